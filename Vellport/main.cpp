@@ -1,0 +1,38 @@
+// Vellport: ship Mac apps outside the App Store.
+
+#include "WindowScreenshot.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vellport"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vellport"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vellport"));
+
+    QQmlApplicationEngine engine;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+
+    // The run script sets this on machines without a display: draw once, save the picture, quit.
+    const QString screenshotPath = qEnvironmentVariable("VELLPORT_SCREENSHOT");
+    if (!screenshotPath.isEmpty()) {
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        const bool saved = WindowScreenshot::save(WindowScreenshot::grabWhenRendered(window), screenshotPath);
+        std::fprintf(saved ? stdout : stderr, saved ? "Screenshot saved to %s\n" : "Could not save a screenshot to %s\n",
+                     qPrintable(screenshotPath));
+        return saved ? 0 : 1;
+    }
+    return app.exec();
+}

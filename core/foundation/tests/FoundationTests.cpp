@@ -1,0 +1,150 @@
+#include "foundation/AppNotificationCenter.h"
+#include "foundation/Cancellation.h"
+#include "foundation/Clock.h"
+#include "foundation/Instant.h"
+#include "foundation/ManualClock.h"
+#include "foundation/SettingsUserDefaults.h"
+#include "foundation/UserDefaults.h"
+#include "foundation/VellportError.h"
+
+#include "AwaitTask.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(VellportError, StandardErrorCarriesDomainCodeAndSentence)
+{
+    const VellportError error = makeVellportError(QStringLiteral("Could not find the branch “main”."));
+    EXPECT_EQ(error.domain(), QStringLiteral("Vellport"));
+    EXPECT_EQ(error.code(), 400);
+    EXPECT_EQ(error.message(), QStringLiteral("Could not find the branch “main”."));
+    EXPECT_STREQ(error.what(), "Could not find the branch “main”.");
+    EXPECT_EQ(makeVellportError(QStringLiteral("x"), 503).code(), 503);
+}
+
+TEST(Instant, ShortestPositionalText)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {1700000000.0, "1700000000.0"}, {1700000000.5, "1700000000.5"}, {0.1, "0.1"},
+        {1e21, "1000000000000000000000.0"}, {-2.25, "-2.25"}, {1700000000.123456789, "1700000000.1234567"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(shortestPositionalText(c.value), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(shortestPositionalText(c.value).toDouble(), c.value) << c.text;
+    }
+}
+
+TEST(Instant, ReferenceDateConversions)
+{
+    EXPECT_EQ(instantToUnixSeconds(0.0), 978307200.0);
+    EXPECT_EQ(instantToDateTime(0.0).toString(Qt::ISODate), QStringLiteral("2001-01-01T00:00:00Z"));
+    EXPECT_EQ(instantFromDateTime(QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC)), 86400.0);
+}
+
+TEST(ManualClock, SleepersWakeOnlyWhenTheirDeadlinePasses)
+{
+    ManualClock clock(100.0);
+    bool woke = false;
+    auto sleeper = [&]() -> QCoro::Task<void> {
+        co_await clock.sleep(30s);
+        woke = true;
+    };
+    auto task = sleeper();
+    EXPECT_EQ(clock.sleeperCount(), 1);
+    clock.advance(29.9);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(woke);
+    clock.advance(0.1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(clock.sleeperCount(), 0);
+    EXPECT_EQ(clock.now(), 130.0);
+}
+
+TEST(ManualClock, CancellationInterruptsASleep)
+{
+    ManualClock clock;
+    CancellationSource source;
+    bool cancelled = false;
+    auto sleeper = [&]() -> QCoro::Task<void> {
+        try {
+            co_await clock.sleep(10s, source.token());
+        } catch (const CancellationError &) {
+            cancelled = true;
+        }
+    };
+    auto task = sleeper();
+    source.cancel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(clock.sleeperCount(), 0);
+}
+
+TEST(SystemClock, CancelledSleepEndsAtOnce)
+{
+    SystemClock clock;
+    CancellationSource source;
+    QTimer::singleShot(0, [&] { source.cancel(); });
+    EXPECT_THROW(awaitTask(clock.sleep(std::chrono::hours(1), source.token())), CancellationError);
+}
+
+TEST(AppNotificationCenter, DeliversByNameAndHopsToTheObserversThread)
+{
+    AppNotificationCenter center;
+    QObject context;
+    QList<QVariant> objects;
+    QList<QThread *> threads;
+    center.observe(QStringLiteral("VellportReleaseCompleted"), &context, [&](const AppNotification &n) {
+        objects.append(n.object);
+        threads.append(QThread::currentThread());
+    });
+    center.post(QStringLiteral("VellportToggleConsole"));
+    center.post(QStringLiteral("VellportReleaseCompleted"), 1);
+
+    QThread worker;
+    QObject::connect(&worker, &QThread::started, [&] {
+        center.post(QStringLiteral("VellportReleaseCompleted"), 2);
+        worker.quit();
+    });
+    worker.start();
+    worker.wait();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(objects, (QList<QVariant>{1, 2}));
+    EXPECT_EQ(threads, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
+}
+
+TEST(UserDefaults, StoredValuesWinOverRegisteredDefaults)
+{
+    QTemporaryDir dir;
+    InMemoryUserDefaults memory;
+    SettingsUserDefaults file(dir.filePath(QStringLiteral("defaults.ini")));
+    for (UserDefaults *defaults : {static_cast<UserDefaults *>(&memory), static_cast<UserDefaults *>(&file)}) {
+        defaults->registerDefaults({{QStringLiteral("NSQuitAlwaysKeepsWindows"), false},
+                                    {QStringLiteral("releaseNotificationsEnabled"), true}});
+        EXPECT_FALSE(defaults->contains(QStringLiteral("releaseNotificationsEnabled")));
+        EXPECT_TRUE(defaults->boolValue(QStringLiteral("releaseNotificationsEnabled")));
+        defaults->setValue(QStringLiteral("releaseNotificationsEnabled"), false);
+        EXPECT_FALSE(defaults->boolValue(QStringLiteral("releaseNotificationsEnabled")));
+        defaults->setValue(QStringLiteral("monitoring.shareUsage"), true);
+        defaults->setValue(QStringLiteral("deliveredReleaseNotifications"), QStringList{QStringLiteral("a")});
+        EXPECT_TRUE(defaults->boolValue(QStringLiteral("monitoring.shareUsage")));
+        EXPECT_EQ(defaults->stringListValue(QStringLiteral("deliveredReleaseNotifications")),
+                  QStringList{QStringLiteral("a")});
+        defaults->removeValue(QStringLiteral("releaseNotificationsEnabled"));
+        EXPECT_TRUE(defaults->boolValue(QStringLiteral("releaseNotificationsEnabled")));
+        EXPECT_FALSE(defaults->integerValue(QStringLiteral("missing")).has_value());
+    }
+    file.sync();
+    SettingsUserDefaults reopened(dir.filePath(QStringLiteral("defaults.ini")));
+    EXPECT_TRUE(reopened.boolValue(QStringLiteral("monitoring.shareUsage")));
+}
