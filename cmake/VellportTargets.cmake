@@ -32,3 +32,34 @@ function(vellport_add_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# vellport_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS <dir>] [RUNS <n>] [SECONDS <s>])
+# libFuzzer targets, built only in the clang fuzz configuration (VELLPORT_FUZZ=ON, see scripts/test).
+# Each becomes a CTest entry labelled "fuzz" that runs a bounded number of inputs over its corpus
+# (tests/data files are good seeds); any crash input is kept in the build folder as a fixture to add.
+function(vellport_add_fuzzer name)
+  if(NOT VELLPORT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS;RUNS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 2000000)
+  endif()
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 60)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
+  file(MAKE_DIRECTORY ${work}/corpus ${work}/artifacts)
+  set(seeds)
+  if(ARG_CORPUS)
+    set(seeds ${ARG_CORPUS})
+  endif()
+  add_test(NAME ${name}
+    COMMAND $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_total_time=${ARG_SECONDS} -timeout=10
+            -rss_limit_mb=2048 -artifact_prefix=${work}/artifacts/ ${work}/corpus ${seeds})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
