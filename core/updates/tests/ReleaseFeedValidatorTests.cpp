@@ -1,0 +1,90 @@
+#include "updates/ReleaseFeedValidator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString feedWithItems(const QStringList &items)
+{
+    return QStringLiteral("<rss><channel>") + items.join(QString()) + QStringLiteral("</channel></rss>");
+}
+
+QString item(const QString &build, const QString &version = QStringLiteral("1.0"),
+    const QString &url = QStringLiteral("https://example.com/d/App.dmg"),
+    const QString &signature = QStringLiteral("sig"), const QString &length = QStringLiteral("10"))
+{
+    return QStringLiteral("<item><sparkle:shortVersionString>%1</sparkle:shortVersionString>"
+                          "<sparkle:version>%2</sparkle:version>"
+                          "<enclosure url=\"%3\" length=\"%4\" sparkle:edSignature=\"%5\"/></item>")
+        .arg(version, build, url, length, signature);
+}
+
+QString failureOf(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const VellportError &error) {
+        EXPECT_EQ(error.domain(), QStringLiteral("Vellport.ReleaseFeed"));
+        EXPECT_EQ(error.code(), 400);
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ReleaseFeedValidator, BuildNumbers)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<qint64> value;
+    } cases[] = {
+        {"7", 7},
+        {"+7", 7},
+        {"007", 7},
+        {"9223372036854775807", INT64_MAX},
+        {"0", {}},
+        {"-3", {}},
+        {" 7", {}},
+        {"7a", {}},
+        {"", {}},
+        {"+", {}},
+        {"9223372036854775808", {}},
+        {"٣", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReleaseFeedValidator::buildValue(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(ReleaseFeedValidator, ValidatedItemsRejectInvalidFeedsAndBuilds)
+{
+    EXPECT_EQ(ReleaseFeedValidator::validatedFeedItems(feedWithItems({})).size(), 0);
+    EXPECT_EQ(ReleaseFeedValidator::validatedFeedItems(feedWithItems({item("+7"), item("41")})).size(), 2);
+    EXPECT_EQ(failureOf([] { ReleaseFeedValidator::validatedFeedItems(QStringLiteral("<rss>")); }),
+        QStringLiteral("The update feed is invalid. Repair it before releasing."));
+    EXPECT_EQ(failureOf([] {
+        ReleaseFeedValidator::validatedFeedItems(feedWithItems({item("41"), item("7a")}));
+    }),
+        QStringLiteral("The update feed contains an invalid build number."));
+}
+
+TEST(ReleaseFeedValidator, MatchingItemNeedsExactlyOneIdenticalItem)
+{
+    const QString mismatch = QStringLiteral("The update feed does not match the release version, build, download URL, "
+                                            "signature, and size. Upload stopped.");
+    const QString url = QStringLiteral("https://example.com/d/App.dmg");
+    auto check = [&](const QString &feed) {
+        return failureOf([&] {
+            ReleaseFeedValidator::requireMatchingItem(
+                feed, QStringLiteral("1.0"), QStringLiteral("5"), url, QStringLiteral("sig"), QStringLiteral("10"));
+        });
+    };
+    EXPECT_EQ(check(feedWithItems({item("4"), item("5")})), QString());
+    EXPECT_EQ(check(feedWithItems({item("5"), item("5")})), mismatch);
+    EXPECT_EQ(check(feedWithItems({item("4")})), mismatch);
+    EXPECT_EQ(check(feedWithItems({item("5", "1.1")})), mismatch);
+    EXPECT_EQ(check(feedWithItems({item("5", "1.0", url + "/")})), mismatch);
+    EXPECT_EQ(check(feedWithItems({item("5", "1.0", url, "other")})), mismatch);
+    EXPECT_EQ(check(feedWithItems({item("5", "1.0", url, "sig", "11")})), mismatch);
+}
