@@ -1,0 +1,192 @@
+#include "ProcessExecution.h"
+
+#include "foundation/VellportError.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+ProcessExecution::ProcessExecution(std::optional<qint64> captureLimit, std::function<void(const QString &)> onOutput)
+    : m_limit(captureLimit)
+    , m_onOutput(std::move(onOutput))
+{
+    connect(&m_process, &QProcess::readyReadStandardOutput, this,
+        [this] { append(m_output, m_process.readAllStandardOutput()); });
+    connect(&m_process, &QProcess::readyReadStandardError, this,
+        [this] { append(m_errorOutput, m_process.readAllStandardError()); });
+    // QProcess drains what the pipes hold before it reports the exit and does not wait for end of file, so a
+    // grandchild that keeps the pipes open cannot hold the run.
+    connect(&m_process, &QProcess::finished, this, [this] {
+        if (!m_ended) {
+            m_ended = true;
+            Q_EMIT ended();
+        }
+        markGone();
+    });
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (!m_ended) {
+            m_launchError = std::make_exception_ptr(
+                VellportError(QStringLiteral("Vellport.ProcessLaunch"), static_cast<int>(error),
+                    QStringLiteral("Could not start %1: %2.").arg(m_process.program(), m_process.errorString())));
+            m_ended = true;
+            Q_EMIT ended();
+        }
+        markGone();
+    });
+}
+
+ProcessExecution::~ProcessExecution()
+{
+    disconnect(&m_process, nullptr, this, nullptr);
+    if (m_process.state() != QProcess::NotRunning) {
+        killGroup();
+        m_process.waitForFinished(2000);
+    }
+    closeInput();
+}
+
+void ProcessExecution::attachStandardInput(const QByteArray &bytes)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw makeVellportError(QStringLiteral("Could not prepare the command's input: %1.")
+                                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // At most 4096 bytes, well inside a pipe's capacity: the write never blocks.
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fds[1], bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            throw makeVellportError(QStringLiteral("Could not pass the input to the command: %1.")
+                                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+        }
+        written += n;
+    }
+    if (::close(fds[1]) != 0) {
+        const int error = errno;
+        ::close(fds[0]);
+        throw makeVellportError(QStringLiteral("Could not pass the input to the command: %1.")
+                                    .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+    closeInput();
+    m_inputFd = fds[0];
+}
+
+void ProcessExecution::start()
+{
+    if (m_stopError) {
+        m_ended = true;
+        m_gone = true;
+        closeInput();
+        return;
+    }
+    const int inputFd = m_inputFd;
+    // Without protected input the child reads nothing; with it, the pipe replaces this in the child.
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setChildProcessModifier([inputFd] {
+        // A group of its own, so that a stop reaches everything the tool starts; no controlling terminal, so
+        // no tool can stall on a prompt.
+        ::setsid();
+        if (inputFd >= 0) {
+            ::dup2(inputFd, STDIN_FILENO);
+            ::fcntl(STDIN_FILENO, F_SETFD, 0);
+        }
+    });
+    m_launched = true;
+    m_process.start();
+    // The child holds its own copy of the input's read end by now.
+    closeInput();
+}
+
+void ProcessExecution::stop(std::exception_ptr error)
+{
+    if (m_ended)
+        return;
+    m_stopError = std::move(error);
+    if (!m_launched)
+        return; // start() ends the execution at once
+    killGroup();
+    m_ended = true;
+    Q_EMIT ended();
+}
+
+void ProcessExecution::killGroup()
+{
+    const qint64 pid = m_process.processId();
+    if (pid <= 0 || m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    // The child may not have made its group yet.
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+void ProcessExecution::markGone()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    closeInput();
+    Q_EMIT processGone();
+}
+
+void ProcessExecution::closeInput()
+{
+    if (m_inputFd >= 0) {
+        ::close(m_inputFd);
+        m_inputFd = -1;
+    }
+}
+
+void ProcessExecution::append(QByteArray &buffer, const QByteArray &chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    if (!m_limit) {
+        buffer += chunk;
+    } else if (*m_limit > 0) {
+        const qint64 limit = *m_limit;
+        if (chunk.size() >= limit) {
+            buffer = chunk.right(limit);
+        } else {
+            buffer += chunk;
+            // Trimmed in batches so a long stream costs linear time; kept() cuts to the exact limit.
+            if (buffer.size() > 2 * limit)
+                buffer.remove(0, buffer.size() - limit);
+        }
+    }
+    // Once the outcome is decided (a stop), nothing more reaches the caller.
+    if (m_onOutput && !m_ended && chunk.isValidUtf8())
+        m_onOutput(QString::fromUtf8(chunk));
+}
+
+QByteArray ProcessExecution::kept(const QByteArray &buffer) const
+{
+    if (!m_limit)
+        return buffer;
+    if (*m_limit <= 0)
+        return {};
+    return buffer.right(*m_limit);
+}
+
+void ProcessExecution::Disposer::operator()(ProcessExecution *execution) const
+{
+    if (!execution)
+        return;
+    if (execution->m_gone) {
+        delete execution;
+        return;
+    }
+    // The run is over; nothing of this child may reach the caller any more.
+    execution->m_ended = true;
+    execution->killGroup();
+    connect(execution, &ProcessExecution::processGone, execution, &QObject::deleteLater);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// Guards one child process of the process runner from launch to end: it keeps what the child writes (within
+// the capture limit), streams it to the caller's callback, and decides the run's single outcome: finished,
+// stopped (time-out or cancellation) or failed to launch, whichever comes first.
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ProcessExecution : public QObject
+{
+    Q_OBJECT
+public:
+    ProcessExecution(std::optional<qint64> captureLimit, std::function<void(const QString &)> onOutput);
+    ~ProcessExecution() override;
+
+    // The child, to be configured before start().
+    QProcess &process() { return m_process; }
+
+    // Puts the bytes into a pipe that becomes the child's standard input, already closed for writing, so the
+    // child reads them and then end of file. Throws when the pipe cannot be made or written.
+    void attachStandardInput(const QByteArray &bytes);
+
+    // Launches the child in a process group of its own, unless a stop came first.
+    void start();
+    // Ends the execution with the error (once) and kills the child and every process it started.
+    void stop(std::exception_ptr error);
+
+    bool hasEnded() const { return m_ended; }
+    // The stop error or the launch error; null when the child finished.
+    std::exception_ptr failure() const { return m_stopError ? m_stopError : m_launchError; }
+    bool isProcessGone() const { return m_gone; }
+
+    QByteArray capturedOutput() const { return kept(m_output); }
+    QByteArray capturedErrorOutput() const { return kept(m_errorOutput); }
+
+    // Deletes the execution once its child has been reaped, killing the child's group first if it still runs,
+    // so that dropping a run never blocks on a dying child.
+    struct Disposer
+    {
+        void operator()(ProcessExecution *execution) const;
+    };
+
+Q_SIGNALS:
+    // The outcome is decided; emitted at most once.
+    void ended();
+    // The child is no longer running (reaped, or never started).
+    void processGone();
+
+private:
+    void append(QByteArray &buffer, const QByteArray &chunk);
+    QByteArray kept(const QByteArray &buffer) const;
+    void killGroup();
+    void markGone();
+    void closeInput();
+
+    QProcess m_process;
+    std::optional<qint64> m_limit;
+    std::function<void(const QString &)> m_onOutput;
+    QByteArray m_output;
+    QByteArray m_errorOutput;
+    int m_inputFd = -1;
+    bool m_launched = false;
+    bool m_ended = false;
+    bool m_gone = false;
+    std::exception_ptr m_stopError;
+    std::exception_ptr m_launchError;
+};
+
+using ProcessExecutionHandle = std::unique_ptr<ProcessExecution, ProcessExecution::Disposer>;

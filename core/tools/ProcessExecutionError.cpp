@@ -1,0 +1,30 @@
+#include "ProcessExecutionError.h"
+
+#include <cmath>
+#include <limits>
+
+static const QString kDomain = QStringLiteral("Vellport.ProcessExecutionError");
+
+ProcessExecutionError::ProcessExecutionError(Kind kind, std::optional<double> seconds, QString message)
+    : VellportError(kDomain, static_cast<int>(kind), std::move(message))
+    , m_kind(kind)
+    , m_seconds(seconds)
+{
+}
+
+ProcessExecutionError ProcessExecutionError::timedOut(double seconds)
+{
+    // Callers pass small constants; keep an absurd value from overflowing the whole-seconds text.
+    const double whole = std::trunc(seconds);
+    const bool representable = std::isfinite(whole) && std::fabs(whole) < 9.2e18;
+    const QString text = representable ? QString::number(static_cast<qint64>(whole)) : QString::number(whole, 'f', 0);
+    return ProcessExecutionError(Kind::timedOut, seconds,
+        QStringLiteral("The command did not finish within ") + text
+            + QStringLiteral(" seconds. Check your connection and try again."));
+}
+
+ProcessExecutionError ProcessExecutionError::inputTooLarge()
+{
+    return ProcessExecutionError(
+        Kind::inputTooLarge, std::nullopt, QStringLiteral("Protected command input must be at most 4096 bytes."));
+}

@@ -1,0 +1,126 @@
+#include "ProcessRunner.h"
+
+#include "ProcessExecution.h"
+#include "ProcessExecutionError.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+const char kSearchPathVariable[] = "VELLPORT_TOOL_SEARCH_PATH";
+const QString kDefaultSearchPath = QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
+
+// Time-outs beyond this are treated as none; no caller waits for decades.
+constexpr double kLongestTimeout = 1e9;
+
+QCoro::Task<void> stopWhenTimeIsUp(
+    std::shared_ptr<Clock> clock, double seconds, CancellationToken cancel, QPointer<ProcessExecution> execution)
+{
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+    try {
+        co_await clock->sleep(wait, cancel);
+    } catch (const CancellationError &) {
+        co_return;
+    }
+    if (execution)
+        execution->stop(std::make_exception_ptr(ProcessExecutionError::timedOut(seconds)));
+}
+
+} // namespace
+
+ProcessRunner::ProcessRunner(std::shared_ptr<Clock> clock)
+    : m_clock(std::move(clock))
+{
+}
+
+QString ProcessRunner::searchPathPrefix()
+{
+    const QString configured = qEnvironmentVariable(kSearchPathVariable);
+    return configured.isEmpty() ? kDefaultSearchPath : configured;
+}
+
+QCoro::Task<ProcessResult> ProcessRunner::run(
+    QString command, QStringList arguments, ProcessRunOptions options, CancellationToken cancel) const
+{
+    QString program;
+    QStringList programArguments;
+    if (command.startsWith(QLatin1Char('/'))) {
+        program = command;
+        programArguments = arguments;
+    } else if (command.startsWith(QLatin1String("./"))) {
+        // Relative to the program's own folder, like a file address made from it, not the child's.
+        program = QDir::cleanPath(QFileInfo(command).absoluteFilePath());
+        programArguments = arguments;
+    } else {
+        program = QStringLiteral("/usr/bin/env");
+        programArguments = QStringList {command} + arguments;
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QStringLiteral("PATH"), searchPathPrefix() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+
+    if (options.standardInput && options.standardInput->size() > maximumStandardInput)
+        throw ProcessExecutionError::inputTooLarge();
+    cancel.throwIfCancelled();
+
+    std::optional<double> timeout = options.timeout;
+    if (timeout && (std::isnan(*timeout) || *timeout > kLongestTimeout))
+        timeout.reset();
+    if (timeout && *timeout <= 0)
+        throw ProcessExecutionError::timedOut(*timeout);
+
+    std::optional<qint64> limit = options.captureLimit;
+    if (limit && *limit < 0)
+        limit = 0;
+    if (!limit && options.onOutput)
+        limit = streamingCaptureLimit;
+
+    ProcessExecutionHandle execution(new ProcessExecution(limit, std::move(options.onOutput)));
+    QProcess &process = execution->process();
+    process.setProgram(program);
+    process.setArguments(programArguments);
+    process.setProcessEnvironment(environment);
+    if (!options.currentDirectory.isEmpty())
+        process.setWorkingDirectory(options.currentDirectory);
+    if (options.standardInput)
+        execution->attachStandardInput(*options.standardInput);
+
+    ProcessExecution *guarded = execution.get();
+    QMetaObject::Connection onCancel;
+    if (CancellationState *notifier = cancel.notifier()) {
+        onCancel = QObject::connect(notifier, &CancellationState::cancelled, guarded,
+            [guarded] { guarded->stop(std::make_exception_ptr(CancellationError())); });
+    }
+    CancellationSource timeoutDone;
+    std::optional<QCoro::Task<void>> timeoutTask;
+    if (timeout)
+        timeoutTask = stopWhenTimeIsUp(m_clock, *timeout, timeoutDone.token(), QPointer(guarded));
+    // A cancellation from another thread may have slipped in before the connection was made.
+    if (cancel.isCancelled())
+        guarded->stop(std::make_exception_ptr(CancellationError()));
+
+    guarded->start();
+    if (!guarded->hasEnded())
+        co_await qCoro(guarded, &ProcessExecution::ended);
+
+    QObject::disconnect(onCancel);
+    if (timeoutTask) {
+        timeoutDone.cancel();
+        co_await std::move(*timeoutTask);
+    }
+    if (std::exception_ptr failure = guarded->failure())
+        std::rethrow_exception(failure);
+    cancel.throwIfCancelled();
+
+    co_return ProcessResult {process.exitCode(), QString::fromUtf8(guarded->capturedOutput()),
+        QString::fromUtf8(guarded->capturedErrorOutput())};
+}

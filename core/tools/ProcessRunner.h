@@ -1,0 +1,64 @@
+#pragma once
+
+// The one way the program runs an external tool: a command with an argument list (never a shell line), an
+// optional time-out, cancellation, protected standard input, a cap on kept output and streamed output.
+// A non-zero exit status is a result, not a failure.
+
+#include "ProcessResult.h"
+#include "foundation/Cancellation.h"
+#include "foundation/Clock.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct ProcessRunOptions
+{
+    // The child's working folder; empty: the program's own.
+    QString currentDirectory;
+    // Set over the inherited environment (a "PATH" here replaces the prefixed search path).
+    QHash<QString, QString> environment;
+    // Seconds the run may take; absent or not finite: no limit; zero or below: fails at once.
+    std::optional<double> timeout;
+    // At most 4096 bytes, fed to the child's standard input, which then ends; absent: the child reads nothing.
+    std::optional<QByteArray> standardInput;
+    // The most bytes kept of each output stream (the newest ones); negative counts as 0. Absent: no limit,
+    // or 1 MiB when onOutput is given.
+    std::optional<qint64> captureLimit;
+    // Receives each chunk of either stream that is valid UTF-8 on its own, as read (not lines). It is called
+    // on the thread whose event loop drives the run, inside that loop; callers still pass a sink that is safe
+    // to call from any thread, since nothing promises which thread that is.
+    std::function<void(const QString &)> onOutput;
+};
+
+class ProcessRunner
+{
+public:
+    // The time-out counts on this clock; tests pass a ManualClock.
+    explicit ProcessRunner(std::shared_ptr<Clock> clock = Clock::system());
+
+    // Runs `command`: a path beginning with "/" or "./" runs that file, any other name runs through
+    // "/usr/bin/env" on the child's search path. The child's "PATH" is the search-path prefix, ":", then the
+    // inherited value. The child runs in a process group of its own: a time-out or a cancellation kills it and
+    // everything it started.
+    // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
+    // tool cannot be started or its input cannot be passed.
+    // Must be driven by an event loop (the thread that calls it).
+    QCoro::Task<ProcessResult> run(
+        QString command, QStringList arguments, ProcessRunOptions options = {}, CancellationToken cancel = {}) const;
+
+    // "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin", or VELLPORT_TOOL_SEARCH_PATH when that
+    // is set (so a machine without Apple's tools can put stand-ins first).
+    static QString searchPathPrefix();
+
+    static constexpr qsizetype maximumStandardInput = 4096;
+    static constexpr qint64 streamingCaptureLimit = 1048576;
+
+private:
+    std::shared_ptr<Clock> m_clock;
+};

@@ -1,0 +1,333 @@
+#include "AwaitTask.h"
+#include "MacToolsEnvironment.h"
+#include "foundation/ManualClock.h"
+#include "tools/ProcessExecutionError.h"
+#include "tools/ProcessRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kShell = QStringLiteral("/bin/sh");
+
+ProcessResult runShell(const QString &script, ProcessRunOptions options = {})
+{
+    return awaitTask(ProcessRunner().run(kShell, {QStringLiteral("-c"), script}, std::move(options)), 20000);
+}
+
+// Waits on the kernel's exit notice of a process (not on a clock) for at most `ms`; true once it has ended.
+bool processEndsWithin(pid_t pid, int ms)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd poller {fd, POLLIN, 0};
+    const int ready = ::poll(&poller, 1, ms);
+    ::close(fd);
+    return ready == 1;
+}
+
+// Collects streamed output and hands the first complete line to a reaction.
+struct FirstLine
+{
+    QString seen;
+    QString line;
+    std::function<void(const QString &)> react;
+    std::function<void(const QString &)> sink()
+    {
+        return [this](const QString &chunk) {
+            seen += chunk;
+            if (line.isEmpty() && seen.contains(QLatin1Char('\n'))) {
+                line = seen.section(QLatin1Char('\n'), 0, 0);
+                react(line);
+            }
+        };
+    }
+};
+
+TEST(ProcessRunner, BareNamesRunThroughEnvAndPathsRunDirectly)
+{
+    MacToolsEnvironment tools;
+    ProcessRunner runner;
+    const ProcessResult byName = awaitTask(runner.run(QStringLiteral("xcode-select"), {QStringLiteral("-p")}));
+    EXPECT_EQ(byName.exitCode, 0);
+    EXPECT_EQ(byName.output, QStringLiteral("/Applications/Xcode.app/Contents/Developer\n"));
+
+    const ProcessResult byPath = awaitTask(
+        runner.run(MacToolsEnvironment::toolsDirectory() + QStringLiteral("/xcode-select"), {QStringLiteral("-p")}));
+    EXPECT_EQ(byPath.exitCode, 0);
+    const auto calls = tools.calls(QStringLiteral("xcode-select"));
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[1].arguments, QStringList {QStringLiteral("-p")});
+
+    // A name found nowhere is env's own complaint, not a failure of the run.
+    const ProcessResult missing = awaitTask(runner.run(QStringLiteral("vellport-no-such-tool"), {}));
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_TRUE(missing.errorOutput.contains(QStringLiteral("vellport-no-such-tool")))
+        << missing.errorOutput.toStdString();
+}
+
+TEST(ProcessRunner, CommandsBeginningWithDotSlashAreFilesRelativeToTheProgram)
+{
+    QTemporaryDir folder;
+    QFile script(folder.filePath(QStringLiteral("hello")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"hello $1\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const ProcessResult result = awaitTask(ProcessRunner().run(QStringLiteral("./hello"), {QStringLiteral("a b")}));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(result.output, QStringLiteral("hello a b\n"));
+}
+
+TEST(ProcessRunner, LaunchFailuresAreErrors)
+{
+    ProcessRunner runner;
+    ProcessRunOptions inMissingFolder;
+    inMissingFolder.currentDirectory = QStringLiteral("/nonexistent/folder");
+    const struct
+    {
+        QString command;
+        ProcessRunOptions options;
+    } cases[] = {{QStringLiteral("/nonexistent/vellport-tool"), {}}, {kShell, inMissingFolder}};
+    for (const auto &c : cases) {
+        try {
+            awaitTask(runner.run(c.command, {QStringLiteral("-c"), QStringLiteral("true")}, c.options));
+            ADD_FAILURE() << "launched " << c.command.toStdString();
+        } catch (const VellportError &error) {
+            EXPECT_TRUE(
+                error.message().startsWith(QStringLiteral("Could not start ") + c.command + QStringLiteral(": ")))
+                << error.what();
+        }
+    }
+}
+
+TEST(ProcessRunner, SearchPathIsPrefixedAndCallerEntriesWin)
+{
+    MacToolsEnvironment environment; // restores what the test changes
+    environment.setVariable("VELLPORT_TOOL_SEARCH_PATH", "");
+    environment.setVariable("PATH", "/vellport/inherited");
+    environment.setVariable("VELLPORT_RUNNER_PROBE", "inherited");
+    const QString printPath = QStringLiteral("printf '%s|%s' \"$PATH\" \"$VELLPORT_RUNNER_PROBE\"");
+
+    EXPECT_EQ(runShell(printPath).output,
+        QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin:/vellport/inherited|inherited"));
+
+    environment.setVariable("VELLPORT_TOOL_SEARCH_PATH", "/stand-ins:/usr/bin:/bin");
+    EXPECT_EQ(runShell(printPath).output, QStringLiteral("/stand-ins:/usr/bin:/bin:/vellport/inherited|inherited"));
+
+    ProcessRunOptions options;
+    options.environment = {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
+        {QStringLiteral("VELLPORT_RUNNER_PROBE"), QStringLiteral("caller")}};
+    EXPECT_EQ(runShell(printPath, options).output, QStringLiteral("/usr/bin:/bin|caller"));
+}
+
+TEST(ProcessRunner, ProtectedInputIsDeliveredUpTo4096Bytes)
+{
+    ProcessRunner runner;
+    ProcessRunOptions options;
+    options.standardInput = QByteArray(4096, 'p');
+    EXPECT_EQ(awaitTask(runner.run(QStringLiteral("/bin/cat"), {}, options)).output, QString(4096, QLatin1Char('p')));
+
+    options.standardInput = QByteArray();
+    const ProcessResult empty = awaitTask(runner.run(QStringLiteral("/bin/cat"), {}, options), 10000);
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_TRUE(empty.output.isEmpty());
+
+    // Without input the child reads end of file at once instead of waiting on the program's own input.
+    EXPECT_TRUE(awaitTask(runner.run(QStringLiteral("/bin/cat"), {}), 10000).output.isEmpty());
+
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    options.standardInput = QByteArray(4097, 'p');
+    try {
+        awaitTask(runner.run(QStringLiteral("/usr/bin/touch"), {marker}, options));
+        FAIL() << "4097 bytes of input were accepted";
+    } catch (const ProcessExecutionError &error) {
+        EXPECT_EQ(error.kind(), ProcessExecutionError::Kind::inputTooLarge);
+        EXPECT_STREQ(error.what(), "Protected command input must be at most 4096 bytes.");
+    }
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(ProcessRunner, CaptureLimitKeepsTheNewestBytes)
+{
+    const QString letters = QStringLiteral("printf abcdefghijklmnopqrstuvwxyz; printf ABCDEFGHIJKLMNOPQRSTUVWXYZ >&2");
+    const struct
+    {
+        qint64 limit;
+        const char *out;
+        const char *err;
+    } cases[] = {{10, "qrstuvwxyz", "QRSTUVWXYZ"}, {0, "", ""}, {-5, "", ""},
+        {100, "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}};
+    for (const auto &c : cases) {
+        QString streamed;
+        ProcessRunOptions options;
+        options.captureLimit = c.limit;
+        options.onOutput = [&streamed](const QString &chunk) { streamed += chunk; };
+        const ProcessResult result = runShell(letters, options);
+        EXPECT_EQ(result.output, QString::fromLatin1(c.out)) << c.limit;
+        EXPECT_EQ(result.errorOutput, QString::fromLatin1(c.err)) << c.limit;
+        // The callback sees every chunk whatever is kept.
+        EXPECT_EQ(streamed.size(), 52) << c.limit;
+    }
+}
+
+TEST(ProcessRunner, WithoutALimitAllIsKeptUnlessOutputIsStreamed)
+{
+    const QString big = QStringLiteral("head -c 3000000 /dev/zero | tr '\\0' x");
+    EXPECT_EQ(runShell(big).output.size(), 3000000);
+
+    qsizetype streamed = 0;
+    ProcessRunOptions options;
+    options.onOutput = [&streamed](const QString &chunk) { streamed += chunk.size(); };
+    EXPECT_EQ(runShell(big, options).output.size(), 1048576);
+    EXPECT_EQ(streamed, 3000000);
+}
+
+TEST(ProcessRunner, CallbackSkipsChunksThatAreNotUtf8OnTheirOwn)
+{
+    QStringList chunks;
+    ProcessRunOptions options;
+    options.onOutput = [&chunks](const QString &chunk) { chunks.append(chunk); };
+    const ProcessResult result = runShell(QStringLiteral("printf 'A\\377'"), options);
+    EXPECT_TRUE(chunks.isEmpty());
+    EXPECT_EQ(result.output, QStringLiteral("A\uFFFD"));
+
+    chunks.clear();
+    const ProcessResult both = runShell(QStringLiteral("printf 'to out'; printf 'to err' >&2"), options);
+    EXPECT_TRUE(chunks.join(QString()).contains(QStringLiteral("to out")));
+    EXPECT_TRUE(chunks.join(QString()).contains(QStringLiteral("to err")));
+    EXPECT_EQ(both.output, QStringLiteral("to out"));
+    EXPECT_EQ(both.errorOutput, QStringLiteral("to err"));
+}
+
+TEST(ProcessRunner, NonZeroExitIsAResult)
+{
+    const ProcessResult result = runShell(QStringLiteral("echo out; echo err >&2; exit 3"));
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.output, QStringLiteral("out\n"));
+    EXPECT_EQ(result.errorOutput, QStringLiteral("err\n"));
+}
+
+TEST(ProcessRunner, TimeOutKillsTheToolAndNamesWholeSeconds)
+{
+    auto clock = std::make_shared<ManualClock>();
+    ProcessRunner runner(clock);
+    FirstLine started;
+    pid_t pid = 0;
+    started.react = [&](const QString &line) {
+        pid = line.toInt();
+        clock->advance(2.9);
+    };
+    ProcessRunOptions options;
+    options.timeout = 2.9;
+    options.onOutput = started.sink();
+    try {
+        awaitTask(runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("echo $$; exec sleep 60")}, options), 20000);
+        FAIL() << "the run outlived its time-out";
+    } catch (const ProcessExecutionError &error) {
+        EXPECT_EQ(error.kind(), ProcessExecutionError::Kind::timedOut);
+        EXPECT_EQ(error.seconds(), 2.9);
+        EXPECT_STREQ(error.what(), "The command did not finish within 2 seconds. Check your connection and try again.");
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(processEndsWithin(pid, 1000));
+}
+
+TEST(ProcessRunner, TimeOutOfZeroOrBelowLaunchesNothing)
+{
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    for (double timeout : {0.0, -1.0}) {
+        ProcessRunOptions options;
+        options.timeout = timeout;
+        EXPECT_THROW(
+            awaitTask(ProcessRunner().run(QStringLiteral("/usr/bin/touch"), {marker}, options)), ProcessExecutionError);
+    }
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(ProcessRunner, RunThatEndsInTimeIgnoresItsTimeOut)
+{
+    auto clock = std::make_shared<ManualClock>();
+    ProcessRunOptions options;
+    options.timeout = 5;
+    const ProcessResult result
+        = awaitTask(ProcessRunner(clock).run(kShell, {QStringLiteral("-c"), QStringLiteral("echo done")}, options));
+    EXPECT_EQ(result.output, QStringLiteral("done\n"));
+    EXPECT_EQ(clock->sleeperCount(), 0);
+}
+
+TEST(ProcessRunner, CancellingEndsTheToolAndEverythingItStartedWithinASecond)
+{
+    CancellationSource source;
+    FirstLine started;
+    pid_t child = 0;
+    pid_t grandchild = 0;
+    QElapsedTimer sinceCancel;
+    started.react = [&](const QString &line) {
+        child = line.section(QLatin1Char(' '), 0, 0).toInt();
+        grandchild = line.section(QLatin1Char(' '), 1, 1).toInt();
+        sinceCancel.start();
+        source.cancel();
+    };
+    ProcessRunOptions options;
+    options.onOutput = started.sink();
+    EXPECT_THROW(
+        awaitTask(ProcessRunner().run(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 60 & echo $$ $!; wait")},
+                      options, source.token()),
+            20000),
+        CancellationError);
+    const qint64 elapsed = sinceCancel.elapsed();
+    EXPECT_LT(elapsed, 1000);
+    ASSERT_GT(child, 0);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(processEndsWithin(child, int(std::max<qint64>(0, 1000 - elapsed))));
+    EXPECT_TRUE(processEndsWithin(grandchild, int(std::max<qint64>(0, 1000 - sinceCancel.elapsed()))));
+}
+
+TEST(ProcessRunner, CancelledBeforeTheCallLaunchesNothing)
+{
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("started"));
+    CancellationSource source;
+    source.cancel();
+    EXPECT_THROW(awaitTask(ProcessRunner().run(QStringLiteral("/usr/bin/touch"), {marker}, {}, source.token())),
+        CancellationError);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST(ProcessRunner, BackgroundProcessHoldingThePipesDoesNotHoldTheRun)
+{
+    const ProcessResult result = runShell(QStringLiteral("sleep 60 & echo $!"));
+    const pid_t background = result.output.trimmed().toInt();
+    ASSERT_GT(background, 0);
+    // Not the runner's to stop: it still runs after a normal end.
+    EXPECT_EQ(::kill(background, 0), 0);
+    ::kill(background, SIGKILL);
+}
+
+TEST(ProcessRunner, RunsThroughOneRunnerProceedSideBySide)
+{
+    ProcessRunner runner;
+    auto both = [&]() -> QCoro::Task<QStringList> {
+        auto first = runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("echo one")});
+        auto second = runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("echo two")});
+        const ProcessResult a = co_await std::move(first);
+        const ProcessResult b = co_await std::move(second);
+        co_return QStringList {a.output, b.output};
+    };
+    EXPECT_EQ(awaitTask(both()), (QStringList {QStringLiteral("one\n"), QStringLiteral("two\n")}));
+}
+
+} // namespace
