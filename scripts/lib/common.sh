@@ -41,5 +41,5 @@ vellport_build() {
   build=$1
   shift
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$build" --parallel "$(nproc)"
+  cmake --build "$build" --parallel "${VELLPORT_JOBS:-$(nproc)}"
 }
