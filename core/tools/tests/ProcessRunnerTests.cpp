@@ -244,6 +244,26 @@ TEST(ProcessRunner, TimeOutKillsTheToolAndNamesWholeSeconds)
     EXPECT_TRUE(processEndsWithin(pid, 1000));
 }
 
+TEST(ProcessRunner, TimeOutAlsoEndsWhatTheToolStarted)
+{
+    auto clock = std::make_shared<ManualClock>();
+    FirstLine started;
+    pid_t grandchild = 0;
+    started.react = [&](const QString &line) {
+        grandchild = line.toInt();
+        clock->advance(1);
+    };
+    ProcessRunOptions options;
+    options.timeout = 1;
+    options.onOutput = started.sink();
+    EXPECT_THROW(awaitTask(ProcessRunner(clock).run(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 60 & echo $!; wait")},
+                               options),
+                     20000),
+        ProcessExecutionError);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(processEndsWithin(grandchild, 1000));
+}
+
 TEST(ProcessRunner, TimeOutOfZeroOrBelowLaunchesNothing)
 {
     QTemporaryDir folder;

@@ -1,7 +1,18 @@
 #include "MacToolsEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -52,6 +63,211 @@ TEST(MacToolsEnvironment, FailureVariableNames)
 {
     EXPECT_EQ(macToolFailureVariable(QStringLiteral("notarytool")), QByteArray("VELLPORT_FAIL_NOTARYTOOL"));
     EXPECT_EQ(macToolFailureVariable(QStringLiteral("xcode-select")), QByteArray("VELLPORT_FAIL_XCODE_SELECT"));
+}
+
+} // namespace
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes;
+    for (int shift : {24, 16, 8, 0})
+        bytes += char((value >> shift) & 0xFF);
+    return bytes;
+}
+
+// A Mach-O header written from the published layout, independent of the stand-ins' own writer.
+QByteArray thinMachO(quint32 cpuType, quint32 subType)
+{
+    QByteArray bytes("\xcf\xfa\xed\xfe", 4);
+    for (quint32 value : {cpuType, subType, 2u, 0u, 0u, 0u, 0u}) {
+        for (int shift : {0, 8, 16, 24})
+            bytes += char((value >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
+QByteArray universalMachO()
+{
+    const QByteArray x86 = thinMachO(0x01000007, 3);
+    const QByteArray arm = thinMachO(0x0100000C, 0);
+    QByteArray bytes = bigEndian(0xCAFEBABE) + bigEndian(2);
+    bytes += bigEndian(0x01000007) + bigEndian(3) + bigEndian(4096) + bigEndian(x86.size()) + bigEndian(12);
+    bytes += bigEndian(0x0100000C) + bigEndian(0) + bigEndian(8192) + bigEndian(arm.size()) + bigEndian(12);
+    bytes.resize(4096, '\0');
+    bytes += x86;
+    bytes.resize(8192, '\0');
+    return bytes + arm;
+}
+
+// App.app with a main executable and a versioned framework, unsigned.
+QString makeBundle(const QString &folder)
+{
+    const QString app = folder + QStringLiteral("/App.app");
+    writeFile(app + QStringLiteral("/Contents/Info.plist"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleExecutable</key><string>App</string>"
+        "<key>CFBundleIdentifier</key><string>com.example.App</string></dict></plist>\n");
+    writeFile(app + QStringLiteral("/Contents/MacOS/App"), universalMachO());
+    writeFile(app + QStringLiteral("/Contents/Resources/readme.txt"), "hello\n");
+    const QString framework = app + QStringLiteral("/Contents/Frameworks/Kit.framework");
+    writeFile(framework + QStringLiteral("/Versions/B/Kit"), thinMachO(0x0100000C, 0));
+    QFile::link(QStringLiteral("B"), framework + QStringLiteral("/Versions/Current"));
+    QFile::link(QStringLiteral("Versions/Current/Kit"), framework + QStringLiteral("/Kit"));
+    return app;
+}
+
+TEST(LipoStandIn, PrintsTheArchitecturesOfThinAndUniversalFiles)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    const struct
+    {
+        QByteArray bytes;
+        int exitCode;
+        QString out;
+    } cases[] = {
+        {thinMachO(0x0100000C, 0), 0, QStringLiteral("arm64\n")},
+        {thinMachO(0x01000007, 3), 0, QStringLiteral("x86_64\n")},
+        {universalMachO(), 0, QStringLiteral("x86_64 arm64\n")},
+        {"plain text\n", 1, QString()},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        const QString path = folder.filePath(QString::number(index++));
+        writeFile(path, c.bytes);
+        const ToolRun run = runTool(QStringLiteral("lipo"), {QStringLiteral("-archs"), path});
+        EXPECT_EQ(run.exitCode, c.exitCode) << path.toStdString();
+        EXPECT_EQ(run.out, c.out);
+        if (c.exitCode) {
+            EXPECT_TRUE(run.err.contains(QStringLiteral("can't figure out the architecture type of: ") + path));
+        }
+    }
+}
+
+TEST(CodesignStandIn, SignsInsideOutAndDescribesTheSignature)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    const QString app = makeBundle(folder.path());
+    const QString identity = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
+    auto sign = [&](const QString &path) {
+        return runTool(QStringLiteral("codesign"), {QStringLiteral("--force"), QStringLiteral("--sign"), identity,
+                                                       QStringLiteral("--options"), QStringLiteral("runtime"),
+                                                       QStringLiteral("--timestamp"), path});
+    };
+
+    // The bundle first: its framework is not signed yet.
+    ToolRun run = sign(app);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("In subcomponent: ") + app + QStringLiteral("/Contents/Frameworks/Kit.framework")))
+        << run.err.toStdString();
+    EXPECT_EQ(runTool(QStringLiteral("codesign"), {QStringLiteral("-dvvv"), app}).exitCode, 1);
+
+    EXPECT_EQ(sign(app + QStringLiteral("/Contents/Frameworks/Kit.framework/Versions/B")).exitCode, 0);
+    EXPECT_EQ(sign(app + QStringLiteral("/Contents/Frameworks/Kit.framework")).exitCode, 0);
+    EXPECT_EQ(sign(app + QStringLiteral("/Contents/MacOS/App")).exitCode, 0);
+    run = sign(app);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    run = runTool(QStringLiteral("codesign"), {QStringLiteral("-dvvv"), app});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\nIdentifier=com.example.App\n")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Format=app bundle with Mach-O universal (x86_64 arm64)\n")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("flags=0x10000(runtime)")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Authority=") + identity + QLatin1Char('\n')));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\nTeamIdentifier=VPTEST1234\n")));
+
+    run = runTool(QStringLiteral("codesign"),
+        {QStringLiteral("--verify"), QStringLiteral("--deep"), QStringLiteral("--strict"), QStringLiteral("--verbose=2"), app});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, app + QStringLiteral(": valid on disk\n") + app + QStringLiteral(": satisfies its Designated Requirement\n"));
+
+    // A change after signing breaks the seal; a copy of the bundle keeps its signature.
+    const QString copy = folder.filePath(QStringLiteral("copy/App.app"));
+    QDir().mkpath(folder.filePath(QStringLiteral("copy")));
+    ASSERT_EQ(runTool(QStringLiteral("cp"), {QStringLiteral("-R"), app, folder.filePath(QStringLiteral("copy"))}).exitCode, 0);
+    writeFile(app + QStringLiteral("/Contents/Resources/readme.txt"), "changed\n");
+    EXPECT_EQ(runTool(QStringLiteral("codesign"), {QStringLiteral("--verify"), app}).exitCode, 1);
+    EXPECT_EQ(runTool(QStringLiteral("codesign"), {QStringLiteral("--verify"), QStringLiteral("--deep"), copy}).exitCode, 0);
+}
+
+TEST(CodesignStandIn, SignsDiskImagesAdHocAndByHash)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("App.dmg"));
+    writeFile(image, "disk image bytes");
+    EXPECT_EQ(runTool(QStringLiteral("codesign"), {QStringLiteral("-dvvv"), image}).err,
+        image + QStringLiteral(": code object is not signed at all\n"));
+
+    ASSERT_EQ(runTool(QStringLiteral("codesign"),
+                  {QStringLiteral("--force"), QStringLiteral("--sign"), QStringLiteral("-"), QStringLiteral("--timestamp"), image})
+                  .exitCode,
+        0);
+    ToolRun run = runTool(QStringLiteral("codesign"), {QStringLiteral("-dvvv"), image});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Format=disk image\n")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Signature=adhoc\n")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("TeamIdentifier=not set\n")));
+
+    ASSERT_EQ(runTool(QStringLiteral("codesign"), {QStringLiteral("--force"), QStringLiteral("--sign"),
+                                                      QStringLiteral("8A2B4C6D8E0F1A3B5C7D9E1F2A4B6C8D0E2F4A6B"), image})
+                  .exitCode,
+        0);
+    EXPECT_TRUE(runTool(QStringLiteral("codesign"), {QStringLiteral("-dvvv"), image})
+                    .err.contains(QStringLiteral("TeamIdentifier=VPDEV56789\n")));
+
+    run = runTool(QStringLiteral("codesign"), {QStringLiteral("--sign"), QStringLiteral("Nobody"), image});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Nobody: no identity found\n"));
+
+    writeFile(image, "changed bytes");
+    EXPECT_EQ(runTool(QStringLiteral("codesign"), {QStringLiteral("--verify"), image}).exitCode, 1);
+}
+
+TEST(CodesignStandIn, FailureSwitches)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("one.dylib"));
+    const QString second = folder.filePath(QStringLiteral("two.dylib"));
+    writeFile(first, thinMachO(0x0100000C, 0));
+    writeFile(second, thinMachO(0x0100000C, 0) + "2");
+    const struct
+    {
+        QString mode;
+        QString err; // for `first`
+    } cases[] = {
+        {QStringLiteral("sign-error"), first + QStringLiteral(": error: The specified item could not be found in the keychain.\n")},
+        {QStringLiteral("sign-note"), first + QStringLiteral(": resource fork, Finder information, or similar detritus not allowed\n")},
+        {QStringLiteral("sign-silent"), QString()},
+    };
+    tools.setVariable("VELLPORT_CODESIGN_FAIL_MATCH", "one");
+    for (const auto &c : cases) {
+        tools.setFailure(QStringLiteral("codesign"), c.mode);
+        for (const QString &path : {first, second}) {
+            const ToolRun run = runTool(QStringLiteral("codesign"),
+                {QStringLiteral("-f"), QStringLiteral("-s"), QStringLiteral("-"), path});
+            EXPECT_EQ(run.exitCode, path == first ? 1 : 0) << c.mode.toStdString();
+            EXPECT_EQ(run.err, path == first ? c.err : QString()) << c.mode.toStdString();
+        }
+    }
+    tools.setFailure(QStringLiteral("codesign"), QStringLiteral("unsigned"));
+    EXPECT_EQ(runTool(QStringLiteral("codesign"), {QStringLiteral("-dvvv"), second}).exitCode, 1);
+    tools.setFailure(QStringLiteral("codesign"), QStringLiteral("invalid"));
+    EXPECT_TRUE(runTool(QStringLiteral("codesign"), {QStringLiteral("-v"), second})
+                    .err.contains(QStringLiteral("a sealed resource is missing or invalid")));
 }
 
 } // namespace
