@@ -1,0 +1,21 @@
+#pragma once
+
+// The program's git runner: the real `git` through the process runner, each run limited to 15 seconds.
+
+#include "GitCommandRunning.h"
+#include "tools/ProcessRunner.h"
+
+class SystemGitCommandRunner : public GitCommandRunning
+{
+public:
+    explicit SystemGitCommandRunner(ProcessRunner runner = ProcessRunner())
+        : runner(std::move(runner))
+    {
+    }
+
+    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const override;
+
+    static constexpr double timeoutSeconds = 15.0;
+
+    ProcessRunner runner;
+};

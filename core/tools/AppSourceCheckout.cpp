@@ -1,0 +1,134 @@
+#include "AppSourceCheckout.h"
+
+#include "foundation/VellportError.h"
+#include "profiles/ProjectPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+#include <exception>
+
+namespace {
+
+const QString kGit = QStringLiteral("git");
+
+bool exists(const QString &path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+ProcessRunOptions inFolder(const QString &folder)
+{
+    ProcessRunOptions options;
+    options.currentDirectory = folder;
+    return options;
+}
+
+} // namespace
+
+QCoro::Task<AppSourceCheckout> AppSourceCheckout::prepare(QString projectURL, QString branch, QString commit,
+    CancellationToken cancel, ProcessRunner runner, QString temporaryDirectory)
+{
+    const QString projectPath = QDir::cleanPath(projectURL);
+    const QString projectFolder = QFileInfo(projectPath).absolutePath();
+
+    const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+    const ProcessResult top = co_await runner.run(kGit, showTopLevel, inFolder(projectFolder), cancel);
+    if (top.exitCode != 0)
+        throw makeVellportError(QStringLiteral("The app project is not in a Git repository."));
+
+    const QString repositoryRoot = top.output.trimmed();
+    const QString canonicalRoot = standardizedResolvedPath(repositoryRoot);
+    const QString canonicalProject = standardizedResolvedPath(projectPath);
+    const QString rootPrefix = canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot : canonicalRoot + QLatin1Char('/');
+    if (!canonicalProject.startsWith(rootPrefix))
+        throw makeVellportError(QStringLiteral("The app project is outside its Git repository."));
+    const QString relativeProjectPath = canonicalProject.mid(rootPrefix.size());
+
+    // The ref is always spelled out in full and after "--end-of-options", so no branch name reads as an option.
+    const QStringList verifyBranch {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--end-of-options"),
+        QStringLiteral("refs/heads/") + branch};
+    const ProcessResult head = co_await runner.run(kGit, verifyBranch, inFolder(repositoryRoot), cancel);
+    if (head.exitCode != 0) {
+        throw makeVellportError(
+            QStringLiteral("App branch '") + branch + QStringLiteral("' no longer exists. Review the release source again."));
+    }
+    if (head.output.trimmed() != commit) {
+        throw makeVellportError(QStringLiteral("App branch '") + branch
+            + QStringLiteral("' changed after the release review. Open Ship Release again to review its new commit."));
+    }
+
+    const QString temporary = temporaryDirectory.isEmpty() ? QDir::tempPath() : temporaryDirectory;
+    AppSourceCheckout checkout;
+    checkout.directory = QDir(temporary).filePath(
+        QStringLiteral("Vellport-App-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    checkout.projectURL = QDir(checkout.directory).filePath(relativeProjectPath);
+    checkout.branch = branch;
+    checkout.commit = commit;
+    checkout.repositoryURL = repositoryRoot;
+
+    // From here on a failure or a cancellation removes whatever git made before it is reported: a half-made
+    // worktree (a failed or interrupted "worktree add") included.
+    std::exception_ptr failure;
+    try {
+        const QStringList addWorktree {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"),
+            QStringLiteral("--end-of-options"), checkout.directory, commit};
+        const ProcessResult added = co_await runner.run(kGit, addWorktree, inFolder(repositoryRoot), cancel);
+        if (added.exitCode != 0)
+            throw makeVellportError(QStringLiteral("Could not prepare the selected app branch: ") + added.errorOutput);
+
+        if (exists(QDir(checkout.directory).filePath(QStringLiteral(".gitmodules")))) {
+            const QStringList updateSubmodules {
+                QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"), QStringLiteral("--recursive")};
+            const ProcessResult submodules = co_await runner.run(kGit, updateSubmodules, inFolder(checkout.directory), cancel);
+            if (submodules.exitCode != 0)
+                throw makeVellportError(QStringLiteral("Could not load app submodules: ") + submodules.errorOutput);
+        }
+
+        if (!exists(checkout.projectURL) && exists(QDir(checkout.directory).filePath(QStringLiteral("project.yml")))) {
+            const QStringList generate {QStringLiteral("generate")};
+            const ProcessResult generated
+                = co_await runner.run(QStringLiteral("xcodegen"), generate, inFolder(checkout.directory), cancel);
+            if (generated.exitCode != 0)
+                throw makeVellportError(QStringLiteral("Could not generate the app's Xcode project: ") + generated.errorOutput);
+        }
+
+        if (!exists(checkout.projectURL)) {
+            throw makeVellportError(QStringLiteral("The selected commit does not contain ") + relativeProjectPath
+                + QStringLiteral(". Choose a branch with this project, or build the current working copy."));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await remove(checkout, runner);
+        std::rethrow_exception(failure);
+    }
+    co_return checkout;
+}
+
+QCoro::Task<void> AppSourceCheckout::remove(AppSourceCheckout checkout, ProcessRunner runner)
+{
+    // Never tied to the caller's cancellation: a cancelled release still cleans up.
+    try {
+        const QStringList removeWorktree {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"),
+            QStringLiteral("--end-of-options"), checkout.directory};
+        const ProcessResult removed = co_await runner.run(kGit, removeWorktree, inFolder(checkout.repositoryURL));
+        if (removed.exitCode == 0)
+            co_return;
+    } catch (...) {
+    }
+    QDir(checkout.directory).removeRecursively();
+    // A "worktree add" that was killed midway leaves its registration locked, which prune would keep.
+    try {
+        const QStringList unlockWorktree {
+            QStringLiteral("worktree"), QStringLiteral("unlock"), QStringLiteral("--end-of-options"), checkout.directory};
+        co_await runner.run(kGit, unlockWorktree, inFolder(checkout.repositoryURL));
+    } catch (...) {
+    }
+    try {
+        const QStringList pruneWorktrees {QStringLiteral("worktree"), QStringLiteral("prune")};
+        co_await runner.run(kGit, pruneWorktrees, inFolder(checkout.repositoryURL));
+    } catch (...) {
+    }
+}

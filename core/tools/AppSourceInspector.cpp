@@ -1,0 +1,114 @@
+#include "AppSourceInspector.h"
+
+#include "TextLines.h"
+#include "profiles/ProjectPaths.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+QString parentFolder(const QString &path)
+{
+    return QFileInfo(QDir::cleanPath(path)).absolutePath();
+}
+
+// Run one after the other in the repository root; all must succeed.
+QList<QStringList> statusCommands()
+{
+    return {
+        {QStringLiteral("branch"), QStringLiteral("--show-current")},
+        {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")},
+        {QStringLiteral("rev-parse"), QStringLiteral("HEAD")},
+        {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("--untracked-files=all")},
+    };
+}
+
+} // namespace
+
+AppSourceInspector::AppSourceInspector(std::shared_ptr<const GitCommandRunning> git, QString homeDirectory)
+    : git(std::move(git))
+    , m_homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
+{
+}
+
+QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(QString projectPath) const
+{
+    const QString path = QDir::cleanPath(expandTildeInPath(projectPath, m_homeDirectory));
+    const QFileInfo info(path);
+    const QString start = info.isDir() && info.suffix().isEmpty() ? path : parentFolder(path);
+
+    try {
+        const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+        const ProcessResult top = co_await git->run(showTopLevel, start);
+        if (top.exitCode != 0)
+            co_return std::nullopt;
+        const QString root = top.output.trimmed();
+        const QString canonicalRoot = standardizedResolvedPath(root);
+        const QString canonicalHome = standardizedResolvedPath(m_homeDirectory);
+        // A repository that is the home folder or holds it is never the app's own.
+        if (canonicalRoot == canonicalHome || canonicalHome.startsWith(canonicalRoot + QLatin1Char('/'))
+            || canonicalRoot == QLatin1String("/"))
+            co_return std::nullopt;
+
+        const QList<QStringList> commands = statusCommands();
+        QList<ProcessResult> results;
+        for (const QStringList &command : commands)
+            results.append(co_await git->run(command, root));
+        for (const ProcessResult &result : results) {
+            if (result.exitCode != 0)
+                co_return std::nullopt;
+        }
+
+        AppSourceStatus status;
+        status.branch = results[0].output.trimmed();
+        if (status.branch.isEmpty())
+            status.branch = QStringLiteral("detached HEAD");
+        status.commit = results[1].output.trimmed();
+        status.fullCommit = results[2].output.trimmed();
+        for (const QString &line : TextLines::nonEmptyLines(results[3].output))
+            status.changedPaths.append(line.mid(3));
+        co_return status;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<AppSourceBranch>> AppSourceInspector::branches(QString projectPath) const
+{
+    const QString folder = parentFolder(expandTildeInPath(projectPath, m_homeDirectory));
+    ProcessResult result;
+    try {
+        const QStringList listBranches {QStringLiteral("for-each-ref"),
+            QStringLiteral("--format=%(refname:short)%09%(objectname)"), QStringLiteral("refs/heads")};
+        result = co_await git->run(listBranches, folder);
+    } catch (...) {
+        co_return {};
+    }
+    if (result.exitCode != 0)
+        co_return {};
+
+    QList<AppSourceBranch> branches;
+    for (const QString &line : TextLines::nonEmptyLines(result.output)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0 || tab == line.size() - 1)
+            continue;
+        branches.append({line.left(tab), line.mid(tab + 1)});
+    }
+    sortBranches(branches);
+    co_return branches;
+}
+
+void AppSourceInspector::sortBranches(QList<AppSourceBranch> &branches)
+{
+    // The "C" locale collates by code point only; a file browser there still sorts like English.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+    QCollator collator {locale};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(branches.begin(), branches.end(),
+        [&collator](const AppSourceBranch &a, const AppSourceBranch &b) { return collator.compare(a.name, b.name) < 0; });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Reads the app's git repository without changing it: the current status and the local branches.
+// Every failure is an empty answer, never an error.
+
+#include "AppSourceBranch.h"
+#include "AppSourceStatus.h"
+#include "publishing/GitCommandRunning.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <memory>
+#include <optional>
+
+class AppSourceInspector
+{
+public:
+    // `homeDirectory` empty: the user's home folder.
+    explicit AppSourceInspector(std::shared_ptr<const GitCommandRunning> git, QString homeDirectory = {});
+
+    // Nothing when the project is not in a usable repository (none, the home folder or above it, "/",
+    // no commit yet) or any git command fails.
+    QCoro::Task<std::optional<AppSourceStatus>> status(QString projectPath) const;
+    // Local branches sorted as a file browser sorts names (case ignored, numbers by value); empty on failure.
+    QCoro::Task<QList<AppSourceBranch>> branches(QString projectPath) const;
+
+    // The order of branches: case-insensitive, digit runs by numeric value, in the user's locale.
+    static void sortBranches(QList<AppSourceBranch> &branches);
+
+    std::shared_ptr<const GitCommandRunning> git;
+
+private:
+    QString m_homeDirectory;
+};

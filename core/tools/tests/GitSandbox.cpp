@@ -1,0 +1,141 @@
+#include "GitSandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include "foundation/ManualClock.h"
+#include <gtest/gtest.h>
+
+GitSandbox::GitSandbox()
+{
+    const QString config = m_home.filePath(QStringLiteral(".gitconfig"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly)) {
+        // Local submodules need the file transport, which git otherwise refuses for them.
+        file.write("[user]\n\tname = Vellport Test\n\temail = test@vellport.invalid\n"
+                   "[init]\n\tdefaultBranch = main\n[protocol \"file\"]\n\tallow = always\n"
+                   "[advice]\n\tdetachedHead = false\n");
+    }
+    setVariable("HOME", m_home.path().toUtf8());
+    setVariable("GIT_CONFIG_GLOBAL", config.toUtf8());
+    setVariable("GIT_CONFIG_NOSYSTEM", "1");
+    setVariable("GIT_TERMINAL_PROMPT", "0");
+}
+
+GitSandbox::~GitSandbox()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->second)
+            qputenv(it->first.constData(), *it->second);
+        else
+            qunsetenv(it->first.constData());
+    }
+}
+
+void GitSandbox::setVariable(const QByteArray &name, const QByteArray &value)
+{
+    m_saved.emplace_back(name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData())) : std::nullopt);
+    qputenv(name.constData(), value);
+}
+
+QString GitSandbox::path(const QString &relative) const
+{
+    return m_scratch.filePath(relative);
+}
+
+int GitSandbox::gitStatus(const QString &folder, const QStringList &arguments) const
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("git"), arguments);
+    process.waitForFinished(60000);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString GitSandbox::git(const QString &folder, const QStringList &arguments, bool mayFail) const
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("git"), arguments);
+    process.waitForFinished(60000);
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    if (!mayFail) {
+        EXPECT_EQ(process.exitCode(), 0) << "git " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                                         << process.readAllStandardError().toStdString();
+    }
+    return output;
+}
+
+QString GitSandbox::makeRepository(const QString &relative) const
+{
+    const QString folder = path(relative);
+    QDir().mkpath(folder);
+    git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    return folder;
+}
+
+void GitSandbox::writeFile(const QString &file, const QByteArray &content) const
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
+    out.write(content);
+}
+
+QString GitSandbox::commit(const QString &repository, const QString &subject, const QString &file, const QByteArray &content) const
+{
+    const QString target = QDir(repository).filePath(file);
+    QFile existing(target);
+    QByteArray text = content;
+    if (text.isEmpty()) {
+        if (existing.open(QIODevice::ReadOnly))
+            text = existing.readAll();
+        existing.close();
+        text += subject.toUtf8() + '\n';
+    }
+    writeFile(target, text);
+    git(repository, {QStringLiteral("add"), QStringLiteral("-A")});
+    git(repository, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), subject});
+    return git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+}
+
+AdvanceWhenStarted::AdvanceWhenStarted(ManualClock &clock, QString marker, double seconds)
+    : m_timer(new QTimer)
+{
+    m_timer->setInterval(5);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this, &clock, marker, seconds] {
+        if (m_fired || !QFile::exists(marker) || clock.sleeperCount() == 0)
+            return;
+        m_fired = true;
+        m_timer->stop();
+        clock.advance(seconds);
+    });
+    m_timer->start();
+}
+
+AdvanceWhenStarted::~AdvanceWhenStarted()
+{
+    delete m_timer;
+}
+
+QString GitSandbox::writeScript(const QString &relative, const QByteArray &body) const
+{
+    const QString file = path(relative);
+    writeFile(file, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(file, QFile::permissions(file) | QFile::ExeOwner | QFile::ExeUser);
+    return file;
+}
+
+QString GitSandbox::makeRepositoryWithOrigin(const QString &relative, const QString &uploadPack) const
+{
+    const QString repo = makeRepository(relative);
+    commit(repo, QStringLiteral("first"));
+    const QString bare = path(relative + QStringLiteral("-origin.git"));
+    git(path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), repo, bare});
+    git(repo, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), bare});
+    if (!uploadPack.isEmpty())
+        git(repo, {QStringLiteral("config"), QStringLiteral("remote.origin.uploadpack"), uploadPack});
+    return repo;
+}
