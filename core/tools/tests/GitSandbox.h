@@ -11,6 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include <ostream>
+
+// Readable test failures for Qt strings.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 class ManualClock;
 class QTimer;
 

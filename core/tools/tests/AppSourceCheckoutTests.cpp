@@ -1,0 +1,279 @@
+#include "AwaitTask.h"
+#include "GitSandbox.h"
+#include "MacToolsEnvironment.h"
+#include "foundation/VellportError.h"
+#include "tools/AppSourceCheckout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A repository "Orbit" holding "App/Orbit.xcodeproj", plus a temporary folder of the test's own.
+struct CheckoutFixture
+{
+    GitSandbox sandbox;
+    QString repo = sandbox.makeRepository(QStringLiteral("Orbit"));
+    QString project = repo + QStringLiteral("/App/Orbit.xcodeproj");
+    QString temp = sandbox.path(QStringLiteral("tmp"));
+    QString head;
+
+    CheckoutFixture()
+    {
+        QDir().mkpath(temp);
+        head = sandbox.commit(repo, QStringLiteral("first"), QStringLiteral("App/Orbit.xcodeproj/project.pbxproj"));
+    }
+
+    AppSourceCheckout prepare(const QString &branch, const QString &commit, const QString &projectPath = {},
+        CancellationToken cancel = {}) const
+    {
+        return awaitTask(AppSourceCheckout::prepare(
+            projectPath.isEmpty() ? project : projectPath, branch, commit, cancel, ProcessRunner(), temp));
+    }
+
+    // Runs prepare and returns the message of the error it raised (empty when it succeeded).
+    QString failure(const QString &branch, const QString &commit, const QString &projectPath = {}) const
+    {
+        try {
+            prepare(branch, commit, projectPath);
+        } catch (const VellportError &error) {
+            EXPECT_EQ(error.domain(), QStringLiteral("Vellport"));
+            EXPECT_EQ(error.code(), 400);
+            return error.message();
+        }
+        return {};
+    }
+
+    QStringList worktreeFolders() const { return QDir(temp).entryList({QStringLiteral("Vellport-App-*")}, QDir::AllEntries | QDir::Hidden); }
+    int registeredWorktrees() const
+    {
+        return int(sandbox.git(repo, {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")})
+                       .count(QStringLiteral("worktree ")));
+    }
+    void expectNothingLeft() const
+    {
+        EXPECT_TRUE(worktreeFolders().isEmpty()) << worktreeFolders().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(registeredWorktrees(), 1);
+    }
+};
+
+TEST(AppSourceCheckout, PreparesADetachedWorktreeOfTheReviewedCommitAndRemovesIt)
+{
+    CheckoutFixture fixture;
+    fixture.sandbox.writeFile(fixture.repo + QStringLiteral("/uncommitted.txt"), "local edit");
+
+    const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("main"), fixture.head);
+    EXPECT_EQ(checkout.branch, QStringLiteral("main"));
+    EXPECT_EQ(checkout.commit, fixture.head);
+    EXPECT_EQ(checkout.repositoryURL, QDir(fixture.repo).canonicalPath());
+    EXPECT_TRUE(QFileInfo(checkout.directory).fileName().contains(
+        QRegularExpression(QStringLiteral("^Vellport-App-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))))
+        << checkout.directory.toStdString();
+    EXPECT_EQ(QFileInfo(checkout.directory).absolutePath(), fixture.temp);
+    EXPECT_EQ(checkout.projectURL, checkout.directory + QStringLiteral("/App/Orbit.xcodeproj"));
+    EXPECT_TRUE(QFileInfo::exists(checkout.projectURL));
+    EXPECT_FALSE(QFileInfo::exists(checkout.directory + QStringLiteral("/uncommitted.txt")));
+    EXPECT_EQ(fixture.sandbox.git(checkout.directory, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(), fixture.head);
+    EXPECT_EQ(fixture.sandbox.git(checkout.directory, {QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed(), QString());
+    // The user's own checkout is untouched.
+    EXPECT_EQ(fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed(), QStringLiteral("main"));
+    EXPECT_EQ(fixture.registeredWorktrees(), 2);
+
+    awaitTask(AppSourceCheckout::remove(checkout));
+    fixture.expectNothingLeft();
+    // Removing again finds nothing and still ends quietly.
+    awaitTask(AppSourceCheckout::remove(checkout));
+}
+
+TEST(AppSourceCheckout, ProjectsAtTheRootAndThroughSymbolicLinksAreFound)
+{
+    CheckoutFixture fixture;
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("root project"), QStringLiteral("Root.xcworkspace/contents.xcworkspacedata"));
+    const QString head = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const AppSourceCheckout atRoot = fixture.prepare(QStringLiteral("main"), head, fixture.repo + QStringLiteral("/Root.xcworkspace"));
+    EXPECT_EQ(atRoot.projectURL, atRoot.directory + QStringLiteral("/Root.xcworkspace"));
+    awaitTask(AppSourceCheckout::remove(atRoot));
+
+    const QString link = fixture.sandbox.path(QStringLiteral("linked-app"));
+    ASSERT_TRUE(QFile::link(fixture.repo + QStringLiteral("/App"), link));
+    const AppSourceCheckout linked = fixture.prepare(QStringLiteral("main"), head, link + QStringLiteral("/Orbit.xcodeproj"));
+    EXPECT_EQ(linked.projectURL, linked.directory + QStringLiteral("/App/Orbit.xcodeproj"));
+    EXPECT_TRUE(QFileInfo::exists(linked.projectURL));
+    awaitTask(AppSourceCheckout::remove(linked));
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, RefusesWhatWasNotReviewed)
+{
+    CheckoutFixture fixture;
+    const QString reviewed = fixture.head;
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("after the review"));
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("gone")});
+
+    EXPECT_EQ(fixture.failure(QStringLiteral("main"), reviewed),
+        QStringLiteral("App branch 'main' changed after the release review. Open Ship Release again to review its new commit."));
+    const QString now = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    EXPECT_EQ(fixture.failure(QStringLiteral("main"), now.left(7)),
+        QStringLiteral("App branch 'main' changed after the release review. Open Ship Release again to review its new commit."));
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+    EXPECT_EQ(fixture.failure(QStringLiteral("gone"), now),
+        QStringLiteral("App branch 'gone' no longer exists. Review the release source again."));
+    // A name that reads like an option is only ever a branch name.
+    EXPECT_EQ(fixture.failure(QStringLiteral("--all"), now),
+        QStringLiteral("App branch '--all' no longer exists. Review the release source again."));
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, ProjectsOutsideARepositoryAreRefused)
+{
+    CheckoutFixture fixture;
+    QDir().mkpath(fixture.sandbox.path(QStringLiteral("loose/Loose.xcodeproj")));
+    EXPECT_EQ(fixture.failure(QStringLiteral("main"), fixture.head, fixture.sandbox.path(QStringLiteral("loose/Loose.xcodeproj"))),
+        QStringLiteral("The app project is not in a Git repository."));
+}
+
+TEST(AppSourceCheckout, ABranchNamedWithALeadingDashIsCheckedOut)
+{
+    CheckoutFixture fixture;
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("update-ref"), QStringLiteral("refs/heads/-x"), fixture.head});
+    const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("-x"), fixture.head);
+    EXPECT_TRUE(QFileInfo::exists(checkout.projectURL));
+    awaitTask(AppSourceCheckout::remove(checkout));
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, SubmodulesAreLoadedOnlyWhenTheRepositoryHasThem)
+{
+    CheckoutFixture fixture;
+    const QString library = fixture.sandbox.makeRepository(QStringLiteral("Library"));
+    fixture.sandbox.commit(library, QStringLiteral("library"), QStringLiteral("Library.swift"));
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-q"), library,
+                                          QStringLiteral("Vendor/Library")});
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("add library")});
+    const QString head = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+
+    const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("main"), head);
+    EXPECT_TRUE(QFileInfo::exists(checkout.directory + QStringLiteral("/Vendor/Library/Library.swift")));
+    awaitTask(AppSourceCheckout::remove(checkout));
+    fixture.expectNothingLeft();
+
+    // A submodule that cannot be fetched fails the checkout and leaves nothing behind.
+    QDir(library).removeRecursively();
+    const QString message = fixture.failure(QStringLiteral("main"), head);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Could not load app submodules: "))) << message.toStdString();
+    EXPECT_GT(message.size(), QStringLiteral("Could not load app submodules: ").size());
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, GeneratesAMissingProjectFromItsSpecification)
+{
+    MacToolsEnvironment tools;
+    CheckoutFixture fixture;
+    // The branch keeps only the specification; the working copy has the generated project.
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("App/Orbit.xcodeproj")});
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("only the spec"), QStringLiteral("App/project.yml"), "name: Orbit\n");
+    const QString head = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("nested-spec")});
+    QDir().mkpath(fixture.project);
+
+    // xcodegen runs in the worktree root, so the spec must lie there.
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("spec at root"), QStringLiteral("project.yml"), "name: Orbit\n");
+    const QString withRootSpec = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("root-spec")});
+    const QString rootProject = fixture.repo + QStringLiteral("/Orbit.xcodeproj");
+    QDir().mkpath(rootProject);
+    const AppSourceCheckout generated = fixture.prepare(QStringLiteral("main"), withRootSpec, rootProject);
+    EXPECT_TRUE(QFileInfo::exists(generated.projectURL + QStringLiteral("/project.pbxproj")));
+    const auto calls = tools.calls(QStringLiteral("xcodegen"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].arguments, QStringList {QStringLiteral("generate")});
+    EXPECT_EQ(calls[0].workingDirectory, generated.directory);
+    awaitTask(AppSourceCheckout::remove(generated));
+
+    // The generated project has another name than the one in the working copy.
+    const QString otherProject = fixture.repo + QStringLiteral("/Other.xcodeproj");
+    QDir().mkpath(otherProject);
+    EXPECT_EQ(fixture.failure(QStringLiteral("root-spec"), withRootSpec, otherProject),
+        QStringLiteral("The selected commit does not contain Other.xcodeproj. Choose a branch with this project, or build the "
+                       "current working copy."));
+    fixture.expectNothingLeft();
+
+    // A project in the commit is never regenerated.
+    tools.clearCalls();
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("project back"), QStringLiteral("Orbit.xcodeproj/project.pbxproj"), "kept");
+    const QString withProject = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const AppSourceCheckout kept = fixture.prepare(QStringLiteral("main"), withProject, rootProject);
+    EXPECT_TRUE(tools.calls(QStringLiteral("xcodegen")).isEmpty());
+    awaitTask(AppSourceCheckout::remove(kept));
+
+    // Failing generation.
+    tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
+    EXPECT_EQ(fixture.failure(QStringLiteral("root-spec"), withRootSpec, rootProject),
+        QStringLiteral("Could not generate the app's Xcode project: Spec validation error: Target \"App\" has invalid sources\n"));
+    fixture.expectNothingLeft();
+    // Spec not at the root: nothing is generated and the project is missing.
+    EXPECT_EQ(fixture.failure(QStringLiteral("nested-spec"), head),
+        QStringLiteral("The selected commit does not contain App/Orbit.xcodeproj. Choose a branch with this project, or build "
+                       "the current working copy."));
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, MissingXcodegenIsAGenerationFailure)
+{
+    CheckoutFixture fixture;
+    fixture.sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH", "/usr/bin:/bin");
+    fixture.sandbox.setVariable("PATH", "/usr/bin:/bin");
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("spec"), QStringLiteral("project.yml"), "name: Orbit\n");
+    const QString head = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QString rootProject = fixture.repo + QStringLiteral("/Orbit.xcodeproj");
+    QDir().mkpath(rootProject);
+    const QString message = fixture.failure(QStringLiteral("main"), head, rootProject);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Could not generate the app's Xcode project: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("xcodegen"))) << message.toStdString();
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, AFailedWorktreeCreationLeavesNothingBehind)
+{
+    CheckoutFixture fixture;
+    // git registers the worktree and checks it out before its post-checkout hook fails the command.
+    fixture.sandbox.writeScript(QStringLiteral("Orbit/.git/hooks/post-checkout"), "echo 'hook refused' >&2\nexit 1");
+    const QString message = fixture.failure(QStringLiteral("main"), fixture.head);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Could not prepare the selected app branch: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("hook refused"))) << message.toStdString();
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, ACancelledCheckoutLeavesNothingBehind)
+{
+    CheckoutFixture fixture;
+    const QString marker = fixture.sandbox.path(QStringLiteral("hook-started"));
+    fixture.sandbox.writeScript(QStringLiteral("Orbit/.git/hooks/post-checkout"), "touch '" + marker.toUtf8() + "'\nexec sleep 60");
+    CancellationSource source;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QFile::exists(marker) && !source.isCancelled())
+            source.cancel();
+    });
+    watcher.start(5);
+    EXPECT_THROW(fixture.prepare(QStringLiteral("main"), fixture.head, {}, source.token()), CancellationError);
+    EXPECT_TRUE(source.isCancelled());
+    fixture.expectNothingLeft();
+}
+
+TEST(AppSourceCheckout, RemoveDeletesAndPrunesWhatGitRefusesToRemove)
+{
+    CheckoutFixture fixture;
+    const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("main"), fixture.head);
+    // A locked worktree is refused by a single "--force".
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("worktree"), QStringLiteral("lock"), checkout.directory});
+    EXPECT_NE(fixture.sandbox.gitStatus(fixture.repo, {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"),
+                                                          checkout.directory}),
+        0);
+    awaitTask(AppSourceCheckout::remove(checkout));
+    fixture.expectNothingLeft();
+}
+
+} // namespace
