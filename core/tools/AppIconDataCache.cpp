@@ -21,9 +21,9 @@ AppIconDataCache::AppIconDataCache(
 
 namespace {
 
-// Runs `work` on a worker thread and hands its result back to the awaiting coroutine.
+// Runs `work` on a worker thread; the future carries its result back.
 template<typename T, typename Work>
-QCoro::Task<T> onWorker(Work work)
+QFuture<T> onWorker(Work work)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
@@ -32,7 +32,7 @@ QCoro::Task<T> onWorker(Work work)
         promise->addResult(work());
         promise->finish();
     });
-    co_return co_await future;
+    return future;
 }
 
 } // namespace
@@ -96,16 +96,19 @@ QCoro::Task<std::optional<QByteArray>> AppIconDataCache::iconData(
     std::optional<QString> projectPath, QString appName, QString outputDirectory)
 {
     // The worker holds its own copy: state, resolver and clock are shared, so a cache dropped meanwhile stays sound.
-    co_return co_await onWorker<std::optional<QByteArray>>([cache = *this, projectPath, appName, outputDirectory]() mutable {
-        return cache.lookUpOrResolve(projectPath, appName, outputDirectory);
-    });
+    QFuture<std::optional<QByteArray>> future = onWorker<std::optional<QByteArray>>(
+        [cache = *this, projectPath, appName, outputDirectory]() mutable {
+            return cache.lookUpOrResolve(projectPath, appName, outputDirectory);
+        });
+    co_return co_await future;
 }
 
 QCoro::Task<void> AppIconDataCache::clear()
 {
-    co_await onWorker<bool>([state = m_state] {
+    QFuture<bool> future = onWorker<bool>([state = m_state] {
         std::lock_guard guard(state->lock);
         state->entries.clear();
         return true;
     });
+    co_await future;
 }
