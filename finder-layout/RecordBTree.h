@@ -1,0 +1,44 @@
+#pragma once
+
+// The B-tree ("DSDB") that holds the records: the checked depth-first reader and the builder of new trees.
+
+#include "BuddyAllocator.h"
+#include "TesseraRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class BinaryReader;
+
+class RecordBTree
+{
+public:
+    static constexpr std::uint32_t pageSize = 4096;
+
+    // A node of a tree being written.
+    struct BTreeNode
+    {
+        std::uint32_t blockID = 0;
+        bool isLeaf = true;
+        QList<QByteArray> records;
+        std::vector<std::unique_ptr<BTreeNode>> children;
+    };
+
+    struct Built
+    {
+        BuddyAllocator::TreeHeader header;
+        QList<BuddyAllocator::Node> nodes; // pre-order
+    };
+
+    // Reads the tree whose header block is `headerBlock`, appending its records in tree order; throws.
+    static void read(BinaryReader &reader, const BuddyAllocator &allocator, std::uint32_t headerBlock,
+                     QList<TesseraRecord> &records);
+
+    // Builds a tree from encoded records already in record order; throws TesseraError.
+    static Built build(const QList<QByteArray> &encodedRecords);
+
+    static QByteArray encodeNode(const BTreeNode &node);
+};
