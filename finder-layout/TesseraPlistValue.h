@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+class PlistValue;
+
 class TesseraPlistValue
 {
 public:
@@ -46,6 +48,10 @@ public:
     void insert(const QString &key, TesseraPlistValue value);
 
     QString description() const;
+
+    // Conversions to and from the platform's property-list objects.
+    static std::optional<TesseraPlistValue> fromPropertyListObject(const PlistValue &object);
+    PlistValue propertyListObject() const;
 
     // The value as a binary property list ("bplist00"); throws TesseraError::plistSerializationFailed.
     QByteArray binaryPropertyListData() const;

@@ -281,3 +281,47 @@ TEST(PlistValueTest, EqualityIgnoresDictionaryOrderAndSignOfZero)
     EXPECT_EQ(dictionary.toDictionary()->front().first, QStringLiteral("b"));
     EXPECT_EQ(dictionary.value("b")->toInt(), 3);
 }
+
+TEST(RecordCodecTest, PropertyListBlobs)
+{
+    using P = Tessera::PlistValue;
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>iconSize</key><integer>64</integer><key>gridSpacing</key><real>54</real></dict></plist>)";
+    BinaryWriter blob;
+    blob.writeUInt32(std::uint32_t(xml.size()));
+    blob.writeBytes(xml);
+    BinaryReader reader(blob.data());
+    const Value value = Tessera::readValue(reader, FourCC::blob);
+    ASSERT_EQ(value.kind(), Value::Kind::propertyList);
+    EXPECT_EQ(*value.toPropertyList(), P::dictionary({{"iconSize", P::int_(64)}, {"gridSpacing", P::double_(54)}}));
+    // Written back as a binary property list, so the bytes change.
+    const QByteArray written = encodedValue(value);
+    EXPECT_EQ(written.mid(8, 8), QByteArray("bplist00"));
+    BinaryReader again(written.mid(4));
+    EXPECT_EQ(Tessera::readValue(again, FourCC::blob), value);
+
+    // A 128-bit integer above the signed 64-bit range cannot be held: the blob stays data.
+    const QByteArray bigInteger = hexBytes("62706C6973743030 14 0000000000000000 FFFFFFFFFFFFFFFF 08"
+                                           "0000000000000101000000000000000100000000000000000000000000000019");
+    BinaryWriter bigBlob;
+    bigBlob.writeUInt32(std::uint32_t(bigInteger.size()));
+    bigBlob.writeBytes(bigInteger);
+    BinaryReader bigReader(bigBlob.data());
+    EXPECT_EQ(Tessera::readValue(bigReader, FourCC::blob), Value::data(bigInteger));
+}
+
+TEST(PlistValueTest, BinaryDataIsDeterministicAndReadsBack)
+{
+    using P = Tessera::PlistValue;
+    const P value = P::dictionary({{"b", P::array({P::int_(-1), P::bool_(true), P::date(12.5)})},
+                                   {"a", P::data("xyz")},
+                                   {"c", P::string(QStringLiteral("caf\u00e9"))}});
+    const QByteArray bytes = value.binaryPropertyListData();
+    EXPECT_TRUE(bytes.startsWith("bplist00"));
+    EXPECT_EQ(value.binaryPropertyListData(), bytes);
+    const auto back = P::fromPropertyListData(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value);
+    EXPECT_EQ(back->toDictionary()->front().first, QStringLiteral("b"));
+    EXPECT_FALSE(P::fromPropertyListData("bplist00garbage"));
+}

@@ -81,7 +81,7 @@ private:
 
     Value value()
     {
-        switch (upTo(9)) {
+        switch (upTo(10)) {
         case 0:
             return Value::boolean(upTo(1));
         case 1:
@@ -102,6 +102,12 @@ private:
             return Value::data(QByteArray("\x01", 1) + bytes(upTo(3) == 0 ? 1800 : 40));
         case 8:
             return Value::bookmark(bytes(60));
+        case 9:
+            return Value::propertyList(Plist::dictionary({{"iconSize", Plist::int_(qint64(bits()))},
+                                                          {"gridSpacing", Plist::double_(double(bits() >> 11))},
+                                                          {"arrangeBy", Plist::string(name())},
+                                                          {"flags", Plist::array({Plist::bool_(upTo(1)), Plist::data(bytes(8))})},
+                                                          {"when", Plist::date(double(upTo(1000000)) / 8)}}));
         default:
             return Value::null();
         }
@@ -257,7 +263,7 @@ TEST(TesseraStoreTest, FixturesReadAndWriteBackUnchanged)
         const char *file;
         int records;
     };
-    for (const Case &c : {Case {"empty.DS_Store", 0}, Case {"three-level.DS_Store", 60}, Case {"mixed.DS_Store", 9}}) {
+    for (const Case &c : {Case {"empty.DS_Store", 0}, Case {"three-level.DS_Store", 60}, Case {"mixed.DS_Store", 10}}) {
         SCOPED_TRACE(c.file);
         const QByteArray bytes = fixture(QString::fromLatin1(c.file));
         ASSERT_FALSE(bytes.isEmpty());
@@ -293,6 +299,11 @@ TEST(TesseraStoreTest, DISABLED_WriteFixtures)
     save("mixed.DS_Store",
          Tessera({Record(".", RecordType::viewStyle, Value::fourCC(FourCC::iconView)),
                   Record(".", RecordType::subdirectoryDisclosed, Value::boolean(true)),
+                  Record(".", RecordType::iconViewProperties,
+                         Value::propertyList(Plist::dictionary({{"iconSize", Plist::int_(128)},
+                                                                {"gridSpacing", Plist::double_(54)},
+                                                                {"arrangeBy", Plist::string("none")},
+                                                                {"showItemInfo", Plist::bool_(false)}}))),
                   Record("App.app", RecordType::iconLocation, Value::data(hexBytes("000000A5 000000EB FFFFFFFFFFFF0000"))),
                   Record("Applications", RecordType::spotlightComment, Value::string(QStringLiteral("caf\u00e9"))),
                   Record("a", RecordType::modificationDate, Value::timestamp(1700000000.25)),
