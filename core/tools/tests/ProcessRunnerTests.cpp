@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "MacToolsEnvironment.h"
+#include "ToolTestSupport.h"
 #include "foundation/ManualClock.h"
 #include "tools/ProcessExecutionError.h"
 #include "tools/ProcessRunner.h"

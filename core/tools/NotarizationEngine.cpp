@@ -1,0 +1,137 @@
+#include "NotarizationEngine.h"
+
+#include "foundation/VellportError.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <memory>
+
+namespace {
+
+// Turns notarytool's streamed output into at most one log line per stage of the submission.
+class NotaryLogFilter
+{
+public:
+    void process(const QString &chunk, const ToolLog &log)
+    {
+        QMutexLocker locker(&m_lock);
+        for (const QString &piece : chunk.split(QLatin1Char('\n'))) {
+            const QString line = piece.trimmed();
+            if (line.isEmpty())
+                continue;
+            if (!m_loggedSubmissionID && line.startsWith(QLatin1String("id: "))) {
+                QString id = line;
+                id.remove(QStringLiteral("id: "));
+                id = trimSpacesAndTabs(id);
+                if (id.size() >= 10) {
+                    m_loggedSubmissionID = true;
+                    send(log, QStringLiteral("   Success: Submission ID: ") + id);
+                }
+                continue;
+            }
+            if (!m_loggedProcessing
+                && (line.contains(QLatin1String("Waiting for processing")) || line.contains(QLatin1String("In Progress")))) {
+                m_loggedProcessing = true;
+                send(log, QStringLiteral("   Waiting for Apple Notary processing..."));
+                continue;
+            }
+            if (!m_loggedAccepted
+                && (line.contains(QLatin1String("status: Accepted")) || line.contains(QLatin1String("status: accepted")))) {
+                m_loggedAccepted = true;
+                send(log, QStringLiteral("   Success: Apple Notarization accepted"));
+                continue;
+            }
+            if (line.contains(QLatin1String("status: Invalid")))
+                send(log, QStringLiteral("   Error: Apple Notarization marked as Invalid"));
+        }
+    }
+
+private:
+    static QString trimSpacesAndTabs(const QString &text)
+    {
+        qsizetype start = 0;
+        qsizetype end = text.size();
+        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+        while (start < end && blank(text.at(start)))
+            ++start;
+        while (end > start && blank(text.at(end - 1)))
+            --end;
+        return text.mid(start, end - start);
+    }
+    static void send(const ToolLog &log, const QString &line)
+    {
+        if (log)
+            log(line);
+    }
+
+    QMutex m_lock;
+    bool m_loggedSubmissionID = false;
+    bool m_loggedProcessing = false;
+    bool m_loggedAccepted = false;
+};
+
+void write(const ToolLog &log, const QString &line)
+{
+    if (log)
+        log(line);
+}
+
+} // namespace
+
+QCoro::Task<void> NotarizationEngine::notarize(QString filePath, QString keychainProfile, ToolLog log) const
+{
+    const ProcessRunner tool = runner;
+    const QString fileName = QFileInfo(filePath).fileName();
+    write(log, QStringLiteral("   Submitting ") + fileName + QStringLiteral(" to Apple Notary Service (profile: '")
+            + keychainProfile + QStringLiteral("')..."));
+
+    auto filter = std::make_shared<NotaryLogFilter>();
+    ProcessRunOptions options;
+    options.onOutput = [filter, log](const QString &chunk) { filter->process(chunk, log); };
+    const QString xcrun = QStringLiteral("xcrun");
+    const QStringList submit {QStringLiteral("notarytool"), QStringLiteral("submit"), filePath,
+        QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--wait")};
+    const ProcessResult submission = co_await tool.run(xcrun, submit, std::move(options));
+
+    const QString combined = submission.output + QLatin1Char('\n') + submission.errorOutput;
+    if (submission.exitCode != 0 || combined.contains(QLatin1String("status: Invalid")))
+        throw makeVellportError(QStringLiteral("Notarization failed or was marked Invalid:\n") + combined.trimmed(), 502);
+
+    write(log, QStringLiteral("   Stapling Gatekeeper ticket to ") + fileName + QStringLiteral("..."));
+    const QStringList stapleArguments {QStringLiteral("stapler"), QStringLiteral("staple"), filePath};
+    const ProcessResult staple = co_await tool.run(xcrun, stapleArguments);
+    if (staple.exitCode != 0)
+        throw makeVellportError(QStringLiteral("Stapling failed: ") + staple.errorOutput, 503);
+    write(log, QStringLiteral("   Success: Gatekeeper ticket successfully stapled to ") + fileName);
+}
+
+QCoro::Task<bool> NotarizationEngine::verifyCredentials(QString keychainProfile) const
+{
+    const ProcessRunner tool = runner;
+    const QString xcrun = QStringLiteral("xcrun");
+    const QStringList arguments {QStringLiteral("notarytool"), QStringLiteral("history"),
+        QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--output-format"), QStringLiteral("json")};
+    try {
+        const ProcessResult result = co_await tool.run(xcrun, arguments);
+        co_return result.exitCode == 0;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<void> NotarizationEngine::storeCredentials(
+    QString keychainProfile, QString appleID, QString password, QString teamID, ToolLog log) const
+{
+    const ProcessRunner tool = runner;
+    write(log, QStringLiteral("Storing notarization credentials in macOS Keychain..."));
+    ProcessRunOptions options;
+    // notarytool reads the password it is not given on its argument list from standard input.
+    options.standardInput = password.toUtf8() + '\n';
+    const QString xcrun = QStringLiteral("xcrun");
+    const QStringList arguments {QStringLiteral("notarytool"), QStringLiteral("store-credentials"), keychainProfile,
+        QStringLiteral("--apple-id"), appleID, QStringLiteral("--team-id"), teamID};
+    const ProcessResult result = co_await tool.run(xcrun, arguments, std::move(options));
+    if (result.exitCode != 0)
+        throw makeVellportError(result.errorOutput.isEmpty() ? result.output : result.errorOutput, 401);
+    write(log, QStringLiteral("Success: Credentials stored under profile '") + keychainProfile + QLatin1Char('\''));
+}

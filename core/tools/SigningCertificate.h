@@ -1,0 +1,28 @@
+#pragma once
+
+// One code-signing identity of the keychain; its kind, team and account are read from its name.
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+struct SigningCertificate
+{
+    SigningCertificate() = default;
+    SigningCertificate(QString hash, QString name);
+
+    // 40 hexadecimal digits, as `security` prints it; also the identity in lists.
+    QString hash;
+    // "-" is the ad hoc identity.
+    QString name;
+    bool isDeveloperID = false;
+    bool isDevelopment = false;
+    bool isAdHoc = false;
+    std::optional<QString> teamID;
+    std::optional<QString> accountName;
+
+    const QString &id() const { return hash; }
+    bool operator==(const SigningCertificate &) const = default;
+};
+
+size_t qHash(const SigningCertificate &certificate, size_t seed = 0);

@@ -1,0 +1,87 @@
+#pragma once
+
+// Small helpers shared by the tests of the tools: files, readable QString failures, a thread-safe log sink
+// and a one-off tool placed before the stand-ins on the search path.
+
+#include "MacToolsEnvironment.h"
+#include "foundation/VellportError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
+}
+QT_END_NAMESPACE
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Collects log lines from any thread.
+class LogSink
+{
+public:
+    std::function<void(const QString &)> callback()
+    {
+        return [this](const QString &line) {
+            QMutexLocker locker(&m_lock);
+            m_lines.append(line);
+        };
+    }
+    QStringList lines() const
+    {
+        QMutexLocker locker(&m_lock);
+        return m_lines;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_lines;
+};
+
+// Puts a shell script named `tool` before the stand-ins for the rest of the test.
+inline void overrideTool(MacToolsEnvironment &tools, QTemporaryDir &folder, const QString &tool, const QByteArray &script)
+{
+    const QString path = folder.filePath(QStringLiteral("bin/") + tool);
+    writeFile(path, "#!/bin/sh\n" + script);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+    tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+        folder.filePath(QStringLiteral("bin")).toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8()
+            + ":/usr/bin:/bin");
+}
+
+// Runs `body`, which must throw a VellportError, and returns it.
+template<typename Body>
+VellportError expectVellportError(Body body)
+{
+    try {
+        body();
+    } catch (const VellportError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "no VellportError was thrown";
+    return VellportError(QString(), 0, QString());
+}
