@@ -1,0 +1,128 @@
+#include "ReleaseManifest.h"
+
+#include "JsonDecoding.h"
+
+namespace {
+
+bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || jsonURLText(*a) == jsonURLText(*b);
+}
+
+bool githubFailed(const ReleaseManifest &manifest)
+{
+    return manifest.githubPublicationSucceeded.has_value() && !*manifest.githubPublicationSucceeded;
+}
+
+} // namespace
+
+QString ReleaseManifest::id() const
+{
+    return version + QLatin1Char('-') + buildNumber + QLatin1Char('-')
+        + shortestPositionalText(instantToUnixSeconds(releaseDate));
+}
+
+QString ReleaseManifest::publicationStatusTitle() const
+{
+    if (githubFailed(*this))
+        return QStringLiteral("Release Needs Attention");
+    if (!websitePublication)
+        return QStringLiteral("Local Release Ready");
+    switch (websitePublication->state) {
+    case WebsitePublicationState::pending:
+        return QStringLiteral("Website Publishing");
+    case WebsitePublicationState::live:
+        return QStringLiteral("Website Live");
+    case WebsitePublicationState::needsAttention:
+        break;
+    }
+    return QStringLiteral("Website Needs Attention");
+}
+
+QString ReleaseManifest::publicationStatusMessage() const
+{
+    QString message;
+    if (!websitePublication) {
+        message = QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified.");
+    } else {
+        switch (websitePublication->state) {
+        case WebsitePublicationState::pending:
+            message = QStringLiteral("Upload complete. Your hosting provider is still publishing the website and "
+                                     "update feed. This release is not confirmed live yet.");
+            break;
+        case WebsitePublicationState::live:
+            message = QStringLiteral("The public update feed and download match this release.");
+            break;
+        case WebsitePublicationState::needsAttention:
+            message = QStringLiteral("The release was uploaded, but publication could not be confirmed. Check your "
+                                     "hosting provider\u2019s deployment, then check publication again.");
+            break;
+        }
+    }
+    if (githubFailed(*this))
+        message += QStringLiteral(
+            " GitHub publication failed. The local DMG is preserved; check the logs and GitHub settings.");
+    return message;
+}
+
+QJsonObject ReleaseManifest::toJson() const
+{
+    QJsonObject json;
+    json[QStringLiteral("appName")] = appName;
+    json[QStringLiteral("version")] = version;
+    json[QStringLiteral("buildNumber")] = buildNumber;
+    json[QStringLiteral("releaseDate")] = finiteJsonNumber(releaseDate, QStringLiteral("releaseDate"));
+    if (dmgURL)
+        json[QStringLiteral("dmgURL")] = jsonURLText(*dmgURL);
+    json[QStringLiteral("dmgFileSize")] = dmgFileSize;
+    json[QStringLiteral("sha256Checksum")] = sha256Checksum;
+    if (sparkleSignature)
+        json[QStringLiteral("sparkleSignature")] = *sparkleSignature;
+    json[QStringLiteral("releaseNotes")] = releaseNotes;
+    if (notesURL)
+        json[QStringLiteral("notesURL")] = jsonURLText(*notesURL);
+    if (websitePublication)
+        json[QStringLiteral("websitePublication")] = websitePublication->toJson();
+    if (monitoringReleaseID)
+        json[QStringLiteral("monitoringReleaseID")] = *monitoringReleaseID;
+    if (wasNotarized)
+        json[QStringLiteral("wasNotarized")] = *wasNotarized;
+    if (githubPublicationSucceeded)
+        json[QStringLiteral("githubPublicationSucceeded")] = *githubPublicationSucceeded;
+    return json;
+}
+
+ReleaseManifest ReleaseManifest::fromJson(const QJsonValue &value, const QString &path)
+{
+    const JsonRecordReader reader(value, path);
+    ReleaseManifest manifest;
+    manifest.appName = reader.string(QStringLiteral("appName"));
+    manifest.version = reader.string(QStringLiteral("version"));
+    manifest.buildNumber = reader.string(QStringLiteral("buildNumber"));
+    manifest.releaseDate = reader.number(QStringLiteral("releaseDate"));
+    manifest.dmgURL = reader.optionalURL(QStringLiteral("dmgURL"));
+    manifest.dmgFileSize = reader.integer(QStringLiteral("dmgFileSize"));
+    manifest.sha256Checksum = reader.string(QStringLiteral("sha256Checksum"));
+    manifest.sparkleSignature = reader.optionalString(QStringLiteral("sparkleSignature"));
+    manifest.releaseNotes = reader.string(QStringLiteral("releaseNotes"));
+    manifest.notesURL = reader.optionalURL(QStringLiteral("notesURL"));
+    if (const auto publication = reader.optional(QStringLiteral("websitePublication")))
+        manifest.websitePublication
+            = WebsitePublication::fromJson(*publication, reader.pathOf(QStringLiteral("websitePublication")));
+    manifest.monitoringReleaseID = reader.optionalString(QStringLiteral("monitoringReleaseID"));
+    manifest.wasNotarized = reader.optionalBoolean(QStringLiteral("wasNotarized"));
+    manifest.githubPublicationSucceeded = reader.optionalBoolean(QStringLiteral("githubPublicationSucceeded"));
+    return manifest;
+}
+
+bool operator==(const ReleaseManifest &a, const ReleaseManifest &b)
+{
+    return a.appName == b.appName && a.version == b.version && a.buildNumber == b.buildNumber
+        && a.releaseDate == b.releaseDate && sameURL(a.dmgURL, b.dmgURL) && a.dmgFileSize == b.dmgFileSize
+        && a.sha256Checksum == b.sha256Checksum && a.sparkleSignature == b.sparkleSignature
+        && a.releaseNotes == b.releaseNotes && sameURL(a.notesURL, b.notesURL)
+        && a.websitePublication == b.websitePublication && a.monitoringReleaseID == b.monitoringReleaseID
+        && a.wasNotarized == b.wasNotarized && a.githubPublicationSucceeded == b.githubPublicationSucceeded;
+}

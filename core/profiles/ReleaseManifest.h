@@ -1,0 +1,46 @@
+#pragma once
+
+// The record of one shipped release. Its id (version, build and release date) names the release in
+// publication checks, notifications and the release history.
+
+#include "WebsitePublication.h"
+#include "foundation/Instant.h"
+
+#include <QJsonObject>
+#include <QMetaType>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+struct ReleaseManifest
+{
+    QString appName;
+    QString version;
+    QString buildNumber;
+    Instant releaseDate = 0;
+    std::optional<QUrl> dmgURL;
+    qint64 dmgFileSize = 0;
+    QString sha256Checksum;
+    std::optional<QString> sparkleSignature;
+    QString releaseNotes;
+    std::optional<QUrl> notesURL;
+    std::optional<WebsitePublication> websitePublication;
+    std::optional<QString> monitoringReleaseID;
+    std::optional<bool> wasNotarized;
+    std::optional<bool> githubPublicationSucceeded;
+
+    // "<version>-<build>-<seconds since 1970>", e.g. "1.2.0-45-1700000000.0"; recomputed on every call.
+    QString id() const;
+
+    QString publicationStatusTitle() const;
+    QString publicationStatusMessage() const;
+
+    QJsonObject toJson() const;
+    // Throws JsonDecodingError.
+    static ReleaseManifest fromJson(const QJsonValue &value, const QString &path = {});
+
+    friend bool operator==(const ReleaseManifest &, const ReleaseManifest &);
+};
+
+Q_DECLARE_METATYPE(ReleaseManifest)

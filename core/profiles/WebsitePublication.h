@@ -1,0 +1,34 @@
+#pragma once
+
+// Where a release was pushed and what the public feed and download must show before it counts as live.
+
+#include "foundation/Instant.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+enum class WebsitePublicationState { pending, live, needsAttention };
+
+QString rawValue(WebsitePublicationState state);
+std::optional<WebsitePublicationState> websitePublicationStateFromRawValue(const QString &text);
+
+struct WebsitePublication
+{
+    WebsitePublicationState state = WebsitePublicationState::pending;
+    QUrl feedURL;
+    QUrl downloadURL;
+    QString expectedSignature;
+    qint64 expectedSize = 0;
+    Instant pushedAt = 0;
+    std::optional<Instant> lastCheckedAt;
+
+    QJsonObject toJson() const;
+    // Throws JsonDecodingError.
+    static WebsitePublication fromJson(const QJsonValue &value, const QString &path = {});
+
+    // Addresses compare by their full text, instants exactly.
+    friend bool operator==(const WebsitePublication &, const WebsitePublication &);
+};

@@ -1,0 +1,487 @@
+#include "profiles/JsonDecoding.h"
+#include "profiles/ProjectProfile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QJsonObject parseObject(const char *json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << json;
+    return document.object();
+}
+
+QStringList sortedKeys(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+ReleaseManifest sampleRelease()
+{
+    ReleaseManifest release;
+    release.appName = QStringLiteral("Notes");
+    release.version = QStringLiteral("1.2.0");
+    release.buildNumber = QStringLiteral("45");
+    release.releaseDate = instantFromUnixSeconds(1700000000.5);
+    release.dmgFileSize = 5'000'000'123LL;
+    release.releaseNotes = QStringLiteral("- Fixed things");
+    return release;
+}
+
+WebsitePublication samplePublication()
+{
+    WebsitePublication publication;
+    publication.feedURL = QUrl(QStringLiteral("https://notes.example.com/downloads/appcast.xml"));
+    publication.downloadURL = QUrl(QStringLiteral("https://notes.example.com/downloads/Notes-1.2.0.dmg"));
+    publication.expectedSignature = QStringLiteral("c2lnbmF0dXJl");
+    publication.expectedSize = 5'000'000'123LL;
+    publication.pushedAt = 721692800.25;
+    return publication;
+}
+
+ProjectProfile fullProfile()
+{
+    ProjectProfile profile = ProjectProfile::forNewApp(QStringLiteral("Notes"), QStringLiteral("com.example.notes"));
+    profile.sourceProjectPath = QStringLiteral("~/Dev/Notes/Notes.xcodeproj");
+    profile.selectedScheme = QStringLiteral("Notes");
+    profile.customPostScript = QStringLiteral("echo done");
+    profile.dmgDesign.backgroundPath = QStringLiteral("/tmp/bg.png");
+    profile.dmgDesign.backgroundType = DMGBackgroundType::custom;
+    profile.dmgDesign.backgroundColorHex = QStringLiteral("#112233");
+    profile.webDeploy.websiteRepoRemoteURL = QStringLiteral("git@github.com:me/site.git");
+    profile.webDeploy.deployHookURL = QStringLiteral("");
+    profile.webDeploy.provider = WebHostingProvider::githubPages;
+    ReleaseManifest release = sampleRelease();
+    release.dmgURL = QUrl::fromLocalFile(QStringLiteral("/Users/me/Desktop/Notes 1.2.0.dmg"));
+    release.notesURL = QUrl(QStringLiteral("https://notes.example.com/downloads/Notes.md"));
+    release.sparkleSignature = QStringLiteral("sig==");
+    release.websitePublication = samplePublication();
+    release.websitePublication->lastCheckedAt = 721692900.125;
+    release.monitoringReleaseID = QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    release.wasNotarized = true;
+    release.githubPublicationSucceeded = false;
+    profile.recentReleases = QList<ReleaseManifest>{release, sampleRelease()};
+    profile.hasCompletedInitialSetup = true;
+    return profile;
+}
+
+// Replaces (or with an undefined value removes) the value at a dotted path of a JSON object.
+QJsonObject edited(QJsonObject object, const QStringList &path, const QJsonValue &value)
+{
+    if (path.size() == 1) {
+        if (value.isUndefined())
+            object.remove(path[0]);
+        else
+            object[path[0]] = value;
+        return object;
+    }
+    object[path[0]] = edited(object[path[0]].toObject(), path.mid(1), value);
+    return object;
+}
+
+} // namespace
+
+TEST(ProjectProfileRecord, FullProfileSurvivesWriteAndRead)
+{
+    const ProjectProfile profile = fullProfile();
+    const QByteArray bytes = QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact);
+    const ProjectProfile read = ProjectProfile::fromJson(QJsonDocument::fromJson(bytes).object());
+    EXPECT_EQ(read, profile);
+    EXPECT_EQ(read.recentReleases->at(0).id(), profile.recentReleases->at(0).id());
+    EXPECT_EQ(read.recentReleases->at(0).id(), QStringLiteral("1.2.0-45-1700000000.5"));
+}
+
+TEST(ProjectProfileRecord, WrittenForm)
+{
+    ProjectProfile profile = ProjectProfile::forNewApp(QStringLiteral("Notes"), QStringLiteral("com.example.notes"));
+    profile.id = QUuid(QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
+    QJsonObject json = profile.toJson();
+    EXPECT_EQ(json[QStringLiteral("id")].toString(), QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"));
+    EXPECT_EQ(sortedKeys(json),
+        QStringList({"appName", "bundleIdentifier", "dmgDesign", "githubRelease", "hasCompletedInitialSetup", "id",
+            "name", "notarization", "outputDirectory", "sparkle", "webDeploy"}));
+    EXPECT_EQ(sortedKeys(json[QStringLiteral("dmgDesign")].toObject()),
+        QStringList({"appIconPosition", "compressionFormat", "dropLinkPosition", "hideExtension", "iconSize",
+            "volumeName", "windowHeight", "windowWidth"}));
+    EXPECT_EQ(json[QStringLiteral("dmgDesign")][QStringLiteral("appIconPosition")].toArray(), QJsonArray({150, 260}));
+    EXPECT_EQ(json[QStringLiteral("webDeploy")][QStringLiteral("provider")].toString(), QStringLiteral("cloudflare"));
+    EXPECT_FALSE(json[QStringLiteral("webDeploy")].toObject().contains(QStringLiteral("websiteRepoRemoteURL")));
+    EXPECT_FALSE(json[QStringLiteral("webDeploy")].toObject().contains(QStringLiteral("deployHookURL")));
+
+    profile.setReleases({});
+    json = profile.toJson();
+    EXPECT_EQ(json[QStringLiteral("recentReleases")].toArray(), QJsonArray());
+    EXPECT_TRUE(ProjectProfile::fromJson(json).recentReleases.has_value());
+}
+
+TEST(ProjectProfileRecord, NewAppProfile)
+{
+    const ProjectProfile notes = ProjectProfile::forNewApp(QStringLiteral("Notes"), QStringLiteral("com.x.notes"));
+    EXPECT_FALSE(notes.id.isNull());
+    EXPECT_EQ(notes.outputDirectory, QStringLiteral("~/Desktop/Vellport/Notes"));
+    EXPECT_EQ(notes.name, QStringLiteral("Notes"));
+    EXPECT_EQ(notes.appName, QStringLiteral("Notes"));
+    EXPECT_EQ(notes.dmgDesign.volumeName, QStringLiteral("Notes"));
+    EXPECT_EQ(notes.dmgDesign.appIconPosition, QPointF(150, 260));
+    EXPECT_EQ(notes.dmgDesign.dropLinkPosition, QPointF(510, 260));
+    EXPECT_EQ(notes.dmgDesign.compressionFormat, QStringLiteral("UDZO"));
+    EXPECT_EQ(notes.notarization.keychainProfileName, QStringLiteral("JM_DBOFBHGY"));
+    EXPECT_EQ(notes.sparkle.privateKeyPath, QStringLiteral("~/.sparkle/ed25519_priv"));
+    EXPECT_TRUE(notes.sparkle.releaseNotesURLPattern.endsWith(QStringLiteral("/downloads/{app}.md")));
+    EXPECT_TRUE(notes.sparkle.downloadURLPattern.endsWith(QStringLiteral("/downloads/{dmg}")));
+    EXPECT_EQ(notes.sparkle.minimumSystemVersion, QStringLiteral("13.0"));
+    EXPECT_TRUE(notes.githubRelease.generateNotesFromGit);
+    EXPECT_EQ(notes.webDeploy, WebDeployConfig());
+    EXPECT_FALSE(notes.hasCompletedInitialSetup);
+    EXPECT_FALSE(notes.recentReleases.has_value());
+    EXPECT_NE(notes.id, ProjectProfile::forNewApp(QStringLiteral("Notes"), QStringLiteral("com.x.notes")).id);
+
+    EXPECT_EQ(ProjectProfile::forNewApp(QStringLiteral("Notes"), {}, QString()).outputDirectory, QString());
+}
+
+TEST(ProjectProfileRecord, DerivedSetUpState)
+{
+    ProjectProfile profile = ProjectProfile::forNewApp(QStringLiteral("A"), QStringLiteral("b"));
+    EXPECT_FALSE(profile.isSetUp());
+    profile.setReleases({sampleRelease()});
+    EXPECT_TRUE(profile.isSetUp());
+
+    const struct
+    {
+        const char *releases; // JSON of "recentReleases", or nullptr for no key
+        bool expected;
+        bool releasesPresent;
+    } cases[] = {
+        {nullptr, false, false},
+        {"[]", false, true},
+        {"null", false, false},
+    };
+    for (const auto &c : cases) {
+        QJsonObject json = edited(profile.toJson(), {"hasCompletedInitialSetup"}, QJsonValue::Undefined);
+        json = edited(json, {"recentReleases"},
+            c.releases ? QJsonDocument::fromJson(QByteArray("[") + c.releases + "]").array()[0]
+                       : QJsonValue(QJsonValue::Undefined));
+        const ProjectProfile read = ProjectProfile::fromJson(json);
+        EXPECT_EQ(read.hasCompletedInitialSetup, c.expected) << (c.releases ? c.releases : "missing");
+        EXPECT_EQ(read.recentReleases.has_value(), c.releasesPresent);
+    }
+    QJsonArray two{sampleRelease().toJson(), sampleRelease().toJson()};
+    QJsonObject json = edited(profile.toJson(), {"hasCompletedInitialSetup"}, QJsonValue::Undefined);
+    EXPECT_TRUE(ProjectProfile::fromJson(edited(json, {"recentReleases"}, two)).hasCompletedInitialSetup);
+}
+
+TEST(ProjectProfileRecord, Equality)
+{
+    const ProjectProfile a = fullProfile();
+    ProjectProfile b = a;
+    EXPECT_EQ(a, b);
+    (*b.recentReleases)[1].releaseNotes += QLatin1Char('!');
+    EXPECT_NE(a, b);
+    b = a;
+    b.dmgDesign.dropLinkPosition.setY(b.dmgDesign.dropLinkPosition.y() + 1e-9);
+    EXPECT_NE(a, b);
+    b = a;
+    (*b.recentReleases)[0].websitePublication->lastCheckedAt = std::nullopt;
+    EXPECT_NE(a, b);
+}
+
+// Each case changes one value of a valid stored profile and names the error the read must give.
+TEST(ProjectProfileRecord, StrictReadFailures)
+{
+    const QJsonObject valid = fullProfile().toJson();
+    using Kind = JsonDecodingError::Kind;
+    const struct
+    {
+        QStringList path;
+        QJsonValue value;
+        Kind kind;
+        const char *message;
+    } cases[] = {
+        {{"githubRelease"}, QJsonValue::Undefined, Kind::keyNotFound,
+            "The required key \"githubRelease\" is missing at the top level."},
+        {{"notarization", "signingIdentity"}, QJsonValue::Undefined, Kind::keyNotFound,
+            "The required key \"signingIdentity\" is missing at notarization."},
+        {{"name"}, QJsonValue::Null, Kind::valueNotFound, "The required value at name is null."},
+        {{"selectedScheme"}, 5, Kind::typeMismatch, "Expected a string but found a number at selectedScheme."},
+        {{"hasCompletedInitialSetup"}, QStringLiteral("yes"), Kind::typeMismatch,
+            "Expected a boolean but found a string at hasCompletedInitialSetup."},
+        {{"id"}, QStringLiteral("not-a-uuid"), Kind::dataCorrupted,
+            "Invalid value at id: \"not-a-uuid\" is not a UUID."},
+        {{"id"}, QStringLiteral("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"), Kind::dataCorrupted,
+            "Invalid value at id: \"{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}\" is not a UUID."},
+        {{"dmgDesign", "backgroundType"}, QStringLiteral("gradient"), Kind::dataCorrupted,
+            "Invalid value at dmgDesign.backgroundType: \"gradient\" is not a background type."},
+        {{"dmgDesign", "hideExtension"}, QJsonValue::Undefined, Kind::keyNotFound,
+            "The required key \"hideExtension\" is missing at dmgDesign."},
+        {{"dmgDesign", "appIconPosition"}, QJsonArray{150}, Kind::dataCorrupted,
+            "Invalid value at dmgDesign.appIconPosition: a point needs two numbers."},
+        {{"dmgDesign", "appIconPosition"}, QJsonArray{150, QStringLiteral("x")}, Kind::typeMismatch,
+            "Expected a number but found a string at dmgDesign.appIconPosition[1]."},
+        {{"webDeploy", "provider"}, QStringLiteral("GitHub Pages"), Kind::dataCorrupted,
+            "Invalid value at webDeploy.provider: \"GitHub Pages\" is not a hosting provider."},
+        {{"webDeploy", "gitBranch"}, 1, Kind::typeMismatch, "Expected a string but found a number at webDeploy.gitBranch."},
+        {{"webDeploy"}, QJsonValue::Undefined, Kind::keyNotFound,
+            "The required key \"webDeploy\" is missing at the top level."},
+        {{"sparkle"}, QJsonArray(), Kind::typeMismatch, "Expected an object but found an array at sparkle."},
+        {{"recentReleases"}, QJsonObject(), Kind::typeMismatch,
+            "Expected an array but found an object at recentReleases."},
+    };
+    for (const auto &c : cases) {
+        const QString where = c.path.join(QLatin1Char('.'));
+        try {
+            ProjectProfile::fromJson(edited(valid, c.path, c.value));
+            ADD_FAILURE() << "read did not fail: " << where.toStdString();
+        } catch (const JsonDecodingError &error) {
+            EXPECT_EQ(error.kind(), c.kind) << where.toStdString();
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << where.toStdString();
+        }
+    }
+    // Optional keys: null reads as absent; unknown keys are ignored.
+    const ProjectProfile read = ProjectProfile::fromJson(
+        edited(edited(valid, {"selectedScheme"}, QJsonValue::Null), {"somethingNew"}, QStringLiteral("x")));
+    EXPECT_FALSE(read.selectedScheme.has_value());
+}
+
+TEST(ReleaseManifestRecord, FailuresInsideAReleaseNameTheirPath)
+{
+    QJsonObject json = fullProfile().toJson();
+    QJsonArray releases = json[QStringLiteral("recentReleases")].toArray();
+    QJsonObject second = releases[1].toObject();
+    second[QStringLiteral("buildNumber")] = 45;
+    releases[1] = second;
+    json[QStringLiteral("recentReleases")] = releases;
+    try {
+        ProjectProfile::fromJson(json, QStringLiteral("[3]"));
+        FAIL();
+    } catch (const JsonDecodingError &error) {
+        EXPECT_EQ(error.codingPath(), QStringLiteral("[3].recentReleases[1].buildNumber"));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Expected a string but found a number at [3].recentReleases[1].buildNumber."));
+    }
+}
+
+TEST(ReleaseManifestRecord, WrittenKeys)
+{
+    ReleaseManifest release = sampleRelease();
+    EXPECT_EQ(sortedKeys(release.toJson()),
+        QStringList({"appName", "buildNumber", "dmgFileSize", "releaseDate", "releaseNotes", "sha256Checksum",
+            "version"}));
+    EXPECT_EQ(release.toJson()[QStringLiteral("sha256Checksum")].toString(), QString());
+    EXPECT_EQ(release.toJson()[QStringLiteral("dmgFileSize")].toInteger(), 5'000'000'123LL);
+    release.websitePublication = samplePublication();
+    EXPECT_EQ(release.toJson()[QStringLiteral("websitePublication")].toObject().size(), 6);
+    EXPECT_EQ(release.toJson()[QStringLiteral("websitePublication")][QStringLiteral("state")].toString(),
+        QStringLiteral("pending"));
+}
+
+TEST(ReleaseManifestRecord, ReadRules)
+{
+    const QJsonObject valid = fullProfile().recentReleases->at(0).toJson();
+    const struct
+    {
+        QStringList path;
+        QJsonValue value;
+        bool reads;
+    } cases[] = {
+        {{"releaseNotes"}, QJsonValue::Undefined, false},
+        {{"notesURL"}, QJsonValue::Undefined, true},
+        {{"notesURL"}, QStringLiteral(""), false},
+        {{"notesURL"}, QStringLiteral("http://exa mple.com/"), false},
+        {{"websitePublication", "state"}, QStringLiteral("Live"), false},
+        {{"websitePublication", "state"}, QStringLiteral("needsAttention"), true},
+        {{"websitePublication", "lastCheckedAt"}, QJsonValue::Null, true},
+        {{"websitePublication", "expectedSize"}, 1.5, false},
+        {{"dmgFileSize"}, 1e30, false},
+        {{"dmgFileSize"}, QStringLiteral("12"), false},
+        {{"wasNotarized"}, QJsonValue::Null, true},
+        {{"githubPublicationSucceeded"}, 0, false},
+    };
+    for (const auto &c : cases) {
+        const QString where = c.path.join(QLatin1Char('.'));
+        bool reads = true;
+        try {
+            ReleaseManifest::fromJson(edited(valid, c.path, c.value));
+        } catch (const JsonDecodingError &) {
+            reads = false;
+        }
+        EXPECT_EQ(reads, c.reads) << where.toStdString();
+    }
+    QJsonObject bare = valid;
+    for (const char *key : {"websitePublication", "monitoringReleaseID", "wasNotarized", "githubPublicationSucceeded"})
+        bare.remove(QLatin1String(key));
+    const ReleaseManifest local = ReleaseManifest::fromJson(bare);
+    EXPECT_EQ(local.publicationStatusTitle(), QStringLiteral("Local Release Ready"));
+    EXPECT_FALSE(local.websitePublication.has_value());
+}
+
+TEST(ReleaseManifestRecord, IdUsesShortestSecondsSince1970)
+{
+    ReleaseManifest release = sampleRelease();
+    release.releaseDate = instantFromUnixSeconds(1700000000.0);
+    EXPECT_EQ(release.id(), QStringLiteral("1.2.0-45-1700000000.0"));
+    release.releaseDate = instantFromUnixSeconds(1700000000.5);
+    EXPECT_EQ(release.id(), QStringLiteral("1.2.0-45-1700000000.5"));
+    // An instant with a long fraction keeps its text through the file form.
+    release.releaseDate = 721692800.123456789;
+    const QByteArray bytes = QJsonDocument(release.toJson()).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(ReleaseManifest::fromJson(QJsonDocument::fromJson(bytes).object()).id(), release.id());
+}
+
+TEST(ReleaseManifestRecord, StatusTitleAndMessage)
+{
+    const QString localBase
+        = QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified.");
+    const QString liveBase = QStringLiteral("The public update feed and download match this release.");
+    const QString githubTail
+        = QStringLiteral(" GitHub publication failed. The local DMG is preserved; check the logs and GitHub settings.");
+    const QString attention = QStringLiteral("The release was uploaded, but publication could not be confirmed. Check "
+                                             "your hosting provider\u2019s deployment, then check publication again.");
+    const QString pending = QStringLiteral("Upload complete. Your hosting provider is still publishing the website "
+                                           "and update feed. This release is not confirmed live yet.");
+    const struct
+    {
+        std::optional<WebsitePublicationState> state;
+        std::optional<bool> github;
+        QString title;
+        QString message;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "Local Release Ready", localBase},
+        {std::nullopt, false, "Release Needs Attention", localBase + githubTail},
+        {std::nullopt, true, "Local Release Ready", localBase},
+        {WebsitePublicationState::live, false, "Release Needs Attention", liveBase + githubTail},
+        {WebsitePublicationState::live, true, "Website Live", liveBase},
+        {WebsitePublicationState::pending, std::nullopt, "Website Publishing", pending},
+        {WebsitePublicationState::needsAttention, std::nullopt, "Website Needs Attention", attention},
+    };
+    for (const auto &c : cases) {
+        ReleaseManifest release = sampleRelease();
+        if (c.state) {
+            release.websitePublication = samplePublication();
+            release.websitePublication->state = *c.state;
+        }
+        release.githubPublicationSucceeded = c.github;
+        EXPECT_EQ(release.publicationStatusTitle(), c.title);
+        EXPECT_EQ(release.publicationStatusMessage(), c.message);
+    }
+}
+
+TEST(DMGDesignConfigRecord, BackgroundResolution)
+{
+    const struct
+    {
+        const char *json;
+        DMGBackgroundType expected;
+    } cases[] = {
+        {R"({"backgroundPath":"/a.png"})", DMGBackgroundType::custom},
+        {R"({"backgroundPath":""})", DMGBackgroundType::defaultTemplate},
+        {R"({})", DMGBackgroundType::defaultTemplate},
+        {R"({"backgroundPath":"/a.png","backgroundType":"plain"})", DMGBackgroundType::plain},
+        {R"({"backgroundType":"default"})", DMGBackgroundType::defaultTemplate},
+    };
+    const QJsonObject base = DMGDesignConfig::forNewApp(QStringLiteral("App")).toJson();
+    for (const auto &c : cases) {
+        QJsonObject json = base;
+        const QJsonObject extra = parseObject(c.json);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            json[it.key()] = it.value();
+        EXPECT_EQ(DMGDesignConfig::fromJson(json).resolvedBackgroundType(), c.expected) << c.json;
+    }
+
+    DMGDesignConfig design = DMGDesignConfig::forNewApp(QStringLiteral("App"));
+    design.backgroundPath = QStringLiteral("/a.png");
+    design.setResolvedBackgroundType(DMGBackgroundType::plain);
+    const DMGDesignConfig read = DMGDesignConfig::fromJson(design.toJson());
+    EXPECT_EQ(read.backgroundPath, QStringLiteral("/a.png"));
+    EXPECT_EQ(read.resolvedBackgroundType(), DMGBackgroundType::plain);
+}
+
+TEST(DMGDesignConfigRecord, PresetsAndNonFiniteNumbers)
+{
+    DMGDesignConfig design = DMGDesignConfig::forNewApp(QStringLiteral("App"));
+    design.backgroundPath = QStringLiteral("/bg.png");
+    design.apply(DMGLayoutPreset::compact);
+    EXPECT_EQ(design.windowWidth, 540);
+    EXPECT_EQ(design.windowHeight, 360);
+    EXPECT_EQ(design.iconSize, 100);
+    EXPECT_TRUE(samePoint(design.appIconPosition, {135, 210}));
+    EXPECT_TRUE(samePoint(design.dropLinkPosition, {405, 210}));
+    EXPECT_EQ(design.volumeName, QStringLiteral("App"));
+    EXPECT_EQ(design.compressionFormat, QStringLiteral("UDZO"));
+    EXPECT_TRUE(design.hideExtension);
+    EXPECT_EQ(design.backgroundPath, QStringLiteral("/bg.png"));
+
+    EXPECT_EQ(dmgLayoutPresetFromRawValue(QStringLiteral("Classic (660×400)")), DMGLayoutPreset::classic);
+    EXPECT_EQ(dmgLayoutPresetFromRawValue(QStringLiteral("Classic (660x400)")), std::nullopt);
+    EXPECT_EQ(allDMGLayoutPresets().size(), 3);
+    for (DMGLayoutPreset preset : allDMGLayoutPresets()) {
+        const DMGLayoutDimensions size = dimensions(preset);
+        EXPECT_EQ(size.appPos.y(), size.linkPos.y());
+        EXPECT_EQ(size.linkPos.x(), 3 * size.appPos.x());
+    }
+
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        DMGDesignConfig broken = design;
+        broken.dropLinkPosition.setX(bad);
+        EXPECT_THROW(broken.toJson(), JsonEncodingError);
+    }
+}
+
+TEST(WebDeployConfigRecord, LenientRead)
+{
+    EXPECT_EQ(WebDeployConfig::fromJson(QJsonObject()), WebDeployConfig());
+    const WebDeployConfig defaults;
+    EXPECT_EQ(defaults.downloadsRelativePath, QStringLiteral("downloads"));
+    EXPECT_EQ(defaults.indexHtmlRelativePath, QStringLiteral("index.html"));
+    EXPECT_EQ(defaults.gitBranch, QStringLiteral("main"));
+    EXPECT_EQ(defaults.provider, WebHostingProvider::cloudflarePages);
+
+    const WebDeployConfig partial
+        = WebDeployConfig::fromJson(parseObject(R"({"websiteRepoPath":"~/Site","gitCommitAndPush":true})"));
+    WebDeployConfig expected;
+    expected.websiteRepoPath = QStringLiteral("~/Site");
+    expected.gitCommitAndPush = true;
+    EXPECT_EQ(partial, expected);
+
+    EXPECT_EQ(WebDeployConfig::fromJson(parseObject(R"({"provider":"github_pages"})")).provider,
+        WebHostingProvider::githubPages);
+    EXPECT_EQ(WebDeployConfig::fromJson(parseObject(R"({"provider":null,"gitBranch":null})")), WebDeployConfig());
+    EXPECT_EQ(WebDeployConfig::fromJson(parseObject(R"({"downloadsRelativePath":""})")).downloadsRelativePath,
+        QString());
+    for (const char *bad : {R"({"provider":"GitHub Pages"})", R"({"provider":"Github_pages"})",
+             R"({"gitCommitAndPush":"yes"})", R"({"gitBranch":1})", R"({"deployHookURL":false})"})
+        EXPECT_THROW(WebDeployConfig::fromJson(parseObject(bad)), JsonDecodingError) << bad;
+
+    WebDeployConfig hook;
+    hook.deployHookURL = QString();
+    const QJsonObject written = hook.toJson();
+    EXPECT_TRUE(written.contains(QStringLiteral("deployHookURL")));
+    EXPECT_EQ(WebDeployConfig::fromJson(written).deployHookURL, QString());
+    EXPECT_EQ(WebDeployConfig::fromJson(WebDeployConfig().toJson()), WebDeployConfig());
+}
+
+TEST(WebHostingProviderTexts, Table)
+{
+    const QList<WebHostingProvider> all = allWebHostingProviders();
+    ASSERT_EQ(all.size(), 5);
+    const char *raws[] = {"cloudflare", "vercel", "netlify", "github_pages", "custom"};
+    const char *displays[] = {"Cloudflare Pages", "Vercel", "Netlify", "GitHub Pages", "Custom / Other"};
+    const char *shorts[] = {"Cloudflare", "Vercel", "Netlify", "GitHub Pages", "Custom"};
+    const char *symbols[] = {"bolt.horizontal.fill", "triangle.fill", "diamond.fill", "globe", "server.rack"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rawValue(all[i]), QLatin1String(raws[i]));
+        EXPECT_EQ(webHostingProviderFromRawValue(QLatin1String(raws[i])), all[i]);
+        EXPECT_EQ(displayName(all[i]), QLatin1String(displays[i]));
+        EXPECT_EQ(shortName(all[i]), QLatin1String(shorts[i]));
+        EXPECT_EQ(symbolName(all[i]), QLatin1String(symbols[i]));
+        EXPECT_TRUE(siteURLPlaceholder(all[i]).startsWith(QStringLiteral("https://")));
+    }
+}
