@@ -122,7 +122,7 @@ namespace {
 
 QJsonArray pointJson(const QPointF &point, const QString &field)
 {
-    return QJsonArray{finiteJsonNumber(point.x(), field), finiteJsonNumber(point.y(), field)};
+    return QJsonArray {finiteJsonNumber(point.x(), field), finiteJsonNumber(point.y(), field)};
 }
 
 QPointF readPoint(const JsonRecordReader &reader, const QString &key)

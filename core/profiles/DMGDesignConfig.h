@@ -7,7 +7,6 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
-
 #include <optional>
 
 enum class DMGBackgroundType { defaultTemplate, custom, plain };
@@ -40,8 +39,8 @@ struct DMGDesignConfig
     double windowWidth = 660;
     double windowHeight = 400;
     double iconSize = 120;
-    QPointF appIconPosition{150, 260};
-    QPointF dropLinkPosition{510, 260};
+    QPointF appIconPosition {150, 260};
+    QPointF dropLinkPosition {510, 260};
     std::optional<QString> backgroundPath;
     std::optional<QString> retinaBackgroundPath;
     QString volumeName;

@@ -195,8 +195,9 @@ qint64 JsonRecordReader::integerValue(const QJsonValue &value, const QString &pa
     // toInteger answers its fallback for anything that is not a whole 64-bit number; two fallbacks tell.
     const qint64 first = value.toInteger(0);
     if (first != value.toInteger(1))
-        throwDataCorrupted(path, QStringLiteral("%1 is not a whole number that fits in 64 bits")
-                                     .arg(QString::number(value.toDouble(), 'g', 17)));
+        throwDataCorrupted(path,
+            QStringLiteral("%1 is not a whole number that fits in 64 bits")
+                .arg(QString::number(value.toDouble(), 'g', 17)));
     return first;
 }
 

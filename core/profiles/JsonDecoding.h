@@ -9,7 +9,6 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
-
 #include <exception>
 #include <optional>
 
@@ -95,6 +94,12 @@ private:
 };
 
 // Addresses are written as their full encoded text.
-inline QString jsonURLText(const QUrl &url) { return url.toString(QUrl::FullyEncoded); }
+inline QString jsonURLText(const QUrl &url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
 // The canonical upper-case text of a UUID without braces.
-inline QString uuidText(const QUuid &uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+inline QString uuidText(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}

@@ -125,8 +125,8 @@ ProjectProfile ProjectProfile::fromJson(const QJsonValue &value, const QString &
         reader.required(QStringLiteral("dmgDesign")), reader.pathOf(QStringLiteral("dmgDesign")));
     profile.notarization = NotarizationConfig::fromJson(
         reader.required(QStringLiteral("notarization")), reader.pathOf(QStringLiteral("notarization")));
-    profile.sparkle = SparkleConfig::fromJson(
-        reader.required(QStringLiteral("sparkle")), reader.pathOf(QStringLiteral("sparkle")));
+    profile.sparkle
+        = SparkleConfig::fromJson(reader.required(QStringLiteral("sparkle")), reader.pathOf(QStringLiteral("sparkle")));
     profile.githubRelease = GitHubReleaseConfig::fromJson(
         reader.required(QStringLiteral("githubRelease")), reader.pathOf(QStringLiteral("githubRelease")));
     profile.webDeploy = WebDeployConfig::fromJson(

@@ -12,7 +12,6 @@
 #include <QMetaType>
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 inline const QString kDefaultKeychainProfileName = QStringLiteral("JM_DBOFBHGY");

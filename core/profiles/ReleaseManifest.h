@@ -10,7 +10,6 @@
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
-
 #include <optional>
 
 struct ReleaseManifest

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 enum class WebHostingProvider { cloudflarePages, vercel, netlify, githubPages, custom };

@@ -17,8 +17,8 @@ QString rawValue(WebsitePublicationState state)
 
 std::optional<WebsitePublicationState> websitePublicationStateFromRawValue(const QString &text)
 {
-    for (auto state : {WebsitePublicationState::pending, WebsitePublicationState::live,
-             WebsitePublicationState::needsAttention}) {
+    for (auto state :
+        {WebsitePublicationState::pending, WebsitePublicationState::live, WebsitePublicationState::needsAttention}) {
         if (rawValue(state) == text)
             return state;
     }

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
-
 #include <optional>
 
 enum class WebsitePublicationState { pending, live, needsAttention };

@@ -3,9 +3,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -69,7 +68,7 @@ ProjectProfile fullProfile()
     release.monitoringReleaseID = QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     release.wasNotarized = true;
     release.githubPublicationSucceeded = false;
-    profile.recentReleases = QList<ReleaseManifest>{release, sampleRelease()};
+    profile.recentReleases = QList<ReleaseManifest> {release, sampleRelease()};
     profile.hasCompletedInitialSetup = true;
     return profile;
 }
@@ -174,7 +173,7 @@ TEST(ProjectProfileRecord, DerivedSetUpState)
         EXPECT_EQ(read.hasCompletedInitialSetup, c.expected) << (c.releases ? c.releases : "missing");
         EXPECT_EQ(read.recentReleases.has_value(), c.releasesPresent);
     }
-    QJsonArray two{sampleRelease().toJson(), sampleRelease().toJson()};
+    QJsonArray two {sampleRelease().toJson(), sampleRelease().toJson()};
     QJsonObject json = edited(profile.toJson(), {"hasCompletedInitialSetup"}, QJsonValue::Undefined);
     EXPECT_TRUE(ProjectProfile::fromJson(edited(json, {"recentReleases"}, two)).hasCompletedInitialSetup);
 }
@@ -222,13 +221,14 @@ TEST(ProjectProfileRecord, StrictReadFailures)
             "Invalid value at dmgDesign.backgroundType: \"gradient\" is not a background type."},
         {{"dmgDesign", "hideExtension"}, QJsonValue::Undefined, Kind::keyNotFound,
             "The required key \"hideExtension\" is missing at dmgDesign."},
-        {{"dmgDesign", "appIconPosition"}, QJsonArray{150}, Kind::dataCorrupted,
+        {{"dmgDesign", "appIconPosition"}, QJsonArray {150}, Kind::dataCorrupted,
             "Invalid value at dmgDesign.appIconPosition: a point needs two numbers."},
-        {{"dmgDesign", "appIconPosition"}, QJsonArray{150, QStringLiteral("x")}, Kind::typeMismatch,
+        {{"dmgDesign", "appIconPosition"}, QJsonArray {150, QStringLiteral("x")}, Kind::typeMismatch,
             "Expected a number but found a string at dmgDesign.appIconPosition[1]."},
         {{"webDeploy", "provider"}, QStringLiteral("GitHub Pages"), Kind::dataCorrupted,
             "Invalid value at webDeploy.provider: \"GitHub Pages\" is not a hosting provider."},
-        {{"webDeploy", "gitBranch"}, 1, Kind::typeMismatch, "Expected a string but found a number at webDeploy.gitBranch."},
+        {{"webDeploy", "gitBranch"}, 1, Kind::typeMismatch,
+            "Expected a string but found a number at webDeploy.gitBranch."},
         {{"webDeploy"}, QJsonValue::Undefined, Kind::keyNotFound,
             "The required key \"webDeploy\" is missing at the top level."},
         {{"sparkle"}, QJsonArray(), Kind::typeMismatch, "Expected an object but found an array at sparkle."},
@@ -273,8 +273,8 @@ TEST(ReleaseManifestRecord, WrittenKeys)
 {
     ReleaseManifest release = sampleRelease();
     EXPECT_EQ(sortedKeys(release.toJson()),
-        QStringList({"appName", "buildNumber", "dmgFileSize", "releaseDate", "releaseNotes", "sha256Checksum",
-            "version"}));
+        QStringList(
+            {"appName", "buildNumber", "dmgFileSize", "releaseDate", "releaseNotes", "sha256Checksum", "version"}));
     EXPECT_EQ(release.toJson()[QStringLiteral("sha256Checksum")].toString(), QString());
     EXPECT_EQ(release.toJson()[QStringLiteral("dmgFileSize")].toInteger(), 5'000'000'123LL);
     release.websitePublication = samplePublication();
@@ -454,8 +454,8 @@ TEST(WebDeployConfigRecord, LenientRead)
     EXPECT_EQ(WebDeployConfig::fromJson(parseObject(R"({"provider":"github_pages"})")).provider,
         WebHostingProvider::githubPages);
     EXPECT_EQ(WebDeployConfig::fromJson(parseObject(R"({"provider":null,"gitBranch":null})")), WebDeployConfig());
-    EXPECT_EQ(WebDeployConfig::fromJson(parseObject(R"({"downloadsRelativePath":""})")).downloadsRelativePath,
-        QString());
+    EXPECT_EQ(
+        WebDeployConfig::fromJson(parseObject(R"({"downloadsRelativePath":""})")).downloadsRelativePath, QString());
     for (const char *bad : {R"({"provider":"GitHub Pages"})", R"({"provider":"Github_pages"})",
              R"({"gitCommitAndPush":"yes"})", R"({"gitBranch":1})", R"({"deployHookURL":false})"})
         EXPECT_THROW(WebDeployConfig::fromJson(parseObject(bad)), JsonDecodingError) << bad;

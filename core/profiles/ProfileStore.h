@@ -1,0 +1,135 @@
+#pragma once
+
+// The one owner of the user's project profiles: loads and repairs the profile file, keeps the selected app,
+// creates, imports, replaces and deletes profiles and saves the whole list after every change. It also
+// records completed releases and follows their website publication until it is live or needs attention.
+// Main thread only.
+
+#include "ProfilePersistence.h"
+#include "ProjectProfile.h"
+#include "SerialQueue.h"
+#include "foundation/AppNotificationCenter.h"
+#include "foundation/Cancellation.h"
+#include "foundation/Clock.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class MonitoringRecorder;
+class WebsitePublicationProbe;
+
+// What the store reaches outside itself; tests replace each part.
+struct ProfileStoreEnvironment
+{
+    QString homeDirectory = QDir::homePath();
+    AppNotificationCenter *notifications = &AppNotificationCenter::defaultCenter();
+    std::shared_ptr<Clock> clock = Clock::system();
+    WebsitePublicationProbe *probe = nullptr; // the shared probe when null
+    std::shared_ptr<SerialQueue> persistenceQueue; // a worker queue when null
+};
+
+class ProfileStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<ProjectProfile> profiles READ profiles WRITE setProfiles NOTIFY profilesChanged)
+    Q_PROPERTY(QUuid selectedProfileID READ selectedProfileIDValue NOTIFY selectedProfileIDChanged)
+    Q_PROPERTY(
+        QStringList activeCheckingReleaseIDs READ activeCheckingReleaseIDList NOTIFY activeCheckingReleaseIDsChanged)
+
+public:
+    // The store on "~/.vellport/profiles.json": creates the folder (owner-only), loads, flushes at quit,
+    // records completed releases and resumes pending publication checks.
+    explicit ProfileStore(std::shared_ptr<MonitoringRecorder> monitoring = nullptr,
+        ProfileStoreEnvironment environment = {}, QObject *parent = nullptr);
+    // A store in memory, seeded with the list, first one selected; never touches the disk.
+    explicit ProfileStore(
+        const QList<ProjectProfile> &profiles, ProfileStoreEnvironment environment = {}, QObject *parent = nullptr);
+    ~ProfileStore() override;
+
+    static const QString &inMemoryPath();
+
+    const QList<ProjectProfile> &profiles() const { return m_profiles; }
+    // Changes the published list only; does not save.
+    void setProfiles(const QList<ProjectProfile> &profiles);
+    std::optional<QUuid> selectedProfileID() const { return m_selectedProfileID; }
+    // Changes the published selection only; the selection is never stored.
+    void setSelectedProfileID(const std::optional<QUuid> &id);
+    QSet<QString> activeCheckingReleaseIDs() const { return m_activeCheckingReleaseIDs; }
+    QSet<QString> activeWebsiteChecks() const { return m_activeWebsiteChecks; }
+    const QString &storeURL() const { return m_storeURL; }
+    bool isInMemory() const { return m_storeURL == inMemoryPath(); }
+    const std::shared_ptr<MonitoringRecorder> &monitoring() const { return m_monitoring; }
+
+    // The selected profile, else the first, else nothing.
+    std::optional<ProjectProfile> selectedProfile() const;
+    // Replaces the profile with the same id and saves; a profile not in the list is ignored.
+    void setSelectedProfile(const std::optional<ProjectProfile> &profile);
+
+    void loadProfiles();
+    void saveProfiles();
+
+    std::optional<ProjectProfile> profileForProjectPath(const QString &path) const;
+    ProjectProfile addProfile(const QString &name, const QString &appName);
+    ProjectProfile importProject(
+        const QString &appName, const QString &bundleIdentifier, const std::optional<QString> &projectPath = {});
+    void deleteProfile(const QUuid &id);
+    void removeProfilesWithMissingProjects();
+    void resetSigningSettings(const QUuid &id);
+    void removeAllProfiles();
+
+    // The repairs applied to every profile at load.
+    ProjectProfile normalizeProfile(ProjectProfile profile) const;
+    // The first candidate folder beside the outputs or the project that holds ".git".
+    std::optional<QString> discoverWebsiteFolder(
+        const QString &outputFolder, const QString &appName, const std::optional<QString> &projectPath = {}) const;
+
+    // Publication follow-up of completed releases.
+    void recordCompletedRelease(const AppNotification &notification);
+    void resumePendingPublicationChecks();
+    void startPublicationCheck(const QUuid &profileID, const QString &releaseID);
+    std::optional<ReleaseManifest> findRelease(const QUuid &profileID, const QString &releaseID) const;
+    void applyPublicationResult(
+        const QUuid &profileID, const QString &releaseID, std::optional<WebsitePublicationState> newState);
+    void recheckPublication(const QUuid &profileID, const QString &releaseID);
+    bool isCheckingPublication(const QString &releaseID) const;
+
+Q_SIGNALS:
+    void profilesChanged();
+    void selectedProfileIDChanged();
+    void activeCheckingReleaseIDsChanged();
+
+private:
+    ProfileStore(const QString &storeURL, ProfileStoreEnvironment environment,
+        std::shared_ptr<MonitoringRecorder> monitoring, QObject *parent);
+
+    QUuid selectedProfileIDValue() const { return m_selectedProfileID.value_or(QUuid()); }
+    QStringList activeCheckingReleaseIDList() const;
+    ProfilePersistence &persistence();
+    QString expandTilde(const QString &path) const;
+    void moveUnreadableFileAside(const QString &reason);
+    void replaceProfileAt(qsizetype index, const ProjectProfile &profile);
+    qsizetype indexOfProfile(const QUuid &id) const;
+    WebsitePublicationProbe &probe() const;
+    QCoro::Task<void> followPublication(QUuid profileID, QString releaseID, QString key);
+    QCoro::Task<void> runManualRecheck(QUuid profileID, QString releaseID, ReleaseManifest record);
+
+    QList<ProjectProfile> m_profiles;
+    std::optional<QUuid> m_selectedProfileID;
+    std::shared_ptr<MonitoringRecorder> m_monitoring;
+    std::shared_ptr<ProfilePersistence> m_persistence;
+    QString m_storeURL;
+    QSet<QString> m_activeWebsiteChecks;
+    QSet<QString> m_activeCheckingReleaseIDs;
+    ProfileStoreEnvironment m_environment;
+    QMetaObject::Connection m_quitConnection;
+    // Wakes the follow-ups still waiting when the store goes away.
+    CancellationSource m_lifetime;
+};

@@ -1,0 +1,212 @@
+// The profile store's part that records completed releases and follows their website publication.
+
+#include "JsonDecoding.h"
+#include "ProfileStore.h"
+#include "ReleaseNotificationEvent.h"
+#include "analytics/MonitoringRecorder.h"
+#include "foundation/VellportError.h"
+#include "publishing/WebsitePublicationProbe.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr auto kFollowUpInterval = std::chrono::seconds(30);
+constexpr double kFollowUpLimitSeconds = 900.0;
+
+const QString kVerificationStage = QStringLiteral("verification");
+
+QString followUpKey(const QUuid &profileID, const QString &releaseID)
+{
+    return uuidText(profileID) + QLatin1Char('-') + releaseID;
+}
+
+} // namespace
+
+void ProfileStore::recordCompletedRelease(const AppNotification &notification)
+{
+    if (notification.object.metaType() != QMetaType::fromType<ReleaseManifest>())
+        return;
+    const ReleaseManifest manifest = notification.object.value<ReleaseManifest>();
+    const auto selected = selectedProfile();
+    if (!selected)
+        return;
+    const QString appName = manifest.appName.toLower();
+    qsizetype index = -1;
+    if (appName.isEmpty() || appName == selected->appName.toLower()) {
+        index = indexOfProfile(selected->id);
+    } else {
+        for (qsizetype i = 0; i < m_profiles.size(); ++i) {
+            if (m_profiles[i].appName.toLower() == appName) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index < 0)
+        return;
+
+    ProjectProfile target = m_profiles[index];
+    QList<ReleaseManifest> releases = target.releases();
+    releases.removeIf([&manifest](const ReleaseManifest &release) {
+        return release.version == manifest.version && release.buildNumber == manifest.buildNumber;
+    });
+    releases.prepend(manifest);
+    target.setReleases(releases);
+    target.hasCompletedInitialSetup = true;
+    replaceProfileAt(index, target);
+    saveProfiles();
+    startPublicationCheck(target.id, manifest.id());
+}
+
+void ProfileStore::resumePendingPublicationChecks()
+{
+    const QList<ProjectProfile> profiles = m_profiles;
+    for (const ProjectProfile &profile : profiles) {
+        const QList<ReleaseManifest> releases = profile.releases();
+        if (releases.isEmpty())
+            continue;
+        const ReleaseManifest &newest = releases.first();
+        if (newest.websitePublication && newest.websitePublication->state == WebsitePublicationState::pending)
+            startPublicationCheck(profile.id, newest.id());
+    }
+}
+
+std::optional<ReleaseManifest> ProfileStore::findRelease(const QUuid &profileID, const QString &releaseID) const
+{
+    const qsizetype index = indexOfProfile(profileID);
+    if (index < 0)
+        return std::nullopt;
+    for (const ReleaseManifest &release : m_profiles[index].releases()) {
+        if (release.id() == releaseID)
+            return release;
+    }
+    return std::nullopt;
+}
+
+void ProfileStore::startPublicationCheck(const QUuid &profileID, const QString &releaseID)
+{
+    const auto record = findRelease(profileID, releaseID);
+    if (!record || !record->websitePublication || record->websitePublication->state != WebsitePublicationState::pending)
+        return;
+    const QString key = followUpKey(profileID, releaseID);
+    if (m_activeWebsiteChecks.contains(key))
+        return;
+    m_activeWebsiteChecks.insert(key);
+    // Runs on its own; the store keeps no handle and never cancels it.
+    followPublication(profileID, releaseID, key);
+}
+
+QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString releaseID, QString key)
+{
+    const QPointer<ProfileStore> self(this);
+    const std::shared_ptr<MonitoringRecorder> monitoring = m_monitoring;
+    const std::shared_ptr<Clock> clock = m_environment.clock;
+    WebsitePublicationProbe &probe = this->probe();
+    const CancellationToken lifetime = m_lifetime.token();
+    std::optional<QString> monitoringReleaseID;
+    if (const auto record = findRelease(profileID, releaseID))
+        monitoringReleaseID = record->monitoringReleaseID;
+
+    while (self && !lifetime.isCancelled()) {
+        const qsizetype index = self->indexOfProfile(profileID);
+        if (index < 0)
+            break;
+        const QList<ReleaseManifest> releases = self->m_profiles[index].releases();
+        // A newer release of the same app ends the follow-up of this one.
+        if (releases.isEmpty() || releases.first().id() != releaseID)
+            break;
+        const auto record = self->findRelease(profileID, releaseID);
+        if (!record || !record->websitePublication
+            || record->websitePublication->state != WebsitePublicationState::pending)
+            break;
+        const Instant pushedAt = record->websitePublication->pushedAt;
+
+        const bool live = co_await probe.check(*record, lifetime);
+        if (!self)
+            break;
+        if (live) {
+            self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::live);
+            break;
+        }
+        if (clock->now() - pushedAt >= kFollowUpLimitSeconds) {
+            self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::needsAttention);
+            break;
+        }
+        try {
+            co_await clock->sleep(kFollowUpInterval, lifetime);
+        } catch (const CancellationError &) {
+            // The next pass decides.
+        }
+    }
+    if (self)
+        self->m_activeWebsiteChecks.remove(key);
+    monitoring->finishRelease(monitoringReleaseID, QStringLiteral("unconfirmed"), nullptr, kVerificationStage);
+}
+
+void ProfileStore::applyPublicationResult(
+    const QUuid &profileID, const QString &releaseID, std::optional<WebsitePublicationState> newState)
+{
+    const qsizetype index = indexOfProfile(profileID);
+    if (index < 0)
+        return;
+    ProjectProfile profile = m_profiles[index];
+    QList<ReleaseManifest> releases = profile.releases();
+    const auto found = std::find_if(releases.begin(), releases.end(),
+        [&releaseID](const ReleaseManifest &release) { return release.id() == releaseID; });
+    if (found == releases.end() || !found->websitePublication)
+        return;
+    ReleaseManifest &record = *found;
+    WebsitePublication &publication = *record.websitePublication;
+    const WebsitePublicationState oldState = publication.state;
+
+    if (newState == WebsitePublicationState::needsAttention && oldState == WebsitePublicationState::pending)
+        m_monitoring->finishRelease(
+            record.monitoringReleaseID, QStringLiteral("unconfirmed"), nullptr, kVerificationStage);
+    else if (newState == WebsitePublicationState::live && oldState != WebsitePublicationState::live)
+        m_monitoring->finishRelease(
+            record.monitoringReleaseID, QStringLiteral("succeeded"), nullptr, kVerificationStage);
+
+    if (newState)
+        publication.state = *newState;
+    publication.lastCheckedAt = m_environment.clock->now();
+    const ReleaseManifest updated = record;
+    profile.setReleases(releases);
+    replaceProfileAt(index, profile);
+    saveProfiles();
+
+    if (newState && *newState != oldState && *newState != WebsitePublicationState::pending) {
+        ReleaseNotificationEvent event;
+        event.profileID = profileID;
+        event.releaseID = releaseID;
+        event.appName = updated.appName;
+        event.version = updated.version;
+        event.outcome = *newState == WebsitePublicationState::live ? ReleaseNotificationEvent::Outcome::live
+                                                                   : ReleaseNotificationEvent::Outcome::needsAttention;
+        m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
+    }
+}
+
+void ProfileStore::recheckPublication(const QUuid &profileID, const QString &releaseID)
+{
+    const auto record = findRelease(profileID, releaseID);
+    if (!record || !record->websitePublication)
+        return;
+    if (m_activeCheckingReleaseIDs.contains(releaseID))
+        return;
+    m_activeCheckingReleaseIDs.insert(releaseID);
+    Q_EMIT activeCheckingReleaseIDsChanged();
+    runManualRecheck(profileID, releaseID, *record);
+}
+
+QCoro::Task<void> ProfileStore::runManualRecheck(QUuid profileID, QString releaseID, ReleaseManifest record)
+{
+    const QPointer<ProfileStore> self(this);
+    const bool live = co_await probe().check(record, m_lifetime.token());
+    if (!self)
+        co_return;
+    self->m_activeCheckingReleaseIDs.remove(releaseID);
+    Q_EMIT self->activeCheckingReleaseIDsChanged();
+    self->applyPublicationResult(
+        profileID, releaseID, live ? std::optional(WebsitePublicationState::live) : std::nullopt);
+}

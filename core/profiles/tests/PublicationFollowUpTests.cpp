@@ -1,0 +1,316 @@
+#include "ProfileTestSupport.h"
+#include "analytics/MonitoringRecorder.h"
+#include "foundation/ManualClock.h"
+#include "profiles/JsonDecoding.h"
+#include "profiles/ProfileFile.h"
+#include "profiles/ReleaseNotificationEvent.h"
+#include "publishing/WebsitePublicationProbe.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FinishCall
+{
+    std::optional<QString> releaseID;
+    QString outcome;
+    std::optional<QString> stage;
+    bool operator==(const FinishCall &) const = default;
+};
+
+class RecordingMonitor : public MonitoringRecorder
+{
+public:
+    void finishRelease(const std::optional<QString> &releaseID, const QString &outcome, std::exception_ptr,
+        const std::optional<QString> &stage) override
+    {
+        calls.push_back({releaseID, outcome, stage});
+    }
+    std::vector<FinishCall> calls;
+};
+
+// A probe whose checker answers from a script (false once the script runs out), or waits on a gate clock.
+struct ScriptedProbe
+{
+    std::deque<bool> answers;
+    QStringList checkedIDs;
+    std::shared_ptr<ManualClock> gate; // when set, each check waits until the gate is advanced one second
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    WebsitePublicationProbe probe {[this](ReleaseManifest manifest) -> QCoro::Task<bool> {
+                                       checkedIDs.append(manifest.id());
+                                       if (gate)
+                                           co_await gate->sleep(std::chrono::seconds(1));
+                                       bool answer = false;
+                                       if (!answers.empty()) {
+                                           answer = answers.front();
+                                           answers.pop_front();
+                                       }
+                                       co_return answer;
+                                   },
+        clock};
+};
+
+constexpr Instant kStart = 720000000.0;
+
+// Moves a manual clock on and lets the coroutines it wakes run.
+void advance(ManualClock &clock, double seconds)
+{
+    clock.advance(seconds);
+    QCoreApplication::processEvents();
+}
+
+struct FollowUpFixture
+{
+    TemporaryHome home;
+    std::shared_ptr<ManualSerialQueue> queue = std::make_shared<ManualSerialQueue>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStart);
+    std::shared_ptr<RecordingMonitor> monitor = std::make_shared<RecordingMonitor>();
+    AppNotificationCenter notifications;
+    ScriptedProbe probe;
+    QObject context;
+    std::vector<ReleaseNotificationEvent> events;
+
+    FollowUpFixture()
+    {
+        notifications.observe(ReleaseNotificationEvent::notificationName(), &context,
+            [this](const AppNotification &n) { events.push_back(n.object.value<ReleaseNotificationEvent>()); });
+    }
+
+    std::unique_ptr<ProfileStore> open()
+    {
+        ProfileStoreEnvironment env;
+        env.homeDirectory = home.path();
+        env.notifications = &notifications;
+        env.clock = clock;
+        env.probe = &probe.probe;
+        env.persistenceQueue = queue;
+        return std::make_unique<ProfileStore>(monitor, env);
+    }
+    void store(const QList<ProjectProfile> &profiles)
+    {
+        home.write(QStringLiteral(".vellport/profiles.json"), encodeProfileFile(profiles));
+    }
+    QList<ProjectProfile> stored()
+    {
+        queue->runAll();
+        return decodeProfileFile(home.read(QStringLiteral(".vellport/profiles.json")));
+    }
+    void complete(const ReleaseManifest &manifest)
+    {
+        notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(manifest));
+    }
+};
+
+ReleaseManifest pushedRelease(const QString &appName, const QString &version, const QString &build, Instant pushedAt)
+{
+    ReleaseManifest manifest;
+    manifest.appName = appName;
+    manifest.version = version;
+    manifest.buildNumber = build;
+    manifest.releaseDate = pushedAt + 0.25;
+    manifest.releaseNotes = QStringLiteral("Notes");
+    manifest.dmgFileSize = 1234;
+    manifest.monitoringReleaseID = QStringLiteral("attempt-") + build;
+    WebsitePublication publication;
+    publication.feedURL = QUrl(QStringLiteral("https://example.com/downloads/appcast.xml"));
+    publication.downloadURL = QUrl(QStringLiteral("https://example.com/downloads/App.dmg"));
+    publication.expectedSignature = QStringLiteral("sig");
+    publication.expectedSize = 1234;
+    publication.pushedAt = pushedAt;
+    manifest.websitePublication = publication;
+    return manifest;
+}
+
+} // namespace
+
+TEST(PublicationFollowUp, RecordedReleaseIsFollowedUntilLive)
+{
+    FollowUpFixture f;
+    ProjectProfile notes = makeProfile(QStringLiteral("Notes"));
+    ReleaseManifest older = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1.0"), QStringLiteral("7"), 100);
+    older.websitePublication->state = WebsitePublicationState::live;
+    notes.setReleases({older});
+    f.store({makeProfile(QStringLiteral("Other")), notes});
+    auto store = f.open();
+    store->setSelectedProfileID(notes.id);
+
+    f.probe.answers = {false, false, true};
+    // Same version and build as the stored record, other case of the app name: it replaces the record.
+    const ReleaseManifest release
+        = pushedRelease(QStringLiteral("NOTES"), QStringLiteral("1.0"), QStringLiteral("7"), kStart);
+    f.complete(release);
+    const QString key = uuidText(notes.id) + QLatin1Char('-') + release.id();
+    ASSERT_EQ(store->profiles()[1].releases().size(), 1);
+    EXPECT_EQ(store->profiles()[1].releases()[0].id(), release.id());
+    EXPECT_TRUE(store->profiles()[1].hasCompletedInitialSetup);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 1);
+    EXPECT_TRUE(store->activeWebsiteChecks().contains(key));
+
+    advance(*f.clock, 29.9);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 1);
+    advance(*f.clock, 0.1);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 2);
+    advance(*f.clock, 30);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 3);
+
+    const ReleaseManifest live = store->profiles()[1].releases()[0];
+    EXPECT_EQ(live.websitePublication->state, WebsitePublicationState::live);
+    EXPECT_EQ(live.websitePublication->lastCheckedAt, kStart + 60);
+    EXPECT_FALSE(store->activeWebsiteChecks().contains(key));
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0],
+        (ReleaseNotificationEvent {notes.id, release.id(), QStringLiteral("NOTES"), QStringLiteral("1.0"),
+            ReleaseNotificationEvent::Outcome::live}));
+    const std::vector<FinishCall> expected {
+        {QStringLiteral("attempt-7"), QStringLiteral("succeeded"), QStringLiteral("verification")},
+        {QStringLiteral("attempt-7"), QStringLiteral("unconfirmed"), QStringLiteral("verification")}};
+    EXPECT_EQ(f.monitor->calls, expected);
+    EXPECT_EQ(f.stored()[1].releases()[0].websitePublication->state, WebsitePublicationState::live);
+
+    advance(*f.clock, 300);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 3);
+}
+
+TEST(PublicationFollowUp, GivesUpWithNeedsAttentionNineHundredSecondsAfterThePush)
+{
+    FollowUpFixture f;
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    auto store = f.open();
+    const ReleaseManifest release = pushedRelease(QString(), QStringLiteral("2.0"), QStringLiteral("9"), kStart);
+    f.complete(release);
+    for (int pass = 0; pass < 29; ++pass)
+        advance(*f.clock, 30);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 30);
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->state, WebsitePublicationState::pending);
+    EXPECT_TRUE(f.events.empty());
+    advance(*f.clock, 30);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 31);
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->state, WebsitePublicationState::needsAttention);
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0].outcome, ReleaseNotificationEvent::Outcome::needsAttention);
+    EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
+}
+
+TEST(PublicationFollowUp, RestartProbesAPendingReleaseOnceAndGivesUpWhenTooOld)
+{
+    FollowUpFixture f;
+    ProjectProfile notes = makeProfile(QStringLiteral("Notes"));
+    const ReleaseManifest old
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1.0"), QStringLiteral("5"), kStart - 20 * 60);
+    notes.setReleases({old});
+    f.store({notes});
+    auto store = f.open();
+    EXPECT_EQ(f.probe.checkedIDs, QStringList({old.id()}));
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->state, WebsitePublicationState::needsAttention);
+    EXPECT_EQ(f.events.size(), 1u);
+    // The id survived the file: the follow-up found the record by it.
+    EXPECT_EQ(store->profiles()[0].releases()[0].id(), old.id());
+}
+
+TEST(PublicationFollowUp, NewerReleaseEndsTheOlderFollowUp)
+{
+    FollowUpFixture f;
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    auto store = f.open();
+    const ReleaseManifest first
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1.0"), QStringLiteral("1"), kStart);
+    const ReleaseManifest second
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1.1"), QStringLiteral("2"), kStart);
+    f.complete(first);
+    f.complete(second);
+    EXPECT_EQ(f.probe.checkedIDs, QStringList({first.id(), second.id()}));
+    advance(*f.clock, 30);
+    EXPECT_EQ(f.probe.checkedIDs, QStringList({first.id(), second.id(), second.id()}));
+    EXPECT_EQ(store->activeWebsiteChecks().size(), 1);
+    const QList<ReleaseManifest> releases = store->profiles()[0].releases();
+    EXPECT_EQ(releases[1].websitePublication->state, WebsitePublicationState::pending);
+    EXPECT_EQ(f.monitor->calls,
+        (std::vector<FinishCall> {
+            {QStringLiteral("attempt-1"), QStringLiteral("unconfirmed"), QStringLiteral("verification")}}));
+
+    // After a restart only the newest is resumed.
+    store.reset();
+    f.probe.checkedIDs.clear();
+    auto reopened = f.open();
+    EXPECT_EQ(f.probe.checkedIDs, QStringList({second.id()}));
+}
+
+TEST(PublicationFollowUp, ReleasesThatMatchNoProfileOrCarryNoPublication)
+{
+    FollowUpFixture f;
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    auto store = f.open();
+    f.complete(pushedRelease(QStringLiteral("Photos"), QStringLiteral("1"), QStringLiteral("1"), kStart));
+    f.notifications.post(AppNotificationName::releaseCompleted, QStringLiteral("not a release"));
+    EXPECT_TRUE(store->profiles()[0].releases().isEmpty());
+    EXPECT_FALSE(store->profiles()[0].recentReleases.has_value());
+    EXPECT_TRUE(f.probe.checkedIDs.isEmpty());
+
+    ReleaseManifest local = pushedRelease(QStringLiteral("notes"), QStringLiteral("1"), QStringLiteral("1"), kStart);
+    local.websitePublication.reset();
+    f.complete(local);
+    EXPECT_EQ(store->profiles()[0].releases().size(), 1);
+    EXPECT_TRUE(f.probe.checkedIDs.isEmpty());
+    store->recheckPublication(store->profiles()[0].id, local.id());
+    EXPECT_TRUE(f.probe.checkedIDs.isEmpty());
+    EXPECT_FALSE(store->isCheckingPublication(local.id()));
+}
+
+TEST(PublicationFollowUp, DeletedProfileEndsTheFollowUpAtItsNextPass)
+{
+    FollowUpFixture f;
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    auto store = f.open();
+    const ReleaseManifest release
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1"), QStringLiteral("3"), kStart);
+    f.complete(release);
+    store->deleteProfile(store->profiles()[0].id);
+    advance(*f.clock, 30);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 1);
+    EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
+    EXPECT_EQ(f.monitor->calls.size(), 1u);
+    EXPECT_TRUE(f.events.empty());
+}
+
+TEST(PublicationRecheck, ManualChecksRefreshAndPromoteButNeverGiveUp)
+{
+    FollowUpFixture f;
+    ProjectProfile notes = makeProfile(QStringLiteral("Notes"));
+    ReleaseManifest attention = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1"), QStringLiteral("1"), 10);
+    attention.websitePublication->state = WebsitePublicationState::needsAttention;
+    ReleaseManifest live = pushedRelease(QStringLiteral("Notes"), QStringLiteral("0.9"), QStringLiteral("0"), 5);
+    live.websitePublication->state = WebsitePublicationState::live;
+    notes.setReleases({attention, live});
+    f.store({notes});
+    auto store = f.open();
+    f.probe.gate = std::make_shared<ManualClock>();
+
+    // A live record: refreshed, no event, whatever the answer.
+    store->recheckPublication(notes.id, live.id());
+    EXPECT_TRUE(store->isCheckingPublication(live.id()));
+    store->recheckPublication(notes.id, live.id());
+    EXPECT_EQ(f.probe.checkedIDs.size(), 1);
+    advance(*f.probe.gate, 1);
+    EXPECT_FALSE(store->isCheckingPublication(live.id()));
+    EXPECT_EQ(store->profiles()[0].releases()[1].websitePublication->lastCheckedAt, kStart);
+    EXPECT_EQ(store->profiles()[0].releases()[1].websitePublication->state, WebsitePublicationState::live);
+    EXPECT_TRUE(f.events.empty());
+
+    // needsAttention stays when not live, becomes live with an event when live.
+    advance(*f.clock, 5);
+    store->recheckPublication(notes.id, attention.id());
+    advance(*f.probe.gate, 1);
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->state, WebsitePublicationState::needsAttention);
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->lastCheckedAt, kStart + 5);
+    f.probe.answers = {true};
+    store->recheckPublication(notes.id, attention.id());
+    advance(*f.probe.gate, 1);
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->state, WebsitePublicationState::live);
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0].outcome, ReleaseNotificationEvent::Outcome::live);
+    EXPECT_EQ(f.monitor->calls,
+        (std::vector<FinishCall> {
+            {QStringLiteral("attempt-1"), QStringLiteral("succeeded"), QStringLiteral("verification")}}));
+    EXPECT_EQ(f.stored()[0].releases()[0].websitePublication->state, WebsitePublicationState::live);
+}

@@ -1,0 +1,116 @@
+#include "ProfileTestSupport.h"
+#include "profiles/ProfileFileInspector.h"
+#include "profiles/ReleaseNotificationEvent.h"
+#include "profiles/ReleaseNotificationPolicy.h"
+#include "profiles/ReleasePublishingPlan.h"
+#include "profiles/StudioStep.h"
+#include "profiles/VellportLocalization.h"
+
+#include <AwaitTask.h>
+#include <gtest/gtest.h>
+
+TEST(StudioStepTable, RawValuesTitlesAndSymbols)
+{
+    EXPECT_EQ(studioStepFromRawValue(0), std::nullopt);
+    EXPECT_EQ(studioStepFromRawValue(9), std::nullopt);
+    EXPECT_EQ(studioStepFromRawValue(-1), std::nullopt);
+    EXPECT_EQ(studioStepFromRawValue(1), StudioStep::xcodeScheme);
+    EXPECT_EQ(studioStepFromRawValue(8), StudioStep::fullOverview);
+    const QList<StudioStep> steps = allStudioSteps();
+    ASSERT_EQ(steps.size(), 8);
+    const char *titles[] = {"Scheme & Target", "Signing & Notary", "DMG Installer", "Release & Notes",
+        "Sparkle Updates", "Distribution", "Release Complete", "Full Overview"};
+    const char *shorts[] = {"Scheme", "Signing", "DMG", "Notes", "Sparkle", "Distribute", "Success", "Overview"};
+    const char *symbols[] = {"hammer.fill", "lock.shield.fill", "photo.artframe", "square.and.pencil", "sparkles",
+        "globe", "checkmark.seal.fill", "rectangle.split.1x2"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(rawValue(steps[i]), i + 1);
+        EXPECT_EQ(title(steps[i]), QString::fromUtf8(titles[i]));
+        EXPECT_EQ(shortTitle(steps[i]), QString::fromUtf8(shorts[i]));
+        EXPECT_EQ(symbolName(steps[i]), QString::fromUtf8(symbols[i]));
+    }
+}
+
+TEST(ReleaseNotificationEventIdentity, IdentifierJoinsProfileReleaseAndOutcome)
+{
+    ReleaseNotificationEvent event {QUuid(QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d")),
+        QStringLiteral("1.2.0-45-1700000000.0"), QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+        ReleaseNotificationEvent::Outcome::live};
+    EXPECT_EQ(event.identifier(), QStringLiteral("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D-1.2.0-45-1700000000.0-live"));
+    ReleaseNotificationEvent attention = event;
+    attention.outcome = ReleaseNotificationEvent::Outcome::needsAttention;
+    EXPECT_NE(attention.identifier(), event.identifier());
+    EXPECT_EQ(ReleaseNotificationEvent::notificationName(), QStringLiteral("VellportReleaseNotificationEvent"));
+    EXPECT_EQ(
+        releaseNotificationOutcomeFromRawValue(QStringLiteral("failed")), ReleaseNotificationEvent::Outcome::failed);
+    EXPECT_EQ(releaseNotificationOutcomeFromRawValue(QStringLiteral("Live")), std::nullopt);
+}
+
+TEST(ReleaseNotificationPolicyRule, OnlyEnabledInactiveAndNew)
+{
+    for (int bits = 0; bits < 8; ++bits) {
+        const bool enabled = bits & 1, active = bits & 2, notified = bits & 4;
+        EXPECT_EQ(ReleaseNotificationPolicy::shouldNotify(enabled, active, notified), enabled && !active && !notified)
+            << bits;
+    }
+}
+
+TEST(ReleasePublishingPlanRule, LocalOnlyChangesThreeFields)
+{
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/Sites/notes");
+    profile.webDeploy.gitCommitAndPush = true;
+    profile.webDeploy.downloadsRelativePath = QStringLiteral("dl");
+    profile.webDeploy.websiteRepoRemoteURL = QStringLiteral("git@github.com:me/notes.git");
+    profile.webDeploy.siteURL = QStringLiteral("https://notes.example.com");
+    profile.webDeploy.deployHookURL = QStringLiteral("https://hooks.example.com/x");
+    profile.sparkle.appcastPath = QStringLiteral("~/Sites/notes/dl/appcast.xml");
+    const ProjectProfile local = ReleasePublishingPlan::localOnlyProfile(profile);
+    ProjectProfile expected = profile;
+    expected.webDeploy.websiteRepoPath.clear();
+    expected.webDeploy.gitCommitAndPush = false;
+    expected.sparkle.appcastPath.clear();
+    EXPECT_EQ(local, expected);
+    EXPECT_EQ(ReleasePublishingPlan::localOnlyProfile(local), local);
+}
+
+TEST(VellportLocalizationLookup, MissingKeyIsItsOwnText)
+{
+    EXPECT_EQ(VellportLocalization::string(QStringLiteral("No such key here")), QStringLiteral("No such key here"));
+}
+
+TEST(ProfileFileInspection, ProjectWebsiteAndUpdaterFile)
+{
+    TemporaryHome home;
+    home.makeFolder(QStringLiteral("Dev/App/App.xcodeproj"));
+    home.write(QStringLiteral("Dev/App/Sources/App/SparkleUpdater.swift"), "// updater");
+    home.makeFolder(QStringLiteral("Sites/app"));
+    home.write(QStringLiteral("Sites/plain-file"), "x");
+    home.write(QStringLiteral("Gone/Sources/App/SparkleUpdater.swift"), "// updater");
+    const ProfileFileInspector inspector(home.path());
+    const QString updater = home.file(QStringLiteral("Dev/App/Sources/App/SparkleUpdater.swift"));
+
+    const struct
+    {
+        std::optional<QString> project;
+        QString website;
+        ProfileFileStatus expected;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("~/Sites/app"), {false, true, std::nullopt}},
+        {QStringLiteral("~/Dev/App/App.xcodeproj"), QStringLiteral("~/Sites/plain-file"), {true, false, updater}},
+        {QStringLiteral("~/Missing/App.xcodeproj"), QString(), {false, false, std::nullopt}},
+        {QString(), QString(), {false, false, std::nullopt}},
+        // The project file is gone but its folder still holds the updater file.
+        {QStringLiteral("~/Gone/App.xcodeproj"), QString(),
+            {false, false, home.file(QStringLiteral("Gone/Sources/App/SparkleUpdater.swift"))}},
+    };
+    for (const auto &c : cases) {
+        ProjectProfile profile = makeProfile(QStringLiteral("App"));
+        profile.sourceProjectPath = c.project;
+        profile.webDeploy.websiteRepoPath = c.website;
+        const ProfileFileStatus status = awaitTask(inspector.inspect(profile));
+        EXPECT_EQ(status.projectExists, c.expected.projectExists) << c.project.value_or("none").toStdString();
+        EXPECT_EQ(status.websiteExists, c.expected.websiteExists) << c.website.toStdString();
+        EXPECT_EQ(status.updaterURL, c.expected.updaterURL) << c.project.value_or("none").toStdString();
+    }
+}

@@ -1,0 +1,149 @@
+#include "PublicationLiveCheck.h"
+
+#include "updates/ReleaseFeedValidator.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <memory>
+
+namespace {
+
+QNetworkRequest freshRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(10000);
+    return request;
+}
+
+std::optional<int> httpStatus(QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+// An optional sign, then decimal digits only.
+std::optional<qint64> decimalInteger(const QByteArray &text)
+{
+    qsizetype start = (text.startsWith('+') || text.startsWith('-')) ? 1 : 0;
+    if (start == text.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+} // namespace
+
+PublicationLiveCheck::PublicationLiveCheck(QNetworkAccessManager *session)
+    : m_session(session)
+{
+}
+
+QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manifest) const
+{
+    if (!manifest.websitePublication || !m_session)
+        co_return false;
+    const WebsitePublication publication = *manifest.websitePublication;
+    ReplyHandle reply(m_session->get(freshRequest(publication.feedURL)));
+    co_await qCoro(reply.get()).waitForFinished();
+    const auto status = httpStatus(reply.get());
+    if (reply->error() != QNetworkReply::NoError || !status || *status < 200 || *status > 299)
+        co_return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(reply->readAll());
+    if (decoder.hasError())
+        co_return false;
+    try {
+        ReleaseFeedValidator::requireMatchingItem(text, manifest.version, manifest.buildNumber,
+            publication.downloadURL.toString(QUrl::FullyEncoded), publication.expectedSignature,
+            QString::number(publication.expectedSize));
+    } catch (const VellportError &) {
+        co_return false;
+    }
+    co_return co_await isDownloadLive(publication);
+}
+
+QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication publication) const
+{
+    if (!m_session)
+        co_return false;
+    const QNetworkRequest request = freshRequest(publication.downloadURL);
+    {
+        ReplyHandle head(m_session->head(request));
+        co_await qCoro(head.get()).waitForFinished();
+        const auto status = httpStatus(head.get());
+        if (head->error() == QNetworkReply::NoError && status && *status >= 200 && *status <= 299
+            && head->hasRawHeader("Content-Length")) {
+            if (const auto length = decimalInteger(head->rawHeader("Content-Length")))
+                co_return *length == publication.expectedSize;
+        }
+    }
+    if (!m_session)
+        co_return false;
+
+    QNetworkRequest rangeRequest = request;
+    rangeRequest.setRawHeader("Range", "bytes=0-0");
+    ReplyHandle reply(m_session->get(rangeRequest));
+    // The body only matters for a server that ignores the range and sends no length: count it as it
+    // arrives and stop one byte past the expected size.
+    qint64 received = 0;
+    bool tooLong = false;
+    QNetworkReply *raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &tooLong, &publication] {
+        received += raw->readAll().size();
+        if (received > publication.expectedSize && !tooLong) {
+            tooLong = true;
+            raw->abort();
+        }
+    });
+    co_await qCoro(raw).waitForFinished();
+    received += raw->readAll().size();
+    const auto status = httpStatus(raw);
+    if (!status)
+        co_return false;
+    if (*status == 206) {
+        const QList<QByteArray> pieces = raw->rawHeader("Content-Range").split('/');
+        QList<QByteArray> nonEmpty;
+        for (const QByteArray &piece : pieces) {
+            if (!piece.isEmpty())
+                nonEmpty.append(piece);
+        }
+        if (nonEmpty.isEmpty())
+            co_return false;
+        const auto total = decimalInteger(nonEmpty.last());
+        co_return total &&*total == publication.expectedSize;
+    }
+    if (*status != 200)
+        co_return false;
+    if (raw->hasRawHeader("Content-Length")) {
+        if (const auto length = decimalInteger(raw->rawHeader("Content-Length")))
+            co_return *length == publication.expectedSize;
+    }
+    if (tooLong || raw->error() != QNetworkReply::NoError)
+        co_return false;
+    co_return received == publication.expectedSize;
+}

@@ -1,0 +1,46 @@
+#include "WebsitePublicationProbe.h"
+
+#include "foundation/VellportError.h"
+#include "publishing/PublicationLiveCheck.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+
+WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_ptr<Clock> clock, int limit)
+    : m_checker(std::move(checker))
+    , m_clock(clock ? std::move(clock) : Clock::system())
+    , m_limit(limit)
+{
+}
+
+WebsitePublicationProbe &WebsitePublicationProbe::shared()
+{
+    static WebsitePublicationProbe probe([](ReleaseManifest manifest) -> QCoro::Task<bool> {
+        // One session for the process, owned by the application so it goes before the event loop does.
+        static QPointer<QNetworkAccessManager> session = new QNetworkAccessManager(QCoreApplication::instance());
+        co_return co_await PublicationLiveCheck(session).isPublicationLive(std::move(manifest));
+    });
+    return probe;
+}
+
+QCoro::Task<bool> WebsitePublicationProbe::check(ReleaseManifest manifest, CancellationToken cancel)
+{
+    while (m_active >= m_limit) {
+        try {
+            co_await m_clock->sleep(std::chrono::milliseconds(100), cancel);
+        } catch (const CancellationError &) {
+            co_return false;
+        }
+    }
+    if (cancel.isCancelled())
+        co_return false;
+    ++m_active;
+    bool live = false;
+    try {
+        live = co_await m_checker(std::move(manifest));
+    } catch (...) {
+        live = false;
+    }
+    --m_active;
+    co_return live;
+}

@@ -1,0 +1,252 @@
+#include "foundation/ManualClock.h"
+#include "publishing/PublicationLiveCheck.h"
+#include "publishing/WebsitePublicationProbe.h"
+
+#include <AwaitTask.h>
+#include <LoopbackHttpServer.h>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+ReleaseManifest releaseFor(const QUrl &feedURL, const QUrl &downloadURL, qint64 size = 1000)
+{
+    ReleaseManifest manifest;
+    manifest.appName = QStringLiteral("Notes");
+    manifest.version = QStringLiteral("1.2.0");
+    manifest.buildNumber = QStringLiteral("45");
+    WebsitePublication publication;
+    publication.feedURL = feedURL;
+    publication.downloadURL = downloadURL;
+    publication.expectedSignature = QStringLiteral("c2ln==");
+    publication.expectedSize = size;
+    manifest.websitePublication = publication;
+    return manifest;
+}
+
+LoopbackHttpServer::Reply reply(int status, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {})
+{
+    LoopbackHttpServer::Reply result;
+    result.status = status;
+    result.body = std::move(body);
+    result.headers = std::move(headers);
+    return result;
+}
+
+struct FeedItem
+{
+    QString shortVersion = QStringLiteral("1.2.0");
+    QString build = QStringLiteral("45");
+    QString url;
+    QString length = QStringLiteral("1000");
+    QString signature = QStringLiteral("c2ln==");
+};
+
+QByteArray feed(const QList<FeedItem> &items)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+                                  "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>");
+    for (const FeedItem &item : items)
+        text += QStringLiteral("<item><title>%1</title><sparkle:version>%2</sparkle:version>"
+                               "<sparkle:shortVersionString>%1</sparkle:shortVersionString>"
+                               "<enclosure url=\"%3\" length=\"%4\" type=\"application/octet-stream\" "
+                               "sparkle:edSignature=\"%5\"/></item>")
+                    .arg(item.shortVersion, item.build, item.url, item.length, item.signature);
+    return (text + QStringLiteral("</channel></rss>")).toUtf8();
+}
+
+// A server that answers every request with 200, no length, the given body, then closes.
+class NoLengthServer : public QTcpServer
+{
+public:
+    explicit NoLengthServer(QByteArray body)
+        : m_body(std::move(body))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                    if (!request.startsWith("HEAD"))
+                        socket->write(m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/App.dmg").arg(serverPort())); }
+    int requests = 0;
+
+private:
+    QByteArray m_body;
+};
+
+// Moves a manual clock on and lets the coroutines it wakes run.
+void advance(ManualClock &clock, double seconds)
+{
+    clock.advance(seconds);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(PublicationLiveCheck, FeedMustCarryExactlyTheReleaseItem)
+{
+    LoopbackHttpServer server;
+    QNetworkAccessManager session;
+    const QUrl download = server.url(QStringLiteral("/downloads/Notes.dmg"));
+    server.setReply("HEAD", QStringLiteral("/downloads/Notes.dmg"), reply(200, {}, {{"Content-Length", "1000"}}));
+    const QString url = download.toString();
+    const struct
+    {
+        const char *what;
+        QList<FeedItem> items;
+        bool live;
+    } cases[] = {
+        {"matching item", {FeedItem {.url = url}}, true},
+        {"only the previous release", {FeedItem {.shortVersion = "1.1.0", .build = "44", .url = url}}, false},
+        {"two items of the build", {FeedItem {.url = url}, FeedItem {.url = url}}, false},
+        {"length off by one", {FeedItem {.url = url, .length = "1001"}}, false},
+        {"trailing slash", {FeedItem {.url = url + "/"}}, false},
+        {"other scheme", {FeedItem {.url = QString(url).replace("http:", "https:")}}, false},
+        {"other signature", {FeedItem {.url = url, .signature = "x"}}, false},
+        {"other version", {FeedItem {.shortVersion = "1.2.1", .url = url}}, false},
+        {"invalid build elsewhere", {FeedItem {.url = url}, FeedItem {.build = "abc", .url = url}}, false},
+    };
+    for (const auto &c : cases) {
+        server.setReply("GET", QStringLiteral("/appcast.xml"), reply(200, feed(c.items)));
+        const bool live = awaitTask(PublicationLiveCheck(&session).isPublicationLive(
+            releaseFor(server.url(QStringLiteral("/appcast.xml")), download)));
+        EXPECT_EQ(live, c.live) << c.what;
+    }
+    // A HEAD with the right length is enough: no range request.
+    EXPECT_EQ(std::count_if(server.requests().begin(), server.requests().end(),
+                  [](const auto &r) { return r.method == "GET" && r.path == QLatin1String("/downloads/Notes.dmg"); }),
+        0);
+    // No publication, a missing feed, a feed that is not UTF-8.
+    ReleaseManifest local = releaseFor(server.url(QStringLiteral("/appcast.xml")), download);
+    local.websitePublication.reset();
+    EXPECT_FALSE(awaitTask(PublicationLiveCheck(&session).isPublicationLive(local)));
+    EXPECT_FALSE(awaitTask(PublicationLiveCheck(&session).isPublicationLive(
+        releaseFor(server.url(QStringLiteral("/missing.xml")), download))));
+    server.setReply("GET", QStringLiteral("/latin1.xml"), reply(200, feed({FeedItem {.url = url}}) + "\xe9"));
+    EXPECT_FALSE(awaitTask(PublicationLiveCheck(&session).isPublicationLive(
+        releaseFor(server.url(QStringLiteral("/latin1.xml")), download))));
+    // The feed is fetched fresh.
+    for (const auto &request : server.requests()) {
+        if (request.path == QLatin1String("/appcast.xml")) {
+            EXPECT_NE(request.header("Cache-Control"), QByteArray("max-age=0")) << "cached";
+        }
+    }
+}
+
+TEST(PublicationLiveCheck, DownloadSizeFromHeadRangeOrBody)
+{
+    LoopbackHttpServer server;
+    QNetworkAccessManager session;
+    const auto rangeReply = [](QByteArray contentRange, int status = 206) {
+        return reply(status, "x", {{"Content-Range", contentRange}});
+    };
+    const struct
+    {
+        const char *what;
+        std::optional<LoopbackHttpServer::Reply> head;
+        LoopbackHttpServer::Reply get;
+        bool live;
+    } cases[] = {
+        {"head with the size", reply(200, {}, {{"Content-Length", "1000"}}), reply(404), true},
+        {"head with another size", reply(200, {}, {{"Content-Length", "999"}}), rangeReply("bytes 0-0/1000"), false},
+        {"head refused, range total", reply(405), rangeReply("bytes 0-0/1000"), true},
+        {"head refused, range total unknown", reply(405), rangeReply("bytes 0-0/*"), false},
+        {"head refused, range other total", reply(405), rangeReply("bytes 0-0/1001"), false},
+        {"no head route, range without header", std::nullopt, reply(206, "x"), false},
+        {"range ignored, length given", reply(405), reply(200, QByteArray(1000, 'a')), true},
+        {"range refused", reply(405), reply(416), false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        const QString path = QStringLiteral("/dl/%1.dmg").arg(index++);
+        if (c.head)
+            server.setReply("HEAD", path, *c.head);
+        server.setReply("GET", path, c.get);
+        WebsitePublication publication;
+        publication.downloadURL = server.url(path);
+        publication.expectedSize = 1000;
+        EXPECT_EQ(awaitTask(PublicationLiveCheck(&session).isDownloadLive(publication)), c.live) << c.what;
+    }
+    for (const auto &request : server.requests()) {
+        if (request.method == "GET") {
+            EXPECT_EQ(request.header("Range"), QByteArray("bytes=0-0"));
+        }
+    }
+}
+
+TEST(PublicationLiveCheck, BodyWithoutLengthIsCounted)
+{
+    QNetworkAccessManager session;
+    const struct
+    {
+        int bytes;
+        bool live;
+    } cases[] = {{1000, true}, {999, false}, {5000, false}};
+    for (const auto &c : cases) {
+        NoLengthServer server(QByteArray(c.bytes, 'z'));
+        WebsitePublication publication;
+        publication.downloadURL = server.url();
+        publication.expectedSize = 1000;
+        EXPECT_EQ(awaitTask(PublicationLiveCheck(&session).isDownloadLive(publication)), c.live) << c.bytes;
+    }
+}
+
+TEST(WebsitePublicationProbeLimit, ThreeAtOnceAndTheFourthOnItsNextTest)
+{
+    auto clock = std::make_shared<ManualClock>();
+    std::vector<std::shared_ptr<ManualClock>> gates;
+    int started = 0;
+    WebsitePublicationProbe probe(
+        [&](ReleaseManifest) -> QCoro::Task<bool> {
+            auto gate = gates.at(started++);
+            co_await gate->sleep(std::chrono::seconds(1));
+            co_return true;
+        },
+        clock);
+    for (int i = 0; i < 5; ++i)
+        gates.push_back(std::make_shared<ManualClock>());
+    std::vector<QCoro::Task<bool>> checks;
+    for (int i = 0; i < 4; ++i)
+        checks.push_back(probe.check(ReleaseManifest()));
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(probe.active(), 3);
+    EXPECT_EQ(clock->sleeperCount(), 1);
+
+    advance(*gates[0], 1);
+    EXPECT_TRUE(checks[0].isReady());
+    EXPECT_EQ(probe.active(), 2);
+    EXPECT_EQ(started, 3);
+    advance(*clock, 0.1);
+    EXPECT_EQ(started, 4);
+    EXPECT_EQ(probe.active(), 3);
+
+    // A waiting caller that is cancelled gets false without a check.
+    CancellationSource cancel;
+    auto cancelled = probe.check(ReleaseManifest(), cancel.token());
+    cancel.cancel();
+    EXPECT_FALSE(awaitTask(std::move(cancelled)));
+    EXPECT_EQ(started, 4);
+
+    for (int i = 1; i < 4; ++i)
+        advance(*gates[i], 1);
+    for (auto &check : checks)
+        EXPECT_TRUE(awaitTask(std::move(check)));
+    EXPECT_EQ(probe.active(), 0);
+
+    // Cancelled before a free slot is even looked for.
+    CancellationSource early;
+    early.cancel();
+    EXPECT_FALSE(awaitTask(probe.check(ReleaseManifest(), early.token())));
+    EXPECT_EQ(started, 4);
+}
