@@ -2,6 +2,7 @@
 
 #include "VersionNumbers.h"
 #include "foundation/VellportError.h"
+#include "foundation/WorkerThread.h"
 #include "profiles/ProjectPaths.h"
 #include "updates/SparkleFeedParser.h"
 
@@ -9,14 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QPromise>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QThreadPool>
-#include <limits>
 
 namespace {
 
@@ -232,14 +229,8 @@ VersionInfo VersionManager::readVersionInfo(const QString &projectPath, const st
 QCoro::Task<VersionInfo> VersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {
-    auto promise = std::make_shared<QPromise<VersionInfo>>();
-    QFuture<VersionInfo> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, manager = *this, projectPath, appcastPath] {
-        promise->addResult(manager.readVersionInfo(projectPath, appcastPath));
-        promise->finish();
-    });
-    co_return co_await future;
+    co_return co_await onWorkerThread(
+        [manager = *this, projectPath, appcastPath] { return manager.readVersionInfo(projectPath, appcastPath); });
 }
 
 bool VersionManager::isWritableVersionText(const QString &text)
