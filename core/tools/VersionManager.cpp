@@ -229,8 +229,10 @@ VersionInfo VersionManager::readVersionInfo(const QString &projectPath, const st
 QCoro::Task<VersionInfo> VersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {
-    co_return co_await onWorkerThread(
+    // A named future: g++ 12 destroys temporaries inside a co_await expression twice.
+    QFuture<VersionInfo> future = onWorkerThread(
         [manager = *this, projectPath, appcastPath] { return manager.readVersionInfo(projectPath, appcastPath); });
+    co_return co_await future;
 }
 
 bool VersionManager::isWritableVersionText(const QString &text)
