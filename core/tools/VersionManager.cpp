@@ -226,6 +226,38 @@ VersionInfo VersionManager::readVersionInfo(const QString &projectPath, const st
     return info;
 }
 
+VersionInfo VersionManager::mergeReleaseHistory(
+    const VersionInfo &info, const QList<ReleaseManifest> &releases, const QString &appName)
+{
+    const ReleaseManifest *picked = nullptr;
+    qint64 highest = 0;
+    for (const ReleaseManifest &release : releases) {
+        const bool sameApp
+            = release.appName.isEmpty() || release.appName.compare(appName, Qt::CaseInsensitive) == 0;
+        const bool published
+            = (release.websitePublication && release.websitePublication->state == WebsitePublicationState::live)
+            || release.githubPublicationSucceeded.value_or(false);
+        if (!sameApp || !published)
+            continue;
+        const qint64 value = parseDecimalInt64(release.buildNumber).value_or(0);
+        if (!picked || value > highest) {
+            picked = &release;
+            highest = value;
+        }
+    }
+
+    VersionInfo merged = info;
+    const auto candidate = picked ? parseDecimalInt64(picked->buildNumber) : std::nullopt;
+    if (candidate
+        && (info.lastPublishedBuild ? *candidate > *info.lastPublishedBuild : *candidate >= 1)) {
+        merged.lastPublishedVersion = picked->version;
+        merged.lastPublishedBuild = *candidate;
+    }
+    merged.nextSuggestedBuild = std::max({merged.lastPublishedBuild ? saturatingPlusOne(*merged.lastPublishedBuild) : 1,
+        saturatingPlusOne(info.currentBuild), info.nextSuggestedBuild});
+    return merged;
+}
+
 QCoro::Task<VersionInfo> VersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {

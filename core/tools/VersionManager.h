@@ -8,7 +8,9 @@
 #include "ProcessRunner.h"
 #include "VersionManaging.h"
 #include "VersionValidation.h"
+#include "profiles/ReleaseManifest.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -35,6 +37,10 @@ public:
 
     // The "project.pbxproj" that belongs to a project bundle, a workspace or a folder.
     static std::optional<QString> locateProjectFile(const QString &path);
+
+    // Completes `info` with the app's recorded releases (newest first) that reached the website or GitHub.
+    static VersionInfo mergeReleaseHistory(
+        const VersionInfo &info, const QList<ReleaseManifest> &releases, const QString &appName);
 
     QString bumpedVersion(const QString &version, BumpType kind) const override;
     // -1, 0 or 1, comparing the numeric dot-separated pieces; missing pieces count as 0.

@@ -142,4 +142,69 @@ TEST(VersionRules, ValidatesAgainstPublishedAndProjectBuilds)
     }
 }
 
+ReleaseManifest release(const QString &appName, const QString &version, const QString &build,
+    std::optional<WebsitePublicationState> website, std::optional<bool> github)
+{
+    ReleaseManifest manifest;
+    manifest.appName = appName;
+    manifest.version = version;
+    manifest.buildNumber = build;
+    if (website) {
+        WebsitePublication publication;
+        publication.state = *website;
+        manifest.websitePublication = publication;
+    }
+    manifest.githubPublicationSucceeded = github;
+    return manifest;
+}
+
+TEST(VersionRules, MergesPublishedRecordedReleases)
+{
+    const auto live = WebsitePublicationState::live;
+    const auto pending = WebsitePublicationState::pending;
+    const VersionInfo fromFeed {QStringLiteral("1.3"), 12, QStringLiteral("1.2"), 12, 13};
+    const VersionInfo noFeed {QStringLiteral("1.3"), 4, std::nullopt, std::nullopt, 5};
+    struct Case
+    {
+        const char *name;
+        VersionInfo info;
+        QList<ReleaseManifest> releases;
+        VersionInfo expected;
+    };
+    const Case cases[] = {
+        {"live release above the feed", fromFeed, {release("App", "1.5", "15", live, std::nullopt)},
+            {QStringLiteral("1.3"), 12, QStringLiteral("1.5"), 15, 16}},
+        {"equal build keeps the feed's version", fromFeed, {release("App", "1.2.0", "12", live, std::nullopt)},
+            fromFeed},
+        {"pending website, failed GitHub", fromFeed, {release("App", "1.5", "15", pending, false)}, fromFeed},
+        {"pending website, unknown GitHub", fromFeed, {release("App", "1.5", "15", pending, std::nullopt)},
+            fromFeed},
+        {"GitHub publication counts", fromFeed, {release("App", "1.6", "16", std::nullopt, true)},
+            {QStringLiteral("1.3"), 12, QStringLiteral("1.6"), 16, 17}},
+        {"another app", fromFeed, {release("Other", "1.5", "15", live, std::nullopt)}, fromFeed},
+        {"name ignoring case", fromFeed, {release("aPP", "1.5", "15", live, std::nullopt)},
+            {QStringLiteral("1.3"), 12, QStringLiteral("1.5"), 15, 16}},
+        {"empty app name", fromFeed, {release("", "1.5", "15", live, std::nullopt)},
+            {QStringLiteral("1.3"), 12, QStringLiteral("1.5"), 15, 16}},
+        {"equal builds keep the newer", noFeed,
+            {release("App", "2.0-new", "9", live, std::nullopt), release("App", "2.0-old", "9", live, std::nullopt),
+                release("App", "1.0", "3", live, std::nullopt)},
+            {QStringLiteral("1.3"), 4, QStringLiteral("2.0-new"), 9, 10}},
+        {"unparsable build picked is never taken", noFeed,
+            {release("App", "x", "abc", live, std::nullopt), release("App", "y", "-2", live, std::nullopt)}, noFeed},
+        {"build 0 without a feed", noFeed, {release("App", "0.1", "0", live, std::nullopt)}, noFeed},
+        {"project build above everything", {QStringLiteral("1.3"), 40, std::nullopt, std::nullopt, 41},
+            {release("App", "1.5", "15", live, std::nullopt)},
+            {QStringLiteral("1.3"), 40, QStringLiteral("1.5"), 15, 41}},
+        {"nothing recorded", noFeed, {}, noFeed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VersionInfo merged = VersionManager::mergeReleaseHistory(c.info, c.releases, QStringLiteral("App"));
+        EXPECT_EQ(merged.lastPublishedVersion, c.expected.lastPublishedVersion);
+        EXPECT_EQ(merged.lastPublishedBuild, c.expected.lastPublishedBuild);
+        EXPECT_EQ(merged, c.expected);
+    }
+}
+
 } // namespace
