@@ -113,7 +113,7 @@ QImage DMGBackgroundRenderer::renderImage(const QString &titleName, const std::o
     if (layout) {
         effective = *layout;
     } else {
-        DMGInstallerDesign design;
+        DMGDesignConfig design;
         design.windowWidth = width;
         design.windowHeight = height;
         design.iconSize = 120;

@@ -24,15 +24,9 @@ const StockGeometry kStockGeometries[] = {
     {540, 360, 100, {140, 220}, {400, 220}, {135, 210}, {405, 210}},
 };
 
-// Exact comparison on purpose: only an untouched stock design is adjusted.
-bool same(const QPointF &a, const QPointF &b)
-{
-    return a.x() == b.x() && a.y() == b.y();
-}
-
 } // namespace
 
-DMGInstallerLayout::DMGInstallerLayout(const DMGInstallerDesign &config)
+DMGInstallerLayout::DMGInstallerLayout(const DMGDesignConfig &config)
 {
     const bool hasPath = config.backgroundPath && !config.backgroundPath->isEmpty();
     if (config.backgroundType == DMGBackgroundType::plain) {
@@ -47,10 +41,11 @@ DMGInstallerLayout::DMGInstallerLayout(const DMGInstallerDesign &config)
         appPosition = config.appIconPosition;
         applicationsPosition = config.dropLinkPosition;
         iconSize = config.iconSize;
+        // Exact comparison on purpose: only an untouched stock design is adjusted.
         for (const StockGeometry &stock : kStockGeometries) {
             if (config.windowWidth == stock.width && config.windowHeight == stock.height
-                && config.iconSize == stock.iconSize && same(config.appIconPosition, stock.appIcon)
-                && same(config.dropLinkPosition, stock.dropLink)) {
+                && config.iconSize == stock.iconSize && samePoint(config.appIconPosition, stock.appIcon)
+                && samePoint(config.dropLinkPosition, stock.dropLink)) {
                 appPosition = stock.appPosition;
                 applicationsPosition = stock.applicationsPosition;
                 break;
@@ -73,6 +68,6 @@ double DMGInstallerLayout::arrowAngle() const
 
 bool operator==(const DMGInstallerLayout &a, const DMGInstallerLayout &b)
 {
-    return same(a.appPosition, b.appPosition) && same(a.applicationsPosition, b.applicationsPosition)
+    return samePoint(a.appPosition, b.appPosition) && samePoint(a.applicationsPosition, b.applicationsPosition)
         && a.iconSize == b.iconSize && a.titleTop == b.titleTop && a.titleWidth == b.titleWidth;
 }

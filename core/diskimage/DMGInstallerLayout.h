@@ -4,7 +4,7 @@
 // title band lies. The one computation shared by the Finder layout, the default artwork and the preview,
 // so all three agree point for point. Coordinates: window content, origin top-left, y growing downward.
 
-#include "DMGInstallerDesign.h"
+#include "profiles/DMGDesignConfig.h"
 
 #include <QPointF>
 
@@ -19,7 +19,7 @@ struct DMGInstallerLayout
     double titleWidth = 0;
 
     DMGInstallerLayout() = default;
-    explicit DMGInstallerLayout(const DMGInstallerDesign &config);
+    explicit DMGInstallerLayout(const DMGDesignConfig &config);
 
     // Midpoint of the two icons.
     QPointF arrowCenter() const;

@@ -28,7 +28,7 @@ QRect darkBounds(const QImage &image, QRect area)
 
 DMGInstallerLayout customLayout(QPointF app, QPointF link, double width = 660, double height = 400)
 {
-    DMGInstallerDesign design;
+    DMGDesignConfig design;
     design.windowWidth = width;
     design.windowHeight = height;
     design.appIconPosition = app;

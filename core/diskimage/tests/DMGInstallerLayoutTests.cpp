@@ -5,10 +5,10 @@
 
 namespace {
 
-DMGInstallerDesign design(double width, double height, double iconSize, QPointF app, QPointF link,
+DMGDesignConfig design(double width, double height, double iconSize, QPointF app, QPointF link,
     std::optional<DMGBackgroundType> type = std::nullopt, std::optional<QString> path = std::nullopt)
 {
-    DMGInstallerDesign config;
+    DMGDesignConfig config;
     config.windowWidth = width;
     config.windowHeight = height;
     config.iconSize = iconSize;
@@ -28,7 +28,7 @@ void expectPoint(const QPointF &actual, double x, double y, const char *what)
 struct PlacementCase
 {
     const char *name;
-    DMGInstallerDesign config;
+    DMGDesignConfig config;
     QPointF app;
     QPointF link;
     double iconSize;

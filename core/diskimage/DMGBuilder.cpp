@@ -1,0 +1,401 @@
+#include "DMGBuilder.h"
+
+#include "DMGBackgroundRenderer.h"
+#include "DMGInstallerLayout.h"
+#include "foundation/VellportError.h"
+#include "profiles/ProjectPaths.h"
+
+#include <QCoroThread>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+const QString kHdiutil = QStringLiteral("hdiutil");
+const QString kDMGDomain = QStringLiteral("Vellport.DMG");
+constexpr double kFallbackIconRow = 235;
+
+using Log = std::function<void(const QString &)>;
+
+QString temporaryItem(const QString &prefix, const QString &suffix = {})
+{
+    return QDir(QDir::tempPath())
+        .filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix);
+}
+
+VellportError dmgError(const QString &message)
+{
+    return VellportError(kDMGDomain, 500, message);
+}
+
+QString describe(const std::exception &error)
+{
+    if (const auto *vellport = dynamic_cast<const VellportError *>(&error))
+        return vellport->message();
+    return QString::fromUtf8(error.what());
+}
+
+// A window size in points doubled to whole pixels, refused when it would not fit the tools' numbers.
+qint64 doubledPixels(double points)
+{
+    const double doubled = std::trunc(points * 2);
+    if (!std::isfinite(doubled) || std::abs(doubled) >= 9.2e18)
+        throw makeVellportError(QStringLiteral("The installer window size is outside the supported range."), 500);
+    return static_cast<qint64>(doubled);
+}
+
+// Runs synchronous file and drawing work on a thread of its own, so the caller's event loop keeps going.
+template<typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work)
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                result = true;
+            } else {
+                result = work();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->start();
+    co_await qCoro(thread.get()).waitForFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*result);
+}
+
+// Argument lists, built outside the coroutines (GCC 12 cannot take string literals in a braced list there).
+QStringList sipsArguments(const QString &image, qint64 width, qint64 height)
+{
+    return {QStringLiteral("-z"), QString::number(height), QString::number(width), QStringLiteral("-s"),
+        QStringLiteral("dpiWidth"), QStringLiteral("144.0"), QStringLiteral("-s"), QStringLiteral("dpiHeight"),
+        QStringLiteral("144.0"), image, QStringLiteral("--out"), image};
+}
+
+QStringList linkArguments(const QString &staging)
+{
+    return {
+        QStringLiteral("-s"), QStringLiteral("/Applications"), QDir(staging).filePath(QStringLiteral("Applications"))};
+}
+
+QStringList createArguments(const QString &staging, const QString &volumeName, const QString &writableImage)
+{
+    return {QStringLiteral("create"), QStringLiteral("-srcfolder"), staging, QStringLiteral("-volname"), volumeName,
+        QStringLiteral("-fs"), QStringLiteral("HFS+"), QStringLiteral("-fsargs"), QStringLiteral("-c c=64,a=16,e=16"),
+        QStringLiteral("-format"), QStringLiteral("UDRW"), writableImage, QStringLiteral("-quiet")};
+}
+
+QStringList attachArguments(const QString &writableImage, const QString &mountPoint)
+{
+    return {QStringLiteral("attach"), writableImage, QStringLiteral("-mountpoint"), mountPoint,
+        QStringLiteral("-nobrowse"), QStringLiteral("-noautoopen"), QStringLiteral("-readwrite")};
+}
+
+QStringList detachArguments(const QString &mountPoint, bool force)
+{
+    return force ? QStringList {QStringLiteral("detach"), QStringLiteral("-force"), mountPoint}
+                 : QStringList {QStringLiteral("detach"), mountPoint};
+}
+
+QStringList convertArguments(const QString &writableImage, const QString &format, const QString &output)
+{
+    return {QStringLiteral("convert"), writableImage, QStringLiteral("-format"), format, QStringLiteral("-o"), output,
+        QStringLiteral("-quiet")};
+}
+
+QStringList signArguments(const QString &identity, const QString &image)
+{
+    return {QStringLiteral("--force"), QStringLiteral("--sign"), identity, QStringLiteral("--timestamp"), image};
+}
+
+// Seconds the mount and unmount calls may take.
+ProcessRunOptions mountOptions()
+{
+    ProcessRunOptions options;
+    options.timeout = DMGBuilder::mountTimeout;
+    return options;
+}
+
+// A tool whose failure only costs polish: its result and errors are dropped, but never a cancellation.
+QCoro::Task<std::optional<ProcessResult>> runForPolish(
+    ProcessRunner runner, QString tool, QStringList arguments, CancellationToken cancel)
+{
+    try {
+        co_return co_await runner.run(tool, arguments, {}, cancel);
+    } catch (const CancellationError &) {
+        throw;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> resample(ProcessRunner runner, QString image, qint64 width, qint64 height, CancellationToken cancel)
+{
+    co_await runForPolish(runner, QStringLiteral("sips"), sipsArguments(image, width, height), cancel);
+}
+
+// Runs in its own right: a cancelled build must still let go of its volume.
+QCoro::Task<void> forceUnmount(ProcessRunner runner, QString mountPoint)
+{
+    try {
+        co_await runner.run(kHdiutil, detachArguments(mountPoint, true), mountOptions(), {});
+    } catch (...) {
+    }
+}
+
+void removeMountPoint(const QString &mountPoint)
+{
+    // Only an empty folder goes: one still holding a mounted volume stays.
+    ::rmdir(QFile::encodeName(mountPoint).constData());
+}
+
+struct Artwork
+{
+    std::optional<QString> path;
+    bool temporary = false;
+};
+
+// What a build leaves in the temporary folder, removed however it ends.
+struct Scratch
+{
+    QString staging;
+    QString writableImage;
+    Artwork artwork;
+
+    ~Scratch()
+    {
+        if (!staging.isEmpty())
+            QDir(staging).removeRecursively();
+        if (!writableImage.isEmpty())
+            QFile::remove(writableImage);
+        if (artwork.path && artwork.temporary)
+            QFile::remove(*artwork.path);
+    }
+};
+
+QCoro::Task<Artwork> prepareCustomArtwork(
+    ProcessRunner runner, QString backgroundPath, DMGDesignConfig config, Log say, CancellationToken cancel)
+{
+    const QString source = expandTildeInPath(backgroundPath, QDir::homePath());
+    if (!QFileInfo::exists(source))
+        co_return Artwork {};
+    say(QStringLiteral("Applying custom DMG artwork..."));
+    const qint64 width = doubledPixels(config.windowWidth);
+    const qint64 height = doubledPixels(config.windowHeight);
+    const QString copy = temporaryItem(QStringLiteral("vellport_bg_"), QStringLiteral(".png"));
+    QFile::copy(source, copy);
+    try {
+        co_await resample(runner, copy, width, height, cancel);
+    } catch (...) {
+        // A cancelled build has no artwork to clean up yet: the copy is still ours.
+        QFile::remove(copy);
+        throw;
+    }
+    if (QFileInfo::exists(copy))
+        co_return Artwork {copy, true};
+    co_return Artwork {source, false};
+}
+
+QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig config, Log say)
+{
+    say(QStringLiteral("Applying default Vellport installer artwork..."));
+    const QString destination = temporaryItem(QStringLiteral("vellport_default_bg_"), QStringLiteral(".png"));
+    const QString title = QFileInfo(QDir::cleanPath(appURL)).completeBaseName();
+    std::optional<QString> warning;
+    try {
+        co_await onWorkerThread<void>([&] {
+            DMGBackgroundRenderer::renderToFile(destination, title, DMGInstallerLayout(config), config.windowWidth,
+                config.windowHeight, kFallbackIconRow);
+        });
+    } catch (const std::exception &error) {
+        warning = describe(error);
+    }
+    if (warning) {
+        say(QStringLiteral("Warning: Failed to generate default artwork: ") + *warning);
+        co_return Artwork {};
+    }
+    if (QFileInfo::exists(destination))
+        co_return Artwork {destination, true};
+    co_return Artwork {};
+}
+
+QCoro::Task<Artwork> prepareArtwork(
+    ProcessRunner runner, QString appURL, DMGDesignConfig config, Log say, CancellationToken cancel)
+{
+    const bool hasPath = config.backgroundPath && !config.backgroundPath->isEmpty();
+    if (config.backgroundType == DMGBackgroundType::plain) {
+        say(QStringLiteral("Building plain unstyled Finder DMG..."));
+        co_return Artwork {};
+    }
+    if (config.backgroundType == DMGBackgroundType::defaultTemplate || (!config.backgroundType && !hasPath))
+        co_return co_await prepareDefaultArtwork(appURL, config, say);
+    if (!hasPath)
+        co_return Artwork {};
+    co_return co_await prepareCustomArtwork(runner, *config.backgroundPath, config, say, cancel);
+}
+
+void copyBundle(const QString &from, const QString &to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Bundles hold symbolic links (frameworks) that must stay links; file modes travel with the copy.
+    fs::copy(fs::path(QFile::encodeName(from).toStdString()), fs::path(QFile::encodeName(to).toStdString()),
+        fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (error) {
+        throw makeVellportError(QStringLiteral("Could not copy %1 into the disk image folder: %2.")
+                                    .arg(QFileInfo(from).fileName(), QString::fromStdString(error.message())),
+            500);
+    }
+}
+
+} // namespace
+
+DMGBuilder::DMGBuilder(ProcessRunner runner, TesseraWriter tesseraWriter)
+    : runner(std::move(runner))
+    , tesseraWriter(std::move(tesseraWriter))
+{
+}
+
+QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, CancellationToken cancel) const
+{
+    // The build may outlive the builder that started it.
+    const ProcessRunner runner = this->runner;
+    const TesseraWriter writer = this->tesseraWriter;
+    const Log say = [log](const QString &line) {
+        if (log)
+            log(line);
+    };
+    const DMGDesignConfig &config = options.config;
+    const QString appName = QFileInfo(QDir::cleanPath(options.appURL)).fileName();
+    const QString volumeName
+        = config.volumeName.isEmpty() ? QString(appName).remove(QStringLiteral(".app")) : config.volumeName;
+
+    Scratch scratch;
+    scratch.artwork = co_await prepareArtwork(runner, options.appURL, config, say, cancel);
+
+    if (QFileInfo::exists(options.outputDMGURL) || QFileInfo(options.outputDMGURL).isSymLink())
+        QFile::remove(options.outputDMGURL);
+
+    const QString staging = temporaryItem(QStringLiteral("vellport_dmg_"));
+    const QString writableImage = temporaryItem(QStringLiteral("temp_"), QStringLiteral(".dmg"));
+    if (!QDir().mkpath(staging))
+        throw makeVellportError(QStringLiteral("Could not create the folder %1.").arg(staging), 500);
+    scratch.staging = staging;
+    scratch.writableImage = writableImage;
+
+    const QString stagedApp = QDir(staging).filePath(appName);
+    co_await onWorkerThread<void>([&] { copyBundle(options.appURL, stagedApp); });
+    co_await runForPolish(runner, QStringLiteral("ln"), linkArguments(staging), cancel);
+
+    bool artworkStaged = false;
+    if (scratch.artwork.path && QFileInfo::exists(*scratch.artwork.path)) {
+        const qint64 width = doubledPixels(config.windowWidth);
+        const qint64 height = doubledPixels(config.windowHeight);
+        const QString backgroundFolder = QDir(staging).filePath(QStringLiteral(".background"));
+        const QString stagedArtwork = QDir(backgroundFolder).filePath(QStringLiteral("background.png"));
+        QDir().mkpath(backgroundFolder);
+        QFile::copy(*scratch.artwork.path, stagedArtwork);
+        co_await resample(runner, stagedArtwork, width, height, cancel);
+        artworkStaged = QFileInfo::exists(stagedArtwork);
+    }
+
+    say(QStringLiteral("Creating image volume '%1'...").arg(volumeName));
+    const ProcessResult created
+        = co_await runner.run(kHdiutil, createArguments(staging, volumeName, writableImage), {}, cancel);
+    if (created.exitCode != 0 || !QFileInfo::exists(writableImage))
+        throw makeVellportError(QStringLiteral("Failed to create disk image volume: ") + created.errorOutput, 500);
+
+    if (config.backgroundType != DMGBackgroundType::plain && !artworkStaged)
+        throw dmgError(QStringLiteral("The installer artwork could not be prepared. Check the artwork and rebuild."));
+
+    const QString mountPoint = temporaryItem(QStringLiteral("vellport_volume_"));
+    if (!QDir().mkpath(mountPoint))
+        throw makeVellportError(QStringLiteral("Could not create the folder %1.").arg(mountPoint), 500);
+    std::exception_ptr failure;
+    try {
+        const ProcessResult attached
+            = co_await runner.run(kHdiutil, attachArguments(writableImage, mountPoint), mountOptions(), cancel);
+        if (attached.exitCode != 0) {
+            failure = std::make_exception_ptr(
+                dmgError(QStringLiteral("Could not mount the installer to apply artwork: ") + attached.errorOutput));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        removeMountPoint(mountPoint);
+        std::rethrow_exception(failure);
+    }
+
+    say(QStringLiteral("   Applying Finder layout on the mounted installer volume..."));
+    const std::optional<QString> background = artworkStaged
+        ? std::optional(QDir(mountPoint).filePath(QStringLiteral(".background/background.png")))
+        : std::nullopt;
+    try {
+        co_await onWorkerThread<void>([&] { writer.write(mountPoint, appName, config, background); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        try {
+            const ProcessResult detached
+                = co_await runner.run(kHdiutil, detachArguments(mountPoint, false), mountOptions(), cancel);
+            if (detached.exitCode != 0) {
+                failure = std::make_exception_ptr(dmgError(
+                    QStringLiteral("Could not detach the installer after applying artwork: ") + detached.errorOutput));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        co_await forceUnmount(runner, mountPoint);
+        removeMountPoint(mountPoint);
+        std::rethrow_exception(failure);
+    }
+    removeMountPoint(mountPoint);
+
+    say(QStringLiteral("Compressing disk image with %1...").arg(config.compressionFormat));
+    const ProcessResult converted = co_await runner.run(
+        kHdiutil, convertArguments(writableImage, config.compressionFormat, options.outputDMGURL), {}, cancel);
+    if (converted.exitCode != 0 || !QFileInfo::exists(options.outputDMGURL))
+        throw makeVellportError(QStringLiteral("Failed to compress disk image: ") + converted.errorOutput, 500);
+
+    if (options.signingIdentity && !options.signingIdentity->isEmpty()) {
+        say(QStringLiteral("Signing DMG with %1...").arg(*options.signingIdentity));
+        std::optional<QString> unsignedReason;
+        try {
+            const ProcessResult signedImage = co_await runner.run(
+                QStringLiteral("codesign"), signArguments(*options.signingIdentity, options.outputDMGURL), {}, cancel);
+            if (signedImage.exitCode == 0) {
+                say(QStringLiteral("Success: Code signature applied to DMG"));
+            } else {
+                const QString detail = signedImage.errorOutput.trimmed();
+                unsignedReason = detail.isEmpty()
+                    ? QStringLiteral("codesign exited with status %1").arg(signedImage.exitCode)
+                    : detail;
+            }
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const std::exception &error) {
+            unsignedReason = describe(error);
+        }
+        // The unsigned image still ships, but the user must not be left believing it is signed.
+        if (unsignedReason)
+            say(QStringLiteral("Warning: The DMG could not be signed and stays unsigned: ") + *unsignedReason);
+    }
+
+    say(QStringLiteral("Success: Successfully built DMG: ") + QFileInfo(options.outputDMGURL).fileName());
+    co_return options.outputDMGURL;
+}

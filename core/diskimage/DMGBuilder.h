@@ -1,0 +1,34 @@
+#pragma once
+
+// Turns a signed app into the compressed installer disk image of a release: stages the app beside a link to
+// /Applications and the artwork, creates a writable image, mounts it, writes the Finder layout, unmounts,
+// compresses and, with an identity, signs it. Every tool runs through the process runner.
+
+#include "DMGBuildOptions.h"
+#include "TesseraWriter.h"
+#include "foundation/Cancellation.h"
+#include "tools/ProcessRunner.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+
+class DMGBuilder
+{
+public:
+    // The writer's screen size is read here, so build the default writer on the main thread.
+    explicit DMGBuilder(
+        ProcessRunner runner = ProcessRunner(), TesseraWriter tesseraWriter = TesseraWriter::forMainScreen());
+
+    // Returns options.outputDMGURL once the image is complete. Progress lines go to `log` (any thread the
+    // build runs on). Throws VellportError with the user-facing sentence, TesseraError from the layout
+    // writer, or what the process runner throws (time-out, CancellationError).
+    QCoro::Task<QString> build(
+        DMGBuildOptions options, std::function<void(const QString &)> log = {}, CancellationToken cancel = {}) const;
+
+    ProcessRunner runner;
+    TesseraWriter tesseraWriter;
+
+    // Seconds the mount and unmount calls may take.
+    static constexpr double mountTimeout = 30;
+};
