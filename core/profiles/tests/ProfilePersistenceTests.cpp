@@ -167,3 +167,29 @@ TEST(ProfileFileFormat, CompactArrayThatReadsBack)
         }
     }
 }
+
+TEST(ProfileFileFormat, SampleFiles)
+{
+    const auto read = [](const char *name) {
+        QFile file(QStringLiteral(PROFILES_TEST_DATA "/") + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return decodeProfileFile(file.readAll());
+    };
+    EXPECT_TRUE(read("empty.json").isEmpty());
+    const QList<ProjectProfile> newApp = read("new-app.json");
+    ASSERT_EQ(newApp.size(), 1);
+    EXPECT_EQ(newApp[0].webDeploy, WebDeployConfig());
+    const QList<ProjectProfile> full = read("full.json");
+    ASSERT_EQ(full.size(), 1);
+    EXPECT_EQ(full[0].releases()[0].id(), QStringLiteral("1.2.0-45-1700000000.5"));
+    EXPECT_FALSE(full[0].hasCompletedInitialSetup);
+    EXPECT_EQ(full[0].webDeploy.provider, WebHostingProvider::githubPages);
+    EXPECT_EQ(full[0].webDeploy.deployHookURL, QString());
+    EXPECT_EQ(decodeProfileFile(encodeProfileFile(full)), full);
+    try {
+        read("missing-key.json");
+        ADD_FAILURE();
+    } catch (const JsonDecodingError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("The required key \"githubRelease\" is missing at [1]."));
+    }
+}
