@@ -122,7 +122,9 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
             break;
         const Instant pushedAt = record->websitePublication->pushedAt;
 
-        const bool live = co_await probe.check(*record, lifetime);
+        // Named tasks: g++ 12 destroys temporaries inside a co_await expression twice.
+        auto checking = probe.check(*record, lifetime);
+        const bool live = co_await checking;
         if (!self)
             break;
         if (live) {
@@ -134,7 +136,8 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
             break;
         }
         try {
-            co_await clock->sleep(kFollowUpInterval, lifetime);
+            auto pause = clock->sleep(kFollowUpInterval, lifetime);
+            co_await pause;
         } catch (const CancellationError &) {
             // The next pass decides.
         }
@@ -202,7 +205,8 @@ void ProfileStore::recheckPublication(const QUuid &profileID, const QString &rel
 QCoro::Task<void> ProfileStore::runManualRecheck(QUuid profileID, QString releaseID, ReleaseManifest record)
 {
     const QPointer<ProfileStore> self(this);
-    const bool live = co_await probe().check(record, m_lifetime.token());
+    auto checking = probe().check(record, m_lifetime.token());
+    const bool live = co_await checking;
     if (!self)
         co_return;
     self->m_activeCheckingReleaseIDs.remove(releaseID);

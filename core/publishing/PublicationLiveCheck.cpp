@@ -69,7 +69,9 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
         co_return false;
     const WebsitePublication publication = *manifest.websitePublication;
     ReplyHandle reply(m_session->get(freshRequest(publication.feedURL)));
-    co_await qCoro(reply.get()).waitForFinished();
+    // Awaited through named locals: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto feedFinished = qCoro(reply.get()).waitForFinished();
+    co_await feedFinished;
     const auto status = httpStatus(reply.get());
     if (reply->error() != QNetworkReply::NoError || !status || *status < 200 || *status > 299)
         co_return false;
@@ -84,7 +86,8 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
     } catch (const VellportError &) {
         co_return false;
     }
-    co_return co_await isDownloadLive(publication);
+    auto download = isDownloadLive(publication);
+    co_return co_await download;
 }
 
 QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication publication) const
@@ -94,7 +97,8 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     const QNetworkRequest request = freshRequest(publication.downloadURL);
     {
         ReplyHandle head(m_session->head(request));
-        co_await qCoro(head.get()).waitForFinished();
+        auto headFinished = qCoro(head.get()).waitForFinished();
+        co_await headFinished;
         const auto status = httpStatus(head.get());
         if (head->error() == QNetworkReply::NoError && status && *status >= 200 && *status <= 299
             && head->hasRawHeader("Content-Length")) {
@@ -120,7 +124,8 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
             raw->abort();
         }
     });
-    co_await qCoro(raw).waitForFinished();
+    auto rangeFinished = qCoro(raw).waitForFinished();
+    co_await rangeFinished;
     received += raw->readAll().size();
     const auto status = httpStatus(raw);
     if (!status)

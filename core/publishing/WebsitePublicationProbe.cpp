@@ -18,7 +18,10 @@ WebsitePublicationProbe &WebsitePublicationProbe::shared()
     static WebsitePublicationProbe probe([](ReleaseManifest manifest) -> QCoro::Task<bool> {
         // One session for the process, owned by the application so it goes before the event loop does.
         static QPointer<QNetworkAccessManager> session = new QNetworkAccessManager(QCoreApplication::instance());
-        co_return co_await PublicationLiveCheck(session).isPublicationLive(std::move(manifest));
+        // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
+        const PublicationLiveCheck check(session);
+        auto live = check.isPublicationLive(std::move(manifest));
+        co_return co_await live;
     });
     return probe;
 }
@@ -27,7 +30,8 @@ QCoro::Task<bool> WebsitePublicationProbe::check(ReleaseManifest manifest, Cance
 {
     while (m_active >= m_limit) {
         try {
-            co_await m_clock->sleep(std::chrono::milliseconds(100), cancel);
+            auto pause = m_clock->sleep(std::chrono::milliseconds(100), cancel);
+            co_await pause;
         } catch (const CancellationError &) {
             co_return false;
         }
@@ -37,7 +41,8 @@ QCoro::Task<bool> WebsitePublicationProbe::check(ReleaseManifest manifest, Cance
     ++m_active;
     bool live = false;
     try {
-        live = co_await m_checker(std::move(manifest));
+        auto checking = m_checker(std::move(manifest));
+        live = co_await checking;
     } catch (...) {
         live = false;
     }

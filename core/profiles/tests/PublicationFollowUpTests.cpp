@@ -39,8 +39,10 @@ struct ScriptedProbe
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     WebsitePublicationProbe probe {[this](ReleaseManifest manifest) -> QCoro::Task<bool> {
                                        checkedIDs.append(manifest.id());
-                                       if (gate)
-                                           co_await gate->sleep(std::chrono::seconds(1));
+                                       if (gate) {
+                                           auto opened = gate->sleep(std::chrono::seconds(1));
+                                           co_await opened;
+                                       }
                                        bool answer = false;
                                        if (!answers.empty()) {
                                            answer = answers.front();

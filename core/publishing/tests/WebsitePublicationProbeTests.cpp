@@ -210,7 +210,8 @@ TEST(WebsitePublicationProbeLimit, ThreeAtOnceAndTheFourthOnItsNextTest)
     WebsitePublicationProbe probe(
         [&](ReleaseManifest) -> QCoro::Task<bool> {
             auto gate = gates.at(started++);
-            co_await gate->sleep(std::chrono::seconds(1));
+            auto opened = gate->sleep(std::chrono::seconds(1));
+            co_await opened;
             co_return true;
         },
         clock);
