@@ -1,0 +1,28 @@
+#pragma once
+
+// The list-view options of a folder (its "lsvp" or "lsvP" record).
+
+#include "TesseraPlistValue.h"
+
+#include <QString>
+#include <optional>
+
+struct ListViewSettings
+{
+    std::optional<bool> showIconPreview;
+    std::optional<bool> useRelativeDates;
+    std::optional<bool> calculateAllSizes;
+    std::optional<double> scrollPositionX;
+    std::optional<double> scrollPositionY;
+    std::optional<qint64> textSize;
+    std::optional<qint64> iconSize;
+    std::optional<qint64> viewOptionsVersion;
+    std::optional<QString> sortColumn;
+    // Kept as stored, whatever its kind.
+    std::optional<TesseraPlistValue> columns;
+
+    TesseraPlistValue propertyList() const;
+    static std::optional<ListViewSettings> fromPropertyList(const TesseraPlistValue &value);
+
+    friend bool operator==(const ListViewSettings &, const ListViewSettings &) = default;
+};

@@ -1,0 +1,182 @@
+// The record operations of the store and the folder's window and view settings.
+#include "Tessera.h"
+
+namespace {
+
+const QString kFolder = QStringLiteral(".");
+
+bool sameFilename(const QString &a, const QString &b)
+{
+    return a == b || tesseraCanonicalFilename(a) == tesseraCanonicalFilename(b);
+}
+
+bool isListViewType(const RecordType &type)
+{
+    return type == RecordType::listViewProperties || type == RecordType::listViewPropertiesAlternate;
+}
+
+} // namespace
+
+QSet<QString> Tessera::filenames() const
+{
+    QSet<QString> names;
+    for (const Record &record : records)
+        names.insert(record.filename);
+    return names;
+}
+
+QList<TesseraRecord> Tessera::recordsFor(const QString &filename) const
+{
+    QList<Record> found;
+    for (const Record &record : records) {
+        if (sameFilename(record.filename, filename))
+            found.append(record);
+    }
+    return found;
+}
+
+std::optional<TesseraRecord> Tessera::record(const QString &filename, const RecordType &type) const
+{
+    for (const Record &record : records) {
+        if (record.type == type && sameFilename(record.filename, filename))
+            return record;
+    }
+    return std::nullopt;
+}
+
+void Tessera::setRecord(const Record &record)
+{
+    removeRecord(record.filename, record.type);
+    records.append(record);
+}
+
+void Tessera::removeRecords(const QString &filename)
+{
+    records.removeIf([&](const Record &record) { return sameFilename(record.filename, filename); });
+}
+
+void Tessera::removeRecord(const QString &filename, const RecordType &type)
+{
+    records.removeIf(
+        [&](const Record &record) { return record.type == type && sameFilename(record.filename, filename); });
+}
+
+std::optional<QString> Tessera::spotlightComment(const QString &filename) const
+{
+    const auto found = record(filename, RecordType::spotlightComment);
+    return found ? found->value.toString() : std::nullopt;
+}
+
+void Tessera::setSpotlightComment(const QString &comment, const QString &filename)
+{
+    setRecord(Record(filename, RecordType::spotlightComment, Value::string(comment)));
+}
+
+void Tessera::removeSpotlightComment(const QString &filename)
+{
+    removeRecord(filename, RecordType::spotlightComment);
+}
+
+std::optional<FourCC> Tessera::viewStyleCode() const
+{
+    const auto found = record(kFolder, RecordType::viewStyle);
+    return found ? found->value.toFourCC() : std::nullopt;
+}
+
+std::optional<ViewStyle> Tessera::viewStyle() const
+{
+    const auto code = viewStyleCode();
+    return code ? ViewStyle::fromFourCC(*code) : std::nullopt;
+}
+
+void Tessera::setViewStyleCode(FourCC code)
+{
+    setRecord(Record(kFolder, RecordType::viewStyle, Value::fourCC(code)));
+}
+
+void Tessera::setViewStyle(ViewStyle style)
+{
+    setViewStyleCode(style.fourCC());
+}
+
+std::optional<FourCC> Tessera::viewSortCode() const
+{
+    const auto found = record(kFolder, RecordType::viewSortVersion);
+    return found ? found->value.toFourCC() : std::nullopt;
+}
+
+std::optional<ViewSort> Tessera::viewSort() const
+{
+    const auto code = viewSortCode();
+    return code ? ViewSort::fromFourCC(*code) : std::nullopt;
+}
+
+void Tessera::setViewSort(ViewSort sort)
+{
+    setRecord(Record(kFolder, RecordType::viewSortVersion, Value::fourCC(sort.fourCC())));
+}
+
+std::optional<WindowBounds> Tessera::windowBounds() const
+{
+    const auto found = record(kFolder, RecordType::finderWindowInfo);
+    return found ? found->windowBounds() : std::nullopt;
+}
+
+void Tessera::setWindowBounds(qint64 top, qint64 left, qint64 bottom, qint64 right, FourCC viewStyle)
+{
+    for (const qint64 edge : {top, left, bottom, right}) {
+        if (edge < 0 || edge > 65535)
+            throw Error::writeFailed(QStringLiteral("Window bounds values are outside the supported range"));
+    }
+    BinaryWriter writer;
+    for (const qint64 edge : {top, left, bottom, right})
+        writer.writeUInt16(std::uint16_t(edge));
+    writer.writeUInt32(viewStyle.rawValue);
+    writer.writeZeros(4);
+    setRecord(Record(kFolder, RecordType::finderWindowInfo, Value::data(writer.data())));
+}
+
+void Tessera::setWindowBounds(const WindowBounds &bounds)
+{
+    setWindowBounds(bounds.top, bounds.left, bounds.bottom, bounds.right, bounds.viewStyle.value_or(FourCC::iconView));
+}
+
+std::optional<WindowSettings> Tessera::windowSettings() const
+{
+    const auto found = record(kFolder, RecordType::browserWindowSettings);
+    const PlistValue *plist = found ? found->value.toPropertyList() : nullptr;
+    return plist ? WindowSettings::fromPropertyList(*plist) : std::nullopt;
+}
+
+void Tessera::setWindowSettings(const WindowSettings &settings)
+{
+    setRecord(Record(kFolder, RecordType::browserWindowSettings, Value::propertyList(settings.propertyList())));
+}
+
+std::optional<IconViewSettings> Tessera::iconViewSettings() const
+{
+    const auto found = record(kFolder, RecordType::iconViewProperties);
+    const PlistValue *plist = found ? found->value.toPropertyList() : nullptr;
+    return plist ? IconViewSettings::fromPropertyList(*plist) : std::nullopt;
+}
+
+void Tessera::setIconViewSettings(const IconViewSettings &settings)
+{
+    setRecord(Record(kFolder, RecordType::iconViewProperties, Value::propertyList(settings.propertyList())));
+}
+
+std::optional<ListViewSettings> Tessera::listViewSettings(const RecordType &type) const
+{
+    if (!isListViewType(type))
+        return std::nullopt;
+    const auto found = record(kFolder, type);
+    const PlistValue *plist = found ? found->value.toPropertyList() : nullptr;
+    return plist ? ListViewSettings::fromPropertyList(*plist) : std::nullopt;
+}
+
+void Tessera::setListViewSettings(const ListViewSettings &settings, const RecordType &type)
+{
+    if (!isListViewType(type))
+        return;
+    setRecord(Record(kFolder, type, Value::propertyList(settings.propertyList())));
+}

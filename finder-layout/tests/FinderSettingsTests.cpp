@@ -1,0 +1,257 @@
+#include "TesseraTestSupport.h"
+
+namespace {
+
+using Record = Tessera::Record;
+using Value = Tessera::Value;
+using P = Tessera::PlistValue;
+
+Tessera withFolderPlist(const RecordType &type, P plist)
+{
+    Tessera store;
+    store.setRecord(Record(".", type, Value::propertyList(std::move(plist))));
+    return store;
+}
+
+QStringList keysOf(const P &dictionary)
+{
+    QStringList keys;
+    for (const auto &entry : *dictionary.toDictionary())
+        keys.append(entry.first);
+    return keys;
+}
+
+} // namespace
+
+TEST(RecordOperationsTest, FindReplaceAndRemove)
+{
+    Tessera store({Record("a", RecordType::iconLocation, Value::uint32(1)),
+                   Record(QStringLiteral("caf\u00e9"), RecordType::iconLocation, Value::uint32(2)),
+                   Record("a", RecordType::spotlightComment, Value::string("note")),
+                   Record("b", RecordType::iconLocation, Value::uint32(3))});
+    EXPECT_EQ(store.filenames(), (QSet<QString> {"a", QStringLiteral("caf\u00e9"), "b"}));
+    EXPECT_EQ(store.recordsFor("a").size(), 2);
+    EXPECT_EQ(store.record(QStringLiteral("cafe\u0301"), RecordType::custom(FourCC("Iloc")))->value, Value::uint32(2));
+    EXPECT_FALSE(store.record("A", RecordType::iconLocation));
+
+    store.setRecord(Record(QStringLiteral("cafe\u0301"), RecordType::iconLocation, Value::uint32(9)));
+    ASSERT_EQ(store.records.size(), 4);
+    EXPECT_EQ(store.records.last().value, Value::uint32(9));
+    EXPECT_EQ(store.records[1].filename, QStringLiteral("a"));
+
+    EXPECT_EQ(store.spotlightComment("a"), QStringLiteral("note"));
+    store.setSpotlightComment("other", "a");
+    EXPECT_EQ(store.recordsFor("a").size(), 2);
+    EXPECT_EQ(store.spotlightComment("a"), QStringLiteral("other"));
+    store.removeSpotlightComment("a");
+    EXPECT_FALSE(store.spotlightComment("a"));
+    store.setRecord(Record("b", RecordType::spotlightComment, Value::uint32(1)));
+    EXPECT_FALSE(store.spotlightComment("b"));
+
+    store.removeRecord("b", RecordType::iconLocation);
+    EXPECT_EQ(store.recordsFor("b").size(), 1);
+    store.removeRecords("b");
+    EXPECT_TRUE(store.recordsFor("b").isEmpty());
+    EXPECT_EQ(store.records.size(), 2);
+}
+
+TEST(ViewSettingsTest, ViewStyleAndSort)
+{
+    EXPECT_EQ(ViewStyle::allCases().size(), 4);
+    EXPECT_EQ(ViewStyle(ViewStyle::gallery).fourCC(), FourCC("Flwv"));
+    EXPECT_EQ(ViewStyle::fromFourCC(FourCC("Nlsv")), ViewStyle(ViewStyle::list));
+    EXPECT_FALSE(ViewStyle::fromFourCC(FourCC("xxxx")));
+    EXPECT_EQ(ViewStyle::fromRawValue("column"), ViewStyle(ViewStyle::column));
+    EXPECT_EQ(ViewStyle(ViewStyle::icon).displayName(), QStringLiteral("Icon view"));
+    EXPECT_EQ(ViewSort::allCases().size(), 7);
+    EXPECT_EQ(ViewSort(ViewSort::dateCreated).fourCC(), FourCC("crea"));
+    EXPECT_EQ(ViewSort(ViewSort::dateModified).rawValue(), QStringLiteral("dateModified"));
+    EXPECT_EQ(ViewSort(ViewSort::label).displayName(), QStringLiteral("Label"));
+    EXPECT_FALSE(ViewSort::fromRawValue("modd"));
+
+    Tessera store;
+    EXPECT_FALSE(store.viewStyle());
+    store.setViewStyle(ViewStyle::list);
+    EXPECT_EQ(store.viewStyleCode(), FourCC("Nlsv"));
+    store.setViewStyleCode(FourCC("abcd"));
+    EXPECT_EQ(store.viewStyleCode(), FourCC("abcd"));
+    EXPECT_FALSE(store.viewStyle());
+    EXPECT_EQ(store.records.size(), 1);
+
+    store.setRecord(Record(".", RecordType::viewSortVersion, Value::fourCC(FourCC("modd"))));
+    EXPECT_EQ(store.viewSort(), ViewSort(ViewSort::dateModified));
+    store.setRecord(Record(".", RecordType::viewSortVersion, Value::string("modd")));
+    EXPECT_FALSE(store.viewSort());
+    store.setViewSort(ViewSort::kind);
+    EXPECT_EQ(store.viewSortCode(), FourCC("kind"));
+}
+
+TEST(ViewSettingsTest, WindowBounds)
+{
+    Tessera store;
+    store.setWindowBounds(0, 0, 65535, 65535, FourCC("icnv"));
+    EXPECT_EQ(store.record(".", RecordType::finderWindowInfo)->value,
+              Value::data(hexBytes("0000 0000 FFFF FFFF 69636E76 00000000")));
+    const QList<Record> before = store.records;
+    for (const auto &edges : {std::array<qint64, 4> {65536, 0, 0, 0}, std::array<qint64, 4> {0, -1, 0, 0},
+                              std::array<qint64, 4> {0, 0, 0, 70000}}) {
+        EXPECT_EQ(tesseraErrorText([&] { store.setWindowBounds(edges[0], edges[1], edges[2], edges[3], FourCC("icnv")); }),
+                  QStringLiteral("Write failed: Window bounds values are outside the supported range"));
+        EXPECT_EQ(store.records, before);
+    }
+
+    store.setWindowBounds(WindowBounds {237, 390, 637, 1050, std::nullopt});
+    EXPECT_EQ(store.windowBounds(), (WindowBounds {237, 390, 637, 1050, FourCC("icnv")}));
+    EXPECT_EQ(store.windowBounds()->width(), 660);
+    EXPECT_EQ(store.windowBounds()->height(), 400);
+
+    store.setRecord(Record(".", RecordType::finderWindowInfo, Value::data(hexBytes("0001 0002 0003 0004"))));
+    EXPECT_EQ(store.windowBounds(), (WindowBounds {1, 2, 3, 4, std::nullopt}));
+    store.setRecord(Record(".", RecordType::finderWindowInfo, Value::data(hexBytes("0001 0002 0003 00"))));
+    EXPECT_FALSE(store.windowBounds());
+}
+
+TEST(ViewSettingsTest, IconViewSettingsWriteEveryKeyWithDefaults)
+{
+    Tessera store;
+    EXPECT_FALSE(store.iconViewSettings());
+    store.setIconViewSettings(IconViewSettings {});
+    const auto record = store.record(".", RecordType::iconViewProperties);
+    ASSERT_TRUE(record);
+    const P *plist = record->value.toPropertyList();
+    ASSERT_TRUE(plist);
+    EXPECT_EQ(keysOf(*plist), (QStringList {"showIconPreview", "showItemInfo", "labelOnBottom", "scrollPositionX",
+                                            "scrollPositionY", "gridOffsetX", "gridOffsetY", "textSize", "iconSize",
+                                            "gridSpacing", "viewOptionsVersion", "arrangeBy", "backgroundType",
+                                            "backgroundColorRed", "backgroundColorGreen", "backgroundColorBlue"}));
+    EXPECT_EQ(*plist->value("showIconPreview"), P::bool_(true));
+    EXPECT_EQ(*plist->value("showItemInfo"), P::bool_(false));
+    EXPECT_EQ(*plist->value("scrollPositionY"), P::double_(0.0));
+    EXPECT_EQ(*plist->value("textSize"), P::int_(12));
+    EXPECT_EQ(*plist->value("iconSize"), P::int_(64));
+    EXPECT_EQ(*plist->value("gridSpacing"), P::double_(54.0));
+    EXPECT_EQ(*plist->value("viewOptionsVersion"), P::int_(1));
+    EXPECT_EQ(*plist->value("arrangeBy"), P::string("none"));
+    EXPECT_EQ(*plist->value("backgroundType"), P::int_(0));
+    EXPECT_EQ(*plist->value("backgroundColorBlue"), P::double_(1.0));
+
+    // The same settings always give the same bytes.
+    EXPECT_EQ(plist->binaryPropertyListData(), IconViewSettings {}.propertyList().binaryPropertyListData());
+    const Tessera back = Tessera::fromData(store.data());
+    EXPECT_EQ(back.iconViewSettings()->iconSize, 64);
+    EXPECT_EQ(back.data(), store.data());
+}
+
+TEST(ViewSettingsTest, FieldsReadByTheirTypingRules)
+{
+    const Tessera icon = withFolderPlist(RecordType::iconViewProperties,
+                                         P::dictionary({{"textSize", P::double_(12.0)},
+                                                        {"iconSize", P::double_(12.5)},
+                                                        {"viewOptionsVersion", P::double_(9.3e18)},
+                                                        {"gridSpacing", P::int_(40)},
+                                                        {"showIconPreview", P::int_(1)},
+                                                        {"arrangeBy", P::int_(3)},
+                                                        {"backgroundImageAlias", P::string("x")},
+                                                        {"unknownKey", P::bool_(true)}}));
+    const IconViewSettings settings = *icon.iconViewSettings();
+    EXPECT_EQ(settings.textSize, 12);
+    EXPECT_FALSE(settings.iconSize);
+    EXPECT_FALSE(settings.viewOptionsVersion);
+    EXPECT_EQ(settings.gridSpacing, 40.0);
+    EXPECT_FALSE(settings.showIconPreview);
+    EXPECT_FALSE(settings.arrangeBy);
+    EXPECT_FALSE(settings.backgroundImageAlias);
+    EXPECT_FALSE(settings.propertyList().value("unknownKey"));
+
+    EXPECT_FALSE(withFolderPlist(RecordType::iconViewProperties, P::array({})).iconViewSettings());
+    Tessera dataValue;
+    dataValue.setRecord(Record(".", RecordType::iconViewProperties, Value::data("x")));
+    EXPECT_FALSE(dataValue.iconViewSettings());
+
+    const Tessera window = withFolderPlist(RecordType::browserWindowSettings,
+                                           P::dictionary({{"SidebarWidth", P::int_(200)},
+                                                          {"ShowPathbar", P::bool_(true)},
+                                                          {"ShowPathBar", P::bool_(false)},
+                                                          {"TargetPath", P::array({P::string("a"), P::int_(1)})}}));
+    const WindowSettings windowSettings = *window.windowSettings();
+    EXPECT_EQ(windowSettings.sidebarWidth, 200.0);
+    EXPECT_EQ(windowSettings.showPathBar, true);
+    EXPECT_TRUE(windowSettings.targetPath.isEmpty());
+    EXPECT_FALSE(windowSettings.propertyList().value("TargetPath"));
+    EXPECT_EQ(keysOf(windowSettings.propertyList()), (QStringList {"SidebarWidth", "ShowPathbar"}));
+}
+
+TEST(ViewSettingsTest, WindowSettingsKeysAndFrame)
+{
+    WindowSettings settings;
+    EXPECT_TRUE(settings.propertyList().toDictionary()->empty());
+    settings.windowBounds = QStringLiteral("{{0, 0}, {800, 600}}");
+    EXPECT_EQ(settings.frame(), (WindowSettings::WindowFrame {0, 0, 800, 600}));
+    settings.setFrame(WindowSettings::WindowFrame {10.5, 20, 640, 480});
+    EXPECT_EQ(settings.windowBounds, QStringLiteral("{{10.5, 20}, {640, 480}}"));
+    settings.sidebarWidth = 180;
+    settings.containerShowSidebar = false;
+    settings.showSidebar = false;
+    settings.showTabView = false;
+    settings.showToolbar = false;
+    settings.showStatusBar = true;
+    settings.showPathBar = true;
+    settings.viewStyle = QStringLiteral("icnv");
+    settings.targetURL = QStringLiteral("file:///Volumes/App/");
+    settings.targetPath = {"Volumes", "App"};
+    EXPECT_EQ(keysOf(settings.propertyList()),
+              (QStringList {"WindowBounds", "SidebarWidth", "ContainerShowSidebar", "ShowSidebar", "ShowTabView",
+                            "ShowToolbar", "ShowStatusBar", "ShowPathbar", "ViewStyle", "TargetURL", "TargetPath"}));
+
+    Tessera store;
+    store.setWindowSettings(settings);
+    store.setRecord(Record("a", RecordType::iconLocation, Value::null()));
+    store.setWindowSettings(settings);
+    EXPECT_EQ(store.recordsFor(".").size(), 1);
+    EXPECT_EQ(store.records.last().type, RecordType::browserWindowSettings);
+    EXPECT_EQ(Tessera::fromData(store.data()).windowSettings(), settings);
+
+    settings.setFrame(std::nullopt);
+    EXPECT_FALSE(settings.propertyList().value("WindowBounds"));
+}
+
+TEST(ViewSettingsTest, FrameText)
+{
+    using Frame = WindowSettings::WindowFrame;
+    EXPECT_EQ((Frame {0, 0, 800, 600}).boundsString(), QStringLiteral("{{0, 0}, {800, 600}}"));
+    EXPECT_EQ((Frame {0.1, -3, 1e20, 123456789012345678.0}).boundsString(),
+              QStringLiteral("{{0.1, -3}, {1e+20, 1.23456789012346e+17}}"));
+    const std::vector<std::pair<const char *, std::optional<Frame>>> cases {
+        {"{{10, 20}, {300, 400}}", Frame {10, 20, 300, 400}},
+        {"{{-1.5, +2e2}, {3., .5}}", Frame {-1.5, 200, 3, 0.5}},
+        {"x10 y20 w30 h40", Frame {10, 20, 30, 40}},
+        {"{{10, 20}, {300}}", std::nullopt},
+        {"{{1, 2}, {3, 4}, {5}}", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[text, frame] : cases)
+        EXPECT_EQ(Frame::fromBoundsString(QString::fromLatin1(text)), frame) << text;
+}
+
+TEST(ViewSettingsTest, ListViewSettingsOnlyForTheTwoListTypes)
+{
+    ListViewSettings settings;
+    EXPECT_TRUE(settings.propertyList().toDictionary()->empty());
+    settings.textSize = 13;
+    settings.sortColumn = QStringLiteral("name");
+    settings.columns = P::array({P::string("name")});
+    settings.calculateAllSizes = true;
+
+    Tessera store;
+    store.setListViewSettings(settings, RecordType::listViewProperties);
+    ListViewSettings other;
+    other.iconSize = 16;
+    store.setListViewSettings(other, RecordType::listViewPropertiesAlternate);
+    store.setListViewSettings(settings, RecordType::iconViewProperties);
+    EXPECT_EQ(store.records.size(), 2);
+    EXPECT_EQ(store.listViewSettings(RecordType::listViewProperties), settings);
+    EXPECT_EQ(store.listViewSettings(RecordType::listViewPropertiesAlternate), other);
+    EXPECT_FALSE(store.listViewSettings(RecordType::iconViewProperties));
+    const Tessera back = Tessera::fromData(store.data());
+    EXPECT_EQ(back.listViewSettings(RecordType::custom(FourCC("lsvp"))), settings);
+}
