@@ -7,9 +7,8 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <memory>
-#include <type_traits>
 
-template<typename Work, typename T = std::invoke_result_t<Work>>
+template<typename T, typename Work>
 QFuture<T> onWorkerThread(Work work)
 {
     auto promise = std::make_shared<QPromise<T>>();

@@ -1,5 +1,6 @@
 #include "AppIconDataCache.h"
 
+#include "foundation/WorkerThread.h"
 #include "profiles/ProjectPaths.h"
 
 #include <QBuffer>
@@ -7,8 +8,6 @@
 #include <QDir>
 #include <QFuture>
 #include <QImageWriter>
-#include <QPromise>
-#include <QThreadPool>
 
 AppIconDataCache::AppIconDataCache(
     std::shared_ptr<const AppIconResolving> resolver, double lifetime, std::shared_ptr<Clock> clock, QString homeDirectory)
@@ -18,24 +17,6 @@ AppIconDataCache::AppIconDataCache(
     , m_homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
 {
 }
-
-namespace {
-
-// Runs `work` on a worker thread; the future carries its result back.
-template<typename T, typename Work>
-QFuture<T> onWorker(Work work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
-}
-
-} // namespace
 
 QString AppIconDataCache::normalisedProjectPath(const std::optional<QString> &projectPath) const
 {
@@ -96,7 +77,7 @@ QCoro::Task<std::optional<QByteArray>> AppIconDataCache::iconData(
     std::optional<QString> projectPath, QString appName, QString outputDirectory)
 {
     // The worker holds its own copy: state, resolver and clock are shared, so a cache dropped meanwhile stays sound.
-    QFuture<std::optional<QByteArray>> future = onWorker<std::optional<QByteArray>>(
+    QFuture<std::optional<QByteArray>> future = onWorkerThread<std::optional<QByteArray>>(
         [cache = *this, projectPath, appName, outputDirectory]() mutable {
             return cache.lookUpOrResolve(projectPath, appName, outputDirectory);
         });
@@ -105,7 +86,7 @@ QCoro::Task<std::optional<QByteArray>> AppIconDataCache::iconData(
 
 QCoro::Task<void> AppIconDataCache::clear()
 {
-    QFuture<bool> future = onWorker<bool>([state = m_state] {
+    QFuture<bool> future = onWorkerThread<bool>([state = m_state] {
         std::lock_guard guard(state->lock);
         state->entries.clear();
         return true;

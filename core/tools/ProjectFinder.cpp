@@ -1,12 +1,12 @@
 #include "ProjectFinder.h"
 
+#include "foundation/WorkerThread.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFuture>
-#include <QPromise>
 #include <QCoroFuture>
-#include <QThreadPool>
 #include <functional>
 
 namespace {
@@ -95,12 +95,7 @@ QCoro::Task<QList<DiscoveredProject>> ProjectFinder::discoverProjects(QString ho
 {
     const QString home = homeDirectory.isEmpty() ? QDir::homePath() : homeDirectory;
     const QString root = QDir(home).filePath(QStringLiteral("Documents"));
-    auto promise = std::make_shared<QPromise<QList<DiscoveredProject>>>();
-    QFuture<QList<DiscoveredProject>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, root] {
-        promise->addResult(discover(root));
-        promise->finish();
-    });
+    QFuture<QList<DiscoveredProject>> future
+        = onWorkerThread<QList<DiscoveredProject>>([root] { return discover(root); });
     co_return co_await future;
 }

@@ -262,7 +262,7 @@ QCoro::Task<VersionInfo> VersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {
     // A named future: g++ 12 destroys temporaries inside a co_await expression twice.
-    QFuture<VersionInfo> future = onWorkerThread(
+    QFuture<VersionInfo> future = onWorkerThread<VersionInfo>(
         [manager = *this, projectPath, appcastPath] { return manager.readVersionInfo(projectPath, appcastPath); });
     co_return co_await future;
 }

@@ -24,16 +24,10 @@ public:
 
     PlistReadResult read()
     {
-        PlistReadResult result;
-        result.format = PlistFormat::Binary;
         PlistValue top;
-        if (readTrailer() && readObject(m_topObject, m_size - kTrailerSize + 16, 0, top)) {
-            result.value = std::move(top);
-            return result;
-        }
-        result.error = QStringLiteral("The binary property list is damaged at byte %1: %2.").arg(m_offset).arg(m_error);
-        result.offset = m_offset;
-        return result;
+        if (readTrailer() && readObject(m_topObject, m_size - kTrailerSize + 16, 0, top))
+            return PlistReadResult::success(PlistFormat::Binary, std::move(top));
+        return PlistReadResult::failure(PlistFormat::Binary, m_offset, m_error);
     }
 
 private:

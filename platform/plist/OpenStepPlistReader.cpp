@@ -36,16 +36,10 @@ public:
 
     PlistReadResult read()
     {
-        PlistReadResult result;
-        result.format = PlistFormat::OpenStep;
         PlistValue value;
-        if (readDocument(value)) {
-            result.value = std::move(value);
-            return result;
-        }
-        result.offset = m_failedAt;
-        result.error = QStringLiteral("The text property list is not valid at byte %1: %2.").arg(m_failedAt).arg(m_error);
-        return result;
+        if (readDocument(value))
+            return PlistReadResult::success(PlistFormat::OpenStep, std::move(value));
+        return PlistReadResult::failure(PlistFormat::OpenStep, m_failedAt, m_error);
     }
 
 private:

@@ -2,6 +2,26 @@
 
 #include <QFile>
 
+PlistReadResult PlistReadResult::success(PlistFormat format, PlistValue value)
+{
+    PlistReadResult result;
+    result.format = format;
+    result.value = std::move(value);
+    return result;
+}
+
+PlistReadResult PlistReadResult::failure(PlistFormat format, qint64 offset, const QString &problem)
+{
+    PlistReadResult result;
+    result.format = format;
+    result.offset = offset;
+    const QString kind = format == PlistFormat::Binary ? QStringLiteral("The binary property list is damaged")
+        : format == PlistFormat::Xml                   ? QStringLiteral("The XML property list is not valid")
+                                                       : QStringLiteral("The text property list is not valid");
+    result.error = QStringLiteral("%1 at byte %2: %3.").arg(kind, QString::number(offset), problem);
+    return result;
+}
+
 PlistFormat PlistReader::detectFormat(const QByteArray &bytes)
 {
     if (bytes.startsWith("bplist"))

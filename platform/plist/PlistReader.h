@@ -18,6 +18,10 @@ struct PlistReadResult
     qint64 offset = -1; // byte offset of the failure, -1 on success or when no place applies
 
     bool ok() const { return error.isEmpty(); }
+
+    static PlistReadResult success(PlistFormat format, PlistValue value);
+    // `problem` is the clause that follows "at byte N: " in the error sentence.
+    static PlistReadResult failure(PlistFormat format, qint64 offset, const QString &problem);
 };
 
 class PlistReader

@@ -24,16 +24,10 @@ public:
 
     PlistReadResult read()
     {
-        PlistReadResult result;
-        result.format = PlistFormat::Xml;
         PlistValue value;
-        if (readDocument(value)) {
-            result.value = std::move(value);
-            return result;
-        }
-        result.offset = byteOffset(m_xml.characterOffset());
-        result.error = QStringLiteral("The XML property list is not valid at byte %1: %2.").arg(result.offset).arg(m_error);
-        return result;
+        if (readDocument(value))
+            return PlistReadResult::success(PlistFormat::Xml, std::move(value));
+        return PlistReadResult::failure(PlistFormat::Xml, byteOffset(m_xml.characterOffset()), m_error);
     }
 
 private:
