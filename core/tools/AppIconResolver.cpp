@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <plist/PlistReader.h>
 #include <algorithm>
 
 namespace {
@@ -199,12 +200,20 @@ QImage AppIconResolver::loadImage(const QString &file)
 QImage AppIconResolver::workspaceIcon(const QString &path)
 {
     const QDir resources(path + QStringLiteral("/Contents/Resources"));
-    QStringList icons = resources.entryList({QStringLiteral("*.icns")}, QDir::Files, QDir::Name);
-    // The conventional name first, then the rest by name.
-    icons.sort(Qt::CaseInsensitive);
-    const qsizetype preferred = icons.indexOf(QStringLiteral("AppIcon.icns"));
-    if (preferred > 0)
-        icons.move(preferred, 0);
+    QStringList icons = resources.entryList({QStringLiteral("*.icns")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // The icon the bundle names first, then the conventional name, then the rest by name.
+    const qsizetype conventional = icons.indexOf(QStringLiteral("AppIcon.icns"));
+    if (conventional > 0)
+        icons.move(conventional, 0);
+    const PlistReadResult info = PlistReader::readFile(path + QStringLiteral("/Contents/Info.plist"));
+    if (info.ok() && info.value.isDictionary()) {
+        QString named = info.value.dictionary().value(QStringLiteral("CFBundleIconFile")).toString();
+        if (!named.isEmpty() && !named.endsWith(QLatin1String(".icns")))
+            named += QStringLiteral(".icns");
+        const qsizetype index = icons.indexOf(named);
+        if (index > 0)
+            icons.move(index, 0);
+    }
     for (const QString &icon : std::as_const(icons)) {
         const QImage image = loadImage(resources.filePath(icon));
         if (!image.isNull())

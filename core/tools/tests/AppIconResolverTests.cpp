@@ -149,6 +149,15 @@ TEST(AppIconResolver, BuiltCopiesAreTriedInOrderThenTheInstalledApp)
     EXPECT_EQ(colourOf(fixture.resolve(QStringLiteral("~/Releases"))), QColor(Qt::magenta));
     EXPECT_EQ(colourOf(fixture.resolve()), QColor(Qt::blue));
 
+    // The icon the bundle's Info.plist names comes first.
+    writePicture(fixture.applications + QStringLiteral("/Orbit.app/Contents/Resources/Named.icns"), 64, Qt::darkGreen);
+    QFile info(fixture.applications + QStringLiteral("/Orbit.app/Contents/Info.plist"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIconFile</key><string>Named</string></dict></plist>\n");
+    info.close();
+    EXPECT_EQ(colourOf(fixture.resolve()), QColor(Qt::darkGreen));
+
     // An existing bundle without an icon still gives the desktop's generic icon.
     QDir(fixture.applications + QStringLiteral("/Orbit.app/Contents/Resources")).removeRecursively();
     EXPECT_FALSE(fixture.resolve().isNull());
