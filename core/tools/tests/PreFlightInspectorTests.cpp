@@ -257,6 +257,7 @@ TEST(PreFlightInspector, RefusedCredentialsAreToldApartFromOtherFailures)
     const QString complainer = fixture.sandbox.writeScript(QStringLiteral("complain.sh"),
         "echo 'remote: Invalid username or token.' >&2\nexec git-upload-pack \"$@\"");
     fixture.sandbox.git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.uploadpack"), complainer});
+    ASSERT_EQ(fixture.sandbox.gitStatus(site, {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("origin")}), 0);
     EXPECT_EQ(item(fixture.inspect(std::nullopt, site), QStringLiteral("website_git_credentials"))->description,
         QStringLiteral("GitHub authentication failed for remote 'origin'. Password authentication is disabled by GitHub."));
 
