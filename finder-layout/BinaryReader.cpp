@@ -4,19 +4,7 @@
 
 QString BinaryReader::Error::description() const
 {
-    switch (m_case) {
-    case Case::unexpectedEnd:
-        return QStringLiteral("Unexpected end of data");
-    case Case::invalidOffset:
-        return QStringLiteral("Invalid seek offset");
-    case Case::invalidSkip:
-        return QStringLiteral("Invalid skip length");
-    case Case::invalidASCIIString:
-        return QStringLiteral("Invalid ASCII string");
-    case Case::invalidUTF16String:
-        return QStringLiteral("Invalid UTF-16 string");
-    }
-    return {};
+    return QString::fromLatin1(what());
 }
 
 const char *BinaryReader::Error::what() const noexcept

@@ -10,6 +10,15 @@ bool sameFilename(const QString &a, const QString &b)
     return a == b || tesseraCanonicalFilename(a) == tesseraCanonicalFilename(b);
 }
 
+// The property list of the folder's record of that type, when its value is one.
+std::optional<TesseraPlistValue> folderPropertyList(const Tessera &store, const RecordType &type)
+{
+    const auto found = store.record(kFolder, type);
+    if (const TesseraPlistValue *plist = found ? found->value.toPropertyList() : nullptr)
+        return *plist;
+    return std::nullopt;
+}
+
 bool isListViewType(const RecordType &type)
 {
     return type == RecordType::listViewProperties || type == RecordType::listViewPropertiesAlternate;
@@ -143,8 +152,7 @@ void Tessera::setWindowBounds(const WindowBounds &bounds)
 
 std::optional<WindowSettings> Tessera::windowSettings() const
 {
-    const auto found = record(kFolder, RecordType::browserWindowSettings);
-    const PlistValue *plist = found ? found->value.toPropertyList() : nullptr;
+    const auto plist = folderPropertyList(*this, RecordType::browserWindowSettings);
     return plist ? WindowSettings::fromPropertyList(*plist) : std::nullopt;
 }
 
@@ -155,8 +163,7 @@ void Tessera::setWindowSettings(const WindowSettings &settings)
 
 std::optional<IconViewSettings> Tessera::iconViewSettings() const
 {
-    const auto found = record(kFolder, RecordType::iconViewProperties);
-    const PlistValue *plist = found ? found->value.toPropertyList() : nullptr;
+    const auto plist = folderPropertyList(*this, RecordType::iconViewProperties);
     return plist ? IconViewSettings::fromPropertyList(*plist) : std::nullopt;
 }
 
@@ -169,8 +176,7 @@ std::optional<ListViewSettings> Tessera::listViewSettings(const RecordType &type
 {
     if (!isListViewType(type))
         return std::nullopt;
-    const auto found = record(kFolder, type);
-    const PlistValue *plist = found ? found->value.toPropertyList() : nullptr;
+    const auto plist = folderPropertyList(*this, type);
     return plist ? ListViewSettings::fromPropertyList(*plist) : std::nullopt;
 }
 
