@@ -42,13 +42,14 @@ struct PreFlightFixture
     }
 };
 
-const PreFlightCheckItem *item(const PreFlightReport &report, const QString &id)
+// A copy, so a report made for one look may go away.
+std::optional<PreFlightCheckItem> item(const PreFlightReport &report, const QString &id)
 {
     for (const PreFlightCheckItem &candidate : report.items) {
         if (candidate.id == id)
-            return &candidate;
+            return candidate;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 QStringList ids(const PreFlightReport &report)
@@ -140,7 +141,7 @@ TEST(PreFlightInspector, EitherKindOfCertificateIsEnough)
     };
     for (const auto &[names, passed] : cases) {
         fixture.setIdentities(names);
-        const PreFlightCheckItem *cert = item(fixture.inspect(), QStringLiteral("cert"));
+        const std::optional<PreFlightCheckItem> cert = item(fixture.inspect(), QStringLiteral("cert"));
         EXPECT_EQ(cert->isPassed, passed) << names.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(cert->description,
             passed ? QStringLiteral("Found code signing certificate in Keychain") : QStringLiteral("No Developer ID certificate found"));
@@ -244,7 +245,7 @@ TEST(PreFlightInspector, RefusedCredentialsAreToldApartFromOtherFailures)
     const QString refused = fixture.sandbox.writeScript(QStringLiteral("refuse.sh"),
         "echo \"$GIT_TERMINAL_PROMPT\" > '" + seen.toUtf8() + "'\necho 'fatal: Authentication failed for https://example.com/site.git' >&2\nexit 128");
     const QString site = fixture.sandbox.makeRepositoryWithOrigin(QStringLiteral("site"), refused);
-    const PreFlightCheckItem *failed = item(fixture.inspect(std::nullopt, site), QStringLiteral("website_git_credentials"));
+    const std::optional<PreFlightCheckItem> failed = item(fixture.inspect(std::nullopt, site), QStringLiteral("website_git_credentials"));
     ASSERT_TRUE(failed);
     EXPECT_FALSE(failed->isPassed);
     EXPECT_EQ(failed->description,
