@@ -167,24 +167,24 @@ TEST(AppSourceCheckout, SubmodulesAreLoadedOnlyWhenTheRepositoryHasThem)
     fixture.expectNothingLeft();
 }
 
-TEST(AppSourceCheckout, GeneratesAMissingProjectFromItsSpecification)
+TEST(AppSourceCheckout, GeneratesAMissingProjectFromProjectYml)
 {
     MacToolsEnvironment tools;
     CheckoutFixture fixture;
-    // The branch keeps only the specification; the working copy has the generated project.
+    // The branch keeps only project.yml; the working copy has the generated project.
     fixture.sandbox.git(fixture.repo, {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("App/Orbit.xcodeproj")});
-    fixture.sandbox.commit(fixture.repo, QStringLiteral("only the spec"), QStringLiteral("App/project.yml"), "name: Orbit\n");
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("only project.yml"), QStringLiteral("App/project.yml"), "name: Orbit\n");
     const QString head = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
-    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("nested-spec")});
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("nested-yml")});
     QDir().mkpath(fixture.project);
 
-    // xcodegen runs in the worktree root, so the spec must lie there.
-    fixture.sandbox.commit(fixture.repo, QStringLiteral("spec at root"), QStringLiteral("project.yml"), "name: Orbit\n");
-    const QString withRootSpec = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
-    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("root-spec")});
+    // xcodegen runs in the worktree root, so project.yml must lie there.
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("project.yml at root"), QStringLiteral("project.yml"), "name: Orbit\n");
+    const QString withRootYml = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    fixture.sandbox.git(fixture.repo, {QStringLiteral("branch"), QStringLiteral("root-yml")});
     const QString rootProject = fixture.repo + QStringLiteral("/Orbit.xcodeproj");
     QDir().mkpath(rootProject);
-    const AppSourceCheckout generated = fixture.prepare(QStringLiteral("main"), withRootSpec, rootProject);
+    const AppSourceCheckout generated = fixture.prepare(QStringLiteral("main"), withRootYml, rootProject);
     EXPECT_TRUE(QFileInfo::exists(generated.projectURL + QStringLiteral("/project.pbxproj")));
     const auto calls = tools.calls(QStringLiteral("xcodegen"));
     ASSERT_EQ(calls.size(), 1);
@@ -195,7 +195,7 @@ TEST(AppSourceCheckout, GeneratesAMissingProjectFromItsSpecification)
     // The generated project has another name than the one in the working copy.
     const QString otherProject = fixture.repo + QStringLiteral("/Other.xcodeproj");
     QDir().mkpath(otherProject);
-    EXPECT_EQ(fixture.failure(QStringLiteral("root-spec"), withRootSpec, otherProject),
+    EXPECT_EQ(fixture.failure(QStringLiteral("root-yml"), withRootYml, otherProject),
         QStringLiteral("The selected commit does not contain Other.xcodeproj. Choose a branch with this project, or build the "
                        "current working copy."));
     fixture.expectNothingLeft();
@@ -210,11 +210,11 @@ TEST(AppSourceCheckout, GeneratesAMissingProjectFromItsSpecification)
 
     // Failing generation.
     tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
-    EXPECT_EQ(fixture.failure(QStringLiteral("root-spec"), withRootSpec, rootProject),
+    EXPECT_EQ(fixture.failure(QStringLiteral("root-yml"), withRootYml, rootProject),
         QStringLiteral("Could not generate the app's Xcode project: Spec validation error: Target \"App\" has invalid sources\n"));
     fixture.expectNothingLeft();
-    // Spec not at the root: nothing is generated and the project is missing.
-    EXPECT_EQ(fixture.failure(QStringLiteral("nested-spec"), head),
+    // project.yml not at the root: nothing is generated and the project is missing.
+    EXPECT_EQ(fixture.failure(QStringLiteral("nested-yml"), head),
         QStringLiteral("The selected commit does not contain App/Orbit.xcodeproj. Choose a branch with this project, or build "
                        "the current working copy."));
     fixture.expectNothingLeft();
@@ -225,7 +225,7 @@ TEST(AppSourceCheckout, MissingXcodegenIsAGenerationFailure)
     CheckoutFixture fixture;
     fixture.sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH", "/usr/bin:/bin");
     fixture.sandbox.setVariable("PATH", "/usr/bin:/bin");
-    fixture.sandbox.commit(fixture.repo, QStringLiteral("spec"), QStringLiteral("project.yml"), "name: Orbit\n");
+    fixture.sandbox.commit(fixture.repo, QStringLiteral("add project.yml"), QStringLiteral("project.yml"), "name: Orbit\n");
     const QString head = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
     const QString rootProject = fixture.repo + QStringLiteral("/Orbit.xcodeproj");
     QDir().mkpath(rootProject);
