@@ -85,6 +85,20 @@ TEST(AppIconDataCache, EquivalentPathsShareAnEntryAndOtherOutputFoldersDoNot)
     EXPECT_EQ(fixture.resolver->lastProjectPath, std::nullopt);
 }
 
+TEST(AppIconDataCache, RequestsRunOneAtATimeSoTheSameKeyResolvesOnce)
+{
+    CacheFixture fixture;
+    auto both = [&fixture]() -> QCoro::Task<int> {
+        QCoro::Task<std::optional<QByteArray>> first = fixture.cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("64"), {});
+        QCoro::Task<std::optional<QByteArray>> second = fixture.cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("64"), {});
+        const std::optional<QByteArray> a = co_await std::move(first);
+        const std::optional<QByteArray> b = co_await std::move(second);
+        co_return a && a == b ? 1 : 0;
+    };
+    EXPECT_EQ(awaitTask(both()), 1);
+    EXPECT_EQ(fixture.resolver->calls, 1);
+}
+
 TEST(AppIconDataCache, AMissRemainsAMissWithinTheLifetime)
 {
     CacheFixture fixture;
