@@ -50,7 +50,8 @@ qint64 doubledPixels(double points)
     return static_cast<qint64>(doubled);
 }
 
-// Runs synchronous file and drawing work on a thread of its own, so the caller's event loop keeps going.
+// Runs synchronous file and drawing work on a thread of its own, so the caller's event loop keeps going;
+// unlike the pool helper it carries the work's exception back and takes work without a result.
 template<typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work)
 {
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
@@ -68,7 +69,8 @@ template<typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work)
         }
     }));
     thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
+    auto finished = qCoro(thread.get()).waitForFinished();
+    co_await std::move(finished);
     if (failure)
         std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>)
@@ -76,6 +78,7 @@ template<typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work)
 }
 
 // Argument lists, built outside the coroutines (GCC 12 cannot take string literals in a braced list there).
+// Every task below is awaited from a named local: g++ 12 destroys temporaries of a co_await expression twice.
 QStringList sipsArguments(const QString &image, qint64 width, qint64 height)
 {
     return {QStringLiteral("-z"), QString::number(height), QString::number(width), QStringLiteral("-s"),
@@ -132,7 +135,8 @@ QCoro::Task<std::optional<ProcessResult>> runForPolish(
     ProcessRunner runner, QString tool, QStringList arguments, CancellationToken cancel)
 {
     try {
-        co_return co_await runner.run(tool, arguments, {}, cancel);
+        auto run = runner.run(tool, arguments, {}, cancel);
+        co_return co_await std::move(run);
     } catch (const CancellationError &) {
         throw;
     } catch (...) {
@@ -142,14 +146,16 @@ QCoro::Task<std::optional<ProcessResult>> runForPolish(
 
 QCoro::Task<void> resample(ProcessRunner runner, QString image, qint64 width, qint64 height, CancellationToken cancel)
 {
-    co_await runForPolish(runner, QStringLiteral("sips"), sipsArguments(image, width, height), cancel);
+    auto run = runForPolish(runner, QStringLiteral("sips"), sipsArguments(image, width, height), cancel);
+    co_await std::move(run);
 }
 
 // Runs in its own right: a cancelled build must still let go of its volume.
 QCoro::Task<void> forceUnmount(ProcessRunner runner, QString mountPoint)
 {
     try {
-        co_await runner.run(kHdiutil, detachArguments(mountPoint, true), mountOptions(), {});
+        auto run = runner.run(kHdiutil, detachArguments(mountPoint, true), mountOptions(), {});
+        co_await std::move(run);
     } catch (...) {
     }
 }
@@ -196,7 +202,8 @@ QCoro::Task<Artwork> prepareCustomArtwork(
     const QString copy = temporaryItem(QStringLiteral("vellport_bg_"), QStringLiteral(".png"));
     QFile::copy(source, copy);
     try {
-        co_await resample(runner, copy, width, height, cancel);
+        auto resampling = resample(runner, copy, width, height, cancel);
+        co_await std::move(resampling);
     } catch (...) {
         // A cancelled build has no artwork to clean up yet: the copy is still ours.
         QFile::remove(copy);
@@ -214,10 +221,11 @@ QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig confi
     const QString title = QFileInfo(QDir::cleanPath(appURL)).completeBaseName();
     std::optional<QString> warning;
     try {
-        co_await onWorkerThread<void>([&] {
+        auto rendering = onWorkerThread<void>([&] {
             DMGBackgroundRenderer::renderToFile(destination, title, DMGInstallerLayout(config), config.windowWidth,
                 config.windowHeight, kFallbackIconRow);
         });
+        co_await std::move(rendering);
     } catch (const std::exception &error) {
         warning = describe(error);
     }
@@ -238,11 +246,14 @@ QCoro::Task<Artwork> prepareArtwork(
         say(QStringLiteral("Building plain unstyled Finder DMG..."));
         co_return Artwork {};
     }
-    if (config.backgroundType == DMGBackgroundType::defaultTemplate || (!config.backgroundType && !hasPath))
-        co_return co_await prepareDefaultArtwork(appURL, config, say);
+    if (config.backgroundType == DMGBackgroundType::defaultTemplate || (!config.backgroundType && !hasPath)) {
+        auto preparing = prepareDefaultArtwork(appURL, config, say);
+        co_return co_await std::move(preparing);
+    }
     if (!hasPath)
         co_return Artwork {};
-    co_return co_await prepareCustomArtwork(runner, *config.backgroundPath, config, say, cancel);
+    auto preparing = prepareCustomArtwork(runner, *config.backgroundPath, config, say, cancel);
+    co_return co_await std::move(preparing);
 }
 
 void copyBundle(const QString &from, const QString &to)
@@ -282,7 +293,8 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
         = config.volumeName.isEmpty() ? QString(appName).remove(QStringLiteral(".app")) : config.volumeName;
 
     Scratch scratch;
-    scratch.artwork = co_await prepareArtwork(runner, options.appURL, config, say, cancel);
+    auto preparing = prepareArtwork(runner, options.appURL, config, say, cancel);
+    scratch.artwork = co_await std::move(preparing);
 
     if (QFileInfo::exists(options.outputDMGURL) || QFileInfo(options.outputDMGURL).isSymLink())
         QFile::remove(options.outputDMGURL);
@@ -295,8 +307,10 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
     scratch.writableImage = writableImage;
 
     const QString stagedApp = QDir(staging).filePath(appName);
-    co_await onWorkerThread<void>([&] { copyBundle(options.appURL, stagedApp); });
-    co_await runForPolish(runner, QStringLiteral("ln"), linkArguments(staging), cancel);
+    auto copying = onWorkerThread<void>([&] { copyBundle(options.appURL, stagedApp); });
+    co_await std::move(copying);
+    auto linking = runForPolish(runner, QStringLiteral("ln"), linkArguments(staging), cancel);
+    co_await std::move(linking);
 
     bool artworkStaged = false;
     if (scratch.artwork.path && QFileInfo::exists(*scratch.artwork.path)) {
@@ -306,13 +320,14 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
         const QString stagedArtwork = QDir(backgroundFolder).filePath(QStringLiteral("background.png"));
         QDir().mkpath(backgroundFolder);
         QFile::copy(*scratch.artwork.path, stagedArtwork);
-        co_await resample(runner, stagedArtwork, width, height, cancel);
+        auto resampling = resample(runner, stagedArtwork, width, height, cancel);
+        co_await std::move(resampling);
         artworkStaged = QFileInfo::exists(stagedArtwork);
     }
 
     say(QStringLiteral("Creating image volume '%1'...").arg(volumeName));
-    const ProcessResult created
-        = co_await runner.run(kHdiutil, createArguments(staging, volumeName, writableImage), {}, cancel);
+    auto creating = runner.run(kHdiutil, createArguments(staging, volumeName, writableImage), {}, cancel);
+    const ProcessResult created = co_await std::move(creating);
     if (created.exitCode != 0 || !QFileInfo::exists(writableImage))
         throw makeVellportError(QStringLiteral("Failed to create disk image volume: ") + created.errorOutput, 500);
 
@@ -324,8 +339,8 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
         throw makeVellportError(QStringLiteral("Could not create the folder %1.").arg(mountPoint), 500);
     std::exception_ptr failure;
     try {
-        const ProcessResult attached
-            = co_await runner.run(kHdiutil, attachArguments(writableImage, mountPoint), mountOptions(), cancel);
+        auto attaching = runner.run(kHdiutil, attachArguments(writableImage, mountPoint), mountOptions(), cancel);
+        const ProcessResult attached = co_await std::move(attaching);
         if (attached.exitCode != 0) {
             failure = std::make_exception_ptr(
                 dmgError(QStringLiteral("Could not mount the installer to apply artwork: ") + attached.errorOutput));
@@ -343,14 +358,15 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
         ? std::optional(QDir(mountPoint).filePath(QStringLiteral(".background/background.png")))
         : std::nullopt;
     try {
-        co_await onWorkerThread<void>([&] { writer.write(mountPoint, appName, config, background); });
+        auto writing = onWorkerThread<void>([&] { writer.write(mountPoint, appName, config, background); });
+        co_await std::move(writing);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
         try {
-            const ProcessResult detached
-                = co_await runner.run(kHdiutil, detachArguments(mountPoint, false), mountOptions(), cancel);
+            auto detaching = runner.run(kHdiutil, detachArguments(mountPoint, false), mountOptions(), cancel);
+            const ProcessResult detached = co_await std::move(detaching);
             if (detached.exitCode != 0) {
                 failure = std::make_exception_ptr(dmgError(
                     QStringLiteral("Could not detach the installer after applying artwork: ") + detached.errorOutput));
@@ -360,15 +376,17 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
         }
     }
     if (failure) {
-        co_await forceUnmount(runner, mountPoint);
+        auto unmounting = forceUnmount(runner, mountPoint);
+        co_await std::move(unmounting);
         removeMountPoint(mountPoint);
         std::rethrow_exception(failure);
     }
     removeMountPoint(mountPoint);
 
     say(QStringLiteral("Compressing disk image with %1...").arg(config.compressionFormat));
-    const ProcessResult converted = co_await runner.run(
+    auto converting = runner.run(
         kHdiutil, convertArguments(writableImage, config.compressionFormat, options.outputDMGURL), {}, cancel);
+    const ProcessResult converted = co_await std::move(converting);
     if (converted.exitCode != 0 || !QFileInfo::exists(options.outputDMGURL))
         throw makeVellportError(QStringLiteral("Failed to compress disk image: ") + converted.errorOutput, 500);
 
@@ -376,8 +394,9 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
         say(QStringLiteral("Signing DMG with %1...").arg(*options.signingIdentity));
         std::optional<QString> unsignedReason;
         try {
-            const ProcessResult signedImage = co_await runner.run(
+            auto signing = runner.run(
                 QStringLiteral("codesign"), signArguments(*options.signingIdentity, options.outputDMGURL), {}, cancel);
+            const ProcessResult signedImage = co_await std::move(signing);
             if (signedImage.exitCode == 0) {
                 say(QStringLiteral("Success: Code signature applied to DMG"));
             } else {
