@@ -23,7 +23,7 @@ public:
     // A writer over mainScreenVisibleSize().
     static TesseraWriter forMainScreen();
 
-    // Writes "<volume>/.DS_Store" (for now nothing: it waits for the store's Finder settings). `background` is the
+    // Writes "<volume>/.DS_Store". `background` is the
     // picture inside the volume, if any. Throws TesseraError: an alias that cannot be made, a design outside the file's
     // number range, a failed write.
     void write(const QString &volume, const QString &appName, const DMGDesignConfig &config,

@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "MacToolsEnvironment.h"
+#include "Tessera.h"
 #include "diskimage/DMGBuilder.h"
 #include "foundation/ManualClock.h"
 #include "foundation/VellportError.h"
@@ -215,7 +216,7 @@ TEST_F(DMGBuilderTest, BuildsAStyledImageFromAFakeApp)
     // What a user finds in the image.
     EXPECT_TRUE(readFile(output).startsWith("\x1f\x8b")) << "UDZO is compressed";
     const QString volume = openImage(output);
-    EXPECT_EQ(entries(volume), QStringList({".background", "Applications", "My App.app"}));
+    EXPECT_EQ(entries(volume), QStringList({".DS_Store", ".background", "Applications", "My App.app"}));
     EXPECT_EQ(QFileInfo(volume + QStringLiteral("/Applications")).symLinkTarget(), QStringLiteral("/Applications"));
     const QString bundle = volume + QStringLiteral("/My App.app/Contents");
     EXPECT_EQ(readFile(bundle + QStringLiteral("/Info.plist")), readFile(app + QStringLiteral("/Contents/Info.plist")));
@@ -225,6 +226,17 @@ TEST_F(DMGBuilderTest, BuildsAStyledImageFromAFakeApp)
     const QImage art(volume + QStringLiteral("/.background/background.png"));
     EXPECT_EQ(art.size(), QSize(1320, 800));
     EXPECT_NEAR(art.dotsPerMeterX() * 0.0254, 144.0, 0.05);
+
+    // The Finder layout as the writer stored it, the background picture named by its alias.
+    const Tessera layout = Tessera::fromPath(volume + QStringLiteral("/.DS_Store"));
+    QStringList ids;
+    for (const auto &record : layout.records)
+        ids.append(record.id());
+    ids.sort();
+    EXPECT_EQ(ids, QStringList({".-bwsp", ".-fwi0", ".-icvp", "Applications-Iloc", "My App.app-Iloc"}));
+    EXPECT_EQ(layout.backgroundType()->kind(), BackgroundType::Kind::picture);
+    EXPECT_EQ(layout.iconPosition(QStringLiteral("My App.app")), std::make_pair(qint64(165), qint64(235)));
+    EXPECT_EQ(layout.windowSettings()->windowBounds, QStringLiteral("{{390, 237}, {660, 400}}"));
 
     // Nothing of the build is left behind.
     EXPECT_TRUE(entries(temporary).isEmpty()) << entries(temporary).join(", ").toStdString();
@@ -262,7 +274,7 @@ TEST_F(DMGBuilderTest, PlainImageHasNoArtwork)
     EXPECT_EQ(lines.first(), QStringLiteral("Building plain unstyled Finder DMG..."));
     EXPECT_TRUE(tools.calls(QStringLiteral("sips")).isEmpty());
     EXPECT_EQ(hdiutilVerbs(), QStringList({"create", "attach", "detach", "convert"}));
-    EXPECT_EQ(entries(openImage(output)), QStringList({"Applications", "My App.app"}));
+    EXPECT_EQ(entries(openImage(output)), QStringList({".DS_Store", "Applications", "My App.app"}));
     EXPECT_TRUE(entries(temporary).isEmpty());
 }
 
@@ -387,6 +399,17 @@ TEST_F(DMGBuilderTest, EveryToolFailureEndsTheBuildCleanly)
         EXPECT_FALSE(QFile::exists(output)) << c.name;
         EXPECT_TRUE(entries(temporary).isEmpty()) << c.name << ": " << entries(temporary).join(", ").toStdString();
     }
+}
+
+TEST_F(DMGBuilderTest, LayoutWriterFailureReleasesTheVolumeByForce)
+{
+    DMGBuildOptions buildOptions = options(DMGBackgroundType::plain);
+    buildOptions.config.windowHeight = std::nan("");
+    const TesseraError error = buildFailure<TesseraError>(buildOptions);
+    EXPECT_EQ(error.errorCase(), TesseraError::Case::writeFailed);
+    EXPECT_EQ(hdiutilVerbs(), QStringList({"create", "attach", "detach-force"}));
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(entries(temporary).isEmpty());
 }
 
 TEST_F(DMGBuilderTest, UnknownCompressionFormatFails)

@@ -1,0 +1,164 @@
+#include "Tessera.h"
+#include "diskimage/TesseraWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList recordIds(const Tessera &store)
+{
+    QStringList ids;
+    for (const auto &record : store.records)
+        ids.append(record.id());
+    ids.sort();
+    return ids;
+}
+
+DMGDesignConfig classicDesign()
+{
+    DMGDesignConfig config;
+    config.backgroundType = DMGBackgroundType::defaultTemplate;
+    return config; // 660 x 400, icons 120 at (150, 260) and (510, 260)
+}
+
+class TesseraWriterTest : public ::testing::Test
+{
+protected:
+    QString storePath() const { return QDir(volume.path()).filePath(QStringLiteral(".DS_Store")); }
+
+    QTemporaryDir volume;
+};
+
+TEST_F(TesseraWriterTest, WritesExactlyTheFiveInstallerRecords)
+{
+    // Whatever was there before contributes nothing.
+    Tessera earlier;
+    earlier.setIconPosition(QStringLiteral("Old.app"), 1, 2);
+    earlier.writeToPath(storePath());
+    const QString picture = QDir(volume.path()).filePath(QStringLiteral(".background/background.png"));
+    QDir().mkpath(QFileInfo(picture).path());
+    QFile(picture).open(QIODevice::WriteOnly);
+
+    TesseraWriter(QSizeF(1440, 875)).write(volume.path(), QStringLiteral("My App.app"), classicDesign(), picture);
+
+    const Tessera store = Tessera::fromPath(storePath());
+    EXPECT_EQ(recordIds(store),
+        QStringList({QStringLiteral(".-bwsp"), QStringLiteral(".-fwi0"), QStringLiteral(".-icvp"),
+            QStringLiteral("Applications-Iloc"), QStringLiteral("My App.app-Iloc")}));
+    const auto bounds = store.windowBounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_EQ(bounds->top, 237);
+    EXPECT_EQ(bounds->left, 390);
+    EXPECT_EQ(bounds->bottom, 637);
+    EXPECT_EQ(bounds->right, 1050);
+    EXPECT_EQ(bounds->viewStyle, FourCC("icnv"));
+
+    const auto window = store.windowSettings();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowBounds, QStringLiteral("{{390, 237}, {660, 400}}"));
+    EXPECT_EQ(window->containerShowSidebar, false);
+    EXPECT_EQ(window->showSidebar, false);
+    EXPECT_EQ(window->showToolbar, false);
+    EXPECT_EQ(window->showStatusBar, false);
+    EXPECT_FALSE(window->showPathBar);
+
+    const auto icons = store.iconViewSettings();
+    ASSERT_TRUE(icons);
+    EXPECT_EQ(icons->iconSize, 120);
+    EXPECT_EQ(icons->textSize, 12);
+    EXPECT_EQ(icons->arrangeBy, QStringLiteral("none"));
+    EXPECT_EQ(icons->showIconPreview, true);
+    EXPECT_EQ(icons->showItemInfo, false);
+    EXPECT_EQ(icons->labelOnBottom, true);
+    const auto backdrop = store.backgroundType();
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->kind(), BackgroundType::Kind::picture);
+    EXPECT_FALSE(backdrop->aliasData().isEmpty());
+
+    EXPECT_EQ(store.iconPosition(QStringLiteral("My App.app")), std::make_pair(qint64(165), qint64(235)));
+    EXPECT_EQ(store.iconPosition(QStringLiteral("Applications")), std::make_pair(qint64(495), qint64(235)));
+}
+
+TEST_F(TesseraWriterTest, WindowIsCentredButKeepsClearOfTheCorner)
+{
+    struct Case
+    {
+        std::optional<QSizeF> screen;
+        double width;
+        double height;
+        qint64 left;
+        qint64 top;
+    };
+    const Case cases[] = {
+        {QSizeF(1440, 875), 660, 400, 390, 237},
+        {std::nullopt, 660, 400, 390, 250},
+        {QSizeF(800, 600), 900, 700, 50, 50},
+        {QSizeF(1440, 900), 660.9, 400.7, 390, 250},
+    };
+    for (const Case &c : cases) {
+        DMGDesignConfig config = classicDesign();
+        config.windowWidth = c.width;
+        config.windowHeight = c.height;
+        TesseraWriter(c.screen).write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
+        const Tessera store = Tessera::fromPath(storePath());
+        const auto bounds = store.windowBounds();
+        ASSERT_TRUE(bounds);
+        const qint64 width = qint64(c.width);
+        const qint64 height = qint64(c.height);
+        EXPECT_EQ(bounds->left, c.left);
+        EXPECT_EQ(bounds->top, c.top);
+        EXPECT_EQ(bounds->right, c.left + width);
+        EXPECT_EQ(bounds->bottom, c.top + height);
+        EXPECT_EQ(store.windowSettings()->windowBounds,
+            QStringLiteral("{{%1, %2}, {%3, %4}}").arg(c.left).arg(c.top).arg(width).arg(height));
+    }
+}
+
+TEST_F(TesseraWriterTest, PlainDesignHasFixedPlacesAndNoPicture)
+{
+    DMGDesignConfig config = classicDesign();
+    config.backgroundType = DMGBackgroundType::plain;
+    TesseraWriter().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
+    const Tessera store = Tessera::fromPath(storePath());
+    EXPECT_EQ(store.iconViewSettings()->iconSize, 48);
+    EXPECT_EQ(store.backgroundType()->kind(), BackgroundType::Kind::default_);
+    EXPECT_EQ(store.iconPosition(QStringLiteral("A.app")), std::make_pair(qint64(64), qint64(60)));
+    EXPECT_EQ(store.iconPosition(QStringLiteral("Applications")), std::make_pair(qint64(168), qint64(60)));
+}
+
+TEST_F(TesseraWriterTest, OutOfRangeRecordsAreLeftOut)
+{
+    DMGDesignConfig config = classicDesign();
+    config.windowHeight = 70000;
+    config.backgroundType = DMGBackgroundType::custom;
+    config.dropLinkPosition = {-5, 10};
+    TesseraWriter().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
+    const Tessera store = Tessera::fromPath(storePath());
+    EXPECT_EQ(recordIds(store),
+        QStringList({QStringLiteral(".-bwsp"), QStringLiteral(".-icvp"), QStringLiteral("A.app-Iloc")}));
+}
+
+TEST_F(TesseraWriterTest, FailuresWriteNothing)
+{
+    const QString missing = QDir(volume.path()).filePath(QStringLiteral(".background/background.png"));
+    try {
+        TesseraWriter().write(volume.path(), QStringLiteral("A.app"), classicDesign(), missing);
+        FAIL() << "an alias of a missing picture cannot be made";
+    } catch (const TesseraError &error) {
+        EXPECT_EQ(error.errorCase(), TesseraError::Case::writeFailed);
+        EXPECT_EQ(error.payload(), QStringLiteral("Could not create alias data for ") + missing);
+    }
+    EXPECT_FALSE(QFile::exists(storePath()));
+
+    for (double size : {std::nan(""), HUGE_VAL, 1e300}) {
+        DMGDesignConfig config = classicDesign();
+        config.windowHeight = size;
+        EXPECT_THROW(TesseraWriter().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt), TesseraError);
+        EXPECT_FALSE(QFile::exists(storePath()));
+    }
+}
+
+} // namespace
