@@ -11,13 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include <ostream>
-
-// Readable test failures for Qt strings.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
 
 class ManualClock;
 class QTimer;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Small helpers shared by the tests of the tools: files, readable QString failures, a thread-safe log sink
+// Small helpers shared by the tests of the tools: files, readable Qt text in failures, a thread-safe log sink
 // and a one-off tool placed before the stand-ins on the search path.
 
 #include "MacToolsEnvironment.h"
+#include "QtPrinters.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
@@ -15,16 +16,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &list, std::ostream *out)
-{
-    *out << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
-}
-QT_END_NAMESPACE
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {

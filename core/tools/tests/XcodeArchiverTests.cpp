@@ -47,6 +47,14 @@ struct ArchiveFixture
     }
 };
 
+// The settings listing still comes from the stand-in; the archive run is the given script.
+void replaceArchiveStep(ArchiveFixture &fixture, const QByteArray &script)
+{
+    overrideTool(fixture.tools, fixture.folder, QStringLiteral("xcodebuild"),
+        "case \"$*\" in *-showBuildSettings*) exec " + MacToolsEnvironment::toolsDirectory().toUtf8()
+            + "/xcodebuild \"$@\";; esac\n" + script);
+}
+
 TEST(XcodeArchiver, ArchivesExportsAndSignsInsideOut)
 {
     ArchiveFixture fixture;
@@ -164,10 +172,8 @@ TEST(XcodeArchiver, FailedBuildsAreSummarisedWithTheBuildLog)
 TEST(XcodeArchiver, CommandLineToolsDuringTheArchiveGetTheirOwnSentence)
 {
     ArchiveFixture fixture;
-    overrideTool(fixture.tools, fixture.folder, QStringLiteral("xcodebuild"),
-        "case \"$*\" in *-showBuildSettings*) exec " + MacToolsEnvironment::toolsDirectory().toUtf8()
-            + "/xcodebuild \"$@\";; esac\n"
-              "echo \"xcode-select: error: tool 'xcodebuild' requires Xcode, but active developer directory "
+    replaceArchiveStep(fixture,
+        "echo \"xcode-select: error: tool 'xcodebuild' requires Xcode, but active developer directory "
               "'/Library/Developer/CommandLineTools' is a command line tools instance\" >&2; exit 1\n");
     const VellportError error = expectVellportError([&] { fixture.archive(kIdentity); });
     EXPECT_EQ(error.code(), 500);
@@ -237,10 +243,8 @@ TEST(XcodeArchiver, EverySigningRefusalIsAWarningNeverASuccess)
 TEST(XcodeArchiver, MilestonesAreLoggedOnChangeAndErrorsEveryTime)
 {
     ArchiveFixture fixture;
-    overrideTool(fixture.tools, fixture.folder, QStringLiteral("xcodebuild"),
-        "case \"$*\" in *-showBuildSettings*) exec " + MacToolsEnvironment::toolsDirectory().toUtf8()
-            + "/xcodebuild \"$@\";; esac\n"
-              "echo '=== BUILD TARGET Kit OF PROJECT App WITH CONFIGURATION Release ==='\n"
+    replaceArchiveStep(fixture,
+        "echo '=== BUILD TARGET Kit OF PROJECT App WITH CONFIGURATION Release ==='\n"
               "echo '=== BUILD TARGET Kit OF PROJECT App WITH CONFIGURATION Release ==='\n"
               "echo '=== BUILD TARGET App OF PROJECT App WITH CONFIGURATION Release ==='\n"
               "echo '=== BUILD TARGET Kit OF PROJECT App WITH CONFIGURATION Release ==='\n"

@@ -1,4 +1,5 @@
 #include "MacToolsEnvironment.h"
+#include "QtPrinters.h"
 
 #include <QColor>
 #include <QDataStream>
@@ -10,13 +11,6 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
