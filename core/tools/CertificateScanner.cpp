@@ -32,7 +32,8 @@ QCoro::Task<QList<SigningCertificate>> CertificateScanner::scan() const
         QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("codesigning")};
     ProcessResult result;
     try {
-        result = co_await tool.run(command, arguments);
+        auto pending = tool.run(command, arguments);
+        result = co_await pending;
     } catch (...) {
         co_return {};
     }
@@ -71,7 +72,8 @@ std::optional<DetectedTeamInfo> teamAmong(const QList<SigningCertificate> &certi
 
 QCoro::Task<std::optional<DetectedTeamInfo>> CertificateScanner::detectTeam() const
 {
-    const QList<SigningCertificate> certificates = co_await scan();
+    auto pending = scan();
+    const QList<SigningCertificate> certificates = co_await pending;
     co_return teamAmong(certificates);
 }
 
@@ -83,7 +85,8 @@ QCoro::Task<ProcessResult> CertificateScanner::importCertificate(QString certifi
     const QString command = QStringLiteral("security");
     const QStringList arguments {QStringLiteral("import"), certificatePath, QStringLiteral("-P"), password,
         QStringLiteral("-T"), QStringLiteral("/usr/bin/codesign")};
-    co_return co_await tool.run(command, arguments);
+    auto pending = tool.run(command, arguments);
+    co_return co_await pending;
 }
 
 void CertificateScanner::openXcode(ApplicationLauncher &launcher)
@@ -122,7 +125,9 @@ public:
             const QString command = QStringLiteral("osascript");
             const QStringList arguments {QStringLiteral("-e"), script};
             try {
-                co_await ProcessRunner().run(command, arguments);
+                const ProcessRunner runner;
+                auto pending = runner.run(command, arguments);
+                co_await pending;
             } catch (...) {
             }
         }(source);

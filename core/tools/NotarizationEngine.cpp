@@ -91,7 +91,9 @@ QCoro::Task<void> NotarizationEngine::notarize(QString filePath, QString keychai
     const QString xcrun = QStringLiteral("xcrun");
     const QStringList submit {QStringLiteral("notarytool"), QStringLiteral("submit"), filePath,
         QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--wait")};
-    const ProcessResult submission = co_await tool.run(xcrun, submit, std::move(options));
+    // Named tasks: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto submitting = tool.run(xcrun, submit, std::move(options));
+    const ProcessResult submission = co_await submitting;
 
     const QString combined = submission.output + QLatin1Char('\n') + submission.errorOutput;
     if (submission.exitCode != 0 || combined.contains(QLatin1String("status: Invalid")))
@@ -99,7 +101,8 @@ QCoro::Task<void> NotarizationEngine::notarize(QString filePath, QString keychai
 
     write(log, QStringLiteral("   Stapling Gatekeeper ticket to ") + fileName + QStringLiteral("..."));
     const QStringList stapleArguments {QStringLiteral("stapler"), QStringLiteral("staple"), filePath};
-    const ProcessResult staple = co_await tool.run(xcrun, stapleArguments);
+    auto stapling = tool.run(xcrun, stapleArguments);
+    const ProcessResult staple = co_await stapling;
     if (staple.exitCode != 0)
         throw makeVellportError(QStringLiteral("Stapling failed: ") + staple.errorOutput, 503);
     write(log, QStringLiteral("   Success: Gatekeeper ticket successfully stapled to ") + fileName);
@@ -112,7 +115,8 @@ QCoro::Task<bool> NotarizationEngine::verifyCredentials(QString keychainProfile)
     const QStringList arguments {QStringLiteral("notarytool"), QStringLiteral("history"),
         QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--output-format"), QStringLiteral("json")};
     try {
-        const ProcessResult result = co_await tool.run(xcrun, arguments);
+        auto pending = tool.run(xcrun, arguments);
+        const ProcessResult result = co_await pending;
         co_return result.exitCode == 0;
     } catch (...) {
         co_return false;
@@ -130,7 +134,8 @@ QCoro::Task<void> NotarizationEngine::storeCredentials(
     const QString xcrun = QStringLiteral("xcrun");
     const QStringList arguments {QStringLiteral("notarytool"), QStringLiteral("store-credentials"), keychainProfile,
         QStringLiteral("--apple-id"), appleID, QStringLiteral("--team-id"), teamID};
-    const ProcessResult result = co_await tool.run(xcrun, arguments, std::move(options));
+    auto pending = tool.run(xcrun, arguments, std::move(options));
+    const ProcessResult result = co_await pending;
     if (result.exitCode != 0)
         throw makeVellportError(result.errorOutput.isEmpty() ? result.output : result.errorOutput, 401);
     write(log, QStringLiteral("Success: Credentials stored under profile '") + keychainProfile + QLatin1Char('\''));

@@ -137,8 +137,11 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
 {
     const ProcessRunner tool = runner;
     write(log, QStringLiteral("   Checking Release Info.plist paths..."));
-    co_await XcodePlistValidator().validateReleaseInfoPlists(
+    // Named objects and tasks: g++ 12 destroys temporaries inside a co_await expression twice.
+    const XcodePlistValidator validator;
+    auto checking = validator.validateReleaseInfoPlists(
         project.projectURL, project.isWorkspace, scheme, version, buildNumber, cancel);
+    co_await checking;
     cancel.throwIfCancelled();
     write(log, QStringLiteral("   Success: Release Info.plist paths verified"));
 
@@ -160,7 +163,8 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
     ProcessRunOptions options;
     options.onOutput = [tracker, log](const QString &chunk) { reportMilestones(chunk, *tracker, log); };
     const QString xcodebuild = QStringLiteral("xcodebuild");
-    const ProcessResult build = co_await tool.run(xcodebuild, arguments, std::move(options), cancel);
+    auto building = tool.run(xcodebuild, arguments, std::move(options), cancel);
+    const ProcessResult build = co_await building;
 
     if (build.exitCode != 0 || !QFileInfo::exists(archivePath)) {
         const QString combined = build.errorOutput + QLatin1Char('\n') + build.output;
@@ -201,7 +205,8 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
 
     if (signingIdentity && !signingIdentity->isEmpty()) {
         write(log, QStringLiteral("   Signing application bundle with ") + *signingIdentity + QStringLiteral("..."));
-        co_await signBundle(tool, exported, *signingIdentity, log, cancel);
+        auto signing = signBundle(tool, exported, *signingIdentity, log, cancel);
+        co_await signing;
     } else {
         write(log, QStringLiteral("   Success: Extracted ") + QFileInfo(exported).fileName());
     }
@@ -243,7 +248,9 @@ QCoro::Task<void> XcodeArchiver::signBundle(
     for (const QString &path : std::as_const(order)) {
         const QStringList arguments {QStringLiteral("--force"), QStringLiteral("--sign"), identity,
             QStringLiteral("--options"), QStringLiteral("runtime"), QStringLiteral("--timestamp"), path};
-        const ProcessResult result = co_await runner.run(codesign, arguments, {}, cancel);
+        const ProcessRunOptions plain;
+        auto pending = runner.run(codesign, arguments, plain, cancel);
+        const ProcessResult result = co_await pending;
         if (result.exitCode == 0)
             continue;
         // Every refusal counts, so that a failed signature never ends in the success line.

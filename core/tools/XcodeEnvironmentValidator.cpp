@@ -29,7 +29,8 @@ QString firstCharacters(const QString &text, int count)
 
 QCoro::Task<ProcessResult> DefaultXcodeEnvironmentReader::run(QString command, QStringList arguments) const
 {
-    co_return co_await runner.run(std::move(command), std::move(arguments));
+    auto pending = runner.run(std::move(command), std::move(arguments));
+    co_return co_await pending;
 }
 
 XcodeEnvironmentValidator::XcodeEnvironmentValidator(std::shared_ptr<const XcodeEnvironmentReading> reader)
@@ -49,7 +50,8 @@ QCoro::Task<void> XcodeEnvironmentValidator::validate() const
     try {
         const QString tool = QStringLiteral("xcodebuild");
         const QStringList arguments {QStringLiteral("-version")};
-        const ProcessResult version = co_await reader->run(tool, arguments);
+        auto pending = reader->run(tool, arguments);
+        const ProcessResult version = co_await pending;
         if (version.exitCode == 0)
             co_return;
         buildError = version.errorOutput;
@@ -62,7 +64,8 @@ QCoro::Task<void> XcodeEnvironmentValidator::validate() const
     try {
         const QString tool = QStringLiteral("xcode-select");
         const QStringList arguments {QStringLiteral("-p")};
-        const ProcessResult select = co_await reader->run(tool, arguments);
+        auto pending = reader->run(tool, arguments);
+        const ProcessResult select = co_await pending;
         developerDirectory = select.output.trimmed();
         selectSucceeded = select.exitCode == 0;
     } catch (...) {

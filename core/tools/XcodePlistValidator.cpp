@@ -126,7 +126,10 @@ QCoro::Task<ProcessResult> XcodeBuildSettingsReader::readReleaseBuildSettings(Re
 {
     const QString xcodebuild = QStringLiteral("xcodebuild");
     const QStringList arguments = XcodeBuildSettingsReading::arguments(request);
-    co_return co_await ProcessRunner().run(xcodebuild, arguments, {}, request.cancel);
+    const ProcessRunner runner;
+    const ProcessRunOptions plain;
+    auto pending = runner.run(xcodebuild, arguments, plain, request.cancel);
+    co_return co_await pending;
 }
 
 XcodePlistValidator::XcodePlistValidator(std::shared_ptr<const XcodeBuildSettingsReading> reader)
@@ -140,7 +143,8 @@ QCoro::Task<void> XcodePlistValidator::validateReleaseInfoPlists(QString project
     auto reader = m_reader;
     cancel.throwIfCancelled();
     const ReleaseBuildSettingsRequest request {projectURL, isWorkspace, scheme, marketingVersion, buildNumber, cancel};
-    const ProcessResult result = co_await reader->readReleaseBuildSettings(request);
+    auto pending = reader->readReleaseBuildSettings(request);
+    const ProcessResult result = co_await pending;
 
     if (result.exitCode != 0) {
         const QString combined = (result.errorOutput + QLatin1Char('\n') + result.output).trimmed();

@@ -77,7 +77,8 @@ QCoro::Task<std::optional<QString>> detectSetting(
     const QString xcodebuild = QStringLiteral("xcodebuild");
     ProcessResult result;
     try {
-        result = co_await runner.run(xcodebuild, arguments);
+        auto pending = runner.run(xcodebuild, arguments);
+        result = co_await pending;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -130,7 +131,8 @@ QCoro::Task<XcodeProjectInfo> XcodeProjectInfo::load(QString url, ProcessRunner 
     const QStringList listArguments {info.isWorkspace ? QStringLiteral("-workspace") : QStringLiteral("-project"),
         fileSystemPath(*located), QStringLiteral("-list"), QStringLiteral("-json")};
     try {
-        const ProcessResult listing = co_await runner.run(xcodebuild, listArguments);
+        auto pending = runner.run(xcodebuild, listArguments);
+        const ProcessResult listing = co_await pending;
         const QJsonObject root = QJsonDocument::fromJson(listing.output.toUtf8()).object();
         const QJsonValue inner = root.contains(QLatin1String("project")) ? root.value(QLatin1String("project"))
                                                                           : root.value(QLatin1String("workspace"));
@@ -172,8 +174,11 @@ QCoro::Task<XcodeProjectInfo> XcodeProjectInfo::load(QString url, ProcessRunner 
         }
     }
 
-    info.bundleIdentifier = co_await detectBundleIdentifier(info.projectURL, info.isWorkspace, info.defaultScheme, runner);
-    info.developmentTeam = co_await detectDevelopmentTeam(info.projectURL, info.isWorkspace, info.defaultScheme, runner);
+    // Named tasks: g++ 12 destroys temporaries inside a co_await expression twice.
+    auto identifier = detectBundleIdentifier(info.projectURL, info.isWorkspace, info.defaultScheme, runner);
+    info.bundleIdentifier = co_await identifier;
+    auto team = detectDevelopmentTeam(info.projectURL, info.isWorkspace, info.defaultScheme, runner);
+    info.developmentTeam = co_await team;
     co_return info;
 }
 
@@ -183,7 +188,8 @@ QCoro::Task<std::optional<QString>> XcodeProjectInfo::detectBundleIdentifier(
     static const QRegularExpression pattern(
         QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER\\s*=\\s*\"?([a-zA-Z0-9.\\-_]+)\"?;"));
     SettingProbe probe {pattern, QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER ="), std::nullopt};
-    co_return co_await detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe);
+    auto pending = detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe);
+    co_return co_await pending;
 }
 
 QCoro::Task<std::optional<QString>> XcodeProjectInfo::detectDevelopmentTeam(
@@ -191,5 +197,6 @@ QCoro::Task<std::optional<QString>> XcodeProjectInfo::detectDevelopmentTeam(
 {
     static const QRegularExpression pattern(QStringLiteral("DEVELOPMENT_TEAM\\s*=\\s*\"?([A-Z0-9]{10})\"?;"));
     SettingProbe probe {pattern, QStringLiteral("DEVELOPMENT_TEAM ="), 10};
-    co_return co_await detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe);
+    auto pending = detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe);
+    co_return co_await pending;
 }
