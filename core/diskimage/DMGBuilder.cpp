@@ -3,13 +3,12 @@
 #include "DMGBackgroundRenderer.h"
 #include "DMGInstallerLayout.h"
 #include "foundation/VellportError.h"
+#include "foundation/WorkerThread.h"
 #include "profiles/ProjectPaths.h"
 
-#include <QCoroThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QUuid>
 #include <cmath>
 #include <filesystem>
@@ -48,33 +47,6 @@ qint64 doubledPixels(double points)
     if (!std::isfinite(doubled) || std::abs(doubled) >= 9.2e18)
         throw makeVellportError(QStringLiteral("The installer window size is outside the supported range."), 500);
     return static_cast<qint64>(doubled);
-}
-
-// Runs synchronous file and drawing work on a thread of its own, so the caller's event loop keeps going;
-// unlike the pool helper it carries the work's exception back and takes work without a result.
-template<typename T> QCoro::Task<T> onWorkerThread(std::function<T()> work)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr failure;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                work();
-                result = true;
-            } else {
-                result = work();
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-    thread->start();
-    auto finished = qCoro(thread.get()).waitForFinished();
-    co_await std::move(finished);
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*result);
 }
 
 // Argument lists, built outside the coroutines (GCC 12 cannot take string literals in a braced list there).

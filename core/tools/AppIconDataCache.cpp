@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QDir>
-#include <QFuture>
 #include <QImageWriter>
 
 AppIconDataCache::AppIconDataCache(
@@ -77,19 +76,18 @@ QCoro::Task<std::optional<QByteArray>> AppIconDataCache::iconData(
     std::optional<QString> projectPath, QString appName, QString outputDirectory)
 {
     // The worker holds its own copy: state, resolver and clock are shared, so a cache dropped meanwhile stays sound.
-    QFuture<std::optional<QByteArray>> future = onWorkerThread<std::optional<QByteArray>>(
+    auto future = onWorkerThread<std::optional<QByteArray>>(
         [cache = *this, projectPath, appName, outputDirectory]() mutable {
             return cache.lookUpOrResolve(projectPath, appName, outputDirectory);
         });
-    co_return co_await future;
+    co_return co_await std::move(future);
 }
 
 QCoro::Task<void> AppIconDataCache::clear()
 {
-    QFuture<bool> future = onWorkerThread<bool>([state = m_state] {
+    auto future = onWorkerThread<void>([state = m_state] {
         std::lock_guard guard(state->lock);
         state->entries.clear();
-        return true;
     });
-    co_await future;
+    co_await std::move(future);
 }

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QFuture>
 #include <QCoroFuture>
 #include <functional>
 
@@ -95,7 +94,6 @@ QCoro::Task<QList<DiscoveredProject>> ProjectFinder::discoverProjects(QString ho
 {
     const QString home = homeDirectory.isEmpty() ? QDir::homePath() : homeDirectory;
     const QString root = QDir(home).filePath(QStringLiteral("Documents"));
-    QFuture<QList<DiscoveredProject>> future
-        = onWorkerThread<QList<DiscoveredProject>>([root] { return discover(root); });
-    co_return co_await future;
+    auto future = onWorkerThread<QList<DiscoveredProject>>([root] { return discover(root); });
+    co_return co_await std::move(future);
 }

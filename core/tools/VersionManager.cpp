@@ -262,9 +262,9 @@ QCoro::Task<VersionInfo> VersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {
     // A named future: g++ 12 destroys temporaries inside a co_await expression twice.
-    QFuture<VersionInfo> future = onWorkerThread<VersionInfo>(
+    auto future = onWorkerThread<VersionInfo>(
         [manager = *this, projectPath, appcastPath] { return manager.readVersionInfo(projectPath, appcastPath); });
-    co_return co_await future;
+    co_return co_await std::move(future);
 }
 
 bool VersionManager::isWritableVersionText(const QString &text)

@@ -6,6 +6,7 @@
 #include "foundation/SettingsUserDefaults.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/VellportError.h"
+#include "foundation/WorkerThread.h"
 
 #include "AwaitTask.h"
 
@@ -147,4 +148,24 @@ TEST(UserDefaults, StoredValuesWinOverRegisteredDefaults)
     file.sync();
     SettingsUserDefaults reopened(dir.filePath(QStringLiteral("defaults.ini")));
     EXPECT_TRUE(reopened.boolValue(QStringLiteral("monitoring.shareUsage")));
+}
+
+TEST(WorkerThread, RunsOffTheCallingThreadAndCarriesResultsAndFailuresBack)
+{
+    QThread *const caller = QThread::currentThread();
+    auto value = onWorkerThread<QThread *>([] { return QThread::currentThread(); });
+    EXPECT_NE(awaitTask(std::move(value)), caller);
+
+    bool ran = false;
+    auto nothing = onWorkerThread<void>([&ran] { ran = true; });
+    awaitTask(std::move(nothing));
+    EXPECT_TRUE(ran);
+
+    auto failing = onWorkerThread<int>([]() -> int { throw makeVellportError(QStringLiteral("Disk full.")); });
+    try {
+        awaitTask(std::move(failing));
+        ADD_FAILURE() << "the worker's failure was lost";
+    } catch (const VellportError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Disk full."));
+    }
 }
