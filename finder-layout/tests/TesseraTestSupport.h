@@ -2,6 +2,7 @@
 
 // Helpers shared by the Tessera tests: hex bytes, patching big-endian words and checking errors.
 
+#include "QtPrinters.h"
 #include "Tessera.h"
 
 #include <QByteArray>
@@ -9,11 +10,6 @@
 #include <QMap>
 #include <bit>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 inline QByteArray hexBytes(const char *hex)
 {

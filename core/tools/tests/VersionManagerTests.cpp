@@ -1,4 +1,5 @@
 #include "AwaitTask.h"
+#include "QtPrinters.h"
 #include "foundation/VellportError.h"
 #include "tools/VersionManager.h"
 
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 
 // Readable failure output.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 static void PrintTo(const VersionInfo &info, std::ostream *out)
 {
     *out << info.currentVersion.toStdString() << " (" << info.currentBuild << "), published "
