@@ -5,5 +5,7 @@ QCoro::Task<ProcessResult> SystemGitCommandRunner::run(QStringList arguments, QS
     ProcessRunOptions options;
     options.currentDirectory = directory;
     options.timeout = timeoutSeconds;
-    co_return co_await runner.run(QStringLiteral("git"), arguments, options);
+    const QString git = QStringLiteral("git");
+    auto pending = runner.run(git, arguments, options);
+    co_return co_await pending;
 }

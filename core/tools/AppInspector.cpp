@@ -72,7 +72,9 @@ QCoro::Task<AppInfo> AppInspector::inspect(QString appURL, CancellationToken can
     const ProcessRunOptions plainRun;
     try {
         const QStringList describe {QStringLiteral("-dvvv"), bundle};
-        const ProcessResult signature = co_await processRunner.run(QStringLiteral("codesign"), describe, plainRun, cancel);
+        const QString codesign = QStringLiteral("codesign");
+        auto pending = processRunner.run(codesign, describe, plainRun, cancel);
+        const ProcessResult signature = co_await pending;
         info.isCodesigned = signature.exitCode == 0;
         for (const QString &line : signature.errorOutput.split(QLatin1Char('\n'))) {
             if (line.contains(QLatin1String("TeamIdentifier="))) {
@@ -88,7 +90,9 @@ QCoro::Task<AppInfo> AppInspector::inspect(QString appURL, CancellationToken can
     if (info.executableURL) {
         try {
             const QStringList archs {QStringLiteral("-archs"), *info.executableURL};
-            const ProcessResult listed = co_await processRunner.run(QStringLiteral("lipo"), archs, plainRun, cancel);
+            const QString lipo = QStringLiteral("lipo");
+            auto pending = processRunner.run(lipo, archs, plainRun, cancel);
+            const ProcessResult listed = co_await pending;
             info.architectures = listed.output.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         } catch (...) {
             info.architectures.clear();

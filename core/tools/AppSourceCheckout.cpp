@@ -33,7 +33,9 @@ QCoro::Task<AppSourceCheckout> AppSourceCheckout::prepare(QString projectURL, QS
     const QString projectFolder = QFileInfo(projectPath).absolutePath();
 
     const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
-    const ProcessResult top = co_await runner.run(kGit, showTopLevel, inFolder(projectFolder), cancel);
+    const ProcessRunOptions inProjectFolder = inFolder(projectFolder);
+    auto pendingTop = runner.run(kGit, showTopLevel, inProjectFolder, cancel);
+    const ProcessResult top = co_await pendingTop;
     if (top.exitCode != 0)
         throw makeVellportError(QStringLiteral("The app project is not in a Git repository."));
 
@@ -48,7 +50,9 @@ QCoro::Task<AppSourceCheckout> AppSourceCheckout::prepare(QString projectURL, QS
     // The ref is always spelled out in full and after "--end-of-options", so no branch name reads as an option.
     const QStringList verifyBranch {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--end-of-options"),
         QStringLiteral("refs/heads/") + branch};
-    const ProcessResult head = co_await runner.run(kGit, verifyBranch, inFolder(repositoryRoot), cancel);
+    const ProcessRunOptions inRepository = inFolder(repositoryRoot);
+    auto pendingHead = runner.run(kGit, verifyBranch, inRepository, cancel);
+    const ProcessResult head = co_await pendingHead;
     if (head.exitCode != 0) {
         throw makeVellportError(
             QStringLiteral("App branch '") + branch + QStringLiteral("' no longer exists. Review the release source again."));
@@ -73,22 +77,26 @@ QCoro::Task<AppSourceCheckout> AppSourceCheckout::prepare(QString projectURL, QS
     try {
         const QStringList addWorktree {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"),
             QStringLiteral("--end-of-options"), checkout.directory, commit};
-        const ProcessResult added = co_await runner.run(kGit, addWorktree, inFolder(repositoryRoot), cancel);
+        auto pendingAdd = runner.run(kGit, addWorktree, inRepository, cancel);
+        const ProcessResult added = co_await pendingAdd;
         if (added.exitCode != 0)
             throw makeVellportError(QStringLiteral("Could not prepare the selected app branch: ") + added.errorOutput);
 
+        const ProcessRunOptions inWorktree = inFolder(checkout.directory);
         if (exists(QDir(checkout.directory).filePath(QStringLiteral(".gitmodules")))) {
             const QStringList updateSubmodules {
                 QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"), QStringLiteral("--recursive")};
-            const ProcessResult submodules = co_await runner.run(kGit, updateSubmodules, inFolder(checkout.directory), cancel);
+            auto pendingSubmodules = runner.run(kGit, updateSubmodules, inWorktree, cancel);
+            const ProcessResult submodules = co_await pendingSubmodules;
             if (submodules.exitCode != 0)
                 throw makeVellportError(QStringLiteral("Could not load app submodules: ") + submodules.errorOutput);
         }
 
         if (!exists(checkout.projectURL) && exists(QDir(checkout.directory).filePath(QStringLiteral("project.yml")))) {
+            const QString xcodegen = QStringLiteral("xcodegen");
             const QStringList generate {QStringLiteral("generate")};
-            const ProcessResult generated
-                = co_await runner.run(QStringLiteral("xcodegen"), generate, inFolder(checkout.directory), cancel);
+            auto pendingGenerate = runner.run(xcodegen, generate, inWorktree, cancel);
+            const ProcessResult generated = co_await pendingGenerate;
             if (generated.exitCode != 0)
                 throw makeVellportError(QStringLiteral("Could not generate the app's Xcode project: ") + generated.errorOutput);
         }
@@ -101,7 +109,8 @@ QCoro::Task<AppSourceCheckout> AppSourceCheckout::prepare(QString projectURL, QS
         failure = std::current_exception();
     }
     if (failure) {
-        co_await remove(checkout, runner);
+        auto removing = remove(checkout, runner);
+        co_await removing;
         std::rethrow_exception(failure);
     }
     co_return checkout;
@@ -110,10 +119,12 @@ QCoro::Task<AppSourceCheckout> AppSourceCheckout::prepare(QString projectURL, QS
 QCoro::Task<void> AppSourceCheckout::remove(AppSourceCheckout checkout, ProcessRunner runner)
 {
     // Never tied to the caller's cancellation: a cancelled release still cleans up.
+    const ProcessRunOptions inRepository = inFolder(checkout.repositoryURL);
     try {
         const QStringList removeWorktree {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"),
             QStringLiteral("--end-of-options"), checkout.directory};
-        const ProcessResult removed = co_await runner.run(kGit, removeWorktree, inFolder(checkout.repositoryURL));
+        auto pending = runner.run(kGit, removeWorktree, inRepository);
+        const ProcessResult removed = co_await pending;
         if (removed.exitCode == 0)
             co_return;
     } catch (...) {
@@ -123,12 +134,14 @@ QCoro::Task<void> AppSourceCheckout::remove(AppSourceCheckout checkout, ProcessR
     try {
         const QStringList unlockWorktree {
             QStringLiteral("worktree"), QStringLiteral("unlock"), QStringLiteral("--end-of-options"), checkout.directory};
-        co_await runner.run(kGit, unlockWorktree, inFolder(checkout.repositoryURL));
+        auto pending = runner.run(kGit, unlockWorktree, inRepository);
+        co_await pending;
     } catch (...) {
     }
     try {
         const QStringList pruneWorktrees {QStringLiteral("worktree"), QStringLiteral("prune")};
-        co_await runner.run(kGit, pruneWorktrees, inFolder(checkout.repositoryURL));
+        auto pending = runner.run(kGit, pruneWorktrees, inRepository);
+        co_await pending;
     } catch (...) {
     }
 }

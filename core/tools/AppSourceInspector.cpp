@@ -43,7 +43,8 @@ QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(QString p
 
     try {
         const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
-        const ProcessResult top = co_await git->run(showTopLevel, start);
+        auto pendingTop = git->run(showTopLevel, start);
+        const ProcessResult top = co_await pendingTop;
         if (top.exitCode != 0)
             co_return std::nullopt;
         const QString root = top.output.trimmed();
@@ -56,8 +57,11 @@ QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(QString p
 
         const QList<QStringList> commands = statusCommands();
         QList<ProcessResult> results;
-        for (const QStringList &command : commands)
-            results.append(co_await git->run(command, root));
+        for (const QStringList &command : commands) {
+            auto pending = git->run(command, root);
+            const ProcessResult result = co_await pending;
+            results.append(result);
+        }
         for (const ProcessResult &result : results) {
             if (result.exitCode != 0)
                 co_return std::nullopt;
@@ -84,7 +88,8 @@ QCoro::Task<QList<AppSourceBranch>> AppSourceInspector::branches(QString project
     try {
         const QStringList listBranches {QStringLiteral("for-each-ref"),
             QStringLiteral("--format=%(refname:short)%09%(objectname)"), QStringLiteral("refs/heads")};
-        result = co_await git->run(listBranches, folder);
+        auto pending = git->run(listBranches, folder);
+        result = co_await pending;
     } catch (...) {
         co_return {};
     }

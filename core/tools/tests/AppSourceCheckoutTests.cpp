@@ -132,6 +132,11 @@ TEST(AppSourceCheckout, ProjectsOutsideARepositoryAreRefused)
     QDir().mkpath(fixture.sandbox.path(QStringLiteral("loose/Loose.xcodeproj")));
     EXPECT_EQ(fixture.failure(QStringLiteral("main"), fixture.head, fixture.sandbox.path(QStringLiteral("loose/Loose.xcodeproj"))),
         QStringLiteral("The app project is not in a Git repository."));
+    // The project's folder is in the repository, but the project itself links to a folder outside it.
+    const QString linked = fixture.repo + QStringLiteral("/App/Loose.xcodeproj");
+    ASSERT_TRUE(QFile::link(fixture.sandbox.path(QStringLiteral("loose/Loose.xcodeproj")), linked));
+    EXPECT_EQ(fixture.failure(QStringLiteral("main"), fixture.head, linked), QStringLiteral("The app project is outside its Git repository."));
+    fixture.expectNothingLeft();
 }
 
 TEST(AppSourceCheckout, ABranchNamedWithALeadingDashIsCheckedOut)
