@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
@@ -24,18 +25,27 @@ QCoro::Task<std::optional<ProcessResult>> tryRun(
 {
     try {
         const QString tool = command.takeFirst();
-        co_return co_await runner.run(tool, command, options);
+        auto pending = runner.run(tool, command, options);
+        co_return co_await pending;
     } catch (...) {
         co_return std::nullopt;
     }
 }
 
-QString readText(const QString &path)
+// The file's text, or nothing when it cannot be read or is not valid UTF-8 (a binary property list, say).
+std::optional<QString> readText(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 bool existsAt(const QString &path)
@@ -60,10 +70,13 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
     PreFlightReport report;
 
     // Xcode.
-    const std::optional<ProcessResult> select = co_await tryRun(runner, commandLine("xcode-select", "-p"));
+    const QStringList selectCommand = commandLine("xcode-select", "-p");
+    auto pendingSelect = tryRun(runner, selectCommand);
+    const std::optional<ProcessResult> select = co_await pendingSelect;
     const QString developerPath = select ? select->output.trimmed() : QString();
-    const std::optional<ProcessResult> xcodebuild
-        = co_await tryRun(runner, commandLine("xcodebuild", "-version"));
+    const QStringList versionCommand = commandLine("xcodebuild", "-version");
+    auto pendingVersion = tryRun(runner, versionCommand);
+    const std::optional<ProcessResult> xcodebuild = co_await pendingVersion;
     if (xcodebuild && xcodebuild->exitCode == 0) {
         const QStringList lines = TextLines::nonEmptyLines(xcodebuild->output);
         const QString first = lines.isEmpty() ? QStringLiteral("Ready") : lines.first().trimmed();
@@ -87,7 +100,9 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
     }
 
     // Signing certificate.
-    const std::optional<ProcessResult> identities = co_await tryRun(runner, commandLine("security", "find-identity", "-v", "-p", "codesigning"));
+    const QStringList identityCommand = commandLine("security", "find-identity", "-v", "-p", "codesigning");
+    auto pendingIdentities = tryRun(runner, identityCommand);
+    const std::optional<ProcessResult> identities = co_await pendingIdentities;
     const QString identityText = identities ? identities->output : QString();
     const bool hasCertificate = identityText.contains(QLatin1String("Developer ID Application"))
         || identityText.contains(QLatin1String("Apple Development"));
@@ -97,7 +112,9 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
         QStringLiteral("In Xcode ➔ Settings ➔ Accounts ➔ Manage Certificates ➔ click '+' and add 'Developer ID Application'.")});
 
     // Notary credentials: always the default keychain profile.
-    const std::optional<ProcessResult> history = co_await tryRun(runner, commandLine("xcrun", "notarytool", "history", "--keychain-profile", "JM_DBOFBHGY"));
+    const QStringList historyCommand = commandLine("xcrun", "notarytool", "history", "--keychain-profile", "JM_DBOFBHGY");
+    auto pendingHistory = tryRun(runner, historyCommand);
+    const std::optional<ProcessResult> history = co_await pendingHistory;
     const bool hasNotary = history && history->exitCode == 0;
     report.items.append({QStringLiteral("notary"), QStringLiteral("Apple Notarization Credentials"),
         hasNotary ? QStringLiteral("Found valid 'JM_DBOFBHGY' in macOS Keychain")
@@ -114,17 +131,16 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
     // Project settings.
     if (projectURL) {
         const QString project = QDir::cleanPath(*projectURL);
-        const QString text = readText(QDir(project).filePath(QStringLiteral("project.pbxproj")));
+        const QString text = readText(QDir(project).filePath(QStringLiteral("project.pbxproj"))).value_or(QString());
         const bool hardened = text.contains(QLatin1String("ENABLE_HARDENED_RUNTIME = YES;"));
         const bool projectKeys = text.contains(QLatin1String("SUFeedURL")) && text.contains(QLatin1String("SUPublicEDKey"));
         const bool wired = text.contains(QLatin1String("INFOPLIST_FILE = "));
         bool plistWithKeys = false;
         for (const QString &plist : ProjectFinder::findInfoPlists(QFileInfo(project).absolutePath())) {
-            QFile file(plist);
-            if (!file.open(QIODevice::ReadOnly))
+            const std::optional<QString> plistText = readText(plist);
+            if (!plistText)
                 continue;
-            const QString plistText = QString::fromUtf8(file.readAll());
-            if (plistText.contains(QLatin1String("SUFeedURL")) && plistText.contains(QLatin1String("SUPublicEDKey"))) {
+            if (plistText->contains(QLatin1String("SUFeedURL")) && plistText->contains(QLatin1String("SUPublicEDKey"))) {
                 plistWithKeys = true;
                 break;
             }
@@ -168,13 +184,17 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
     // Website remote: git may ask for credentials, so prompts are off and the run is bounded.
     ProcessRunOptions inWebsite;
     inWebsite.currentDirectory = website;
-    const std::optional<ProcessResult> remotes = co_await tryRun(runner, commandLine("git", "remote"), inWebsite);
+    const QStringList remoteCommand = commandLine("git", "remote");
+    auto pendingRemotes = tryRun(runner, remoteCommand, inWebsite);
+    const std::optional<ProcessResult> remotes = co_await pendingRemotes;
     if (!remotes || !remotes->output.contains(QLatin1String("origin")))
         co_return report;
     ProcessRunOptions remoteCheck = inWebsite;
     remoteCheck.environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     remoteCheck.timeout = remoteCheckTimeout;
-    const std::optional<ProcessResult> listed = co_await tryRun(runner, commandLine("git", "ls-remote", "--exit-code", "origin"), remoteCheck);
+    const QStringList listCommand = commandLine("git", "ls-remote", "--exit-code", "origin");
+    auto pendingListing = tryRun(runner, listCommand, remoteCheck);
+    const std::optional<ProcessResult> listed = co_await pendingListing;
     const QString errorText = listed ? listed->errorOutput.trimmed() : QString();
     PreFlightCheckItem access {QStringLiteral("website_git_credentials"), QStringLiteral("Website Git Remote Access"), {}, false, true,
         QStringLiteral("Run 'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git pushes.")};

@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <plist/PlistWriter.h>
 
 namespace {
 
@@ -194,6 +196,33 @@ TEST(PreFlightInspector, ProjectSettingsComeFromTheProjectFileAndInfoPlists)
         EXPECT_EQ(sparkle.remediationGuide,
             QStringLiteral("Click '⚡ 1-Click Auto-Setup' in Vellport to wire INFOPLIST_FILE and SUFeedURL automatically."));
     }
+}
+
+TEST(PreFlightInspector, FilesThatAreNotUtf8TextAreNotRead)
+{
+    PreFlightFixture fixture;
+    const QString root = fixture.sandbox.path(QStringLiteral("Orbit"));
+    const QString project = root + QStringLiteral("/Orbit.xcodeproj");
+    PlistDictionary keys;
+    keys.insert(QStringLiteral("SUFeedURL"), QStringLiteral("https://example.com/appcast.xml"));
+    keys.insert(QStringLiteral("SUPublicEDKey"), QStringLiteral("key"));
+    const QByteArray binary = PlistWriter::toBinary(keys).bytes;
+    ASSERT_TRUE(binary.contains("SUFeedURL"));
+    QStringDecoder check(QStringDecoder::Utf8);
+    const QString decoded = check.decode(binary);
+    ASSERT_TRUE(check.hasError());
+
+    // A binary Info.plist is skipped; a wired project file alone does not pass.
+    fixture.sandbox.writeFile(project + QStringLiteral("/project.pbxproj"), "ENABLE_HARDENED_RUNTIME = YES;\nINFOPLIST_FILE = Orbit/Info.plist;");
+    fixture.sandbox.writeFile(root + QStringLiteral("/Orbit/Info.plist"), binary);
+    const PreFlightReport binaryPlist = fixture.inspect(project);
+    EXPECT_TRUE(item(binaryPlist, QStringLiteral("hardened"))->isPassed);
+    EXPECT_FALSE(item(binaryPlist, QStringLiteral("sparkle_xcode"))->isPassed);
+    EXPECT_EQ(item(binaryPlist, QStringLiteral("sparkle_xcode"))->description, QStringLiteral("Sparkle Info.plist keys not detected in Xcode project"));
+
+    // A project file that is not UTF-8 reads as empty.
+    fixture.sandbox.writeFile(project + QStringLiteral("/project.pbxproj"), "ENABLE_HARDENED_RUNTIME = YES; /* \xff\xfe */");
+    EXPECT_FALSE(item(fixture.inspect(project), QStringLiteral("hardened"))->isPassed);
 }
 
 TEST(PreFlightInspector, AMissingWebsiteFolderEndsTheInspection)
