@@ -1,6 +1,7 @@
 #include "ReleaseNotesGenerator.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <array>
 
 namespace {
@@ -50,7 +51,12 @@ std::optional<QString> ReleaseNotesGenerator::noteLine(const QString &subject)
         rest.remove(rule.pattern);
         return rule.label + rest;
     }
-    return QStringLiteral("- **Update**: ") + piece.left(1).toUpper() + piece.mid(1);
+    // The first character as a reader sees it: a letter outside the basic plane or with its accents is one.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, piece);
+    qsizetype first = graphemes.toNextBoundary();
+    if (first <= 0)
+        first = piece.size();
+    return QStringLiteral("- **Update**: ") + piece.left(first).toUpper() + piece.mid(first);
 }
 
 QCoro::Task<QString> ReleaseNotesGenerator::generate(QString folder, QString appName, QString version,
@@ -61,10 +67,12 @@ QCoro::Task<QString> ReleaseNotesGenerator::generate(QString folder, QString app
 
     ProcessRunOptions options;
     options.currentDirectory = folder;
+    const QString git = QStringLiteral("git");
     QString tag;
     try {
         const QStringList describe {QStringLiteral("describe"), QStringLiteral("--tags"), QStringLiteral("--abbrev=0")};
-        const ProcessResult described = co_await runner.run(QStringLiteral("git"), describe, options);
+        auto pending = runner.run(git, describe, options);
+        const ProcessResult described = co_await pending;
         tag = described.output.trimmed();
     } catch (...) {
     }
@@ -81,7 +89,9 @@ QCoro::Task<QString> ReleaseNotesGenerator::generate(QString folder, QString app
 
     QString subjects;
     try {
-        subjects = (co_await runner.run(QStringLiteral("git"), arguments, options)).output;
+        auto pending = runner.run(git, arguments, options);
+        const ProcessResult logged = co_await pending;
+        subjects = logged.output;
     } catch (...) {
     }
 
