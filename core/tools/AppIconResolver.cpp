@@ -144,13 +144,16 @@ QImage AppIconResolver::imageFromIconSet(const QString &folder)
     if (contents.open(QIODevice::ReadOnly)) {
         const QJsonDocument document = QJsonDocument::fromJson(contents.readAll());
         const QJsonArray images = document.object().value(QStringLiteral("images")).toArray();
+        // The list is only trusted when every element is an object; otherwise the folder's pictures decide.
+        const bool listOfObjects
+            = std::all_of(images.begin(), images.end(), [](const QJsonValue &value) { return value.isObject(); });
         LargestPicture listed;
-        for (const QJsonValue &value : images) {
+        for (const QJsonValue &value : listOfObjects ? images : QJsonArray()) {
             const QJsonValue filename = value.toObject().value(QStringLiteral("filename"));
             if (!filename.isString() || filename.toString().isEmpty())
                 continue;
             const QString file = directory.filePath(filename.toString());
-            if (QFileInfo(file).isFile())
+            if (existsAt(file))
                 listed.offer(file, pixelArea(file));
         }
         if (!listed.file.isEmpty()) {

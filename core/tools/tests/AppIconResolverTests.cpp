@@ -97,6 +97,13 @@ TEST(AppIconResolver, TheLargestListedPictureWinsElseTheLargestInTheFolder)
     writeContents(iconSet, {QStringLiteral("broken.png")});
     EXPECT_EQ(fixture.resolve().width(), 256);
     EXPECT_EQ(AppIconResolver::pixelArea(iconSet + QStringLiteral("/broken.png")), 0);
+
+    // A list holding anything but objects is not trusted: the folder's largest picture wins over the listed one.
+    QFile mixed(iconSet + QStringLiteral("/Contents.json"));
+    ASSERT_TRUE(mixed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mixed.write(R"({"images": [{"filename": "large.png"}, "small.png"]})");
+    mixed.close();
+    EXPECT_EQ(fixture.resolve().width(), 256);
     EXPECT_EQ(AppIconResolver::pixelArea(iconSet + QStringLiteral("/large.png")), 128 * 128);
 }
 
