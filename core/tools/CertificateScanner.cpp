@@ -24,7 +24,7 @@ const QString CertificateScanner::openSettingsScript = QStringLiteral(
     "    end tell\n"
     "end tell");
 
-QCoro::Task<QList<SigningCertificate>> CertificateScanner::scan() const
+QCoro::Task<QList<SigningCertificate>> CertificateScanner::scan(CancellationToken cancel) const
 {
     const ProcessRunner tool = runner;
     const QString command = QStringLiteral("security");
@@ -32,7 +32,8 @@ QCoro::Task<QList<SigningCertificate>> CertificateScanner::scan() const
         QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("codesigning")};
     ProcessResult result;
     try {
-        auto pending = tool.run(command, arguments);
+        const ProcessRunOptions plain;
+        auto pending = tool.run(command, arguments, plain, cancel);
         result = co_await pending;
     } catch (...) {
         co_return {};
@@ -70,14 +71,15 @@ std::optional<DetectedTeamInfo> teamAmong(const QList<SigningCertificate> &certi
 
 } // namespace
 
-QCoro::Task<std::optional<DetectedTeamInfo>> CertificateScanner::detectTeam() const
+QCoro::Task<std::optional<DetectedTeamInfo>> CertificateScanner::detectTeam(CancellationToken cancel) const
 {
-    auto pending = scan();
+    auto pending = scan(cancel);
     const QList<SigningCertificate> certificates = co_await pending;
     co_return teamAmong(certificates);
 }
 
-QCoro::Task<ProcessResult> CertificateScanner::importCertificate(QString certificatePath, QString password) const
+QCoro::Task<ProcessResult> CertificateScanner::importCertificate(
+    QString certificatePath, QString password, CancellationToken cancel) const
 {
     const ProcessRunner tool = runner;
     // `security import` takes a PKCS #12 passphrase only as the value of -P (without it the system asks in a
@@ -85,7 +87,8 @@ QCoro::Task<ProcessResult> CertificateScanner::importCertificate(QString certifi
     const QString command = QStringLiteral("security");
     const QStringList arguments {QStringLiteral("import"), certificatePath, QStringLiteral("-P"), password,
         QStringLiteral("-T"), QStringLiteral("/usr/bin/codesign")};
-    auto pending = tool.run(command, arguments);
+    const ProcessRunOptions plain;
+    auto pending = tool.run(command, arguments, plain, cancel);
     co_return co_await pending;
 }
 

@@ -40,11 +40,14 @@ public:
 class CertificateScanner
 {
 public:
-    // Every identity `security find-identity` prints, in its order; empty when the tool cannot be run.
-    QCoro::Task<QList<SigningCertificate>> scan() const;
-    QCoro::Task<std::optional<DetectedTeamInfo>> detectTeam() const;
-    // Imports a PKCS #12 file; the tool's result is handed back whole, a non-zero exit included.
-    QCoro::Task<ProcessResult> importCertificate(QString certificatePath, QString password) const;
+    // Every identity `security find-identity` prints, in its order; empty when the tool cannot be run or the
+    // caller is cancelled.
+    QCoro::Task<QList<SigningCertificate>> scan(CancellationToken cancel = {}) const;
+    QCoro::Task<std::optional<DetectedTeamInfo>> detectTeam(CancellationToken cancel = {}) const;
+    // Imports a PKCS #12 file; the tool's result is handed back whole, a non-zero exit included. The runner's
+    // errors (CancellationError included) pass through.
+    QCoro::Task<ProcessResult> importCertificate(
+        QString certificatePath, QString password, CancellationToken cancel = {}) const;
 
     // Brings Xcode to the front and opens its Settings window; does nothing when Xcode is not installed.
     static void openXcode(ApplicationLauncher &launcher);

@@ -78,7 +78,8 @@ void write(const ToolLog &log, const QString &line)
 
 } // namespace
 
-QCoro::Task<void> NotarizationEngine::notarize(QString filePath, QString keychainProfile, ToolLog log) const
+QCoro::Task<void> NotarizationEngine::notarize(
+    QString filePath, QString keychainProfile, ToolLog log, CancellationToken cancel) const
 {
     const ProcessRunner tool = runner;
     const QString fileName = QFileInfo(filePath).fileName();
@@ -92,7 +93,7 @@ QCoro::Task<void> NotarizationEngine::notarize(QString filePath, QString keychai
     const QStringList submit {QStringLiteral("notarytool"), QStringLiteral("submit"), filePath,
         QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--wait")};
     // Named tasks: g++ 12 destroys temporaries inside a co_await expression twice.
-    auto submitting = tool.run(xcrun, submit, std::move(options));
+    auto submitting = tool.run(xcrun, submit, std::move(options), cancel);
     const ProcessResult submission = co_await submitting;
 
     const QString combined = submission.output + QLatin1Char('\n') + submission.errorOutput;
@@ -101,21 +102,23 @@ QCoro::Task<void> NotarizationEngine::notarize(QString filePath, QString keychai
 
     write(log, QStringLiteral("   Stapling Gatekeeper ticket to ") + fileName + QStringLiteral("..."));
     const QStringList stapleArguments {QStringLiteral("stapler"), QStringLiteral("staple"), filePath};
-    auto stapling = tool.run(xcrun, stapleArguments);
+    const ProcessRunOptions plain;
+    auto stapling = tool.run(xcrun, stapleArguments, plain, cancel);
     const ProcessResult staple = co_await stapling;
     if (staple.exitCode != 0)
         throw makeVellportError(QStringLiteral("Stapling failed: ") + staple.errorOutput, 503);
     write(log, QStringLiteral("   Success: Gatekeeper ticket successfully stapled to ") + fileName);
 }
 
-QCoro::Task<bool> NotarizationEngine::verifyCredentials(QString keychainProfile) const
+QCoro::Task<bool> NotarizationEngine::verifyCredentials(QString keychainProfile, CancellationToken cancel) const
 {
     const ProcessRunner tool = runner;
     const QString xcrun = QStringLiteral("xcrun");
     const QStringList arguments {QStringLiteral("notarytool"), QStringLiteral("history"),
         QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--output-format"), QStringLiteral("json")};
     try {
-        auto pending = tool.run(xcrun, arguments);
+        const ProcessRunOptions plain;
+        auto pending = tool.run(xcrun, arguments, plain, cancel);
         const ProcessResult result = co_await pending;
         co_return result.exitCode == 0;
     } catch (...) {
@@ -124,7 +127,7 @@ QCoro::Task<bool> NotarizationEngine::verifyCredentials(QString keychainProfile)
 }
 
 QCoro::Task<void> NotarizationEngine::storeCredentials(
-    QString keychainProfile, QString appleID, QString password, QString teamID, ToolLog log) const
+    QString keychainProfile, QString appleID, QString password, QString teamID, ToolLog log, CancellationToken cancel) const
 {
     const ProcessRunner tool = runner;
     write(log, QStringLiteral("Storing notarization credentials in macOS Keychain..."));
@@ -134,7 +137,7 @@ QCoro::Task<void> NotarizationEngine::storeCredentials(
     const QString xcrun = QStringLiteral("xcrun");
     const QStringList arguments {QStringLiteral("notarytool"), QStringLiteral("store-credentials"), keychainProfile,
         QStringLiteral("--apple-id"), appleID, QStringLiteral("--team-id"), teamID};
-    auto pending = tool.run(xcrun, arguments, std::move(options));
+    auto pending = tool.run(xcrun, arguments, std::move(options), cancel);
     const ProcessResult result = co_await pending;
     if (result.exitCode != 0)
         throw makeVellportError(result.errorOutput.isEmpty() ? result.output : result.errorOutput, 401);

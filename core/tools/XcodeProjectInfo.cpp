@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace {
 
@@ -20,14 +21,15 @@ QStringList listFolder(const QString &folder)
 
 QString extensionOf(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
+    // A folder address may end in "/".
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
 QString nameWithoutExtension(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot <= 0 ? name : name.left(dot);
 }
@@ -43,7 +45,7 @@ std::optional<QString> projectFileOf(const QString &projectURL, bool isWorkspace
 {
     if (!isWorkspace)
         return projectURL + QStringLiteral("/project.pbxproj");
-    const QString folder = QFileInfo(projectURL).path();
+    const QString folder = QFileInfo(QDir::cleanPath(projectURL)).path();
     for (const QString &entry : listFolder(folder)) {
         if (extensionOf(entry) == QLatin1String("xcodeproj"))
             return folder + QLatin1Char('/') + entry + QStringLiteral("/project.pbxproj");
@@ -58,13 +60,28 @@ struct SettingProbe
     std::optional<qsizetype> requiredLength;
 };
 
-QCoro::Task<std::optional<QString>> detectSetting(
-    QString projectURL, bool isWorkspace, std::optional<QString> scheme, ProcessRunner runner, SettingProbe probe)
+// The whole file as UTF-8 text; none when it cannot be read or is not UTF-8.
+std::optional<QString> readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QCoro::Task<std::optional<QString>> detectSetting(QString projectURL, bool isWorkspace, std::optional<QString> scheme,
+    ProcessRunner runner, SettingProbe probe, CancellationToken cancel)
 {
     if (const std::optional<QString> projectFile = projectFileOf(projectURL, isWorkspace)) {
-        QFile file(*projectFile);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QRegularExpressionMatch match = probe.pattern.match(QString::fromUtf8(file.readAll()));
+        if (const std::optional<QString> text = readUtf8(*projectFile)) {
+            const QRegularExpressionMatch match = probe.pattern.match(*text);
             if (match.hasMatch())
                 co_return match.captured(1).trimmed();
         }
@@ -77,7 +94,8 @@ QCoro::Task<std::optional<QString>> detectSetting(
     const QString xcodebuild = QStringLiteral("xcodebuild");
     ProcessResult result;
     try {
-        auto pending = runner.run(xcodebuild, arguments);
+        const ProcessRunOptions plain;
+        auto pending = runner.run(xcodebuild, arguments, plain, cancel);
         result = co_await pending;
     } catch (...) {
         co_return std::nullopt;
@@ -114,7 +132,7 @@ std::optional<QString> XcodeProjectInfo::locateProject(const QString &url)
     return std::nullopt;
 }
 
-QCoro::Task<XcodeProjectInfo> XcodeProjectInfo::load(QString url, ProcessRunner runner)
+QCoro::Task<XcodeProjectInfo> XcodeProjectInfo::load(QString url, ProcessRunner runner, CancellationToken cancel)
 {
     const std::optional<QString> located = locateProject(url);
     if (!located)
@@ -131,7 +149,8 @@ QCoro::Task<XcodeProjectInfo> XcodeProjectInfo::load(QString url, ProcessRunner 
     const QStringList listArguments {info.isWorkspace ? QStringLiteral("-workspace") : QStringLiteral("-project"),
         fileSystemPath(*located), QStringLiteral("-list"), QStringLiteral("-json")};
     try {
-        auto pending = runner.run(xcodebuild, listArguments);
+        const ProcessRunOptions plain;
+        auto pending = runner.run(xcodebuild, listArguments, plain, cancel);
         const ProcessResult listing = co_await pending;
         const QJsonObject root = QJsonDocument::fromJson(listing.output.toUtf8()).object();
         const QJsonValue inner = root.contains(QLatin1String("project")) ? root.value(QLatin1String("project"))
@@ -175,28 +194,28 @@ QCoro::Task<XcodeProjectInfo> XcodeProjectInfo::load(QString url, ProcessRunner 
     }
 
     // Named tasks: g++ 12 destroys temporaries inside a co_await expression twice.
-    auto identifier = detectBundleIdentifier(info.projectURL, info.isWorkspace, info.defaultScheme, runner);
+    auto identifier = detectBundleIdentifier(info.projectURL, info.isWorkspace, info.defaultScheme, runner, cancel);
     info.bundleIdentifier = co_await identifier;
-    auto team = detectDevelopmentTeam(info.projectURL, info.isWorkspace, info.defaultScheme, runner);
+    auto team = detectDevelopmentTeam(info.projectURL, info.isWorkspace, info.defaultScheme, runner, cancel);
     info.developmentTeam = co_await team;
     co_return info;
 }
 
-QCoro::Task<std::optional<QString>> XcodeProjectInfo::detectBundleIdentifier(
-    QString projectURL, bool isWorkspace, std::optional<QString> scheme, ProcessRunner runner)
+QCoro::Task<std::optional<QString>> XcodeProjectInfo::detectBundleIdentifier(QString projectURL, bool isWorkspace,
+    std::optional<QString> scheme, ProcessRunner runner, CancellationToken cancel)
 {
     static const QRegularExpression pattern(
         QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER\\s*=\\s*\"?([a-zA-Z0-9.\\-_]+)\"?;"));
     SettingProbe probe {pattern, QStringLiteral("PRODUCT_BUNDLE_IDENTIFIER ="), std::nullopt};
-    auto pending = detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe);
+    auto pending = detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe, cancel);
     co_return co_await pending;
 }
 
-QCoro::Task<std::optional<QString>> XcodeProjectInfo::detectDevelopmentTeam(
-    QString projectURL, bool isWorkspace, std::optional<QString> scheme, ProcessRunner runner)
+QCoro::Task<std::optional<QString>> XcodeProjectInfo::detectDevelopmentTeam(QString projectURL, bool isWorkspace,
+    std::optional<QString> scheme, ProcessRunner runner, CancellationToken cancel)
 {
     static const QRegularExpression pattern(QStringLiteral("DEVELOPMENT_TEAM\\s*=\\s*\"?([A-Z0-9]{10})\"?;"));
     SettingProbe probe {pattern, QStringLiteral("DEVELOPMENT_TEAM ="), 10};
-    auto pending = detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe);
+    auto pending = detectSetting(std::move(projectURL), isWorkspace, std::move(scheme), std::move(runner), probe, cancel);
     co_return co_await pending;
 }

@@ -26,12 +26,13 @@ struct XcodeProjectInfo
 
     // The project or workspace at `url`, or the one inside the folder `url` (a workspace first).
     static std::optional<QString> locateProject(const QString &url);
-    // Never fails for a project that exists: tool failures fall back to defaults. Throws a VellportError with
-    // code 404 when there is no project.
-    static QCoro::Task<XcodeProjectInfo> load(QString url, ProcessRunner runner = ProcessRunner());
+    // Never fails for a project that exists: tool failures fall back to defaults, and so does a cancelled
+    // caller, whose tool runs then end at once. Throws a VellportError with code 404 when there is no project.
+    static QCoro::Task<XcodeProjectInfo> load(
+        QString url, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {});
 
-    static QCoro::Task<std::optional<QString>> detectBundleIdentifier(
-        QString projectURL, bool isWorkspace, std::optional<QString> scheme, ProcessRunner runner = ProcessRunner());
-    static QCoro::Task<std::optional<QString>> detectDevelopmentTeam(
-        QString projectURL, bool isWorkspace, std::optional<QString> scheme, ProcessRunner runner = ProcessRunner());
+    static QCoro::Task<std::optional<QString>> detectBundleIdentifier(QString projectURL, bool isWorkspace,
+        std::optional<QString> scheme, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {});
+    static QCoro::Task<std::optional<QString>> detectDevelopmentTeam(QString projectURL, bool isWorkspace,
+        std::optional<QString> scheme, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {});
 };

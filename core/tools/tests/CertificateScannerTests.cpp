@@ -91,6 +91,19 @@ TEST(CertificateScanner, MissingToolGivesAnEmptyList)
     EXPECT_EQ(awaitTask(CertificateScanner().detectTeam()), std::nullopt);
 }
 
+TEST(CertificateScanner, ACancelledCallerListsNothingAndImportsNothing)
+{
+    MacToolsEnvironment tools;
+    CancellationSource source;
+    source.cancel();
+    EXPECT_TRUE(awaitTask(CertificateScanner().scan(source.token())).isEmpty());
+    EXPECT_EQ(awaitTask(CertificateScanner().detectTeam(source.token())), std::nullopt);
+    EXPECT_THROW(awaitTask(CertificateScanner().importCertificate(
+                     QStringLiteral("/tmp/Developer ID.p12"), QStringLiteral("secret"), source.token())),
+        CancellationError);
+    EXPECT_TRUE(tools.calls().isEmpty());
+}
+
 TEST(CertificateScanner, DetectsTheTeamByKindOfIdentity)
 {
     const QString developerID = QStringLiteral("Developer ID Application: Acme (DEVIDTEAM1)");

@@ -181,6 +181,42 @@ TEST(NotarizationEngine, ProgressLinesAreLoggedOncePerStage)
             QStringLiteral("   Error: Apple Notarization marked as Invalid")}));
 }
 
+TEST(NotarizationEngine, CancellingStopsTheSubmissionAndStaplesNothing)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    // The submission waits for a verdict that never comes; its first line tells the test it is running.
+    overrideTool(tools, folder, QStringLiteral("xcrun"),
+        "if [ \"$1\" = stapler ]; then touch \"$0.stapled\"; exit 0; fi\n"
+        "echo 'id: 0123456789abcdef'; exec sleep 60\n");
+    CancellationSource source;
+    ToolLog log = [&source](const QString &line) {
+        if (line.contains(QLatin1String("Submission ID")))
+            source.cancel();
+    };
+    EXPECT_THROW(awaitTask(NotarizationEngine().notarize(
+                               folder.filePath(QStringLiteral("a.dmg")), kProfile, log, source.token()),
+                     20000),
+        CancellationError);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("bin/xcrun.stapled"))));
+}
+
+TEST(NotarizationEngine, AnAlreadyCancelledCallerRunsNoTool)
+{
+    MacToolsEnvironment tools;
+    storeProfile();
+    tools.clearCalls();
+    CancellationSource source;
+    source.cancel();
+    EXPECT_THROW(awaitTask(NotarizationEngine().notarize(QStringLiteral("/tmp/a.dmg"), kProfile, {}, source.token())),
+        CancellationError);
+    EXPECT_FALSE(awaitTask(NotarizationEngine().verifyCredentials(kProfile, source.token())));
+    EXPECT_THROW(awaitTask(NotarizationEngine().storeCredentials(kProfile, QStringLiteral("dev@example.com"), kPassword,
+                     QStringLiteral("VPTEST1234"), {}, source.token())),
+        CancellationError);
+    EXPECT_TRUE(tools.calls().isEmpty());
+}
+
 TEST(NotaryFailure, ClassifiesTheToolsMessages)
 {
     const struct

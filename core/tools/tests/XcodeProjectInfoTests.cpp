@@ -137,6 +137,42 @@ TEST(XcodeProjectInfo, IdentifiersBuiltFromOtherSettingsComeFromTheBuildSettings
             QStringLiteral("App")}));
 }
 
+TEST(XcodeProjectInfo, AProjectFileThatIsNotUtf8IsPassedOverForTheBuildSettings)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    overrideTool(tools, folder, QStringLiteral("xcodebuild"),
+        "case \"$*\" in *-list*) echo '{\"project\": {\"schemes\": [\"App\"]}}';;\n"
+        "*) echo '    PRODUCT_BUNDLE_IDENTIFIER = com.acme.settings'; echo '    DEVELOPMENT_TEAM = SETTINGS01';;\nesac\n");
+    const QString project = folder.filePath(QStringLiteral("App.xcodeproj"));
+    writeFile(project + QStringLiteral("/project.pbxproj"),
+        releaseConfiguration("\t\t\t\tPRODUCT_BUNDLE_IDENTIFIER = com.acme.file;\n\t\t\t\tDEVELOPMENT_TEAM = FILETEAM01;\n"
+                             "\t\t\t\tCOMMENT = \"\xff\xfe\";\n"));
+    const XcodeProjectInfo info = awaitTask(XcodeProjectInfo::load(project + QLatin1Char('/')));
+    EXPECT_EQ(info.name, QStringLiteral("App"));
+    EXPECT_EQ(info.bundleIdentifier, QStringLiteral("com.acme.settings"));
+    EXPECT_EQ(info.developmentTeam, QStringLiteral("SETTINGS01"));
+}
+
+TEST(XcodeProjectInfo, ACancelledLoadFallsBackWithoutRunningTools)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    const QString project = folder.filePath(QStringLiteral("App.xcodeproj"));
+    writeFile(project + QStringLiteral("/project.pbxproj"),
+        releaseConfiguration("\t\t\t\tPRODUCT_BUNDLE_IDENTIFIER = \"$(BASE).app\";\n\t\t\t\tDEVELOPMENT_TEAM = FILETEAM01;\n"));
+    writeFile(project + QStringLiteral("/xcshareddata/xcschemes/Nightly.xcscheme"), "<Scheme/>");
+    CancellationSource source;
+    source.cancel();
+    const XcodeProjectInfo info = awaitTask(XcodeProjectInfo::load(project, ProcessRunner(), source.token()));
+    EXPECT_EQ(info.schemes, QStringList {QStringLiteral("Nightly")});
+    EXPECT_EQ(info.configurations, (QStringList {QStringLiteral("Release"), QStringLiteral("Debug")}));
+    EXPECT_EQ(info.defaultScheme, QStringLiteral("Nightly"));
+    EXPECT_EQ(info.bundleIdentifier, std::nullopt);
+    EXPECT_EQ(info.developmentTeam, QStringLiteral("FILETEAM01"));
+    EXPECT_TRUE(tools.calls().isEmpty());
+}
+
 TEST(XcodeProjectInfo, WorkspaceWithoutProjectAsksTheBuildSettingsForBoth)
 {
     MacToolsEnvironment tools;
