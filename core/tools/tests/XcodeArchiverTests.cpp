@@ -209,6 +209,36 @@ TEST(XcodeArchiver, MissingAppAndFailedSettingsCheck)
     }
 }
 
+TEST(XcodeArchiver, ACancelledCallerStopsBeforeTheBuildAndBeforeSigning)
+{
+    {
+        ArchiveFixture fixture;
+        CancellationSource source;
+        source.cancel();
+        EXPECT_THROW(awaitTask(XcodeArchiver().archive(fixture.project, QStringLiteral("App"), kIdentity, {}, {},
+                         fixture.log.callback(), source.token())),
+            CancellationError);
+        EXPECT_TRUE(fixture.tools.calls().isEmpty());
+        EXPECT_TRUE(QDir(fixture.temporary).isEmpty());
+    }
+    {
+        // Cancelled once the bundle is out of the archive: nothing is signed.
+        ArchiveFixture fixture;
+        CancellationSource source;
+        const auto log = fixture.log.callback();
+        auto cancelOnSigning = [&](const QString &line) {
+            log(line);
+            if (line.startsWith(QLatin1String("   Signing application bundle")))
+                source.cancel();
+        };
+        EXPECT_THROW(awaitTask(XcodeArchiver().archive(
+                         fixture.project, QStringLiteral("App"), kIdentity, {}, {}, cancelOnSigning, source.token())),
+            CancellationError);
+        EXPECT_TRUE(fixture.tools.calls(QStringLiteral("codesign")).isEmpty());
+        EXPECT_FALSE(fixture.log.lines().last().contains(QLatin1String("Code signature")));
+    }
+}
+
 TEST(XcodeArchiver, EverySigningRefusalIsAWarningNeverASuccess)
 {
     const struct
