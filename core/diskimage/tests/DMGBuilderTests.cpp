@@ -1,6 +1,7 @@
 #include "AwaitTask.h"
 #include "MacToolsEnvironment.h"
 #include "Tessera.h"
+#include "diskimage/DMGBackgroundRenderer.h"
 #include "diskimage/DMGBuilder.h"
 #include "foundation/ManualClock.h"
 #include "foundation/VellportError.h"
@@ -475,19 +476,91 @@ TEST_F(DMGBuilderTest, SigningAppliesOrWarnsButNeverStopsTheImage)
 
 TEST_F(DMGBuilderTest, MountThatOutlivesItsTimeOutEndsTheBuild)
 {
-    auto clock = std::make_shared<ManualClock>();
-    tools.setFailure(QStringLiteral("hdiutil"), QStringLiteral("attach-hang"));
-    // The mount is the first call with a time-out: once it waits, its 30 seconds pass.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (clock->sleeperCount() > 0 && hdiutilVerbs().contains(QStringLiteral("attach")))
-            clock->advance(DMGBuilder::mountTimeout);
-    });
-    watch.start(5);
-    const auto error = buildFailure<ProcessExecutionError>(options(), clock);
-    EXPECT_EQ(error.kind(), ProcessExecutionError::Kind::timedOut);
-    EXPECT_EQ(hdiutilVerbs(), QStringList({"create", "attach"}));
-    EXPECT_TRUE(entries(temporary).isEmpty());
+    struct Case
+    {
+        QString mode;
+        // The call that hangs; once it waits, its 30 seconds pass (once: the forced unmount must not time out).
+        QString hangingVerb;
+        QStringList verbs;
+    };
+    const Case cases[] = {
+        {QStringLiteral("attach-hang"), QStringLiteral("attach"), {"create", "attach"}},
+        {QStringLiteral("detach-hang"), QStringLiteral("detach"), {"create", "attach", "detach", "detach-force"}},
+    };
+    for (const Case &c : cases) {
+        tools.clearCalls();
+        auto clock = std::make_shared<ManualClock>();
+        tools.setFailure(QStringLiteral("hdiutil"), c.mode);
+        bool advanced = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!advanced && clock->sleeperCount() > 0
+                && hdiutilVerbs().value(hdiutilVerbs().size() - 1) == c.hangingVerb) {
+                advanced = true;
+                clock->advance(DMGBuilder::mountTimeout);
+            }
+        });
+        watch.start(5);
+        const auto error = buildFailure<ProcessExecutionError>(options(), clock);
+        tools.setFailure(QStringLiteral("hdiutil"), {});
+        EXPECT_EQ(error.kind(), ProcessExecutionError::Kind::timedOut) << c.mode.toStdString();
+        EXPECT_EQ(hdiutilVerbs(), c.verbs) << c.mode.toStdString();
+        EXPECT_FALSE(QFile::exists(output)) << c.mode.toStdString();
+        EXPECT_TRUE(entries(temporary).isEmpty())
+            << c.mode.toStdString() << ": " << entries(temporary).join(", ").toStdString();
+    }
+}
+
+TEST_F(DMGBuilderTest, DefaultArtworkIsTheRendererPictureOfTheAppNameAndLayout)
+{
+    struct Case
+    {
+        QString bundle;
+        QString title;
+        QPointF app;
+        QPointF link;
+    };
+    const Case cases[] = {
+        {QStringLiteral("My App.app"), QStringLiteral("My App"), {150, 260}, {510, 260}},
+        {QStringLiteral("Tools.app.app"), QStringLiteral("Tools.app"), {120, 300}, {520, 140}},
+    };
+    for (const Case &c : cases) {
+        DMGBuildOptions buildOptions = options(DMGBackgroundType::defaultTemplate);
+        buildOptions.appURL = makeApp(c.bundle);
+        buildOptions.config.appIconPosition = c.app;
+        buildOptions.config.dropLinkPosition = c.link;
+        build(buildOptions);
+        const QImage staged = QImage(openImage(output) + QStringLiteral("/.background/background.png"))
+                                  .convertToFormat(QImage::Format_ARGB32);
+        const DMGInstallerLayout layout(buildOptions.config);
+        auto rendered = [&](const QString &title, const std::optional<DMGInstallerLayout> &withLayout) {
+            QImage image = DMGBackgroundRenderer::renderImage(title, withLayout, 660, 400, 235)
+                               .convertToFormat(QImage::Format_ARGB32);
+            image.setDevicePixelRatio(1);
+            return image;
+        };
+        ASSERT_EQ(staged.size(), QSize(1320, 800)) << c.bundle.toStdString();
+        EXPECT_TRUE(staged == rendered(c.title, layout)) << c.bundle.toStdString();
+        EXPECT_FALSE(staged == rendered(c.bundle, layout)) << "the title has no extension";
+        if (!samePoint(layout.appPosition, QPointF(165, 235))) {
+            EXPECT_FALSE(staged == rendered(c.title, std::nullopt)) << "the design's layout, not the fallback row";
+        }
+    }
+}
+
+TEST_F(DMGBuilderTest, ABundleThatCannotBeCopiedEndsTheBuildBeforeAnyImage)
+{
+    writeFile(output, "old image");
+    DMGBuildOptions buildOptions = options(DMGBackgroundType::defaultTemplate);
+    buildOptions.appURL = work.filePath(QStringLiteral("src/Missing.app"));
+    const VellportError error = buildFailure(buildOptions);
+    EXPECT_TRUE(error.message().contains(QStringLiteral("Missing.app"))) << error.message().toStdString();
+    EXPECT_TRUE(tools.calls(QStringLiteral("hdiutil")).isEmpty());
+    EXPECT_TRUE(tools.calls(QStringLiteral("sips")).isEmpty());
+    EXPECT_EQ(lines, QStringList({QStringLiteral("Applying default Vellport installer artwork...")}));
+    EXPECT_FALSE(QFile::exists(output));
+    // Staging folder and rendered artwork both go.
+    EXPECT_TRUE(entries(temporary).isEmpty()) << entries(temporary).join(", ").toStdString();
 }
 
 TEST_F(DMGBuilderTest, CancellationIsNeverSwallowedAndStillReleasesTheVolume)

@@ -161,4 +161,17 @@ TEST_F(TesseraWriterTest, FailuresWriteNothing)
     }
 }
 
+TEST_F(TesseraWriterTest, AVolumeThatCannotTakeTheFileIsAWriteFailure)
+{
+    const QString gone = QDir(volume.path()).filePath(QStringLiteral("unmounted"));
+    try {
+        TesseraWriter().write(gone, QStringLiteral("A.app"), classicDesign(), std::nullopt);
+        FAIL() << "there is no folder to write into";
+    } catch (const TesseraError &error) {
+        EXPECT_EQ(error.errorCase(), TesseraError::Case::writeFailed);
+        EXPECT_FALSE(error.payload().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
 } // namespace
