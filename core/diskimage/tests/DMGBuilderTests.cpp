@@ -519,13 +519,21 @@ TEST_F(DMGBuilderTest, DefaultArtworkIsTheRendererPictureOfTheAppNameAndLayout)
         QString title;
         QPointF app;
         QPointF link;
+        // Profiles saved before the artwork choice existed, without a picture, get the default artwork.
+        std::optional<DMGBackgroundType> type;
+        std::optional<QString> path;
     };
     const Case cases[] = {
-        {QStringLiteral("My App.app"), QStringLiteral("My App"), {150, 260}, {510, 260}},
-        {QStringLiteral("Tools.app.app"), QStringLiteral("Tools.app"), {120, 300}, {520, 140}},
+        {QStringLiteral("My App.app"), QStringLiteral("My App"), {150, 260}, {510, 260},
+            DMGBackgroundType::defaultTemplate, work.filePath(QStringLiteral("ignored.png"))},
+        {QStringLiteral("Tools.app.app"), QStringLiteral("Tools.app"), {120, 300}, {520, 140},
+            DMGBackgroundType::defaultTemplate, std::nullopt},
+        {QStringLiteral("Notes.app"), QStringLiteral("Notes"), {150, 260}, {510, 260}, std::nullopt, QString()},
     };
     for (const Case &c : cases) {
-        DMGBuildOptions buildOptions = options(DMGBackgroundType::defaultTemplate);
+        lines.clear();
+        DMGBuildOptions buildOptions = options(c.type);
+        buildOptions.config.backgroundPath = c.path;
         buildOptions.appURL = makeApp(c.bundle);
         buildOptions.config.appIconPosition = c.app;
         buildOptions.config.dropLinkPosition = c.link;
@@ -539,6 +547,7 @@ TEST_F(DMGBuilderTest, DefaultArtworkIsTheRendererPictureOfTheAppNameAndLayout)
             image.setDevicePixelRatio(1);
             return image;
         };
+        EXPECT_EQ(lines.first(), QStringLiteral("Applying default Vellport installer artwork..."));
         ASSERT_EQ(staged.size(), QSize(1320, 800)) << c.bundle.toStdString();
         EXPECT_TRUE(staged == rendered(c.title, layout)) << c.bundle.toStdString();
         EXPECT_FALSE(staged == rendered(c.bundle, layout)) << "the title has no extension";
