@@ -20,8 +20,8 @@ ProfileFileStatus ProfileFileInspector::inspectNow(const ProjectProfile &profile
     // An empty path would make the finder walk the working folder.
     if (profile.sourceProjectPath && !profile.sourceProjectPath->isEmpty()) {
         const QString project = expandTildeInPath(*profile.sourceProjectPath, m_homeDirectory);
-        const QFileInfo info(project);
-        status.projectExists = info.exists() || info.isSymLink();
+        // A link that leads nowhere is a project that is gone.
+        status.projectExists = QFileInfo::exists(project);
         // Looked for even when the project is gone: the folder may still hold the updater file.
         status.updaterURL = XcodeProjectConfigurator::findSparkleUpdaterFile(project, profile.appName);
     }

@@ -38,6 +38,12 @@ bool entryExists(const QString &path)
     return !path.isEmpty() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
 }
 
+// A file or folder behind the path; a link that leads nowhere names nothing.
+bool fileOrFolderExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
 std::shared_ptr<MonitoringRecorder> recorderOrDisabled(std::shared_ptr<MonitoringRecorder> monitoring)
 {
     return monitoring ? std::move(monitoring) : std::make_shared<MonitoringRecorder>();
@@ -314,8 +320,11 @@ std::optional<QString> ProfileStore::discoverWebsiteFolder(
 {
     const QString out = expandTilde(outputFolder);
     const QString low = appName.toLower();
-    QStringList candidates {joinPath(out, QStringLiteral("website")), joinPath(out, low + QStringLiteral("-website"))};
-    if (projectPath) {
+    // An empty folder or project path would name places at the file system's root or in the working folder.
+    QStringList candidates;
+    if (!out.isEmpty())
+        candidates << joinPath(out, QStringLiteral("website")) << joinPath(out, low + QStringLiteral("-website"));
+    if (projectPath && !projectPath->isEmpty()) {
         const QString project = QDir::cleanPath(expandTilde(*projectPath));
         const QString extension = QFileInfo(project).suffix();
         const QString base = (extension == QLatin1String("xcodeproj") || extension == QLatin1String("xcworkspace"))
@@ -343,7 +352,7 @@ ProjectProfile ProfileStore::importProject(
             continue;
         ProjectProfile profile = existing;
         const QString repo = profile.webDeploy.websiteRepoPath;
-        if (repo.isEmpty() || !entryExists(expandTilde(repo))) {
+        if (!fileOrFolderExists(expandTilde(repo))) {
             if (const auto folder = discoverWebsiteFolder(profile.outputDirectory, appName, projectPath)) {
                 profile.webDeploy.websiteRepoPath = *folder;
                 profile.webDeploy.gitCommitAndPush = true;
@@ -388,7 +397,7 @@ void ProfileStore::removeProfilesWithMissingProjects()
     // Stored paths may begin with "~"; testing them unexpanded would delete profiles whose project exists.
     const qsizetype removed = m_profiles.removeIf([this](const ProjectProfile &profile) {
         return !profile.sourceProjectPath || profile.sourceProjectPath->isEmpty()
-            || !entryExists(expandTilde(*profile.sourceProjectPath));
+            || !fileOrFolderExists(expandTilde(*profile.sourceProjectPath));
     });
     if (removed > 0)
         Q_EMIT profilesChanged();

@@ -267,6 +267,48 @@ TEST(ProfileStoreEditing, PruningExpandsTheHomeFolder)
     EXPECT_EQ(fixture.stored().size(), 1);
 }
 
+// Each stored project path either keeps its profile or has it pruned; links count by what they lead to.
+TEST(ProfileStoreEditing, PruningKeepsOnlyProjectsThatExist)
+{
+    StoreFixture fixture;
+    fixture.home.makeFolder(QStringLiteral("Dev/Folder/Folder.xcodeproj"));
+    fixture.home.write(QStringLiteral("Dev/File/File.txt"), "x");
+    QFile::link(fixture.home.file(QStringLiteral("Dev/Folder/Folder.xcodeproj")),
+        fixture.home.file(QStringLiteral("Dev/Linked.xcodeproj")));
+    QFile::link(fixture.home.file(QStringLiteral("Dev/Nowhere.xcodeproj")),
+        fixture.home.file(QStringLiteral("Dev/Dangling.xcodeproj")));
+    const struct
+    {
+        const char *appName;
+        const char *project;
+        bool kept;
+    } cases[] = {
+        {"Folder", "~/Dev/Folder/Folder.xcodeproj", true},
+        {"File", "~/Dev/File/File.txt", true},
+        {"Linked", "~/Dev/Linked.xcodeproj", true},
+        {"Dangling", "~/Dev/Dangling.xcodeproj", false},
+        {"Missing", "~/Dev/Missing.xcodeproj", false},
+    };
+    QList<ProjectProfile> profiles;
+    for (const auto &c : cases) {
+        ProjectProfile profile = makeProfile(QString::fromUtf8(c.appName));
+        profile.sourceProjectPath = QString::fromUtf8(c.project);
+        profiles.append(profile);
+    }
+    fixture.store(profiles);
+    auto store = fixture.open();
+    store->removeProfilesWithMissingProjects();
+    QStringList kept;
+    for (const ProjectProfile &profile : store->profiles())
+        kept.append(profile.appName);
+    QStringList expected;
+    for (const auto &c : cases) {
+        if (c.kept)
+            expected.append(QString::fromUtf8(c.appName));
+    }
+    EXPECT_EQ(kept, expected);
+}
+
 TEST(ProfileStoreEditing, PruningEveryProfileReloadsTheLastSavedList)
 {
     StoreFixture fixture;
@@ -332,6 +374,47 @@ TEST(ProfileStoreImport, ExistingProfileGetsAFolderBesideItsOutputs)
     EXPECT_TRUE(matched.webDeploy.gitCommitAndPush);
     EXPECT_EQ(matched.sparkle.appcastPath, QString());
     EXPECT_EQ(store->profiles()[0], matched);
+}
+
+// A website path whose link leads nowhere is a missing folder: the import looks for one again.
+TEST(ProfileStoreImport, WebsiteLinkThatLeadsNowhereIsLookedForAgain)
+{
+    StoreFixture fixture;
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    profile.outputDirectory = QStringLiteral("~/Out");
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/Site");
+    QFile::link(fixture.home.file(QStringLiteral("Gone")), fixture.home.file(QStringLiteral("Site")));
+    fixture.home.makeFolder(QStringLiteral("Out/website/.git"));
+    fixture.store({profile});
+    auto store = fixture.open();
+    const ProjectProfile matched = store->importProject(QStringLiteral("Notes"), QString());
+    EXPECT_EQ(matched.webDeploy.websiteRepoPath, fixture.home.file(QStringLiteral("Out/website")));
+}
+
+// With no output folder and no project path there is nowhere to look: neither the file system's root nor the
+// working folder is searched.
+TEST(ProfileStoreImport, EmptyFoldersGiveNoWebsiteCandidates)
+{
+    StoreFixture fixture;
+    for (const char *folder : {"website/.git", "notes-website/.git", "web/.git"})
+        fixture.home.makeFolder(QString::fromUtf8(folder));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(fixture.home.path());
+    auto store = fixture.open();
+    const struct
+    {
+        const char *output;
+        std::optional<QString> project;
+    } cases[] = {
+        {"", std::nullopt},
+        {"", QString()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(store->discoverWebsiteFolder(QString::fromUtf8(c.output), QStringLiteral("Notes"), c.project),
+            std::nullopt)
+            << c.project.value_or(QStringLiteral("none")).toStdString();
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST(ProfileStoreInMemory, NeverTouchesTheDisk)

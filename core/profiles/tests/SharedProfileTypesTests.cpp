@@ -87,6 +87,9 @@ TEST(ProfileFileInspection, ProjectWebsiteAndUpdaterFile)
     home.makeFolder(QStringLiteral("Sites/app"));
     home.write(QStringLiteral("Sites/plain-file"), "x");
     home.write(QStringLiteral("Gone/Sources/App/SparkleUpdater.swift"), "// updater");
+    home.makeFolder(QStringLiteral("Dangling"));
+    QFile::link(home.file(QStringLiteral("Nowhere/App.xcodeproj")), home.file(QStringLiteral("Dangling/App.xcodeproj")));
+    QFile::link(home.file(QStringLiteral("Dev/App/App.xcodeproj")), home.file(QStringLiteral("Linked.xcodeproj")));
     const ProfileFileInspector inspector(home.path());
     const QString updater = home.file(QStringLiteral("Dev/App/Sources/App/SparkleUpdater.swift"));
 
@@ -103,6 +106,9 @@ TEST(ProfileFileInspection, ProjectWebsiteAndUpdaterFile)
         // The project file is gone but its folder still holds the updater file.
         {QStringLiteral("~/Gone/App.xcodeproj"), QString(),
             {false, false, home.file(QStringLiteral("Gone/Sources/App/SparkleUpdater.swift"))}},
+        // A link that leads nowhere is a project that is gone; one that leads to the project is the project.
+        {QStringLiteral("~/Dangling/App.xcodeproj"), QString(), {false, false, std::nullopt}},
+        {QStringLiteral("~/Linked.xcodeproj"), QString(), {true, false, updater}},
     };
     for (const auto &c : cases) {
         ProjectProfile profile = makeProfile(QStringLiteral("App"));
