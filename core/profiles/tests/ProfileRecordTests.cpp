@@ -435,6 +435,58 @@ TEST(DMGDesignConfigRecord, PresetsAndNonFiniteNumbers)
     }
 }
 
+TEST(DMGDesignConfigRecord, PresetAndBackgroundTables)
+{
+    const struct
+    {
+        DMGLayoutPreset preset;
+        const char *raw;
+        DMGLayoutDimensions size;
+    } presets[] = {
+        {DMGLayoutPreset::modernWide, "Modern Wide (720\u00d7440)", {720, 440, 128, {180, 255}, {540, 255}}},
+        {DMGLayoutPreset::classic, "Classic (660\u00d7400)", {660, 400, 120, {165, 235}, {495, 235}}},
+        {DMGLayoutPreset::compact, "Compact (540\u00d7360)", {540, 360, 100, {135, 210}, {405, 210}}},
+    };
+    ASSERT_EQ(allDMGLayoutPresets().size(), qsizetype(std::size(presets)));
+    for (qsizetype i = 0; i < qsizetype(std::size(presets)); ++i) {
+        const auto &c = presets[i];
+        EXPECT_EQ(allDMGLayoutPresets()[i], c.preset);
+        EXPECT_EQ(rawValue(c.preset), QString::fromUtf8(c.raw));
+        EXPECT_EQ(dmgLayoutPresetFromRawValue(QString::fromUtf8(c.raw)), c.preset);
+        EXPECT_EQ(dimensions(c.preset), c.size) << c.raw;
+    }
+    EXPECT_EQ(dmgLayoutPresetFromRawValue(QStringLiteral("classic (660\u00d7400)")), std::nullopt);
+
+    const struct
+    {
+        DMGBackgroundType type;
+        const char *raw;
+    } backgrounds[] = {
+        {DMGBackgroundType::defaultTemplate, "default"},
+        {DMGBackgroundType::custom, "custom"},
+        {DMGBackgroundType::plain, "plain"},
+    };
+    ASSERT_EQ(allDMGBackgroundTypes().size(), qsizetype(std::size(backgrounds)));
+    for (qsizetype i = 0; i < qsizetype(std::size(backgrounds)); ++i) {
+        const auto &c = backgrounds[i];
+        EXPECT_EQ(allDMGBackgroundTypes()[i], c.type);
+        EXPECT_EQ(rawValue(c.type), QLatin1String(c.raw));
+        EXPECT_EQ(dmgBackgroundTypeFromRawValue(QLatin1String(c.raw)), c.type);
+    }
+    for (const char *unknown : {"Default", "defaultTemplate", "gradient", ""})
+        EXPECT_EQ(dmgBackgroundTypeFromRawValue(QLatin1String(unknown)), std::nullopt) << unknown;
+
+    // The new-app design keeps the classic sizes but places its icons on its own.
+    const DMGDesignConfig fresh = DMGDesignConfig::forNewApp(QStringLiteral("App"));
+    EXPECT_EQ(fresh.windowWidth, 660);
+    EXPECT_EQ(fresh.windowHeight, 400);
+    EXPECT_EQ(fresh.iconSize, 120);
+    EXPECT_TRUE(samePoint(fresh.appIconPosition, {150, 260}));
+    EXPECT_TRUE(samePoint(fresh.dropLinkPosition, {510, 260}));
+    EXPECT_FALSE(fresh.backgroundType.has_value());
+    EXPECT_FALSE(fresh.backgroundPath.has_value());
+}
+
 TEST(WebDeployConfigRecord, LenientRead)
 {
     EXPECT_EQ(WebDeployConfig::fromJson(QJsonObject()), WebDeployConfig());

@@ -124,6 +124,9 @@ TEST(ProfileStoreLoading, Normalisation)
     fixture.home.write(QStringLiteral("Sites/full/CNAME"), "http://photos.example.com");
     fixture.home.write(QStringLiteral("Sites/empty/CNAME"), "  \n");
     fixture.home.write(QStringLiteral("Sites/latin1/CNAME"), "caf\xe9.example.com");
+    // Cut off inside a character: not UTF-8 either.
+    fixture.home.write(QStringLiteral("Sites/truncated/CNAME"), "notes.example.com\xe2\x82");
+    fixture.home.write(QStringLiteral("Sites/spaced/CNAME"), "\t https://spaced.example.com \r\n");
     const struct
     {
         const char *appName;
@@ -139,6 +142,9 @@ TEST(ProfileStoreLoading, Normalisation)
         {"Photos", "~/Sites/full", "", 720, "Photos Installer", "http://photos.example.com", 660, "Photos"},
         {"Empty", "~/Sites/empty", "", 0, "", "", 660, "Empty"},
         {"Latin", "~/Sites/latin1", "", 700, "Custom Volume", "", 700, "Custom Volume"},
+        {"Truncated", "~/Sites/truncated", "", 660, "Truncated", "", 660, "Truncated"},
+        {"Spaced", "~/Sites/spaced", "", 660, "Spaced", "https://spaced.example.com", 660, "Spaced"},
+        {"Missing", "~/Sites/none", "", 660, "Missing", "", 660, "Missing"},
         {"Kept", "~/Sites/bare", "https://mine.example.com", 540, "Kept", "https://mine.example.com", 540, "Kept"},
         {"Vellport", "", "", 660, "Vellport", "https://vellport.example.com", 660, "Vellport"},
     };
@@ -169,8 +175,36 @@ TEST(ProfileStoreLoading, Normalisation)
             EXPECT_TRUE(samePoint(loaded.dmgDesign.appIconPosition, {1, 2}));
         }
     }
-    EXPECT_EQ(store->profiles()[5].webDeploy.provider, WebHostingProvider::cloudflarePages);
+    EXPECT_EQ(store->profiles()[8].webDeploy.provider, WebHostingProvider::cloudflarePages);
     EXPECT_EQ(store->profiles()[0].webDeploy.provider, WebHostingProvider::netlify);
+}
+
+TEST(ProfileStoreLoading, OutputFolderOnTheBareDesktopMovesIntoTheAppsFolder)
+{
+    StoreFixture fixture;
+    const struct
+    {
+        const char *stored;
+        const char *loaded;
+    } cases[] = {
+        {"~/Desktop", "~/Desktop/Vellport/Notes"},
+        {"~/Desktop/", "~/Desktop/Vellport/Notes"},
+        {"~/Desktop//", "~/Desktop//"},
+        {"~/desktop", "~/desktop"},
+        {"~/Desktop/Builds", "~/Desktop/Builds"},
+        {"", ""},
+    };
+    QList<ProjectProfile> profiles;
+    for (const auto &c : cases) {
+        ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+        profile.outputDirectory = QString::fromUtf8(c.stored);
+        profiles.append(profile);
+    }
+    fixture.store(profiles);
+    auto store = fixture.open();
+    ASSERT_EQ(store->profiles().size(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(store->profiles()[i].outputDirectory, QString::fromUtf8(cases[i].loaded)) << cases[i].stored;
 }
 
 TEST(ProfileStoreLoading, ReleasesOfOtherAppsAreDropped)
