@@ -2,6 +2,7 @@
 #include "profiles/ProfileFile.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -265,6 +266,38 @@ TEST(ProfileStoreEditing, AddSelectDeleteAndReset)
     EXPECT_FALSE(store->selectedProfile().has_value());
     fixture.queue->runAll();
     EXPECT_EQ(fixture.home.read(QStringLiteral(".vellport/profiles.json")), QByteArray("[]"));
+}
+
+// Which operations hand the list to the writer: a queued flush shows that a save was made.
+TEST(ProfileStoreEditing, OperationsThatSave)
+{
+    const ProjectProfile known = makeProfile(QStringLiteral("Notes"));
+    const struct
+    {
+        const char *operation;
+        std::function<void(ProfileStore &)> run;
+        bool saves;
+    } cases[] = {
+        {"saveProfiles", [](ProfileStore &s) { s.saveProfiles(); }, true},
+        {"write profiles", [](ProfileStore &s) { s.setProfiles({}); }, false},
+        {"write selection", [](ProfileStore &s) { s.setSelectedProfileID(QUuid::createUuid()); }, false},
+        {"selected profile, known", [&](ProfileStore &s) { s.setSelectedProfile(known); }, true},
+        {"selected profile, unknown",
+            [](ProfileStore &s) { s.setSelectedProfile(makeProfile(QStringLiteral("Other"))); }, false},
+        {"selected profile, none", [](ProfileStore &s) { s.setSelectedProfile(std::nullopt); }, false},
+        {"reset signing, known", [&](ProfileStore &s) { s.resetSigningSettings(known.id); }, true},
+        {"reset signing, unknown", [](ProfileStore &s) { s.resetSigningSettings(QUuid::createUuid()); }, false},
+        {"delete, unknown", [](ProfileStore &s) { s.deleteProfile(QUuid::createUuid()); }, true},
+        {"remove all", [](ProfileStore &s) { s.removeAllProfiles(); }, true},
+    };
+    for (const auto &c : cases) {
+        StoreFixture fixture;
+        fixture.store({known});
+        auto store = fixture.open();
+        fixture.queue->runAll();
+        c.run(*store);
+        EXPECT_EQ(fixture.queue->queuedCount(), c.saves ? 1u : 0u) << c.operation;
+    }
 }
 
 TEST(ProfileStoreEditing, ProfileForProjectPathStandardisesBothSides)

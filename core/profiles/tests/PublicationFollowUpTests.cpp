@@ -316,3 +316,73 @@ TEST(PublicationRecheck, ManualChecksRefreshAndPromoteButNeverGiveUp)
             {QStringLiteral("attempt-1"), QStringLiteral("succeeded"), QStringLiteral("verification")}}));
     EXPECT_EQ(f.stored()[0].releases()[0].websitePublication->state, WebsitePublicationState::live);
 }
+
+// Every manual re-check refreshes the check time; only a live answer changes a state that is not live yet,
+// and it alone posts an event and ends the monitored attempt.
+TEST(PublicationRecheck, StateTable)
+{
+    using State = WebsitePublicationState;
+    const struct
+    {
+        State from;
+        bool answer;
+        State to;
+        bool announced;
+    } cases[] = {
+        {State::pending, false, State::pending, false},
+        {State::pending, true, State::live, true},
+        {State::needsAttention, false, State::needsAttention, false},
+        {State::needsAttention, true, State::live, true},
+        {State::live, false, State::live, false},
+        {State::live, true, State::live, false},
+    };
+    for (const auto &c : cases) {
+        const std::string label = rawValue(c.from).toStdString() + (c.answer ? " live" : " not live");
+        FollowUpFixture f;
+        ProjectProfile notes = makeProfile(QStringLiteral("Notes"));
+        ReleaseManifest newest = pushedRelease(QStringLiteral("Notes"), QStringLiteral("2"), QStringLiteral("2"), 50);
+        newest.websitePublication->state = State::live;
+        // Pushed long ago: a manual check never gives up on it.
+        ReleaseManifest checked = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1"), QStringLiteral("1"), 10);
+        checked.websitePublication->state = c.from;
+        notes.setReleases({newest, checked});
+        f.store({notes});
+        auto store = f.open();
+        ASSERT_TRUE(f.probe.checkedIDs.isEmpty()) << label;
+
+        f.probe.answers = {c.answer};
+        store->recheckPublication(notes.id, checked.id());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(store->isCheckingPublication(checked.id())) << label;
+        const WebsitePublication after = *store->profiles()[0].releases()[1].websitePublication;
+        EXPECT_EQ(after.state, c.to) << label;
+        EXPECT_EQ(after.lastCheckedAt, kStart) << label;
+        EXPECT_EQ(f.stored()[0].releases()[1].websitePublication->lastCheckedAt, kStart) << label;
+        EXPECT_EQ(f.events.size(), c.announced ? 1u : 0u) << label;
+        const std::vector<FinishCall> expectedCalls = c.announced
+            ? std::vector<FinishCall> {{QStringLiteral("attempt-1"), QStringLiteral("succeeded"),
+                QStringLiteral("verification")}}
+            : std::vector<FinishCall> {};
+        EXPECT_EQ(f.monitor->calls, expectedCalls) << label;
+    }
+}
+
+TEST(PublicationFollowUp, FirstLiveAnswerEndsTheFollowUpWithoutWaiting)
+{
+    FollowUpFixture f;
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    auto store = f.open();
+    f.probe.answers = {true};
+    const ReleaseManifest release
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("3.0"), QStringLiteral("30"), kStart);
+    f.complete(release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.probe.checkedIDs.size(), 1);
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->state, WebsitePublicationState::live);
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->lastCheckedAt, kStart);
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0].outcome, ReleaseNotificationEvent::Outcome::live);
+    EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
+    advance(*f.clock, 60);
+    EXPECT_EQ(f.probe.checkedIDs.size(), 1);
+}
