@@ -48,9 +48,10 @@ std::optional<QString> readText(const QString &path)
     return text;
 }
 
+// A link whose target is gone counts as nothing there: a website folder moved away is missing.
 bool existsAt(const QString &path)
 {
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    return QFileInfo::exists(path);
 }
 
 const QString kSparkleRemediation

@@ -236,6 +236,15 @@ TEST(PreFlightInspector, AMissingWebsiteFolderEndsTheInspection)
             QStringLiteral("Configured website directory was not found at ") + website + QStringLiteral(". It may have been moved or deleted."),
             false, false, QStringLiteral("Relocate or re-configure the website repository in Distribution settings.")}));
     EXPECT_FALSE(report.allRequiredPassed());
+
+    // A link left behind by a moved folder is missing too, and so is a key file that links to nothing.
+    const QString moved = fixture.sandbox.path(QStringLiteral("moved-site"));
+    ASSERT_TRUE(QFile::link(fixture.sandbox.path(QStringLiteral("gone")), moved));
+    ASSERT_TRUE(QDir().mkpath(fixture.sandbox.home() + QStringLiteral("/.sparkle")));
+    ASSERT_TRUE(QFile::link(fixture.sandbox.path(QStringLiteral("gone-key")), fixture.sandbox.home() + QStringLiteral("/.sparkle/ed25519_priv")));
+    const PreFlightReport linked = fixture.inspect(std::nullopt, moved);
+    EXPECT_EQ(ids(linked).mid(4), QStringList {QStringLiteral("website_repo_missing")});
+    EXPECT_FALSE(item(linked, QStringLiteral("sparkle_keys"))->isPassed);
 }
 
 TEST(PreFlightInspector, TheWebsiteFeedAndRemoteAreChecked)
