@@ -12,9 +12,10 @@ namespace {
 
 const QString kGit = QStringLiteral("git");
 
+// Links are followed: a project that links to nothing is not there to build.
 bool exists(const QString &path)
 {
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    return QFileInfo::exists(path);
 }
 
 ProcessRunOptions inFolder(const QString &folder)

@@ -225,6 +225,26 @@ TEST(AppSourceCheckout, GeneratesAMissingProjectFromProjectYml)
     fixture.expectNothingLeft();
 }
 
+TEST(AppSourceCheckout, AProjectThatLinksToNothingIsNotInTheCommit)
+{
+    CheckoutFixture fixture;
+    const auto git = [&fixture](const QStringList &arguments) { fixture.sandbox.git(fixture.repo, arguments); };
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("linked")});
+    git({QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("App/Orbit.xcodeproj")});
+    QDir().mkpath(fixture.repo + QStringLiteral("/App"));
+    ASSERT_TRUE(QFile::link(fixture.sandbox.path(QStringLiteral("nowhere/Orbit.xcodeproj")), fixture.project));
+    git({QStringLiteral("add"), QStringLiteral("-A")});
+    git({QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("dangling project")});
+    const QString linked = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+    ASSERT_TRUE(QFileInfo(fixture.project).isDir());
+
+    EXPECT_EQ(fixture.failure(QStringLiteral("linked"), linked),
+        QStringLiteral("The selected commit does not contain App/Orbit.xcodeproj. Choose a branch with this project, or build "
+                       "the current working copy."));
+    fixture.expectNothingLeft();
+}
+
 TEST(AppSourceCheckout, MissingXcodegenIsAGenerationFailure)
 {
     CheckoutFixture fixture;
