@@ -132,6 +132,40 @@ TEST(AppSourceInspector, StatusLinesKeepTheirLeadingSpaceAndEveryCommandMustSucc
     EXPECT_FALSE(awaitTask(inspector.status(QStringLiteral("/work/orbit/App/Orbit.xcodeproj"))));
 }
 
+// Raises on one command, as a git that times out or cannot start; answers the others like ScriptedGit.
+class FailingGit : public ScriptedGit
+{
+public:
+    QString raisesOn;
+    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const override
+    {
+        if (arguments.join(QLatin1Char(' ')) == raisesOn)
+            throw ProcessExecutionError::timedOut(15);
+        auto pending = ScriptedGit::run(arguments, directory);
+        co_return co_await pending;
+    }
+};
+
+TEST(AppSourceInspector, AGitRunThatRaisesIsAnEmptyAnswer)
+{
+    for (const char *command : {"rev-parse --show-toplevel", "branch --show-current", "rev-parse HEAD",
+             "status --porcelain=v1 --untracked-files=all", "for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"}) {
+        FailingGit git;
+        git.replies.insert(QStringLiteral("rev-parse --show-toplevel"), {0, QStringLiteral("/work/orbit\n"), {}});
+        git.replies.insert(QStringLiteral("branch --show-current"), {0, QStringLiteral("main\n"), {}});
+        git.replies.insert(QStringLiteral("rev-parse --short HEAD"), {0, QStringLiteral("abc1234\n"), {}});
+        git.replies.insert(QStringLiteral("rev-parse HEAD"), {0, QStringLiteral("abc1234ffff\n"), {}});
+        git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), {0, QString(), {}});
+        git.replies.insert(QStringLiteral("for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"),
+            {0, QStringLiteral("main\tabc1234ffff\n"), {}});
+        git.raisesOn = QString::fromUtf8(command);
+        const AppSourceInspector inspector(std::shared_ptr<const GitCommandRunning>(&git, [](auto *) {}), QStringLiteral("/home/u"));
+        const bool listing = git.raisesOn.startsWith(QLatin1String("for-each-ref"));
+        EXPECT_EQ(awaitTask(inspector.status(QStringLiteral("/work/orbit/Orbit.xcodeproj"))).has_value(), listing) << command;
+        EXPECT_EQ(awaitTask(inspector.branches(QStringLiteral("/work/orbit/Orbit.xcodeproj"))).isEmpty(), listing) << command;
+    }
+}
+
 TEST(AppSourceInspector, BranchesSortLikeFileNamesAndSkipMalformedLines)
 {
     GitSandbox sandbox;
