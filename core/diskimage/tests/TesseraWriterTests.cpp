@@ -64,6 +64,14 @@ TEST_F(TesseraWriterTest, WritesExactlyTheFiveInstallerRecords)
     EXPECT_EQ(window->showToolbar, false);
     EXPECT_EQ(window->showStatusBar, false);
     EXPECT_FALSE(window->showPathBar);
+    // Only the frame and the four bars: the Finder keeps its own choice for everything else.
+    WindowSettings expected;
+    expected.windowBounds = QStringLiteral("{{390, 237}, {660, 400}}");
+    expected.containerShowSidebar = false;
+    expected.showSidebar = false;
+    expected.showToolbar = false;
+    expected.showStatusBar = false;
+    EXPECT_TRUE(*window == expected);
 
     const auto icons = store.iconViewSettings();
     ASSERT_TRUE(icons);
