@@ -3,7 +3,8 @@
 
 std::optional<FourCC> FourCC::fromText(const QString &text)
 {
-    if (text.size() != 4)
+    // A carriage return followed by a line feed is one character, so such a text has fewer than four.
+    if (text.size() != 4 || text.contains(QLatin1String("\r\n")))
         return std::nullopt;
     std::uint32_t value = 0;
     for (const QChar c : text) {

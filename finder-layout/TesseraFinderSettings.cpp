@@ -28,9 +28,16 @@ bool isListViewType(const RecordType &type)
 
 QSet<QString> Tessera::filenames() const
 {
+    // Canonically equivalent spellings are one name; the first spelling in the list stands for it.
     QSet<QString> names;
-    for (const Record &record : records)
-        names.insert(record.filename);
+    QSet<QString> seen;
+    for (const Record &record : records) {
+        const QString canonical = tesseraCanonicalFilename(record.filename);
+        if (!seen.contains(canonical)) {
+            seen.insert(canonical);
+            names.insert(record.filename);
+        }
+    }
     return names;
 }
 

@@ -119,7 +119,9 @@ TEST(FourCCTest, CodesTextAndJson)
 {
     EXPECT_EQ(FourCC("Iloc").rawValue, 1231843171u);
     EXPECT_EQ(FourCC::fromText(QStringLiteral("Iloc")), FourCC("Iloc"));
-    for (const QString &text : {QStringLiteral("abc"), QStringLiteral("abcde"), QStringLiteral("ab\u00e9c")})
+    EXPECT_EQ(FourCC::fromText(QStringLiteral("\n\rab")), FourCC(0x0A0D6162u));
+    for (const QString &text : {QStringLiteral("abc"), QStringLiteral("abcde"), QStringLiteral("ab\u00e9c"),
+                               QStringLiteral("a\r\nb")})
         EXPECT_FALSE(FourCC::fromText(text)) << qPrintable(text);
     EXPECT_EQ(FourCC(0xFF000041u).text(), QStringLiteral("????"));
     EXPECT_EQ(FourCC(0u).text(), QString(4, QChar(0)));

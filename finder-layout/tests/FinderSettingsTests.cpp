@@ -30,6 +30,10 @@ TEST(RecordOperationsTest, FindReplaceAndRemove)
                    Record("a", RecordType::spotlightComment, Value::string("note")),
                    Record("b", RecordType::iconLocation, Value::uint32(3))});
     EXPECT_EQ(store.filenames(), (QSet<QString> {"a", QStringLiteral("caf\u00e9"), "b"}));
+    Tessera spellings({Record(QStringLiteral("caf\u00e9"), RecordType::iconLocation, Value::uint32(1)),
+                       Record(QStringLiteral("cafe\u0301"), RecordType::spotlightComment, Value::string("x")),
+                       Record("CAFE", RecordType::iconLocation, Value::uint32(2))});
+    EXPECT_EQ(spellings.filenames(), (QSet<QString> {QStringLiteral("caf\u00e9"), "CAFE"}));
     EXPECT_EQ(store.recordsFor("a").size(), 2);
     EXPECT_EQ(store.record(QStringLiteral("cafe\u0301"), RecordType::custom(FourCC("Iloc")))->value, Value::uint32(2));
     EXPECT_FALSE(store.record("A", RecordType::iconLocation));
