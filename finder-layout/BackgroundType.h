@@ -3,6 +3,8 @@
 // What a folder's icon view shows behind the icons: Finder's default, a plain colour or a picture named by
 // an alias record.
 
+#include "FieldHash.h"
+
 #include <QByteArray>
 
 class BackgroundType
@@ -46,3 +48,14 @@ private:
     double m_blue = 0;
     QByteArray m_aliasData;
 };
+
+inline size_t qHash(const BackgroundType &background, size_t seed = 0) noexcept
+{
+    return FieldHash(seed)
+        .add(int(background.kind()))
+        .add(background.red())
+        .add(background.green())
+        .add(background.blue())
+        .add(background.aliasData())
+        .result();
+}

@@ -2,6 +2,7 @@
 
 // The icon-view options of a folder (its "icvp" record), background included.
 
+#include "FieldHash.h"
 #include "TesseraPlistValue.h"
 
 #include <QByteArray>
@@ -34,3 +35,26 @@ struct IconViewSettings
 
     friend bool operator==(const IconViewSettings &, const IconViewSettings &) = default;
 };
+
+inline size_t qHash(const IconViewSettings &settings, size_t seed = 0) noexcept
+{
+    return FieldHash(seed)
+        .add(settings.showIconPreview)
+        .add(settings.showItemInfo)
+        .add(settings.labelOnBottom)
+        .add(settings.scrollPositionX)
+        .add(settings.scrollPositionY)
+        .add(settings.gridOffsetX)
+        .add(settings.gridOffsetY)
+        .add(settings.textSize)
+        .add(settings.iconSize)
+        .add(settings.gridSpacing)
+        .add(settings.viewOptionsVersion)
+        .add(settings.arrangeBy)
+        .add(settings.backgroundType)
+        .add(settings.backgroundColorRed)
+        .add(settings.backgroundColorGreen)
+        .add(settings.backgroundColorBlue)
+        .add(settings.backgroundImageAlias)
+        .result();
+}

@@ -2,6 +2,7 @@
 
 // The list-view options of a folder (its "lsvp" or "lsvP" record).
 
+#include "FieldHash.h"
 #include "TesseraPlistValue.h"
 
 #include <QString>
@@ -26,3 +27,19 @@ struct ListViewSettings
 
     friend bool operator==(const ListViewSettings &, const ListViewSettings &) = default;
 };
+
+inline size_t qHash(const ListViewSettings &settings, size_t seed = 0) noexcept
+{
+    return FieldHash(seed)
+        .add(settings.showIconPreview)
+        .add(settings.useRelativeDates)
+        .add(settings.calculateAllSizes)
+        .add(settings.scrollPositionX)
+        .add(settings.scrollPositionY)
+        .add(settings.textSize)
+        .add(settings.iconSize)
+        .add(settings.viewOptionsVersion)
+        .add(settings.sortColumn)
+        .add(settings.columns)
+        .result();
+}

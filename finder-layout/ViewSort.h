@@ -2,6 +2,7 @@
 
 // The key a folder's Finder window sorts by.
 
+#include "FieldHash.h"
 #include "FourCC.h"
 
 #include <QList>
@@ -31,3 +32,8 @@ public:
 private:
     Case m_case;
 };
+
+inline size_t qHash(ViewSort value, size_t seed = 0) noexcept
+{
+    return FieldHash(seed).add(int(value.value())).result();
+}

@@ -2,6 +2,7 @@
 
 // The view a folder's Finder window opens in.
 
+#include "FieldHash.h"
 #include "FourCC.h"
 
 #include <QList>
@@ -31,3 +32,8 @@ public:
 private:
     Case m_case;
 };
+
+inline size_t qHash(ViewStyle value, size_t seed = 0) noexcept
+{
+    return FieldHash(seed).add(int(value.value())).result();
+}

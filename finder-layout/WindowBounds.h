@@ -2,6 +2,7 @@
 
 // The edges of a folder's Finder window and the view it opens in (the folder's "fwi0" record).
 
+#include "FieldHash.h"
 #include "FourCC.h"
 
 #include <QtGlobal>
@@ -20,3 +21,14 @@ struct WindowBounds
 
     friend bool operator==(const WindowBounds &, const WindowBounds &) = default;
 };
+
+inline size_t qHash(const WindowBounds &bounds, size_t seed = 0) noexcept
+{
+    return FieldHash(seed)
+        .add(bounds.top)
+        .add(bounds.left)
+        .add(bounds.bottom)
+        .add(bounds.right)
+        .add(bounds.viewStyle)
+        .result();
+}

@@ -2,6 +2,7 @@
 
 // The Finder browser-window settings of a folder (its "bwsp" record): frame, bars and target.
 
+#include "FieldHash.h"
 #include "TesseraPlistValue.h"
 
 #include <QString>
@@ -46,3 +47,25 @@ struct WindowSettings
 
     friend bool operator==(const WindowSettings &, const WindowSettings &) = default;
 };
+
+inline size_t qHash(const WindowSettings::WindowFrame &frame, size_t seed = 0) noexcept
+{
+    return FieldHash(seed).add(frame.originX).add(frame.originY).add(frame.width).add(frame.height).result();
+}
+
+inline size_t qHash(const WindowSettings &settings, size_t seed = 0) noexcept
+{
+    return FieldHash(seed)
+        .add(settings.windowBounds)
+        .add(settings.sidebarWidth)
+        .add(settings.containerShowSidebar)
+        .add(settings.showSidebar)
+        .add(settings.showTabView)
+        .add(settings.showToolbar)
+        .add(settings.showStatusBar)
+        .add(settings.showPathBar)
+        .add(settings.viewStyle)
+        .add(settings.targetURL)
+        .add(settings.targetPath)
+        .result();
+}

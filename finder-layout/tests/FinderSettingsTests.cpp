@@ -259,3 +259,44 @@ TEST(ViewSettingsTest, ListViewSettingsOnlyForTheTwoListTypes)
     const Tessera back = Tessera::fromData(store.data());
     EXPECT_EQ(back.listViewSettings(RecordType::custom(FourCC("lsvp"))), settings);
 }
+
+TEST(ViewSettingsTest, SettingsValuesHashAsTheyCompare)
+{
+    IconViewSettings zero;
+    zero.gridSpacing = 0.0;
+    zero.backgroundImageAlias = QByteArray("alias");
+    IconViewSettings negativeZero = zero;
+    negativeZero.gridSpacing = -0.0;
+    IconViewSettings typed = zero;
+    typed.backgroundType = 0;
+    EXPECT_EQ(zero, negativeZero);
+    EXPECT_EQ(qHash(zero), qHash(negativeZero));
+    EXPECT_EQ((QSet<IconViewSettings> {zero, negativeZero, typed}).size(), 2);
+
+    ListViewSettings columns;
+    columns.columns = P::dictionary({{"name", P::int_(1)}, {"size", P::int_(2)}});
+    ListViewSettings reordered;
+    reordered.columns = P::dictionary({{"size", P::int_(2)}, {"name", P::int_(1)}});
+    EXPECT_EQ(columns, reordered);
+    EXPECT_EQ(qHash(columns), qHash(reordered));
+    EXPECT_EQ((QSet<ListViewSettings> {columns, reordered, ListViewSettings {}}).size(), 2);
+
+    WindowSettings window;
+    window.targetPath = {"Volumes", "App"};
+    WindowSettings other = window;
+    other.showPathBar = false;
+    EXPECT_EQ((QSet<WindowSettings> {window, WindowSettings(window), other}).size(), 2);
+    EXPECT_EQ((QSet<WindowSettings::WindowFrame> {{0, 0, 800, 600}, {0, 0, 800, 600}, {0, 0, 600, 800}}).size(), 2);
+
+    EXPECT_EQ((QSet<WindowBounds> {{1, 2, 3, 4, std::nullopt}, {1, 2, 3, 4, std::nullopt}, {1, 2, 3, 4, FourCC::iconView}})
+                  .size(),
+              2);
+    EXPECT_EQ((QSet<IconPlacement> {{"App.app", 1, 2}, {"App.app", 1, 2}, {"App.app", 2, 1}}).size(), 2);
+    EXPECT_EQ((QSet<BackgroundType> {BackgroundType::color(0.2, 0.4, 0.6), BackgroundType::color(0.2, 0.4, 0.6),
+                                     BackgroundType::defaultBackground(), BackgroundType::picture("a"),
+                                     BackgroundType::picture("a"), BackgroundType::picture("b")})
+                  .size(),
+              4);
+    EXPECT_EQ((QSet<ViewStyle> {ViewStyle::icon, ViewStyle::icon, ViewStyle::list}).size(), 2);
+    EXPECT_EQ((QSet<ViewSort> {ViewSort::none, ViewSort::label, ViewSort::label}).size(), 2);
+}
