@@ -27,6 +27,19 @@ QList<QStringList> statusCommands()
     };
 }
 
+// The "for-each-ref" lines of name, tab, commit; a line without both parts is skipped.
+QList<AppSourceBranch> parseBranches(const QString &output)
+{
+    QList<AppSourceBranch> branches;
+    for (const QString &line : TextLines::nonEmptyLines(output)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0 || tab == line.size() - 1)
+            continue;
+        branches.append({line.left(tab), line.mid(tab + 1)});
+    }
+    return branches;
+}
+
 } // namespace
 
 AppSourceInspector::AppSourceInspector(std::shared_ptr<const GitCommandRunning> git, QString homeDirectory)
@@ -96,13 +109,7 @@ QCoro::Task<QList<AppSourceBranch>> AppSourceInspector::branches(QString project
     if (result.exitCode != 0)
         co_return {};
 
-    QList<AppSourceBranch> branches;
-    for (const QString &line : TextLines::nonEmptyLines(result.output)) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab <= 0 || tab == line.size() - 1)
-            continue;
-        branches.append({line.left(tab), line.mid(tab + 1)});
-    }
+    QList<AppSourceBranch> branches = parseBranches(result.output);
     sortBranches(branches);
     co_return branches;
 }
