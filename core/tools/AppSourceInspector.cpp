@@ -16,6 +16,14 @@ QString parentFolder(const QString &path)
     return QFileInfo(QDir::cleanPath(path)).absolutePath();
 }
 
+// A name with an extension, as the platform reads it: a name that only begins with a dot (".orbit") has none.
+bool hasExtension(const QFileInfo &info)
+{
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && dot < name.size() - 1;
+}
+
 // Run one after the other in the repository root; all must succeed.
 QList<QStringList> statusCommands()
 {
@@ -52,7 +60,7 @@ QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(QString p
 {
     const QString path = QDir::cleanPath(expandTildeInPath(projectPath, m_homeDirectory));
     const QFileInfo info(path);
-    const QString start = info.isDir() && info.suffix().isEmpty() ? path : parentFolder(path);
+    const QString start = info.isDir() && !hasExtension(info) ? path : parentFolder(path);
 
     try {
         const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};

@@ -197,6 +197,33 @@ TEST(AppSourceInspector, BranchesSortLikeFileNamesAndSkipMalformedLines)
     EXPECT_EQ(git.folders.last(), QDir::cleanPath(sandbox.path(QStringLiteral("plain"))));
 }
 
+TEST(AppSourceInspector, StatusStartsInAFolderWithoutExtensionAndElseInItsParent)
+{
+    GitSandbox sandbox;
+    const QString base = QDir::cleanPath(sandbox.path(QStringLiteral("code")));
+    const std::vector<std::pair<const char *, const char *>> cases {
+        {"Orbit", "Orbit"},
+        {".orbit", ".orbit"},
+        {"Orbit.", "Orbit."},
+        {"Orbit.xcodeproj", ""},
+        {"App.v2", ""},
+    };
+    for (const auto &[folder, start] : cases) {
+        const QString path = base + QLatin1Char('/') + QString::fromUtf8(folder);
+        QDir().mkpath(path);
+        ScriptedGit git;
+        const AppSourceInspector inspector(std::shared_ptr<const GitCommandRunning>(&git, [](auto *) {}), sandbox.home());
+        awaitTask(inspector.status(path));
+        const QString expected = *start ? base + QLatin1Char('/') + QString::fromUtf8(start) : base;
+        EXPECT_EQ(git.folders, QStringList {expected}) << folder;
+    }
+    // A file or a missing path starts in its parent.
+    ScriptedGit git;
+    const AppSourceInspector inspector(std::shared_ptr<const GitCommandRunning>(&git, [](auto *) {}), sandbox.home());
+    awaitTask(inspector.status(base + QStringLiteral("/missing")));
+    EXPECT_EQ(git.folders, QStringList {base});
+}
+
 TEST(AppSourceSelection, EqualityCoversTheCaseAndBothStrings)
 {
     EXPECT_EQ(AppSourceSelection::workingCopy(), AppSourceSelection::workingCopy());
