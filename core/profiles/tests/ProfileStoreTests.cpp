@@ -443,6 +443,35 @@ TEST(ProfileStoreImport, ExistingProfileGetsAFolderBesideItsOutputs)
     EXPECT_EQ(store->profiles()[0], matched);
 }
 
+// The candidates in their order: filled from the last to the first, each new one wins over those after it.
+TEST(ProfileStoreImport, WebsiteFolderCandidatesInOrder)
+{
+    const char *candidates[] = {"Out/website", "Out/notes-website", "Dev/notes-website", "Dev/vellport-website",
+        "Dev/website", "Dev/web", "Dev/Notes/website"};
+    for (const char *project : {"Dev/Notes/Notes.xcodeproj", "Dev/Notes/Notes.xcworkspace", "Dev/Notes"}) {
+        StoreFixture fixture;
+        auto store = fixture.open();
+        const QString projectPath = fixture.home.file(QString::fromUtf8(project));
+        EXPECT_EQ(
+            store->discoverWebsiteFolder(QStringLiteral("~/Out"), QStringLiteral("Notes"), projectPath), std::nullopt);
+        for (int i = int(std::size(candidates)) - 1; i >= 0; --i) {
+            const QString folder = QString::fromUtf8(candidates[i]);
+            // Without ".git" a folder is passed over.
+            fixture.home.makeFolder(folder);
+            const auto before
+                = store->discoverWebsiteFolder(QStringLiteral("~/Out"), QStringLiteral("Notes"), projectPath);
+            const std::optional<QString> previous = i + 1 < int(std::size(candidates))
+                ? std::optional(fixture.home.file(QString::fromUtf8(candidates[i + 1])))
+                : std::nullopt;
+            EXPECT_EQ(before, previous) << project << " " << candidates[i];
+            fixture.home.makeFolder(folder + QStringLiteral("/.git"));
+            EXPECT_EQ(store->discoverWebsiteFolder(QStringLiteral("~/Out"), QStringLiteral("Notes"), projectPath),
+                fixture.home.file(folder))
+                << project << " " << candidates[i];
+        }
+    }
+}
+
 // A website path whose link leads nowhere is a missing folder: the import looks for one again.
 TEST(ProfileStoreImport, WebsiteLinkThatLeadsNowhereIsLookedForAgain)
 {
@@ -477,8 +506,8 @@ TEST(ProfileStoreImport, EmptyFoldersGiveNoWebsiteCandidates)
         {"", QString()},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(store->discoverWebsiteFolder(QString::fromUtf8(c.output), QStringLiteral("Notes"), c.project),
-            std::nullopt)
+        EXPECT_EQ(
+            store->discoverWebsiteFolder(QString::fromUtf8(c.output), QStringLiteral("Notes"), c.project), std::nullopt)
             << c.project.value_or(QStringLiteral("none")).toStdString();
     }
     QDir::setCurrent(previous);

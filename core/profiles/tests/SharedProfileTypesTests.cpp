@@ -88,7 +88,8 @@ TEST(ProfileFileInspection, ProjectWebsiteAndUpdaterFile)
     home.write(QStringLiteral("Sites/plain-file"), "x");
     home.write(QStringLiteral("Gone/Sources/App/SparkleUpdater.swift"), "// updater");
     home.makeFolder(QStringLiteral("Dangling"));
-    QFile::link(home.file(QStringLiteral("Nowhere/App.xcodeproj")), home.file(QStringLiteral("Dangling/App.xcodeproj")));
+    QFile::link(
+        home.file(QStringLiteral("Nowhere/App.xcodeproj")), home.file(QStringLiteral("Dangling/App.xcodeproj")));
     QFile::link(home.file(QStringLiteral("Dev/App/App.xcodeproj")), home.file(QStringLiteral("Linked.xcodeproj")));
     const ProfileFileInspector inspector(home.path());
     const QString updater = home.file(QStringLiteral("Dev/App/Sources/App/SparkleUpdater.swift"));
