@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -61,6 +62,16 @@ std::optional<double> TesseraPlistValue::toDate() const
     return std::nullopt;
 }
 
+QString tesseraCanonicalText(const QString &text)
+{
+    return text.normalized(QString::NormalizationForm_D);
+}
+
+bool tesseraSameText(const QString &a, const QString &b)
+{
+    return a == b || tesseraCanonicalText(a) == tesseraCanonicalText(b);
+}
+
 const TesseraPlistValue *TesseraPlistValue::value(const QString &key) const
 {
     if (const Dictionary *entries = toDictionary()) {
@@ -115,6 +126,8 @@ bool operator==(const TesseraPlistValue &a, const TesseraPlistValue &b)
         return false;
     using Kind = TesseraPlistValue::Kind;
     switch (a.kind()) {
+    case Kind::string:
+        return tesseraSameText(*a.toString(), *b.toString());
     case Kind::date:
         return a.toDate() == b.toDate();
     case Kind::dictionary: {
@@ -122,9 +135,11 @@ bool operator==(const TesseraPlistValue &a, const TesseraPlistValue &b)
         const auto &right = *b.toDictionary();
         if (left.size() != right.size())
             return false;
-        for (const auto &[key, value] : left) {
-            const TesseraPlistValue *other = b.value(key);
-            if (!other || !(*other == value))
+        for (const auto &entry : left) {
+            const auto other = std::find_if(right.cbegin(), right.cend(), [&entry](const auto &candidate) {
+                return tesseraSameText(candidate.first, entry.first);
+            });
+            if (other == right.cend() || !(other->second == entry.second))
                 return false;
         }
         return true;
@@ -140,7 +155,7 @@ size_t qHash(const TesseraPlistValue &value, size_t seed) noexcept
     const size_t kindSeed = qHash(int(value.kind()), seed);
     switch (value.kind()) {
     case Kind::string:
-        return qHash(std::get<QString>(value.m_storage), kindSeed);
+        return qHash(tesseraCanonicalText(std::get<QString>(value.m_storage)), kindSeed);
     case Kind::int_:
         return qHash(std::get<qint64>(value.m_storage), kindSeed);
     case Kind::double_:
@@ -161,7 +176,7 @@ size_t qHash(const TesseraPlistValue &value, size_t seed) noexcept
         // Order-independent: the entries are combined by addition.
         size_t hash = kindSeed;
         for (const auto &[key, element] : std::get<TesseraPlistValue::Dictionary>(value.m_storage))
-            hash += qHash(element, qHash(key, 0));
+            hash += qHash(element, qHash(tesseraCanonicalText(key), 0));
         return hash;
     }
     }

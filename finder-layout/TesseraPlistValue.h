@@ -78,6 +78,11 @@ private:
 
 size_t qHash(const TesseraPlistValue &value, size_t seed = 0) noexcept;
 
+// Texts compare as Unicode text: canonically equivalent spellings (a precomposed letter and the same letter with
+// a combining mark) are equal and hash alike.
+QString tesseraCanonicalText(const QString &text);
+bool tesseraSameText(const QString &a, const QString &b);
+
 // Shared by the descriptions of plist dates and record timestamps: "2001-01-01 00:00:00 +0000".
 QString tesseraDateText(double secondsSince1970);
 // The shortest decimal text that reads back as the same double.

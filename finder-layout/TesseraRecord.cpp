@@ -67,7 +67,7 @@ QString TesseraRecord::description() const
 
 QString tesseraCanonicalFilename(const QString &filename)
 {
-    return filename.normalized(QString::NormalizationForm_D);
+    return tesseraCanonicalText(filename);
 }
 
 bool operator==(const TesseraRecord &a, const TesseraRecord &b)

@@ -47,6 +47,8 @@ QString TesseraValue::description() const
 
 bool operator==(const TesseraValue &a, const TesseraValue &b)
 {
+    if (a.kind() == TesseraValue::Kind::string && b.kind() == TesseraValue::Kind::string)
+        return tesseraSameText(*a.toString(), *b.toString());
     return a.m_storage == b.m_storage;
 }
 
@@ -62,6 +64,8 @@ size_t qHash(const TesseraValue &value, size_t seed) noexcept
                 return qHash(payload.bytes, kindSeed);
             else if constexpr (std::is_same_v<T, TesseraValue::Null>)
                 return kindSeed;
+            else if constexpr (std::is_same_v<T, QString>)
+                return qHash(tesseraCanonicalText(payload), kindSeed);
             else
                 return qHash(payload, kindSeed);
         },

@@ -213,6 +213,36 @@ TEST(RecordTest, CanonicallyEquivalentNamesAreEqual)
     EXPECT_FALSE(composed == Record(QStringLiteral("CAF\u00c9"), RecordType::iconLocation, Value::uint32(1)));
 }
 
+TEST(RecordTest, TextValuesCompareAsUnicodeText)
+{
+    using P = Tessera::PlistValue;
+    const QString composed = QStringLiteral("caf\u00e9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    const std::vector<std::pair<Value, Value>> equal {
+        {Value::string(composed), Value::string(decomposed)},
+        {Value::propertyList(P::string(composed)), Value::propertyList(P::string(decomposed))},
+        {Value::propertyList(P::dictionary({{composed, P::int_(1)}, {"b", P::array({P::string(composed)})}})),
+         Value::propertyList(P::dictionary({{"b", P::array({P::string(decomposed)})}, {decomposed, P::int_(1)}}))},
+    };
+    for (const auto &[a, b] : equal) {
+        SCOPED_TRACE(qPrintable(a.description()));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(qHash(a), qHash(b));
+    }
+    EXPECT_EQ(Record(".", RecordType::spotlightComment, Value::string(composed)),
+              Record(".", RecordType::spotlightComment, Value::string(decomposed)));
+
+    const std::vector<std::pair<Value, Value>> different {
+        {Value::string(composed), Value::string(QStringLiteral("CAF\u00c9"))},
+        {Value::string(composed), Value::string(QStringLiteral("cafe"))},
+        {Value::propertyList(P::string(composed)), Value::string(composed)},
+        {Value::propertyList(P::dictionary({{composed, P::int_(1)}})),
+         Value::propertyList(P::dictionary({{"cafe", P::int_(1)}}))},
+    };
+    for (const auto &[a, b] : different)
+        EXPECT_FALSE(a == b) << qPrintable(a.description()) << " " << qPrintable(b.description());
+}
+
 TEST(RecordOrderTest, NamesIgnoreCaseAndDiacriticsThenCodesAscend)
 {
     const auto order = [](const char16_t *a, FourCC ta, const char16_t *b, FourCC tb) {
