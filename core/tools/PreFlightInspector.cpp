@@ -1,14 +1,13 @@
 #include "PreFlightInspector.h"
 
+#include "TextFile.h"
 #include "TextLines.h"
 #include "ProjectFinder.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/GitCredentialHelper.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace {
 
@@ -32,22 +31,6 @@ QCoro::Task<std::optional<ProcessResult>> tryRun(
     } catch (...) {
         co_return std::nullopt;
     }
-}
-
-// The file's text, or nothing when it cannot be read or is not valid UTF-8 (a binary property list, say).
-std::optional<QString> readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // A link whose target is gone counts as nothing there: a website folder moved away is missing.
@@ -115,13 +98,13 @@ PreFlightCheckItem keyItem(const QString &homeDirectory)
 QList<PreFlightCheckItem> projectItems(const QString &projectURL)
 {
     const QString project = QDir::cleanPath(projectURL);
-    const QString text = readText(QDir(project).filePath(QStringLiteral("project.pbxproj"))).value_or(QString());
+    const QString text = TextFile::readUtf8(QDir(project).filePath(QStringLiteral("project.pbxproj"))).value_or(QString());
     const bool hardened = text.contains(QLatin1String("ENABLE_HARDENED_RUNTIME = YES;"));
     const bool projectKeys = text.contains(QLatin1String("SUFeedURL")) && text.contains(QLatin1String("SUPublicEDKey"));
     const bool wired = text.contains(QLatin1String("INFOPLIST_FILE = "));
     bool plistWithKeys = false;
     for (const QString &plist : ProjectFinder::findInfoPlists(QFileInfo(project).absolutePath())) {
-        const std::optional<QString> plistText = readText(plist);
+        const std::optional<QString> plistText = TextFile::readUtf8(plist);
         if (!plistText)
             continue;
         if (plistText->contains(QLatin1String("SUFeedURL")) && plistText->contains(QLatin1String("SUPublicEDKey"))) {

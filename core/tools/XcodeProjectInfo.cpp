@@ -1,15 +1,14 @@
 #include "XcodeProjectInfo.h"
 
+#include "TextFile.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
 
@@ -60,27 +59,11 @@ struct SettingProbe
     std::optional<qsizetype> requiredLength;
 };
 
-// The whole file as UTF-8 text; none when it cannot be read or is not UTF-8.
-std::optional<QString> readUtf8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 QCoro::Task<std::optional<QString>> detectSetting(QString projectURL, bool isWorkspace, std::optional<QString> scheme,
     ProcessRunner runner, SettingProbe probe, CancellationToken cancel)
 {
     if (const std::optional<QString> projectFile = projectFileOf(projectURL, isWorkspace)) {
-        if (const std::optional<QString> text = readUtf8(*projectFile)) {
+        if (const std::optional<QString> text = TextFile::readUtf8(*projectFile)) {
             const QRegularExpressionMatch match = probe.pattern.match(*text);
             if (match.hasMatch())
                 co_return match.captured(1).trimmed();
