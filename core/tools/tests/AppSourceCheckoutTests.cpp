@@ -87,6 +87,28 @@ TEST(AppSourceCheckout, PreparesADetachedWorktreeOfTheReviewedCommitAndRemovesIt
     awaitTask(AppSourceCheckout::remove(checkout));
 }
 
+TEST(AppSourceCheckout, RunsExactlyTheseGitCommands)
+{
+    CheckoutFixture fixture;
+    fixture.sandbox.logGitCalls();
+    const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("main"), fixture.head);
+    awaitTask(AppSourceCheckout::remove(checkout));
+
+    const QString app = QDir::cleanPath(fixture.repo + QStringLiteral("/App"));
+    const QString root = checkout.repositoryURL;
+    // No ".gitmodules": no submodule command.
+    const QList<QStringList> expected {
+        {app, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
+        {root, QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--end-of-options"), QStringLiteral("refs/heads/main")},
+        {root, QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"), QStringLiteral("--end-of-options"),
+            checkout.directory, fixture.head},
+        {root, QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"), QStringLiteral("--end-of-options"),
+            checkout.directory},
+    };
+    EXPECT_EQ(fixture.sandbox.gitCalls(), expected);
+    fixture.expectNothingLeft();
+}
+
 TEST(AppSourceCheckout, ProjectsAtTheRootAndThroughSymbolicLinksAreFound)
 {
     CheckoutFixture fixture;

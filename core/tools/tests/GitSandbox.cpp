@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include "foundation/ManualClock.h"
+#include "tools/ProcessRunner.h"
 #include <gtest/gtest.h>
 
 GitSandbox::GitSandbox()
@@ -138,4 +140,29 @@ QString GitSandbox::makeRepositoryWithOrigin(const QString &relative, const QStr
     if (!uploadPack.isEmpty())
         git(repo, {QStringLiteral("config"), QStringLiteral("remote.origin.uploadpack"), uploadPack});
     return repo;
+}
+
+void GitSandbox::logGitCalls()
+{
+    const QString realGit = QStandardPaths::findExecutable(QStringLiteral("git"));
+    ASSERT_FALSE(realGit.isEmpty());
+    // One line a call: the folder, then each argument, separated by the unit separator.
+    const QString log = path(QStringLiteral("git-calls.log"));
+    const QString wrapper = writeScript(QStringLiteral("logging-bin/git"),
+        "{ printf '%s' \"$(pwd)\"; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; printf '\\n'; } >> '" + log.toUtf8()
+            + "'\nexec '" + realGit.toUtf8() + "' \"$@\"");
+    setVariable("VELLPORT_TOOL_SEARCH_PATH", (QFileInfo(wrapper).absolutePath() + QLatin1Char(':') + ProcessRunner::searchPathPrefix()).toUtf8());
+}
+
+QList<QStringList> GitSandbox::gitCalls() const
+{
+    QList<QStringList> calls;
+    QFile file(path(QStringLiteral("git-calls.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return calls;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            calls.append(QString::fromUtf8(line).split(QChar(0x1f)));
+    }
+    return calls;
 }

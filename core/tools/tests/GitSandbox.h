@@ -3,6 +3,7 @@
 // Real git repositories for one test: a private home folder and global config (the user's own settings never
 // apply), a named committer, and small helpers to commit, branch and tag. Restores the environment after.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,10 @@ public:
     QString writeScript(const QString &relative, const QByteArray &body) const;
     // A repository with one commit whose "origin" is a bare copy served by the upload-pack `script`.
     QString makeRepositoryWithOrigin(const QString &relative, const QString &uploadPack = {}) const;
+    // Puts a "git" first on the tools' search path that logs each call and runs the real git.
+    void logGitCalls();
+    // The logged calls, oldest first: the folder each ran in, then git's arguments.
+    QList<QStringList> gitCalls() const;
     // Sets an environment variable for the sandbox's lifetime.
     void setVariable(const QByteArray &name, const QByteArray &value);
 

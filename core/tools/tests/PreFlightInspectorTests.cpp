@@ -268,6 +268,14 @@ TEST(PreFlightInspector, TheWebsiteFeedAndRemoteAreChecked)
             QStringLiteral("Git remote 'origin' verified"), true, true,
             QStringLiteral("Run 'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git pushes.")}));
 
+    // Only these two git commands run, both in the website folder.
+    fixture.sandbox.logGitCalls();
+    fixture.inspect(std::nullopt, site);
+    const QString folder = QDir::cleanPath(site);
+    EXPECT_EQ(fixture.sandbox.gitCalls(),
+        (QList<QStringList> {{folder, QStringLiteral("remote")},
+            {folder, QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("origin")}}));
+
     // An origin without any ref: ls-remote --exit-code fails.
     const QString empty = fixture.sandbox.makeRepository(QStringLiteral("empty-site"));
     fixture.sandbox.git(fixture.sandbox.path(QString()), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), QStringLiteral("empty.git")});

@@ -123,6 +123,28 @@ TEST(ReleaseNotesGenerator, APathLimitsTheCommitsAndAnEmptyPathDoesNot)
         QStringLiteral("# What's New in Orbit 2.1\n\n- **General Improvements**: Performance optimizations and stability refinements.\n"));
 }
 
+TEST(ReleaseNotesGenerator, RunsExactlyTheseGitCommands)
+{
+    GitSandbox sandbox;
+    const QString repo = QDir::cleanPath(sandbox.makeRepository(QStringLiteral("app")));
+    sandbox.commit(repo, QStringLiteral("feat: first"));
+    sandbox.logGitCalls();
+    generate(repo);
+    sandbox.git(repo, {QStringLiteral("tag"), QStringLiteral("v1.0")});
+    generate(repo, QStringLiteral("App"));
+
+    const QStringList describe {repo, QStringLiteral("describe"), QStringLiteral("--tags"), QStringLiteral("--abbrev=0")};
+    const QList<QStringList> expected {
+        describe,
+        {repo, QStringLiteral("log"), QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("--pretty=format:%s"),
+            QStringLiteral("--end-of-options")},
+        describe,
+        {repo, QStringLiteral("log"), QStringLiteral("--pretty=format:%s"), QStringLiteral("--end-of-options"),
+            QStringLiteral("v1.0..HEAD"), QStringLiteral("--"), QStringLiteral("App")},
+    };
+    EXPECT_EQ(sandbox.gitCalls(), expected);
+}
+
 TEST(ReleaseNotesGenerator, ATagNamedLikeAnOptionStaysAName)
 {
     GitSandbox sandbox;
