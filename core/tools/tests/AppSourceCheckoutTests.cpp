@@ -181,8 +181,12 @@ TEST(AppSourceCheckout, SubmodulesAreLoadedOnlyWhenTheRepositoryHasThem)
     fixture.sandbox.git(fixture.repo, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("add library")});
     const QString head = fixture.sandbox.git(fixture.repo, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
 
+    fixture.sandbox.logGitCalls();
     const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("main"), head);
     EXPECT_TRUE(QFileInfo::exists(checkout.directory + QStringLiteral("/Vendor/Library/Library.swift")));
+    const QStringList update {checkout.directory, QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
+        QStringLiteral("--recursive")};
+    EXPECT_TRUE(fixture.sandbox.gitCalls().contains(update));
     awaitTask(AppSourceCheckout::remove(checkout));
     fixture.expectNothingLeft();
 

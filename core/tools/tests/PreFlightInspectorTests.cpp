@@ -95,6 +95,8 @@ TEST(PreFlightInspector, TheMachineChecksAlone)
     const auto history = fixture.tools.calls(QStringLiteral("xcrun")).last();
     EXPECT_EQ(history.arguments,
         QStringList({QStringLiteral("notarytool"), QStringLiteral("history"), QStringLiteral("--keychain-profile"), QStringLiteral("JM_DBOFBHGY")}));
+    EXPECT_EQ(fixture.tools.calls(QStringLiteral("xcode-select")).last().arguments, QStringList {QStringLiteral("-p")});
+    EXPECT_EQ(fixture.tools.calls(QStringLiteral("xcodebuild")).last().arguments, QStringList {QStringLiteral("-version")});
     EXPECT_EQ(fixture.tools.calls(QStringLiteral("security")).last().arguments,
         QStringList({QStringLiteral("find-identity"), QStringLiteral("-v"), QStringLiteral("-p"), QStringLiteral("codesigning")}));
 }
