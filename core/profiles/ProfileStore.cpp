@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 #include "ReleaseNotificationEvent.h"
 #include "analytics/MonitoringRecorder.h"
+#include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/WebsitePublicationProbe.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTimer>
 #include <cstdio>
 
@@ -261,13 +261,10 @@ ProjectProfile ProfileStore::normalizeProfile(ProjectProfile profile) const
         if (web.siteURL.isEmpty())
             web.siteURL = kReservedSiteURL;
     } else if (!web.websiteRepoPath.isEmpty() && web.siteURL.isEmpty()) {
-        QFile cname(joinPath(expandTilde(web.websiteRepoPath), QStringLiteral("CNAME")));
-        if (cname.open(QIODevice::ReadOnly)) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString text = QString(decoder(cname.readAll())).trimmed();
-            if (!decoder.hasError() && !text.isEmpty())
-                web.siteURL = text.startsWith(QLatin1String("http")) ? text : QStringLiteral("https://") + text;
-        }
+        const QString text
+            = readUtf8File(joinPath(expandTilde(web.websiteRepoPath), QStringLiteral("CNAME"))).value_or(QString()).trimmed();
+        if (!text.isEmpty())
+            web.siteURL = text.startsWith(QLatin1String("http")) ? text : QStringLiteral("https://") + text;
     }
 
     DMGDesignConfig &design = profile.dmgDesign;

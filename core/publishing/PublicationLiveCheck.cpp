@@ -1,5 +1,6 @@
 #include "PublicationLiveCheck.h"
 
+#include "foundation/Utf8Text.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <QCoroNetworkReply>
@@ -7,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <memory>
 
 namespace {
@@ -75,12 +75,11 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
     const auto status = httpStatus(reply.get());
     if (reply->error() != QNetworkReply::NoError || !status || *status < 200 || *status > 299)
         co_return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(reply->readAll());
-    if (decoder.hasError())
+    const std::optional<QString> text = decodeUtf8Strictly(reply->readAll());
+    if (!text)
         co_return false;
     try {
-        ReleaseFeedValidator::requireMatchingItem(text, manifest.version, manifest.buildNumber,
+        ReleaseFeedValidator::requireMatchingItem(*text, manifest.version, manifest.buildNumber,
             publication.downloadURL.toString(QUrl::FullyEncoded), publication.expectedSignature,
             QString::number(publication.expectedSize));
     } catch (const VellportError &) {

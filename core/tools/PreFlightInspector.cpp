@@ -1,6 +1,6 @@
 #include "PreFlightInspector.h"
 
-#include "TextFile.h"
+#include "foundation/Utf8Text.h"
 #include "TextLines.h"
 #include "ProjectFinder.h"
 #include "profiles/ProjectPaths.h"
@@ -98,13 +98,13 @@ PreFlightCheckItem keyItem(const QString &homeDirectory)
 QList<PreFlightCheckItem> projectItems(const QString &projectURL)
 {
     const QString project = QDir::cleanPath(projectURL);
-    const QString text = TextFile::readUtf8(QDir(project).filePath(QStringLiteral("project.pbxproj"))).value_or(QString());
+    const QString text = readUtf8File(QDir(project).filePath(QStringLiteral("project.pbxproj"))).value_or(QString());
     const bool hardened = text.contains(QLatin1String("ENABLE_HARDENED_RUNTIME = YES;"));
     const bool projectKeys = text.contains(QLatin1String("SUFeedURL")) && text.contains(QLatin1String("SUPublicEDKey"));
     const bool wired = text.contains(QLatin1String("INFOPLIST_FILE = "));
     bool plistWithKeys = false;
     for (const QString &plist : ProjectFinder::findInfoPlists(QFileInfo(project).absolutePath())) {
-        const std::optional<QString> plistText = TextFile::readUtf8(plist);
+        const std::optional<QString> plistText = readUtf8File(plist);
         if (!plistText)
             continue;
         if (plistText->contains(QLatin1String("SUFeedURL")) && plistText->contains(QLatin1String("SUPublicEDKey"))) {

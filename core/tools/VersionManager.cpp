@@ -1,6 +1,7 @@
 #include "VersionManager.h"
 
 #include "VersionNumbers.h"
+#include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "foundation/WorkerThread.h"
 #include "profiles/ProjectPaths.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
@@ -45,29 +45,10 @@ std::optional<QString> firstProjectFileIn(const QString &folder)
     return std::nullopt;
 }
 
+// A byte-order mark stays in the text so a rewrite keeps it.
 std::optional<QString> readUtf8(const QString &path, QString *error = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return std::nullopt;
-    }
-    // A byte-order mark stays in the text so a rewrite keeps it.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        if (error)
-            *error = QStringLiteral("it is not UTF-8 text");
-        return std::nullopt;
-    }
-    return text;
+    return readUtf8File(path, error, true);
 }
 
 // Capture group 1 of the first pattern that matches, trimmed and accepted by `accept`.

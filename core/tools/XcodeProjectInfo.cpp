@@ -1,6 +1,6 @@
 #include "XcodeProjectInfo.h"
 
-#include "TextFile.h"
+#include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<QString>> detectSetting(QString projectURL, bool isWor
     ProcessRunner runner, SettingProbe probe, CancellationToken cancel)
 {
     if (const std::optional<QString> projectFile = projectFileOf(projectURL, isWorkspace)) {
-        if (const std::optional<QString> text = TextFile::readUtf8(*projectFile)) {
+        if (const std::optional<QString> text = readUtf8File(*projectFile)) {
             const QRegularExpressionMatch match = probe.pattern.match(*text);
             if (match.hasMatch())
                 co_return match.captured(1).trimmed();

@@ -5,12 +5,14 @@
 #include "foundation/ManualClock.h"
 #include "foundation/SettingsUserDefaults.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "foundation/WorkerThread.h"
 
 #include "AwaitTask.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -168,4 +170,49 @@ TEST(WorkerThread, RunsOffTheCallingThreadAndCarriesResultsAndFailuresBack)
     } catch (const VellportError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Disk full."));
     }
+}
+
+TEST(Utf8Text, OnlyWhollyValidUtf8IsText)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        bool keepByteOrderMark;
+        std::optional<QString> expected;
+    };
+    const QString bom(QChar(0xFEFF));
+    const Case cases[] = {
+        {"MARKETING_VERSION = 1.0;", false, QStringLiteral("MARKETING_VERSION = 1.0;")},
+        {"caf\xc3\xa9", false, QStringLiteral("caf\u00e9")},
+        {"", false, QString()},
+        {"\xef\xbb\xbfname", false, QStringLiteral("name")},
+        {"\xef\xbb\xbfname", true, bom + QStringLiteral("name")},
+        {"bplist00\xd1\x01", false, std::nullopt},
+        {"ends inside a character \xc3", false, std::nullopt},
+        {"ends inside a character \xe2\x82", true, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<QString> text = decodeUtf8Strictly(c.bytes, c.keepByteOrderMark);
+        EXPECT_EQ(text.has_value(), c.expected.has_value()) << c.bytes.toHex().toStdString();
+        if (text && c.expected) {
+            EXPECT_EQ(*text, *c.expected) << c.bytes.toHex().toStdString();
+        }
+    }
+}
+
+TEST(Utf8Text, FileReadingSaysWhyItFailed)
+{
+    QTemporaryDir folder;
+    const QString cut = folder.filePath(QStringLiteral("cut.txt"));
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("version \xe2\x82");
+    file.close();
+
+    QString error;
+    EXPECT_FALSE(readUtf8File(cut, &error));
+    EXPECT_EQ(error, QStringLiteral("it is not UTF-8 text"));
+    error.clear();
+    EXPECT_FALSE(readUtf8File(folder.filePath(QStringLiteral("missing.txt")), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
