@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "MacToolsEnvironment.h"
+#include "TestFiles.h"
 #include "Tessera.h"
 #include "diskimage/DMGBackgroundRenderer.h"
 #include "diskimage/DMGBuilder.h"
@@ -19,21 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 QStringList entries(const QString &folder)
 {

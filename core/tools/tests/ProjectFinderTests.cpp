@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "GitSandbox.h"
+#include "TestFiles.h"
 #include "tools/ProjectFinder.h"
 
 #include <QDir>
@@ -9,13 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void touch(const QString &file)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
-}
 
 QStringList relativeTo(const QString &root, const QList<QString> &paths)
 {

@@ -5,6 +5,7 @@
 
 #include "MacToolsEnvironment.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
@@ -16,20 +17,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Collects log lines from any thread.
 class LogSink

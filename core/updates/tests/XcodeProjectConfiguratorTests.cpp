@@ -1,4 +1,5 @@
 #include "updates/XcodeProjectConfigurator.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,13 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void touch(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 class FindSparkleUpdaterFile : public ::testing::Test
 {

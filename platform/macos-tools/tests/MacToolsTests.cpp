@@ -1,5 +1,6 @@
 #include "MacToolsEnvironment.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <QColor>
 #include <QDataStream>
@@ -66,14 +67,6 @@ TEST(MacToolsEnvironment, FailureVariableNames)
 } // namespace
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray bigEndian(quint32 value)
 {
@@ -281,13 +274,6 @@ TEST(CodesignStandIn, FailureSwitches)
 } // namespace
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 TEST(HdiutilStandIn, ImageKeepsTheFolderTreeThroughAttachDetachAndConvert)
 {
