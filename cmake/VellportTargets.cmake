@@ -63,3 +63,20 @@ function(vellport_add_fuzzer name)
             -rss_limit_mb=2048 -artifact_prefix=${work}/artifacts/ ${work}/corpus ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
+
+# vellport_add_benchmark(<name> SOURCES ... LIBS ...)
+# A benchmark program in bench/: prints our figure beside a reference measured in the same run.
+# `scripts/bench` runs each in full; CTest runs each with --quick (label "bench") only to prove it still
+# builds and runs.
+function(vellport_add_benchmark name)
+  if(NOT VELLPORT_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  vellport_target_defaults(${name})
+  set_property(GLOBAL APPEND PROPERTY VELLPORT_BENCHMARKS ${name})
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}> --quick)
+  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

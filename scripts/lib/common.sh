@@ -6,7 +6,8 @@ VELLPORT_PACKAGES=(
   qt6-image-formats-plugins qcoro-qt6-dev libsodium-dev libgtest-dev libgmock-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev openssl dbus-daemon fonts-inter breeze-icon-theme qt6-svg-dev
+  qml6-module-qtquick-shapes qml6-module-qtqml-models
 )
 
 vellport_root() {
@@ -38,6 +39,10 @@ vellport_install_packages() {
 vellport_build() {
   local root build
   root=$(vellport_root)
+  # The precompiled headers defeat ccache unless it may ignore their defines and time macros; a base folder
+  # lets checkouts in other folders share the cache.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
   build=$1
   shift
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
