@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFuture>
+#include <QMutex>
 #include <QPromise>
 #include <QUuid>
 #include <cerrno>
@@ -59,8 +60,19 @@ const QString &PipelineLogArchive::queueLabel()
     return label;
 }
 
+// What the next write takes: the bytes of the lines appended since the last write, and whether a reset came
+// first. Any thread; the write takes it all at once on the queue.
+struct PipelineLogArchive::Pending
+{
+    QMutex lock;
+    QByteArray bytes;
+    bool truncate = false;
+    bool writeQueued = false;
+};
+
 PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_ptr<SerialQueue> queue)
     : m_queue(queue ? std::move(queue) : std::make_shared<WorkerSerialQueue>(queueLabel()))
+    , m_pending(std::make_shared<Pending>())
 {
     const QString base = temporaryDirectory.isEmpty() ? QDir::tempPath() : temporaryDirectory;
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -78,21 +90,47 @@ PipelineLogArchive::~PipelineLogArchive()
 
 void PipelineLogArchive::append(const QString &text)
 {
-    m_queue->async([folder = m_folder, file = m_url, bytes = text.toUtf8() + '\n'] {
-        const int fd = openPrivateFile(folder, file, O_APPEND);
-        if (fd < 0)
+    const QByteArray line = text.toUtf8() + '\n';
+    {
+        QMutexLocker locker(&m_pending->lock);
+        m_pending->bytes += line;
+        if (m_pending->writeQueued)
             return;
-        writeAll(fd, bytes);
-        ::close(fd);
-    });
+        m_pending->writeQueued = true;
+    }
+    scheduleWrite();
 }
 
 void PipelineLogArchive::reset()
 {
-    m_queue->async([folder = m_folder, file = m_url] {
-        const int fd = openPrivateFile(folder, file, O_TRUNC);
-        if (fd >= 0)
-            ::close(fd);
+    {
+        QMutexLocker locker(&m_pending->lock);
+        // Lines not written yet would be truncated anyway.
+        m_pending->bytes.clear();
+        m_pending->truncate = true;
+        if (m_pending->writeQueued)
+            return;
+        m_pending->writeQueued = true;
+    }
+    scheduleWrite();
+}
+
+void PipelineLogArchive::scheduleWrite()
+{
+    m_queue->async([pending = m_pending, folder = m_folder, file = m_url] {
+        QByteArray bytes;
+        bool truncate = false;
+        {
+            QMutexLocker locker(&pending->lock);
+            bytes.swap(pending->bytes);
+            truncate = std::exchange(pending->truncate, false);
+            pending->writeQueued = false;
+        }
+        const int fd = openPrivateFile(folder, file, truncate ? O_TRUNC : O_APPEND);
+        if (fd < 0)
+            return;
+        writeAll(fd, bytes);
+        ::close(fd);
     });
 }
 

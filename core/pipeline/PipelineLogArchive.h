@@ -3,7 +3,8 @@
 // The release log as a plain UTF-8 file: every line of a run, in the order it was logged, one line feed after
 // each. The file is private to the user (mode 0600, in a folder of its own with mode 0700), since the log holds
 // remote addresses. Every file operation runs on the serial queue "com.vellport.log-archive", in submission
-// order; the file is deleted with the archive.
+// order; lines that arrive while a write is waiting join it, so a burst of tool output costs one write, not one
+// per line. The file is deleted with the archive.
 
 #include "profiles/SerialQueue.h"
 
@@ -38,7 +39,12 @@ public:
     static const QString &queueLabel();
 
 private:
+    struct Pending;
+    // Queues a write of what is pending unless one is waiting already.
+    void scheduleWrite();
+
     QString m_folder;
     QString m_url;
     std::shared_ptr<SerialQueue> m_queue;
+    std::shared_ptr<Pending> m_pending;
 };
