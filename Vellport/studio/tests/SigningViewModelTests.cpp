@@ -16,54 +16,6 @@
 
 namespace {
 
-// The stand-in tools, with an `xcrun` of the test's own in front of them.
-class SigningTools
-{
-public:
-    MacToolsEnvironment tools;
-    QTemporaryDir scripts;
-
-    SigningTools()
-    {
-        tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
-            scripts.path().toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
-    }
-
-    // An `xcrun` that records its arguments, one per line, and then runs `body`.
-    void xcrun(const QString &body)
-    {
-        const QString path = scripts.filePath(QStringLiteral("xcrun"));
-        writeFile(path,
-            (QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '")
-                + scripts.filePath(QStringLiteral("arguments")) + QStringLiteral("'\n") + body + QLatin1Char('\n'))
-                .toUtf8());
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QStringList arguments() const
-    {
-        QStringList lines
-            = QString::fromUtf8(readFile(scripts.filePath(QStringLiteral("arguments")))).split(QLatin1Char('\n'));
-        lines.removeLast();
-        return lines;
-    }
-    // An `xcrun` that waits until release() before it answers with exit status 0.
-    void heldXcrun()
-    {
-        xcrun(QStringLiteral("touch '%1'; while [ ! -e '%2' ]; do sleep 0.02; done; exit 0")
-                  .arg(scripts.filePath(QStringLiteral("started")), scripts.filePath(QStringLiteral("go"))));
-    }
-    bool started() const { return QFile::exists(scripts.filePath(QStringLiteral("started"))); }
-    void release() { touch(scripts.filePath(QStringLiteral("go"))); }
-
-    void identities(const QList<QPair<QString, QString>> &hashAndName)
-    {
-        QJsonArray list;
-        for (const auto &[hash, name] : hashAndName)
-            list.append(QJsonObject {{QStringLiteral("hash"), hash}, {QStringLiteral("name"), name}});
-        writeFile(tools.stateDirectory() + QStringLiteral("/security/identities.json"), QJsonDocument(list).toJson());
-    }
-};
-
 ProjectProfile appWithKeychainProfile(const QString &name)
 {
     ProjectProfile profile = StudioSandbox::profile(QStringLiteral("Orbit"), std::nullopt);

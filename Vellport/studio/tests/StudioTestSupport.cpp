@@ -1,5 +1,6 @@
 #include "StudioTestSupport.h"
 
+#include "TestFiles.h"
 #include "foundation/VellportError.h"
 #include "tools/VersionManager.h"
 
@@ -7,6 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThreadPool>
 
 QCoro::Task<ProcessResult> FakeGit::run(QStringList arguments, QString) const
@@ -111,4 +116,52 @@ void drainWork()
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+SigningTools::SigningTools()
+{
+    tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+        scripts.path().toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+}
+
+void SigningTools::xcrun(const QString &body)
+{
+    const QString path = scripts.filePath(QStringLiteral("xcrun"));
+    writeFile(path,
+        (QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '")
+            + scripts.filePath(QStringLiteral("arguments")) + QStringLiteral("'\n") + body + QLatin1Char('\n'))
+            .toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList SigningTools::arguments() const
+{
+    QStringList lines
+        = QString::fromUtf8(readFile(scripts.filePath(QStringLiteral("arguments")))).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+void SigningTools::heldXcrun()
+{
+    xcrun(QStringLiteral("touch '%1'; while [ ! -e '%2' ]; do sleep 0.02; done; exit 0")
+              .arg(scripts.filePath(QStringLiteral("started")), scripts.filePath(QStringLiteral("go"))));
+}
+
+bool SigningTools::started() const
+{
+    return QFile::exists(scripts.filePath(QStringLiteral("started")));
+}
+
+void SigningTools::release()
+{
+    touch(scripts.filePath(QStringLiteral("go")));
+}
+
+void SigningTools::identities(const QList<QPair<QString, QString>> &hashAndName)
+{
+    QJsonArray list;
+    for (const auto &[hash, name] : hashAndName)
+        list.append(QJsonObject {{QStringLiteral("hash"), hash}, {QStringLiteral("name"), name}});
+    writeFile(tools.stateDirectory() + QStringLiteral("/security/identities.json"), QJsonDocument(list).toJson());
 }

@@ -5,6 +5,7 @@
 
 #include "FeatureTips.h"
 #include "FloatingGuides.h"
+#include "MacToolsEnvironment.h"
 #include "StudioEnvironment.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitCommandRunning.h"
@@ -157,6 +158,25 @@ public:
     QString makeProject(const QString &name);
     // A profile for an app whose project lies at `projectPath` (or none).
     static ProjectProfile profile(const QString &appName, const std::optional<QString> &projectPath);
+};
+
+// The stand-in tools, with an `xcrun` of the test's own in front of them.
+class SigningTools
+{
+public:
+    MacToolsEnvironment tools;
+    QTemporaryDir scripts;
+
+    SigningTools();
+    // An `xcrun` that records its arguments, one per line, and then runs the shell `body`.
+    void xcrun(const QString &body);
+    QStringList arguments() const;
+    // An `xcrun` that waits until release() before it answers with exit status 0.
+    void heldXcrun();
+    bool started() const;
+    void release();
+    // The keychain's identities, as hash and name.
+    void identities(const QList<QPair<QString, QString>> &hashAndName);
 };
 
 // Runs the event loop until `done` holds; false when it never did within the guard time.

@@ -664,3 +664,30 @@ TEST(StudioViewModel, TheReviewBuiltAtOnceBelongsToItsApp)
     EXPECT_EQ(studio.releaseScheme(withScheme), QStringLiteral("Stored"));
     EXPECT_EQ(studio.releaseScheme(fixture.orbit), QStringLiteral("Orbit"));
 }
+
+TEST(StudioViewModel, ANotaryResultIsForgottenWhenTheActiveAppsCredentialsOrIdentityChange)
+{
+    SigningTools tools;
+    tools.xcrun(QStringLiteral("exit 0"));
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = fixture.orbit;
+    orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    awaitTask(studio.signingVM()->verifyNotaryCredentials(orbit));
+    ASSERT_TRUE(studio.signingVM()->notaryTestStatus().isSuccess());
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit), WizardStepStatus::complete());
+
+    // Another field changes: the result stands.
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_TRUE(studio.signingVM()->notaryTestStatus().isSuccess());
+
+    // The credentials sheet stores another keychain profile: the result no longer speaks for this app.
+    orbit.notarization.keychainProfileName = QStringLiteral("Other");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_TRUE(studio.signingVM()->notaryTestStatus().isIdle());
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit),
+        WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping")));
+}
