@@ -1,0 +1,48 @@
+#include "StudioEnvironment.h"
+
+#include "publishing/SystemGitCommandRunner.h"
+#include "tools/AppIconResolver.h"
+#include "tools/ReleaseNotesGenerator.h"
+#include "tools/VersionManager.h"
+
+namespace {
+
+// The generator lives in this frame for as long as its run does.
+QCoro::Task<QString> draftNotes(ProcessRunner runner, QString folder, QString appName, QString version)
+{
+    const ReleaseNotesGenerator generator(std::move(runner));
+    auto generating = generator.generate(folder, appName, version);
+    co_return co_await generating;
+}
+
+} // namespace
+
+StudioEnvironment StudioEnvironment::completed() const
+{
+    StudioEnvironment environment = *this;
+    if (environment.homeDirectory.isEmpty())
+        environment.homeDirectory = QDir::homePath();
+    if (!environment.clock)
+        environment.clock = Clock::system();
+    if (!environment.versionManager)
+        environment.versionManager = std::make_shared<VersionManager>();
+    if (!environment.git)
+        environment.git = std::make_shared<SystemGitCommandRunner>();
+    if (!environment.iconResolver)
+        environment.iconResolver = std::make_shared<AppIconResolver>(environment.homeDirectory);
+    if (!environment.loadProject) {
+        environment.loadProject = [runner = environment.runner](QString path, CancellationToken cancel) {
+            return XcodeProjectInfo::load(std::move(path), runner, std::move(cancel));
+        };
+    }
+    if (!environment.generateNotes) {
+        environment.generateNotes = [runner = environment.runner](QString folder, QString appName, QString version) {
+            return draftNotes(runner, std::move(folder), std::move(appName), std::move(version));
+        };
+    }
+    if (!environment.tips)
+        environment.tips = FeatureTips::none();
+    if (!environment.guides)
+        environment.guides = FloatingGuides::none();
+    return environment;
+}
