@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vellport.Monitoring
 
 // The settings window's "Privacy and diagnostics" section: both consents, their captions, and the notice when
 // reporting is unavailable or waits for a restart.

@@ -1,5 +1,6 @@
 #include "ProfileEdits.h"
 
+#include "SigningViewModel.h"
 #include "tools/VersionNumbers.h"
 
 #include <QDir>
@@ -49,15 +50,6 @@ NewAppFacts newAppFacts(const std::optional<XcodeProjectInfo> &info, const QStri
     return facts;
 }
 
-QString teamIDFromCertificateName(const QString &name)
-{
-    const qsizetype open = name.lastIndexOf(QLatin1Char('('));
-    const qsizetype close = name.lastIndexOf(QLatin1Char(')'));
-    if (open < 0 || close < 0 || close < open)
-        return {};
-    return name.mid(open + 1, close - open - 1);
-}
-
 ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &facts, const QString &projectPath,
     const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts)
 {
@@ -80,7 +72,7 @@ ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &fac
     if (certificate) {
         profile.notarization.signingIdentity = certificate->name;
         if (profile.notarization.developerTeamID.isEmpty())
-            profile.notarization.developerTeamID = teamIDFromCertificateName(certificate->name);
+            profile.notarization.developerTeamID = SigningViewModel::extractTeamID(certificate->name);
     }
     return profile;
 }

@@ -32,7 +32,6 @@ QString placeholderBundleIdentifier(const QString &appName);
 ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &facts, const QString &projectPath,
     const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts);
 // The text strictly between the last "(" and the last ")" of a certificate name, else empty.
-QString teamIDFromCertificateName(const QString &name);
 
 bool isPlaceholderAddress(const QString &address);
 // The site address as a base for patterns: trimmed, ending in "/".

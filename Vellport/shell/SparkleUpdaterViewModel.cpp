@@ -5,6 +5,7 @@
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
+#include "profiles/VellportLocalization.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -123,6 +124,12 @@ void SparkleUpdaterViewModel::setIsCheckingForUpdates(bool checking)
         return;
     m_isCheckingForUpdates = checking;
     Q_EMIT isCheckingForUpdatesChanged();
+}
+
+QString SparkleUpdaterViewModel::checkForUpdatesTitle() const
+{
+    return VellportLocalization::string(
+        m_isCheckingForUpdates ? QStringLiteral("Checking…") : QStringLiteral("Check for Updates…"));
 }
 
 QString SparkleUpdaterViewModel::feedURLString() const

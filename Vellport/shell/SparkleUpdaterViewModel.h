@@ -30,6 +30,7 @@ class SparkleUpdaterViewModel : public QObject, public UpdaterDelegate
     QML_UNCREATABLE("The updater model is created once for the process.")
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY isCheckingForUpdatesChanged)
+    Q_PROPERTY(QString checkForUpdatesTitle READ checkForUpdatesTitle NOTIFY isCheckingForUpdatesChanged)
 
 public:
     struct Environment
@@ -57,6 +58,8 @@ public:
 
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
     bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
+    // The check button's text: "Checking…" while a check runs, else "Check for Updates…".
+    QString checkForUpdatesTitle() const;
     UpdaterController &updaterController() const { return *m_controller; }
 
     // The check the user asks for; returns at once, the HEAD request runs in a task.

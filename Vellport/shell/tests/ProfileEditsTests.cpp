@@ -97,15 +97,6 @@ TEST(NewAppProfile, SigningFollowsTheFirstCertificateOfTheBestKind)
         QStringLiteral("PROJECTTEAM"));
 }
 
-TEST(NewAppProfile, TeamIDIsBetweenTheLastParentheses)
-{
-    EXPECT_EQ(teamIDFromCertificateName(QStringLiteral("Developer ID Application: A (B) Studio (AB12CD34EF)")),
-        QStringLiteral("AB12CD34EF"));
-    EXPECT_EQ(teamIDFromCertificateName(QStringLiteral("Developer ID Application: Studio")), QString());
-    EXPECT_EQ(teamIDFromCertificateName(QStringLiteral("Broken ) name (X")), QString());
-    EXPECT_EQ(teamIDFromCertificateName(QStringLiteral("Empty ()")), QString());
-}
-
 TEST(WebsiteFolder, SetsPathsAndDerivesAddressesAndProvider)
 {
     QTemporaryDir folder;
