@@ -16,6 +16,8 @@ public:
     static constexpr int fnfErr = -43;
     static constexpr int paramErr = -50;
 
+    static constexpr const char *volumeLabelName = ".vellport-volume-label";
+
     struct Result
     {
         int status = noErr;
@@ -25,6 +27,6 @@ public:
     };
 
     // `fromFilePath`: where a relative search starts (absent: none). `options` must be 0.
-    static Result newAliasFromPath(const std::optional<QString> &fromFilePath, const QString &targetPath,
-                                   quint32 options);
+    static Result newAliasFromPath(
+        const std::optional<QString> &fromFilePath, const QString &targetPath, quint32 options);
 };
