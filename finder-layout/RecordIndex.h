@@ -11,7 +11,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QTypeInfo>
 #include <cstdint>

@@ -24,8 +24,6 @@ public:
     void write(const QString &volume, const QString &appName, const DMGDesignConfig &config,
         const std::optional<QString> &background) const;
 
-    const std::shared_ptr<const MainScreen> &screen() const { return m_screen; }
-
     static constexpr double fallbackScreenWidth = 1440;
     static constexpr double fallbackScreenHeight = 900;
 

@@ -148,7 +148,6 @@ TEST_F(TesseraWriterTest, TheScreenIsReadWhenTheLayoutIsWritten)
     EXPECT_EQ(placeAfter(QSizeF(1000, 700)), std::make_pair(qint64(170), qint64(150)));
     EXPECT_EQ(placeAfter(std::nullopt), std::make_pair(qint64(390), qint64(250)));
     EXPECT_EQ(screen->reads, 2);
-    EXPECT_EQ(TesseraWriter(nullptr).screen(), nullptr);
     TesseraWriter(nullptr).write(volume.path(), QStringLiteral("A.app"), classicDesign(), std::nullopt);
     EXPECT_EQ(Tessera::fromPath(storePath()).windowBounds()->left, 390);
 }
