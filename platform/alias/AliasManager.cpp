@@ -10,17 +10,7 @@
 
 namespace {
 
-// Extra-field tags of a version 2 alias record.
-enum Tag : qint16 {
-    parentDirectoryName = 0,
-    directoryIDs = 1,
-    absolutePath = 2,
-    unicodeFilename = 14,
-    unicodeVolumeName = 15,
-    posixPath = 18,
-    posixMountPoint = 19,
-    endOfRecord = -1,
-};
+using Tag = AliasManager::ExtraTag;
 
 constexpr qint64 kSecondsFrom1904To1970 = 2082844800;
 
@@ -223,15 +213,15 @@ AliasManager::Result AliasManager::newAliasFromPath(
     record.append(10, '\0');
 
     if (parentPath != volume.mountPoint)
-        appendExtra(record, parentDirectoryName, eightBitName(QFileInfo(parentPath).fileName(), 255));
+        appendExtra(record, Tag::parentDirectoryName, eightBitName(QFileInfo(parentPath).fileName(), 255));
     if (!folderNumbers.isEmpty())
-        appendExtra(record, directoryIDs, folderNumbers);
-    appendExtra(record, absolutePath, eightBitName(hfsComponents.join(QLatin1Char(':')), 32767));
-    appendExtra(record, unicodeFilename, unicodeField(name));
-    appendExtra(record, unicodeVolumeName, unicodeField(volume.name));
-    appendExtra(record, posixPath, inVolume.toUtf8());
-    appendExtra(record, posixMountPoint, volume.mountPoint.toUtf8());
-    appendUInt16(record, quint16(endOfRecord));
+        appendExtra(record, Tag::directoryIDs, folderNumbers);
+    appendExtra(record, Tag::absolutePath, eightBitName(hfsComponents.join(QLatin1Char(':')), 32767));
+    appendExtra(record, Tag::unicodeFilename, unicodeField(name));
+    appendExtra(record, Tag::unicodeVolumeName, unicodeField(volume.name));
+    appendExtra(record, Tag::posixPath, inVolume.toUtf8());
+    appendExtra(record, Tag::posixMountPoint, volume.mountPoint.toUtf8());
+    appendUInt16(record, quint16(Tag::endOfRecord));
     appendUInt16(record, 0);
 
     if (record.size() > 0xFFFF)

@@ -18,6 +18,18 @@ public:
 
     static constexpr const char *volumeLabelName = ".vellport-volume-label";
 
+    // Tags of the extra fields that follow the fixed part of a version 2 record.
+    enum ExtraTag : qint16 {
+        parentDirectoryName = 0,
+        directoryIDs = 1,
+        absolutePath = 2,
+        unicodeFilename = 14,
+        unicodeVolumeName = 15,
+        posixPath = 18,
+        posixMountPoint = 19,
+        endOfRecord = -1,
+    };
+
     struct Result
     {
         int status = noErr;

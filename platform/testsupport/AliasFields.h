@@ -3,23 +3,14 @@
 // The fields of a version 2 alias record (the form of the background picture's alias), read one by one for
 // tests that check them.
 
+#include "alias/AliasManager.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
 struct AliasFields
 {
-    // Extra-field tags.
-    enum Tag : qint16 {
-        parentDirectoryName = 0,
-        directoryIDs = 1,
-        absolutePath = 2,
-        unicodeFilename = 14,
-        unicodeVolumeName = 15,
-        posixPath = 18,
-        posixMountPoint = 19,
-    };
-
     quint32 recordSize = 0;
     quint32 version = 0;
     quint32 kind = 0; // 0 a file, 1 a folder
@@ -75,7 +66,7 @@ struct AliasFields
     }
 
     // An extra field of UTF-16 text with its count in front.
-    QString text(Tag tag) const
+    QString text(AliasManager::ExtraTag tag) const
     {
         const QByteArray field = extras.value(tag);
         QString result;

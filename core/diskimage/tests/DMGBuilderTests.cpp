@@ -271,14 +271,14 @@ TEST_F(DMGBuilderTest, TheBackgroundAliasNamesTheImagesOwnVolume)
     EXPECT_NE(fields.fileNumber, 0u);
     EXPECT_EQ(fields.levelsFrom, 0u) << "the alias is relative to the volume's root";
     EXPECT_EQ(fields.levelsTo, 1u);
-    EXPECT_EQ(fields.extras.value(AliasFields::parentDirectoryName), QByteArray(".background"));
-    EXPECT_EQ(fields.extras.value(AliasFields::directoryIDs).size(), 4);
+    EXPECT_EQ(fields.extras.value(AliasManager::parentDirectoryName), QByteArray(".background"));
+    EXPECT_EQ(fields.extras.value(AliasManager::directoryIDs).size(), 4);
     EXPECT_EQ(
-        fields.extras.value(AliasFields::absolutePath), QByteArray("My App Installer:.background:background.png"));
-    EXPECT_EQ(fields.text(AliasFields::unicodeFilename), QStringLiteral("background.png"));
-    EXPECT_EQ(fields.text(AliasFields::unicodeVolumeName), QStringLiteral("My App Installer"));
-    EXPECT_EQ(fields.extras.value(AliasFields::posixPath), QByteArray("/.background/background.png"));
-    EXPECT_EQ(fields.extras.value(AliasFields::posixMountPoint), mountPoint.toUtf8());
+        fields.extras.value(AliasManager::absolutePath), QByteArray("My App Installer:.background:background.png"));
+    EXPECT_EQ(fields.text(AliasManager::unicodeFilename), QStringLiteral("background.png"));
+    EXPECT_EQ(fields.text(AliasManager::unicodeVolumeName), QStringLiteral("My App Installer"));
+    EXPECT_EQ(fields.extras.value(AliasManager::posixPath), QByteArray("/.background/background.png"));
+    EXPECT_EQ(fields.extras.value(AliasManager::posixMountPoint), mountPoint.toUtf8());
     EXPECT_TRUE(fields.endsWithEndMark);
 }
 

@@ -35,12 +35,12 @@ TEST(AliasManagerTest, RecordNamesTheFileRelativeToTheStartingFolder)
     EXPECT_EQ(fields.levelsTo, 1u);
     EXPECT_TRUE(fields.endsWithEndMark);
 
-    EXPECT_EQ(fields.extras.value(AliasFields::parentDirectoryName), QByteArray(".background"));
-    EXPECT_EQ(fields.text(AliasFields::unicodeFilename), QStringLiteral("b\u00e4ckground.png"));
-    EXPECT_TRUE(QString::fromUtf8(fields.extras.value(AliasFields::posixPath))
+    EXPECT_EQ(fields.extras.value(AliasManager::parentDirectoryName), QByteArray(".background"));
+    EXPECT_EQ(fields.text(AliasManager::unicodeFilename), QStringLiteral("b\u00e4ckground.png"));
+    EXPECT_TRUE(QString::fromUtf8(fields.extras.value(AliasManager::posixPath))
                     .endsWith(QStringLiteral("/.background/b\u00e4ckground.png")));
-    EXPECT_TRUE(fields.extras.value(AliasFields::absolutePath).endsWith(":.background:b?ckground.png"));
-    EXPECT_FALSE(fields.extras.value(AliasFields::posixMountPoint).isEmpty());
+    EXPECT_TRUE(fields.extras.value(AliasManager::absolutePath).endsWith(":.background:b?ckground.png"));
+    EXPECT_FALSE(fields.extras.value(AliasManager::posixMountPoint).isEmpty());
 }
 
 TEST(AliasManagerTest, ALabelledFolderIsTheVolumeOfAMountedImage)
@@ -66,26 +66,26 @@ TEST(AliasManagerTest, ALabelledFolderIsTheVolumeOfAMountedImage)
     EXPECT_EQ(fields.levelsFrom, 0u);
     EXPECT_EQ(fields.levelsTo, 1u);
     EXPECT_EQ(
-        fields.extras.value(AliasFields::absolutePath), QByteArray("My App Installer:.background:background.png"));
-    EXPECT_EQ(fields.text(AliasFields::unicodeVolumeName), QStringLiteral("My App Installer"));
-    EXPECT_EQ(fields.extras.value(AliasFields::posixPath), QByteArray("/.background/background.png"));
-    EXPECT_EQ(fields.extras.value(AliasFields::posixMountPoint), QDir::cleanPath(mount).toUtf8());
-    EXPECT_EQ(fields.extras.value(AliasFields::directoryIDs).size(), 4) << "one folder below the volume's root";
+        fields.extras.value(AliasManager::absolutePath), QByteArray("My App Installer:.background:background.png"));
+    EXPECT_EQ(fields.text(AliasManager::unicodeVolumeName), QStringLiteral("My App Installer"));
+    EXPECT_EQ(fields.extras.value(AliasManager::posixPath), QByteArray("/.background/background.png"));
+    EXPECT_EQ(fields.extras.value(AliasManager::posixMountPoint), QDir::cleanPath(mount).toUtf8());
+    EXPECT_EQ(fields.extras.value(AliasManager::directoryIDs).size(), 4) << "one folder below the volume's root";
 
     // A file at the volume's root has no parent folder of its own to name.
     const QString top = mount + "/ReadMe.txt";
     touch(top);
     const AliasFields atRoot = AliasFields::read(*AliasManager::newAliasFromPath(mount, top, 0).handle);
-    EXPECT_EQ(atRoot.extras.value(AliasFields::posixPath), QByteArray("/ReadMe.txt"));
-    EXPECT_FALSE(atRoot.extras.contains(AliasFields::parentDirectoryName));
-    EXPECT_FALSE(atRoot.extras.contains(AliasFields::directoryIDs));
+    EXPECT_EQ(atRoot.extras.value(AliasManager::posixPath), QByteArray("/ReadMe.txt"));
+    EXPECT_FALSE(atRoot.extras.contains(AliasManager::parentDirectoryName));
+    EXPECT_FALSE(atRoot.extras.contains(AliasManager::directoryIDs));
 
     // An empty label names nothing: the folder is then an ordinary one.
     writeFile(mount + "/" + AliasManager::volumeLabelName, "");
     const AliasFields unlabelled = AliasFields::read(*AliasManager::newAliasFromPath(mount, picture, 0).handle);
     EXPECT_NE(unlabelled.volumeName, QByteArray("My App Installer"));
     EXPECT_TRUE(
-        unlabelled.extras.value(AliasFields::posixPath).endsWith("/vellport_volume_1/.background/background.png"));
+        unlabelled.extras.value(AliasManager::posixPath).endsWith("/vellport_volume_1/.background/background.png"));
 }
 
 TEST(AliasManagerTest, FailuresHandBackAStatusAndNoRecord)
