@@ -1,8 +1,29 @@
 #include "RecordIndex.h"
 
+#include <utility>
+
 size_t qHash(const RecordIndex::Key &key, size_t seed) noexcept
 {
     return key.hash ^ seed;
+}
+
+RecordIndex::RecordIndex(RecordIndex &&other) noexcept
+    : m_indexed(std::move(other.m_indexed))
+    , m_keys(std::move(other.m_keys))
+    , m_counts(std::move(other.m_counts))
+    , m_surplus(std::exchange(other.m_surplus, 0))
+    , m_current(std::exchange(other.m_current, false))
+{
+}
+
+RecordIndex &RecordIndex::operator=(RecordIndex &&other) noexcept
+{
+    m_indexed = std::move(other.m_indexed);
+    m_keys = std::move(other.m_keys);
+    m_counts = std::move(other.m_counts);
+    m_surplus = std::exchange(other.m_surplus, 0);
+    m_current = std::exchange(other.m_current, false);
+    return *this;
 }
 
 RecordIndex::Key RecordIndex::keyOf(const QString &filename, FourCC code)

@@ -31,6 +31,13 @@ public:
         }
     };
 
+    RecordIndex() = default;
+    RecordIndex(const RecordIndex &) = default;
+    RecordIndex &operator=(const RecordIndex &) = default;
+    // A store moved from is left with an empty list: its index must not vouch for it.
+    RecordIndex(RecordIndex &&other) noexcept;
+    RecordIndex &operator=(RecordIndex &&other) noexcept;
+
     static Key keyOf(const QString &filename, FourCC code);
     static Key keyOf(const TesseraRecord &record) { return keyOf(record.filename, record.type.fourCC()); }
 

@@ -95,6 +95,16 @@ TEST(RecordOperationsTest, CallersMayChangeTheListBetweenOperations)
     EXPECT_EQ(store.records[0].filename, QStringLiteral("cafe\u0301"));
     EXPECT_EQ(copy.record("b", RecordType::iconLocation)->value, Value::uint32(5));
 
+    // A store moved from is empty and works as one, whatever the store held.
+    Tessera doubled = copy;
+    doubled.records.append(doubled.records.first());
+    doubled.setRecord(Record("y", RecordType::iconLocation, Value::uint32(9)));
+    const Tessera taken = std::move(doubled);
+    doubled.setRecord(Record("x", RecordType::iconLocation, Value::uint32(9)));
+    EXPECT_EQ(ids(doubled), QStringList({"x-Iloc=uint32(9)"}));
+    EXPECT_NO_THROW((void)doubled.data());
+    EXPECT_EQ(tesseraErrorText([&] { (void)taken.data(); }), QStringLiteral("Write failed: Duplicate record key"));
+
     // After a read the list is in file order, and a replaced record still moves to the end.
     Tessera read = Tessera::fromData(copy.data());
     EXPECT_EQ(ids(read), QStringList({"a-Iloc=uint32(3)", "b-Iloc=uint32(5)"}));
