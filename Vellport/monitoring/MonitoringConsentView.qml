@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vellport.Monitoring
 
 // The first-run invitation to share usage analytics and crash reports. The host closes it on `dismissed`.
 Pane {

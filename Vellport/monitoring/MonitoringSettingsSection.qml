@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vellport.Monitoring
 
 // The settings window's "Privacy and diagnostics" section: both consents, their captions, and the notice when
 // reporting is unavailable or waits for a restart.
@@ -26,6 +27,7 @@ ColumnLayout {
     }
     Label {
         Layout.fillWidth: true
+        Layout.preferredWidth: 360
         wrapMode: Text.WordWrap
         font.pixelSize: 11
         opacity: 0.7
@@ -40,6 +42,7 @@ ColumnLayout {
     }
     Label {
         Layout.fillWidth: true
+        Layout.preferredWidth: 360
         wrapMode: Text.WordWrap
         font.pixelSize: 11
         opacity: 0.7
@@ -48,6 +51,7 @@ ColumnLayout {
     Label {
         objectName: "monitoringNotice"
         Layout.fillWidth: true
+        Layout.preferredWidth: 360
         visible: root.model.notice.length > 0
         wrapMode: Text.WordWrap
         font.pixelSize: 11

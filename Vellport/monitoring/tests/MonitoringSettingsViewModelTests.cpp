@@ -321,6 +321,7 @@ TEST(MonitoringViews, ConsentSheetAndSettingsSectionFollowTheModel)
     MonitoringSettingsViewModel model(f.environment());
     model.start();
     model.setShareCrashes(true);
+    model.setShareUsage(true);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
@@ -343,6 +344,9 @@ ApplicationWindow {
 }
 )",
         QUrl(QStringLiteral("qrc:/test/MonitoringViews.qml")));
+    for (const QQmlError &error : component.errors())
+        ADD_FAILURE() << error.toString().toStdString();
+    ASSERT_EQ(component.status(), QQmlComponent::Ready);
     std::unique_ptr<QObject> root(
         component.createWithInitialProperties({{QStringLiteral("consent"), QVariant::fromValue(&model)}}));
     ASSERT_TRUE(root) << component.errorString().toStdString();
@@ -353,13 +357,26 @@ ApplicationWindow {
     auto *notice = root->findChild<QObject *>(QStringLiteral("monitoringNotice"));
     ASSERT_NE(usage, nullptr);
     ASSERT_NE(notice, nullptr);
-    EXPECT_FALSE(usage->property("checked").toBool());
-    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Restart Vellport to start sending crash reports."));
-    model.setShareUsage(true);
     EXPECT_TRUE(usage->property("checked").toBool());
+    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Restart Vellport to start sending crash reports."));
 
-    const QImage frame = WindowScreenshot::grabWhenRendered(window);
+    ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
+    // A fresh frame once the layout has settled on the wrapped captions and the changed switch.
+    QCoreApplication::processEvents();
+    const QImage frame = window->grabWindow();
     ASSERT_FALSE(frame.isNull());
     QDir().mkpath(QStringLiteral(VELLPORT_SCREENSHOT_DIR));
     EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/monitoring-consent.png")));
+
+    // The switches follow the model, and switching one writes the consent back.
+    model.setShareUsage(false);
+    EXPECT_FALSE(usage->property("checked").toBool());
+    QMetaObject::invokeMethod(usage, "toggle");
+    QMetaObject::invokeMethod(usage, "toggled");
+    EXPECT_TRUE(model.shareUsage());
+    // The switch still follows the model after the user flipped it (the sheet and the settings share it).
+    model.setShareUsage(false);
+    EXPECT_FALSE(usage->property("checked").toBool());
+    model.setShareCrashes(false);
+    EXPECT_FALSE(notice->property("visible").toBool());
 }
