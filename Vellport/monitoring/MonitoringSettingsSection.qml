@@ -27,6 +27,7 @@ ColumnLayout {
     }
     Label {
         Layout.fillWidth: true
+        Layout.preferredWidth: 360
         wrapMode: Text.WordWrap
         font.pixelSize: 11
         opacity: 0.7
@@ -41,6 +42,7 @@ ColumnLayout {
     }
     Label {
         Layout.fillWidth: true
+        Layout.preferredWidth: 360
         wrapMode: Text.WordWrap
         font.pixelSize: 11
         opacity: 0.7
@@ -49,6 +51,7 @@ ColumnLayout {
     Label {
         objectName: "monitoringNotice"
         Layout.fillWidth: true
+        Layout.preferredWidth: 360
         visible: root.model.notice.length > 0
         wrapMode: Text.WordWrap
         font.pixelSize: 11

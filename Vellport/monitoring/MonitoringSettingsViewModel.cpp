@@ -2,30 +2,13 @@
 
 #include "analytics/CrashReporter.h"
 #include "analytics/HttpMonitoringTransport.h"
+#include "analytics/MonitoringDefaultsKey.h"
 #include "analytics/MonitoringEventQueue.h"
 #include "foundation/SettingsUserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-const QString &MonitoringSettingsViewModel::shareUsageKey()
-{
-    static const QString key = QStringLiteral("monitoring.shareUsage");
-    return key;
-}
-
-const QString &MonitoringSettingsViewModel::shareCrashesKey()
-{
-    static const QString key = QStringLiteral("monitoring.shareCrashes");
-    return key;
-}
-
-const QString &MonitoringSettingsViewModel::consentInvitationDismissedKey()
-{
-    static const QString key = QStringLiteral("monitoring.consentInvitationDismissed");
-    return key;
-}
 
 MonitoringSettingsViewModel::Environment MonitoringSettingsViewModel::Environment::standard()
 {
@@ -65,12 +48,12 @@ MonitoringSettingsViewModel::~MonitoringSettingsViewModel() = default;
 
 bool MonitoringSettingsViewModel::shareUsage() const
 {
-    return m_environment.defaults && m_environment.defaults->boolValue(shareUsageKey());
+    return m_environment.defaults && m_environment.defaults->boolValue(MonitoringDefaultsKey::shareUsage);
 }
 
 bool MonitoringSettingsViewModel::shareCrashes() const
 {
-    return m_environment.defaults && m_environment.defaults->boolValue(shareCrashesKey());
+    return m_environment.defaults && m_environment.defaults->boolValue(MonitoringDefaultsKey::shareCrashes);
 }
 
 void MonitoringSettingsViewModel::start()
@@ -102,7 +85,7 @@ void MonitoringSettingsViewModel::setShareUsage(bool share)
 {
     if (!m_environment.defaults || share == shareUsage())
         return;
-    m_environment.defaults->setValue(shareUsageKey(), share);
+    m_environment.defaults->setValue(MonitoringDefaultsKey::shareUsage, share);
     m_client->setUsageAllowed(share);
     if (!share)
         m_recorder->forgetFollowUpState();
@@ -115,7 +98,7 @@ void MonitoringSettingsViewModel::setShareCrashes(bool share)
         return;
     const bool neededRestart = crashReportingNeedsRestart();
     const QString oldNotice = notice();
-    m_environment.defaults->setValue(shareCrashesKey(), share);
+    m_environment.defaults->setValue(MonitoringDefaultsKey::shareCrashes, share);
     m_client->setCrashReportsAllowed(share);
     Q_EMIT shareCrashesChanged();
     announceRestartState(neededRestart, oldNotice);
@@ -147,7 +130,7 @@ void MonitoringSettingsViewModel::presentConsentInvitationIfNeeded()
 {
     if (m_environment.isPreview || !isReportingConfigured() || shareUsage() || shareCrashes())
         return;
-    if (m_environment.defaults && m_environment.defaults->boolValue(consentInvitationDismissedKey()))
+    if (m_environment.defaults && m_environment.defaults->boolValue(MonitoringDefaultsKey::consentInvitationDismissed))
         return;
     setShowingConsentInvitation(true);
 }
@@ -155,7 +138,7 @@ void MonitoringSettingsViewModel::presentConsentInvitationIfNeeded()
 void MonitoringSettingsViewModel::dismissConsentInvitation()
 {
     if (m_environment.defaults)
-        m_environment.defaults->setValue(consentInvitationDismissedKey(), true);
+        m_environment.defaults->setValue(MonitoringDefaultsKey::consentInvitationDismissed, true);
     if (m_showingConsentInvitation) {
         m_showingConsentInvitation = false;
         Q_EMIT showingConsentInvitationChanged();

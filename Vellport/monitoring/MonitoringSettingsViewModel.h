@@ -51,10 +51,6 @@ public:
         static Environment standard();
     };
 
-    static const QString &shareUsageKey();
-    static const QString &shareCrashesKey();
-    static const QString &consentInvitationDismissedKey();
-
     // Created on first access with the standard environment; never released.
     static MonitoringSettingsViewModel &shared();
 

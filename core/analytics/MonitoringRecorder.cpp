@@ -46,42 +46,6 @@ std::optional<QString> latestOpenStage(const QJsonObject &attempt)
 
 } // namespace
 
-const QString &MonitoringRecorder::attemptsKey()
-{
-    static const QString key = QStringLiteral("monitoring.releaseAttempts");
-    return key;
-}
-
-const QString &MonitoringRecorder::runningAttemptKey()
-{
-    static const QString key = QStringLiteral("monitoring.runningReleaseID");
-    return key;
-}
-
-const QString &MonitoringRecorder::updateIDKey()
-{
-    static const QString key = QStringLiteral("monitoring.updateID");
-    return key;
-}
-
-const QString &MonitoringRecorder::updateTargetKey()
-{
-    static const QString key = QStringLiteral("monitoring.updateTarget");
-    return key;
-}
-
-const QString &MonitoringRecorder::setupAttemptIDKey()
-{
-    static const QString key = QStringLiteral("monitoring.setupAttemptID");
-    return key;
-}
-
-const QString &MonitoringRecorder::setupStagesKey()
-{
-    static const QString key = QStringLiteral("monitoring.setupStages");
-    return key;
-}
-
 MonitoringRecorder::MonitoringRecorder(
     std::shared_ptr<AnalyticsClient> client, std::shared_ptr<UserDefaults> defaults, std::shared_ptr<Clock> now)
     : m_client(client ? std::move(client) : std::make_shared<DisabledAnalyticsClient>())
@@ -113,7 +77,7 @@ QJsonObject MonitoringRecorder::loadAttempts() const
 {
     if (!m_defaults)
         return {};
-    return QJsonDocument::fromJson(m_defaults->stringValue(attemptsKey()).toUtf8()).object();
+    return QJsonDocument::fromJson(m_defaults->stringValue(MonitoringDefaultsKey::releaseAttempts).toUtf8()).object();
 }
 
 void MonitoringRecorder::storeAttempts(const QJsonObject &attempts)
@@ -121,16 +85,17 @@ void MonitoringRecorder::storeAttempts(const QJsonObject &attempts)
     if (!m_defaults)
         return;
     if (attempts.isEmpty())
-        m_defaults->removeValue(attemptsKey());
+        m_defaults->removeValue(MonitoringDefaultsKey::releaseAttempts);
     else
-        m_defaults->setValue(attemptsKey(), QString::fromUtf8(QJsonDocument(attempts).toJson(QJsonDocument::Compact)));
+        m_defaults->setValue(MonitoringDefaultsKey::releaseAttempts,
+            QString::fromUtf8(QJsonDocument(attempts).toJson(QJsonDocument::Compact)));
 }
 
 std::optional<QString> MonitoringRecorder::runningAttempt() const
 {
     if (!m_defaults)
         return std::nullopt;
-    const QString id = m_defaults->stringValue(runningAttemptKey());
+    const QString id = m_defaults->stringValue(MonitoringDefaultsKey::runningReleaseID);
     const QJsonObject attempt = loadAttempts().value(id).toObject();
     if (id.isEmpty() || attempt.value(QStringLiteral("state")).toString() != kStateRunning)
         return std::nullopt;
@@ -204,7 +169,7 @@ QString MonitoringRecorder::releaseStarted(const ProjectProfile &profile)
             {QStringLiteral("stages"), QJsonObject {{QStringLiteral("preflight"), now}}},
         });
     storeAttempts(attempts);
-    m_defaults->setValue(runningAttemptKey(), releaseID);
+    m_defaults->setValue(MonitoringDefaultsKey::runningReleaseID, releaseID);
     captureAllowed(QStringLiteral("release_started"),
         {{QStringLiteral("release_id"), releaseID}, {QStringLiteral("project_id"), projectID}});
     return releaseID;
@@ -262,8 +227,8 @@ void MonitoringRecorder::finishRelease(const std::optional<QString> &releaseID, 
         return;
     const QJsonObject attempt = attempts.take(*releaseID).toObject();
     storeAttempts(attempts);
-    if (m_defaults->stringValue(runningAttemptKey()) == *releaseID)
-        m_defaults->removeValue(runningAttemptKey());
+    if (m_defaults->stringValue(MonitoringDefaultsKey::runningReleaseID) == *releaseID)
+        m_defaults->removeValue(MonitoringDefaultsKey::runningReleaseID);
     closeStages(*releaseID, attempt, outcome);
     endAttempt(*releaseID, attempt, outcome, errorCategory(error), stage);
 }
@@ -276,8 +241,8 @@ void MonitoringRecorder::releaseCompleted(const std::optional<QString> &releaseI
     if (!attempts.contains(*releaseID))
         return;
     QJsonObject attempt = attempts.value(*releaseID).toObject();
-    if (m_defaults->stringValue(runningAttemptKey()) == *releaseID)
-        m_defaults->removeValue(runningAttemptKey());
+    if (m_defaults->stringValue(MonitoringDefaultsKey::runningReleaseID) == *releaseID)
+        m_defaults->removeValue(MonitoringDefaultsKey::runningReleaseID);
     closeStages(*releaseID, attempt, QStringLiteral("succeeded"));
     if (!uploaded) {
         attempts.remove(*releaseID);
@@ -319,7 +284,7 @@ void MonitoringRecorder::updateStarted(const QString &targetBuild)
         return;
     const QString updateID = newID();
     if (m_defaults)
-        m_defaults->setValue(updateIDKey(), updateID);
+        m_defaults->setValue(MonitoringDefaultsKey::updateID, updateID);
     captureAllowed(QStringLiteral("update_started"),
         {{QStringLiteral("update_id"), updateID}, {QStringLiteral("target_build"), targetBuild}});
 }
@@ -328,13 +293,13 @@ void MonitoringRecorder::updateDownloaded(const QString &targetBuild)
 {
     if (!isEnabled())
         return;
-    QString updateID = m_defaults ? m_defaults->stringValue(updateIDKey()) : QString();
+    QString updateID = m_defaults ? m_defaults->stringValue(MonitoringDefaultsKey::updateID) : QString();
     if (m_defaults) {
-        m_defaults->setValue(updateTargetKey(), targetBuild);
+        m_defaults->setValue(MonitoringDefaultsKey::updateTarget, targetBuild);
         if (updateID.isEmpty()) {
             updateID = newID();
             // Stored so that the update's end is still reported.
-            m_defaults->setValue(updateIDKey(), updateID);
+            m_defaults->setValue(MonitoringDefaultsKey::updateID, updateID);
         }
     }
     if (updateID.isEmpty())
@@ -347,15 +312,15 @@ void MonitoringRecorder::updateFinished(bool cancelled, std::exception_ptr error
 {
     if (!isEnabled() || !m_defaults)
         return;
-    const QString updateID = m_defaults->stringValue(updateIDKey());
+    const QString updateID = m_defaults->stringValue(MonitoringDefaultsKey::updateID);
     if (updateID.isEmpty())
         return;
     QMap<QString, QString> properties {{QStringLiteral("update_id"), updateID}};
     if (const std::optional<QString> category = errorCategory(error))
         properties.insert(QStringLiteral("error_category"), *category);
     captureAllowed(cancelled ? QStringLiteral("update_cancelled") : QStringLiteral("update_failed"), properties);
-    m_defaults->removeValue(updateIDKey());
-    m_defaults->removeValue(updateTargetKey());
+    m_defaults->removeValue(MonitoringDefaultsKey::updateID);
+    m_defaults->removeValue(MonitoringDefaultsKey::updateTarget);
 }
 
 // Onboarding
@@ -386,7 +351,7 @@ void MonitoringRecorder::loadSetupState()
     m_reportedSetupStages.clear();
     if (!m_defaults)
         return;
-    for (const QVariant &value : m_defaults->value(setupStagesKey()).toList()) {
+    for (const QVariant &value : m_defaults->value(MonitoringDefaultsKey::setupStages).toList()) {
         bool ok = false;
         const int raw = value.toInt(&ok);
         if (ok)
@@ -406,20 +371,20 @@ void MonitoringRecorder::recordOnboardingProgress(const std::optional<Onboarding
         m_setupAttemptID.reset();
         m_reportedSetupStages.clear();
         if (m_defaults) {
-            m_defaults->removeValue(setupAttemptIDKey());
-            m_defaults->removeValue(setupStagesKey());
+            m_defaults->removeValue(MonitoringDefaultsKey::setupAttemptID);
+            m_defaults->removeValue(MonitoringDefaultsKey::setupStages);
         }
     }
 
     if (!m_setupAttemptID) {
-        const QString stored = m_defaults ? m_defaults->stringValue(setupAttemptIDKey()) : QString();
+        const QString stored = m_defaults ? m_defaults->stringValue(MonitoringDefaultsKey::setupAttemptID) : QString();
         if (!stored.isEmpty()) {
             m_setupAttemptID = stored;
             loadSetupState();
         } else {
             m_setupAttemptID = newID();
             if (m_defaults)
-                m_defaults->setValue(setupAttemptIDKey(), *m_setupAttemptID);
+                m_defaults->setValue(MonitoringDefaultsKey::setupAttemptID, *m_setupAttemptID);
             m_client->capture(QStringLiteral("setup_started"),
                 {{QStringLiteral("setup_id"), *m_setupAttemptID},
                     {QStringLiteral("is_replay"), text(current.isReplay)}});
@@ -445,7 +410,7 @@ void MonitoringRecorder::recordOnboardingProgress(const std::optional<Onboarding
         QVariantList stored;
         for (const int stage : std::as_const(m_reportedSetupStages))
             stored.append(stage);
-        m_defaults->setValue(setupStagesKey(), stored);
+        m_defaults->setValue(MonitoringDefaultsKey::setupStages, stored);
     }
     m_client->capture(QStringLiteral("setup_step_completed"),
         {{QStringLiteral("setup_id"), *m_setupAttemptID}, {QStringLiteral("setup_step"), step}});
@@ -457,8 +422,9 @@ void MonitoringRecorder::forgetFollowUpState()
     m_reportedSetupStages.clear();
     if (!m_defaults)
         return;
-    for (const QString &key :
-        {attemptsKey(), runningAttemptKey(), updateIDKey(), updateTargetKey(), setupAttemptIDKey(), setupStagesKey()})
+    for (const QString &key : {MonitoringDefaultsKey::releaseAttempts, MonitoringDefaultsKey::runningReleaseID,
+             MonitoringDefaultsKey::updateID, MonitoringDefaultsKey::updateTarget,
+             MonitoringDefaultsKey::setupAttemptID, MonitoringDefaultsKey::setupStages})
         m_defaults->removeValue(key);
 }
 

@@ -7,6 +7,7 @@
 // The operations are virtual so that callers' tests can stand in a recording recorder.
 
 #include "analytics/AnalyticsClient.h"
+#include "analytics/MonitoringDefaultsKey.h"
 #include "foundation/Clock.h"
 #include "foundation/UserDefaults.h"
 #include "onboarding/OnboardingProgress.h"
@@ -77,13 +78,6 @@ public:
     static std::optional<QString> errorCategory(std::exception_ptr error);
     // The word of an onboarding stage in "setup_step".
     static QString setupStepName(OnboardingStage stage);
-
-    static const QString &attemptsKey();
-    static const QString &runningAttemptKey();
-    static const QString &updateIDKey();
-    static const QString &updateTargetKey();
-    static const QString &setupAttemptIDKey();
-    static const QString &setupStagesKey();
 
 private:
     QJsonObject loadAttempts() const;

@@ -1,6 +1,7 @@
 #include "QueuedAnalyticsClient.h"
 
 #include "analytics/AnalyticsAllowList.h"
+#include "analytics/MonitoringDefaultsKey.h"
 #include "foundation/VellportError.h"
 
 #include <QCoroSignal>
@@ -8,8 +9,6 @@
 #include <QUuid>
 
 namespace {
-
-const QString kDistinctIDKey = QStringLiteral("monitoring.distinctID");
 
 QString isoTimestamp(Instant instant)
 {
@@ -71,11 +70,11 @@ void QueuedAnalyticsClient::setCrashReportsAllowed(bool allowed)
 QString QueuedAnalyticsClient::distinctID()
 {
     if (m_distinctID.isEmpty() && m_defaults)
-        m_distinctID = m_defaults->stringValue(kDistinctIDKey);
+        m_distinctID = m_defaults->stringValue(MonitoringDefaultsKey::distinctID);
     if (QUuid::fromString(m_distinctID).isNull()) {
         m_distinctID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         if (m_defaults)
-            m_defaults->setValue(kDistinctIDKey, m_distinctID);
+            m_defaults->setValue(MonitoringDefaultsKey::distinctID, m_distinctID);
     }
     return m_distinctID;
 }

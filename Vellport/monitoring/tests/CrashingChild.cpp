@@ -10,6 +10,7 @@
 #include <QDir>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -19,6 +20,8 @@ int recurse(int depth)
 {
     volatile char frame[4096];
     frame[0] = char(depth);
+    if (depth == std::numeric_limits<int>::max())
+        return frame[0];
     return recurse(depth + 1) + frame[0];
 }
 

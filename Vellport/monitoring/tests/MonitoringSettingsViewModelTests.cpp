@@ -214,6 +214,54 @@ TEST(MonitoringStart, RecordsTheLaunchOnceAndSendsIt)
     EXPECT_FALSE(QFile::exists(model.client()->queue()->path()));
 }
 
+namespace {
+
+// A home folder and a loopback service shared by a run of the crashing child and the start after it.
+struct CrashedRun
+{
+    LoopbackHttpServer server;
+    QTemporaryDir home;
+    QString ini = home.filePath(QStringLiteral("defaults.ini"));
+    QString folder = home.filePath(QStringLiteral("Application Support/Monitoring"));
+
+    CrashedRun() { server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false}); }
+
+    // Runs the child with crash reports allowed; true when it crashed.
+    bool crash(const char *mode, bool shareUsage)
+    {
+        {
+            SettingsUserDefaults defaults(ini);
+            defaults.setValue(QStringLiteral("monitoring.shareUsage"), shareUsage);
+            defaults.setValue(QStringLiteral("monitoring.shareCrashes"), true);
+            defaults.sync();
+        }
+        QProcess child;
+        child.start(QStringLiteral(VELLPORT_CRASHING_CHILD),
+            {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
+        awaitTask(finished(&child));
+        if (child.exitStatus() != QProcess::CrashExit)
+            ADD_FAILURE() << mode << ": " << child.readAllStandardError().constData();
+        return child.exitStatus() == QProcess::CrashExit;
+    }
+
+    QStringList reportFiles() const { return QDir(folder).entryList({QStringLiteral("crash-*.report")}, QDir::Files); }
+
+    // The program's next start over the same defaults, folder and service.
+    std::unique_ptr<MonitoringSettingsViewModel> nextStart()
+    {
+        MonitoringSettingsViewModel::Environment environment;
+        environment.defaults = std::make_shared<SettingsUserDefaults>(ini);
+        environment.homeDirectory = home.path();
+        environment.monitoringFolder = folder;
+        environment.configuration
+            = {QStringLiteral("phc_test_token"), server.url(QStringLiteral("/")), QStringLiteral("9.8.7 (655)")};
+        environment.installCrashHandlers = [](const QString &, const QString &) { return true; };
+        return std::make_unique<MonitoringSettingsViewModel>(environment);
+    }
+};
+
+} // namespace
+
 // A child process starts the model with crash reports allowed and really crashes; the next start sends the report.
 TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
 {
@@ -224,45 +272,22 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
     };
     for (const Case &c :
         {Case {"segv", "SIGSEGV"}, Case {"terminate", "std::terminate"}, Case {"overflow", "SIGSEGV"}}) {
-        LoopbackHttpServer server;
-        server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false});
-        QTemporaryDir home;
-        const QString ini = home.filePath(QStringLiteral("defaults.ini"));
-        {
-            SettingsUserDefaults defaults(ini);
-            defaults.setValue(QStringLiteral("monitoring.shareUsage"), true);
-            defaults.setValue(QStringLiteral("monitoring.shareCrashes"), true);
-            defaults.sync();
-        }
-        QProcess child;
-        child.start(QStringLiteral(VELLPORT_CRASHING_CHILD),
-            {QString::fromLatin1(c.mode), home.path(), server.url(QStringLiteral("/")).toString()});
-        awaitTask(finished(&child));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << c.mode << child.readAllStandardError().constData();
-        const QString folder = home.filePath(QStringLiteral("Application Support/Monitoring"));
-        const QStringList reports = QDir(folder).entryList({QStringLiteral("crash-*.report")}, QDir::Files);
+        CrashedRun run;
+        ASSERT_TRUE(run.crash(c.mode, true));
+        const QStringList reports = run.reportFiles();
         ASSERT_EQ(reports.size(), 1) << c.mode;
-        EXPECT_EQ(QFile::permissions(QDir(folder).filePath(reports.first()))
+        EXPECT_EQ(QFile::permissions(QDir(run.folder).filePath(reports.first()))
                 & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
             QFileDevice::Permissions());
 
-        // The next start.
-        MonitoringSettingsViewModel::Environment environment;
-        environment.defaults = std::make_shared<SettingsUserDefaults>(ini);
-        environment.homeDirectory = home.path();
-        environment.monitoringFolder = folder;
-        environment.configuration
-            = {QStringLiteral("phc_test_token"), server.url(QStringLiteral("/")), QStringLiteral("9.8.7 (655)")};
-        environment.installCrashHandlers = [](const QString &, const QString &) { return true; };
-        MonitoringSettingsViewModel model(environment);
-        model.start();
-        EXPECT_TRUE(awaitTask(model.client()->flush())) << c.mode;
-        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("crash-*.report")}, QDir::Files).isEmpty()) << c.mode;
+        auto model = run.nextStart();
+        model->start();
+        EXPECT_TRUE(awaitTask(model->client()->flush())) << c.mode;
+        EXPECT_TRUE(run.reportFiles().isEmpty()) << c.mode;
 
-        const QList<QJsonObject> events = uploadedEvents(server);
         QStringList names;
         std::optional<QJsonObject> crash;
-        for (const QJsonObject &event : events) {
+        for (const QJsonObject &event : uploadedEvents(run.server)) {
             names.append(event.value(QStringLiteral("event")).toString());
             if (names.last() == QLatin1String("$exception"))
                 crash = event.value(QStringLiteral("properties")).toObject();
@@ -274,7 +299,7 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
         EXPECT_EQ(crash->value(QStringLiteral("app_version")).toString(), QStringLiteral("9.8.7 (654)"));
         EXPECT_FALSE(crash->value(QStringLiteral("$exception_stack_trace_raw")).toString().isEmpty()) << c.mode;
         const QString everything = QString::fromUtf8(QJsonDocument(*crash).toJson());
-        EXPECT_FALSE(everything.contains(home.path())) << c.mode;
+        EXPECT_FALSE(everything.contains(run.home.path())) << c.mode;
         if (QLatin1String(c.mode) == QLatin1String("terminate")) {
             EXPECT_EQ(crash->value(QStringLiteral("$exception_message")).toString(),
                 QStringLiteral("Could not read ~/Projects/App/Info.plist"));
@@ -284,34 +309,15 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
 
 TEST(MonitoringCrashReports, AReportIsDroppedWhenCrashReportsWereWithdrawn)
 {
-    LoopbackHttpServer server;
-    server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false});
-    QTemporaryDir home;
-    const QString ini = home.filePath(QStringLiteral("defaults.ini"));
-    {
-        SettingsUserDefaults defaults(ini);
-        defaults.setValue(QStringLiteral("monitoring.shareCrashes"), true);
-        defaults.sync();
-    }
-    QProcess child;
-    child.start(QStringLiteral(VELLPORT_CRASHING_CHILD),
-        {QStringLiteral("segv"), home.path(), server.url(QStringLiteral("/")).toString()});
-    awaitTask(finished(&child));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
-
-    MonitoringSettingsViewModel::Environment environment;
-    environment.defaults = std::make_shared<SettingsUserDefaults>(ini);
-    environment.homeDirectory = home.path();
-    environment.monitoringFolder = home.filePath(QStringLiteral("Application Support/Monitoring"));
-    environment.configuration = {QStringLiteral("phc_test_token"), server.url(QStringLiteral("/")), QString()};
-    environment.installCrashHandlers = [](const QString &, const QString &) { return true; };
-    MonitoringSettingsViewModel model(environment);
-    model.setShareCrashes(false);
-    model.start();
-    EXPECT_TRUE(awaitTask(model.client()->flush()));
-    EXPECT_TRUE(server.requests().empty());
-    EXPECT_TRUE(
-        QDir(environment.monitoringFolder).entryList({QStringLiteral("crash-*.report")}, QDir::Files).isEmpty());
+    CrashedRun run;
+    ASSERT_TRUE(run.crash("segv", false));
+    ASSERT_EQ(run.reportFiles().size(), 1);
+    auto model = run.nextStart();
+    model->setShareCrashes(false);
+    model->start();
+    EXPECT_TRUE(awaitTask(model->client()->flush()));
+    EXPECT_TRUE(run.server.requests().empty());
+    EXPECT_TRUE(run.reportFiles().isEmpty());
 }
 
 // The consent sheet and the settings section drawn over the model; the pictures go to build/screenshots.
@@ -321,6 +327,7 @@ TEST(MonitoringViews, ConsentSheetAndSettingsSectionFollowTheModel)
     MonitoringSettingsViewModel model(f.environment());
     model.start();
     model.setShareCrashes(true);
+    model.setShareUsage(true);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
@@ -343,6 +350,9 @@ ApplicationWindow {
 }
 )",
         QUrl(QStringLiteral("qrc:/test/MonitoringViews.qml")));
+    for (const QQmlError &error : component.errors())
+        ADD_FAILURE() << error.toString().toStdString();
+    ASSERT_EQ(component.status(), QQmlComponent::Ready);
     std::unique_ptr<QObject> root(
         component.createWithInitialProperties({{QStringLiteral("consent"), QVariant::fromValue(&model)}}));
     ASSERT_TRUE(root) << component.errorString().toStdString();
@@ -353,13 +363,26 @@ ApplicationWindow {
     auto *notice = root->findChild<QObject *>(QStringLiteral("monitoringNotice"));
     ASSERT_NE(usage, nullptr);
     ASSERT_NE(notice, nullptr);
-    EXPECT_FALSE(usage->property("checked").toBool());
-    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Restart Vellport to start sending crash reports."));
-    model.setShareUsage(true);
     EXPECT_TRUE(usage->property("checked").toBool());
+    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Restart Vellport to start sending crash reports."));
 
-    const QImage frame = WindowScreenshot::grabWhenRendered(window);
+    ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
+    // A fresh frame once the layout has settled on the wrapped captions and the changed switch.
+    QCoreApplication::processEvents();
+    const QImage frame = window->grabWindow();
     ASSERT_FALSE(frame.isNull());
     QDir().mkpath(QStringLiteral(VELLPORT_SCREENSHOT_DIR));
     EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/monitoring-consent.png")));
+
+    // The switches follow the model, and switching one writes the consent back.
+    model.setShareUsage(false);
+    EXPECT_FALSE(usage->property("checked").toBool());
+    QMetaObject::invokeMethod(usage, "toggle");
+    QMetaObject::invokeMethod(usage, "toggled");
+    EXPECT_TRUE(model.shareUsage());
+    // The switch still follows the model after the user flipped it (the sheet and the settings share it).
+    model.setShareUsage(false);
+    EXPECT_FALSE(usage->property("checked").toBool());
+    model.setShareCrashes(false);
+    EXPECT_FALSE(notice->property("visible").toBool());
 }

@@ -126,7 +126,7 @@ TEST(MonitoringRecorderRelease, FollowsAnUploadedReleaseToItsVerifiedPublication
     const qsizetype ended = f.client->events.size();
     afterRestart.finishRelease(id, QStringLiteral("unconfirmed"), nullptr, QStringLiteral("verification"));
     EXPECT_EQ(f.client->events.size(), ended);
-    EXPECT_FALSE(f.defaults->contains(MonitoringRecorder::attemptsKey()));
+    EXPECT_FALSE(f.defaults->contains(MonitoringDefaultsKey::releaseAttempts));
 }
 
 TEST(MonitoringRecorderRelease, FailureClosesOpenStagesWithTheErrorsCategory)
@@ -282,7 +282,7 @@ TEST(MonitoringRecorderUpdates, FollowsOneUpdateFromStartToItsEnd)
 {
     RecorderFixture f;
     f.recorder.updateStarted(QStringLiteral("57"));
-    const QString updateID = f.defaults->stringValue(MonitoringRecorder::updateIDKey());
+    const QString updateID = f.defaults->stringValue(MonitoringDefaultsKey::updateID);
     ASSERT_FALSE(QUuid::fromString(updateID).isNull());
     EXPECT_EQ(f.last().event, QStringLiteral("update_started"));
     EXPECT_EQ(f.last().properties,
@@ -292,13 +292,13 @@ TEST(MonitoringRecorderUpdates, FollowsOneUpdateFromStartToItsEnd)
     f.recorder.updateDownloaded(QStringLiteral("57"));
     EXPECT_EQ(f.last().event, QStringLiteral("update_downloaded"));
     EXPECT_EQ(f.last().properties.value(QStringLiteral("update_id")), updateID);
-    EXPECT_EQ(f.defaults->stringValue(MonitoringRecorder::updateTargetKey()), QStringLiteral("57"));
+    EXPECT_EQ(f.defaults->stringValue(MonitoringDefaultsKey::updateTarget), QStringLiteral("57"));
 
     f.recorder.updateFinished(true, nullptr);
     EXPECT_EQ(f.last().event, QStringLiteral("update_cancelled"));
     EXPECT_EQ(f.last().properties, (QMap<QString, QString> {{QStringLiteral("update_id"), updateID}}));
-    EXPECT_FALSE(f.defaults->contains(MonitoringRecorder::updateIDKey()));
-    EXPECT_FALSE(f.defaults->contains(MonitoringRecorder::updateTargetKey()));
+    EXPECT_FALSE(f.defaults->contains(MonitoringDefaultsKey::updateID));
+    EXPECT_FALSE(f.defaults->contains(MonitoringDefaultsKey::updateTarget));
 
     // No update followed: nothing.
     const qsizetype count = f.client->events.size();
@@ -307,7 +307,7 @@ TEST(MonitoringRecorderUpdates, FollowsOneUpdateFromStartToItsEnd)
 
     // A download seen without its start still gets an id, so its failure is reported.
     f.recorder.updateDownloaded(QStringLiteral("58"));
-    const QString second = f.defaults->stringValue(MonitoringRecorder::updateIDKey());
+    const QString second = f.defaults->stringValue(MonitoringDefaultsKey::updateID);
     EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(second, updateID);
     f.recorder.updateFinished(false,
@@ -326,7 +326,7 @@ TEST(MonitoringRecorderOnboarding, ReportsTheSetupAttemptStepByStep)
     ASSERT_EQ(f.client->names(), QStringList {QStringLiteral("setup_started")});
     const QString setupID = f.last().properties.value(QStringLiteral("setup_id"));
     EXPECT_EQ(f.last().properties.value(QStringLiteral("is_replay")), QStringLiteral("false"));
-    EXPECT_EQ(f.defaults->stringValue(MonitoringRecorder::setupAttemptIDKey()), setupID);
+    EXPECT_EQ(f.defaults->stringValue(MonitoringDefaultsKey::setupAttemptID), setupID);
 
     f.recorder.recordOnboardingProgress(
         progress(OnboardingStage::addApp), progress(OnboardingStage::build), false, false);
@@ -352,7 +352,7 @@ TEST(MonitoringRecorderOnboarding, ReportsTheSetupAttemptStepByStep)
         progress(OnboardingStage::build), progress(OnboardingStage::signing), false, false);
     EXPECT_EQ(f.last().properties.value(QStringLiteral("setup_step")), QStringLiteral("build"));
     EXPECT_EQ(f.last().properties.value(QStringLiteral("setup_id")), setupID);
-    EXPECT_EQ(f.defaults->value(MonitoringRecorder::setupStagesKey()).toList(), (QVariantList {0, 1}));
+    EXPECT_EQ(f.defaults->value(MonitoringDefaultsKey::setupStages).toList(), (QVariantList {0, 1}));
 
     // Completing at the last stage reports it; the guide skipped reports the abandoned step.
     afterRestart.recordOnboardingProgress(
@@ -376,7 +376,7 @@ TEST(MonitoringRecorderOnboarding, ReportsTheSetupAttemptStepByStep)
     EXPECT_EQ(f.last().event, QStringLiteral("setup_started"));
     EXPECT_EQ(f.last().properties.value(QStringLiteral("is_replay")), QStringLiteral("true"));
     EXPECT_NE(f.last().properties.value(QStringLiteral("setup_id")), setupID);
-    EXPECT_FALSE(f.defaults->contains(MonitoringRecorder::setupStagesKey()));
+    EXPECT_FALSE(f.defaults->contains(MonitoringDefaultsKey::setupStages));
 }
 
 TEST(MonitoringRecorderErrors, CategoriesAreFixedWords)

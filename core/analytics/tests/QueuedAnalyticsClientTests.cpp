@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr Instant kNow = 740000000.5; // 2024-06-14T21:33:20.500Z
+constexpr Instant kNow = 740000000.5; // 2024-06-13T19:33:20.500Z
 
 MonitoringConfiguration configured(const QUrl &host = QUrl(QStringLiteral("https://ingest.example")))
 {
@@ -160,10 +160,10 @@ TEST(QueuedAnalyticsClientUpload, PostsBatchesAsJsonToTheBatchPath)
             {QStringLiteral("properties"),
                 QJsonObject {{QStringLiteral("feature"), QStringLiteral("updates")},
                     {QStringLiteral("distinct_id"), distinctID}}},
-            {QStringLiteral("timestamp"), QStringLiteral("2024-06-14T21:33:20.500Z")},
+            {QStringLiteral("timestamp"), QStringLiteral("2024-06-13T19:33:20.500Z")},
             {QStringLiteral("uuid"), queued.at(0).uuid}}));
     EXPECT_EQ(batch.at(1).toObject().value(QStringLiteral("timestamp")).toString(),
-        QStringLiteral("2024-06-14T21:33:21.750Z"));
+        QStringLiteral("2024-06-13T19:33:21.750Z"));
     EXPECT_EQ(
         batch.at(1).toObject().value(QStringLiteral("properties")).toObject().value(QStringLiteral("topic")).toString(),
         QStringLiteral("onboarding"));
@@ -278,7 +278,7 @@ TEST(QueuedAnalyticsClientCrash, CrashReportsNeedTheirOwnConsentAndLeaveNoFolder
     ASSERT_EQ(f.transport->batches.size(), 1);
     const QJsonObject event = f.transport->batches.first().at(0).toObject();
     EXPECT_EQ(event.value(QStringLiteral("event")).toString(), QStringLiteral("$exception"));
-    EXPECT_EQ(event.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2024-06-14T21:33:20.500Z"));
+    EXPECT_EQ(event.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2024-06-13T19:33:20.500Z"));
     const QJsonObject properties = event.value(QStringLiteral("properties")).toObject();
     EXPECT_EQ(properties.value(QStringLiteral("$exception_type")).toString(), QStringLiteral("std::terminate"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_message")).toString(),
@@ -299,7 +299,7 @@ TEST(MonitoringEventQueueFile, IsPrivateAtomicAndBounded)
         event.uuid = QString::number(i);
         event.event = QStringLiteral("feature_used");
         event.properties = feature("signing");
-        event.timestamp = QStringLiteral("2024-06-14T21:33:20.500Z");
+        event.timestamp = QStringLiteral("2024-06-13T19:33:20.500Z");
         ASSERT_TRUE(queue.append(event));
     }
     QStringList ids;
