@@ -92,14 +92,20 @@ void PipelineManager::cancelRun(PipelineRun &)
 
 // Usage analytics.
 
-std::optional<QString> PipelineManager::reportReleaseStarted(const ProjectProfile &)
+std::optional<QString> PipelineManager::reportReleaseStarted(const ProjectProfile &profile)
 {
-    return std::nullopt;
+    return m_monitoring->releaseStarted(profile);
 }
 
-void PipelineManager::reportStageStarted(const QString &) { }
+void PipelineManager::reportStageStarted(const QString &stage)
+{
+    m_monitoring->stageStarted(stage);
+}
 
-void PipelineManager::reportStageCompleted(const QString &, const QString &) { }
+void PipelineManager::reportStageCompleted(const QString &stage, const QString &outcome)
+{
+    m_monitoring->stageCompleted(stage, outcome);
+}
 
 void PipelineManager::reportReleaseFinished(
     const QString &outcome, std::exception_ptr error, const std::optional<QString> &stage)
@@ -107,4 +113,7 @@ void PipelineManager::reportReleaseFinished(
     m_monitoring->finishRelease(m_monitoringReleaseID, outcome, error, stage);
 }
 
-void PipelineManager::reportReleaseCompleted(bool) { }
+void PipelineManager::reportReleaseCompleted(bool uploaded)
+{
+    m_monitoring->releaseCompleted(m_monitoringReleaseID, uploaded);
+}

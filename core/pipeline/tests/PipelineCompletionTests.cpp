@@ -47,7 +47,8 @@ TEST(PipelineCompletion, SummarisesRecordsAndAnnouncesTheRelease)
     EXPECT_EQ(manifest.releaseNotes, QStringLiteral("- Faster orbits"));
     EXPECT_EQ(manifest.notesURL, QUrl::fromLocalFile(notes));
     EXPECT_FALSE(manifest.websitePublication);
-    EXPECT_FALSE(manifest.monitoringReleaseID);
+    // The recorder gives a release id even with analytics off.
+    EXPECT_TRUE(manifest.monitoringReleaseID);
     EXPECT_EQ(manifest.wasNotarized, false);
     EXPECT_FALSE(manifest.githubPublicationSucceeded);
 
@@ -102,9 +103,7 @@ TEST(PipelineCompletion, AFailureIsLoggedKeptAnnouncedAndMarkedOnItsStepOnly)
     EXPECT_EQ(event.appName, QStringLiteral("Orbit"));
     EXPECT_EQ(event.version, QStringLiteral("1.2.0"));
     EXPECT_EQ(event.outcome, ReleaseNotificationEvent::Outcome::failed);
-    // Without analytics the release id is a fresh UUID.
-    EXPECT_FALSE(QUuid(event.releaseID).isNull());
-    EXPECT_EQ(event.releaseID, event.releaseID.toUpper());
+    EXPECT_FALSE(event.releaseID.isEmpty());
 }
 
 TEST(PipelineCompletion, AFailureWithoutAVersionAnnouncesAnEmptyVersion)

@@ -178,3 +178,62 @@ TEST(PipelineManager, AfterEveryOutcomeTheWorktreeIsGoneAndTheFlagsAreClear)
         EXPECT_FALSE(f.manager->isCancelling());
     }
 }
+
+TEST(PipelineManager, CancellationAtEachStageEndsTheRunThere)
+{
+    struct Case
+    {
+        const char *engine;
+        // The row the cancellation marks, by id; "" for the first row (nothing ran yet).
+        const char *step;
+        // What still runs after it: work that can't be cancelled ends by itself and the run goes on to its next
+        // check; the worktree's removal, once one was made.
+        QStringList after;
+    };
+    const QStringList removal {"removeCheckout"};
+    const Case cases[] = {
+        {"sourceStatus", "", {}},
+        {"prepareCheckout", "", {}},
+        {"scanCertificates", "", removal},
+        {"validateXcode", "", QStringList {"loadProject"} + removal},
+        {"loadProject", "", removal},
+        {"readVersionInfo", "version", QStringList {"writeVersion"} + removal},
+        {"writeVersion", "version", removal},
+        {"archive", "archive", removal},
+        {"inspect", "inspect", removal},
+        {"buildDiskImage", "dmg", removal},
+        {"notarize", "notarize", removal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.engine);
+        PipelineFixture f;
+        f.profile.notarization.enabled = true;
+        f.profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Jane (TEAM123456)");
+        f.engines->holdAt = QString::fromLatin1(c.engine);
+        f.engines->onHold = [&](const QString &) {
+            f.manager->cancel();
+            // Work that can't be cancelled ends by itself; the run stops at its next check.
+            QTimer::singleShot(0, [&] { f.engines->release(); });
+        };
+        RunRequest request;
+        request.appSource = AppSourceSelection::committed(QStringLiteral("main"), QStringLiteral("0123456789abcdef"));
+        f.run(request);
+
+        EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+        EXPECT_EQ(f.errorLines(), (QStringList {"Stopping release pipeline...", "Pipeline cancelled by user."}));
+        const int row = *c.step ? int(std::find_if(f.manager->steps().begin(), f.manager->steps().end(),
+                                          [&](const PipelineStep &step) { return step.id == QLatin1String(c.step); })
+                            - f.manager->steps().begin())
+                                : 0;
+        EXPECT_EQ(f.manager->currentStepIndex(), row);
+        EXPECT_EQ(f.manager->steps()[row].status, StepStatus::failed);
+        EXPECT_EQ(f.manager->steps()[row].message, QStringLiteral("Cancelled"));
+        // Nothing after the stage where it was cancelled ran, and the worktree is gone.
+        const qsizetype held = f.engines->calls.indexOf(QString::fromLatin1(c.engine));
+        EXPECT_EQ(f.engines->calls.mid(held + 1), c.after);
+        EXPECT_FALSE(QFileInfo::exists(f.engines->checkoutFolder()));
+        EXPECT_FALSE(f.manager->completedManifest());
+        EXPECT_TRUE(f.notices.isEmpty());
+        EXPECT_FALSE(f.manager->isRunning());
+    }
+}

@@ -6,7 +6,9 @@
 #include "AwaitTask.h"
 #include "FakeReleaseEngines.h"
 #include "QtPrinters.h"
+#include "analytics/MonitoringRecorder.h"
 #include "foundation/ManualClock.h"
+#include "foundation/VellportError.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,48 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Records what the pipeline reports of a release attempt, as one text per call.
+class RecordingMonitor : public MonitoringRecorder
+{
+public:
+    QStringList calls;
+    QString releaseID = QStringLiteral("ATTEMPT-1");
+
+    QString releaseStarted(const ProjectProfile &profile) override
+    {
+        calls.append(QStringLiteral("started ") + profile.appName);
+        return releaseID;
+    }
+    void stageStarted(const QString &stage) override { calls.append(QStringLiteral("stage ") + stage); }
+    void stageCompleted(const QString &stage, const QString &outcome) override
+    {
+        calls.append(QStringLiteral("completed ") + stage + QLatin1Char(' ') + outcome);
+    }
+    void finishRelease(const std::optional<QString> &id, const QString &outcome, std::exception_ptr error,
+        const std::optional<QString> &stage) override
+    {
+        QString described;
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const VellportError &failure) {
+                described = failure.message();
+            } catch (...) {
+                described = QStringLiteral("?");
+            }
+        }
+        calls.append(
+            QStringLiteral("finished %1 %2 [%3] %4")
+                .arg(id.value_or(QStringLiteral("-")), outcome, described, stage.value_or(QStringLiteral("-"))));
+    }
+    void releaseCompleted(const std::optional<QString> &id, bool uploaded) override
+    {
+        calls.append(QStringLiteral("release completed %1 %2")
+                         .arg(id.value_or(QStringLiteral("-")),
+                             uploaded ? QStringLiteral("uploaded") : QStringLiteral("packaged")));
+    }
+};
 
 class RecordingSounds : public SystemSoundPlayer
 {
