@@ -31,6 +31,7 @@
 #include "tools/AppSourceStatus.h"
 #include "tools/VersionInfo.h"
 
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
@@ -246,6 +247,11 @@ public:
     Q_INVOKABLE QVariantList appSourceBranches(const QString &profileID) const;
     Q_INVOKABLE QVariantMap appSourceSelection(const QString &profileID) const;
     Q_INVOKABLE void setAppSourceSelection(const QString &profileID, const QVariantMap &selection);
+    // Awaitable from QML with `.then(function(result) { ... })`.
+    Q_INVOKABLE QCoro::QmlTask reviewRelease(const QString &profileID);
+    // Resolves to the check (a releasePreFlightCheck), or to nothing for an unknown app.
+    Q_INVOKABLE QCoro::QmlTask buildLocalTestCheck(const QString &profileID);
+    Q_INVOKABLE QCoro::QmlTask skipWebsitePublishingForRelease(const QString &profileID);
 
 Q_SIGNALS:
     void profileStoreChanged();
@@ -322,6 +328,7 @@ private:
     QCoro::Task<void> performReviewChecks(ProjectProfile profile, std::shared_ptr<ReviewRace> race);
     QCoro::Task<void> limitReview(std::shared_ptr<ReviewRace> race, CancellationToken cancel);
     void setStartReleaseError(const QString &error);
+    static QCoro::Task<QVariant> nothingToAwait();
 
     QString activeProfileIDText() const;
     int profileFileStatusesRevision() const { return m_profileFileStatusesRevision; }
