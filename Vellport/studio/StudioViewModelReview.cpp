@@ -2,6 +2,7 @@
 // check, website publishing skipped for one release, and startRelease.
 
 #include "StudioViewModel.h"
+#include "analytics/MonitoringRecorder.h"
 #include "foundation/VellportError.h"
 
 #include <QCoroFuture>
@@ -191,6 +192,10 @@ bool StudioViewModel::startRelease(const ProjectProfile &profile, ReleasePipelin
     const QString scheme = releaseScheme(profile);
     m_environment.guides->closeDeveloperIDGuide();
     m_environment.guides->closeAppPasswordGuide();
+    const std::shared_ptr<MonitoringRecorder> monitoring = pipeline.monitoring();
+    if (monitoring && !profile.webDeploy.websiteRepoPath.isEmpty() && !profile.sparkle.appcastPath.isEmpty()
+        && !profile.notarization.signingIdentity.isEmpty())
+        monitoring->captureAllowed(QStringLiteral("project_setup_completed"), {});
     pipeline.clearLogs();
     setConsoleExpanded(true);
 

@@ -4,6 +4,7 @@
 #include "AwaitTask.h"
 #include "StudioTestSupport.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,9 @@ ProjectProfile publishingOrbit(Studio &fixture)
     orbit.notarization.signingIdentity = kDeveloperID;
     orbit.notarization.enabled = true;
     orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    orbit.webDeploy.gitCommitAndPush = true;
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site/downloads")));
     fixture.store->setSelectedProfile(orbit);
     return orbit;
 }
@@ -224,6 +228,8 @@ TEST(StudioReview, StartReleaseHandsTheAppsValuesToThePipeline)
     studio.setSkippedWebsiteProfileID(orbit.id);
 
     FakeReleasePipeline pipeline;
+    auto analytics = std::make_shared<RecordingAnalyticsClient>();
+    pipeline.recorder = std::make_shared<MonitoringRecorder>(analytics);
     const AppSourceSelection branch = AppSourceSelection::committed(QStringLiteral("main"), kCommit);
     ASSERT_TRUE(studio.startRelease(orbit, pipeline, branch));
     ASSERT_EQ(pipeline.starts.size(), 1);
@@ -245,6 +251,8 @@ TEST(StudioReview, StartReleaseHandsTheAppsValuesToThePipeline)
     EXPECT_EQ(
         fixture.guides->calls, (QStringList {QStringLiteral("closeDeveloperID"), QStringLiteral("closeAppPassword")}));
     EXPECT_TRUE(studio.startReleaseError().isEmpty());
+    // Website, update feed and signing are all set up.
+    EXPECT_EQ(analytics->names(), QStringList {QStringLiteral("project_setup_completed")});
     // The stored profile is unchanged.
     EXPECT_EQ(fixture.stored(orbit.id).sparkle.appcastPath, orbit.sparkle.appcastPath);
 }

@@ -9,6 +9,8 @@
 #include "ReleasePipeline.h"
 #include "StudioEnvironment.h"
 #include "StudioViewModel.h"
+#include "analytics/AnalyticsClient.h"
+#include "analytics/MonitoringRecorder.h"
 #include "foundation/ManualClock.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
@@ -183,6 +185,25 @@ public:
     void identities(const QList<QPair<QString, QString>> &hashAndName);
 };
 
+// Analytics switched on, keeping every event it is handed.
+class RecordingAnalyticsClient : public AnalyticsClient
+{
+public:
+    QList<QPair<QString, QMap<QString, QString>>> events;
+    bool isEnabled() const override { return true; }
+    void capture(const QString &event, const QMap<QString, QString> &properties) override
+    {
+        events.append({event, properties});
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto &event : events)
+            list.append(event.first);
+        return list;
+    }
+};
+
 // Records what the studio hands to the pipeline.
 class FakeReleasePipeline : public ReleasePipeline
 {
@@ -201,6 +222,7 @@ public:
     bool running = false;
     int logClears = 0;
     QList<Start> starts;
+    std::shared_ptr<MonitoringRecorder> recorder;
 
     bool isRunning() const override { return running; }
     void clearLogs() override { ++logClears; }
@@ -209,7 +231,7 @@ public:
     {
         starts.append({projectURL, appSource, scheme, version, buildNumber, releaseNotes, profile, kind});
     }
-    std::shared_ptr<MonitoringRecorder> monitoring() const override { return nullptr; }
+    std::shared_ptr<MonitoringRecorder> monitoring() const override { return recorder; }
 };
 
 XcodeProjectInfo projectInfo(const QStringList &schemes, const std::optional<QString> &defaultScheme = std::nullopt);
