@@ -61,6 +61,55 @@ ReleasePreFlightCheck ReleaseReviewBuilder::releaseCheck(const ReleaseReviewInpu
     return check;
 }
 
+ReleasePreFlightCheck ReleaseReviewBuilder::localTestCheck(
+    const ReleaseReviewInput &input, const std::optional<QString> &xcodeProblem)
+{
+    ReleasePreFlightCheck check;
+    check.targetVersion = input.targetVersion;
+    check.targetBuild = input.targetBuild;
+    check.profileID = input.profile.id;
+    check.items.append(schemeCheck(input));
+    check.items.append(xcodeCheck(xcodeProblem));
+    check.items.append(localSigningCheck(input));
+    check.items.append(item(notarizationItem, StudioStep::codeSigning, ReleasePreFlightStatus::skipped,
+        QStringLiteral("Notarization bypassed"),
+        QStringLiteral("A local test disk image is not sent to Apple's notary service.")));
+    check.items.append(diskImageCheck(input));
+    check.items.append(versionCheck(input));
+    check.items.append(notesCheck(input));
+    check.items.append(item(publishingItem, StudioStep::githubRelease, ReleasePreFlightStatus::skipped,
+        QStringLiteral("Publishing bypassed"),
+        QStringLiteral("The test disk image stays on this Mac: no update feed, website or GitHub release is "
+                       "touched.")));
+    return check;
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::xcodeCheck(const std::optional<QString> &problem)
+{
+    if (problem) {
+        return item(xcodeItem, StudioStep::xcodeScheme, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Xcode can't build yet"), *problem,
+            QStringLiteral("The app can't be archived until Xcode is set up."));
+    }
+    return item(xcodeItem, StudioStep::xcodeScheme, ReleasePreFlightStatus::ready, QStringLiteral("Xcode is ready"),
+        QStringLiteral("The active developer folder belongs to a full Xcode installation."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::localSigningCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::codeSigning;
+    const QString &identity = input.profile.notarization.signingIdentity;
+    if (identity.isEmpty()) {
+        return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing picked automatically"),
+            QStringLiteral("The test build signs with the first identity in your keychain."));
+    }
+    if (identity == QLatin1String("-")) {
+        return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Ad hoc signing"),
+            QStringLiteral("The test build is signed for this Mac."));
+    }
+    return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing identity chosen"), identity);
+}
+
 ReleasePreFlightItem ReleaseReviewBuilder::schemeCheck(const ReleaseReviewInput &input)
 {
     const StudioStep step = StudioStep::xcodeScheme;

@@ -58,7 +58,7 @@ struct ReleaseReviewInput
     qint64 targetBuild = 0;
     QString releaseNotesText;
     VersionValidation versionValidation;
-    // The notary state of this app and identity, as last checked.
+    // The notary state of this app and identity, as last checked (the review's own check, when it made one).
     NotaryTestState notary;
     bool isSparkleConfigured = false;
     bool websiteFolderExists = false;
@@ -82,8 +82,14 @@ public:
     static constexpr qint64 gitHubItem = 9;
     static constexpr qint64 websiteItem = 10;
     static constexpr qint64 timeOutItem = 11;
+    static constexpr qint64 xcodeItem = 12;
+    static constexpr qint64 publishingItem = 13;
 
     static ReleasePreFlightCheck releaseCheck(const ReleaseReviewInput &input);
+    // The review of a local test disk image: built from the working copy for this Mac, without notarization or
+    // publishing. `xcodeProblem` is the sentence of an Xcode installation that can't build.
+    static ReleasePreFlightCheck localTestCheck(
+        const ReleaseReviewInput &input, const std::optional<QString> &xcodeProblem);
 
 private:
     static ReleasePreFlightItem item(qint64 id, StudioStep step, ReleasePreFlightStatus status, QString headline,
@@ -100,4 +106,6 @@ private:
     static ReleasePreFlightItem gitHubCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem websiteCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem timeOutCheck(ReleaseReviewFindings::Phase phase);
+    static ReleasePreFlightItem xcodeCheck(const std::optional<QString> &problem);
+    static ReleasePreFlightItem localSigningCheck(const ReleaseReviewInput &input);
 };

@@ -4,6 +4,7 @@
 #include "tools/AppIconResolver.h"
 #include "tools/ReleaseNotesGenerator.h"
 #include "tools/VersionManager.h"
+#include "tools/XcodeEnvironmentValidator.h"
 
 namespace {
 
@@ -13,6 +14,15 @@ QCoro::Task<QString> draftNotes(ProcessRunner runner, QString folder, QString ap
     const ReleaseNotesGenerator generator(std::move(runner));
     auto generating = generator.generate(folder, appName, version);
     co_return co_await generating;
+}
+
+QCoro::Task<void> checkXcode(ProcessRunner runner)
+{
+    auto reader = std::make_shared<DefaultXcodeEnvironmentReader>();
+    reader->runner = std::move(runner);
+    const XcodeEnvironmentValidator validator(reader);
+    auto validating = validator.validate();
+    co_await validating;
 }
 
 } // namespace
@@ -40,6 +50,8 @@ StudioEnvironment StudioEnvironment::completed() const
             return draftNotes(runner, std::move(folder), std::move(appName), std::move(version));
         };
     }
+    if (!environment.validateXcode)
+        environment.validateXcode = [runner = environment.runner] { return checkXcode(runner); };
     if (!environment.tips)
         environment.tips = FeatureTips::none();
     if (!environment.guides)

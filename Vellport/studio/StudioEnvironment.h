@@ -6,6 +6,7 @@
 #include "FloatingGuides.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "profiles/ProjectProfile.h"
 #include "publishing/GitCommandRunning.h"
 #include "tools/AppIconResolving.h"
 #include "tools/CertificateScanner.h"
@@ -36,6 +37,11 @@ struct StudioEnvironment
     std::function<QCoro::Task<XcodeProjectInfo>(QString projectPath, CancellationToken cancel)> loadProject;
     // Drafts Markdown notes from the git history of the project's folder.
     std::function<QCoro::Task<QString>(QString folder, QString appName, QString version)> generateNotes;
+    // The lowest build the app's published feeds allow (1 when nothing is published); throws the feed
+    // validator's sentence when the feeds can't be read or are invalid.
+    std::function<QCoro::Task<qint64>(ProjectProfile profile)> nextAllowedBuild;
+    // Returns when Xcode can build; throws the sentence that tells what is wrong otherwise.
+    std::function<QCoro::Task<void>()> validateXcode;
     std::shared_ptr<FeatureTips> tips;
     std::shared_ptr<FloatingGuides> guides;
 

@@ -565,3 +565,32 @@ void StudioViewModel::setAppSourceSelection(const QString &profileID, const QVar
         chosen && !id.isNull())
         setAppSourceSelection(id, *chosen);
 }
+
+QCoro::QmlTask StudioViewModel::reviewRelease(const QString &profileID)
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    if (!profile)
+        return QCoro::QmlTask(nothingToAwait());
+    return QCoro::QmlTask(reviewRelease(*profile));
+}
+
+QCoro::QmlTask StudioViewModel::buildLocalTestCheck(const QString &profileID)
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    if (!profile)
+        return QCoro::QmlTask(nothingToAwait());
+    return QCoro::QmlTask(buildLocalTestCheck(*profile));
+}
+
+QCoro::QmlTask StudioViewModel::skipWebsitePublishingForRelease(const QString &profileID)
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    if (!profile)
+        return QCoro::QmlTask(nothingToAwait());
+    return QCoro::QmlTask(skipWebsitePublishingForRelease(*profile));
+}
+
+QCoro::Task<QVariant> StudioViewModel::nothingToAwait()
+{
+    co_return QVariant();
+}

@@ -14,6 +14,7 @@
 
 #include "ProfileReadiness.h"
 #include "ReleaseNotesViewModel.h"
+#include "ReleasePipeline.h"
 #include "ReleasePreFlightCheck.h"
 #include "ReleaseReviewBuilder.h"
 #include "SigningViewModel.h"
@@ -30,6 +31,7 @@
 #include "tools/AppSourceStatus.h"
 #include "tools/VersionInfo.h"
 
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
@@ -42,6 +44,7 @@
 #include <QUuid>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -87,6 +90,7 @@ class StudioViewModel : public QObject
         QVariant localTestCheck READ localTestCheckValue WRITE setLocalTestCheckValue NOTIFY localTestCheckChanged)
     Q_PROPERTY(bool showingLocalTestSheet READ showingLocalTestSheet WRITE setShowingLocalTestSheet NOTIFY
             showingLocalTestSheetChanged)
+    Q_PROPERTY(QString startReleaseError READ startReleaseError NOTIFY startReleaseErrorChanged)
 
 public:
     // One app's unsaved editor values.
@@ -100,6 +104,7 @@ public:
     };
 
     static constexpr double initialSidebarWidth = 240;
+    static constexpr std::chrono::seconds reviewTimeLimit {30};
     static constexpr double iconCacheLifetime = 60;
     static inline const QString initialReviewPhase = QStringLiteral("Checking release configuration.");
     static inline const QString feedAndNotaryPhase
@@ -199,6 +204,25 @@ public:
 
     // The review built at once from the app's settings and the studio's state.
     ReleasePreFlightCheck buildReleasePreFlightCheck(const ProjectProfile &profile) const;
+    // The version, build, notes and scheme a release of the app takes: the editor's for the active app, else
+    // the app's draft (or the defaults).
+    Draft editorValues(const ProjectProfile &profile) const;
+
+    // Clears the app's website skip, checks the update feed and the notary credentials, then the app source and
+    // the website repository, raced against 30 seconds (a time-out item when the limit wins), and publishes the
+    // result as preFlightCheck.
+    QCoro::Task<void> reviewRelease(ProjectProfile profile);
+    // The review of a local test disk image of the app. Never fails.
+    QCoro::Task<ReleasePreFlightCheck> buildLocalTestCheck(ProjectProfile profile);
+    // Switches website publishing off for this release of the active app, or back on, and reviews again.
+    QCoro::Task<void> skipWebsitePublishingForRelease(ProjectProfile profile);
+    // The one road from the window into the pipeline: hands the app's project, the source, the scheme, the
+    // version, build and notes and the effective profile to the pipeline. Refuses (false, with
+    // startReleaseError) an app without a project and a review made for another app; does nothing while a run
+    // is in progress.
+    bool startRelease(const ProjectProfile &profile, ReleasePipeline &pipeline, const AppSourceSelection &selection,
+        ReleasePipeline::Kind kind = ReleasePipeline::Kind::release);
+    const QString &startReleaseError() const { return m_startReleaseError; }
 
     // QML: the same operations by profile id, on the profiles of `profileStore`.
     Q_INVOKABLE void loadProfile(const QString &profileID);
@@ -223,6 +247,11 @@ public:
     Q_INVOKABLE QVariantList appSourceBranches(const QString &profileID) const;
     Q_INVOKABLE QVariantMap appSourceSelection(const QString &profileID) const;
     Q_INVOKABLE void setAppSourceSelection(const QString &profileID, const QVariantMap &selection);
+    // Awaitable from QML with `.then(function(result) { ... })`.
+    Q_INVOKABLE QCoro::QmlTask reviewRelease(const QString &profileID);
+    // Resolves to the check (a releasePreFlightCheck), or to nothing for an unknown app.
+    Q_INVOKABLE QCoro::QmlTask buildLocalTestCheck(const QString &profileID);
+    Q_INVOKABLE QCoro::QmlTask skipWebsitePublishingForRelease(const QString &profileID);
 
 Q_SIGNALS:
     void profileStoreChanged();
@@ -246,8 +275,17 @@ Q_SIGNALS:
     void skippedWebsiteProfileIDChanged();
     void localTestCheckChanged();
     void showingLocalTestSheetChanged();
+    void startReleaseErrorChanged();
 
 private:
+    struct AppSourceReading
+    {
+        std::optional<AppSourceStatus> status;
+        QList<AppSourceBranch> branches;
+        AppSourceSelection selection = AppSourceSelection::workingCopy();
+    };
+    struct ReviewRace;
+
     // The generation of the active app: a switch of app makes every earlier result for the studio void.
     struct ActiveToken
     {
@@ -284,6 +322,13 @@ private:
     QCoro::Task<void> runFileStatusRefresh(
         QList<ProjectProfile> profiles, bool reloadIcons, quint64 generation, CancellationToken cancel);
     QCoro::Task<void> runReleaseNotesGeneration(QString folder, QString appName, QString version, ActiveToken token);
+    // Reads the app's source and reconciles its selection; stores both while the refresh is current.
+    QCoro::Task<AppSourceReading> readAppSource(ProjectProfile profile);
+    QCoro::Task<ReleasePreFlightCheck> runReviewChecks(ProjectProfile profile);
+    QCoro::Task<void> performReviewChecks(ProjectProfile profile, std::shared_ptr<ReviewRace> race);
+    QCoro::Task<void> limitReview(std::shared_ptr<ReviewRace> race, CancellationToken cancel);
+    void setStartReleaseError(const QString &error);
+    static QCoro::Task<QVariant> nothingToAwait();
 
     QString activeProfileIDText() const;
     int profileFileStatusesRevision() const { return m_profileFileStatusesRevision; }
@@ -343,6 +388,7 @@ private:
     std::optional<QUuid> m_skippedWebsiteProfileID;
     std::optional<ReleasePreFlightCheck> m_localTestCheck;
     bool m_showingLocalTestSheet = false;
+    QString m_startReleaseError;
 
     // Generation tokens: the active app's, and one per kind of refresh.
     quint64 m_activeGeneration = 0;

@@ -169,6 +169,12 @@ QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, Ac
 
 QCoro::Task<void> StudioViewModel::refreshAppSource(ProjectProfile profile)
 {
+    auto reading = readAppSource(std::move(profile));
+    co_await reading;
+}
+
+QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(ProjectProfile profile)
+{
     const QUuid id = profile.id;
     const quint64 generation = ++m_appSourceGenerations[id];
     const std::optional<QString> project = projectPath(profile);
@@ -176,44 +182,47 @@ QCoro::Task<void> StudioViewModel::refreshAppSource(ProjectProfile profile)
         m_appSourceStatuses.remove(id);
         m_appSourceBranches.remove(id);
         setAppSourceSelection(id, AppSourceSelection::workingCopy());
-        co_return;
+        co_return AppSourceReading {};
     }
 
     QPointer<StudioViewModel> self(this);
     const AppSourceInspector inspector(m_environment.git, m_environment.homeDirectory);
-    auto reading = inspector.status(*project);
-    auto listing = inspector.branches(*project);
-    const std::optional<AppSourceStatus> status = co_await reading;
-    const QList<AppSourceBranch> branches = co_await listing;
-    // A newer refresh of the app supersedes this one; the app left behind keeps what it had.
-    if (!self || generation != m_appSourceGenerations.value(id) || m_activeProfileID != id)
-        co_return;
+    auto statusReading = inspector.status(*project);
+    auto branchListing = inspector.branches(*project);
+    AppSourceReading reading;
+    reading.status = co_await statusReading;
+    reading.branches = co_await branchListing;
+    if (!self)
+        co_return reading;
 
-    auto listed = [&branches](const QString &name) -> std::optional<AppSourceBranch> {
-        for (const AppSourceBranch &branch : branches) {
+    auto listed = [&reading](const QString &name) -> std::optional<AppSourceBranch> {
+        for (const AppSourceBranch &branch : reading.branches) {
             if (branch.name == name)
                 return branch;
         }
         return std::nullopt;
     };
-    m_appSourceBranches.insert(id, branches);
-    if (status)
-        m_appSourceStatuses.insert(id, *status);
-    else
-        m_appSourceStatuses.remove(id);
-
-    AppSourceSelection selection = AppSourceSelection::workingCopy();
     const auto previous = m_appSourceSelections.constFind(id);
     if (previous != m_appSourceSelections.cend() && previous->kind == AppSourceSelection::Kind::workingCopy) {
-        selection = *previous;
+        reading.selection = *previous;
     } else if (previous != m_appSourceSelections.cend() && listed(previous->branch)) {
         const AppSourceBranch branch = *listed(previous->branch);
-        selection = AppSourceSelection::committed(branch.name, branch.commit);
-    } else if (status && listed(status->branch)) {
-        const AppSourceBranch branch = *listed(status->branch);
-        selection = AppSourceSelection::committed(branch.name, branch.commit);
+        reading.selection = AppSourceSelection::committed(branch.name, branch.commit);
+    } else if (reading.status && listed(reading.status->branch)) {
+        const AppSourceBranch branch = *listed(reading.status->branch);
+        reading.selection = AppSourceSelection::committed(branch.name, branch.commit);
     }
-    setAppSourceSelection(id, selection);
+
+    // A newer refresh of the app supersedes this one; the app left behind keeps what it had.
+    if (generation != m_appSourceGenerations.value(id) || m_activeProfileID != id)
+        co_return reading;
+    m_appSourceBranches.insert(id, reading.branches);
+    if (reading.status)
+        m_appSourceStatuses.insert(id, *reading.status);
+    else
+        m_appSourceStatuses.remove(id);
+    setAppSourceSelection(id, reading.selection);
+    co_return reading;
 }
 
 // MARK: Release notes

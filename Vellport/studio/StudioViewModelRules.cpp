@@ -99,8 +99,12 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
 
 QString StudioViewModel::releaseScheme(const ProjectProfile &profile) const
 {
-    if (!m_selectedScheme.isEmpty() && (m_availableSchemes.isEmpty() || m_availableSchemes.contains(m_selectedScheme)))
-        return m_selectedScheme;
+    // Another app's scheme list is not known here; its draft keeps the scheme chosen for it.
+    const bool active = m_activeProfileID == profile.id;
+    const QString studioScheme = active ? m_selectedScheme : m_drafts.value(profile.id).selectedScheme;
+    const QStringList listed = active ? m_availableSchemes : QStringList();
+    if (!studioScheme.isEmpty() && (listed.isEmpty() || listed.contains(studioScheme)))
+        return studioScheme;
     if (profile.selectedScheme && !profile.selectedScheme->isEmpty())
         return *profile.selectedScheme;
     return profile.appName;
@@ -123,24 +127,16 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.scheme = releaseScheme(profile);
     input.availableSchemes = m_activeProfileID == profile.id ? m_availableSchemes : QStringList();
 
-    if (m_activeProfileID == profile.id) {
-        input.targetVersion = m_releaseNotesVM->targetVersion();
-        input.targetBuild = m_releaseNotesVM->targetBuild();
-        input.releaseNotesText = m_releaseNotesVM->releaseNotesText();
-    } else {
-        const Draft draft = m_drafts.value(profile.id,
-            Draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
-                ReleaseNotesViewModel::initialNotes, {}});
-        input.targetVersion = draft.targetVersion;
-        input.targetBuild = draft.targetBuild;
-        input.releaseNotesText = draft.releaseNotesText;
-    }
+    const Draft values = editorValues(profile);
+    input.targetVersion = values.targetVersion;
+    input.targetBuild = values.targetBuild;
+    input.releaseNotesText = values.releaseNotesText;
     VersionInfo info;
     info.currentVersion = ReleaseNotesViewModel::initialVersion;
     info = m_profileVersionInfos.value(profile.id, info);
     input.versionValidation = VersionManager::validate(info, input.targetVersion, input.targetBuild);
 
-    input.notary = m_signingVM->notaryTestStatus(profile);
+    input.notary = findings.notary.value_or(m_signingVM->notaryTestStatus(profile));
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
     const DMGDesignConfig &design = profile.dmgDesign;
@@ -151,4 +147,15 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.websitePublishingSkipped = m_skippedWebsiteProfileID == profile.id;
     input.findings = findings;
     return input;
+}
+
+StudioViewModel::Draft StudioViewModel::editorValues(const ProjectProfile &profile) const
+{
+    if (m_activeProfileID == profile.id) {
+        return {m_releaseNotesVM->targetVersion(), m_releaseNotesVM->targetBuild(),
+            m_releaseNotesVM->releaseNotesText(), m_selectedScheme};
+    }
+    return m_drafts.value(profile.id,
+        Draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
+            ReleaseNotesViewModel::initialNotes, profile.selectedScheme.value_or(QString())});
 }

@@ -165,3 +165,83 @@ void SigningTools::identities(const QList<QPair<QString, QString>> &hashAndName)
         list.append(QJsonObject {{QStringLiteral("hash"), hash}, {QStringLiteral("name"), name}});
     writeFile(tools.stateDirectory() + QStringLiteral("/security/identities.json"), QJsonDocument(list).toJson());
 }
+
+XcodeProjectInfo projectInfo(const QStringList &schemes, const std::optional<QString> &defaultScheme)
+{
+    XcodeProjectInfo info;
+    info.schemes = schemes;
+    info.defaultScheme = defaultScheme;
+    return info;
+}
+
+Studio::Studio(bool gitHistoryNotes)
+{
+    orbit = StudioSandbox::profile(QStringLiteral("Orbit"), sandbox.makeProject(QStringLiteral("Orbit")));
+    comet = StudioSandbox::profile(QStringLiteral("Comet"), sandbox.makeProject(QStringLiteral("Comet")));
+    projects.projects.insert(
+        *orbit.sourceProjectPath, projectInfo({QStringLiteral("Orbit"), QStringLiteral("OrbitKit")}));
+    projects.projects.insert(*comet.sourceProjectPath, projectInfo({QStringLiteral("Comet")}));
+    store = std::make_unique<ProfileStore>(QList<ProjectProfile> {orbit, comet});
+    StudioEnvironment environment;
+    environment.homeDirectory = sandbox.home.path();
+    environment.clock = clock;
+    environment.versionManager = versions;
+    environment.git = git;
+    environment.iconResolver = icons;
+    environment.loadProject = projects.loader();
+    environment.tips = tips;
+    environment.guides = guides;
+    if (!gitHistoryNotes)
+        environment.generateNotes = [this](QString folder, QString, QString) { return notes.wait({folder}); };
+    environment.nextAllowedBuild = [this](ProjectProfile) -> QCoro::Task<qint64> {
+        ++feedChecks;
+        if (feedFailure)
+            throw makeVellportError(*feedFailure);
+        if (!gatedFeeds)
+            co_return nextAllowedBuild;
+        auto waiting = feeds.wait({});
+        co_return co_await waiting;
+    };
+    environment.validateXcode = [this]() -> QCoro::Task<void> {
+        if (xcodeProblem)
+            throw makeVellportError(*xcodeProblem, 412);
+        co_return;
+    };
+    studio = std::make_unique<StudioViewModel>(environment);
+}
+
+void Studio::select(const ProjectProfile &profile)
+{
+    store->setSelectedProfileID(profile.id);
+    studio->loadProfile(profile, *store);
+}
+
+void Studio::answerScans()
+{
+    for (qsizetype i = 0; i < projects.gate.count(); ++i)
+        if (!projects.gate.isAnswered(i))
+            projects.answer(i);
+    settle([&] { return !studio->isLoadingSchemes(); });
+}
+
+void Studio::edit(const QString &version, qint64 build, const QString &notesText)
+{
+    studio->releaseNotesVM()->setTargetVersion(version);
+    studio->releaseNotesVM()->setTargetBuild(build);
+    studio->releaseNotesVM()->setReleaseNotesText(notesText);
+    studio->saveDraft(*studio->activeProfileID());
+}
+
+void Studio::waitForFileStatuses(qsizetype count)
+{
+    ASSERT_TRUE(settle([&] { return studio->profileFileStatuses().size() >= count; }));
+    QCoreApplication::processEvents();
+}
+
+ProjectProfile Studio::stored(const QUuid &id) const
+{
+    for (const ProjectProfile &profile : store->profiles())
+        if (profile.id == id)
+            return profile;
+    return {};
+}

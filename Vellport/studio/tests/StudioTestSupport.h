@@ -6,7 +6,13 @@
 #include "FeatureTips.h"
 #include "FloatingGuides.h"
 #include "MacToolsEnvironment.h"
+#include "ReleasePipeline.h"
 #include "StudioEnvironment.h"
+#include "StudioViewModel.h"
+#include "analytics/AnalyticsClient.h"
+#include "analytics/MonitoringRecorder.h"
+#include "foundation/ManualClock.h"
+#include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitCommandRunning.h"
 #include "tools/AppIconResolving.h"
@@ -177,6 +183,93 @@ public:
     void release();
     // The keychain's identities, as hash and name.
     void identities(const QList<QPair<QString, QString>> &hashAndName);
+};
+
+// Analytics switched on, keeping every event it is handed.
+class RecordingAnalyticsClient : public AnalyticsClient
+{
+public:
+    QList<QPair<QString, QMap<QString, QString>>> events;
+    bool isEnabled() const override { return true; }
+    void capture(const QString &event, const QMap<QString, QString> &properties) override
+    {
+        events.append({event, properties});
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto &event : events)
+            list.append(event.first);
+        return list;
+    }
+};
+
+// Records what the studio hands to the pipeline.
+class FakeReleasePipeline : public ReleasePipeline
+{
+public:
+    struct Start
+    {
+        QString projectURL;
+        AppSourceSelection appSource;
+        QString scheme;
+        std::optional<QString> version;
+        std::optional<qint64> buildNumber;
+        QString releaseNotes;
+        ProjectProfile profile;
+        Kind kind = Kind::release;
+    };
+    bool running = false;
+    int logClears = 0;
+    QList<Start> starts;
+    std::shared_ptr<MonitoringRecorder> recorder;
+
+    bool isRunning() const override { return running; }
+    void clearLogs() override { ++logClears; }
+    void start(QString projectURL, AppSourceSelection appSource, QString scheme, std::optional<QString> version,
+        std::optional<qint64> buildNumber, QString releaseNotes, ProjectProfile profile, Kind kind) override
+    {
+        starts.append({projectURL, appSource, scheme, version, buildNumber, releaseNotes, profile, kind});
+    }
+    std::shared_ptr<MonitoringRecorder> monitoring() const override { return recorder; }
+};
+
+XcodeProjectInfo projectInfo(const QStringList &schemes, const std::optional<QString> &defaultScheme = std::nullopt);
+
+// A studio over fakes, with two apps whose projects exist and a store that holds both.
+struct Studio
+{
+    StudioSandbox sandbox;
+    std::shared_ptr<FakeGit> git = std::make_shared<FakeGit>();
+    std::shared_ptr<FakeVersionManager> versions = std::make_shared<FakeVersionManager>();
+    std::shared_ptr<FakeIconResolver> icons = std::make_shared<FakeIconResolver>();
+    std::shared_ptr<RecordingTips> tips = std::make_shared<RecordingTips>();
+    std::shared_ptr<RecordingGuides> guides = std::make_shared<RecordingGuides>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
+    FakeProjectReader projects;
+    Gate<QString> notes;
+    // The published feeds: the next allowed build, a failure sentence, or, when gated, the test's answer.
+    qint64 nextAllowedBuild = 1;
+    std::optional<QString> feedFailure;
+    bool gatedFeeds = false;
+    Gate<qint64> feeds;
+    int feedChecks = 0;
+    std::optional<QString> xcodeProblem;
+    ProjectProfile orbit;
+    ProjectProfile comet;
+    std::unique_ptr<ProfileStore> store;
+    std::unique_ptr<StudioViewModel> studio;
+
+    // `gitHistoryNotes`: release notes come from the real generator instead of the gate.
+    explicit Studio(bool gitHistoryNotes = false);
+    void select(const ProjectProfile &profile);
+    // Answers every scan still waiting, oldest first.
+    void answerScans();
+    // Types into the editor; the main window saves the draft after each change.
+    void edit(const QString &version, qint64 build, const QString &notes);
+    void waitForFileStatuses(qsizetype count);
+    // The stored copy of the app.
+    ProjectProfile stored(const QUuid &id) const;
 };
 
 // Runs the event loop until `done` holds; false when it never did within the guard time.
