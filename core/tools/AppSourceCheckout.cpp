@@ -18,10 +18,12 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
+// Git's answers here are a line at most, and the rest of its output only explains a failure.
 ProcessRunOptions inFolder(const QString &folder)
 {
     ProcessRunOptions options;
     options.currentDirectory = folder;
+    options.captureLimit = ProcessRunner::diagnosticCaptureLimit;
     return options;
 }
 

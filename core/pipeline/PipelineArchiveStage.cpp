@@ -1,0 +1,78 @@
+// Stage 1 of a full release: Xcode check, project, scheme, update-framework set-up, version sync, archive.
+
+#include "PipelineRun.h"
+#include "foundation/VellportError.h"
+#include "tools/VersionManager.h"
+
+QCoro::Task<QString> PipelineManager::buildArchiveStage(PipelineRun &run)
+{
+    const ProjectProfile &profile = run.profile;
+    appendLog(QStringLiteral("\n[1/6] Building Xcode Archive"));
+
+    auto validating = engine(m_engines->validateXcode());
+    co_await validating;
+    auto loading = engine(m_engines->loadProject(run.buildURL, run.cancel));
+    const XcodeProjectInfo project = co_await loading;
+
+    QString requested = run.scheme;
+    if (requested.isEmpty())
+        requested = profile.selectedScheme.value_or(profile.appName);
+    QString scheme = requested;
+    if (run.appSource.kind == AppSourceSelection::Kind::committed && !project.schemes.contains(requested)) {
+        throw makeVellportError(QStringLiteral("The selected app branch does not contain the '") + requested
+            + QStringLiteral("' Xcode scheme. Choose another branch or scheme before shipping."));
+    }
+    if (!project.schemes.contains(requested) && !project.schemes.isEmpty()) {
+        scheme = project.defaultScheme && project.schemes.contains(*project.defaultScheme) ? *project.defaultScheme
+                                                                                           : project.schemes.first();
+        appendLog(QStringLiteral("   Info: Target scheme '") + requested + QStringLiteral("' not found in ")
+            + project.name + QStringLiteral("; falling back to '") + scheme + QLatin1Char('\''));
+    }
+
+    if (!profile.sparkle.appcastPath.isEmpty()) {
+        auto integrating = ensureUpdateFramework(run, project);
+        co_await integrating;
+    }
+    checkCancelled(run);
+
+    if (run.version && run.buildNumber) {
+        const QString version = *run.version;
+        const QString build = QString::number(*run.buildNumber);
+        updateStep(QStringLiteral("version"), StepStatus::running,
+            QStringLiteral("Syncing v") + version + QStringLiteral(" (Build ") + build + QStringLiteral(")..."));
+        const std::optional<QString> appcastPath = profile.sparkle.appcastPath.isEmpty()
+            ? std::nullopt
+            : std::optional<QString>(profile.sparkle.appcastPath);
+        auto reading = engine(m_engines->readVersionInfo(project, appcastPath));
+        const VersionInfo info = co_await reading;
+        const VersionValidation validation = VersionManager::validate(info, version, *run.buildNumber);
+        if (validation.message && validation.severity == VersionValidation::Severity::blocker)
+            throw makeVellportError(*validation.message);
+        if (validation.message && validation.severity == VersionValidation::Severity::warning)
+            appendLog(QStringLiteral("   Info: Version notice: ") + *validation.message);
+        auto writing = engine(m_engines->writeVersion(project, version, *run.buildNumber));
+        co_await writing;
+        appendLog(QStringLiteral("   Success: Info.plist synchronized (v") + version + QStringLiteral(" \u2022 Build ")
+            + build + QLatin1Char(')'));
+        updateStep(QStringLiteral("version"), StepStatus::succeeded,
+            QLatin1Char('v') + version + QStringLiteral(" (Build ") + build + QLatin1Char(')'));
+    }
+    checkCancelled(run);
+
+    updateStep(QStringLiteral("archive"), StepStatus::running, QStringLiteral("Compiling Release Build..."));
+    auto archiving = engine(m_engines->archive(
+        project, scheme, run.signingIdentity, run.version, run.buildNumber, logInbox()->callback(), run.cancel));
+    const QString appURL = co_await archiving;
+    QString name = appURL;
+    while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    updateStep(QStringLiteral("archive"), StepStatus::succeeded,
+        QStringLiteral("Exported ") + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
+    co_return appURL;
+}
+
+QCoro::Task<void> PipelineManager::ensureUpdateFramework(PipelineRun &, XcodeProjectInfo)
+{
+    appendLog(QStringLiteral("   Ensuring Sparkle framework is integrated into Xcode project..."));
+    co_return;
+}

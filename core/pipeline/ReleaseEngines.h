@@ -1,0 +1,61 @@
+#pragma once
+
+// Every piece of outside work a release run asks for, behind one seam: the tools, the disk-image builder, the
+// update feed and the publishing engines. The pipeline decides what to do and in which order; the engines do
+// it. SystemReleaseEngines is the real thing; tests and benchmarks stand in their own.
+
+#include "diskimage/DMGBuildOptions.h"
+#include "foundation/Cancellation.h"
+#include "profiles/ProjectProfile.h"
+#include "tools/AppInfo.h"
+#include "tools/AppSourceCheckout.h"
+#include "tools/AppSourceStatus.h"
+#include "tools/SigningCertificate.h"
+#include "tools/VersionInfo.h"
+#include "tools/XcodeProjectInfo.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ReleaseEngines
+{
+public:
+    // Progress lines of an engine; called from any thread.
+    using Log = std::function<void(const QString &)>;
+
+    virtual ~ReleaseEngines() = default;
+
+    // Preflight: the app's git working copy (nothing when it can't be read), a committed branch checked out
+    // into a temporary worktree and its removal (never fails), and the keychain's signing identities.
+    virtual QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) = 0;
+    virtual QCoro::Task<AppSourceCheckout> prepareCheckout(
+        QString projectURL, QString branch, QString commit, CancellationToken cancel)
+        = 0;
+    virtual QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) = 0;
+    virtual QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) = 0;
+
+    // Archive: the Xcode installation, the project, its version numbers and the archive itself.
+    virtual QCoro::Task<void> validateXcode() = 0;
+    virtual QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) = 0;
+    virtual QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) = 0;
+    virtual QCoro::Task<void> writeVersion(XcodeProjectInfo project, QString version, qint64 build) = 0;
+    virtual QCoro::Task<QString> archive(XcodeProjectInfo project, QString scheme,
+        std::optional<QString> signingIdentity, std::optional<QString> version, std::optional<qint64> buildNumber,
+        Log log, CancellationToken cancel)
+        = 0;
+
+    // The built app and its disk image.
+    virtual QCoro::Task<AppInfo> inspect(QString appURL, CancellationToken cancel) = 0;
+    virtual QCoro::Task<QString> buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel) = 0;
+
+    // Notarization and stapling of the disk image.
+    virtual QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel)
+        = 0;
+
+    // The app's icon for the website; a null image when none is found.
+    virtual QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) = 0;
+};

@@ -1,0 +1,185 @@
+#include "FakeReleaseEngines.h"
+
+#include "foundation/VellportError.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class Release : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void released();
+};
+
+} // namespace
+
+FakeReleaseEngines::FakeReleaseEngines(QString folder)
+    : m_folder(std::move(folder))
+    , m_released(std::make_shared<Release>())
+{
+    project.projectURL = QDir(m_folder).filePath(QStringLiteral("Orbit.xcodeproj"));
+    project.name = QStringLiteral("Orbit");
+    project.schemes = {QStringLiteral("Orbit")};
+    project.defaultScheme = QStringLiteral("Orbit");
+    versionInfo = VersionInfo {QStringLiteral("1.0"), 1, std::nullopt, std::nullopt, 2};
+    app.appURL = appPath();
+    app.bundleIdentifier = QStringLiteral("com.example.orbit");
+    app.displayName = QStringLiteral("Orbit");
+    app.version = QStringLiteral("1.2.0");
+    app.build = QStringLiteral("42");
+    app.minimumOSVersion = QStringLiteral("14.0");
+    app.isCodesigned = true;
+    app.signingTeam = QStringLiteral("TEAM123456");
+    app.architectures = {QStringLiteral("arm64"), QStringLiteral("x86_64")};
+}
+
+QString FakeReleaseEngines::appPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Export/Orbit.app"));
+}
+
+QString FakeReleaseEngines::checkoutFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Vellport-App-checkout"));
+}
+
+void FakeReleaseEngines::release()
+{
+    Q_EMIT static_cast<Release *>(m_released.get())->released();
+}
+
+QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationToken cancel)
+{
+    calls.append(name);
+    for (const QString &line : logLines.value(name)) {
+        if (log)
+            log(line);
+    }
+    if (holdAt == name) {
+        if (onHold)
+            onHold(name);
+        if (cancel.canBeCancelled()) {
+            if (!cancel.isCancelled())
+                co_await qCoro(cancel.notifier(), &CancellationState::cancelled);
+            throw CancellationError();
+        }
+        const std::shared_ptr<QObject> released = m_released;
+        co_await qCoro(static_cast<Release *>(released.get()), &Release::released);
+    }
+    if (const std::exception_ptr failure = failures.value(name))
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<AppSourceStatus>> FakeReleaseEngines::sourceStatus(QString)
+{
+    auto entering = enter(QStringLiteral("sourceStatus"));
+    co_await entering;
+    co_return status;
+}
+
+QCoro::Task<AppSourceCheckout> FakeReleaseEngines::prepareCheckout(
+    QString projectURL, QString branch, QString commit, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("prepareCheckout"), {}, cancel);
+    co_await entering;
+    AppSourceCheckout checkout;
+    checkout.directory = checkoutFolder();
+    checkout.projectURL = QDir(checkout.directory).filePath(QFileInfo(projectURL).fileName());
+    checkout.branch = branch;
+    checkout.commit = commit;
+    checkout.repositoryURL = QFileInfo(projectURL).path();
+    QDir().mkpath(checkout.projectURL);
+    co_return checkout;
+}
+
+QCoro::Task<void> FakeReleaseEngines::removeCheckout(AppSourceCheckout checkout)
+{
+    calls.append(QStringLiteral("removeCheckout"));
+    removedCheckouts.append(checkout.directory);
+    QDir(checkout.directory).removeRecursively();
+    co_return;
+}
+
+QCoro::Task<QList<SigningCertificate>> FakeReleaseEngines::scanCertificates(CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("scanCertificates"), {}, cancel);
+    co_await entering;
+    co_return certificates;
+}
+
+QCoro::Task<void> FakeReleaseEngines::validateXcode()
+{
+    auto entering = enter(QStringLiteral("validateXcode"));
+    co_await entering;
+}
+
+QCoro::Task<XcodeProjectInfo> FakeReleaseEngines::loadProject(QString, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("loadProject"), {}, cancel);
+    co_await entering;
+    co_return project;
+}
+
+QCoro::Task<VersionInfo> FakeReleaseEngines::readVersionInfo(XcodeProjectInfo, std::optional<QString>)
+{
+    auto entering = enter(QStringLiteral("readVersionInfo"));
+    co_await entering;
+    co_return versionInfo;
+}
+
+QCoro::Task<void> FakeReleaseEngines::writeVersion(XcodeProjectInfo, QString version, qint64 build)
+{
+    auto entering = enter(QStringLiteral("writeVersion"));
+    co_await entering;
+    writtenVersions.append({version, build});
+}
+
+QCoro::Task<QString> FakeReleaseEngines::archive(XcodeProjectInfo, QString scheme,
+    std::optional<QString> signingIdentity, std::optional<QString>, std::optional<qint64>, Log log,
+    CancellationToken cancel)
+{
+    archivedScheme = scheme;
+    archiveIdentity = signingIdentity;
+    auto entering = enter(QStringLiteral("archive"), log, cancel);
+    co_await entering;
+    QDir().mkpath(appPath());
+    co_return appPath();
+}
+
+QCoro::Task<AppInfo> FakeReleaseEngines::inspect(QString appURL, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("inspect"), {}, cancel);
+    co_await entering;
+    AppInfo inspected = app;
+    inspected.appURL = appURL;
+    co_return inspected;
+}
+
+QCoro::Task<QString> FakeReleaseEngines::buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel)
+{
+    diskImageOptions = options;
+    auto entering = enter(QStringLiteral("buildDiskImage"), log, cancel);
+    co_await entering;
+    QFile image(options.outputDMGURL);
+    if (image.open(QIODevice::WriteOnly))
+        image.write(QByteArray(2048, 'd'));
+    co_return options.outputDMGURL;
+}
+
+QCoro::Task<void> FakeReleaseEngines::notarize(QString, QString, Log log, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("notarize"), log, cancel);
+    co_await entering;
+}
+
+QImage FakeReleaseEngines::resolveIcon(std::optional<QString>, QString, QString)
+{
+    calls.append(QStringLiteral("resolveIcon"));
+    return icon;
+}
+
+#include "FakeReleaseEngines.moc"

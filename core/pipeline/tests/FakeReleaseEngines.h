@@ -1,0 +1,73 @@
+#pragma once
+
+// Release engines that answer at once from canned values, record every call, fail where a test says so, and can
+// hold a call until the run is cancelled (as a tool would until it is killed). Shared by the pipeline's tests
+// and its overhead benchmark.
+
+#include "pipeline/ReleaseEngines.h"
+
+#include <QHash>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class FakeReleaseEngines : public ReleaseEngines
+{
+public:
+    // `folder`: where the "built" app, archive and disk image are made.
+    explicit FakeReleaseEngines(QString folder);
+
+    // Names of the calls made, in order ("sourceStatus", "archive", ...).
+    QStringList calls;
+    // The arguments some calls were made with.
+    std::optional<DMGBuildOptions> diskImageOptions;
+    std::optional<QString> archivedScheme;
+    std::optional<QString> archiveIdentity;
+    QList<std::pair<QString, qint64>> writtenVersions;
+    QStringList removedCheckouts;
+
+    // Canned answers.
+    std::optional<AppSourceStatus> status;
+    QList<SigningCertificate> certificates;
+    XcodeProjectInfo project;
+    VersionInfo versionInfo;
+    AppInfo app;
+    QImage icon;
+    // Lines each engine logs through its callback, by call name.
+    QHash<QString, QStringList> logLines;
+
+    // A call named here throws this error instead of answering.
+    QHash<QString, std::exception_ptr> failures;
+    // A call named here waits until the run's cancellation and then throws CancellationError (or answers, when
+    // its engine takes no cancellation, once `release()` is called); `onHold` is told when it starts waiting.
+    QString holdAt;
+    std::function<void(const QString &)> onHold;
+    void release();
+
+    QString appPath() const;
+    QString checkoutFolder() const;
+
+    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override;
+    QCoro::Task<AppSourceCheckout> prepareCheckout(
+        QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
+    QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
+    QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
+    QCoro::Task<void> validateXcode() override;
+    QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
+    QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) override;
+    QCoro::Task<void> writeVersion(XcodeProjectInfo project, QString version, qint64 build) override;
+    QCoro::Task<QString> archive(XcodeProjectInfo project, QString scheme, std::optional<QString> signingIdentity,
+        std::optional<QString> version, std::optional<qint64> buildNumber, Log log, CancellationToken cancel) override;
+    QCoro::Task<AppInfo> inspect(QString appURL, CancellationToken cancel) override;
+    QCoro::Task<QString> buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel) override;
+    QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel) override;
+    QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
+
+private:
+    // Records the call, logs its lines, waits when held, throws its failure.
+    QCoro::Task<void> enter(QString name, Log log = {}, CancellationToken cancel = {});
+
+    QString m_folder;
+    std::shared_ptr<QObject> m_released;
+};
