@@ -1,5 +1,5 @@
-#include "updates/XcodeProjectConfigurator.h"
 #include "TestFiles.h"
+#include "updates/XcodeProjectConfigurator.h"
 
 #include <QDir>
 #include <QFile>
