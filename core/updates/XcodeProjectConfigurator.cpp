@@ -79,6 +79,8 @@ std::optional<QString> walk(const QString &folder)
 std::optional<QString> XcodeProjectConfigurator::findSparkleUpdaterFile(
     const QString &projectPath, const QString &appName)
 {
+    if (projectPath.trimmed().isEmpty())
+        return std::nullopt; // not the current folder
     const QString root = projectRootDirectory(projectPath);
     const QStringList candidates = {
         QStringLiteral("Sources/") + appName + QLatin1Char('/') + kUpdaterFileName,

@@ -63,6 +63,7 @@ TEST_F(FindSparkleUpdaterFile, AMissingOrUnlistableFolderGivesNothing)
                   root + QStringLiteral("/Gone/App.xcodeproj"), QStringLiteral("App")),
         std::nullopt);
     EXPECT_EQ(find(), std::nullopt);
+    EXPECT_EQ(XcodeProjectConfigurator::findSparkleUpdaterFile(QString(), QStringLiteral("App")), std::nullopt);
 }
 
 TEST_F(FindSparkleUpdaterFile, AWorkspaceOrAFolderStartsFromTheRightPlace)
