@@ -7,17 +7,20 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <memory>
 
 namespace {
 
-struct ReplyDeleter
+// The reply belongs to the session too: when the session goes first, so does the reply.
+struct ReplyHandle
 {
-    void operator()(QNetworkReply *reply) const
+    QPointer<QNetworkReply> reply;
+    ~ReplyHandle()
     {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
+        if (reply) {
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        }
     }
 };
 
@@ -31,8 +34,8 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Cache-Control", "no-cache");
     request.setTransferTimeout(int(timeout.count()));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(session->get(request));
-    QNetworkReply *raw = reply.get();
+    const ReplyHandle handle {session->get(request)};
+    QNetworkReply *raw = handle.reply;
 
     // Read as it arrives so the cap holds whatever the server claims about the length.
     QByteArray body;
@@ -52,6 +55,8 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
     auto finished = qCoro(raw).waitForFinished();
     co_await finished;
+    if (!handle.reply)
+        throw makeVellportError(QStringLiteral("The update feed request ended before an answer came."));
     take();
 
     if (tooLarge)

@@ -21,7 +21,7 @@ PBXLiteral PBXLiteral::array(std::vector<PBXLiteral> elements)
     return literal;
 }
 
-PBXLiteral PBXLiteral::dictionary(std::vector<std::pair<QString, PBXLiteral>> entries)
+PBXLiteral PBXLiteral::dictionary(std::vector<PBXLiteralEntry> entries)
 {
     PBXLiteral literal;
     literal.kind = PBXNode::Kind::Dictionary;

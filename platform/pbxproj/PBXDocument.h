@@ -10,8 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <utility>
 #include <vector>
+
+struct PBXLiteralEntry;
 
 // A value to write: a string (with an optional reference comment), an array or a dictionary in key order.
 struct PBXLiteral
@@ -20,11 +21,17 @@ struct PBXLiteral
     QString string;
     QString comment;
     std::vector<PBXLiteral> elements;
-    std::vector<std::pair<QString, PBXLiteral>> entries;
+    std::vector<PBXLiteralEntry> entries;
 
     static PBXLiteral text(QString value, QString comment = {});
     static PBXLiteral array(std::vector<PBXLiteral> elements);
-    static PBXLiteral dictionary(std::vector<std::pair<QString, PBXLiteral>> entries);
+    static PBXLiteral dictionary(std::vector<PBXLiteralEntry> entries);
+};
+
+struct PBXLiteralEntry
+{
+    QString key;
+    PBXLiteral value;
 };
 
 class PBXDocument

@@ -72,6 +72,24 @@ private:
         return true;
     }
 
+    // Moves to the next member of the dictionary or array opened at `node.start`: false on a failure;
+    // `closed` set, and the node's end recorded, at its closing character.
+    bool nextMember(PBXNode &node, QChar closing, bool &closed)
+    {
+        if (!skipTrivia())
+            return false;
+        if (atEnd())
+            return fail(node.start,
+                node.isDictionary() ? QStringLiteral("a dictionary is not closed")
+                                    : QStringLiteral("an array is not closed"));
+        if (peek() == closing) {
+            ++m_position;
+            node.end = m_position;
+            closed = true;
+        }
+        return true;
+    }
+
     bool value(PBXNode &node, int depth)
     {
         if (depth > PBXParser::maximumDepth)
@@ -202,15 +220,9 @@ private:
     bool dictionary(PBXNode &node, int depth)
     {
         node.kind = PBXNode::Kind::Dictionary;
-        node.start = m_position;
-        ++m_position;
-        while (true) {
-            if (!skipTrivia())
-                return false;
-            if (atEnd())
-                return fail(node.start, QStringLiteral("a dictionary is not closed"));
-            if (peek() == QLatin1Char('}'))
-                break;
+        node.start = m_position++;
+        bool closed = false;
+        while (nextMember(node, QLatin1Char('}'), closed) && !closed) {
             PBXEntry entry;
             entry.keyStart = m_position;
             PBXNode key;
@@ -226,45 +238,29 @@ private:
                 return false;
             if (peek() != QLatin1Char(';'))
                 return fail(m_position, QStringLiteral("\";\" is missing after the value of \"%1\"").arg(entry.key));
-            entry.terminator = m_position;
-            ++m_position;
+            entry.terminator = m_position++;
             node.entries.push_back(std::move(entry));
         }
-        ++m_position;
-        node.end = m_position;
-        return true;
+        return closed;
     }
 
     bool array(PBXNode &node, int depth)
     {
         node.kind = PBXNode::Kind::Array;
-        node.start = m_position;
-        ++m_position;
-        while (true) {
-            if (!skipTrivia())
-                return false;
-            if (atEnd())
-                return fail(node.start, QStringLiteral("an array is not closed"));
-            if (peek() == QLatin1Char(')'))
-                break;
+        node.start = m_position++;
+        bool closed = false;
+        while (nextMember(node, QLatin1Char(')'), closed) && !closed) {
             PBXElement element;
             if (!value(element.value, depth + 1) || !skipTrivia())
                 return false;
-            if (peek() == QLatin1Char(',')) {
-                element.separator = m_position;
-                ++m_position;
-                node.elements.push_back(std::move(element));
-                continue;
-            }
+            const bool separated = peek() == QLatin1Char(',');
+            if (separated)
+                element.separator = m_position++;
             node.elements.push_back(std::move(element));
-            if (!skipTrivia())
-                return false;
-            if (peek() != QLatin1Char(')'))
+            if (!separated && peek() != QLatin1Char(')'))
                 return fail(m_position, QStringLiteral("\",\" is missing between array elements"));
         }
-        ++m_position;
-        node.end = m_position;
-        return true;
+        return closed;
     }
 };
 
