@@ -2,6 +2,7 @@
 
 #include "SigningViewModel.h"
 #include "tools/VersionNumbers.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,6 @@ namespace ProfileEdits {
 
 namespace {
 
-const QString kGitHubPagesSuffix = QStringLiteral("github.io");
 const QString kAppcastInRepository = QStringLiteral("downloads/appcast.xml");
 
 QString joinPath(const QString &folder, const QString &relative)
@@ -109,7 +109,8 @@ ProjectProfile withWebsiteFolder(
     profile.sparkle.appcastPath = joinPath(folder, kAppcastInRepository);
 
     QString &site = profile.webDeploy.siteURL;
-    if (detectedSiteURL && (site.isEmpty() || isPlaceholderAddress(site) || site.contains(kGitHubPagesSuffix)))
+    if (detectedSiteURL
+        && (site.isEmpty() || isPlaceholderAddress(site) || site.contains(SparkleAutoResolver::gitHubPagesDomain)))
         site = *detectedSiteURL;
     if (!site.isEmpty()) {
         const QString base = addressBase(site);
@@ -173,14 +174,6 @@ ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &pict
     profile.dmgDesign.backgroundPath = picturePath;
     const QString twin = retinaTwinPath(picturePath);
     profile.dmgDesign.retinaBackgroundPath = QFileInfo::exists(twin) ? twin : picturePath;
-    return profile;
-}
-
-ProjectProfile localTestProfile(ProjectProfile profile)
-{
-    profile.notarization.enabled = false;
-    profile.webDeploy.websiteRepoPath.clear();
-    profile.sparkle.appcastPath.clear();
     return profile;
 }
 

@@ -2,8 +2,8 @@
 
 // The edits the main window makes to a copy of an app's profile before handing it back to the store: a new app's
 // settings from its Xcode project and the keychain, a chosen website repository folder or a newly created one
-// (with the site address, address patterns and hosting provider derived from it), a disk-image background
-// picture, and the copy a local test build runs with. Pure functions of their inputs and the file system.
+// (with the site address, address patterns and hosting provider derived from it) and a disk-image background
+// picture. Pure functions of their inputs and the file system.
 
 #include "profiles/ProjectProfile.h"
 #include "profiles/WebHostingProvider.h"
@@ -52,9 +52,6 @@ std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName);
 // A chosen background picture, with its "@2x." twin when one lies beside it.
 ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &picturePath);
 QString retinaTwinPath(const QString &picturePath);
-
-// The copy a local test disk image is built from: no notarization, no website, no feed.
-ProjectProfile localTestProfile(ProjectProfile profile);
 
 // The build after a completed release's build number: one more, 1 for a text that is no decimal integer, and
 // nothing when the number can't be raised any further.

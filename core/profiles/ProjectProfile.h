@@ -18,10 +18,8 @@ inline const QString kDefaultKeychainProfileName = QStringLiteral("JM_DBOFBHGY")
 inline const QString kDefaultReleaseNotesURLPattern = QStringLiteral("https://example.com/downloads/{app}.md");
 inline const QString kDefaultDownloadURLPattern = QStringLiteral("https://example.com/downloads/{dmg}");
 inline const QString kDefaultOutputFolderPrefix = QStringLiteral("~/Desktop/Vellport/");
-// New apps' bundle identifiers begin with this prefix, and their default addresses lie on this domain, until the
-// user sets their own: an address holding the domain is not configured yet.
+// New apps' bundle identifiers begin with this prefix until the user's project gives one.
 inline const QString kPlaceholderBundleIdentifierPrefix = QStringLiteral("com.example.");
-inline const QString kPlaceholderDomain = QStringLiteral("example.com");
 
 struct NotarizationConfig
 {

@@ -217,19 +217,6 @@ TEST(BackgroundPicture, TheRetinaTwinIsUsedWhenItLiesBesideThePicture)
     EXPECT_EQ(edited.dmgDesign.retinaBackgroundPath, folder.filePath(QStringLiteral("art.v2@2x.png")));
 }
 
-TEST(LocalTestBuild, TheCopyNeitherNotarizesNorPublishes)
-{
-    ProjectProfile profile = newProfile();
-    profile.notarization.enabled = true;
-    profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
-    profile.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
-    const ProjectProfile copy = localTestProfile(profile);
-    EXPECT_FALSE(copy.notarization.enabled);
-    EXPECT_TRUE(copy.webDeploy.websiteRepoPath.isEmpty());
-    EXPECT_TRUE(copy.sparkle.appcastPath.isEmpty());
-    EXPECT_EQ(copy.id, profile.id);
-}
-
 TEST(ReleaseCompleted, TheNextBuildIsOneMoreAndNeverOverflows)
 {
     EXPECT_EQ(buildAfterRelease(QStringLiteral("41")), 42);
