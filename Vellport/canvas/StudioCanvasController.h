@@ -7,6 +7,10 @@
 // beyond its inputs.
 
 #include "StudioCanvasRules.h"
+#include "StudioRouter.h"
+#include "StudioViewModel.h"
+#include "pipeline/PipelineManager.h"
+#include "profiles/ProfileStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,11 +18,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
-class PipelineManager;
-class ProfileStore;
-class StudioRouter;
-class StudioViewModel;
 
 class StudioCanvasController : public QObject
 {

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Studio
 
 // The middle column of the studio: for the selected app, in this order, the empty state (no app), the unlinked
 // placeholder (project missing), the release run view (a run of this app in progress or failed), the release
@@ -65,6 +66,10 @@ Rectangle {
     }
 
     readonly property string content: controller.content
+    // The selected app ({id, appName, bundleIdentifier, sourceProjectPath}); empty for none.
+    readonly property var profile: controller.profile
+    // The screen shown, as its own type (its properties and signals).
+    readonly property var loadedScreen: screenLoader.loadedView
     readonly property string shownScreen: {
         switch (content) {
         case "pipelineRun":
@@ -135,7 +140,7 @@ Rectangle {
         case "PipelineExecutionCanvasView":
             return {
                 pipelineManager: canvas.pipelineManager,
-                appName: controller.profile.appName ?? "",
+                appName: canvas.profile.appName ?? "",
                 appIcon: canvas.appIcon,
                 targetVersion: canvas.targetVersion,
                 completedRelease: controller.matchingRelease,
@@ -180,8 +185,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: canvas.content === "unlinkedProject"
-            appName: controller.profile.appName ?? ""
-            sourceProjectPath: controller.profile.sourceProjectPath
+            appName: canvas.profile.appName ?? ""
+            sourceProjectPath: canvas.profile.sourceProjectPath
             onRelink: relinkPanel.presentAsSheet()
             onRemove: controller.requestProfileRemoval()
         }
@@ -194,22 +199,26 @@ Rectangle {
             stepStatus: step => canvas.viewModel ? canvas.viewModel.stepStatus(step, canvas.profileID) : undefined
         }
 
-        ScrollView {
+        Flickable {
             id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: canvas.content !== "emptyState" && canvas.content !== "unlinkedProject"
-            contentWidth: availableWidth
-            contentHeight: Math.max(screenHolder.implicitHeight, availableHeight)
+            contentWidth: width
+            contentHeight: Math.max(screenHolder.implicitHeight, height)
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
 
             Item {
                 id: screenHolder
 
                 readonly property bool padded: canvas.content === "stepScreen" && controller.stepScreenPadded
                 implicitHeight: shown.implicitHeight + (padded ? 48 : 0)
-                width: scroller.availableWidth
-                height: Math.max(implicitHeight, scroller.availableHeight)
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
 
                 // Fades in and out with the step and with the run view, the summary and the overview.
                 opacity: 1
@@ -227,7 +236,7 @@ Rectangle {
                     visible: canvas.shownScreen === "StudioFullOverviewView"
                     profileStore: canvas.profileStore
                     profileID: canvas.profileID
-                    hasSourceProjectPath: controller.profile.sourceProjectPath !== undefined
+                    hasSourceProjectPath: canvas.profile.sourceProjectPath !== undefined
                     availableWidth: canvas.width
                     releaseNotesViewModel: canvas.viewModel ? canvas.viewModel.releaseNotesVM : null
                     studioViewModel: canvas.viewModel
@@ -262,10 +271,10 @@ Rectangle {
         target: screenLoader.loadedView
         ignoreUnknownSignals: true
         function onIsDraggingBackgroundChanged() {
-            canvas.isDraggingBackground = screenLoader.loadedView["isDraggingBackground"]
+            canvas.isDraggingBackground = canvas.loadedScreen.isDraggingBackground
         }
         function onShowingCreateRepoSheetChanged() {
-            canvas.showingCreateRepoSheet = screenLoader.loadedView["showingCreateRepoSheet"]
+            canvas.showingCreateRepoSheet = canvas.loadedScreen.showingCreateRepoSheet
         }
     }
 
@@ -307,11 +316,10 @@ Rectangle {
         const item = findByObjectName(screenHolder, target)
         if (!item)
             return
-        const flickable = scroller.contentItem
         const centre = item.mapToItem(screenHolder, 0, item.height / 2).y
-        const top = Math.max(0, Math.min(centre - flickable.height / 2, flickable.contentHeight - flickable.height))
+        const top = Math.max(0, Math.min(centre - scroller.height / 2, scroller.contentHeight - scroller.height))
         if (StudioDesignTokens.reduceMotion) {
-            flickable.contentY = top
+            scroller.contentY = top
         } else {
             scrollAnimation.to = top
             scrollAnimation.restart()
@@ -320,7 +328,7 @@ Rectangle {
 
     NumberAnimation {
         id: scrollAnimation
-        target: scroller.contentItem
+        target: scroller
         property: "contentY"
         duration: 220
         easing.type: Easing.InOutQuad

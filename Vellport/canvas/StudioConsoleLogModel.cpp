@@ -36,7 +36,9 @@ void StudioConsoleLogModel::follow(const QList<ReleaseLogEntry> &entries)
         }
     }
     const qsizetype kept = dropped < 0 ? 0 : m_entries.size() - dropped;
-    const bool continues = dropped >= 0 && kept <= entries.size() && m_entries.last().id == entries.at(kept - 1).id;
+    // Held rows that reappear at the front of the new list, in order: a continuation. From no rows, anything is.
+    const bool continues = m_entries.isEmpty()
+        || (dropped >= 0 && kept <= entries.size() && m_entries.last().id == entries.at(kept - 1).id);
 
     if (!continues) {
         beginResetModel();
@@ -88,7 +90,7 @@ QVariant StudioConsoleLogModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StudioConsoleLogModel::roleNames() const
 {
-    return {{TextRole, "text"}, {ColorRole, "lineColor"}, {IsErrorRole, "isError"}, {EntryIDRole, "entryID"}};
+    return {{TextRole, "line"}, {ColorRole, "lineColor"}, {IsErrorRole, "isError"}, {EntryIDRole, "entryID"}};
 }
 
 QString StudioConsoleLogModel::lineColor(const QString &text, bool isError)

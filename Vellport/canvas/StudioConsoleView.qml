@@ -31,8 +31,13 @@ Item {
     StudioConsoleLogModel {
         id: lines
         pipelineManager: console.pipelineManager
-        // Follows the newest line on every batch, also once the list is full and its count no longer changes.
-        onLinesAppended: logList.followNewest()
+        // Follows the newest line on every batch, also once the list is full and its count no longer changes;
+        // not when the console is first shown.
+        onLinesAppended: {
+            // After the rows of the batch are laid out.
+            if (logList.isShown)
+                Qt.callLater(logList.followNewest)
+        }
     }
 
     ColumnLayout {
@@ -121,6 +126,8 @@ Item {
             ListView {
                 id: logList
 
+                property bool isShown: false
+
                 // Puts the last line at the bottom edge, at once.
                 function followNewest() {
                     if (count > 0)
@@ -138,10 +145,13 @@ Item {
                     policy: ScrollBar.AsNeeded
                 }
 
+                Component.onCompleted: isShown = true
+
                 delegate: TextEdit {
-                    required property string text
+                    required property string line
                     required property string lineColor
 
+                    text: line
                     width: logList.width - 14
                     readOnly: true
                     selectByMouse: true
