@@ -28,6 +28,12 @@ Item {
         id: copyState
     }
 
+    Timer {
+        id: followLater
+        interval: 0
+        onTriggered: logList.followNewest()
+    }
+
     StudioConsoleLogModel {
         id: lines
         pipelineManager: console.pipelineManager
@@ -36,7 +42,7 @@ Item {
         onLinesAppended: {
             // After the rows of the batch are laid out.
             if (logList.isShown)
-                Qt.callLater(logList.followNewest)
+                followLater.restart()
         }
     }
 
