@@ -220,14 +220,6 @@ Rectangle {
                 width: scroller.width
                 height: Math.max(implicitHeight, scroller.height)
 
-                // Fades in and out with the step and with the run view, the summary and the overview.
-                opacity: 1
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: StudioDesignTokens.duration(StudioDesignTokens.stepAnimationDuration)
-                        easing.type: Easing.InOutQuad
-                    }
-                }
 
                 StudioFullOverviewView {
                     id: overviewScreen
@@ -276,6 +268,26 @@ Rectangle {
         function onShowingCreateRepoSheetChanged() {
             canvas.showingCreateRepoSheet = canvas.loadedScreen.showingCreateRepoSheet
         }
+    }
+
+    // A new screen fades in: the next step (the studio's one step change, 0.18 seconds) and the run view, the
+    // summary and the overview; the overview reached as a step comes without a transition.
+    NumberAnimation {
+        id: fadeIn
+        target: screenHolder
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: StudioDesignTokens.duration(StudioDesignTokens.stepAnimationDuration)
+        easing.type: Easing.InOutQuad
+    }
+    property bool isShown: false
+    Component.onCompleted: isShown = true
+    onShownScreenChanged: {
+        if (!isShown || (content === "stepScreen" && shownScreen === "StudioFullOverviewView"))
+            screenHolder.opacity = 1
+        else
+            fadeIn.restart()
     }
 
     // The coach-mark scroll: restarted whenever the target, the step or the app changes.

@@ -40,7 +40,7 @@ void StudioConsoleLogModel::follow(const QList<ReleaseLogEntry> &entries)
     const bool continues = m_entries.isEmpty()
         || (dropped >= 0 && kept <= entries.size() && m_entries.last().id == entries.at(kept - 1).id);
 
-    if (!continues) {
+    if (!continues || entries.isEmpty()) {
         beginResetModel();
         m_entries = entries;
         endResetModel();

@@ -134,6 +134,7 @@ Item {
 
                 property bool isShown: false
 
+                objectName: "logList"
                 // Puts the last line at the bottom edge, at once.
                 function followNewest() {
                     if (count > 0)
@@ -153,20 +154,53 @@ Item {
 
                 Component.onCompleted: isShown = true
 
-                delegate: TextEdit {
+                // A plain text per line; the line under the pointer (or holding a selection) becomes selectable
+                // text, so only one editor exists at a time.
+                delegate: Item {
+                    id: row
+
                     required property string line
                     required property string lineColor
+                    readonly property color textColor: lineColor === "plain" ? StudioDesignTokens.consoleText
+                                                                             : StudioDesignTokens.colorForRole(lineColor)
 
-                    text: line
                     width: logList.width - 14
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                    textFormat: TextEdit.PlainText
-                    font.family: StudioDesignTokens.monospaceFamily
-                    font.pixelSize: 11
-                    selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.5)
-                    color: lineColor === "plain" ? StudioDesignTokens.consoleText : StudioDesignTokens.colorForRole(lineColor)
+                    implicitHeight: plain.implicitHeight
+
+                    Text {
+                        id: plain
+                        width: parent.width
+                        visible: !editor.active
+                        text: row.line
+                        color: row.textColor
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        textFormat: Text.PlainText
+                        font.family: StudioDesignTokens.monospaceFamily
+                        font.pixelSize: 11
+                    }
+                    HoverHandler {
+                        id: hover
+                    }
+                    Loader {
+                        id: editor
+
+                        property bool holdsSelection: false
+
+                        width: parent.width
+                        active: hover.hovered || holdsSelection
+                        sourceComponent: TextEdit {
+                            text: row.line
+                            color: row.textColor
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                            textFormat: TextEdit.PlainText
+                            font.family: StudioDesignTokens.monospaceFamily
+                            font.pixelSize: 11
+                            selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.5)
+                            onSelectedTextChanged: editor.holdsSelection = selectedText.length > 0
+                        }
+                    }
                 }
             }
         }
