@@ -7,6 +7,7 @@
 #include "pipeline/PipelineManager.h"
 #include "profiles/ProfileStore.h"
 #include "tools/XcodeProjectInfo.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QTimer>
 
@@ -276,6 +277,17 @@ void StudioCanvasController::generateNotes()
     const auto selected = profile();
     if (m_viewModel && selected)
         m_viewModel->generateReleaseNotes(*selected);
+}
+
+QVariant StudioCanvasController::autoDetectGitHubRepo(const QString &profileID) const
+{
+    if (!m_profileStore)
+        return {};
+    const auto profile = StudioProfileValues::find(m_profileStore->profiles(), profileID);
+    if (!profile || !profile->sourceProjectPath)
+        return {};
+    const auto repository = SparkleAutoResolver().autoDetectGitHubRepo(*profile->sourceProjectPath);
+    return repository ? QVariant(*repository) : QVariant();
 }
 
 void StudioCanvasController::requestProfileRemoval()

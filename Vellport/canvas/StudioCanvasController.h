@@ -99,6 +99,9 @@ public:
     // The overview's notes generation, which does nothing in the onboarding preview.
     Q_INVOKABLE void generateNotesUnlessPreview();
     Q_INVOKABLE void generateNotes();
+    // "owner/name" of the code-hosting repository of the app's project (its origin remote); null for an app
+    // without a project path or without such a remote.
+    Q_INVOKABLE QVariant autoDetectGitHubRepo(const QString &profileID) const;
     // The remove action of the unlinked placeholder: the container asks for the confirmation.
     Q_INVOKABLE void requestProfileRemoval();
 

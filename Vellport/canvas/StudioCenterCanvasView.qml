@@ -135,6 +135,7 @@ Rectangle {
                 showingCreateRepoSheet: canvas.showingCreateRepoSheet,
                 isWebDeployConfigured: studio ? studio.websiteRepositoryExists(canvas.profileID) : false,
                 isPipelineRunning: canvas.pipelineManager ? canvas.pipelineManager.isRunning : false,
+                autoDetectGitHubRepo: id => controller.autoDetectGitHubRepo(id),
                 requestShipRelease: id => canvas.requestShipRelease(id)
             })
         case "PipelineExecutionCanvasView":

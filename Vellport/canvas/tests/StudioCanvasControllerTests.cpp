@@ -4,6 +4,7 @@
 #include "StudioCommandBarModel.h"
 #include "StudioTestSupport.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -218,4 +219,22 @@ TEST(StudioCommandBarModel, TheStatusLineFollowsTheRun)
     f.manager->reset();
     EXPECT_EQ(bar.statusKind(), QStringLiteral("readiness"));
     EXPECT_EQ(bar.statusText(), QStringLiteral("Ready: Orbit v1.2.0"));
+}
+
+TEST_F(CanvasFixture, TheRepositoryOfTheAppsProjectComesFromItsOriginRemote)
+{
+    const QString folder = QFileInfo(*studio.orbit.sourceProjectPath).absolutePath();
+    QProcess git;
+    git.setWorkingDirectory(folder);
+    git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")});
+    ASSERT_TRUE(git.waitForFinished());
+    git.start(QStringLiteral("git"),
+        {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+            QStringLiteral("git@github.com:jane/orbit.git")});
+    ASSERT_TRUE(git.waitForFinished());
+    EXPECT_EQ(
+        canvas.autoDetectGitHubRepo(studio.orbit.id.toString(QUuid::WithoutBraces)), QStringLiteral("jane/orbit"));
+
+    edit([](ProjectProfile &profile) { profile.sourceProjectPath.reset(); });
+    EXPECT_TRUE(canvas.autoDetectGitHubRepo(studio.orbit.id.toString(QUuid::WithoutBraces)).isNull());
 }
