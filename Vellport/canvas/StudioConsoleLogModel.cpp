@@ -1,5 +1,6 @@
 #include "StudioConsoleLogModel.h"
 
+#include "StudioBinding.h"
 #include "pipeline/PipelineManager.h"
 
 StudioConsoleLogModel::StudioConsoleLogModel(QObject *parent)
@@ -9,15 +10,11 @@ StudioConsoleLogModel::StudioConsoleLogModel(QObject *parent)
 
 void StudioConsoleLogModel::setPipelineManager(PipelineManager *manager)
 {
-    if (m_pipelineManager == manager)
+    if (!StudioBinding::follow(m_pipelineManager, manager, this, [this](PipelineManager *followed) {
+            connect(followed, &PipelineManager::logsChanged, this, [this] { follow(m_pipelineManager->logs()); });
+            connect(followed, &QObject::destroyed, this, [this] { follow({}); });
+        }))
         return;
-    if (m_pipelineManager)
-        disconnect(m_pipelineManager, nullptr, this, nullptr);
-    m_pipelineManager = manager;
-    if (manager) {
-        connect(manager, &PipelineManager::logsChanged, this, [this] { follow(m_pipelineManager->logs()); });
-        connect(manager, &QObject::destroyed, this, [this] { follow({}); });
-    }
     follow(manager ? manager->logs() : QList<ReleaseLogEntry> {});
     Q_EMIT pipelineManagerChanged();
 }
