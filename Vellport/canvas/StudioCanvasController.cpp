@@ -1,5 +1,6 @@
 #include "StudioCanvasController.h"
 
+#include "StudioBinding.h"
 #include "StudioProfileValues.h"
 #include "StudioRouter.h"
 #include "StudioViewModel.h"
@@ -7,6 +8,7 @@
 #include "pipeline/PipelineManager.h"
 #include "profiles/ProfileStore.h"
 #include "tools/XcodeProjectInfo.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QTimer>
 
@@ -18,53 +20,36 @@ StudioCanvasController::StudioCanvasController(QObject *parent)
 
 void StudioCanvasController::setProfileStore(ProfileStore *store)
 {
-    if (m_profileStore == store)
-        return;
-    if (m_profileStore)
-        disconnect(m_profileStore, nullptr, this, nullptr);
-    m_profileStore = store;
-    if (store) {
-        connect(store, &ProfileStore::profilesChanged, this, &StudioCanvasController::update);
-        connect(store, &ProfileStore::activeCheckingReleaseIDsChanged, this, &StudioCanvasController::update);
-    }
-    Q_EMIT inputsChanged();
+    if (StudioBinding::follow(m_profileStore, store, this, [this](ProfileStore *followed) {
+            connect(followed, &ProfileStore::profilesChanged, this, &StudioCanvasController::update);
+            connect(followed, &ProfileStore::activeCheckingReleaseIDsChanged, this, &StudioCanvasController::update);
+        }))
+        Q_EMIT inputsChanged();
 }
 
 void StudioCanvasController::setPipelineManager(PipelineManager *manager)
 {
-    if (m_pipelineManager == manager)
-        return;
-    if (m_pipelineManager)
-        disconnect(m_pipelineManager, nullptr, this, nullptr);
-    m_pipelineManager = manager;
-    if (manager)
-        StudioPipelineState::connectChanges(manager, this, [this] { update(); });
-    Q_EMIT inputsChanged();
+    if (StudioBinding::follow(m_pipelineManager, manager, this, [this](PipelineManager *followed) {
+            StudioPipelineState::connectChanges(followed, this, [this] { update(); });
+        }))
+        Q_EMIT inputsChanged();
 }
 
 void StudioCanvasController::setViewModel(StudioViewModel *viewModel)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel)
-        disconnect(m_viewModel, nullptr, this, nullptr);
-    m_viewModel = viewModel;
     // The updates stage's coach mark follows whether update signing is set up.
-    if (viewModel)
-        connect(viewModel, &StudioViewModel::profileFileStatusesChanged, this, &StudioCanvasController::update);
-    Q_EMIT inputsChanged();
+    if (StudioBinding::follow(m_viewModel, viewModel, this, [this](StudioViewModel *followed) {
+            connect(followed, &StudioViewModel::profileFileStatusesChanged, this, &StudioCanvasController::update);
+        }))
+        Q_EMIT inputsChanged();
 }
 
 void StudioCanvasController::setRouter(StudioRouter *router)
 {
-    if (m_router == router)
-        return;
-    if (m_router)
-        disconnect(m_router, nullptr, this, nullptr);
-    m_router = router;
-    if (router)
-        connect(router, &StudioRouter::currentStepChanged, this, &StudioCanvasController::update);
-    Q_EMIT inputsChanged();
+    if (StudioBinding::follow(m_router, router, this, [this](StudioRouter *followed) {
+            connect(followed, &StudioRouter::currentStepChanged, this, &StudioCanvasController::update);
+        }))
+        Q_EMIT inputsChanged();
 }
 
 void StudioCanvasController::setProfileID(const QString &id)
@@ -77,9 +62,7 @@ void StudioCanvasController::setProfileID(const QString &id)
 
 std::optional<ProjectProfile> StudioCanvasController::profile() const
 {
-    if (!m_profileStore)
-        return std::nullopt;
-    return StudioProfileValues::find(m_profileStore->profiles(), m_profileID);
+    return StudioProfileValues::find(m_profileStore, m_profileID);
 }
 
 StudioPipelineState StudioCanvasController::pipelineState() const
@@ -276,6 +259,15 @@ void StudioCanvasController::generateNotes()
     const auto selected = profile();
     if (m_viewModel && selected)
         m_viewModel->generateReleaseNotes(*selected);
+}
+
+QVariant StudioCanvasController::autoDetectGitHubRepo(const QString &profileID) const
+{
+    const auto profile = StudioProfileValues::find(m_profileStore, profileID);
+    if (!profile || !profile->sourceProjectPath)
+        return {};
+    const auto repository = SparkleAutoResolver().autoDetectGitHubRepo(*profile->sourceProjectPath);
+    return repository ? QVariant(*repository) : QVariant();
 }
 
 void StudioCanvasController::requestProfileRemoval()

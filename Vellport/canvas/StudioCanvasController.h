@@ -7,6 +7,10 @@
 // beyond its inputs.
 
 #include "StudioCanvasRules.h"
+#include "StudioRouter.h"
+#include "StudioViewModel.h"
+#include "pipeline/PipelineManager.h"
+#include "profiles/ProfileStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,11 +18,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
-class PipelineManager;
-class ProfileStore;
-class StudioRouter;
-class StudioViewModel;
 
 class StudioCanvasController : public QObject
 {
@@ -100,6 +99,9 @@ public:
     // The overview's notes generation, which does nothing in the onboarding preview.
     Q_INVOKABLE void generateNotesUnlessPreview();
     Q_INVOKABLE void generateNotes();
+    // "owner/name" of the code-hosting repository of the app's project (its origin remote); null for an app
+    // without a project path or without such a remote.
+    Q_INVOKABLE QVariant autoDetectGitHubRepo(const QString &profileID) const;
     // The remove action of the unlinked placeholder: the container asks for the confirmation.
     Q_INVOKABLE void requestProfileRemoval();
 

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Studio
 
 // The middle column of the studio: for the selected app, in this order, the empty state (no app), the unlinked
 // placeholder (project missing), the release run view (a run of this app in progress or failed), the release
@@ -65,6 +66,10 @@ Rectangle {
     }
 
     readonly property string content: controller.content
+    // The selected app ({id, appName, bundleIdentifier, sourceProjectPath}); empty for none.
+    readonly property var profile: controller.profile
+    // The screen shown, as its own type (its properties and signals).
+    readonly property var loadedScreen: screenLoader.loadedView
     readonly property string shownScreen: {
         switch (content) {
         case "pipelineRun":
@@ -130,12 +135,13 @@ Rectangle {
                 showingCreateRepoSheet: canvas.showingCreateRepoSheet,
                 isWebDeployConfigured: studio ? studio.websiteRepositoryExists(canvas.profileID) : false,
                 isPipelineRunning: canvas.pipelineManager ? canvas.pipelineManager.isRunning : false,
+                autoDetectGitHubRepo: id => controller.autoDetectGitHubRepo(id),
                 requestShipRelease: id => canvas.requestShipRelease(id)
             })
         case "PipelineExecutionCanvasView":
             return {
                 pipelineManager: canvas.pipelineManager,
-                appName: controller.profile.appName ?? "",
+                appName: canvas.profile.appName ?? "",
                 appIcon: canvas.appIcon,
                 targetVersion: canvas.targetVersion,
                 completedRelease: controller.matchingRelease,
@@ -180,8 +186,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: canvas.content === "unlinkedProject"
-            appName: controller.profile.appName ?? ""
-            sourceProjectPath: controller.profile.sourceProjectPath
+            appName: canvas.profile.appName ?? ""
+            sourceProjectPath: canvas.profile.sourceProjectPath
             onRelink: relinkPanel.presentAsSheet()
             onRemove: controller.requestProfileRemoval()
         }
@@ -194,31 +200,27 @@ Rectangle {
             stepStatus: step => canvas.viewModel ? canvas.viewModel.stepStatus(step, canvas.profileID) : undefined
         }
 
-        ScrollView {
+        Flickable {
             id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: canvas.content !== "emptyState" && canvas.content !== "unlinkedProject"
-            contentWidth: availableWidth
-            contentHeight: Math.max(screenHolder.implicitHeight, availableHeight)
+            contentWidth: width
+            contentHeight: Math.max(screenHolder.implicitHeight, height)
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
 
             Item {
                 id: screenHolder
 
                 readonly property bool padded: canvas.content === "stepScreen" && controller.stepScreenPadded
                 implicitHeight: shown.implicitHeight + (padded ? 48 : 0)
-                width: scroller.availableWidth
-                height: Math.max(implicitHeight, scroller.availableHeight)
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
 
-                // Fades in and out with the step and with the run view, the summary and the overview.
-                opacity: 1
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: StudioDesignTokens.duration(StudioDesignTokens.stepAnimationDuration)
-                        easing.type: Easing.InOutQuad
-                    }
-                }
 
                 StudioFullOverviewView {
                     id: overviewScreen
@@ -227,7 +229,7 @@ Rectangle {
                     visible: canvas.shownScreen === "StudioFullOverviewView"
                     profileStore: canvas.profileStore
                     profileID: canvas.profileID
-                    hasSourceProjectPath: controller.profile.sourceProjectPath !== undefined
+                    hasSourceProjectPath: canvas.profile.sourceProjectPath !== undefined
                     availableWidth: canvas.width
                     releaseNotesViewModel: canvas.viewModel ? canvas.viewModel.releaseNotesVM : null
                     studioViewModel: canvas.viewModel
@@ -262,11 +264,31 @@ Rectangle {
         target: screenLoader.loadedView
         ignoreUnknownSignals: true
         function onIsDraggingBackgroundChanged() {
-            canvas.isDraggingBackground = screenLoader.loadedView["isDraggingBackground"]
+            canvas.isDraggingBackground = canvas.loadedScreen.isDraggingBackground
         }
         function onShowingCreateRepoSheetChanged() {
-            canvas.showingCreateRepoSheet = screenLoader.loadedView["showingCreateRepoSheet"]
+            canvas.showingCreateRepoSheet = canvas.loadedScreen.showingCreateRepoSheet
         }
+    }
+
+    // A new screen fades in: the next step (the studio's one step change, 0.18 seconds) and the run view, the
+    // summary and the overview; the overview reached as a step comes without a transition.
+    NumberAnimation {
+        id: fadeIn
+        target: screenHolder
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: StudioDesignTokens.duration(StudioDesignTokens.stepAnimationDuration)
+        easing.type: Easing.InOutQuad
+    }
+    property bool isShown: false
+    Component.onCompleted: isShown = true
+    onShownScreenChanged: {
+        if (!isShown || (content === "stepScreen" && shownScreen === "StudioFullOverviewView"))
+            screenHolder.opacity = 1
+        else
+            fadeIn.restart()
     }
 
     // The coach-mark scroll: restarted whenever the target, the step or the app changes.
@@ -307,11 +329,10 @@ Rectangle {
         const item = findByObjectName(screenHolder, target)
         if (!item)
             return
-        const flickable = scroller.contentItem
         const centre = item.mapToItem(screenHolder, 0, item.height / 2).y
-        const top = Math.max(0, Math.min(centre - flickable.height / 2, flickable.contentHeight - flickable.height))
+        const top = Math.max(0, Math.min(centre - scroller.height / 2, scroller.contentHeight - scroller.height))
         if (StudioDesignTokens.reduceMotion) {
-            flickable.contentY = top
+            scroller.contentY = top
         } else {
             scrollAnimation.to = top
             scrollAnimation.restart()
@@ -320,7 +341,7 @@ Rectangle {
 
     NumberAnimation {
         id: scrollAnimation
-        target: scroller.contentItem
+        target: scroller
         property: "contentY"
         duration: 220
         easing.type: Easing.InOutQuad

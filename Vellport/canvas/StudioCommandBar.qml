@@ -48,62 +48,80 @@ Rectangle {
         anchors.bottomMargin: 12
         spacing: 16
 
-        // The status line.
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
-            spacing: 8
+        // The status line: its text at its own width, down to what the row leaves it.
+        Item {
+            id: statusArea
 
             readonly property color lineColor: StudioDesignTokens.colorForRole(commandBar.statusColor)
+            readonly property real besideText: (busy.visible ? busy.width + statusRow.spacing : 0)
+                                               + (dot.visible ? dot.width + statusRow.spacing : 0)
+                                               + (statusSymbol.visible ? statusSymbol.width + statusRow.spacing : 0)
+                                               + (revealButton.visible ? revealButton.width + statusRow.spacing : 0)
 
-            BusyIndicator {
-                visible: commandBar.statusKind === "building"
-                running: visible
-                implicitWidth: 20
-                implicitHeight: 20
-            }
-            Rectangle {
-                visible: commandBar.statusKind === "readiness"
-                implicitWidth: 8
-                implicitHeight: 8
-                radius: 4
-                color: parent.lineColor
-                Accessible.ignored: true
-            }
-            StudioSymbol {
-                visible: commandBar.statusSymbol.length > 0
-                name: commandBar.statusSymbol
-                size: StudioDesignTokens.subheadlineSize + 1
-                color: parent.lineColor
-            }
-            StudioText {
-                id: statusLabel
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
-                text: commandBar.statusText
-                textStyle: "subheadline"
-                elide: Text.ElideRight
-                font.weight: commandBar.statusKind === "completedRelease" ? Font.Bold : Font.Medium
-                color: commandBar.statusKind === "noApp" ? StudioDesignTokens.secondary
-                       : commandBar.statusKind === "building" || commandBar.statusKind === "readiness"
-                         ? StudioDesignTokens.primary : parent.lineColor
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            implicitWidth: statusRow.implicitWidth
+            implicitHeight: statusRow.implicitHeight
 
-                HoverHandler {
-                    id: statusHover
+            Row {
+                id: statusRow
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                StudioSpinner {
+                    id: busy
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: commandBar.statusKind === "building"
+                    running: visible
+                    width: 12
+                    height: 12
                 }
-                ToolTip.visible: statusHover.hovered && commandBar.statusHelp.length > 0
-                ToolTip.delay: 600
-                ToolTip.text: commandBar.statusHelp
-            }
-            StudioButton {
-                visible: commandBar.canRevealRelease && commandBar.statusKind === "completedRelease"
-                controlSize: "small"
-                tint: StudioDesignTokens.primary
-                text: qsTranslate("Vellport", "Reveal in Finder")
-                onClicked: commandBar.revealRelease()
-            }
-            Item {
-                Layout.fillWidth: true
+                Rectangle {
+                    id: dot
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: commandBar.statusKind === "readiness"
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: statusArea.lineColor
+                    Accessible.ignored: true
+                }
+                StudioSymbol {
+                    id: statusSymbol
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: commandBar.statusSymbol.length > 0
+                    name: commandBar.statusSymbol
+                    size: StudioDesignTokens.subheadlineSize + 1
+                    color: statusArea.lineColor
+                }
+                StudioText {
+                    id: statusLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth, statusArea.width - statusArea.besideText))
+                    text: commandBar.statusText
+                    textStyle: "subheadline"
+                    elide: Text.ElideRight
+                    font.weight: commandBar.statusKind === "completedRelease" ? Font.Bold : Font.Medium
+                    color: commandBar.statusKind === "noApp" ? StudioDesignTokens.secondary
+                           : commandBar.statusKind === "building" || commandBar.statusKind === "readiness"
+                             ? StudioDesignTokens.primary : statusArea.lineColor
+
+                    HoverHandler {
+                        id: statusHover
+                    }
+                    ToolTip.visible: statusHover.hovered && commandBar.statusHelp.length > 0
+                    ToolTip.delay: 600
+                    ToolTip.text: commandBar.statusHelp
+                }
+                StudioButton {
+                    id: revealButton
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: commandBar.canRevealRelease && commandBar.statusKind === "completedRelease"
+                    controlSize: "small"
+                    tint: StudioDesignTokens.primary
+                    text: qsTranslate("Vellport", "Reveal in Finder")
+                    onClicked: commandBar.revealRelease()
+                }
             }
         }
 

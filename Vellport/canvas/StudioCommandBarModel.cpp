@@ -1,5 +1,6 @@
 #include "StudioCommandBarModel.h"
 
+#include "StudioBinding.h"
 #include "StudioProfileValues.h"
 #include "StudioWorkspace.h"
 #include "pipeline/PipelineManager.h"
@@ -14,26 +15,18 @@ StudioCommandBarModel::StudioCommandBarModel(QObject *parent)
 
 void StudioCommandBarModel::setPipelineManager(PipelineManager *manager)
 {
-    if (m_pipelineManager == manager)
-        return;
-    if (m_pipelineManager)
-        disconnect(m_pipelineManager, nullptr, this, nullptr);
-    m_pipelineManager = manager;
-    if (manager)
-        StudioPipelineState::connectChanges(manager, this, [this] { update(); });
-    Q_EMIT inputsChanged();
+    if (StudioBinding::follow(m_pipelineManager, manager, this, [this](PipelineManager *followed) {
+            StudioPipelineState::connectChanges(followed, this, [this] { update(); });
+        }))
+        Q_EMIT inputsChanged();
 }
 
 void StudioCommandBarModel::setProfileStore(ProfileStore *store)
 {
-    if (m_profileStore == store)
-        return;
-    if (m_profileStore)
-        disconnect(m_profileStore, nullptr, this, nullptr);
-    m_profileStore = store;
-    if (store)
-        connect(store, &ProfileStore::profilesChanged, this, &StudioCommandBarModel::update);
-    Q_EMIT inputsChanged();
+    if (StudioBinding::follow(m_profileStore, store, this, [this](ProfileStore *followed) {
+            connect(followed, &ProfileStore::profilesChanged, this, &StudioCommandBarModel::update);
+        }))
+        Q_EMIT inputsChanged();
 }
 
 void StudioCommandBarModel::setProfileID(const QString &id)
@@ -62,9 +55,7 @@ void StudioCommandBarModel::setReadiness(const CommandBarReadiness &readiness)
 
 std::optional<ProjectProfile> StudioCommandBarModel::profile() const
 {
-    if (!m_profileStore)
-        return std::nullopt;
-    return StudioProfileValues::find(m_profileStore->profiles(), m_profileID);
+    return StudioProfileValues::find(m_profileStore, m_profileID);
 }
 
 void StudioCommandBarModel::update()

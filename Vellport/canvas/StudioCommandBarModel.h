@@ -5,14 +5,13 @@
 // and its two actions on the pipeline (stop, reveal the released disk image). Main thread.
 
 #include "StudioCommandBarRules.h"
+#include "pipeline/PipelineManager.h"
+#include "profiles/ProfileStore.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class PipelineManager;
-class ProfileStore;
 
 class StudioCommandBarModel : public QObject
 {

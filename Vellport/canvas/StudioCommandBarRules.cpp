@@ -1,5 +1,6 @@
 #include "StudioCommandBarRules.h"
 
+#include "StudioColors.h"
 #include "StudioProfileValues.h"
 #include "profiles/VellportLocalization.h"
 
@@ -12,10 +13,10 @@ QString tr(const char *key)
 
 const QString warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 const QString sealSymbol = QStringLiteral("checkmark.seal.fill");
-const QString green = QStringLiteral("systemGreen");
-const QString orange = QStringLiteral("systemOrange");
-const QString red = QStringLiteral("systemRed");
-const QString accent = QStringLiteral("accent");
+const QString &green = StudioColor::green;
+const QString &orange = StudioColor::orange;
+const QString &red = StudioColor::red;
+const QString &accent = StudioColor::accent;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "StudioConsoleLogModel.h"
 
+#include "StudioBinding.h"
 #include "pipeline/PipelineManager.h"
 
 StudioConsoleLogModel::StudioConsoleLogModel(QObject *parent)
@@ -9,15 +10,11 @@ StudioConsoleLogModel::StudioConsoleLogModel(QObject *parent)
 
 void StudioConsoleLogModel::setPipelineManager(PipelineManager *manager)
 {
-    if (m_pipelineManager == manager)
+    if (!StudioBinding::follow(m_pipelineManager, manager, this, [this](PipelineManager *followed) {
+            connect(followed, &PipelineManager::logsChanged, this, [this] { follow(m_pipelineManager->logs()); });
+            connect(followed, &QObject::destroyed, this, [this] { follow({}); });
+        }))
         return;
-    if (m_pipelineManager)
-        disconnect(m_pipelineManager, nullptr, this, nullptr);
-    m_pipelineManager = manager;
-    if (manager) {
-        connect(manager, &PipelineManager::logsChanged, this, [this] { follow(m_pipelineManager->logs()); });
-        connect(manager, &QObject::destroyed, this, [this] { follow({}); });
-    }
     follow(manager ? manager->logs() : QList<ReleaseLogEntry> {});
     Q_EMIT pipelineManagerChanged();
 }
@@ -36,9 +33,11 @@ void StudioConsoleLogModel::follow(const QList<ReleaseLogEntry> &entries)
         }
     }
     const qsizetype kept = dropped < 0 ? 0 : m_entries.size() - dropped;
-    const bool continues = dropped >= 0 && kept <= entries.size() && m_entries.last().id == entries.at(kept - 1).id;
+    // Held rows that reappear at the front of the new list, in order: a continuation. From no rows, anything is.
+    const bool continues = m_entries.isEmpty()
+        || (dropped >= 0 && kept <= entries.size() && m_entries.last().id == entries.at(kept - 1).id);
 
-    if (!continues) {
+    if (!continues || entries.isEmpty()) {
         beginResetModel();
         m_entries = entries;
         endResetModel();
@@ -88,7 +87,7 @@ QVariant StudioConsoleLogModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StudioConsoleLogModel::roleNames() const
 {
-    return {{TextRole, "text"}, {ColorRole, "lineColor"}, {IsErrorRole, "isError"}, {EntryIDRole, "entryID"}};
+    return {{TextRole, "line"}, {ColorRole, "lineColor"}, {IsErrorRole, "isError"}, {EntryIDRole, "entryID"}};
 }
 
 QString StudioConsoleLogModel::lineColor(const QString &text, bool isError)

@@ -5,14 +5,13 @@
 // ids, so a batch appended at the end (and the oldest lines dropped at the cap) changes only those rows; the list
 // never rebuilds and never becomes one big text.
 
+#include "pipeline/PipelineManager.h"
 #include "pipeline/ReleaseLogEntry.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
-class PipelineManager;
 
 class StudioConsoleLogModel : public QAbstractListModel
 {

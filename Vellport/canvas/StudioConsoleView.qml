@@ -28,11 +28,22 @@ Item {
         id: copyState
     }
 
+    Timer {
+        id: followLater
+        interval: 0
+        onTriggered: logList.followNewest()
+    }
+
     StudioConsoleLogModel {
         id: lines
         pipelineManager: console.pipelineManager
-        // Follows the newest line on every batch, also once the list is full and its count no longer changes.
-        onLinesAppended: logList.followNewest()
+        // Follows the newest line on every batch, also once the list is full and its count no longer changes;
+        // not when the console is first shown.
+        onLinesAppended: {
+            // After the rows of the batch are laid out.
+            if (logList.isShown)
+                followLater.restart()
+        }
     }
 
     ColumnLayout {
@@ -121,6 +132,9 @@ Item {
             ListView {
                 id: logList
 
+                property bool isShown: false
+
+                objectName: "logList"
                 // Puts the last line at the bottom edge, at once.
                 function followNewest() {
                     if (count > 0)
@@ -138,19 +152,55 @@ Item {
                     policy: ScrollBar.AsNeeded
                 }
 
-                delegate: TextEdit {
-                    required property string text
+                Component.onCompleted: isShown = true
+
+                // A plain text per line; the line under the pointer (or holding a selection) becomes selectable
+                // text, so only one editor exists at a time.
+                delegate: Item {
+                    id: row
+
+                    required property string line
                     required property string lineColor
+                    readonly property color textColor: lineColor === "plain" ? StudioDesignTokens.consoleText
+                                                                             : StudioDesignTokens.colorForRole(lineColor)
 
                     width: logList.width - 14
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                    textFormat: TextEdit.PlainText
-                    font.family: StudioDesignTokens.monospaceFamily
-                    font.pixelSize: 11
-                    selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.5)
-                    color: lineColor === "plain" ? StudioDesignTokens.consoleText : StudioDesignTokens.colorForRole(lineColor)
+                    implicitHeight: plain.implicitHeight
+
+                    Text {
+                        id: plain
+                        width: parent.width
+                        visible: !editor.active
+                        text: row.line
+                        color: row.textColor
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        textFormat: Text.PlainText
+                        font.family: StudioDesignTokens.monospaceFamily
+                        font.pixelSize: 11
+                    }
+                    HoverHandler {
+                        id: hover
+                    }
+                    Loader {
+                        id: editor
+
+                        property bool holdsSelection: false
+
+                        width: parent.width
+                        active: hover.hovered || holdsSelection
+                        sourceComponent: TextEdit {
+                            text: row.line
+                            color: row.textColor
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                            textFormat: TextEdit.PlainText
+                            font.family: StudioDesignTokens.monospaceFamily
+                            font.pixelSize: 11
+                            selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.5)
+                            onSelectedTextChanged: editor.holdsSelection = selectedText.length > 0
+                        }
+                    }
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "StudioPasteboard.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "pipeline/PipelineManager.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,8 +16,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
-
-class PipelineManager;
 
 class StudioConsoleViewModel : public QObject
 {

@@ -23,6 +23,9 @@ Item {
     property var updateDmgBackgroundCache: function (path) {}
     property var selectCustomBackgroundImage: function (profileID) {}
 
+    // The artwork chooser as its own type.
+    readonly property var artworkView: artwork.loadedView
+
     implicitHeight: column.implicitHeight + 40
 
     ColumnLayout {
@@ -75,7 +78,7 @@ Item {
         target: artwork.loadedView
         ignoreUnknownSignals: true
         function onIsDraggingBackgroundChanged() {
-            overview.isDraggingBackground = artwork.loadedView.isDraggingBackground
+            overview.isDraggingBackground = overview.artworkView.isDraggingBackground
         }
     }
 }

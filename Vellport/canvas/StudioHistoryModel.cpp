@@ -1,5 +1,7 @@
 #include "StudioHistoryModel.h"
 
+#include "StudioBinding.h"
+#include "StudioProfileValues.h"
 #include "profiles/VellportLocalization.h"
 
 StudioHistoryModel::StudioHistoryModel(QObject *parent)
@@ -27,15 +29,12 @@ void StudioHistoryModel::setLocale(const QLocale &locale, const QTimeZone &zone)
 
 void StudioHistoryModel::setProfileStore(ProfileStore *store)
 {
-    if (m_profileStore == store)
+    if (!StudioBinding::follow(m_profileStore, store, this, [this](ProfileStore *followed) {
+            connect(followed, &ProfileStore::profilesChanged, this, &StudioHistoryModel::releasesChanged);
+            connect(
+                followed, &ProfileStore::activeCheckingReleaseIDsChanged, this, &StudioHistoryModel::releasesChanged);
+        }))
         return;
-    if (m_profileStore)
-        disconnect(m_profileStore, nullptr, this, nullptr);
-    m_profileStore = store;
-    if (store) {
-        connect(store, &ProfileStore::profilesChanged, this, &StudioHistoryModel::releasesChanged);
-        connect(store, &ProfileStore::activeCheckingReleaseIDsChanged, this, &StudioHistoryModel::releasesChanged);
-    }
     Q_EMIT profileStoreChanged();
     Q_EMIT releasesChanged();
 }
@@ -59,16 +58,7 @@ void StudioHistoryModel::setProfileID(const QString &id)
 
 void StudioHistoryModel::takeProfile(const QString &id)
 {
-    m_profile.reset();
-    if (!m_profileStore)
-        return;
-    const QUuid uuid(id);
-    for (const ProjectProfile &profile : m_profileStore->profiles()) {
-        if (profile.id == uuid) {
-            m_profile = profile;
-            return;
-        }
-    }
+    m_profile = StudioProfileValues::find(m_profileStore, id);
 }
 
 void StudioHistoryModel::setInitialVersion(const QVariant &version)

@@ -1,5 +1,6 @@
 #include "StudioHistoryRules.h"
 
+#include "StudioColors.h"
 #include "profiles/VellportLocalization.h"
 
 #include <QDateTime>
@@ -87,15 +88,15 @@ PublicationStatus StudioHistoryRules::publicationStatus(WebsitePublicationState 
 {
     switch (state) {
     case WebsitePublicationState::live:
-        return {VellportLocalization::string(QStringLiteral("Website live")), QStringLiteral("systemGreen"),
+        return {VellportLocalization::string(QStringLiteral("Website live")), StudioColor::green,
             QStringLiteral("checkmark.circle.fill"), false};
     case WebsitePublicationState::needsAttention:
-        return {VellportLocalization::string(QStringLiteral("Website needs attention")), QStringLiteral("systemOrange"),
+        return {VellportLocalization::string(QStringLiteral("Website needs attention")), StudioColor::orange,
             QStringLiteral("globe"), true};
     case WebsitePublicationState::pending:
         break;
     }
-    return {VellportLocalization::string(QStringLiteral("Website publishing")), QStringLiteral("accent"),
+    return {VellportLocalization::string(QStringLiteral("Website publishing")), StudioColor::accent,
         QStringLiteral("globe"), true};
 }
 

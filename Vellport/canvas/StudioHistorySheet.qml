@@ -298,9 +298,10 @@ Popup {
                         Item {
                             Layout.fillWidth: true
                         }
-                        BusyIndicator {
-                            implicitWidth: 16
-                            implicitHeight: 16
+                        StudioSpinner {
+                            implicitWidth: 12
+                            implicitHeight: 12
+                            color: parent.stateColor
                             visible: (sheet.selected.offersCheck ?? false) && (sheet.selected.isChecking ?? false)
                             running: visible
                         }

@@ -3,12 +3,22 @@
 #include "StudioPipelineState.h"
 #include "pipeline/PipelineManager.h"
 
+namespace {
+
+// The sentence a cancelled run ends with.
+const QString cancelledByUser = QStringLiteral("Pipeline cancelled by user.");
+
+} // namespace
+
 StudioPipelineState StudioPipelineState::of(const PipelineManager *manager)
 {
     if (!manager)
         return {};
+    // The pipeline clears its cancel flag when the run ends; its sentence still tells a cancelled run from a
+    // failed one, so a cancelled release is not shown as a failure.
+    const bool cancelled = manager->isCancelled() || manager->errorMessage() == cancelledByUser;
     return {manager->isRunning(), manager->activeReleaseAppName(), manager->completedManifest(),
-        manager->errorMessage(), manager->isCancelled()};
+        manager->errorMessage(), cancelled};
 }
 
 void StudioPipelineState::connectChanges(

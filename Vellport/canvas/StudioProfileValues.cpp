@@ -45,6 +45,11 @@ std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const 
     return std::nullopt;
 }
 
+std::optional<ProjectProfile> find(const ProfileStore *store, const QString &id)
+{
+    return store ? find(store->profiles(), id) : std::nullopt;
+}
+
 QString idText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces);

@@ -4,6 +4,7 @@
 // of a profile by its id text. A profile: "id", "appName", "bundleIdentifier", and "sourceProjectPath" when there
 // is one.
 
+#include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
 
 #include <QList>
@@ -20,6 +21,8 @@ QVariantMap toVariant(const ProjectProfile &profile);
 QVariantMap toVariant(const ReleaseManifest &release);
 // The profile of the list whose id has that text (with or without braces).
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QString &id);
+// The same among the store's profiles; none without a store.
+std::optional<ProjectProfile> find(const ProfileStore *store, const QString &id);
 QString idText(const QUuid &id);
 // The file path of the release's disk image; none without one.
 std::optional<QString> dmgPath(const ReleaseManifest &release);

@@ -1,7 +1,15 @@
 #include "StudioRouter.h"
 
+#include "MonitoringSettingsViewModel.h"
+
 StudioRouter::StudioRouter(QObject *parent)
-    : StudioRouter(FeatureReporter {}, parent)
+    : StudioRouter(
+        [](const QString &feature) {
+            // The consent model is made on first use; with usage analytics off its recorder sends nothing.
+            if (const auto &recorder = MonitoringSettingsViewModel::shared().recorder())
+                recorder->featureUsed(feature);
+        },
+        parent)
 {
 }
 

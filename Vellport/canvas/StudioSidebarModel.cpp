@@ -1,5 +1,6 @@
 #include "StudioSidebarModel.h"
 
+#include "StudioBinding.h"
 #include "StudioProfileValues.h"
 #include "StudioSidebarFilter.h"
 #include "StudioWorkspace.h"
@@ -15,15 +16,12 @@ StudioSidebarModel::StudioSidebarModel(QObject *parent)
 
 void StudioSidebarModel::setProfileStore(ProfileStore *store)
 {
-    if (m_profileStore == store)
+    if (!StudioBinding::follow(m_profileStore, store, this, [this](ProfileStore *followed) {
+            connect(followed, &ProfileStore::profilesChanged, this, &StudioSidebarModel::refilter);
+            connect(
+                followed, &ProfileStore::selectedProfileIDChanged, this, &StudioSidebarModel::selectedProfileIDChanged);
+        }))
         return;
-    if (m_profileStore)
-        disconnect(m_profileStore, nullptr, this, nullptr);
-    m_profileStore = store;
-    if (store) {
-        connect(store, &ProfileStore::profilesChanged, this, &StudioSidebarModel::refilter);
-        connect(store, &ProfileStore::selectedProfileIDChanged, this, &StudioSidebarModel::selectedProfileIDChanged);
-    }
     refilter();
     Q_EMIT profileStoreChanged();
     Q_EMIT selectedProfileIDChanged();
@@ -95,9 +93,7 @@ void StudioSidebarModel::select(const QString &profileID)
 
 void StudioSidebarModel::revealProject(const QString &profileID)
 {
-    if (!m_profileStore)
-        return;
-    const auto profile = StudioProfileValues::find(m_profileStore->profiles(), profileID);
+    const auto profile = StudioProfileValues::find(m_profileStore, profileID);
     if (!profile || !profile->sourceProjectPath)
         return;
     StudioWorkspace::shared()->selectFile(expandTildeInPath(*profile->sourceProjectPath, m_homeDirectory), QString());

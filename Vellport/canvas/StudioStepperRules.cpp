@@ -1,5 +1,6 @@
 #include "StudioStepperRules.h"
 
+#include "StudioColors.h"
 #include "profiles/VellportLocalization.h"
 
 StudioStepperRules::StudioStepperRules(QObject *parent)
@@ -42,16 +43,16 @@ QString StudioStepperRules::tooltip(StudioStep step, const WizardStepStatus &sta
 StepperMark StudioStepperRules::mark(StudioStep step, bool isCurrent, const WizardStepStatus &status)
 {
     if (isCurrent)
-        return {QStringLiteral("accent"), 1, symbolName(step), 10, true, QStringLiteral("white")};
+        return {StudioColor::accent, 1, symbolName(step), 10, true, QStringLiteral("white")};
     switch (status.kind) {
     case WizardStepStatus::Kind::complete:
         return {QStringLiteral("stepComplete"), 1, QStringLiteral("checkmark"), 9, true, QStringLiteral("white")};
     case WizardStepStatus::Kind::incomplete:
-        return {QStringLiteral("secondary"), 0.15, symbolName(step), 9, false, QStringLiteral("secondary")};
+        return {StudioColor::secondary, 0.15, symbolName(step), 9, false, StudioColor::secondary};
     case WizardStepStatus::Kind::warning:
         break;
     }
-    return {QStringLiteral("systemOrange"), 0.18, symbolName(step), 9, false, QStringLiteral("systemOrange")};
+    return {StudioColor::orange, 0.18, symbolName(step), 9, false, StudioColor::orange};
 }
 
 std::optional<StudioStep> StudioStepperRules::highlightedStep(std::optional<int> stage)
