@@ -28,10 +28,11 @@ const QString kDmgBackgroundImage = QStringLiteral("dmgBackground");
 
 StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     : QObject(parent)
-    , m_environment(environment.completed())
+    , m_network(new QNetworkAccessManager(this))
+    , m_environment(environment.completed(m_network))
     , m_releaseNotesVM(new ReleaseNotesViewModel(m_environment.versionManager, m_environment.tips, this))
     , m_signingVM(new SigningViewModel(m_environment.runner, m_environment.certScanner, m_environment.guides, this))
-    , m_sparkleVM(new SparkleViewModel(m_environment.homeDirectory, this))
+    , m_sparkleVM(new SparkleViewModel(m_environment.homeDirectory, m_environment.sparkleIntegration, this))
 {
 }
 
@@ -97,6 +98,7 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
     m_profileStore = store;
     if (store)
         connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::forgetStaleNotaryCheck);
+    m_sparkleVM->setProfileStore(store);
     Q_EMIT profileStoreChanged();
 }
 

@@ -346,6 +346,8 @@ private:
     QVariant localTestCheckValue() const;
     void setLocalTestCheckValue(const QVariant &value);
 
+    // The update feed check's HTTP session.
+    QNetworkAccessManager *m_network;
     StudioEnvironment m_environment;
     ReleaseNotesViewModel *m_releaseNotesVM;
     SigningViewModel *m_signingVM;
