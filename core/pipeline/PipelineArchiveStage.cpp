@@ -3,6 +3,10 @@
 #include "PipelineRun.h"
 #include "foundation/VellportError.h"
 #include "tools/VersionManager.h"
+#include "updates/SparkleEngine.h"
+#include "updates/SparkleKeyManager.h"
+
+#include <QFileInfo>
 
 QCoro::Task<QString> PipelineManager::buildArchiveStage(PipelineRun &run)
 {
@@ -71,8 +75,52 @@ QCoro::Task<QString> PipelineManager::buildArchiveStage(PipelineRun &run)
     co_return appURL;
 }
 
-QCoro::Task<void> PipelineManager::ensureUpdateFramework(PipelineRun &, XcodeProjectInfo)
+namespace {
+
+// Whether the app already shipped an update signed with its key: in a published feed, in its local feed, or in
+// its release history.
+bool hasPublishedSignedUpdates(
+    const QStringList &publishedFeeds, const QString &localFeed, const ProjectProfile &profile)
 {
+    QList<SparkleFeedItem> items;
+    for (const QString &feed : publishedFeeds)
+        items += SparkleEngine::feedItems(feed);
+    if (!localFeed.isEmpty())
+        items += SparkleEngine::loadFeedItems(localFeed);
+    const bool inFeeds = std::any_of(
+        items.begin(), items.end(), [](const SparkleFeedItem &item) { return !item.edSignature.isEmpty(); });
+    const QList<ReleaseManifest> releases = profile.releases();
+    return inFeeds || std::any_of(releases.begin(), releases.end(), [](const ReleaseManifest &release) {
+        return release.sparkleSignature && !release.sparkleSignature->isEmpty();
+    });
+}
+
+} // namespace
+
+QString updateSigningKeyPath(const ProjectProfile &profile)
+{
+    return profile.sparkle.privateKeyPath.isEmpty() ? SparkleKeyManager::keyPath : profile.sparkle.privateKeyPath;
+}
+
+QCoro::Task<void> PipelineManager::ensureUpdateFramework(PipelineRun &run, XcodeProjectInfo project)
+{
+    const ProjectProfile &profile = run.profile;
     appendLog(QStringLiteral("   Ensuring Sparkle framework is integrated into Xcode project..."));
-    co_return;
+
+    // The key whose public half goes into the app is the key that signs its updates. A new key is made only for
+    // an app that never shipped a signed update: every installed copy would refuse an update signed otherwise.
+    const QString keyPath = updateSigningKeyPath(profile);
+    if (!QFileInfo::exists(expandTilde(keyPath))
+        && hasPublishedSignedUpdates(run.publishedFeeds, expandTilde(profile.sparkle.appcastPath), profile)) {
+        throw makeVellportError(QStringLiteral("The update-signing key ") + keyPath
+            + QStringLiteral(" is missing, but ") + profile.appName
+            + QStringLiteral(" has already published signed updates. Restore the key file before releasing: installed "
+                             "copies accept only updates signed with it."));
+    }
+    const QString publicKey = m_engines->updateSigningPublicKey(keyPath);
+    const QString feedURL
+        = QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+    auto configuring = engine(m_engines->configureProject(
+        project, feedURL, publicKey, logInbox()->callback(QStringLiteral("   ")), run.cancel));
+    co_await configuring;
 }

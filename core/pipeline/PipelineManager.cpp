@@ -37,7 +37,8 @@ PipelineManager::PipelineManager(
         m_environment.clock = Clock::system();
     if (m_environment.homeDirectory.isEmpty())
         m_environment.homeDirectory = QDir::homePath();
-    m_engines = m_environment.engines ? m_environment.engines : std::make_shared<SystemReleaseEngines>();
+    m_engines = m_environment.engines ? m_environment.engines
+                                      : std::make_shared<SystemReleaseEngines>(m_environment.homeDirectory);
     m_sounds = m_environment.sounds ? m_environment.sounds : std::make_shared<PlatformSoundPlayer>();
     m_logArchive = std::make_shared<PipelineLogArchive>(m_environment.temporaryDirectory, m_environment.logQueue);
     resetSteps(false);

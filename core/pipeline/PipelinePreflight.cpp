@@ -3,6 +3,7 @@
 #include "PipelineRun.h"
 #include "foundation/VellportError.h"
 #include "tools/XcodeProjectInfo.h"
+#include "updates/ReleaseFeedValidator.h"
 
 namespace {
 
@@ -149,5 +150,7 @@ QCoro::Task<void> PipelineManager::checkPublishedFeed(PipelineRun &run)
     if (!run.buildNumber)
         throw makeVellportError(QStringLiteral("Choose a build number before releasing Sparkle updates."));
     appendLog(QStringLiteral("Checking the publishing branch and live feed before building..."));
-    co_return;
+    auto reading = engine(m_engines->publishedFeeds(run.profile));
+    run.publishedFeeds = co_await reading;
+    ReleaseFeedValidator::requireUnpublishedBuild(*run.buildNumber, run.publishedFeeds);
 }

@@ -35,6 +35,8 @@ struct PipelineRun
     std::optional<QString> signingIdentity;
     // The kind of the chosen identity, which decides notarization whatever text names it (a pinned hash too).
     bool signsWithDeveloperID = false;
+    // The update feeds already published, read by the feed check.
+    QStringList publishedFeeds;
 
     // Set by the packaging stage.
     QString notesURL;
@@ -77,6 +79,9 @@ template<typename T> QCoro::Task<T> PipelineManager::engine(QCoro::Task<T> task)
         co_return std::move(*result);
     }
 }
+
+// The update-signing key file of the profile: its own path, or the default key file.
+QString updateSigningKeyPath(const ProjectProfile &profile);
 
 // The separator line of the log: 53 "━".
 QString pipelineSeparatorLine();

@@ -13,6 +13,8 @@
 #include "tools/SigningCertificate.h"
 #include "tools/VersionInfo.h"
 #include "tools/XcodeProjectInfo.h"
+#include "updates/ResolvedDeliveryConfig.h"
+#include "updates/SparkleSignResult.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -37,10 +39,20 @@ public:
         = 0;
     virtual QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) = 0;
     virtual QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) = 0;
+    // The update feeds already published for the profile: the one committed on the website's publishing branch,
+    // then the live one; empty without a feed. Throws a sentence for the user when they can't be read.
+    virtual QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) = 0;
 
     // Archive: the Xcode installation, the project, its version numbers and the archive itself.
     virtual QCoro::Task<void> validateXcode() = 0;
     virtual QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) = 0;
+    // The Base64 public key of the update-signing key file at `keyPath` ("~" allowed); the default key file is
+    // created when it is missing. Throws a sentence for the user when it can't be read or made.
+    virtual QString updateSigningPublicKey(QString keyPath) = 0;
+    // Wires the update framework into the project with the feed address and the public key.
+    virtual QCoro::Task<void> configureProject(
+        XcodeProjectInfo project, QString feedURL, QString publicKey, Log log, CancellationToken cancel)
+        = 0;
     virtual QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) = 0;
     virtual QCoro::Task<void> writeVersion(XcodeProjectInfo project, QString version, qint64 build) = 0;
     virtual QCoro::Task<QString> archive(XcodeProjectInfo project, QString scheme,
@@ -54,6 +66,18 @@ public:
 
     // Notarization and stapling of the disk image.
     virtual QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel)
+        = 0;
+
+    // Where the release's feed and files go; nothing when no website repository is found.
+    virtual QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) = 0;
+    // The Ed25519 signature of the disk image with the key file at `keyPath`; `toolSearchFolder` is where the
+    // update framework's signing tool may be found.
+    virtual QCoro::Task<SparkleSignResult> signUpdate(
+        QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel)
+        = 0;
+    // Adds the release's item to the local feed file and checks it.
+    virtual void insertAppcastItem(QString feedPath, QString appName, QString version, QString build,
+        QString downloadURL, QString notesURL, QString signature, QString length, QString minimumSystemVersion)
         = 0;
 
     // The app's icon for the website; a null image when none is found.

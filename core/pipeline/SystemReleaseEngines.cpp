@@ -1,16 +1,32 @@
 #include "SystemReleaseEngines.h"
 
+#include "foundation/Utf8Text.h"
+#include "foundation/VellportError.h"
+#include "profiles/ProjectPaths.h"
 #include "publishing/SystemGitCommandRunner.h"
 #include "tools/AppSourceInspector.h"
 #include "tools/XcodeEnvironmentValidator.h"
+#include "updates/Ed25519FileSigner.h"
+#include "updates/SparkleKeyManager.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 // Every engine call awaits a named local: g++ 12 destroys temporaries of a co_await expression twice.
 
-SystemReleaseEngines::SystemReleaseEngines() = default;
+SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory)
+    : homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
+    , appIconResolver(this->homeDirectory)
+    , feedValidator(ProcessRunner(), this->homeDirectory)
+    , sparkleResolver(ProcessRunner(), this->homeDirectory)
+    , sparkleEngine(ProcessRunner(), this->homeDirectory)
+    , m_session(std::make_unique<QNetworkAccessManager>())
+{
+}
 
 QCoro::Task<std::optional<AppSourceStatus>> SystemReleaseEngines::sourceStatus(QString projectPath)
 {
-    const AppSourceInspector sourceInspector(std::make_shared<SystemGitCommandRunner>());
+    const AppSourceInspector sourceInspector(std::make_shared<SystemGitCommandRunner>(), homeDirectory);
     auto reading = sourceInspector.status(projectPath);
     co_return co_await reading;
 }
@@ -32,6 +48,61 @@ QCoro::Task<QList<SigningCertificate>> SystemReleaseEngines::scanCertificates(Ca
 {
     auto scanning = certificateScanner.scan(cancel);
     co_return co_await scanning;
+}
+
+QCoro::Task<QStringList> SystemReleaseEngines::publishedFeeds(ProjectProfile profile)
+{
+    auto reading = feedValidator.publishedFeeds(profile, m_session.get());
+    co_return co_await reading;
+}
+
+QString SystemReleaseEngines::updateSigningPublicKey(QString keyPath)
+{
+    const SparkleKeyManager keys(homeDirectory);
+    const QString file = expandTildeInPath(keyPath, homeDirectory);
+    if (QDir::cleanPath(file) == QDir::cleanPath(keys.keyFile()))
+        return keys.ensureSparkleKeys().publicKey;
+    // A key of the user's own choosing is used as it is, never made here.
+    if (!QFileInfo::exists(file)) {
+        throw makeVellportError(QStringLiteral("The update-signing key file ") + keyPath
+            + QStringLiteral(" does not exist. Restore it, or clear the key path to use the default key."));
+    }
+    QString reason;
+    const std::optional<QString> text = readUtf8File(file, &reason);
+    const std::optional<QByteArray> seed = text ? SparkleKeyManager::seedFromKeyText(*text) : std::nullopt;
+    if (!seed) {
+        throw makeVellportError(
+            QStringLiteral("The update-signing key file ") + keyPath + QStringLiteral(" holds no usable key."));
+    }
+    return QString::fromLatin1(Ed25519FileSigner::publicKey(*seed).toBase64());
+}
+
+QCoro::Task<void> SystemReleaseEngines::configureProject(
+    XcodeProjectInfo project, QString feedURL, QString publicKey, Log log, CancellationToken cancel)
+{
+    auto configuring = projectConfigurator.configureProject(project, feedURL, publicKey, log, cancel);
+    co_await configuring;
+}
+
+QCoro::Task<std::optional<ResolvedDeliveryConfig>> SystemReleaseEngines::resolveDelivery(
+    ProjectProfile profile, Log log)
+{
+    auto resolving = sparkleResolver.resolve(profile, log);
+    co_return co_await resolving;
+}
+
+QCoro::Task<SparkleSignResult> SystemReleaseEngines::signUpdate(
+    QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel)
+{
+    auto signing = sparkleEngine.sign(diskImage, keyPath, std::nullopt, toolSearchFolder, log, cancel);
+    co_return co_await signing;
+}
+
+void SystemReleaseEngines::insertAppcastItem(QString feedPath, QString appName, QString version, QString build,
+    QString downloadURL, QString notesURL, QString signature, QString length, QString minimumSystemVersion)
+{
+    sparkleEngine.insertAppcastItem(
+        feedPath, appName, version, build, downloadURL, notesURL, signature, length, minimumSystemVersion);
 }
 
 QCoro::Task<void> SystemReleaseEngines::validateXcode()

@@ -10,21 +10,33 @@
 #include "tools/NotarizationEngine.h"
 #include "tools/VersionManager.h"
 #include "tools/XcodeArchiver.h"
+#include "updates/ReleaseFeedValidator.h"
+#include "updates/SparkleAutoResolver.h"
+#include "updates/SparkleEngine.h"
+#include "updates/XcodeProjectConfigurator.h"
+
+#include <QNetworkAccessManager>
+#include <memory>
 
 class SystemReleaseEngines : public ReleaseEngines
 {
 public:
-    // Builds the disk-image builder's layout writer, which reads the screen: construct on the main thread.
-    SystemReleaseEngines();
+    // `homeDirectory` empty: the user's home folder ("~" in the profile's paths). Construct on the main thread:
+    // the feed checks' HTTP session belongs to it.
+    explicit SystemReleaseEngines(QString homeDirectory = {});
 
     QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override;
     QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override;
 
     QCoro::Task<void> validateXcode() override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
+    QString updateSigningPublicKey(QString keyPath) override;
+    QCoro::Task<void> configureProject(
+        XcodeProjectInfo project, QString feedURL, QString publicKey, Log log, CancellationToken cancel) override;
     QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) override;
     QCoro::Task<void> writeVersion(XcodeProjectInfo project, QString version, qint64 build) override;
     QCoro::Task<QString> archive(XcodeProjectInfo project, QString scheme, std::optional<QString> signingIdentity,
@@ -35,8 +47,15 @@ public:
 
     QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel) override;
 
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override;
+    QCoro::Task<SparkleSignResult> signUpdate(
+        QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel) override;
+    void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
+        QString notesURL, QString signature, QString length, QString minimumSystemVersion) override;
+
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 
+    QString homeDirectory;
     XcodeArchiver xcodeArchiver;
     VersionManager versionManager;
     AppInspector inspector;
@@ -44,4 +63,11 @@ public:
     NotarizationEngine notarizer;
     CertificateScanner certificateScanner;
     AppIconResolver appIconResolver;
+    ReleaseFeedValidator feedValidator;
+    XcodeProjectConfigurator projectConfigurator;
+    SparkleAutoResolver sparkleResolver;
+    SparkleEngine sparkleEngine;
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_session;
 };

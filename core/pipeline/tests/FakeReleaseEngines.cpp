@@ -5,6 +5,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -109,6 +110,71 @@ QCoro::Task<QList<SigningCertificate>> FakeReleaseEngines::scanCertificates(Canc
     auto entering = enter(QStringLiteral("scanCertificates"), {}, cancel);
     co_await entering;
     co_return certificates;
+}
+
+QCoro::Task<QStringList> FakeReleaseEngines::publishedFeeds(ProjectProfile)
+{
+    auto entering = enter(QStringLiteral("publishedFeeds"));
+    co_await entering;
+    co_return feeds;
+}
+
+QString FakeReleaseEngines::updateSigningPublicKey(QString keyPath)
+{
+    calls.append(QStringLiteral("updateSigningPublicKey"));
+    keyPaths.append(keyPath);
+    if (const std::exception_ptr failure = failures.value(QStringLiteral("updateSigningPublicKey")))
+        std::rethrow_exception(failure);
+    return publicKey;
+}
+
+QCoro::Task<void> FakeReleaseEngines::configureProject(
+    XcodeProjectInfo, QString feedURL, QString key, Log log, CancellationToken cancel)
+{
+    configuredFeedAndKey = std::pair {feedURL, key};
+    auto entering = enter(QStringLiteral("configureProject"), log, cancel);
+    co_await entering;
+}
+
+QCoro::Task<std::optional<ResolvedDeliveryConfig>> FakeReleaseEngines::resolveDelivery(ProjectProfile profile, Log log)
+{
+    resolvedProfile = profile;
+    auto entering = enter(QStringLiteral("resolveDelivery"), log);
+    co_await entering;
+    co_return delivery;
+}
+
+QCoro::Task<SparkleSignResult> FakeReleaseEngines::signUpdate(
+    QString, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel)
+{
+    signedWithKey = keyPath;
+    signingToolFolder = toolSearchFolder;
+    auto entering = enter(QStringLiteral("signUpdate"), log, cancel);
+    co_await entering;
+    co_return signature;
+}
+
+void FakeReleaseEngines::insertAppcastItem(QString feedPath, QString appName, QString version, QString build,
+    QString downloadURL, QString notesURL, QString itemSignature, QString length, QString minimumSystemVersion)
+{
+    calls.append(QStringLiteral("insertAppcastItem"));
+    insertedItem
+        = {feedPath, appName, version, build, downloadURL, notesURL, itemSignature, length, minimumSystemVersion};
+    if (const std::exception_ptr failure = failures.value(QStringLiteral("insertAppcastItem")))
+        std::rethrow_exception(failure);
+    const QString item = QStringLiteral("<item><title>%1</title><sparkle:version>%2</sparkle:version>"
+                                        "<sparkle:shortVersionString>%3</sparkle:shortVersionString>"
+                                        "<enclosure url=\"%4\" length=\"%5\" type=\"application/octet-stream\" "
+                                        "sparkle:edSignature=\"%6\"/></item>")
+                             .arg(version, build, version, downloadURL.toHtmlEscaped(), length, itemSignature);
+    QFile feed(feedPath);
+    QDir().mkpath(QFileInfo(feedPath).path());
+    if (feed.open(QIODevice::WriteOnly)) {
+        feed.write(("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+                    "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><title>"
+            + appName + "</title>" + item + "</channel></rss>")
+                       .toUtf8());
+    }
 }
 
 QCoro::Task<void> FakeReleaseEngines::validateXcode()

@@ -26,6 +26,13 @@ public:
     std::optional<QString> archiveIdentity;
     QList<std::pair<QString, qint64>> writtenVersions;
     QStringList removedCheckouts;
+    QStringList keyPaths;
+    std::optional<std::pair<QString, QString>> configuredFeedAndKey;
+    std::optional<QString> signedWithKey;
+    std::optional<QString> signingToolFolder;
+    std::optional<ProjectProfile> resolvedProfile;
+    // feed path, app, version, build, download, notes, signature, length, minimum system
+    QStringList insertedItem;
 
     // Canned answers.
     std::optional<AppSourceStatus> status;
@@ -34,6 +41,10 @@ public:
     VersionInfo versionInfo;
     AppInfo app;
     QImage icon;
+    QStringList feeds;
+    QString publicKey = QStringLiteral("PUBLICKEYBASE64=");
+    std::optional<ResolvedDeliveryConfig> delivery;
+    SparkleSignResult signature {QStringLiteral("SIGNATUREBASE64=="), QStringLiteral("2048")};
     // Lines each engine logs through its callback, by call name.
     QHash<QString, QStringList> logLines;
 
@@ -53,8 +64,12 @@ public:
         QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override;
     QCoro::Task<void> validateXcode() override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
+    QString updateSigningPublicKey(QString keyPath) override;
+    QCoro::Task<void> configureProject(
+        XcodeProjectInfo project, QString feedURL, QString publicKey, Log log, CancellationToken cancel) override;
     QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) override;
     QCoro::Task<void> writeVersion(XcodeProjectInfo project, QString version, qint64 build) override;
     QCoro::Task<QString> archive(XcodeProjectInfo project, QString scheme, std::optional<QString> signingIdentity,
@@ -62,6 +77,12 @@ public:
     QCoro::Task<AppInfo> inspect(QString appURL, CancellationToken cancel) override;
     QCoro::Task<QString> buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel) override;
     QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel) override;
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override;
+    QCoro::Task<SparkleSignResult> signUpdate(
+        QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel) override;
+    // Writes a feed holding only the release's item, as the real engine's check would read it back.
+    void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
+        QString notesURL, QString signature, QString length, QString minimumSystemVersion) override;
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 
 private:
