@@ -13,6 +13,8 @@
 
 Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 
 int main(int argc, char *argv[])
 {

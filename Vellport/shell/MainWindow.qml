@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vellport.Shell
 
-// The main window: the menu bar and the root view of the studio.
+// The main window: the menu bar, the toolbar and the root view of the studio.
 ShellWindow {
     id: window
 
@@ -13,7 +13,9 @@ ShellWindow {
     minimumWidth: 1040
     minimumHeight: 660
     visible: true
+    showsSheet: studio.controller.showsSheet
 
+    readonly property StudioInspectorView studio: studio
     readonly property VellportActions actions: VellportActions {
         commands: VellportApp.commands
         onOpenSettingsRequested: window.openSettings()
@@ -25,5 +27,17 @@ ShellWindow {
 
     menuBar: AppMenuBar {
         actions: window.actions
+    }
+
+    header: StudioToolbar {
+        controller: studio.controller
+        onOpenSettings: window.openSettings()
+    }
+
+    StudioInspectorView {
+        id: studio
+        objectName: "studioInspectorView"
+        anchors.fill: parent
+        onOpenReleaseLogs: window.openReleaseLogs()
     }
 }

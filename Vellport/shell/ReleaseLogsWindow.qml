@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vellport.Canvas
 import Vellport.Shell
 
 // The single "Release Logs" window: the release log on its own, beside the main window. Its menu bar carries
@@ -33,5 +34,12 @@ ShellWindow {
 
     menuBar: AppMenuBar {
         actions: window.actions
+    }
+
+    StudioConsoleView {
+        objectName: "detachedConsole"
+        anchors.fill: parent
+        pipelineManager: VellportApp.pipelineManager
+        isDetached: true
     }
 }

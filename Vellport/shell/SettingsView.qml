@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vellport.Canvas
 import Vellport.Monitoring
 import Vellport.Shell
 
@@ -37,17 +40,31 @@ Item {
             currentIndex: settingsModel.selectedTab
             onCurrentIndexChanged: settingsModel.selectedTab = currentIndex
 
-            TabButton {
-                text: qsTranslate("Vellport", "General")
-                width: implicitWidth + 24
-            }
-            TabButton {
-                text: qsTranslate("Vellport", "Signing")
-                width: implicitWidth + 24
-            }
-            TabButton {
-                text: qsTranslate("Vellport", "Advanced")
-                width: implicitWidth + 24
+            Repeater {
+                model: [
+                    { "label": qsTranslate("Vellport", "General"), "symbol": "gearshape" },
+                    { "label": qsTranslate("Vellport", "Signing"), "symbol": "lock.shield.fill" },
+                    { "label": qsTranslate("Vellport", "Advanced"), "symbol": "wrench.and.screwdriver" }
+                ]
+                delegate: TabButton {
+                    id: tab
+                    required property var modelData
+                    width: implicitWidth + 24
+                    text: modelData.label
+                    contentItem: Row {
+                        spacing: 6
+                        StudioSymbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: tab.modelData.symbol
+                            size: 13
+                            color: tab.checked ? StudioDesignTokens.accent : StudioDesignTokens.secondary
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tab.text
+                        }
+                    }
+                }
             }
         }
 
@@ -238,10 +255,21 @@ Item {
                         }
                     }
 
-                    // The notary credentials section of the set-up sheets takes this place.
                     SettingsSection {
-                        objectName: "notaryVerificationSlot"
                         visible: settingsModel.hasSelectedProfile
+
+                        StudioViewLoader {
+                            objectName: "notaryVerificationSection"
+                            Layout.fillWidth: true
+                            implicitHeight: 60
+                            viewName: "NotaryVerificationSection"
+                            inputs: ({
+                                    "profileStore": settingsModel.profileStore,
+                                    "profileID": settingsModel.shownProfileID,
+                                    "signing": settingsModel.signing,
+                                    "compact": true
+                                })
+                        }
                     }
                 }
             }
@@ -264,14 +292,22 @@ Item {
                         }
                         Repeater {
                             model: settingsModel.toolRows
-                            // The tool status rows of the set-up sheets fill the right-hand side.
-                            delegate: RowLayout {
+                            delegate: StudioViewLoader {
                                 id: toolRow
                                 required property var modelData
                                 Layout.fillWidth: true
+                                implicitHeight: 28
+                                viewName: "ToolStatusRow"
+                                inputs: ({
+                                        "displayName": toolRow.modelData.name,
+                                        "command": toolRow.modelData.command,
+                                        "arguments": toolRow.modelData.arguments
+                                    })
+
+                                // Until the tool checks exist, the row names the tool.
                                 Label {
+                                    anchors.verticalCenter: parent.verticalCenter
                                     text: toolRow.modelData.name
-                                    Layout.fillWidth: true
                                 }
                             }
                         }

@@ -23,16 +23,6 @@ SettingsViewModel::SettingsViewModel(SigningViewModel *signing, QObject *parent)
 
 SettingsViewModel::~SettingsViewModel() = default;
 
-QObject *SettingsViewModel::profileStoreObject() const
-{
-    return m_profileStore;
-}
-
-void SettingsViewModel::setProfileStoreObject(QObject *store)
-{
-    setProfileStore(qobject_cast<ProfileStore *>(store));
-}
-
 void SettingsViewModel::setProfileStore(ProfileStore *store)
 {
     if (m_profileStore == store)
@@ -89,6 +79,12 @@ void SettingsViewModel::setShowsCertificateDetails(bool shows)
 std::optional<ProjectProfile> SettingsViewModel::shownProfile() const
 {
     return m_profileStore ? m_profileStore->selectedProfile() : std::nullopt;
+}
+
+QString SettingsViewModel::shownProfileID() const
+{
+    const std::optional<ProjectProfile> profile = shownProfile();
+    return profile ? profile->id.toString(QUuid::WithoutBraces) : QString();
 }
 
 QString SettingsViewModel::signingSectionTitle() const

@@ -9,6 +9,7 @@
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "SigningViewModel.h"
+#include "profiles/ProfileStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,13 +19,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class ProfileStore;
-
 class SettingsViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *profileStore READ profileStoreObject WRITE setProfileStoreObject NOTIFY profileStoreChanged)
+    Q_PROPERTY(ProfileStore *profileStore READ profileStore WRITE setProfileStore NOTIFY profileStoreChanged)
     Q_PROPERTY(SigningViewModel *signing READ signing CONSTANT)
     Q_PROPERTY(ReleaseNotificationsViewModel *notifications READ notifications WRITE setNotifications NOTIFY
             notificationsChanged)
@@ -33,6 +32,7 @@ class SettingsViewModel : public QObject
     Q_PROPERTY(bool showsCertificateDetails READ showsCertificateDetails WRITE setShowsCertificateDetails NOTIFY
             showsCertificateDetailsChanged)
     Q_PROPERTY(bool hasSelectedProfile READ hasSelectedProfile NOTIFY signingTabChanged)
+    Q_PROPERTY(QString shownProfileID READ shownProfileID NOTIFY signingTabChanged)
     Q_PROPERTY(QString signingSectionTitle READ signingSectionTitle NOTIFY signingTabChanged)
     Q_PROPERTY(QString certificateText READ certificateText NOTIFY signingTabChanged)
     Q_PROPERTY(bool showsNoCertificateMessage READ showsNoCertificateMessage NOTIFY signingTabChanged)
@@ -72,6 +72,7 @@ public:
 
     std::optional<ProjectProfile> shownProfile() const;
     bool hasSelectedProfile() const { return shownProfile().has_value(); }
+    QString shownProfileID() const;
     // "Signing for " and the app name.
     QString signingSectionTitle() const;
     // The app's signing identity, or "None selected" for the ad hoc identity.
@@ -106,8 +107,6 @@ Q_SIGNALS:
     void refreshIdentityChanged();
 
 private:
-    QObject *profileStoreObject() const;
-    void setProfileStoreObject(QObject *store);
     void identityMayHaveChanged();
     void restartRefresh();
 

@@ -17,7 +17,7 @@ ShellWindow {
 
     // The view exists while the window is open.
     property bool isOpen: false
-    readonly property Item view: content.item
+    readonly property Item view: content.item as Item
 
     function present() {
         isOpen = true

@@ -30,8 +30,6 @@ ApplicationWindow {
     palette.dark: activeColors.dark
     palette.shadow: activeColors.shadow
     palette.placeholderText: activeColors.placeholderText
-    palette.toolTipBase: activeColors.toolTipBase
-    palette.toolTipText: activeColors.toolTipText
     palette.disabled.windowText: disabledColors.windowText
     palette.disabled.text: disabledColors.text
     palette.disabled.buttonText: disabledColors.buttonText

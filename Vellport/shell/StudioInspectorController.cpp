@@ -32,6 +32,9 @@ StudioInspectorController::Environment StudioInspectorController::Environment::s
     Environment environment;
     environment.defaults = std::shared_ptr<UserDefaults>(&SettingsUserDefaults::standard(), [](UserDefaults *) {});
     if (VellportApp *app = VellportApp::instance()) {
+        environment.defaults = app->defaults();
+        environment.homeDirectory = app->homeDirectory();
+        environment.notifications = app->notifications();
         environment.profileStore = app->profileStore();
         environment.pipelineManager = app->pipelineManager();
         environment.monitoringSettings = app->monitoring();

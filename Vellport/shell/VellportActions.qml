@@ -31,7 +31,7 @@ QtObject {
     readonly property Action quit: Action {
         objectName: "quitAction"
         text: qsTranslate("Vellport", "Quit Vellport")
-        shortcut: StandardKey.Quit
+        shortcut: "Ctrl+Q"
         onTriggered: Qt.quit()
     }
     readonly property Action newMacApp: Action {

@@ -84,7 +84,12 @@ const QString &VellportApp::quitAlwaysKeepsWindowsKey()
 
 void VellportApp::applyLook()
 {
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // The style can be set only before the first window that uses the controls; a second call would be refused.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(13);
     QGuiApplication::setFont(font);
@@ -211,16 +216,6 @@ VellportCommands *VellportApp::commands()
 AlertPresenter *VellportApp::alerts() const
 {
     return m_environment.alerts ? m_environment.alerts : &AlertPresenter::shared();
-}
-
-QObject *VellportApp::profileStoreObject()
-{
-    return profileStore();
-}
-
-QObject *VellportApp::pipelineManagerObject()
-{
-    return pipelineManager();
 }
 
 void VellportApp::showAbout()

@@ -32,8 +32,8 @@ class VellportApp : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QObject *profileStore READ profileStoreObject CONSTANT)
-    Q_PROPERTY(QObject *pipelineManager READ pipelineManagerObject CONSTANT)
+    Q_PROPERTY(ProfileStore *profileStore READ profileStore CONSTANT)
+    Q_PROPERTY(PipelineManager *pipelineManager READ pipelineManager CONSTANT)
     Q_PROPERTY(SparkleUpdaterViewModel *updaterVM READ updaterVM CONSTANT)
     Q_PROPERTY(ReleaseNotificationsViewModel *releaseNotifications READ releaseNotifications CONSTANT)
     Q_PROPERTY(MonitoringSettingsViewModel *monitoring READ monitoring CONSTANT)
@@ -80,6 +80,15 @@ public:
     ReleaseNotificationsViewModel *releaseNotifications() const { return m_environment.releaseNotifications; }
     MonitoringSettingsViewModel *monitoring() const { return m_environment.monitoring; }
     AlertPresenter *alerts() const;
+    const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
+    // The centre of the app-wide notifications the windows and models share.
+    AppNotificationCenter *notifications() const
+    {
+        return m_environment.profileStore.notifications ? m_environment.profileStore.notifications
+                                                        : &AppNotificationCenter::defaultCenter();
+    }
+    // What "~" stands for in the profiles.
+    QString homeDirectory() const { return m_environment.profileStore.homeDirectory; }
     bool hasCreatedProfileStore() const { return m_profileStore != nullptr; }
     bool hasCreatedPipelineManager() const { return m_pipelineManager != nullptr; }
 
@@ -97,9 +106,6 @@ public:
     static QImage renderApplicationIcon(const QImage &picture, int size = 512);
 
 private:
-    QObject *profileStoreObject();
-    QObject *pipelineManagerObject();
-
     Environment m_environment;
     std::unique_ptr<SparkleUpdaterViewModel> m_updater;
     std::unique_ptr<ProfileStore> m_profileStore;

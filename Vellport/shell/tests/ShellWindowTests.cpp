@@ -7,7 +7,13 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 
 namespace {
 
