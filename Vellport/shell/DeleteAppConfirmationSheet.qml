@@ -261,31 +261,15 @@ Popup {
                 Item {
                     Layout.fillWidth: true
                 }
-                Button {
-                    id: deleteButton
+                StudioButton {
                     objectName: "deleteButton"
+                    buttonStyle: "prominent"
+                    tint: StudioDesignTokens.red
+                    destructive: true
+                    symbol: "trash.fill"
+                    text: qsTranslate("Vellport", "I understand the consequences, delete this app")
                     enabled: confirmation.canDelete
-                    palette.button: StudioDesignTokens.red
-                    palette.buttonText: "white"
-                    leftPadding: 14
-                    rightPadding: 14
                     onClicked: confirmation.confirm()
-                    contentItem: RowLayout {
-                        spacing: 6
-                        StudioSymbol {
-                            Layout.leftMargin: 4
-                            name: "trash.fill"
-                            size: 12
-                            color: "white"
-                            opacity: deleteButton.enabled ? 1 : 0.6
-                        }
-                        StudioText {
-                            text: qsTranslate("Vellport", "I understand the consequences, delete this app")
-                            color: "white"
-                            opacity: deleteButton.enabled ? 1 : 0.6
-                            Layout.rightMargin: 4
-                        }
-                    }
                 }
             }
         }

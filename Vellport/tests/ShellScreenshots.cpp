@@ -1,6 +1,7 @@
 // Draws the shell's states into build/screenshots, one picture per state and appearance, from a temporary home
 // folder holding a sample app, so a reviewer can look at every state without clicking through the program.
 
+#include "DeleteAppConfirmation.h"
 #include "MacToolsEnvironment.h"
 #include "ShellAppFixture.h"
 #include "StudioInspectorController.h"
@@ -62,8 +63,16 @@ protected:
     {
         m_saved = QGuiApplication::palette();
         QGuiApplication::setPalette(appearancePalette(GetParam()));
+        s_qmlWarnings.clear();
+        s_previousHandler = qInstallMessageHandler(&collectQmlWarnings);
     }
-    void TearDown() override { QGuiApplication::setPalette(m_saved); }
+    void TearDown() override
+    {
+        qInstallMessageHandler(s_previousHandler);
+        QGuiApplication::setPalette(m_saved);
+        // A binding that fails or a view that cannot be made shows up only as a warning from its QML file.
+        EXPECT_TRUE(s_qmlWarnings.isEmpty()) << s_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+    }
 
     // Saves the window's next frame as "<name>-light.png" or "<name>-dark.png".
     void shoot(QQuickWindow *window, const QString &name)
@@ -76,6 +85,15 @@ protected:
     }
 
 private:
+    static void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
+            s_qmlWarnings.append(message);
+        s_previousHandler(type, context, message);
+    }
+
+    static inline QStringList s_qmlWarnings;
+    static inline QtMessageHandler s_previousHandler = nullptr;
     QPalette m_saved;
 };
 
@@ -201,6 +219,13 @@ TEST_P(ShellScreenshots, DeleteConfirmation)
     shell.settle();
     shell.controller()->setProfileToDeleteText(shell.orbit.id.toString(QUuid::WithoutBraces));
     shoot(shell.window("mainWindow"), QStringLiteral("shell-delete-app"));
+
+    // With the name typed the delete button is enabled.
+    auto *confirmation = shell.window("mainWindow")->findChild<DeleteAppConfirmation *>();
+    ASSERT_NE(confirmation, nullptr);
+    confirmation->setConfirmationInput(QStringLiteral("Orbit"));
+    EXPECT_TRUE(confirmation->canDelete());
+    shoot(shell.window("mainWindow"), QStringLiteral("shell-delete-app-typed"));
 }
 
 TEST_P(ShellScreenshots, SettingsTabs)
