@@ -1,9 +1,7 @@
 #include "WebsitePublicationProbe.h"
 
-#include "foundation/SharedNetworkSession.h"
+#include "WebDeployer.h"
 #include "foundation/VellportError.h"
-#include "publishing/PublicationLiveCheck.h"
-
 WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_ptr<Clock> clock, int limit)
     : m_checker(std::move(checker))
     , m_clock(clock ? std::move(clock) : Clock::system())
@@ -15,8 +13,8 @@ WebsitePublicationProbe &WebsitePublicationProbe::shared()
 {
     static WebsitePublicationProbe probe([](ReleaseManifest manifest) -> QCoro::Task<bool> {
         // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-        const PublicationLiveCheck check(sharedNetworkSession());
-        auto live = check.isPublicationLive(std::move(manifest));
+        const WebDeployer deployer;
+        auto live = deployer.isPublicationLive(std::move(manifest));
         co_return co_await live;
     });
     return probe;

@@ -30,7 +30,10 @@ public:
         opened.append(QStringLiteral("default ") + path);
         return true;
     }
-    void runInNewTerminalWindow(const QString &command) override { opened.append(QStringLiteral("command ") + command); }
+    void runInNewTerminalWindow(const QString &command) override
+    {
+        opened.append(QStringLiteral("command ") + command);
+    }
 
     bool installsPackages = true;
     bool terminalOpens = true;
@@ -51,7 +54,8 @@ QByteArray release(const QList<QPair<QString, QString>> &assets)
     QJsonArray list;
     for (const auto &[name, url] : assets)
         list.append(QJsonObject {{QStringLiteral("name"), name}, {QStringLiteral("browser_download_url"), url}});
-    return QJsonDocument(QJsonObject {{QStringLiteral("tag_name"), QStringLiteral("v2.40.1")}, {QStringLiteral("assets"), list}})
+    return QJsonDocument(
+        QJsonObject {{QStringLiteral("tag_name"), QStringLiteral("v2.40.1")}, {QStringLiteral("assets"), list}})
         .toJson();
 }
 
@@ -92,7 +96,8 @@ TEST(GitHubCLIInstaller, InstalledMeansAnExecutableAtAKnownPlace)
 #ifdef Q_OS_LINUX
     EXPECT_EQ(paths.value(2), QStringLiteral("/usr/bin/gh"));
 #endif
-    EXPECT_EQ(GitHubCLIInstaller::officialReleasesURL(), QUrl(QStringLiteral("https://github.com/cli/cli/releases/latest")));
+    EXPECT_EQ(
+        GitHubCLIInstaller::officialReleasesURL(), QUrl(QStringLiteral("https://github.com/cli/cli/releases/latest")));
 }
 
 TEST_F(GitHubCLIInstallerTest, PackageFromTheLatestReleaseAssets)
@@ -122,7 +127,8 @@ TEST_F(GitHubCLIInstallerTest, FallsBackToTheTagOfTheLatestReleasePage)
         QString tag;
         QString version;
     } cases[] = {
-        {"rate limited", reply(403, "{\"message\":\"API rate limit exceeded\"}"), QStringLiteral("v2.40.1"), QStringLiteral("2.40.1")},
+        {"rate limited", reply(403, "{\"message\":\"API rate limit exceeded\"}"), QStringLiteral("v2.40.1"),
+            QStringLiteral("2.40.1")},
         {"no macOS package", reply(200, release({{QStringLiteral("gh_linux.pkg"), QStringLiteral("https://x/l")}})),
             QStringLiteral("2.39.0"), QStringLiteral("2.39.0")},
         {"not a release", reply(200, "{\"tag_name\": 3}"), QStringLiteral("v1"), QStringLiteral("1")},
@@ -141,7 +147,8 @@ TEST_F(GitHubCLIInstallerTest, FallsBackToTheTagOfTheLatestReleasePage)
     for (const auto &request : server.requests()) {
         if (request.method == "HEAD") {
             EXPECT_EQ(request.header("User-Agent"), QByteArray("Vellport"));
-            EXPECT_TRUE(request.header("Accept").isEmpty() || request.header("Accept") != "application/vnd.github+json");
+            EXPECT_TRUE(
+                request.header("Accept").isEmpty() || request.header("Accept") != "application/vnd.github+json");
         }
     }
 
@@ -154,7 +161,8 @@ TEST_F(GitHubCLIInstallerTest, FallsBackToTheTagOfTheLatestReleasePage)
     } catch (const VellportError &error) {
         EXPECT_EQ(error.domain(), QStringLiteral("GitHubCLIInstaller"));
         EXPECT_EQ(error.code(), 404);
-        EXPECT_EQ(error.message(), QStringLiteral("Failed to resolve GitHub CLI installer package URL from GitHub Releases."));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Failed to resolve GitHub CLI installer package URL from GitHub Releases."));
     }
 }
 
@@ -166,7 +174,9 @@ TEST_F(GitHubCLIInstallerTest, DownloadsAndOpensThePackage)
     writeFile(target, "older package");
     const QByteArray body(300000, 'p');
     server.setReply("GET", QStringLiteral("/api/repos/cli/cli/releases/latest"),
-        reply(200, release({{QStringLiteral("gh_macOS_universal.pkg"), server.url(QStringLiteral("/files/gh.pkg")).toString()}})));
+        reply(200,
+            release(
+                {{QStringLiteral("gh_macOS_universal.pkg"), server.url(QStringLiteral("/files/gh.pkg")).toString()}})));
     server.setReply("GET", QStringLiteral("/files/gh.pkg"), reply(200, body));
     EXPECT_EQ(awaitTask(GitHubCLIInstaller::downloadAndLaunchPkg(network(), workspace, folder.path())), target);
     EXPECT_EQ(readFile(target), body);
@@ -179,7 +189,8 @@ TEST_F(GitHubCLIInstallerTest, DownloadsAndOpensThePackage)
         ADD_FAILURE() << "downloaded a missing package";
     } catch (const VellportError &error) {
         EXPECT_EQ(error.code(), 404);
-        EXPECT_EQ(error.message(), QStringLiteral("Failed to download GitHub CLI installer package from GitHub Releases (HTTP 404)."));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Failed to download GitHub CLI installer package from GitHub Releases (HTTP 404)."));
     }
     EXPECT_EQ(workspace->opened.size(), 1);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"gh_macOS_universal.pkg"}));
@@ -211,37 +222,39 @@ TEST(GitHubCLIInstaller, LoginScriptInATerminal)
     const QString script = folder.filePath(QStringLiteral("vellport_gh_login.command"));
     writeFile(script, "old");
     GitHubCLIInstaller::runAuthInTerminal(workspace, folder.path());
-    const QString expected = QStringLiteral(
-        "#!/bin/bash\n"
-        "export PATH=\"/opt/homebrew/bin:/usr/local/bin:$PATH\"\n"
-        "clear\n"
-        "echo \"========================================================\"\n"
-        "echo \"  Vellport - Fast GitHub CLI Authentication\"\n"
-        "echo \"========================================================\"\n"
-        "echo \"\"\n"
-        "if ! command -v gh &> /dev/null; then\n"
-        "    echo \"Error: GitHub CLI (gh) was not found in PATH.\"\n"
-        "    echo \"Please install it using the installer package in Vellport.\"\n"
-        "    read -n 1 -s -r -p \"Press any key to close...\"\n"
-        "    exit 1\n"
-        "fi\n"
-        "\n"
-        "echo \"Authenticating via web browser...\"\n"
-        "echo \"A one-time device code will be copied to your clipboard automatically.\"\n"
-        "echo \"\"\n"
-        "gh auth login --web -h github.com -p https\n"
-        "echo \"\"\n"
-        "echo \"Success: Authentication completed! You can return to Vellport.\"");
+    const QString expected
+        = QStringLiteral("#!/bin/bash\n"
+                         "export PATH=\"/opt/homebrew/bin:/usr/local/bin:$PATH\"\n"
+                         "clear\n"
+                         "echo \"========================================================\"\n"
+                         "echo \"  Vellport - Fast GitHub CLI Authentication\"\n"
+                         "echo \"========================================================\"\n"
+                         "echo \"\"\n"
+                         "if ! command -v gh &> /dev/null; then\n"
+                         "    echo \"Error: GitHub CLI (gh) was not found in PATH.\"\n"
+                         "    echo \"Please install it using the installer package in Vellport.\"\n"
+                         "    read -n 1 -s -r -p \"Press any key to close...\"\n"
+                         "    exit 1\n"
+                         "fi\n"
+                         "\n"
+                         "echo \"Authenticating via web browser...\"\n"
+                         "echo \"A one-time device code will be copied to your clipboard automatically.\"\n"
+                         "echo \"\"\n"
+                         "gh auth login --web -h github.com -p https\n"
+                         "echo \"\"\n"
+                         "echo \"Success: Authentication completed! You can return to Vellport.\"");
     EXPECT_EQ(QString::fromUtf8(readFile(script)), expected);
     EXPECT_EQ(QFileInfo(script).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::ExeOther);
     EXPECT_EQ(workspace->opened, QStringList({QStringLiteral("terminal ") + script}));
 
     // Terminal can't open it: the default application gets it.
     workspace->opened.clear();
     workspace->terminalOpens = false;
     GitHubCLIInstaller::runAuthInTerminal(workspace, folder.path());
-    EXPECT_EQ(workspace->opened, QStringList({QStringLiteral("terminal ") + script, QStringLiteral("default ") + script}));
+    EXPECT_EQ(
+        workspace->opened, QStringList({QStringLiteral("terminal ") + script, QStringLiteral("default ") + script}));
 
     // The script can't be written: a new window runs its login command.
     workspace->opened.clear();
@@ -249,8 +262,9 @@ TEST(GitHubCLIInstaller, LoginScriptInATerminal)
     writeFile(blocked, "x");
     GitHubCLIInstaller::runAuthInTerminal(workspace, blocked);
     EXPECT_EQ(workspace->opened,
-        QStringList({QStringLiteral("command export PATH=\"/opt/homebrew/bin:/usr/local/bin:$PATH\"; gh auth login --web -h "
-                                    "github.com -p https")}));
+        QStringList(
+            {QStringLiteral("command export PATH=\"/opt/homebrew/bin:/usr/local/bin:$PATH\"; gh auth login --web -h "
+                            "github.com -p https")}));
     EXPECT_EQ(SystemInstallerWorkspace::terminalScript(QStringLiteral("echo \"hi\"")),
         QStringLiteral("tell application \"Terminal\"\n    activate\n    do script \"echo \\\"hi\\\"\"\nend tell"));
 }
@@ -284,7 +298,8 @@ TEST(GitHubCLIInstaller, TokenLoginThroughStandardInput)
     const VellportError rejected = failure(QStringLiteral("ghp_bad"));
     EXPECT_EQ(rejected.code(), 1);
     EXPECT_EQ(rejected.message(),
-        QStringLiteral("error validating token: HTTP 401: Bad credentials (https://api.github.com/)\nTry authenticating with:  gh auth login\n"));
+        QStringLiteral("error validating token: HTTP 401: Bad credentials (https://api.github.com/)\nTry "
+                       "authenticating with:  gh auth login\n"));
 
     sandbox.tools.setFailure(QStringLiteral("gh"), QStringLiteral("login-silent"));
     EXPECT_EQ(failure(QStringLiteral("ghp_bad")).message(), QStringLiteral("Failed to authenticate with GitHub CLI."));
@@ -297,7 +312,8 @@ TEST(GitHubCLIInstaller, PrivateFolderIsTheUsersOwn)
     EXPECT_TRUE(info.isDir());
 #ifndef Q_OS_MACOS
     EXPECT_FALSE(info.permissions()
-        & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+        & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+            | QFile::ExeOther));
     EXPECT_FALSE(folder.startsWith(QDir::tempPath() + QStringLiteral("/Vellport")));
 #endif
 }

@@ -69,10 +69,12 @@ TEST(WebsiteTemplateGenerator, ScaffoldsAnEmptyFolder)
     WebsiteTemplateGenerator::scaffoldWebsite(site, QStringLiteral("Notes"), std::nullopt);
     EXPECT_EQ(filesBelow(site), QStringList({"README.md", "index.html"}));
     EXPECT_TRUE(QFileInfo(site + QStringLiteral("/downloads")).isDir());
-    EXPECT_EQ(QString::fromUtf8(readFile(site + QStringLiteral("/index.html"))), WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Notes")));
+    EXPECT_EQ(QString::fromUtf8(readFile(site + QStringLiteral("/index.html"))),
+        WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Notes")));
     EXPECT_EQ(readFile(site + QStringLiteral("/README.md")),
-        QByteArray("# Notes Website\nScaffolded with [Vellport](https://github.com/vellport/vellport) for macOS distribution "
-                   "and Sparkle feed hosting.\n"));
+        QByteArray(
+            "# Notes Website\nScaffolded with [Vellport](https://github.com/vellport/vellport) for macOS distribution "
+            "and Sparkle feed hosting.\n"));
 
     // Icon bytes land as "downloads/icon.png"; a second run changes nothing else.
     const QByteArray page = readFile(site + QStringLiteral("/index.html"));
@@ -98,7 +100,8 @@ TEST(WebsiteTemplateGenerator, UpgradesOnlyAnUntouchedFirstGenerationPage)
     } cases[] = {
         {"untouched", legacy.toUtf8(), true},
         {"one more line break", (legacy + QLatin1Char('\n')).toUtf8(), false},
-        {"another app's page", WebsiteTemplateGenerator::legacyDownloadPageHTML(QStringLiteral("Other")).toUtf8(), false},
+        {"another app's page", WebsiteTemplateGenerator::legacyDownloadPageHTML(QStringLiteral("Other")).toUtf8(),
+            false},
         {"not UTF-8", QByteArray("<html>\xff\xfe</html>"), false},
         {"the user's own", QByteArray("<h1>Hello</h1>"), false},
     };
@@ -155,7 +158,8 @@ TEST(WebsiteTemplateGenerator, NameFormsInThePage)
     EXPECT_TRUE(WebsiteTemplateGenerator::defaultHTML(QStringLiteral("{{FALLBACK_ICON}}"))
                     .contains(QStringLiteral("<h1 id=\"app-title\">{{FALLBACK_ICON}}</h1>")));
     // The README keeps the raw name.
-    EXPECT_TRUE(WebsiteTemplateGenerator::defaultReadme(QStringLiteral("A & <B>")).startsWith(QStringLiteral("# A & <B> Website\n")));
+    EXPECT_TRUE(WebsiteTemplateGenerator::defaultReadme(QStringLiteral("A & <B>"))
+                    .startsWith(QStringLiteral("# A & <B> Website\n")));
 }
 
 TEST(WebsiteTemplateGenerator, PageStructureAndLook)
@@ -170,8 +174,11 @@ TEST(WebsiteTemplateGenerator, PageStructureAndLook)
              "<link rel=\"icon\" id=\"favicon\" href=\"downloads/icon.png\" type=\"image/png\">",
              "<div class=\"page\">",
              "<div class=\"hero-card\">",
-             "<img class=\"app-icon\" src=\"downloads/icon.png\" alt=\"Notes app icon\" width=\"140\" height=\"140\" onerror=\"this.hidden=true\">",
-             "<svg viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" aria-hidden=\"true\"><path d=\"M12 3v12m-5-5 5 5 5-5M5 16v5h14v-5\"/></svg>Download for macOS",
+             "<img class=\"app-icon\" src=\"downloads/icon.png\" alt=\"Notes app icon\" width=\"140\" height=\"140\" "
+             "onerror=\"this.hidden=true\">",
+             "<svg viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" "
+             "stroke-linecap=\"round\" stroke-linejoin=\"round\" aria-hidden=\"true\"><path d=\"M12 3v12m-5-5 5 5 "
+             "5-5M5 16v5h14v-5\"/></svg>Download for macOS",
              "<div class=\"footer-inner\">",
              "<span>Distributed with Vellport</span>",
              "width=\"22\" height=\"22\"",
@@ -215,7 +222,9 @@ TEST(WebsiteTemplateGenerator, FileSystemErrorsStopTheScaffold)
     QTemporaryDir temporary;
     const QString blocked = temporary.filePath(QStringLiteral("file"));
     writeFile(blocked, "not a folder");
-    const VellportError error = expectVellportError(
-        [&] { WebsiteTemplateGenerator::scaffoldWebsite(blocked + QStringLiteral("/site"), QStringLiteral("Notes"), std::nullopt); });
+    const VellportError error = expectVellportError([&] {
+        WebsiteTemplateGenerator::scaffoldWebsite(
+            blocked + QStringLiteral("/site"), QStringLiteral("Notes"), std::nullopt);
+    });
     EXPECT_TRUE(error.message().contains(blocked)) << error.message().toStdString();
 }
