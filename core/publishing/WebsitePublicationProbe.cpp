@@ -2,6 +2,7 @@
 
 #include "WebDeployer.h"
 #include "foundation/VellportError.h"
+
 WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_ptr<Clock> clock, int limit)
     : m_checker(std::move(checker))
     , m_clock(clock ? std::move(clock) : Clock::system())

@@ -429,6 +429,28 @@ TEST_F(WebDeployerTest, NewPublishingBranchAndTheBlankBranchSetting)
         QList<QStringList>({{"fetch", "origin", "main"}, {"rebase", "origin/main"}, {"push", "origin", "main"}}));
 }
 
+TEST_F(WebDeployerTest, ASlowPushCanBeCancelled)
+{
+    writeFeed();
+    const QString marker = bin.filePath(QStringLiteral("push-started"));
+    failGit("push", "touch '" + marker.toUtf8() + "'; exec sleep 60");
+    CancellationSource cancel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (QFile::exists(marker)) {
+            poll.stop();
+            cancel.cancel();
+        }
+    });
+    poll.start(5);
+    const WebDeployer publisher = deployer();
+    EXPECT_THROW(awaitTask(publisher.deploy(config, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+                     QStringLiteral("45"), QString(), std::nullopt, {}, cancel.token())),
+        CancellationError);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(originCommits(), 2);
+}
+
 TEST_F(WebDeployerTest, NoGitRunWaitsOnAPasswordPrompt)
 {
     sandbox.git.setVariable("GIT_TERMINAL_PROMPT", "1");
