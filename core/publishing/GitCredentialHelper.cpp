@@ -90,3 +90,10 @@ QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &)
 {
     return authenticationSentence;
 }
+
+QString GitCredentialHelper::explainedFailure(const QString &detail)
+{
+    if (!isAuthenticationFailure(detail))
+        return detail;
+    return friendlyAuthenticationMessage(detail) + QStringLiteral("\nDiagnostic: ") + detail;
+}

@@ -39,5 +39,9 @@ public:
     // The one sentence shown for an authentication failure, whatever git said.
     static QString friendlyAuthenticationMessage(const QString &text = {});
 
+    // Git's trimmed message as the user sees it after a failed step: the authentication sentence, a line break,
+    // "Diagnostic: " and the message when it shows failed authentication; the message alone otherwise.
+    static QString explainedFailure(const QString &detail);
+
     static constexpr double pushTestTimeoutSeconds = 10.0;
 };

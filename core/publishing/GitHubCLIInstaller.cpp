@@ -1,5 +1,6 @@
 #include "GitHubCLIInstaller.h"
 
+#include "NetworkReplies.h"
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/VellportError.h"
 
@@ -43,23 +44,6 @@ QNetworkRequest request(const QUrl &url)
     request.setTransferTimeout(kRequestTimeoutMs);
     return request;
 }
-
-std::optional<int> httpStatus(QNetworkReply *reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
-}
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // The first asset that is a ".pkg" made for macOS, from a REST answer whose every read key is there.
 std::optional<QUrl> packageFromRelease(const QByteArray &body)

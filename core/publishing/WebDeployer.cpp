@@ -2,6 +2,7 @@
 
 #include "GitCredentialHelper.h"
 #include "GitInvocation.h"
+#include "NetworkReplies.h"
 #include "ProcessAttempt.h"
 #include "PublicationLiveCheck.h"
 #include "PublishingInputs.h"
@@ -123,13 +124,8 @@ QString WebDeployer::commitMessage(const QString &appName, const QString &versio
 VellportError WebDeployer::gitCommandError(const QString &prefix, const ProcessResult &result)
 {
     const QString detail = (result.errorOutput.isEmpty() ? result.output : result.errorOutput).trimmed();
-    QString message = prefix + QStringLiteral(": ");
-    if (GitCredentialHelper::isAuthenticationFailure(detail))
-        message
-            += GitCredentialHelper::friendlyAuthenticationMessage(detail) + QStringLiteral("\nDiagnostic: ") + detail;
-    else
-        message += detail;
-    return VellportError(kVellportErrorDomain, result.exitCode, message);
+    return VellportError(kVellportErrorDomain, result.exitCode,
+        prefix + QStringLiteral(": ") + GitCredentialHelper::explainedFailure(detail));
 }
 
 QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version,
@@ -336,23 +332,17 @@ QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog
 {
     log(onLog, QStringLiteral("Triggering deploy webhook..."));
     QNetworkRequest request {QUrl(address, QUrl::StrictMode)};
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        effectiveSession()->sendCustomRequest(request, "POST"), [](QNetworkReply *r) {
-            r->disconnect();
-            r->abort();
-            r->deleteLater();
-        });
+    ReplyHandle reply(effectiveSession()->sendCustomRequest(request, "POST"));
     CancellationSource answered;
     auto timing = abortWhenLate(m_clock, answered.token(), QPointer<QNetworkReply>(reply.get()));
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
     answered.cancel();
     co_await timing;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.isValid() ? status.toInt() : 0;
-    if (status.isValid() && code >= 200 && code <= 299)
+    const std::optional<int> status = httpStatus(reply.get());
+    if (status && *status >= 200 && *status <= 299)
         log(onLog,
-            QStringLiteral("Success: Deploy webhook acknowledged (HTTP ") + QString::number(code)
+            QStringLiteral("Success: Deploy webhook acknowledged (HTTP ") + QString::number(*status)
                 + QStringLiteral(")."));
     else
         log(onLog, QStringLiteral("Info: Deploy webhook dispatched."));

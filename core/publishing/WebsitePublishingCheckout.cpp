@@ -63,14 +63,9 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
         throw;
     }
     if (cloned.exitCode != 0) {
-        const QString detail = cloned.errorOutput.trimmed();
-        QString message = QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch: ");
-        if (GitCredentialHelper::isAuthenticationFailure(detail))
-            message += GitCredentialHelper::authenticationSentence + QStringLiteral("\nDiagnostic: ") + detail;
-        else
-            message += detail;
         QDir(checkout).removeRecursively();
-        throw makeVellportError(message);
+        throw makeVellportError(QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch: ")
+            + GitCredentialHelper::explainedFailure(cloned.errorOutput.trimmed()));
     }
 
     auto configuringCheckout = GitCredentialHelper::ensureGitHubCredentialsConfigured(checkout, runner);

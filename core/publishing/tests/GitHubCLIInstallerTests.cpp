@@ -1,3 +1,4 @@
+#include "HttpReplies.h"
 #include "PublishingSandbox.h"
 #include "publishing/GitHubCLIInstaller.h"
 #include "publishing/SystemInstallerWorkspace.h"
@@ -39,15 +40,6 @@ public:
     bool terminalOpens = true;
     QStringList opened;
 };
-
-LoopbackHttpServer::Reply reply(int status, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {})
-{
-    LoopbackHttpServer::Reply result;
-    result.status = status;
-    result.body = std::move(body);
-    result.headers = std::move(headers);
-    return result;
-}
 
 QByteArray release(const QList<QPair<QString, QString>> &assets)
 {
