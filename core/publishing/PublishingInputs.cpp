@@ -1,5 +1,8 @@
 #include "PublishingInputs.h"
 
+#include "SystemGitCommandRunner.h"
+#include "foundation/VellportError.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,6 +25,13 @@ QCoro::Task<bool> PublishingInputs::isValidBranchName(
 QString PublishingInputs::invalidBranchMessage(const QString &branch)
 {
     return QStringLiteral("The publishing branch '") + branch + QStringLiteral("' is not a valid Git branch name.");
+}
+
+QCoro::Task<void> PublishingInputs::requireValidBranchName(ProcessRunner runner, QString branch, QString folder)
+{
+    auto validating = isValidBranchName(std::make_shared<SystemGitCommandRunner>(std::move(runner)), branch, folder);
+    if (!co_await validating)
+        throw makeVellportError(invalidBranchMessage(branch));
 }
 
 bool PublishingInputs::isSafeRemoteAddress(const QString &address)

@@ -5,6 +5,7 @@
 // option, and a folder or file name can't lead out of the website repository.
 
 #include "GitCommandRunning.h"
+#include "tools/ProcessRunner.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,6 +20,8 @@ public:
     static QCoro::Task<bool> isValidBranchName(
         std::shared_ptr<const GitCommandRunning> git, QString branch, QString folder);
     static QString invalidBranchMessage(const QString &branch);
+    // The same check through the system's git; throws a VellportError with that message when the name is refused.
+    static QCoro::Task<void> requireValidBranchName(ProcessRunner runner, QString branch, QString folder);
 
     // A remote address that git can't read as an option.
     static bool isSafeRemoteAddress(const QString &address);

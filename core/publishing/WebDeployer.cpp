@@ -285,10 +285,8 @@ QCoro::Task<bool> WebDeployer::pushRelease(
                            "origin remote. Configure a remote to publish the appcast and DMG."));
     }
 
-    auto validating
-        = PublishingInputs::isValidBranchName(std::make_shared<SystemGitCommandRunner>(runner), branch, folder);
-    if (!co_await validating)
-        throw makeVellportError(PublishingInputs::invalidBranchMessage(branch));
+    auto validating = PublishingInputs::requireValidBranchName(runner, branch, folder);
+    co_await validating;
 
     auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, runner);
     co_await configuring;

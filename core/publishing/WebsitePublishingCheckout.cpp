@@ -42,10 +42,8 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
             QStringLiteral("The website repository needs an origin remote before Vellport can publish releases."));
     }
 
-    auto validating
-        = PublishingInputs::isValidBranchName(std::make_shared<SystemGitCommandRunner>(runner), branch, source);
-    if (!co_await validating)
-        throw makeVellportError(PublishingInputs::invalidBranchMessage(branch));
+    auto validating = PublishingInputs::requireValidBranchName(runner, branch, source);
+    co_await validating;
 
     auto configuringSource = GitCredentialHelper::ensureGitHubCredentialsConfigured(source, runner);
     co_await configuringSource;
