@@ -1,5 +1,6 @@
 // Vellport: ship Mac apps outside the App Store.
 
+#include "MonitoringSettingsViewModel.h"
 #include "WindowScreenshot.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +19,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Vellport"));
     QCoreApplication::setApplicationName(QStringLiteral("Vellport"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vellport"));
+
+    // Consent and crash handlers come before anything can record an event or crash; a report left by a crashed
+    // run goes out now when crash reports are allowed.
+    MonitoringSettingsViewModel::shared().start();
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,

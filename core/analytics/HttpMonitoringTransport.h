@@ -1,0 +1,28 @@
+#pragma once
+
+// The upload over HTTP: a JSON POST of "api_key" and "batch" to the service's "/batch/" path, given up after
+// 8 seconds. Any 2xx answer counts as accepted.
+
+#include "analytics/MonitoringConfiguration.h"
+#include "analytics/MonitoringTransport.h"
+
+#include <QPointer>
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+class HttpMonitoringTransport : public MonitoringTransport
+{
+public:
+    explicit HttpMonitoringTransport(
+        MonitoringConfiguration configuration, std::chrono::milliseconds timeout = std::chrono::seconds(8));
+    ~HttpMonitoringTransport() override;
+
+    QCoro::Task<bool> send(QJsonArray batch) override;
+
+private:
+    MonitoringConfiguration m_configuration;
+    std::chrono::milliseconds m_timeout;
+    std::unique_ptr<QNetworkAccessManager> m_session;
+};

@@ -1,0 +1,65 @@
+#include "TestFiles.h"
+#include "analytics/CrashReport.h"
+#include "analytics/CrashReporter.h"
+
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+TEST(CrashReportFormat, ReadsWhatTheHandlersWrite)
+{
+    const QByteArray full = CrashReport::firstLine()
+        + "\nversion: 0.1.0 (1)\nkind: signal\nsignal: SIGSEGV\ntime: 1718400800\nframes:\n"
+          "/opt/Vellport(+0x10) [0x1]\n/lib/libc.so.6(abort+0x2) [0x2]\nend\n";
+    const auto report = CrashReport::parse(full);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->kind, QStringLiteral("signal"));
+    EXPECT_EQ(report->signal, QStringLiteral("SIGSEGV"));
+    EXPECT_EQ(report->appVersion, QStringLiteral("0.1.0 (1)"));
+    EXPECT_DOUBLE_EQ(report->crashedAt, instantFromUnixSeconds(1718400800));
+    EXPECT_EQ(report->frames.size(), 2);
+
+    // Cut off while the frames were written: what is there still counts.
+    const auto partial
+        = CrashReport::parse(CrashReport::firstLine() + "\nkind: terminate\nreason: bad: thing\nframes:\n/opt/V");
+    ASSERT_TRUE(partial.has_value());
+    EXPECT_EQ(partial->reason, QStringLiteral("bad: thing"));
+    EXPECT_EQ(partial->frames, QStringList {QStringLiteral("/opt/V")});
+
+    for (const QByteArray &bytes :
+        {QByteArray(), QByteArray("kind: signal\n"), CrashReport::firstLine() + "\nkind: other\n"})
+        EXPECT_FALSE(CrashReport::parse(bytes).has_value()) << bytes.constData();
+}
+
+TEST(CrashReportFiles, CollectsOnlyFilesWhoseProcessIsGone)
+{
+    QTemporaryDir folder;
+    const QString ended = folder.filePath(QStringLiteral("crash-101.report"));
+    const QString clean = folder.filePath(QStringLiteral("crash-102.report"));
+    const QString running = folder.filePath(QStringLiteral("crash-103.report"));
+    const QString other = folder.filePath(QStringLiteral("notes.txt"));
+    writeFile(ended, CrashReport::firstLine() + "\nkind: signal\nsignal: SIGBUS\nframes:\nend\n");
+    writeFile(clean);
+    writeFile(running, CrashReport::firstLine() + "\nkind: signal\nsignal: SIGILL\n");
+    writeFile(other, "keep");
+    // A live process holds the lock on its own file.
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const QList<CrashReport> reports = CrashReporter::collectPendingReports(folder.path());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.first().signal, QStringLiteral("SIGBUS"));
+    EXPECT_FALSE(QFile::exists(ended));
+    EXPECT_FALSE(QFile::exists(clean));
+    EXPECT_TRUE(QFile::exists(running));
+    EXPECT_TRUE(QFile::exists(other));
+    ::close(held);
+
+    const QList<CrashReport> later = CrashReporter::collectPendingReports(folder.path());
+    ASSERT_EQ(later.size(), 1);
+    EXPECT_EQ(later.first().signal, QStringLiteral("SIGILL"));
+    EXPECT_TRUE(CrashReporter::collectPendingReports(folder.filePath(QStringLiteral("missing"))).isEmpty());
+}
