@@ -4,8 +4,10 @@ namespace {
 
 void appendBigEndian(QByteArray &data, std::uint64_t value, int width)
 {
-    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
-        data.append(char((value >> shift) & 0xFF));
+    char bytes[8];
+    for (int i = 0; i < width; ++i)
+        bytes[i] = char((value >> ((width - 1 - i) * 8)) & 0xFF);
+    data.append(bytes, width);
 }
 
 std::optional<std::uint64_t> bigEndianAt(const QByteArray &data, qint64 offset, int width)
@@ -40,7 +42,7 @@ void BinaryWriter::writeUInt64(std::uint64_t value)
     appendBigEndian(m_data, value, 8);
 }
 
-void BinaryWriter::writeBytes(const QByteArray &bytes)
+void BinaryWriter::writeBytes(QByteArrayView bytes)
 {
     m_data.append(bytes);
 }
@@ -58,8 +60,13 @@ void BinaryWriter::pad(qint64 length)
 
 void BinaryWriter::writeUTF16(const QString &text)
 {
-    for (const QChar unit : text)
-        writeUInt16(unit.unicode());
+    const qsizetype start = m_data.size();
+    m_data.resize(start + 2 * text.size());
+    char *out = m_data.data() + start;
+    for (const QChar unit : text) {
+        *out++ = char(unit.unicode() >> 8);
+        *out++ = char(unit.unicode() & 0xFF);
+    }
 }
 
 void BinaryWriter::writeASCII(const QString &text)

@@ -3,6 +3,7 @@
 // An appending buffer for the big-endian fields of the folder-settings file.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <exception>
@@ -34,7 +35,7 @@ public:
     void writeUInt16(std::uint16_t value);
     void writeUInt32(std::uint32_t value);
     void writeUInt64(std::uint64_t value);
-    void writeBytes(const QByteArray &bytes);
+    void writeBytes(QByteArrayView bytes);
     void writeZeros(qint64 count);
     void pad(qint64 length);
     // Code units only: no count, byte-order mark or terminator.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -34,8 +35,8 @@ std::uint64_t roundUp(std::uint64_t value, std::uint64_t alignment)
     return (value + alignment - 1) / alignment * alignment;
 }
 
-QByteArray encodeRootBlock(const QList<BuddyAllocator::AllocatedBlock> &allocated,
-                           const std::array<QList<std::uint32_t>, 32> &freeLists)
+QByteArray encodeRootBlock(
+    const QList<BuddyAllocator::AllocatedBlock> &allocated, const std::array<QList<std::uint32_t>, 32> &freeLists)
 {
     std::uint64_t blockCount = 0;
     for (const auto &block : allocated)
@@ -191,8 +192,8 @@ std::pair<qint64, qint64> BuddyAllocator::blockRange(std::uint32_t blockNumber) 
     return {qint64(offset) + 4, qint64(size)};
 }
 
-std::array<QList<std::uint32_t>, 32> BuddyAllocator::computeFreeLists(const QList<AllocatedBlock> &allocated,
-                                                                      std::uint64_t end)
+std::array<QList<std::uint32_t>, 32> BuddyAllocator::computeFreeLists(
+    const QList<AllocatedBlock> &allocated, std::uint64_t end)
 {
     QList<Range> ranges {{0, 32}};
     for (const auto &block : allocated)
@@ -272,29 +273,31 @@ QByteArray BuddyAllocator::layOutFile(const TreeHeader &header, const QList<Node
         writeFailed("Allocator block exceeds supported range");
     const std::uint64_t rootSize = std::uint64_t(1) << rootPower;
 
-    BinaryWriter writer;
-    writer.writeUInt32(1);
-    writer.writeUInt32(kMagic);
-    writer.writeUInt32(std::uint32_t(rootOffset));
-    writer.writeUInt32(std::uint32_t(rootSize));
-    writer.writeUInt32(std::uint32_t(rootOffset));
-    writer.writeZeros(16);
-    writer.writeUInt32(header.rootNode);
-    writer.writeUInt32(header.levels);
-    writer.writeUInt32(header.recordCount);
-    writer.writeUInt32(header.nodeCount);
-    writer.writeUInt32(4096);
-    writer.writeZeros(12);
+    BinaryWriter head;
+    head.writeUInt32(1);
+    head.writeUInt32(kMagic);
+    head.writeUInt32(std::uint32_t(rootOffset));
+    head.writeUInt32(std::uint32_t(rootSize));
+    head.writeUInt32(std::uint32_t(rootOffset));
+    head.writeZeros(16);
+    head.writeUInt32(header.rootNode);
+    head.writeUInt32(header.levels);
+    head.writeUInt32(header.recordCount);
+    head.writeUInt32(header.nodeCount);
+    head.writeUInt32(4096);
+
+    // The whole file at once, zero-filled, each block copied to its place: padding and free space stay zero.
+    QByteArray file(qsizetype(rootOffset + rootSize + 4), '\0');
+    const auto place = [&file](std::uint64_t position, QByteArrayView bytes) {
+        std::memcpy(file.data() + position, bytes.data(), size_t(bytes.size()));
+    };
+    place(0, head.data());
     for (const Node &node : nodes) {
         const auto block = placed.constFind(node.blockID);
         if (block == placed.cend())
             writeFailed("Missing node offset");
-        writer.pad(qint64(block->offset) + 4);
-        writer.writeBytes(node.bytes);
-        writer.pad(qint64(block->offset) + 4 + (qint64(1) << block->sizePower));
+        place(std::uint64_t(block->offset) + 4, node.bytes);
     }
-    writer.pad(qint64(rootOffset) + 4);
-    writer.writeBytes(rootBlock);
-    writer.pad(qint64(rootOffset) + 4 + qint64(rootSize));
-    return writer.data();
+    place(rootOffset + 4, rootBlock);
+    return file;
 }

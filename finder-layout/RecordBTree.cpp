@@ -2,6 +2,7 @@
 
 #include "BinaryReader.h"
 #include "BinaryWriter.h"
+#include "RecordOrder.h"
 #include "Tessera.h"
 #include "TesseraDiagnostics.h"
 
@@ -25,8 +26,8 @@ namespace {
 class TreeWalk
 {
 public:
-    TreeWalk(BinaryReader &reader, const BuddyAllocator &allocator, QList<TesseraRecord> &records,
-             std::uint32_t depthLimit)
+    TreeWalk(
+        BinaryReader &reader, const BuddyAllocator &allocator, QList<TesseraRecord> &records, std::uint32_t depthLimit)
         : m_reader(reader)
         , m_allocator(allocator)
         , m_records(records)
@@ -99,10 +100,15 @@ public:
 private:
     void take(TesseraRecord record, const char *orderMessage)
     {
-        if (m_previous >= 0 && Tessera::compareRecords(m_records[m_previous], record) > 0)
+        // Each name is folded once, and kept for the comparison with the next record.
+        QString key = recordOrderKey(record.filename);
+        const std::uint32_t code = record.type.fourCC().rawValue;
+        if (m_previous >= 0 && compareRecordOrder(m_previousKey, m_previousCode, key, code) > 0)
             reportTesseraDiagnostic(QString::fromLatin1(orderMessage) + m_records[m_previous].filename);
         m_records.append(std::move(record));
         m_previous = m_records.size() - 1;
+        m_previousKey = std::move(key);
+        m_previousCode = code;
         ++recordCount;
     }
 
@@ -111,19 +117,21 @@ private:
     QList<TesseraRecord> &m_records;
     std::uint32_t m_depthLimit;
     qsizetype m_previous = -1;
+    QString m_previousKey;
+    std::uint32_t m_previousCode = 0;
 };
 
 qint64 encodedSize(const RecordBTree::BTreeNode &node)
 {
     qint64 size = 8;
-    for (const QByteArray &record : node.records)
+    for (const QByteArrayView record : node.records)
         size += record.size() + (node.isLeaf ? 0 : 4);
     return size;
 }
 
 struct Split
 {
-    QByteArray separator;
+    QByteArrayView separator;
     std::unique_ptr<RecordBTree::BTreeNode> right;
 };
 
@@ -143,7 +151,7 @@ public:
 
     std::unique_ptr<RecordBTree::BTreeNode> root;
 
-    void add(const QByteArray &record)
+    void add(QByteArrayView record)
     {
         if (record.size() + 8 > qint64(RecordBTree::pageSize))
             writeFailed("Record exceeds B-tree page size");
@@ -165,7 +173,7 @@ private:
         return node;
     }
 
-    std::optional<Split> insert(RecordBTree::BTreeNode &node, const QByteArray &record)
+    std::optional<Split> insert(RecordBTree::BTreeNode &node, QByteArrayView record)
     {
         if (node.isLeaf) {
             node.records.append(record);
@@ -186,7 +194,7 @@ private:
     {
         const qsizetype count = node.records.size();
         QList<qint64> sums {0};
-        for (const QByteArray &record : node.records)
+        for (const QByteArrayView record : node.records)
             sums.append(sums.last() + record.size() + (node.isLeaf ? 0 : 4));
         const qint64 total = sums.last();
         const auto search = [&](qsizetype from, qsizetype to) -> qsizetype {
@@ -230,11 +238,10 @@ private:
         result.right = std::move(right);
         return result;
     }
-
 };
 
 void listPreOrder(const RecordBTree::BTreeNode &node, std::uint32_t depth, RecordBTree::Built &built,
-                  std::optional<std::uint32_t> &deepestInternal)
+    std::optional<std::uint32_t> &deepestInternal)
 {
     built.nodes.append({node.blockID, RecordBTree::encodeNode(node)});
     if (!node.isLeaf)
@@ -245,8 +252,8 @@ void listPreOrder(const RecordBTree::BTreeNode &node, std::uint32_t depth, Recor
 
 } // namespace
 
-void RecordBTree::read(BinaryReader &reader, const BuddyAllocator &allocator, std::uint32_t headerBlock,
-                       QList<TesseraRecord> &records)
+void RecordBTree::read(
+    BinaryReader &reader, const BuddyAllocator &allocator, std::uint32_t headerBlock, QList<TesseraRecord> &records)
 {
     const auto [position, size] = allocator.blockRange(headerBlock);
     const qint64 length = reader.data().size();
@@ -271,7 +278,6 @@ void RecordBTree::read(BinaryReader &reader, const BuddyAllocator &allocator, st
     if (reader.position() > position + size)
         corrupted("B-tree header exceeds block size");
 
-    const qsizetype firstRecord = records.size();
     TreeWalk walk(reader, allocator, records, std::min<std::uint32_t>(nodeCount, 1024));
     walk.walk(rootNode, 0);
 
@@ -283,21 +289,12 @@ void RecordBTree::read(BinaryReader &reader, const BuddyAllocator &allocator, st
         corrupted("B-tree record count mismatch");
     if (levels != (walk.sawInternalNode ? walk.deepestInternalDepth + 1 : 0))
         corrupted("B-tree height mismatch");
-
-    QSet<std::pair<QString, std::uint32_t>> keys;
-    for (qsizetype i = firstRecord; i < records.size(); ++i) {
-        const std::pair<QString, std::uint32_t> key {tesseraCanonicalFilename(records[i].filename),
-                                                     records[i].type.fourCC().rawValue};
-        if (keys.contains(key))
-            corrupted("Duplicate record key");
-        keys.insert(key);
-    }
 }
 
-RecordBTree::Built RecordBTree::build(const QList<QByteArray> &encodedRecords)
+RecordBTree::Built RecordBTree::build(const QList<QByteArrayView> &encodedRecords)
 {
     TreeBuilder builder;
-    for (const QByteArray &record : encodedRecords)
+    for (const QByteArrayView record : encodedRecords)
         builder.add(record);
     if (std::uint64_t(encodedRecords.size()) > std::numeric_limits<std::uint32_t>::max())
         writeFailed("Record count exceeds UInt32");
@@ -320,7 +317,7 @@ QByteArray RecordBTree::encodeNode(const BTreeNode &node)
     if (node.isLeaf) {
         writer.writeUInt32(0);
         writer.writeUInt32(std::uint32_t(node.records.size()));
-        for (const QByteArray &record : node.records)
+        for (const QByteArrayView record : node.records)
             writer.writeBytes(record);
     } else {
         if (node.children.empty())

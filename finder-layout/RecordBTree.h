@@ -6,6 +6,7 @@
 #include "TesseraRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ public:
     {
         std::uint32_t blockID = 0;
         bool isLeaf = true;
-        QList<QByteArray> records;
+        QList<QByteArrayView> records; // encoded records, viewing the caller's buffer
         std::vector<std::unique_ptr<BTreeNode>> children;
     };
 
@@ -33,12 +34,13 @@ public:
         QList<BuddyAllocator::Node> nodes; // pre-order
     };
 
-    // Reads the tree whose header block is `headerBlock`, appending its records in tree order; throws.
+    // Reads the tree whose header block is `headerBlock`, appending its records in tree order; throws. The
+    // check for two records of one key, the last of a tree's checks, is the store's (it indexes the records).
     static void read(BinaryReader &reader, const BuddyAllocator &allocator, std::uint32_t headerBlock,
-                     QList<TesseraRecord> &records);
+        QList<TesseraRecord> &records);
 
     // Builds a tree from encoded records already in record order; throws TesseraError.
-    static Built build(const QList<QByteArray> &encodedRecords);
+    static Built build(const QList<QByteArrayView> &encodedRecords);
 
     static QByteArray encodeNode(const BTreeNode &node);
 };

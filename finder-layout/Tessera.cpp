@@ -1,14 +1,16 @@
 #include "Tessera.h"
 
 #include "RecordBTree.h"
+#include "RecordOrder.h"
 #include "TesseraDiagnostics.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSet>
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -81,8 +83,8 @@ Tessera Tessera::fromPath(const QString &path)
     if (!info.exists())
         throw Error(Error::Case::fileNotFound);
     if (info.isDir())
-        throw Error::readFailed(QStringLiteral("The file \"%1\" couldn't be opened because it is a folder.")
-                                    .arg(info.fileName()));
+        throw Error::readFailed(
+            QStringLiteral("The file \"%1\" couldn't be opened because it is a folder.").arg(info.fileName()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists())
@@ -103,6 +105,10 @@ Tessera Tessera::fromData(const QByteArray &data)
         BinaryReader reader(data);
         const std::uint32_t treeBlock = store.allocator.read(reader);
         RecordBTree::read(reader, store.allocator, treeBlock, store.records);
+        // The tree's last check: one record per file name and type code. The index that checks it serves the
+        // store's record operations afterwards.
+        if (!store.m_index.rebuild(store.records))
+            throw Error::corruptedFile(QStringLiteral("Duplicate record key"));
         return store;
     } catch (const Error &) {
         throw;
@@ -120,21 +126,45 @@ Tessera Tessera::fromData(const QByteArray &data)
 QByteArray Tessera::data() const
 {
     try {
-        QSet<std::pair<QString, std::uint32_t>> keys;
-        for (const Record &record : records) {
-            const std::pair<QString, std::uint32_t> key {tesseraCanonicalFilename(record.filename),
-                                                         record.type.fourCC().rawValue};
-            if (keys.contains(key))
-                throw Error::writeFailed(QStringLiteral("Duplicate record key"));
-            keys.insert(key);
+        RecordIndex scratch;
+        const RecordIndex *index = currentIndex();
+        if (!index) {
+            scratch.rebuild(records);
+            index = &scratch;
         }
-        QList<Record> sorted = records;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const Record &a, const Record &b) { return compareRecords(a, b) < 0; });
-        QList<QByteArray> encoded;
-        encoded.reserve(sorted.size());
-        for (const Record &record : sorted)
-            encoded.append(encodeRecord(record));
+        if (index->hasDuplicates())
+            throw Error::writeFailed(QStringLiteral("Duplicate record key"));
+
+        // Each name folded once, then a stable sort.
+        struct Entry
+        {
+            QString key;
+            std::uint32_t code;
+            qsizetype position;
+        };
+        std::vector<Entry> order;
+        order.reserve(size_t(records.size()));
+        for (qsizetype i = 0; i < records.size(); ++i)
+            order.push_back({recordOrderKey(records[i].filename), index->keys()[i].code, i});
+        std::stable_sort(order.begin(), order.end(),
+            [](const Entry &a, const Entry &b) { return compareRecordOrder(a.key, a.code, b.key, b.code) < 0; });
+
+        // All records in one buffer, the tree built over views of it.
+        BinaryWriter writer;
+        std::vector<qsizetype> ends;
+        ends.reserve(order.size());
+        for (const Entry &entry : order) {
+            appendRecord(records[entry.position], writer);
+            ends.push_back(writer.data().size());
+        }
+        const QByteArray &bytes = writer.data();
+        QList<QByteArrayView> encoded;
+        encoded.reserve(records.size());
+        qsizetype start = 0;
+        for (const qsizetype end : ends) {
+            encoded.append(QByteArrayView(bytes.constData() + start, end - start));
+            start = end;
+        }
         const RecordBTree::Built tree = RecordBTree::build(encoded);
         return BuddyAllocator::layOutFile(tree.header, tree.nodes);
     } catch (const Error &) {

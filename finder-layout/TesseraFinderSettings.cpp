@@ -29,13 +29,14 @@ bool isListViewType(const RecordType &type)
 QSet<QString> Tessera::filenames() const
 {
     // Canonically equivalent spellings are one name; the first spelling in the list stands for it.
+    const RecordIndex *index = currentIndex();
     QSet<QString> names;
     QSet<QString> seen;
-    for (const Record &record : records) {
-        const QString canonical = tesseraCanonicalFilename(record.filename);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString canonical = index ? index->keys()[i].filename : tesseraCanonicalFilename(records[i].filename);
         if (!seen.contains(canonical)) {
             seen.insert(canonical);
-            names.insert(record.filename);
+            names.insert(records[i].filename);
         }
     }
     return names;
@@ -44,6 +45,14 @@ QSet<QString> Tessera::filenames() const
 QList<TesseraRecord> Tessera::recordsFor(const QString &filename) const
 {
     QList<Record> found;
+    if (const RecordIndex *index = currentIndex()) {
+        const QString canonical = tesseraCanonicalFilename(filename);
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (index->keys()[i].filename == canonical)
+                found.append(records[i]);
+        }
+        return found;
+    }
     for (const Record &record : records) {
         if (sameFilename(record.filename, filename))
             found.append(record);
@@ -53,6 +62,10 @@ QList<TesseraRecord> Tessera::recordsFor(const QString &filename) const
 
 std::optional<TesseraRecord> Tessera::record(const QString &filename, const RecordType &type) const
 {
+    if (const RecordIndex *index = currentIndex()) {
+        const auto position = index->firstPosition(RecordIndex::keyOf(filename, type.fourCC()));
+        return position ? std::optional<Record>(records[*position]) : std::nullopt;
+    }
     for (const Record &record : records) {
         if (record.type == type && sameFilename(record.filename, filename))
             return record;
@@ -62,19 +75,17 @@ std::optional<TesseraRecord> Tessera::record(const QString &filename, const Reco
 
 void Tessera::setRecord(const Record &record)
 {
-    removeRecord(record.filename, record.type);
-    records.append(record);
+    m_index.replace(records, record);
 }
 
 void Tessera::removeRecords(const QString &filename)
 {
-    records.removeIf([&](const Record &record) { return sameFilename(record.filename, filename); });
+    m_index.remove(records, filename, std::nullopt);
 }
 
 void Tessera::removeRecord(const QString &filename, const RecordType &type)
 {
-    records.removeIf(
-        [&](const Record &record) { return record.type == type && sameFilename(record.filename, filename); });
+    m_index.remove(records, filename, type.fourCC());
 }
 
 std::optional<QString> Tessera::spotlightComment(const QString &filename) const

@@ -7,6 +7,7 @@
 #include "WindowBounds.h"
 
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
 #include <utility>
 
@@ -37,6 +38,9 @@ public:
     // File names compare as Unicode text: canonically equivalent spellings are equal.
     friend bool operator==(const TesseraRecord &a, const TesseraRecord &b);
 };
+
+// Every member moves by plain copying of its bytes, so lists of records grow and shrink with memmove.
+Q_DECLARE_TYPEINFO(TesseraRecord, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const TesseraRecord &record, size_t seed = 0) noexcept;
 

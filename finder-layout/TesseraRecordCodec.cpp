@@ -1,4 +1,5 @@
 // The bytes of one record and of its value.
+#include "RecordOrder.h"
 #include "Tessera.h"
 
 #include <QStringList>
@@ -34,19 +35,6 @@ void writeLabelledBytes(BinaryWriter &writer, FourCC code, const QByteArray &byt
     writer.writeUInt32(code.rawValue);
     writer.writeUInt32(std::uint32_t(bytes.size()));
     writer.writeBytes(bytes);
-}
-
-// Case and diacritics fold away; what remains orders by code unit.
-QString comparisonKey(const QString &filename)
-{
-    const QString decomposed = filename.normalized(QString::NormalizationForm_D);
-    QString stripped;
-    stripped.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            stripped.append(c);
-    }
-    return stripped.toCaseFolded();
 }
 
 } // namespace
@@ -160,8 +148,8 @@ void Tessera::writeValue(const Value &value, BinaryWriter &writer)
         writeLabelledBytes(writer, FourCC::book, *value.toBookmark(), "Bookmark is too large");
         return;
     case Value::Kind::propertyList:
-        writeLabelledBytes(writer, FourCC::blob, value.toPropertyList()->binaryPropertyListData(),
-                           "Plist is too large");
+        writeLabelledBytes(
+            writer, FourCC::blob, value.toPropertyList()->binaryPropertyListData(), "Plist is too large");
         return;
     case Value::Kind::null:
         writer.writeUInt32(FourCC::null.rawValue);
@@ -171,26 +159,29 @@ void Tessera::writeValue(const Value &value, BinaryWriter &writer)
 
 QByteArray Tessera::encodeRecord(const Record &record)
 {
+    BinaryWriter writer;
+    appendRecord(record, writer);
+    return writer.data();
+}
+
+void Tessera::appendRecord(const Record &record, BinaryWriter &writer)
+{
     if (record.filename.contains(QChar(u'\0')))
         writeFailed("Filename contains a null character");
     if (std::uint64_t(record.filename.size()) > 0xFFFFFFFFu)
         writeFailed("Filename is too long");
-    BinaryWriter writer;
     writer.writeUInt32(std::uint32_t(record.filename.size()));
     writer.writeUTF16(record.filename);
     writer.writeUInt32(record.type.fourCC().rawValue);
     writeValue(record.value, writer);
-    return writer.data();
 }
 
 std::weak_ordering Tessera::compareRecords(const Record &a, const Record &b)
 {
-    if (a.filename != b.filename) {
-        const int names = comparisonKey(a.filename).compare(comparisonKey(b.filename));
-        if (names != 0)
-            return names < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
-    }
-    return a.type.fourCC().rawValue <=> b.type.fourCC().rawValue;
+    if (a.filename == b.filename)
+        return a.type.fourCC().rawValue <=> b.type.fourCC().rawValue;
+    return compareRecordOrder(
+        recordOrderKey(a.filename), a.type.fourCC().rawValue, recordOrderKey(b.filename), b.type.fourCC().rawValue);
 }
 
 QString Tessera::description() const

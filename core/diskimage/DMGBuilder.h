@@ -16,9 +16,8 @@
 class DMGBuilder
 {
 public:
-    // The writer's screen size is read here, so build the default writer on the main thread.
-    explicit DMGBuilder(
-        ProcessRunner runner = ProcessRunner(), TesseraWriter tesseraWriter = TesseraWriter::forMainScreen());
+    // A default builder may be made on any thread: the writer reads the screen when it writes.
+    explicit DMGBuilder(ProcessRunner runner = ProcessRunner(), TesseraWriter tesseraWriter = TesseraWriter());
 
     // Returns options.outputDMGURL once the image is complete. Progress lines go to `log` (any thread the
     // build runs on). Throws VellportError with the user-facing sentence, TesseraError from the layout

@@ -3,11 +3,7 @@
 #include "DMGInstallerLayout.h"
 #include "Tessera.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -38,32 +34,18 @@ qint64 sum(qint64 a, qint64 b)
 
 } // namespace
 
-TesseraWriter::TesseraWriter(std::optional<QSizeF> visibleScreenSize)
-    : m_screen(visibleScreenSize)
+TesseraWriter::TesseraWriter(std::shared_ptr<const MainScreen> screen)
+    : m_screen(std::move(screen))
 {
-}
-
-std::optional<QSizeF> TesseraWriter::mainScreenVisibleSize()
-{
-    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!application || QThread::currentThread() != application->thread())
-        return std::nullopt;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    return QSizeF(screen->availableGeometry().size());
-}
-
-TesseraWriter TesseraWriter::forMainScreen()
-{
-    return TesseraWriter(mainScreenVisibleSize());
 }
 
 void TesseraWriter::write(const QString &volume, const QString &appName, const DMGDesignConfig &config,
     const std::optional<QString> &background) const
 {
     Tessera store;
-    const QSizeF screen = m_screen.value_or(QSizeF(fallbackScreenWidth, fallbackScreenHeight));
+    // Read now: the display may have changed since the writer was made.
+    const std::optional<QRectF> frame = m_screen ? m_screen->visibleFrame() : std::nullopt;
+    const QSizeF screen = frame ? frame->size() : QSizeF(fallbackScreenWidth, fallbackScreenHeight);
     const qint64 width = wholeNumber(config.windowWidth);
     const qint64 height = wholeNumber(config.windowHeight);
     // Centred, but never closer than 50 points to the screen's top-left corner.

@@ -26,13 +26,13 @@ QStringList keysOf(const P &dictionary)
 TEST(RecordOperationsTest, FindReplaceAndRemove)
 {
     Tessera store({Record("a", RecordType::iconLocation, Value::uint32(1)),
-                   Record(QStringLiteral("caf\u00e9"), RecordType::iconLocation, Value::uint32(2)),
-                   Record("a", RecordType::spotlightComment, Value::string("note")),
-                   Record("b", RecordType::iconLocation, Value::uint32(3))});
+        Record(QStringLiteral("caf\u00e9"), RecordType::iconLocation, Value::uint32(2)),
+        Record("a", RecordType::spotlightComment, Value::string("note")),
+        Record("b", RecordType::iconLocation, Value::uint32(3))});
     EXPECT_EQ(store.filenames(), (QSet<QString> {"a", QStringLiteral("caf\u00e9"), "b"}));
     Tessera spellings({Record(QStringLiteral("caf\u00e9"), RecordType::iconLocation, Value::uint32(1)),
-                       Record(QStringLiteral("cafe\u0301"), RecordType::spotlightComment, Value::string("x")),
-                       Record("CAFE", RecordType::iconLocation, Value::uint32(2))});
+        Record(QStringLiteral("cafe\u0301"), RecordType::spotlightComment, Value::string("x")),
+        Record("CAFE", RecordType::iconLocation, Value::uint32(2))});
     EXPECT_EQ(spellings.filenames(), (QSet<QString> {QStringLiteral("caf\u00e9"), "CAFE"}));
     EXPECT_EQ(store.recordsFor("a").size(), 2);
     EXPECT_EQ(store.record(QStringLiteral("cafe\u0301"), RecordType::custom(FourCC("Iloc")))->value, Value::uint32(2));
@@ -57,6 +57,150 @@ TEST(RecordOperationsTest, FindReplaceAndRemove)
     store.removeRecords("b");
     EXPECT_TRUE(store.recordsFor("b").isEmpty());
     EXPECT_EQ(store.records.size(), 2);
+}
+
+TEST(RecordOperationsTest, CallersMayChangeTheListBetweenOperations)
+{
+    const auto ids = [](const Tessera &store) {
+        QStringList result;
+        for (const Record &record : store.records)
+            result.append(record.id() + QLatin1Char('=') + record.value.description());
+        return result;
+    };
+    Tessera store;
+    store.setRecord(Record("a", RecordType::iconLocation, Value::uint32(1)));
+    store.setRecord(Record("b", RecordType::iconLocation, Value::uint32(2)));
+
+    // Renamed in place: the record answers to its new name only.
+    store.records[0].filename = QStringLiteral("z");
+    EXPECT_FALSE(store.record("a", RecordType::iconLocation));
+    EXPECT_EQ(store.record("z", RecordType::iconLocation)->value, Value::uint32(1));
+    store.setRecord(Record("a", RecordType::iconLocation, Value::uint32(3)));
+    EXPECT_EQ(ids(store), QStringList({"z-Iloc=uint32(1)", "b-Iloc=uint32(2)", "a-Iloc=uint32(3)"}));
+
+    // Appended twice by hand: the store cannot be written, and one set replaces both.
+    store.records.append(Record("b", RecordType::iconLocation, Value::uint32(4)));
+    EXPECT_EQ(tesseraErrorText([&] { (void)store.data(); }), QStringLiteral("Write failed: Duplicate record key"));
+    store.setRecord(Record(QStringLiteral("b"), RecordType::iconLocation, Value::uint32(5)));
+    EXPECT_EQ(ids(store), QStringList({"z-Iloc=uint32(1)", "a-Iloc=uint32(3)", "b-Iloc=uint32(5)"}));
+
+    // A copy changes on its own; a list put in whole is indexed afresh.
+    Tessera copy = store;
+    copy.removeRecords("z");
+    EXPECT_EQ(store.records.size(), 3);
+    EXPECT_EQ(copy.records.size(), 2);
+    store.records = {Record(QStringLiteral("caf\u00e9"), RecordType::iconLocation, Value::uint32(6))};
+    store.setRecord(Record(QStringLiteral("cafe\u0301"), RecordType::iconLocation, Value::uint32(7)));
+    EXPECT_EQ(store.records.size(), 1);
+    EXPECT_EQ(store.records[0].filename, QStringLiteral("cafe\u0301"));
+    EXPECT_EQ(copy.record("b", RecordType::iconLocation)->value, Value::uint32(5));
+
+    // A store moved from is empty and works as one, whatever the store held.
+    Tessera doubled = copy;
+    doubled.records.append(doubled.records.first());
+    doubled.setRecord(Record("y", RecordType::iconLocation, Value::uint32(9)));
+    const Tessera taken = std::move(doubled);
+    doubled.setRecord(Record("x", RecordType::iconLocation, Value::uint32(9)));
+    EXPECT_EQ(ids(doubled), QStringList({"x-Iloc=uint32(9)"}));
+    EXPECT_NO_THROW((void)doubled.data());
+    EXPECT_EQ(tesseraErrorText([&] { (void)taken.data(); }), QStringLiteral("Write failed: Duplicate record key"));
+
+    // After a read the list is in file order, and a replaced record still moves to the end.
+    Tessera read = Tessera::fromData(copy.data());
+    EXPECT_EQ(ids(read), QStringList({"a-Iloc=uint32(3)", "b-Iloc=uint32(5)"}));
+    read.setRecord(Record("a", RecordType::iconLocation, Value::uint32(8)));
+    EXPECT_EQ(ids(read), QStringList({"b-Iloc=uint32(5)", "a-Iloc=uint32(8)"}));
+}
+
+TEST(RecordOperationsTest, IndexedOperationsMatchAPlainScanWhateverCallersDoToTheList)
+{
+    // The record operations against a model that searches the list one record at a time, through a long run of
+    // operations mixed with changes that callers make to the list directly.
+    const QString names[] = {"a", "A", QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301"), "b", "."};
+    const RecordType types[] = {RecordType::iconLocation, RecordType::spotlightComment,
+        RecordType::custom(FourCC("Iloc")), RecordType::viewStyle};
+    const auto same = [](const QString &x, const QString &y) {
+        return x.normalized(QString::NormalizationForm_D) == y.normalized(QString::NormalizationForm_D);
+    };
+    const auto matches = [&](const Record &record, const QString &name, const RecordType &type) {
+        return record.type == type && same(record.filename, name);
+    };
+    const auto sameList = [](const QList<Record> &x, const QList<Record> &y) {
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (x[i].filename != y[i].filename || !(x[i].type == y[i].type) || !(x[i].value == y[i].value))
+                return false;
+        }
+        return true;
+    };
+
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    Tessera store;
+    QList<Record> model;
+    for (int step = 0; step < 3000; ++step) {
+        const QString name = names[next(6)];
+        const RecordType type = types[next(4)];
+        const Record record(name, type, Value::uint32(std::uint32_t(step)));
+        switch (next(9)) {
+        case 0:
+        case 1:
+        case 2:
+            store.setRecord(record);
+            model.removeIf([&](const Record &r) { return matches(r, name, type); });
+            model.append(record);
+            break;
+        case 3:
+            store.removeRecord(name, type);
+            model.removeIf([&](const Record &r) { return matches(r, name, type); });
+            break;
+        case 4:
+            store.removeRecords(name);
+            model.removeIf([&](const Record &r) { return same(r.filename, name); });
+            break;
+        case 5:
+            store.records.append(record);
+            model.append(record);
+            break;
+        case 6:
+            if (!model.isEmpty()) {
+                const qsizetype at = next(std::uint32_t(model.size()));
+                store.records[at].filename = name;
+                model[at].filename = name;
+            }
+            break;
+        case 7:
+            if (!model.isEmpty()) {
+                const qsizetype at = next(std::uint32_t(model.size()));
+                store.records.removeAt(at);
+                model.removeAt(at);
+            }
+            break;
+        case 8: {
+            Tessera copy = store;
+            std::reverse(copy.records.begin(), copy.records.end());
+            std::reverse(model.begin(), model.end());
+            store = copy;
+            break;
+        }
+        }
+        ASSERT_TRUE(sameList(store.records, model)) << "step " << step;
+        const auto expected
+            = std::find_if(model.cbegin(), model.cend(), [&](const Record &r) { return matches(r, name, type); });
+        const auto found = store.record(name, type);
+        ASSERT_EQ(found.has_value(), expected != model.cend()) << "step " << step;
+        if (found) {
+            ASSERT_TRUE(found->value == expected->value) << "step " << step;
+        }
+        qsizetype ofName = 0;
+        for (const Record &r : model)
+            ofName += same(r.filename, name) ? 1 : 0;
+        ASSERT_EQ(store.recordsFor(name).size(), ofName) << "step " << step;
+    }
 }
 
 TEST(ViewSettingsTest, ViewStyleAndSort)
@@ -95,12 +239,13 @@ TEST(ViewSettingsTest, WindowBounds)
     Tessera store;
     store.setWindowBounds(0, 0, 65535, 65535, FourCC("icnv"));
     EXPECT_EQ(store.record(".", RecordType::finderWindowInfo)->value,
-              Value::data(hexBytes("0000 0000 FFFF FFFF 69636E76 00000000")));
+        Value::data(hexBytes("0000 0000 FFFF FFFF 69636E76 00000000")));
     const QList<Record> before = store.records;
     for (const auto &edges : {std::array<qint64, 4> {65536, 0, 0, 0}, std::array<qint64, 4> {0, -1, 0, 0},
-                              std::array<qint64, 4> {0, 0, 0, 70000}}) {
-        EXPECT_EQ(tesseraErrorText([&] { store.setWindowBounds(edges[0], edges[1], edges[2], edges[3], FourCC("icnv")); }),
-                  QStringLiteral("Write failed: Window bounds values are outside the supported range"));
+             std::array<qint64, 4> {0, 0, 0, 70000}}) {
+        EXPECT_EQ(
+            tesseraErrorText([&] { store.setWindowBounds(edges[0], edges[1], edges[2], edges[3], FourCC("icnv")); }),
+            QStringLiteral("Write failed: Window bounds values are outside the supported range"));
         EXPECT_EQ(store.records, before);
     }
 
@@ -124,10 +269,10 @@ TEST(ViewSettingsTest, IconViewSettingsWriteEveryKeyWithDefaults)
     ASSERT_TRUE(record);
     const P *plist = record->value.toPropertyList();
     ASSERT_TRUE(plist);
-    EXPECT_EQ(keysOf(*plist), (QStringList {"showIconPreview", "showItemInfo", "labelOnBottom", "scrollPositionX",
-                                            "scrollPositionY", "gridOffsetX", "gridOffsetY", "textSize", "iconSize",
-                                            "gridSpacing", "viewOptionsVersion", "arrangeBy", "backgroundType",
-                                            "backgroundColorRed", "backgroundColorGreen", "backgroundColorBlue"}));
+    EXPECT_EQ(keysOf(*plist),
+        (QStringList {"showIconPreview", "showItemInfo", "labelOnBottom", "scrollPositionX", "scrollPositionY",
+            "gridOffsetX", "gridOffsetY", "textSize", "iconSize", "gridSpacing", "viewOptionsVersion", "arrangeBy",
+            "backgroundType", "backgroundColorRed", "backgroundColorGreen", "backgroundColorBlue"}));
     EXPECT_EQ(*plist->value("showIconPreview"), P::bool_(true));
     EXPECT_EQ(*plist->value("showItemInfo"), P::bool_(false));
     EXPECT_EQ(*plist->value("scrollPositionY"), P::double_(0.0));
@@ -149,14 +294,9 @@ TEST(ViewSettingsTest, IconViewSettingsWriteEveryKeyWithDefaults)
 TEST(ViewSettingsTest, FieldsReadByTheirTypingRules)
 {
     const Tessera icon = withFolderPlist(RecordType::iconViewProperties,
-                                         P::dictionary({{"textSize", P::double_(12.0)},
-                                                        {"iconSize", P::double_(12.5)},
-                                                        {"viewOptionsVersion", P::double_(9.3e18)},
-                                                        {"gridSpacing", P::int_(40)},
-                                                        {"showIconPreview", P::int_(1)},
-                                                        {"arrangeBy", P::int_(3)},
-                                                        {"backgroundImageAlias", P::string("x")},
-                                                        {"unknownKey", P::bool_(true)}}));
+        P::dictionary({{"textSize", P::double_(12.0)}, {"iconSize", P::double_(12.5)},
+            {"viewOptionsVersion", P::double_(9.3e18)}, {"gridSpacing", P::int_(40)}, {"showIconPreview", P::int_(1)},
+            {"arrangeBy", P::int_(3)}, {"backgroundImageAlias", P::string("x")}, {"unknownKey", P::bool_(true)}}));
     const IconViewSettings settings = *icon.iconViewSettings();
     EXPECT_EQ(settings.textSize, 12);
     EXPECT_FALSE(settings.iconSize);
@@ -173,10 +313,8 @@ TEST(ViewSettingsTest, FieldsReadByTheirTypingRules)
     EXPECT_FALSE(dataValue.iconViewSettings());
 
     const Tessera window = withFolderPlist(RecordType::browserWindowSettings,
-                                           P::dictionary({{"SidebarWidth", P::int_(200)},
-                                                          {"ShowPathbar", P::bool_(true)},
-                                                          {"ShowPathBar", P::bool_(false)},
-                                                          {"TargetPath", P::array({P::string("a"), P::int_(1)})}}));
+        P::dictionary({{"SidebarWidth", P::int_(200)}, {"ShowPathbar", P::bool_(true)},
+            {"ShowPathBar", P::bool_(false)}, {"TargetPath", P::array({P::string("a"), P::int_(1)})}}));
     const WindowSettings windowSettings = *window.windowSettings();
     EXPECT_EQ(windowSettings.sidebarWidth, 200.0);
     EXPECT_EQ(windowSettings.showPathBar, true);
@@ -204,8 +342,8 @@ TEST(ViewSettingsTest, WindowSettingsKeysAndFrame)
     settings.targetURL = QStringLiteral("file:///Volumes/App/");
     settings.targetPath = {"Volumes", "App"};
     EXPECT_EQ(keysOf(settings.propertyList()),
-              (QStringList {"WindowBounds", "SidebarWidth", "ContainerShowSidebar", "ShowSidebar", "ShowTabView",
-                            "ShowToolbar", "ShowStatusBar", "ShowPathbar", "ViewStyle", "TargetURL", "TargetPath"}));
+        (QStringList {"WindowBounds", "SidebarWidth", "ContainerShowSidebar", "ShowSidebar", "ShowTabView",
+            "ShowToolbar", "ShowStatusBar", "ShowPathbar", "ViewStyle", "TargetURL", "TargetPath"}));
 
     Tessera store;
     store.setWindowSettings(settings);
@@ -224,7 +362,7 @@ TEST(ViewSettingsTest, FrameText)
     using Frame = WindowSettings::WindowFrame;
     EXPECT_EQ((Frame {0, 0, 800, 600}).boundsString(), QStringLiteral("{{0, 0}, {800, 600}}"));
     EXPECT_EQ((Frame {0.1, -3, 1e20, 123456789012345678.0}).boundsString(),
-              QStringLiteral("{{0.1, -3}, {1e+20, 1.23456789012346e+17}}"));
+        QStringLiteral("{{0.1, -3}, {1e+20, 1.23456789012346e+17}}"));
     const std::vector<std::pair<const char *, std::optional<Frame>>> cases {
         {"{{10, 20}, {300, 400}}", Frame {10, 20, 300, 400}},
         {"{{-1.5, +2e2}, {3., .5}}", Frame {-1.5, 200, 3, 0.5}},
@@ -288,15 +426,16 @@ TEST(ViewSettingsTest, SettingsValuesHashAsTheyCompare)
     EXPECT_EQ((QSet<WindowSettings> {window, WindowSettings(window), other}).size(), 2);
     EXPECT_EQ((QSet<WindowSettings::WindowFrame> {{0, 0, 800, 600}, {0, 0, 800, 600}, {0, 0, 600, 800}}).size(), 2);
 
-    EXPECT_EQ((QSet<WindowBounds> {{1, 2, 3, 4, std::nullopt}, {1, 2, 3, 4, std::nullopt}, {1, 2, 3, 4, FourCC::iconView}})
-                  .size(),
-              2);
+    EXPECT_EQ(
+        (QSet<WindowBounds> {{1, 2, 3, 4, std::nullopt}, {1, 2, 3, 4, std::nullopt}, {1, 2, 3, 4, FourCC::iconView}})
+            .size(),
+        2);
     EXPECT_EQ((QSet<IconPlacement> {{"App.app", 1, 2}, {"App.app", 1, 2}, {"App.app", 2, 1}}).size(), 2);
     EXPECT_EQ((QSet<BackgroundType> {BackgroundType::color(0.2, 0.4, 0.6), BackgroundType::color(0.2, 0.4, 0.6),
-                                     BackgroundType::defaultBackground(), BackgroundType::picture("a"),
-                                     BackgroundType::picture("a"), BackgroundType::picture("b")})
+                   BackgroundType::defaultBackground(), BackgroundType::picture("a"), BackgroundType::picture("a"),
+                   BackgroundType::picture("b")})
                   .size(),
-              4);
+        4);
     EXPECT_EQ((QSet<ViewStyle> {ViewStyle::icon, ViewStyle::icon, ViewStyle::list}).size(), 2);
     EXPECT_EQ((QSet<ViewSort> {ViewSort::none, ViewSort::label, ViewSort::label}).size(), 2);
 }

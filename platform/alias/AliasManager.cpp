@@ -5,21 +5,12 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QStringList>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
 
-// Extra-field tags of a version 2 alias record.
-enum Tag : qint16 {
-    parentDirectoryName = 0,
-    directoryIDs = 1,
-    absolutePath = 2,
-    unicodeFilename = 14,
-    unicodeVolumeName = 15,
-    posixPath = 18,
-    posixMountPoint = 19,
-    endOfRecord = -1,
-};
+using Tag = AliasManager::ExtraTag;
 
 constexpr qint64 kSecondsFrom1904To1970 = 2082844800;
 
@@ -55,21 +46,25 @@ void appendPascalString(QByteArray &out, const QByteArray &text, int fieldSize)
 
 quint32 fileNumber(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return quint32(info.st_ino);
 }
 
-quint32 hfsDate(const QFileInfo &info)
+quint32 hfsDate(const QDateTime &time)
 {
-    QDateTime time = info.birthTime();
-    if (!time.isValid())
-        time = info.lastModified();
     if (!time.isValid())
         return 0;
     const qint64 seconds = time.toSecsSinceEpoch() + kSecondsFrom1904To1970;
     return seconds < 0 || seconds > 0xFFFFFFFFll ? 0 : quint32(seconds);
+}
+
+quint32 hfsDate(const QFileInfo &info)
+{
+    return hfsDate(info.birthTime().isValid() ? info.birthTime() : info.lastModified());
 }
 
 QByteArray unicodeField(const QString &text)
@@ -85,20 +80,47 @@ struct Volume
 {
     QString mountPoint;
     QString name;
+    quint32 created = 0;
+    bool ejectable = false;
 };
+
+// A mounted disk image labels its root with its name (see AliasManager.h): the nearest labelled folder above
+// the path is its volume.
+std::optional<Volume> labelledVolumeOf(const QString &path)
+{
+    for (QString folder = QFileInfo(path).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        const QFileInfo label(QDir(folder).filePath(QString::fromLatin1(AliasManager::volumeLabelName)));
+        if (label.isFile()) {
+            QFile file(label.absoluteFilePath());
+            if (file.open(QIODevice::ReadOnly)) {
+                QString name = QString::fromUtf8(file.read(4096));
+                if (name.endsWith(QLatin1Char('\n')))
+                    name.chop(1);
+                if (!name.isEmpty())
+                    return Volume {folder, name, hfsDate(label.lastModified()), true};
+            }
+        }
+        if (folder == QLatin1String("/"))
+            return std::nullopt;
+    }
+}
 
 // A disk image mounts under /Volumes/<name>; elsewhere the file system's own mount point serves.
 Volume volumeOf(const QString &path)
 {
+    if (std::optional<Volume> labelled = labelledVolumeOf(path))
+        return *labelled;
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() >= 2 && parts[0] == QLatin1String("Volumes"))
-        return {QStringLiteral("/Volumes/") + parts[1], parts[1]};
+    if (parts.size() >= 2 && parts[0] == QLatin1String("Volumes")) {
+        const QString mountPoint = QStringLiteral("/Volumes/") + parts[1];
+        return {mountPoint, parts[1], hfsDate(QFileInfo(mountPoint)), true};
+    }
     const QStorageInfo storage(path);
     QString root = storage.isValid() ? storage.rootPath() : QStringLiteral("/");
     QString name = QFileInfo(root).fileName();
     if (name.isEmpty())
         name = storage.name().isEmpty() ? QStringLiteral("Macintosh HD") : storage.name();
-    return {root, name};
+    return {root, name, hfsDate(QFileInfo(root)), false};
 }
 
 // The path below the mount point, always starting with "/".
@@ -131,8 +153,8 @@ void appendExtra(QByteArray &out, qint16 tag, const QByteArray &data)
 
 } // namespace
 
-AliasManager::Result AliasManager::newAliasFromPath(const std::optional<QString> &fromFilePath,
-                                                    const QString &targetPath, quint32 options)
+AliasManager::Result AliasManager::newAliasFromPath(
+    const std::optional<QString> &fromFilePath, const QString &targetPath, quint32 options)
 {
     if (options != 0 || targetPath.isEmpty())
         return {paramErr, std::nullopt, false};
@@ -169,9 +191,9 @@ AliasManager::Result AliasManager::newAliasFromPath(const std::optional<QString>
     appendUInt16(record, 2); // version
     appendUInt16(record, target.isDir() ? 1 : 0);
     appendPascalString(record, eightBitName(volume.name, 27), 27);
-    appendUInt32(record, hfsDate(QFileInfo(volume.mountPoint)));
+    appendUInt32(record, volume.created);
     record.append("H+");
-    appendUInt16(record, volume.mountPoint.startsWith(QLatin1String("/Volumes/")) ? 5 : 0);
+    appendUInt16(record, volume.ejectable ? 5 : 0); // 5: other ejectable media, as a disk image is
     appendUInt32(record, fileNumber(parentPath));
     appendPascalString(record, eightBitName(name, 63), 63);
     appendUInt32(record, fileNumber(path));
@@ -191,15 +213,15 @@ AliasManager::Result AliasManager::newAliasFromPath(const std::optional<QString>
     record.append(10, '\0');
 
     if (parentPath != volume.mountPoint)
-        appendExtra(record, parentDirectoryName, eightBitName(QFileInfo(parentPath).fileName(), 255));
+        appendExtra(record, Tag::parentDirectoryName, eightBitName(QFileInfo(parentPath).fileName(), 255));
     if (!folderNumbers.isEmpty())
-        appendExtra(record, directoryIDs, folderNumbers);
-    appendExtra(record, absolutePath, eightBitName(hfsComponents.join(QLatin1Char(':')), 32767));
-    appendExtra(record, unicodeFilename, unicodeField(name));
-    appendExtra(record, unicodeVolumeName, unicodeField(volume.name));
-    appendExtra(record, posixPath, inVolume.toUtf8());
-    appendExtra(record, posixMountPoint, volume.mountPoint.toUtf8());
-    appendUInt16(record, quint16(endOfRecord));
+        appendExtra(record, Tag::directoryIDs, folderNumbers);
+    appendExtra(record, Tag::absolutePath, eightBitName(hfsComponents.join(QLatin1Char(':')), 32767));
+    appendExtra(record, Tag::unicodeFilename, unicodeField(name));
+    appendExtra(record, Tag::unicodeVolumeName, unicodeField(volume.name));
+    appendExtra(record, Tag::posixPath, inVolume.toUtf8());
+    appendExtra(record, Tag::posixMountPoint, volume.mountPoint.toUtf8());
+    appendUInt16(record, quint16(Tag::endOfRecord));
     appendUInt16(record, 0);
 
     if (record.size() > 0xFFFF)

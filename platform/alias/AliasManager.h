@@ -16,6 +16,20 @@ public:
     static constexpr int fnfErr = -43;
     static constexpr int paramErr = -50;
 
+    static constexpr const char *volumeLabelName = ".vellport-volume-label";
+
+    // Tags of the extra fields that follow the fixed part of a version 2 record.
+    enum ExtraTag : qint16 {
+        parentDirectoryName = 0,
+        directoryIDs = 1,
+        absolutePath = 2,
+        unicodeFilename = 14,
+        unicodeVolumeName = 15,
+        posixPath = 18,
+        posixMountPoint = 19,
+        endOfRecord = -1,
+    };
+
     struct Result
     {
         int status = noErr;
@@ -25,6 +39,6 @@ public:
     };
 
     // `fromFilePath`: where a relative search starts (absent: none). `options` must be 0.
-    static Result newAliasFromPath(const std::optional<QString> &fromFilePath, const QString &targetPath,
-                                   quint32 options);
+    static Result newAliasFromPath(
+        const std::optional<QString> &fromFilePath, const QString &targetPath, quint32 options);
 };

@@ -1,7 +1,10 @@
+#include "AliasFields.h"
 #include "AwaitTask.h"
+#include "FakeMainScreen.h"
 #include "MacToolsEnvironment.h"
-#include "TestFiles.h"
 #include "Tessera.h"
+#include "TestFiles.h"
+#include "alias/AliasManager.h"
 #include "diskimage/DMGBackgroundRenderer.h"
 #include "diskimage/DMGBuilder.h"
 #include "foundation/ManualClock.h"
@@ -11,19 +14,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What the image holds, without the label that the stand-in puts on every mounted volume.
+QStringList volumeEntries(const QString &mountPoint)
+{
+    QStringList found = entries(mountPoint);
+    found.removeOne(QString::fromLatin1(AliasManager::volumeLabelName));
+    return found;
 }
 
 // One build's world: the stand-in tools, a temporary folder of its own (so leftovers show), a small
@@ -68,7 +82,7 @@ protected:
 
     DMGBuilder builder(std::shared_ptr<Clock> clock = Clock::system()) const
     {
-        return DMGBuilder(ProcessRunner(clock), TesseraWriter(QSizeF(1440, 875)));
+        return DMGBuilder(ProcessRunner(clock), TesseraWriter(FakeMainScreen::of(QSizeF(1440, 875))));
     }
 
     QString build(const DMGBuildOptions &buildOptions, CancellationToken cancel = {})
@@ -203,7 +217,7 @@ TEST_F(DMGBuilderTest, BuildsAStyledImageFromAFakeApp)
     // What a user finds in the image.
     EXPECT_TRUE(readFile(output).startsWith("\x1f\x8b")) << "UDZO is compressed";
     const QString volume = openImage(output);
-    EXPECT_EQ(entries(volume), QStringList({".DS_Store", ".background", "Applications", "My App.app"}));
+    EXPECT_EQ(volumeEntries(volume), QStringList({".DS_Store", ".background", "Applications", "My App.app"}));
     EXPECT_EQ(QFileInfo(volume + QStringLiteral("/Applications")).symLinkTarget(), QStringLiteral("/Applications"));
     const QString bundle = volume + QStringLiteral("/My App.app/Contents");
     EXPECT_EQ(readFile(bundle + QStringLiteral("/Info.plist")), readFile(app + QStringLiteral("/Contents/Info.plist")));
@@ -229,6 +243,62 @@ TEST_F(DMGBuilderTest, BuildsAStyledImageFromAFakeApp)
     EXPECT_TRUE(entries(temporary).isEmpty()) << entries(temporary).join(", ").toStdString();
 }
 
+TEST_F(DMGBuilderTest, TheBackgroundAliasNamesTheImagesOwnVolume)
+{
+    // On a user's Mac the image mounts as its own volume, named as it was created: the alias must look for the
+    // picture there, not on the volume that held the build's temporary mount point.
+    DMGBuildOptions buildOptions = options(DMGBackgroundType::defaultTemplate);
+    buildOptions.config.volumeName = QStringLiteral("My App Installer");
+    build(buildOptions);
+    const QString mountPoint = hdiutilCall(QStringLiteral("attach"))->arguments.value(3);
+
+    const QString volume = openImage(output);
+    const auto icons = Tessera::fromPath(volume + QStringLiteral("/.DS_Store")).iconViewSettings();
+    ASSERT_TRUE(icons && icons->backgroundImageAlias);
+    const QByteArray &alias = *icons->backgroundImageAlias;
+    const AliasFields fields = AliasFields::read(alias);
+    EXPECT_EQ(fields.recordSize, quint32(alias.size()));
+    EXPECT_EQ(fields.version, 2u);
+    EXPECT_EQ(fields.kind, 0u);
+    EXPECT_EQ(fields.volumeName, QByteArray("My App Installer"));
+    // The volume's creation date, the same whenever the image is mounted.
+    const QFileInfo label(volume + QLatin1Char('/') + QString::fromLatin1(AliasManager::volumeLabelName));
+    EXPECT_EQ(fields.volumeDate, quint32(label.lastModified().toSecsSinceEpoch() + 2082844800));
+    EXPECT_EQ(fields.fileSystem, QByteArray("H+"));
+    EXPECT_EQ(fields.volumeType, 5u);
+    EXPECT_NE(fields.parentDirectoryID, 0u);
+    EXPECT_EQ(fields.fileName, QByteArray("background.png"));
+    EXPECT_NE(fields.fileNumber, 0u);
+    EXPECT_EQ(fields.levelsFrom, 0u) << "the alias is relative to the volume's root";
+    EXPECT_EQ(fields.levelsTo, 1u);
+    EXPECT_EQ(fields.extras.value(AliasManager::parentDirectoryName), QByteArray(".background"));
+    EXPECT_EQ(fields.extras.value(AliasManager::directoryIDs).size(), 4);
+    EXPECT_EQ(
+        fields.extras.value(AliasManager::absolutePath), QByteArray("My App Installer:.background:background.png"));
+    EXPECT_EQ(fields.text(AliasManager::unicodeFilename), QStringLiteral("background.png"));
+    EXPECT_EQ(fields.text(AliasManager::unicodeVolumeName), QStringLiteral("My App Installer"));
+    EXPECT_EQ(fields.extras.value(AliasManager::posixPath), QByteArray("/.background/background.png"));
+    EXPECT_EQ(fields.extras.value(AliasManager::posixMountPoint), mountPoint.toUtf8());
+    EXPECT_TRUE(fields.endsWithEndMark);
+}
+
+TEST_F(DMGBuilderTest, ADefaultBuilderMadeOnAnyThreadCentresOnTheGuiScreen)
+{
+    // The screen is the GUI thread's; the builder is made elsewhere and the layout written on a worker thread.
+    std::optional<DMGBuilder> made;
+    std::thread([&made] { made.emplace(); }).join();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    ASSERT_NE(screen, QSize(1440, 900)) << "the test needs a screen unlike the fall-back";
+
+    awaitTask(made->build(options(DMGBackgroundType::plain), logSink()));
+    const qint64 left = std::max<qint64>(qint64((screen.width() - 660) * 0.5), 50);
+    const qint64 top = std::max<qint64>(qint64((screen.height() - 400) * 0.5), 50);
+    const Tessera layout = Tessera::fromPath(openImage(output) + QStringLiteral("/.DS_Store"));
+    EXPECT_EQ(layout.windowSettings()->windowBounds, QStringLiteral("{{%1, %2}, {660, 400}}").arg(left).arg(top));
+    EXPECT_EQ(layout.windowBounds()->left, left);
+    EXPECT_EQ(layout.windowBounds()->top, top);
+}
+
 TEST_F(DMGBuilderTest, VolumeNameComesFromTheDesignOrTheApp)
 {
     struct Case
@@ -251,7 +321,7 @@ TEST_F(DMGBuilderTest, VolumeNameComesFromTheDesignOrTheApp)
         const auto create = hdiutilCall(QStringLiteral("create"));
         ASSERT_TRUE(create);
         EXPECT_EQ(create->arguments.value(4), c.expected) << c.bundle.toStdString();
-        EXPECT_TRUE(entries(openImage(output)).contains(c.bundle));
+        EXPECT_TRUE(volumeEntries(openImage(output)).contains(c.bundle));
     }
 }
 
@@ -261,7 +331,7 @@ TEST_F(DMGBuilderTest, PlainImageHasNoArtwork)
     EXPECT_EQ(lines.first(), QStringLiteral("Building plain unstyled Finder DMG..."));
     EXPECT_TRUE(tools.calls(QStringLiteral("sips")).isEmpty());
     EXPECT_EQ(hdiutilVerbs(), QStringList({"create", "attach", "detach", "convert"}));
-    EXPECT_EQ(entries(openImage(output)), QStringList({".DS_Store", "Applications", "My App.app"}));
+    EXPECT_EQ(volumeEntries(openImage(output)), QStringList({".DS_Store", "Applications", "My App.app"}));
     EXPECT_TRUE(entries(temporary).isEmpty());
 }
 

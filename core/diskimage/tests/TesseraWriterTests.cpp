@@ -1,3 +1,4 @@
+#include "FakeMainScreen.h"
 #include "Tessera.h"
 #include "diskimage/TesseraWriter.h"
 
@@ -24,6 +25,12 @@ DMGDesignConfig classicDesign()
     return config; // 660 x 400, icons 120 at (150, 260) and (510, 260)
 }
 
+// A machine without a screen.
+TesseraWriter headless()
+{
+    return TesseraWriter(FakeMainScreen::of(std::nullopt));
+}
+
 class TesseraWriterTest : public ::testing::Test
 {
 protected:
@@ -42,7 +49,8 @@ TEST_F(TesseraWriterTest, WritesExactlyTheFiveInstallerRecords)
     QDir().mkpath(QFileInfo(picture).path());
     QFile(picture).open(QIODevice::WriteOnly);
 
-    TesseraWriter(QSizeF(1440, 875)).write(volume.path(), QStringLiteral("My App.app"), classicDesign(), picture);
+    TesseraWriter(FakeMainScreen::of(QSizeF(1440, 875)))
+        .write(volume.path(), QStringLiteral("My App.app"), classicDesign(), picture);
 
     const Tessera store = Tessera::fromPath(storePath());
     EXPECT_EQ(recordIds(store),
@@ -110,7 +118,7 @@ TEST_F(TesseraWriterTest, WindowIsCentredButKeepsClearOfTheCorner)
         DMGDesignConfig config = classicDesign();
         config.windowWidth = c.width;
         config.windowHeight = c.height;
-        TesseraWriter(c.screen).write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
+        TesseraWriter(FakeMainScreen::of(c.screen)).write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
         const Tessera store = Tessera::fromPath(storePath());
         const auto bounds = store.windowBounds();
         ASSERT_TRUE(bounds);
@@ -125,11 +133,30 @@ TEST_F(TesseraWriterTest, WindowIsCentredButKeepsClearOfTheCorner)
     }
 }
 
+TEST_F(TesseraWriterTest, TheScreenIsReadWhenTheLayoutIsWritten)
+{
+    const auto screen = FakeMainScreen::of(QSizeF(1440, 875));
+    const TesseraWriter writer(screen);
+    EXPECT_EQ(screen->reads, 0);
+    const auto placeAfter = [&](std::optional<QSizeF> display) {
+        screen->setSize(display);
+        writer.write(volume.path(), QStringLiteral("A.app"), classicDesign(), std::nullopt);
+        const auto bounds = Tessera::fromPath(storePath()).windowBounds();
+        return std::make_pair(bounds->left, bounds->top);
+    };
+    // The display changed after the writer was made; then it went away.
+    EXPECT_EQ(placeAfter(QSizeF(1000, 700)), std::make_pair(qint64(170), qint64(150)));
+    EXPECT_EQ(placeAfter(std::nullopt), std::make_pair(qint64(390), qint64(250)));
+    EXPECT_EQ(screen->reads, 2);
+    TesseraWriter(nullptr).write(volume.path(), QStringLiteral("A.app"), classicDesign(), std::nullopt);
+    EXPECT_EQ(Tessera::fromPath(storePath()).windowBounds()->left, 390);
+}
+
 TEST_F(TesseraWriterTest, PlainDesignHasFixedPlacesAndNoPicture)
 {
     DMGDesignConfig config = classicDesign();
     config.backgroundType = DMGBackgroundType::plain;
-    TesseraWriter().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
+    headless().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
     const Tessera store = Tessera::fromPath(storePath());
     EXPECT_EQ(store.iconViewSettings()->iconSize, 48);
     EXPECT_EQ(store.backgroundType()->kind(), BackgroundType::Kind::default_);
@@ -143,7 +170,7 @@ TEST_F(TesseraWriterTest, OutOfRangeRecordsAreLeftOut)
     config.windowHeight = 70000;
     config.backgroundType = DMGBackgroundType::custom;
     config.dropLinkPosition = {-5, 10};
-    TesseraWriter().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
+    headless().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt);
     const Tessera store = Tessera::fromPath(storePath());
     EXPECT_EQ(recordIds(store),
         QStringList({QStringLiteral(".-bwsp"), QStringLiteral(".-icvp"), QStringLiteral("A.app-Iloc")}));
@@ -153,7 +180,7 @@ TEST_F(TesseraWriterTest, FailuresWriteNothing)
 {
     const QString missing = QDir(volume.path()).filePath(QStringLiteral(".background/background.png"));
     try {
-        TesseraWriter().write(volume.path(), QStringLiteral("A.app"), classicDesign(), missing);
+        headless().write(volume.path(), QStringLiteral("A.app"), classicDesign(), missing);
         FAIL() << "an alias of a missing picture cannot be made";
     } catch (const TesseraError &error) {
         EXPECT_EQ(error.errorCase(), TesseraError::Case::writeFailed);
@@ -164,7 +191,7 @@ TEST_F(TesseraWriterTest, FailuresWriteNothing)
     for (double size : {std::nan(""), HUGE_VAL, 1e300}) {
         DMGDesignConfig config = classicDesign();
         config.windowHeight = size;
-        EXPECT_THROW(TesseraWriter().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt), TesseraError);
+        EXPECT_THROW(headless().write(volume.path(), QStringLiteral("A.app"), config, std::nullopt), TesseraError);
         EXPECT_FALSE(QFile::exists(storePath()));
     }
 }
@@ -173,7 +200,7 @@ TEST_F(TesseraWriterTest, AVolumeThatCannotTakeTheFileIsAWriteFailure)
 {
     const QString gone = QDir(volume.path()).filePath(QStringLiteral("unmounted"));
     try {
-        TesseraWriter().write(gone, QStringLiteral("A.app"), classicDesign(), std::nullopt);
+        headless().write(gone, QStringLiteral("A.app"), classicDesign(), std::nullopt);
         FAIL() << "there is no folder to write into";
     } catch (const TesseraError &error) {
         EXPECT_EQ(error.errorCase(), TesseraError::Case::writeFailed);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -306,6 +307,10 @@ TEST(HdiutilStandIn, ImageKeepsTheFolderTreeThroughAttachDetachAndConvert)
         std::filesystem::status((mount + QStringLiteral("/Tool.app/Contents/MacOS/Tool")).toStdString()).permissions(),
         std::filesystem::perms(0750));
     writeFile(mount + QStringLiteral("/.DS_Store"), "layout");
+    // A mounted volume carries its name, and its creation time, in a label that belongs to the mount only.
+    const QString label = QStringLiteral("/.vellport-volume-label");
+    EXPECT_EQ(readFile(mount + label), QByteArray("Tool"));
+    const QDateTime created = QFileInfo(mount + label).lastModified();
 
     // A mounted read-write image cannot be converted; a failed detach keeps it mounted.
     const QString output = work.filePath(QStringLiteral("Tool.dmg"));
@@ -328,6 +333,12 @@ TEST(HdiutilStandIn, ImageKeepsTheFolderTreeThroughAttachDetachAndConvert)
                   .exitCode,
         0);
     EXPECT_EQ(readFile(check + QStringLiteral("/.DS_Store")), QByteArray("layout"));
+    EXPECT_EQ(readFile(check + label), QByteArray("Tool"));
+    EXPECT_EQ(QFileInfo(check + label).lastModified(), created);
+    QProcess listing;
+    listing.start(QStringLiteral("tar"), {QStringLiteral("-tzf"), output});
+    ASSERT_TRUE(listing.waitForFinished(30000));
+    EXPECT_FALSE(listing.readAllStandardOutput().contains(".vellport-volume-label"));
     EXPECT_EQ(readFile(check + QStringLiteral("/Tool.app/Contents/MacOS/Tool")), QByteArray("binary"));
     EXPECT_EQ(runTool(QStringLiteral("hdiutil"), {QStringLiteral("detach"), check}).exitCode, 0);
 

@@ -1,0 +1,138 @@
+// Times setting, writing and reading large folder-settings stores (10,000 and 100,000 icon positions),
+// each beside a reference measured in the same run: the same records appended to a bare list (setting
+// with no search for an equal record), and the record codec alone over the same records (writing and
+// reading without sorting, tree or allocator). `--quick` runs a tiny store only to prove it works.
+
+#include "Tessera.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Names as a large folder holds them: mostly ASCII, some with accents, in no particular order.
+QStringList itemNames(int count)
+{
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int scrambled = int((std::uint64_t(i) * 2654435761u) % std::uint64_t(count));
+        QString name = QStringLiteral("Item %1.png").arg(scrambled, 6, 10, QLatin1Char('0'));
+        if (i % 8 == 0)
+            name.prepend(QStringLiteral("Caf\u00e9 "));
+        names.append(name);
+    }
+    return names;
+}
+
+// The best of `rounds` runs, in milliseconds.
+double bestMs(int rounds, const std::function<void()> &work)
+{
+    double best = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void line(const char *what, int count, double ours, double reference, const char *referenceName)
+{
+    std::printf(
+        "  %-34s %7d records: %9.2f ms   (reference, %s: %.2f ms)\n", what, count, ours, referenceName, reference);
+}
+
+struct Figures
+{
+    double set = 0;
+    double write = 0;
+    double read = 0;
+};
+
+Figures run(int count, int rounds)
+{
+    const QStringList names = itemNames(count);
+    Figures figures;
+
+    Tessera store;
+    figures.set = bestMs(1, [&] {
+        store = Tessera();
+        for (int i = 0; i < count; ++i)
+            store.setIconPosition(names[i], 100 + i % 1000, 100 + i / 1000);
+    });
+    const double setReference = bestMs(1, [&] {
+        QList<Tessera::Record> list;
+        for (int i = 0; i < count; ++i) {
+            BinaryWriter writer;
+            writer.writeUInt32(std::uint32_t(100 + i % 1000));
+            writer.writeUInt32(std::uint32_t(100 + i / 1000));
+            writer.writeBytes(QByteArray(6, char(0xFF)));
+            writer.writeZeros(2);
+            list.append(Tessera::Record(names[i], RecordType::iconLocation, Tessera::Value::data(writer.data())));
+        }
+    });
+    line("set icon positions", count, figures.set, setReference, "append to a bare list");
+
+    const int replaced = std::min(count, 1000);
+    Tessera replacing = store;
+    const double replace = bestMs(1, [&] {
+        for (int i = 0; i < replaced; ++i)
+            replacing.setIconPosition(names[i * (count / replaced)], 7, 7);
+    });
+    std::printf(
+        "  %-34s %7d records: %9.2f ms   (in a store of %d)\n", "replace icon positions", replaced, replace, count);
+
+    QByteArray file;
+    figures.write = bestMs(rounds, [&] { file = store.data(); });
+    QByteArray flat;
+    const double writeReference = bestMs(rounds, [&] {
+        BinaryWriter writer;
+        for (const Tessera::Record &record : store.records)
+            writer.writeBytes(Tessera::encodeRecord(record));
+        flat = writer.data();
+    });
+    line("write (data)", count, figures.write, writeReference, "encode records only");
+
+    Tessera read;
+    figures.read = bestMs(rounds, [&] { read = Tessera::fromData(file); });
+    const double readReference = bestMs(rounds, [&] {
+        BinaryReader reader(flat);
+        QList<Tessera::Record> list;
+        while (reader.remainingCount() > 0)
+            list.append(Tessera::readRecord(reader));
+    });
+    line("read (fromData)", count, figures.read, readReference, "decode records only");
+
+    if (read.records.size() != count) {
+        std::printf("  read back %lld records instead of %d\n", qlonglong(read.records.size()), count);
+        std::exit(1);
+    }
+    std::printf("  %-34s %7d records: %9.2f ms   (file of %lld bytes)\n", "write + read", count,
+        figures.write + figures.read, qlonglong(file.size()));
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const bool quick = application.arguments().contains(QStringLiteral("--quick"));
+    std::printf("Tessera: setting, writing and reading large stores\n");
+    if (quick) {
+        run(200, 1);
+        return 0;
+    }
+    const Figures small = run(10000, 5);
+    const Figures large = run(100000, 3);
+    std::printf("Goals: set 100,000 under 1000 ms (%.1f ms: %s); write + read 10,000 under 20 ms (%.1f ms: %s)\n",
+        large.set, large.set < 1000 ? "met" : "missed", small.write + small.read,
+        small.write + small.read < 20 ? "met" : "missed");
+    return 0;
+}
