@@ -1,13 +1,40 @@
 #include "ReleaseFeedValidator.h"
 
+#include "foundation/Utf8Text.h"
+#include "profiles/ProjectPaths.h"
+#include "updates/FeedDownload.h"
 #include "updates/SparkleFeedParser.h"
+#include "updates/WebsiteFeedPaths.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QUrl>
+#include <limits>
+
+namespace {
+
+constexpr qint64 kLargestBuild = std::numeric_limits<qint64>::max();
+
+VellportError tooLargeBuildError()
+{
+    return releaseFeedError(QStringLiteral("The feed build number is too large."));
+}
+
+} // namespace
 
 VellportError releaseFeedError(const QString &message)
 {
     return VellportError(kReleaseFeedErrorDomain, 400, message);
 }
 
-std::optional<qint64> ReleaseFeedValidator::buildValue(const QString &text)
+ReleaseFeedValidator::ReleaseFeedValidator(ProcessRunner runner, QString homeDirectory)
+    : runner(std::move(runner))
+    , m_homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
+{
+}
+
+std::optional<qint64> ReleaseFeedValidator::wholeNumber(const QString &text)
 {
     qsizetype start = 0;
     if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
@@ -20,13 +47,24 @@ std::optional<qint64> ReleaseFeedValidator::buildValue(const QString &text)
     }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
-    if (!ok || value < 1)
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> ReleaseFeedValidator::buildValue(const QString &text)
+{
+    const std::optional<qint64> value = wholeNumber(text);
+    if (!value || *value < 1)
         return std::nullopt;
     return value;
 }
 
 QList<SparkleFeedItem> ReleaseFeedValidator::validatedFeedItems(const QString &feedText)
 {
+    if (SparkleFeedParser::entityExpansionSize(feedText) > SparkleFeedParser::maximumEntityExpansion)
+        throw releaseFeedError(QStringLiteral(
+            "The update feed declares entities that expand to more than 2 MB of text. Repair it before releasing."));
     const auto items = SparkleFeedParser::parse(feedText);
     if (!items)
         throw releaseFeedError(QStringLiteral("The update feed is invalid. Repair it before releasing."));
@@ -35,6 +73,28 @@ QList<SparkleFeedItem> ReleaseFeedValidator::validatedFeedItems(const QString &f
             throw releaseFeedError(QStringLiteral("The update feed contains an invalid build number."));
     }
     return *items;
+}
+
+qint64 ReleaseFeedValidator::nextAllowedBuild(const QStringList &feedTexts)
+{
+    qint64 highest = 0;
+    for (const QString &feed : feedTexts) {
+        for (const SparkleFeedItem &item : validatedFeedItems(feed))
+            highest = std::max(highest, *buildValue(item.version));
+    }
+    if (highest == kLargestBuild)
+        throw tooLargeBuildError();
+    return highest + 1;
+}
+
+void ReleaseFeedValidator::requireUnpublishedBuild(qint64 build, const QStringList &feedTexts)
+{
+    const qint64 next = nextAllowedBuild(feedTexts);
+    if (build < next)
+        throw releaseFeedError(
+            QStringLiteral("Build %1 has already been published or is too low. Use build %2 or higher.")
+                .arg(build)
+                .arg(next));
 }
 
 void ReleaseFeedValidator::requireMatchingItem(const QString &feedText, const QString &shortVersion,
@@ -49,4 +109,152 @@ void ReleaseFeedValidator::requireMatchingItem(const QString &feedText, const QS
         || matching[0].edSignature != signature || matching[0].enclosureLength != length)
         throw releaseFeedError(QStringLiteral("The update feed does not match the release version, build, download "
                                               "URL, signature, and size. Upload stopped."));
+}
+
+QStringList ReleaseFeedValidator::combinePublishedFeeds(
+    const std::optional<QString> &committedFeed, const std::optional<QString> &liveFeed)
+{
+    const QList<SparkleFeedItem> committedItems
+        = committedFeed ? validatedFeedItems(*committedFeed) : QList<SparkleFeedItem>();
+    const QList<SparkleFeedItem> liveItems = liveFeed ? validatedFeedItems(*liveFeed) : QList<SparkleFeedItem>();
+    if (!committedFeed && !liveItems.isEmpty())
+        throw releaseFeedError(QStringLiteral(
+            "The publishing branch is missing the existing live update feed. Restore it before releasing."));
+    if (!liveFeed && !committedItems.isEmpty())
+        throw releaseFeedError(
+            QStringLiteral("The published update feed is unavailable (404). Restore it before releasing."));
+    for (const QList<SparkleFeedItem> *items : {&committedItems, &liveItems}) {
+        for (const SparkleFeedItem &item : *items) {
+            if (buildValue(item.version) == kLargestBuild)
+                throw tooLargeBuildError();
+        }
+    }
+    QStringList feeds;
+    if (committedFeed)
+        feeds.append(*committedFeed);
+    if (liveFeed)
+        feeds.append(*liveFeed);
+    return feeds;
+}
+
+bool ReleaseFeedValidator::isValidBranchName(const QString &branch)
+{
+    if (branch.isEmpty() || branch.startsWith(QLatin1Char('-')) || branch == QLatin1String("@"))
+        return false;
+    if (branch.contains(QLatin1String("..")) || branch.contains(QLatin1String("@{"))
+        || branch.contains(QLatin1String("//")) || branch.startsWith(QLatin1Char('/'))
+        || branch.endsWith(QLatin1Char('/')) || branch.endsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : branch) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral(" ~^:?*[\\").contains(c))
+            return false;
+    }
+    for (const QString &component : branch.split(QLatin1Char('/'))) {
+        if (component.startsWith(QLatin1Char('.')) || component.endsWith(QLatin1String(".lock")))
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config) const
+{
+    const QString repository = expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
+    ProcessRunOptions options;
+    options.currentDirectory = repository;
+    options.timeout = requestTimeout;
+
+    auto topLevelRun
+        = runner.run(QStringLiteral("git"), {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, options);
+    const ProcessResult topLevel = co_await topLevelRun;
+    if (topLevel.exitCode != 0
+        || standardizedResolvedPath(topLevel.output.trimmed()) != standardizedResolvedPath(repository))
+        throw ReleaseFeedFailure::websiteRepository(
+            QStringLiteral("Choose the website repository’s root folder in Distribution. The selected folder does not "
+                           "match its Git root."));
+
+    // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
+    // a local branch.
+    QString branch = config.gitBranch.trimmed();
+    if (branch.isEmpty())
+        branch = QStringLiteral("main");
+    if (!isValidBranchName(branch))
+        throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
+            "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
+                                                        .arg(branch));
+
+    auto fetchRun = runner.run(QStringLiteral("git"),
+        {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=blob:none"),
+            QStringLiteral("origin"), branch},
+        options);
+    const ProcessResult fetch = co_await fetchRun;
+    if (fetch.exitCode != 0)
+        throw ReleaseFeedFailure::websiteRepository(
+            QStringLiteral("Could not check the website publishing branch: ") + fetch.errorOutput);
+
+    const QString feedPath = websiteAppcastPath(config);
+    ProcessRunOptions showOptions = options;
+    // One byte past the cap tells a feed that is too large from one that just fits.
+    showOptions.captureLimit = FeedDownload::maximumSize + 1;
+    auto showRun = runner.run(
+        QStringLiteral("git"), {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, showOptions);
+    const ProcessResult show = co_await showRun;
+    if (show.exitCode == 0) {
+        if (show.output.toUtf8().size() > FeedDownload::maximumSize)
+            throw releaseFeedError(
+                QStringLiteral("The publishing branch update feed is larger than 8 MB. Repair it before releasing."));
+        co_return show.output;
+    }
+
+    auto listRun = runner.run(QStringLiteral("git"),
+        {QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"),
+            feedPath},
+        options);
+    const ProcessResult list = co_await listRun;
+    if (list.exitCode == 0 && list.output.trimmed().isEmpty())
+        throw ReleaseFeedFailure::missingCommittedFeed();
+    throw releaseFeedError(
+        QStringLiteral("The publishing branch update feed could not be read. Retry before releasing."));
+}
+
+QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
+    ProjectProfile profile, QNetworkAccessManager *session) const
+{
+    if (profile.sparkle.appcastPath.isEmpty())
+        co_return QStringList();
+    if (profile.webDeploy.websiteRepoPath.isEmpty() || !profile.webDeploy.gitCommitAndPush)
+        throw ReleaseFeedFailure::websiteRepository(
+            QStringLiteral("In Distribution, create or link a website repository and enable publishing before "
+                           "releasing Sparkle updates."));
+    QPointer<QNetworkAccessManager> guardedSession(session);
+
+    std::optional<QString> committed;
+    try {
+        auto committedRun = committedFeed(profile.webDeploy);
+        committed = co_await committedRun;
+    } catch (const ReleaseFeedFailure &failure) {
+        if (failure.kind() != ReleaseFeedFailure::Kind::missingCommittedFeed)
+            throw;
+    }
+
+    const QString address = QString(profile.sparkle.downloadURLPattern)
+                                .replace(QStringLiteral("{app}"), profile.appName)
+                                .replace(QStringLiteral("{dmg}"), QStringLiteral("appcast.xml"));
+    const QUrl liveURL(address, QUrl::StrictMode);
+    if (!liveURL.isValid() || (liveURL.scheme() != QLatin1String("https") && liveURL.scheme() != QLatin1String("http")))
+        throw releaseFeedError(QStringLiteral("Configure a valid public Sparkle feed URL before releasing."));
+
+    auto request = FeedDownload::get(guardedSession, liveURL, std::chrono::milliseconds(qint64(requestTimeout * 1000)));
+    const FeedResponse response = co_await request;
+    const QString uncheckable = QStringLiteral("The live update feed could not be checked. Retry before releasing.");
+    std::optional<QString> live;
+    if (!response.status)
+        throw releaseFeedError(uncheckable);
+    if (*response.status != 404) {
+        if (*response.status < 200 || *response.status > 299)
+            throw releaseFeedError(uncheckable);
+        live = decodeUtf8Strictly(response.body);
+        if (!live)
+            throw releaseFeedError(uncheckable);
+    }
+    co_return combinePublishedFeeds(committed, live);
 }

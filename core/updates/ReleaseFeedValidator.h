@@ -1,14 +1,23 @@
 #pragma once
 
-// The rules a published feed must keep: every build a whole number of at least 1, and exactly one item
-// matching a release.
+// The rules a new release's build must keep against what is already published: the feed committed on the
+// website's publishing branch and the feed the public site serves. Every build in them must be a whole number
+// of at least 1, a new build must be higher than all of them, and a release's feed must hold exactly one
+// matching item.
 
 #include "foundation/VellportError.h"
+#include "profiles/ProjectProfile.h"
+#include "tools/ProcessRunner.h"
+#include "updates/ReleaseFeedFailure.h"
 #include "updates/SparkleFeedItem.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+class QNetworkAccessManager;
 
 inline const QString kReleaseFeedErrorDomain = QStringLiteral("Vellport.ReleaseFeed");
 
@@ -18,14 +27,51 @@ VellportError releaseFeedError(const QString &message);
 class ReleaseFeedValidator
 {
 public:
-    // An optional sign and decimal digits only, fitting 64 bits, at least 1; nothing otherwise.
+    // `homeDirectory` empty: the user's home folder ("~" in the website path).
+    explicit ReleaseFeedValidator(ProcessRunner runner = ProcessRunner(), QString homeDirectory = {});
+
+    ProcessRunner runner;
+
+    // An optional sign and decimal digits only, fitting 64 bits; nothing otherwise.
+    static std::optional<qint64> wholeNumber(const QString &text);
+    // A whole number of at least 1; nothing otherwise.
     static std::optional<qint64> buildValue(const QString &text);
 
     // The feed's items in document order; throws when the feed is invalid or holds an invalid build.
     static QList<SparkleFeedItem> validatedFeedItems(const QString &feedText);
 
+    // One more than the highest build of the feeds (1 when they hold none); throws for an invalid feed or when
+    // the highest build is the largest 64-bit number.
+    static qint64 nextAllowedBuild(const QStringList &feedTexts);
+
+    // Throws unless `build` is at least the next allowed build of the feeds.
+    static void requireUnpublishedBuild(qint64 build, const QStringList &feedTexts);
+
     // Throws unless the feed holds exactly one item of the build and that item carries the release's short
     // version, download address, signature and length.
     static void requireMatchingItem(const QString &feedText, const QString &shortVersion, const QString &build,
         const QString &downloadURL, const QString &signature, const QString &length);
+
+    // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
+    // when present; an empty list at once when the profile has no feed. Throws the feed rules' errors,
+    // ReleaseFeedFailure, the runner's failures and transport failures.
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, QNetworkAccessManager *session) const;
+
+    // The feed on the remote publishing branch, read with one blob-less fetch and without touching the working
+    // copy or any local branch. Throws ReleaseFeedFailure (missingCommittedFeed when the branch holds none).
+    QCoro::Task<QString> committedFeed(WebDeployConfig config) const;
+
+    // The feeds that are present, committed first; throws when one is missing while the other holds items, or
+    // when any build is the largest 64-bit number.
+    static QStringList combinePublishedFeeds(
+        const std::optional<QString> &committedFeed, const std::optional<QString> &liveFeed);
+
+    // The limit on each git command and on the live feed request.
+    static constexpr double requestTimeout = 15;
+
+    // Whether git can take the text as a branch name and never as an option or a refspec.
+    static bool isValidBranchName(const QString &branch);
+
+private:
+    QString m_homeDirectory;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads an appcast feed text into its items. Element and attribute names are matched as written
-// ("sparkle:version"), without namespace processing; external entities are never resolved.
+// ("sparkle:version"), without namespace processing; external entities are never resolved, and the text that
+// the document's own entities expand to is bounded.
 
 #include "updates/SparkleFeedItem.h"
 
@@ -15,8 +16,17 @@ class SparkleFeedParser
 {
 public:
     // The items in document order when the text is a well-formed document with an "rss" and a "channel"
-    // element (an empty list when it has no items); nothing otherwise.
+    // element (an empty list when it has no items); nothing otherwise, and nothing when the document's entity
+    // references would expand to more than `maximumEntityExpansion` characters.
     static std::optional<QList<SparkleFeedItem>> parse(const QString &text);
+
+    // The most characters that all entity references of one document may expand to, together. Without it a
+    // feed of half a megabyte that references one entity many times expands to gigabytes.
+    static constexpr qint64 maximumEntityExpansion = 2 * 1024 * 1024;
+
+    // The characters that the references to the document's own entities expand to, at least; a value above
+    // `maximumEntityExpansion` when that bound is passed or an entity refers to itself.
+    static qint64 entityExpansionSize(const QString &text);
 
 private:
     SparkleFeedParser() = default;

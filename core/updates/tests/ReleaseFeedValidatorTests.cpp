@@ -88,3 +88,49 @@ TEST(ReleaseFeedValidator, MatchingItemNeedsExactlyOneIdenticalItem)
     EXPECT_EQ(check(feedWithItems({item("5", "1.0", url, "other")})), mismatch);
     EXPECT_EQ(check(feedWithItems({item("5", "1.0", url, "sig", "11")})), mismatch);
 }
+
+TEST(ReleaseFeedValidator, NextAllowedBuildAndTheUnpublishedRule)
+{
+    EXPECT_EQ(ReleaseFeedValidator::nextAllowedBuild({}), 1);
+    EXPECT_EQ(ReleaseFeedValidator::nextAllowedBuild({feedWithItems({})}), 1);
+    EXPECT_EQ(
+        ReleaseFeedValidator::nextAllowedBuild({feedWithItems({item("7"), item("41")}), feedWithItems({item("+12")})}),
+        42);
+    EXPECT_EQ(failureOf([] { ReleaseFeedValidator::nextAllowedBuild({feedWithItems({item("9223372036854775807")})}); }),
+        QStringLiteral("The feed build number is too large."));
+    EXPECT_EQ(failureOf([] { ReleaseFeedValidator::requireUnpublishedBuild(41, {feedWithItems({item("41")})}); }),
+        QStringLiteral("Build 41 has already been published or is too low. Use build 42 or higher."));
+    EXPECT_EQ(
+        failureOf([] { ReleaseFeedValidator::requireUnpublishedBuild(42, {feedWithItems({item("41")})}); }), QString());
+    EXPECT_EQ(failureOf([] { ReleaseFeedValidator::requireUnpublishedBuild(5, {feedWithItems({item("0")})}); }),
+        QStringLiteral("The update feed contains an invalid build number."));
+}
+
+TEST(ReleaseFeedValidator, CombiningTheCommittedAndTheLiveFeed)
+{
+    const QString empty = feedWithItems({});
+    const QString published = feedWithItems({item("41")});
+    EXPECT_EQ(ReleaseFeedValidator::combinePublishedFeeds(std::nullopt, std::nullopt), QStringList());
+    EXPECT_EQ(ReleaseFeedValidator::combinePublishedFeeds(empty, std::nullopt), QStringList {empty});
+    EXPECT_EQ(ReleaseFeedValidator::combinePublishedFeeds(std::nullopt, empty), QStringList {empty});
+    EXPECT_EQ(ReleaseFeedValidator::combinePublishedFeeds(published, empty), QStringList({published, empty}));
+    EXPECT_EQ(failureOf([&] { ReleaseFeedValidator::combinePublishedFeeds(std::nullopt, published); }),
+        QStringLiteral("The publishing branch is missing the existing live update feed. Restore it before releasing."));
+    EXPECT_EQ(failureOf([&] { ReleaseFeedValidator::combinePublishedFeeds(published, std::nullopt); }),
+        QStringLiteral("The published update feed is unavailable (404). Restore it before releasing."));
+    EXPECT_EQ(failureOf([&] {
+        ReleaseFeedValidator::combinePublishedFeeds(empty, feedWithItems({item("9223372036854775807")}));
+    }),
+        QStringLiteral("The feed build number is too large."));
+    EXPECT_EQ(failureOf([&] { ReleaseFeedValidator::combinePublishedFeeds(QStringLiteral("<rss>"), empty); }),
+        QStringLiteral("The update feed is invalid. Repair it before releasing."));
+}
+
+TEST(ReleaseFeedValidator, BranchNamesThatGitCouldTakeForSomethingElseAreRefused)
+{
+    for (const char *name : {"main", "release/2.0", "gh-pages", "feature_x.y"})
+        EXPECT_TRUE(ReleaseFeedValidator::isValidBranchName(QString::fromLatin1(name))) << name;
+    for (const char *name : {"", "-main", "--upload-pack=touch x", "main:main", "a..b", "a b", "@", "x@{1}", "/a", "a/",
+             "a.lock", ".hidden", "a/.b", "a~1", "a^", "a?", "a*", "a[", "a\\b", "a.", "a//b"})
+        EXPECT_FALSE(ReleaseFeedValidator::isValidBranchName(QString::fromLatin1(name))) << name;
+}

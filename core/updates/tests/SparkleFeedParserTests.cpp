@@ -109,3 +109,48 @@ TEST(SparkleFeedItem, EqualityAndHashCoverEveryField)
     EXPECT_NE(a, b);
     EXPECT_EQ(QSet<SparkleFeedItem>({a, b, a}).size(), 2);
 }
+
+TEST(SparkleFeedParser, ADocumentsOwnEntitiesExpandWithinABound)
+{
+    // Declared entities are expanded as usual.
+    const auto items = SparkleFeedParser::parse(feedFile("internal-entity.xml"));
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(items->at(0).title, QStringLiteral("Notes 2.0"));
+    EXPECT_EQ(items->at(0).enclosureURL, QStringLiteral("https://notes.example.org/downloads/Notes.dmg"));
+
+    // One entity referenced over and over, or expanded again and again inside the type declaration, is refused
+    // before anything is expanded.
+    for (const char *name : {"entity-expansion.xml", "parameter-entity-expansion.xml"}) {
+        EXPECT_GT(SparkleFeedParser::entityExpansionSize(feedFile(name)), SparkleFeedParser::maximumEntityExpansion)
+            << name;
+        EXPECT_FALSE(SparkleFeedParser::parse(feedFile(name)).has_value()) << name;
+    }
+}
+
+TEST(SparkleFeedParser, NestedAndSelfReferringEntitiesCountInFull)
+{
+    // Ten levels of ten references each: 10^10 characters if expanded.
+    QString laughs = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY l0 \"lol\">");
+    for (int level = 1; level <= 10; ++level)
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">")
+                      .arg(level)
+                      .arg(QStringLiteral("&l%1;").arg(level - 1).repeated(10));
+    laughs += QStringLiteral("]><rss><channel><item><title>&l10;</title></item></channel></rss>");
+    EXPECT_GT(SparkleFeedParser::entityExpansionSize(laughs), SparkleFeedParser::maximumEntityExpansion);
+    EXPECT_FALSE(SparkleFeedParser::parse(laughs).has_value());
+
+    // A reference hidden behind a character reference is a reference once the entity is used.
+    const QString hidden = QStringLiteral("<!DOCTYPE rss [<!ENTITY big \"%1\"><!ENTITY many \"%2\">]>"
+                                          "<rss><channel><title>%3</title></channel></rss>")
+                               .arg(QString(4000, QLatin1Char('x')), QStringLiteral("&#38;big;").repeated(100),
+                                   QStringLiteral("&many;").repeated(10));
+    EXPECT_GT(SparkleFeedParser::entityExpansionSize(hidden), SparkleFeedParser::maximumEntityExpansion);
+
+    const QString loop
+        = QStringLiteral("<!DOCTYPE rss [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><rss><channel>&a;</channel></rss>");
+    EXPECT_FALSE(SparkleFeedParser::parse(loop).has_value());
+
+    // Without a declaration nothing expands beyond the predefined entities.
+    EXPECT_EQ(SparkleFeedParser::entityExpansionSize(QStringLiteral("<rss>&amp;&lt;&undeclared;</rss>")), 0);
+}

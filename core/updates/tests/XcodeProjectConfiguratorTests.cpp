@@ -1,5 +1,5 @@
-#include "updates/XcodeProjectConfigurator.h"
 #include "TestFiles.h"
+#include "updates/XcodeProjectConfigurator.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +63,7 @@ TEST_F(FindSparkleUpdaterFile, AMissingOrUnlistableFolderGivesNothing)
                   root + QStringLiteral("/Gone/App.xcodeproj"), QStringLiteral("App")),
         std::nullopt);
     EXPECT_EQ(find(), std::nullopt);
+    EXPECT_EQ(XcodeProjectConfigurator::findSparkleUpdaterFile(QString(), QStringLiteral("App")), std::nullopt);
 }
 
 TEST_F(FindSparkleUpdaterFile, AWorkspaceOrAFolderStartsFromTheRightPlace)

@@ -1,0 +1,82 @@
+#include "FeedDownload.h"
+
+#include "foundation/VellportError.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace {
+
+// The reply belongs to the session too: when the session goes first, so does the reply.
+struct ReplyHandle
+{
+    QPointer<QNetworkReply> reply;
+    ~ReplyHandle()
+    {
+        if (reply) {
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+};
+
+} // namespace
+
+QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout)
+{
+    if (!session)
+        throw makeVellportError(QStringLiteral("The update feed could not be requested."));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setTransferTimeout(int(timeout.count()));
+    const ReplyHandle handle {session->get(request)};
+    QNetworkReply *raw = handle.reply;
+
+    // Read as it arrives so the cap holds whatever the server claims about the length.
+    QByteArray body;
+    bool tooLarge = false;
+    auto take = [raw, &body, &tooLarge] {
+        if (tooLarge)
+            return;
+        body += raw->readAll();
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (body.size() > maximumSize || (announced.isValid() && announced.toLongLong() > maximumSize)) {
+            tooLarge = true;
+            body.clear();
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, take);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+    auto finished = qCoro(raw).waitForFinished();
+    co_await finished;
+    if (!handle.reply)
+        throw makeVellportError(QStringLiteral("The update feed request ended before an answer came."));
+    take();
+
+    if (tooLarge)
+        throw makeVellportError(
+            QStringLiteral("The update feed at %1 is larger than 8 MB.").arg(url.toDisplayString()));
+    // Errors that stand for an HTTP status are answers; the others (no connection, time-out, a broken
+    // transfer) mean there is no whole answer.
+    const int error = raw->error();
+    const bool answered
+        = error == QNetworkReply::NoError || (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
+    if (!answered) {
+        const QString reason = raw->error() == QNetworkReply::OperationCanceledError
+            ? QStringLiteral("The request timed out.")
+            : raw->errorString();
+        throw makeVellportError(reason);
+    }
+    FeedResponse response;
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        response.status = status.toInt();
+    response.body = std::move(body);
+    co_return response;
+}

@@ -1,0 +1,129 @@
+#include "SparkleAutoResolver.h"
+
+#include "foundation/VellportError.h"
+#include "profiles/ProjectPaths.h"
+#include "updates/UpdateTemplates.h"
+#include "updates/WebsiteFeedPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString withTrailingSlash(const QString &text)
+{
+    return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+}
+
+// A folder counts as a website repository when it is a git repository or already has a page.
+bool looksLikeWebsite(const QString &folder)
+{
+    return QFileInfo(folder).isDir()
+        && (itemExists(QDir(folder).filePath(QStringLiteral(".git")))
+            || QFileInfo(QDir(folder).filePath(QStringLiteral("index.html"))).isFile());
+}
+
+} // namespace
+
+SparkleAutoResolver::SparkleAutoResolver(ProcessRunner runner, QString homeDirectory)
+    : runner(std::move(runner))
+    , m_homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
+{
+}
+
+std::optional<QString> SparkleAutoResolver::candidateRepository(const ProjectProfile &profile) const
+{
+    if (profile.outputDirectory.isEmpty())
+        return std::nullopt;
+    const QDir output(expandTildeInPath(profile.outputDirectory, m_homeDirectory));
+    for (const QString &name : {QStringLiteral("website"), profile.appName.toLower() + QStringLiteral("-website")}) {
+        const QString candidate = output.filePath(name);
+        if (looksLikeWebsite(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<ResolvedDeliveryConfig>> SparkleAutoResolver::resolve(
+    ProjectProfile profile, UpdateLog log) const
+{
+    const QString configured = profile.webDeploy.websiteRepoPath;
+    if (!configured.isEmpty()) {
+        const QString folder = expandTildeInPath(configured, m_homeDirectory);
+        if (QFileInfo::exists(folder)) {
+            sendLog(log, QStringLiteral("Success: Using configured website repo: ") + folder);
+            co_return buildDeliveryConfig(folder, profile, profile.appName, log);
+        }
+        if (const auto candidate = candidateRepository(profile)) {
+            sendLog(log,
+                QStringLiteral("Success: Auto-healed website repo location inside Vellport directory: ") + *candidate);
+            co_return buildDeliveryConfig(*candidate, profile, profile.appName, log);
+        }
+        sendLog(log,
+            QStringLiteral("Warning: Configured website repo path does not exist: ") + folder
+                + QStringLiteral(". Skipping Sparkle & web deploy steps."));
+        co_return std::nullopt;
+    }
+    if (const auto candidate = candidateRepository(profile)) {
+        sendLog(log, QStringLiteral("Success: Detected website repo in Vellport directory: ") + *candidate);
+        co_return buildDeliveryConfig(*candidate, profile, profile.appName, log);
+    }
+    sendLog(
+        log, QStringLiteral("Info: No website repository configured. Skipping Sparkle signing & web deploy steps."));
+    co_return std::nullopt;
+}
+
+std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(
+    const QString &repositoryFolder, const ProjectProfile &profile, const QString &appName, const UpdateLog &log) const
+{
+    // The local feed lies in the downloads folder that the deployer publishes and the validator reads back.
+    const QString downloadsPath = websiteDownloadsPath(profile.webDeploy);
+    const QString downloads = QDir(repositoryFolder).filePath(downloadsPath);
+    const QString feed = QDir(downloads).filePath(QStringLiteral("appcast.xml"));
+    if (!QFileInfo::exists(downloads))
+        QDir().mkpath(downloads);
+    if (!itemExists(feed)) {
+        try {
+            writeTextFileAtomically(feed, UpdateTemplates::feedStub(appName));
+            sendLog(log, QStringLiteral("Success: Created appcast.xml stub at ") + feed);
+        } catch (const VellportError &) {
+            // The feed stage finds the file missing and says so.
+        }
+    }
+
+    const QString downloadsPart = downloadsPath + QLatin1Char('/');
+    QString base;
+    const QString site = profile.webDeploy.siteURL.trimmed();
+    const QString pattern = profile.sparkle.downloadURLPattern;
+    if (!site.isEmpty() && !site.contains(kPlaceholderDomain)) {
+        base = withTrailingSlash(site) + downloadsPart;
+        sendLog(log, QStringLiteral("Success: Derived download base URL from hosting site URL: ") + base);
+    } else if (!pattern.isEmpty() && !pattern.contains(kPlaceholderDomain)) {
+        base = withTrailingSlash(QString(pattern).remove(QStringLiteral("{dmg}")).remove(QStringLiteral("{app}")));
+    } else if (const auto detected = detectSiteURL(repositoryFolder)) {
+        base = withTrailingSlash(*detected) + downloadsPart;
+        sendLog(log,
+            QStringLiteral("Success: Auto-detected download base URL from website repository (") + *detected
+                + QStringLiteral("): ") + base);
+    } else if (const auto pages = gitHubPagesURLForFolder(repositoryFolder)) {
+        base = *pages + downloadsPart;
+        sendLog(log, QStringLiteral("Success: Derived download base URL from website git remote: ") + base);
+    } else {
+        base = QStringLiteral("https://") + kPlaceholderDomain + QStringLiteral("/downloads/");
+    }
+
+    const QUrl publicFeed(base + QStringLiteral("appcast.xml"), QUrl::StrictMode);
+    if (!publicFeed.isValid() || publicFeed.host().isEmpty()) {
+        sendLog(log,
+            QStringLiteral("Warning: Could not derive a valid public appcast URL from the website configuration."));
+        return std::nullopt;
+    }
+    ResolvedDeliveryConfig config;
+    config.websiteRepoURL = repositoryFolder;
+    config.appcastURL = feed;
+    config.publicAppcastURL = publicFeed;
+    config.downloadBaseURL = base;
+    config.downloadURLPattern = base + QStringLiteral("{dmg}");
+    config.releaseNotesURLPattern = base + QStringLiteral("{app}.md");
+    return config;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Finds an app's website repository and works out where a release's feed and files go (the local feed and the
+// public addresses), and reads a repository's traces (committed feed, CNAME, hosting configuration, page,
+// origin remote) for its public site and its GitHub repository. It never fails: no answer is "nothing".
+
+#include "profiles/ProjectProfile.h"
+#include "tools/ProcessRunner.h"
+#include "updates/ResolvedDeliveryConfig.h"
+#include "updates/TextFileAccess.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+// The reserved example domain of the default download patterns: a site, pattern or link on it is not set up.
+inline const QString kPlaceholderDomain = QStringLiteral("example.com");
+
+class SparkleAutoResolver
+{
+public:
+    // `homeDirectory` empty: the user's home folder ("~" in stored paths).
+    explicit SparkleAutoResolver(ProcessRunner runner = ProcessRunner(), QString homeDirectory = {});
+
+    ProcessRunner runner;
+
+    // The delivery of a release of the profile, or nothing when no website repository is found or no public
+    // feed address can be formed; each decision is one line of `log`. May create the repository's downloads
+    // folder and a feed stub; changes nothing else and never the profile.
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolve(ProjectProfile profile, UpdateLog log = {}) const;
+
+    // The second half of `resolve`, for a chosen repository folder.
+    std::optional<ResolvedDeliveryConfig> buildDeliveryConfig(const QString &repositoryFolder,
+        const ProjectProfile &profile, const QString &appName, const UpdateLog &log = {}) const;
+
+    // The public site of a website repository (no trailing "/"), from its committed feed, "CNAME",
+    // "wrangler.toml", "package.json", "index.html" or origin remote, the first that tells.
+    static std::optional<QString> detectSiteURL(const QString &repositoryFolder);
+    // The same for a stored path ("~" allowed); an empty path gives nothing.
+    std::optional<QString> detectSiteURLAtPath(const QString &path) const;
+    // "owner/name" of the GitHub repository holding the app's project, workspace or folder.
+    std::optional<QString> autoDetectGitHubRepo(const QString &projectPath) const;
+    // The address of the remote "origin" of the git repository holding the folder (up to three levels up).
+    static std::optional<QString> originRemoteURL(const QString &folder);
+    // "owner/name" of a GitHub remote address (SSH or web form).
+    static std::optional<QString> gitHubRepoSlug(const QString &remoteURL);
+    // "https://<owner>.github.io/<name>/" of a GitHub remote address.
+    static std::optional<QString> gitHubPagesURL(const QString &remoteURL);
+    // The GitHub Pages address of the origin remote of the folder at a stored path ("~" allowed).
+    std::optional<QString> gitHubPagesURLForLocalPath(const QString &path) const;
+    // The site root a link points into: the text before "/downloads/", else scheme, host and port.
+    static std::optional<QString> siteOrigin(const QString &link);
+    static std::optional<QString> siteURLFromWranglerConfig(const QString &text);
+    static std::optional<QString> siteURLFromIndexHTML(const QString &text);
+    // The GitHub Pages address, or the "owner/name", of a folder's origin remote.
+    static std::optional<QString> gitHubPagesURLForFolder(const QString &folder);
+    static std::optional<QString> gitHubRepoSlugForFolder(const QString &folder);
+
+    inline static const QString gitHubDomain = QStringLiteral("github.com");
+    inline static const QString gitHubPagesDomain = QStringLiteral("github.io");
+
+private:
+    std::optional<QString> candidateRepository(const ProjectProfile &profile) const;
+    QString m_homeDirectory;
+};

@@ -1,0 +1,286 @@
+#include "AwaitTask.h"
+#include "QtPrinters.h"
+#include "TestFiles.h"
+#include "updates/SparkleAutoResolver.h"
+#include "updates/UpdateTemplates.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeGitConfig(const QString &repository, const QByteArray &config)
+{
+    writeFile(repository + QStringLiteral("/.git/config"), config);
+}
+
+class Delivery : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    SparkleAutoResolver resolver {ProcessRunner(), home.path()};
+    ProjectProfile profile = [] {
+        ProjectProfile p = ProjectProfile::forNewApp(
+            QStringLiteral("Notes"), QStringLiteral("org.example.notes"), QStringLiteral("~/Vellport/Notes"));
+        return p;
+    }();
+    QStringList log;
+
+    QString path(const QString &relative) const { return home.filePath(relative); }
+    std::optional<ResolvedDeliveryConfig> resolve()
+    {
+        log.clear();
+        return awaitTask(resolver.resolve(profile, [this](const QString &line) { log.append(line); }));
+    }
+};
+
+} // namespace
+
+TEST_F(Delivery, AConfiguredRepositoryGetsADownloadsFolderAndAFeedStub)
+{
+    QDir().mkpath(path(QStringLiteral("Sites/notes")));
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/Sites/notes");
+    profile.webDeploy.siteURL = QStringLiteral("  https://notes.example.org ");
+    profile.webDeploy.downloadsRelativePath.clear();
+    const auto config = resolve();
+    ASSERT_TRUE(config.has_value());
+    const QString feed = path(QStringLiteral("Sites/notes/downloads/appcast.xml"));
+    EXPECT_EQ(config->websiteRepoURL, path(QStringLiteral("Sites/notes")));
+    EXPECT_EQ(config->appcastURL, feed);
+    EXPECT_EQ(config->downloadBaseURL, QStringLiteral("https://notes.example.org/downloads/"));
+    EXPECT_EQ(config->publicAppcastURL, QUrl(QStringLiteral("https://notes.example.org/downloads/appcast.xml")));
+    EXPECT_EQ(config->downloadURLPattern, QStringLiteral("https://notes.example.org/downloads/{dmg}"));
+    EXPECT_EQ(config->releaseNotesURLPattern, QStringLiteral("https://notes.example.org/downloads/{app}.md"));
+    EXPECT_EQ(QString::fromUtf8(readFile(feed)), UpdateTemplates::feedStub(QStringLiteral("Notes")));
+    EXPECT_EQ(log,
+        QStringList({QStringLiteral("Success: Using configured website repo: ") + path(QStringLiteral("Sites/notes")),
+            QStringLiteral("Success: Created appcast.xml stub at ") + feed,
+            QStringLiteral(
+                "Success: Derived download base URL from hosting site URL: https://notes.example.org/downloads/")}));
+
+    // An existing feed is kept byte for byte and not announced again.
+    writeFile(feed, "<rss><channel/></rss>");
+    resolve();
+    EXPECT_EQ(readFile(feed), QByteArray("<rss><channel/></rss>"));
+    EXPECT_EQ(log.size(), 2);
+}
+
+TEST_F(Delivery, TheDownloadsSettingPlacesTheLocalFeedAndThePublicAddressAlike)
+{
+    QDir().mkpath(path(QStringLiteral("Sites/notes")));
+    profile.webDeploy.websiteRepoPath = path(QStringLiteral("Sites/notes"));
+    profile.webDeploy.siteURL = QStringLiteral("https://notes.example.org/");
+    for (const char *setting : {"public/dl", "public/dl/", "/public/dl"}) {
+        profile.webDeploy.downloadsRelativePath = QString::fromLatin1(setting);
+        const auto config = resolve();
+        ASSERT_TRUE(config.has_value()) << setting;
+        EXPECT_EQ(config->appcastURL, path(QStringLiteral("Sites/notes/public/dl/appcast.xml"))) << setting;
+        EXPECT_TRUE(QFileInfo::exists(config->appcastURL)) << setting;
+        EXPECT_EQ(config->downloadBaseURL, QStringLiteral("https://notes.example.org/public/dl/")) << setting;
+    }
+}
+
+TEST_F(Delivery, AMissingConfiguredFolderIsHealedFromTheOutputFolderForThisRunOnly)
+{
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/Gone/site");
+    QDir().mkpath(path(QStringLiteral("Vellport/Notes/website/assets")));
+    QDir().mkpath(path(QStringLiteral("Vellport/Notes/notes-website/.git")));
+    const auto config = resolve();
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->websiteRepoURL, path(QStringLiteral("Vellport/Notes/notes-website")));
+    EXPECT_EQ(log.first(),
+        QStringLiteral("Success: Auto-healed website repo location inside Vellport directory: ")
+            + path(QStringLiteral("Vellport/Notes/notes-website")));
+    EXPECT_EQ(profile.webDeploy.websiteRepoPath, QStringLiteral("~/Gone/site"));
+
+    // With a page, the first candidate wins; without any candidate there is nothing.
+    touch(path(QStringLiteral("Vellport/Notes/website/index.html")));
+    EXPECT_EQ(resolve()->websiteRepoURL, path(QStringLiteral("Vellport/Notes/website")));
+    QDir(path(QStringLiteral("Vellport"))).removeRecursively();
+    EXPECT_EQ(resolve(), std::nullopt);
+    EXPECT_EQ(log,
+        QStringList {QStringLiteral("Warning: Configured website repo path does not exist: ")
+            + path(QStringLiteral("Gone/site")) + QStringLiteral(". Skipping Sparkle & web deploy steps.")});
+    profile.webDeploy.websiteRepoPath.clear();
+    EXPECT_EQ(resolve(), std::nullopt);
+    EXPECT_EQ(log,
+        QStringList {
+            QStringLiteral("Info: No website repository configured. Skipping Sparkle signing & web deploy steps.")});
+    QDir().mkpath(path(QStringLiteral("Vellport/Notes/website/.git")));
+    ASSERT_TRUE(resolve().has_value());
+    EXPECT_EQ(log.first(),
+        QStringLiteral("Success: Detected website repo in Vellport directory: ")
+            + path(QStringLiteral("Vellport/Notes/website")));
+}
+
+TEST_F(Delivery, AConfiguredFileIsTakenAsItIs)
+{
+    touch(path(QStringLiteral("Sites/site.txt")));
+    profile.webDeploy.websiteRepoPath = path(QStringLiteral("Sites/site.txt"));
+    profile.webDeploy.siteURL = QStringLiteral("https://notes.example.org");
+    const auto config = resolve();
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->websiteRepoURL, path(QStringLiteral("Sites/site.txt")));
+    EXPECT_EQ(log.size(), 2); // no stub could be written, and none is announced
+}
+
+TEST_F(Delivery, TheDownloadBaseFallsBackThroughPatternTracesRemoteAndPlaceholder)
+{
+    const QString site = path(QStringLiteral("Sites/notes"));
+    QDir().mkpath(site);
+    profile.webDeploy.websiteRepoPath = site;
+    profile.webDeploy.siteURL = QStringLiteral("https://example.com");
+    profile.sparkle.downloadURLPattern = QStringLiteral("https://cdn.host.org/downloads/{app}/{dmg}");
+    EXPECT_EQ(resolve()->downloadBaseURL, QStringLiteral("https://cdn.host.org/downloads//"));
+    profile.sparkle.downloadURLPattern = QStringLiteral("https://cdn.host.org/downloads/{dmg}");
+    EXPECT_EQ(resolve()->downloadBaseURL, QStringLiteral("https://cdn.host.org/downloads/"));
+    EXPECT_EQ(log.size(), 1);
+
+    profile.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    EXPECT_EQ(resolve()->downloadBaseURL, QStringLiteral("https://example.com/downloads/"));
+    writeGitConfig(site, "[remote \"origin\"]\n\turl = git@github.com:Jane/notes-site.git\n");
+    EXPECT_EQ(resolve()->downloadBaseURL, QStringLiteral("https://Jane.github.io/notes-site/downloads/"));
+    EXPECT_EQ(log.last(),
+        QStringLiteral(
+            "Success: Auto-detected download base URL from website repository (https://Jane.github.io/notes-site): "
+            "https://Jane.github.io/notes-site/downloads/"));
+    writeFile(site + QStringLiteral("/CNAME"), "notes.example.org\n");
+    EXPECT_EQ(resolve()->downloadBaseURL, QStringLiteral("https://notes.example.org/downloads/"));
+
+    profile.webDeploy.siteURL = QStringLiteral("notes.example.org");
+    EXPECT_EQ(resolve(), std::nullopt);
+    EXPECT_EQ(log.last(),
+        QStringLiteral("Warning: Could not derive a valid public appcast URL from the website configuration."));
+}
+
+TEST(SiteDetection, SiteOriginOfALink)
+{
+    const struct
+    {
+        const char *link;
+        std::optional<const char *> origin;
+    } cases[] = {
+        {"https://a.org/downloads/App.dmg", "https://a.org"},
+        {"https://a.org/apps/notes/downloads/x/App.dmg", "https://a.org/apps/notes"},
+        {"https://a.org:8443/files/App.dmg", "https://a.org:8443"},
+        {"http://a.org", "http://a.org"},
+        {"not a link", std::nullopt},
+        {"/downloads/x", ""},
+    };
+    for (const auto &c : cases) {
+        const auto origin = SparkleAutoResolver::siteOrigin(QString::fromUtf8(c.link));
+        EXPECT_EQ(origin, c.origin ? std::optional<QString>(QString::fromUtf8(*c.origin)) : std::nullopt) << c.link;
+    }
+}
+
+TEST(SiteDetection, TracesAreReadInTheirOrder)
+{
+    QTemporaryDir temp;
+    const QString site = temp.filePath(QStringLiteral("site"));
+    QDir().mkpath(site);
+    auto detect = [&] { return SparkleAutoResolver::detectSiteURL(site); };
+    EXPECT_EQ(detect(), std::nullopt);
+
+    writeFile(site + QStringLiteral("/index.html"),
+        "<link rel=\"canonical\" href=\"https://example.com/x\"><meta property=\"og:url\" "
+        "content=\"https://page.org/app/\">");
+    EXPECT_EQ(detect(), QStringLiteral("https://page.org"));
+    writeFile(site + QStringLiteral("/package.json"), R"({"homepage": "./relative"})");
+    EXPECT_EQ(detect(), QStringLiteral("https://page.org"));
+    writeFile(site + QStringLiteral("/package.json"), R"({"homepage": "https://pkg.org/notes/"})");
+    EXPECT_EQ(detect(), QStringLiteral("https://pkg.org/notes"));
+    writeFile(site + QStringLiteral("/wrangler.toml"), "routes = [ \"https://worker.org/api/*\" ]\n");
+    EXPECT_EQ(detect(), QStringLiteral("https://worker.org"));
+    writeFile(site + QStringLiteral("/CNAME"), "http://cname.org//\n");
+    EXPECT_EQ(detect(), QStringLiteral("http://cname.org/"));
+    writeFile(site + QStringLiteral("/appcast.xml"),
+        "<enclosure url=\"https://example.com/downloads/a.dmg\"/><sparkle:releaseNotesLink> "
+        "https://feed.org/apps/downloads/a.md "
+        "</sparkle:releaseNotesLink>");
+    EXPECT_EQ(detect(), QStringLiteral("https://feed.org/apps"));
+    // A link whose root cannot be formed sends the search on to the next feed file.
+    writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<enclosure url=\"http:///nohost\"/>");
+    EXPECT_EQ(detect(), QStringLiteral("https://feed.org/apps"));
+    writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<enclosure url=\"https://first.org/a.dmg\"/>");
+    EXPECT_EQ(detect(), QStringLiteral("https://first.org"));
+}
+
+TEST(SiteDetection, HostingConfigurationAndPages)
+{
+    EXPECT_EQ(SparkleAutoResolver::siteURLFromWranglerConfig(
+                  QStringLiteral("PATTERN = \"https://a.org/*\"\nroute = \"https://b.org\"")),
+        QStringLiteral("https://a.org"));
+    EXPECT_EQ(SparkleAutoResolver::siteURLFromWranglerConfig(QStringLiteral("route=\"https://b.org/x\"")),
+        QStringLiteral("https://b.org"));
+    EXPECT_EQ(SparkleAutoResolver::siteURLFromWranglerConfig(QStringLiteral("name = \"worker\"")), std::nullopt);
+    EXPECT_EQ(SparkleAutoResolver::siteURLFromIndexHTML(
+                  QStringLiteral("<LINK href=\"x\" REL='canonical' href='https://c.org/p'>")),
+        QStringLiteral("https://c.org"));
+    EXPECT_EQ(SparkleAutoResolver::siteURLFromIndexHTML(QStringLiteral("<p>nothing</p>")), std::nullopt);
+}
+
+TEST(SiteDetection, OriginRemoteFromTheGitConfiguration)
+{
+    QTemporaryDir temp;
+    const QString repository = temp.filePath(QStringLiteral("repo"));
+    writeGitConfig(repository,
+        "url = https://github.com/outside/section.git\n[core]\n\tbare = false\n[remote \"upstream\"]\n\turl = "
+        "https://github.com/up/x.git\n"
+        "[remote \"origin\"]\n\tfetch = +refs/heads/*:refs/remotes/origin/*\n\turl\n\turl = "
+        "https://github.com/Owner/Site.git\n"
+        "\turl = https://github.com/second/x.git\n");
+    EXPECT_EQ(SparkleAutoResolver::originRemoteURL(repository), QStringLiteral("https://github.com/Owner/Site.git"));
+    QDir().mkpath(repository + QStringLiteral("/a/b/c"));
+    EXPECT_EQ(SparkleAutoResolver::originRemoteURL(repository + QStringLiteral("/a/b/c")),
+        QStringLiteral("https://github.com/Owner/Site.git"));
+    QDir().mkpath(repository + QStringLiteral("/a/b/c/d"));
+    EXPECT_EQ(SparkleAutoResolver::originRemoteURL(repository + QStringLiteral("/a/b/c/d")), std::nullopt);
+
+    // A worktree's ".git" file points at the folder that holds the configuration.
+    const QString worktree = temp.filePath(QStringLiteral("worktree"));
+    writeFile(worktree + QStringLiteral("/.git"), "gitdir: ../store/wt\n");
+    writeFile(
+        temp.filePath(QStringLiteral("store/wt/config")), "[remote \"origin\"]\n\turl=git@github.com:me/pages.git\n");
+    EXPECT_EQ(SparkleAutoResolver::originRemoteURL(worktree), QStringLiteral("git@github.com:me/pages.git"));
+    writeFile(worktree + QStringLiteral("/.git"), "not a pointer");
+    EXPECT_EQ(SparkleAutoResolver::originRemoteURL(worktree), std::nullopt);
+}
+
+TEST(SiteDetection, GitHubRepositoriesAndPages)
+{
+    const struct
+    {
+        const char *remote;
+        std::optional<const char *> slug;
+    } cases[] = {
+        {"git@github.com:Owner/Name.git", "Owner/Name"},
+        {"https://github.com/Owner/Name", "Owner/Name"},
+        {"https://github.com/Owner/Name.git", "Owner/Name"},
+        {"https://github.com/Owner/Name/", "Owner/Name"},
+        {" https://github.com/Owner/Name/tree/main\n", "Owner/Name"},
+        {"https://gitlab.com/Owner/Name", std::nullopt},
+        {"https://github.com/Owner", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto slug = SparkleAutoResolver::gitHubRepoSlug(QString::fromUtf8(c.remote));
+        EXPECT_EQ(slug, c.slug ? std::optional<QString>(QString::fromUtf8(*c.slug)) : std::nullopt) << c.remote;
+    }
+    EXPECT_EQ(SparkleAutoResolver::gitHubPagesURL(QStringLiteral("git@github.com:Owner/Owner.github.io.git")),
+        QStringLiteral("https://Owner.github.io/Owner.github.io/"));
+
+    QTemporaryDir temp;
+    SparkleAutoResolver resolver(ProcessRunner(), temp.path());
+    writeGitConfig(
+        temp.filePath(QStringLiteral("Apps/Notes")), "[remote \"origin\"]\n\turl = https://github.com/jane/notes\n");
+    EXPECT_EQ(
+        resolver.autoDetectGitHubRepo(QStringLiteral("~/Apps/Notes/Notes.xcodeproj")), QStringLiteral("jane/notes"));
+    EXPECT_EQ(resolver.autoDetectGitHubRepo(QString()), std::nullopt);
+    EXPECT_EQ(resolver.gitHubPagesURLForLocalPath(QStringLiteral("~/Apps/Notes")),
+        QStringLiteral("https://jane.github.io/notes/"));
+    touch(temp.filePath(QStringLiteral("Apps/Notes/file.txt")));
+    EXPECT_EQ(resolver.gitHubPagesURLForLocalPath(QStringLiteral("~/Apps/Notes/file.txt")), std::nullopt);
+    EXPECT_EQ(resolver.gitHubPagesURLForLocalPath(QStringLiteral("https://github.com/jane/notes")), std::nullopt);
+    EXPECT_EQ(
+        resolver.detectSiteURLAtPath(QStringLiteral("~/Apps/Notes")), QStringLiteral("https://jane.github.io/notes"));
+    EXPECT_EQ(resolver.detectSiteURLAtPath(QString()), std::nullopt);
+}
