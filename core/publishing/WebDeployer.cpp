@@ -10,6 +10,7 @@
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/Utf8Text.h"
 #include "tools/TextLines.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -32,17 +33,10 @@ void log(const LogCallback &onLog, const QString &line)
         onLog(line);
 }
 
-// A path inside the repository, "/"-joined; an empty folder part means the repository root. Redundant "./" and
-// slashes go, so the path is spelled as git prints it.
+// A file of the downloads folder, relative to the repository root and spelled as git prints it.
 QString joined(const QString &folder, const QString &name)
 {
-    return folder.isEmpty() ? name : QDir::cleanPath(folder + QLatin1Char('/') + name);
-}
-
-// Where the update-feed stage writes the feed, relative to the repository root.
-QString appcastRelativePath(const WebDeployConfig &config)
-{
-    return joined(config.downloadsRelativePath, QStringLiteral("appcast.xml"));
+    return folder + QLatin1Char('/') + name;
 }
 
 QString insideOrFail(const QString &root, const QString &relative, const QString &message)
@@ -137,7 +131,8 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         throw makeVellportError(QStringLiteral("The app name '") + appName
             + QStringLiteral("' can't be used as a file name in the website repository."));
     }
-    const QString downloads = config.downloadsRelativePath;
+    // The one derivation of the downloads folder, shared with the feed stage, so the feed sits beside the files.
+    const QString downloads = websiteDownloadsPath(config);
     const QString downloadsProblem = QStringLiteral("The downloads folder '") + downloads
         + QStringLiteral("' must be a folder inside the website repository.");
     const QString pageProblem = QStringLiteral("The download page '") + config.indexHtmlRelativePath
@@ -167,7 +162,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     }
 
     const bool commitAndPush = config.gitCommitAndPush;
-    const QString appcast = appcastRelativePath(config);
+    const QString appcast = websiteAppcastPath(config);
     if (commitAndPush) {
         auto checking = repositoryInspector.inspect(config, {appcast}, true);
         const WebsiteRepositoryStatus status = co_await checking;

@@ -282,9 +282,6 @@ TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
     } cases[] = {
         {"parent", QStringLiteral("../outside"), QStringLiteral("index.html"),
             QStringLiteral("The downloads folder '../outside' must be a folder inside the website repository.")},
-        {"absolute", outside, QStringLiteral("index.html"),
-            QStringLiteral("The downloads folder '") + outside
-                + QStringLiteral("' must be a folder inside the website repository.")},
         {"link out", QStringLiteral("linked"), QStringLiteral("index.html"),
             QStringLiteral("The downloads folder 'linked' must be a folder inside the website repository.")},
         {"file link out", QStringLiteral("downloads"), QStringLiteral("index.html"),
@@ -297,6 +294,13 @@ TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
         config.indexHtmlRelativePath = c.page;
         EXPECT_EQ(failure().message(), c.message) << c.what;
     }
+    EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+
+    // An absolute setting names a folder inside the repository, as the feed stage reads it.
+    config.downloadsRelativePath = outside;
+    config.indexHtmlRelativePath = QStringLiteral("index.html");
+    deploy(std::nullopt);
+    EXPECT_TRUE(QFile::exists(site + outside + QStringLiteral("/Notes.dmg")));
     EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
 
     config.downloadsRelativePath = QStringLiteral("files");
