@@ -1,5 +1,6 @@
 #include "WebsiteTemplateGenerator.h"
 
+#include "foundation/TemplateText.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 
@@ -25,26 +26,6 @@ QString resourceBase64(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing resource :/publishing/%s", qPrintable(name));
     return QString::fromLatin1(file.readAll().toBase64());
-}
-
-// Replaces each "{{KEY}}" in one pass, so a value that itself holds "{{...}}" stays as it is.
-QString fill(const QString &text, const QHash<QString, QString> &values)
-{
-    QString result;
-    result.reserve(text.size() * 2);
-    qsizetype position = 0;
-    while (true) {
-        const qsizetype open = text.indexOf(QLatin1String("{{"), position);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1String("}}"), open + 2);
-        if (close < 0) {
-            result += QStringView(text).mid(position);
-            return result;
-        }
-        const QString key = text.mid(open + 2, close - open - 2);
-        result += QStringView(text).mid(position, open - position);
-        result += values.contains(key) ? values.value(key) : text.mid(open, close + 2 - open);
-        position = close + 2;
-    }
 }
 
 bool isWellFormedText(const QString &text)
@@ -125,7 +106,7 @@ QString WebsiteTemplateGenerator::fileForm(const QString &appName)
 QString WebsiteTemplateGenerator::defaultHTML(const QString &appName)
 {
     static const QString page = resourceText(QStringLiteral("download-page.html"));
-    return fill(page,
+    return fillTemplate(page,
         {{QStringLiteral("NAME"), htmlText(appName)}, {QStringLiteral("FILE_NAME"), fileForm(appName)},
             {QStringLiteral("FALLBACK_ICON"), fallbackIconBase64()},
             {QStringLiteral("PRODUCT_ICON"), productIconBase64()}});
@@ -134,13 +115,13 @@ QString WebsiteTemplateGenerator::defaultHTML(const QString &appName)
 QString WebsiteTemplateGenerator::defaultReadme(const QString &appName)
 {
     static const QString readme = resourceText(QStringLiteral("site-readme.md"));
-    return fill(readme, {{QStringLiteral("APP"), appName}});
+    return fillTemplate(readme, {{QStringLiteral("APP"), appName}});
 }
 
 QString WebsiteTemplateGenerator::legacyDownloadPageHTML(const QString &appName)
 {
     static const QString page = resourceText(QStringLiteral("legacy-download-page.html"));
-    return fill(page, {{QStringLiteral("APP"), appName}});
+    return fillTemplate(page, {{QStringLiteral("APP"), appName}});
 }
 
 void WebsiteTemplateGenerator::scaffoldWebsite(
