@@ -31,7 +31,6 @@ QString placeholderBundleIdentifier(const QString &appName);
 // Writes the facts and the signing identity (the first Developer ID certificate, else the first other one).
 ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &facts, const QString &projectPath,
     const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts);
-// The text strictly between the last "(" and the last ")" of a certificate name, else empty.
 
 bool isPlaceholderAddress(const QString &address);
 // The site address as a base for patterns: trimmed, ending in "/".

@@ -235,29 +235,52 @@ Rectangle {
             onShipRelease: windowController.shipSelectedProfile()
         }
 
-        Rectangle {
-            visible: windowController.isConsoleExpanded
+        // The console with its divider slides in from the bottom edge while it fades in, and out the same way.
+        // Once collapsed it is removed; the log itself lives in the pipeline.
+        Item {
+            id: consoleSlot
+            objectName: "consoleSlot"
             Layout.fillWidth: true
-            Layout.preferredHeight: 1
-            color: StudioDesignTokens.borderRegular
-        }
+            Layout.preferredHeight: windowController.isConsoleExpanded ? 221 : 0
+            visible: windowController.isConsoleExpanded || height > 0
+            clip: true
+            opacity: windowController.isConsoleExpanded ? 1 : 0
 
-        // Collapsing removes the console; the log itself lives in the pipeline.
-        // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.
-        // qmllint disable unqualified
-        Loader {
-            objectName: "embeddedConsole"
-            active: windowController.isConsoleExpanded
-            visible: active
-            Layout.fillWidth: true
-            Layout.preferredHeight: active ? 220 : 0
-            sourceComponent: StudioConsoleView {
-                pipelineManager: windowController.pipelineManager
-                isDetached: false
-                onOpenLogWindow: root.openReleaseLogs()
+            Behavior on Layout.preferredHeight {
+                NumberAnimation {
+                    duration: root.panelDuration
+                    easing.type: Easing.OutCubic
+                }
             }
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.panelDuration
+                }
+            }
+
+            Rectangle {
+                anchors.bottom: consoleLoader.top
+                width: parent.width
+                height: 1
+                color: StudioDesignTokens.borderRegular
+            }
+            // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.
+            // qmllint disable unqualified
+            Loader {
+                id: consoleLoader
+                objectName: "embeddedConsole"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 220
+                active: windowController.isConsoleExpanded || consoleSlot.height > 0
+                sourceComponent: StudioConsoleView {
+                    pipelineManager: windowController.pipelineManager
+                    isDetached: false
+                    onOpenLogWindow: root.openReleaseLogs()
+                }
+            }
+            // qmllint enable unqualified
         }
-        // qmllint enable unqualified
     }
 
     // MARK: Sheets and alerts

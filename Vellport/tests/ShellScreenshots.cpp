@@ -204,6 +204,11 @@ TEST_P(ShellScreenshots, MainWindowWithAReleaseRunning)
     shell.settle();
     shell.startHeldRelease();
     shell.controller()->setConsoleExpanded(true);
+    // The console slides in; draw it once it is all there.
+    auto *console = shell.window("mainWindow")->findChild<QQuickItem *>(QStringLiteral("consoleSlot"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(waitUntil([console] { return console->height() >= 221 && console->opacity() >= 1; }, 3000))
+        << console->height() << " " << console->opacity() << " " << console->isVisible();
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-release-running"));
 
     QQuickWindow *logs = shell.window("releaseLogs");

@@ -49,6 +49,11 @@ public:
         auto call = m_inner->scanCertificates(cancel);
         co_return co_await timed(std::move(call));
     }
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override
+    {
+        auto call = m_inner->publishedFeeds(profile);
+        co_return co_await timed(std::move(call));
+    }
     QCoro::Task<void> validateXcode() override
     {
         auto call = m_inner->validateXcode();
@@ -58,6 +63,20 @@ public:
     {
         auto call = m_inner->loadProject(projectURL, cancel);
         co_return co_await timed(std::move(call));
+    }
+    QString updateSigningPublicKey(QString keyPath) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QString key = m_inner->updateSigningPublicKey(keyPath);
+        insideMs += double(clock.nsecsElapsed()) / 1e6;
+        return key;
+    }
+    QCoro::Task<void> configureProject(
+        XcodeProjectInfo project, QString feedURL, QString publicKey, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->configureProject(project, feedURL, publicKey, log, cancel);
+        co_await timed(std::move(call));
     }
     QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) override
     {
@@ -89,6 +108,26 @@ public:
     {
         auto call = m_inner->notarize(diskImage, keychainProfile, log, cancel);
         co_await timed(std::move(call));
+    }
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override
+    {
+        auto call = m_inner->resolveDelivery(profile, log);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<SparkleSignResult> signUpdate(
+        QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->signUpdate(diskImage, keyPath, toolSearchFolder, log, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
+        QString notesURL, QString signature, QString length, QString minimumSystemVersion) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        m_inner->insertAppcastItem(
+            feedPath, appName, version, build, downloadURL, notesURL, signature, length, minimumSystemVersion);
+        insideMs += double(clock.nsecsElapsed()) / 1e6;
     }
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override
     {
