@@ -1,5 +1,6 @@
 #include "FeedUpdaterController.h"
 
+#include "publishing/NetworkReplies.h"
 #include "tools/VersionManager.h"
 #include "updates/SparkleFeedParser.h"
 
@@ -16,16 +17,6 @@ namespace {
 constexpr int kFeedUnavailable = 2001;
 constexpr int kFeedUnreadable = 1000;
 constexpr qint64 kMaximumFeedBytes = 16 * 1024 * 1024;
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-};
 
 } // namespace
 
@@ -120,16 +111,15 @@ QCoro::Task<void> FeedUpdaterController::runCheck()
     request.setTransferTimeout(30000);
     request.setHeader(QNetworkRequest::UserAgentHeader,
         QStringLiteral("Vellport/%1 (%2)").arg(m_environment.currentShortVersion, m_environment.currentBuild));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().get(request));
+    ReplyHandle reply(network().get(request));
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
     if (!self)
         co_return;
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status = httpStatus(reply.get());
     const QByteArray bytes = reply->read(kMaximumFeedBytes);
-    if (reply->error() != QNetworkReply::NoError
-        || (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))) {
+    if (reply->error() != QNetworkReply::NoError || (status && (*status < 200 || *status > 299))) {
         abortCheck(kFeedUnavailable,
             QStringLiteral("The update information could not be retrieved from %1. Try again later.").arg(feedText),
             QStringLiteral("Update Error"));

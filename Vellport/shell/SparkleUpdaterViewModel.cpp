@@ -6,6 +6,7 @@
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
 #include "profiles/VellportLocalization.h"
+#include "publishing/NetworkReplies.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -20,16 +21,6 @@ QPointer<SparkleUpdaterViewModel> &sharedModel()
     static QPointer<SparkleUpdaterViewModel> model;
     return model;
 }
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-};
 
 // Ends the request when the limit passes first; the request then fails as cancelled.
 QCoro::Task<void> limitRequest(std::shared_ptr<Clock> clock, QPointer<QNetworkReply> reply,
@@ -174,7 +165,7 @@ QCoro::Task<void> SparkleUpdaterViewModel::preCheck(QUrl feedURL, QString feedTe
 {
     QPointer<SparkleUpdaterViewModel> self(this);
     QNetworkRequest request(feedURL);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().head(request));
+    ReplyHandle reply(network().head(request));
     CancellationSource answered;
     limitRequest(m_environment.clock, QPointer<QNetworkReply>(reply.get()), preCheckLimit, answered.token());
     auto finished = qCoro(reply.get()).waitForFinished();
@@ -183,10 +174,10 @@ QCoro::Task<void> SparkleUpdaterViewModel::preCheck(QUrl feedURL, QString feedTe
     if (!self)
         co_return;
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status = httpStatus(reply.get());
     setIsCheckingForUpdates(false);
-    if (status.isValid()) {
-        if (status.toInt() == 404) {
+    if (status) {
+        if (*status == 404) {
             showAlert(QStringLiteral("Update Feed Not Found (404)"),
                 QStringLiteral("The update feed at ") + feedText
                     + QStringLiteral(" could not be found.\n\nEnsure that your website has been deployed and "
