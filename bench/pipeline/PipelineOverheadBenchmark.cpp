@@ -209,10 +209,13 @@ Release runRelease(const QString &project, ProjectProfile profile, std::shared_p
         co_await manager.runPipeline(project, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
             QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), profile);
         release.totalMs = double(clock.nsecsElapsed()) / 1e6;
+        // The log file's last writes end before its folder goes.
+        auto written = manager.logText();
+        co_await written;
         loop.quit();
     };
     auto task = running();
-    if (release.totalMs == 0)
+    if (!task.isReady())
         loop.exec();
     release.completed = manager.completedManifest().has_value();
     if (!release.completed)

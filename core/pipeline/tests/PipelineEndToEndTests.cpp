@@ -6,6 +6,8 @@
 #include "GitSandbox.h"
 #include "LoopbackHttpServer.h"
 #include "MacToolsEnvironment.h"
+#include "PipelineTestSupport.h"
+#include "ProcessExit.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "analytics/MonitoringRecorder.h"
@@ -25,9 +27,6 @@
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -340,22 +339,8 @@ public:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
 
-    QStringList lines() const
-    {
-        QStringList texts;
-        for (const ReleaseLogEntry &entry : manager->logs())
-            texts.append(entry.text);
-        return texts;
-    }
-    QStringList errorLines() const
-    {
-        QStringList texts;
-        for (const ReleaseLogEntry &entry : manager->logs()) {
-            if (entry.isError)
-                texts.append(entry.text);
-        }
-        return texts;
-    }
+    QStringList lines() const { return logTexts(*manager); }
+    QStringList errorLines() const { return logTexts(*manager, true); }
     QStringList stepSummary() const
     {
         QStringList rows;
@@ -606,18 +591,6 @@ TEST(PipelineEndToEnd, ALocalTestBuildPublishesNothing)
     EXPECT_FALSE(walk.hasNext());
     EXPECT_FALSE(QFileInfo::exists(world.sandbox.home() + QStringLiteral("/.sparkle/ed25519_priv")));
     EXPECT_TRUE(QFileInfo::exists(world.diskImage()));
-}
-
-// Waits on the kernel's exit notice of a process (not on a clock) for at most `ms`; true once it has ended.
-bool processEndsWithin(pid_t pid, int ms)
-{
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0)
-        return errno == ESRCH;
-    pollfd poller {fd, POLLIN, 0};
-    const int ready = ::poll(&poller, 1, ms);
-    ::close(fd);
-    return ready == 1;
 }
 
 TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
