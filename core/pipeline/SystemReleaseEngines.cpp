@@ -21,6 +21,8 @@ SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory)
     , feedValidator(ProcessRunner(), this->homeDirectory)
     , sparkleResolver(ProcessRunner(), this->homeDirectory)
     , sparkleEngine(ProcessRunner(), this->homeDirectory)
+    , webDeployer(
+          ProcessRunner(), WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), this->homeDirectory))
 {
 }
 
