@@ -605,6 +605,8 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
     const Case cases[] = {
         {"archiving", "xcodebuild", "*-archivePath*"},
         {"mounting the disk image", "hdiutil", "attach*"},
+        {"notarizing", "xcrun", "notarytool?submit*"},
+        {"signing the update", "sign_update", "*"},
         {"pushing the website", "git", "*push*"},
     };
     for (const Case &c : cases) {
