@@ -275,7 +275,7 @@ public:
     Q_INVOKABLE QVariantList appSourceBranches(const QString &profileID) const;
     Q_INVOKABLE QVariantMap appSourceSelection(const QString &profileID) const;
     Q_INVOKABLE void setAppSourceSelection(const QString &profileID, const QVariantMap &selection);
-    // {"publishingBranch", "currentBranch", "changedFileCount", "blocker", "excludedCommitCount"} or null.
+    // {"publishingBranch", "currentBranch", "changedFileCount", "blocker", "excludedCommitCount"}, or undefined.
     Q_INVOKABLE QVariant websiteRepositoryStatus(const QString &profileID) const;
     Q_INVOKABLE QStringList websiteAvailableBranches(const QString &profileID) const;
     Q_INVOKABLE bool isRefreshingWebsiteStatus(const QString &profileID) const;

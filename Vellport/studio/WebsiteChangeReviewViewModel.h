@@ -26,7 +26,7 @@ class WebsiteChangeReviewViewModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The studio owns the website change review.")
     Q_PROPERTY(bool hasReview READ hasReview NOTIFY reviewChanged)
-    // {"branch", "diff", "changedPaths"}; null without a review.
+    // {"branch", "diff", "changedPaths"}; undefined without a review.
     Q_PROPERTY(QVariant review READ reviewValue NOTIFY reviewChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
