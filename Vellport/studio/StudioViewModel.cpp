@@ -647,6 +647,33 @@ void StudioViewModel::setPublishingBranch(const QString &branch, const QString &
         setPublishingBranch(branch, *profile, *m_profileStore);
 }
 
+QString StudioViewModel::publishingBranch(const QString &profileID) const
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    return profile ? publishingBranch(*profile) : QString();
+}
+
+QVariantList StudioViewModel::publishingBranchChoices(const QString &profileID) const
+{
+    QVariantList list;
+    if (const std::optional<ProjectProfile> profile = storedProfile(profileID)) {
+        for (const PublishingBranchChoice &choice : publishingBranchChoices(*profile))
+            list.append(QVariantMap {{QStringLiteral("name"), choice.name}, {QStringLiteral("title"), choice.title}});
+    }
+    return list;
+}
+
+WebsiteStatusRefreshButtonState StudioViewModel::websiteStatusRefreshButton(const QString &profileID) const
+{
+    return WebsiteStatusRefreshButtonState::of(isRefreshingWebsiteStatus(profileID));
+}
+
+UpdatePublishingReadiness StudioViewModel::updatePublishingReadiness(const QString &profileID) const
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    return profile ? UpdatePublishingReadiness::of(*profile) : UpdatePublishingReadiness();
+}
+
 QCoro::Task<QVariant> StudioViewModel::nothingToAwait()
 {
     co_return QVariant();

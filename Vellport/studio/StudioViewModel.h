@@ -21,7 +21,9 @@
 #include "SparkleViewModel.h"
 #include "StudioEnvironment.h"
 #include "StudioImageProvider.h"
+#include "UpdatePublishingReadiness.h"
 #include "WebsiteChangeReviewViewModel.h"
+#include "WebsiteStatusRefreshButtonState.h"
 #include "WizardStepStatus.h"
 #include "profiles/ProfileFileInspector.h"
 #include "profiles/ProfileStore.h"
@@ -212,6 +214,18 @@ public:
     // Stores the trimmed branch ("main" when empty) as the app's publishing branch when it differs, and forgets
     // the app's website status.
     void setPublishingBranch(const QString &branch, const ProjectProfile &profile, ProfileStore &store);
+    // The app's publishing branch ("main" when none is set).
+    static QString publishingBranch(const ProjectProfile &profile);
+    // One choice of the publishing branch picker: the branch and the title it is listed with.
+    struct PublishingBranchChoice
+    {
+        QString name;
+        QString title;
+        friend bool operator==(const PublishingBranchChoice &, const PublishingBranchChoice &) = default;
+    };
+    // The branches on the app's website origin, then the app's publishing branch marked " (not confirmed on
+    // origin)" when origin does not list it.
+    QList<PublishingBranchChoice> publishingBranchChoices(const ProjectProfile &profile) const;
 
     WizardStepStatus stepStatus(StudioStep step, const ProjectProfile &profile) const;
     ProfileReadiness profileReadiness(const ProjectProfile &profile) const;
@@ -281,6 +295,11 @@ public:
     Q_INVOKABLE bool isRefreshingWebsiteStatus(const QString &profileID) const;
     Q_INVOKABLE void requestWebsiteStatusRefresh(const QString &profileID);
     Q_INVOKABLE void setPublishingBranch(const QString &branch, const QString &profileID);
+    Q_INVOKABLE QString publishingBranch(const QString &profileID) const;
+    // [{"name", "title"}] of publishingBranchChoices.
+    Q_INVOKABLE QVariantList publishingBranchChoices(const QString &profileID) const;
+    Q_INVOKABLE WebsiteStatusRefreshButtonState websiteStatusRefreshButton(const QString &profileID) const;
+    Q_INVOKABLE UpdatePublishingReadiness updatePublishingReadiness(const QString &profileID) const;
     // Awaitable from QML with `.then(function(result) { ... })`.
     Q_INVOKABLE QCoro::QmlTask reviewRelease(const QString &profileID);
     // Resolves to the check (a releasePreFlightCheck), or to nothing for an unknown app.

@@ -297,6 +297,24 @@ void StudioViewModel::forgetWebsiteStatus(const QUuid &profileID)
     Q_EMIT websiteStatusesChanged();
 }
 
+QString StudioViewModel::publishingBranch(const ProjectProfile &profile)
+{
+    return WebsiteRepositoryInspector::publishingBranch(profile.webDeploy);
+}
+
+QList<StudioViewModel::PublishingBranchChoice> StudioViewModel::publishingBranchChoices(
+    const ProjectProfile &profile) const
+{
+    QList<PublishingBranchChoice> choices;
+    const QStringList onOrigin = m_websiteAvailableBranches.value(profile.id);
+    for (const QString &branch : onOrigin)
+        choices.append({branch, branch});
+    const QString chosen = publishingBranch(profile);
+    if (!onOrigin.contains(chosen))
+        choices.append({chosen, chosen + QStringLiteral(" (not confirmed on origin)")});
+    return choices;
+}
+
 void StudioViewModel::setPublishingBranch(const QString &branch, const ProjectProfile &profile, ProfileStore &store)
 {
     QString chosen = branch.trimmed();

@@ -46,6 +46,9 @@ QtObject {
         && !studio.websiteChangeReview.hasReview && studio.websiteChangeReview.error === ""
     readonly property bool websiteStatusUnknown: studio.websiteRepositoryStatus(app) === undefined
         && studio.websiteAvailableBranches(app).length === 0 && !studio.isRefreshingWebsiteStatus(app)
+    readonly property string refreshTitle: studio.websiteStatusRefreshButton(app).title
+    readonly property string updatesLabel: studio.updatePublishingReadiness(app).label
+    readonly property string branchTitle: studio.publishingBranchChoices(app)[0].title
     property ProjectImportViewModel projectImport: ProjectImportViewModel {}
     property string localCheckVersion: ""
 
@@ -74,6 +77,9 @@ QtObject {
     EXPECT_EQ(fixture.studio->selectedScheme(), QStringLiteral("OrbitKit"));
     EXPECT_TRUE(object->property("websiteReviewIdle").toBool());
     EXPECT_TRUE(object->property("websiteStatusUnknown").toBool());
+    EXPECT_EQ(object->property("refreshTitle").toString(), QStringLiteral("Refresh status"));
+    EXPECT_EQ(object->property("updatesLabel").toString(), QStringLiteral("Public update destination needed"));
+    EXPECT_EQ(object->property("branchTitle").toString(), QStringLiteral("main (not confirmed on origin)"));
     EXPECT_EQ(fixture.studio->websiteChangeReview()->message(), QStringLiteral("Publish the site"));
     ASSERT_TRUE(settle([&] { return !object->property("localCheckVersion").toString().isEmpty(); }));
     EXPECT_EQ(object->property("localCheckVersion").toString(), QStringLiteral("1.0.0"));

@@ -234,3 +234,87 @@ TEST(StudioWebsite, CommittingTheReviewedChangesRefreshesTheStatusAndReviewsAgai
     EXPECT_EQ(changes.error(), QStringLiteral("Review the website changes before committing them."));
     EXPECT_FALSE(studio.isWebsiteRecoveryRunning());
 }
+
+TEST(StudioWebsite, TheBranchPickerListsOriginsBranchesAndMarksAnUnconfirmedChoice)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.select(orbit);
+    const QString id = orbit.id.toString();
+    using Choice = StudioViewModel::PublishingBranchChoice;
+
+    // Before a refresh nothing is confirmed.
+    EXPECT_EQ(studio.publishingBranchChoices(orbit),
+        (QList<Choice> {{QStringLiteral("main"), QStringLiteral("main (not confirmed on origin)")}}));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(
+        studio.publishingBranchChoices(orbit), (QList<Choice> {{QStringLiteral("main"), QStringLiteral("main")}}));
+
+    studio.setPublishingBranch(QStringLiteral("gh-pages"), orbit, *fixture.store);
+    const QVariantList shown = studio.publishingBranchChoices(id);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("main"));
+    EXPECT_EQ(shown[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("gh-pages"));
+    EXPECT_EQ(shown[1].toMap().value(QStringLiteral("title")).toString(),
+        QStringLiteral("gh-pages (not confirmed on origin)"));
+    EXPECT_EQ(studio.publishingBranch(id), QStringLiteral("gh-pages"));
+
+    // An unset branch publishes to main.
+    orbit.webDeploy.gitBranch = QString();
+    EXPECT_EQ(StudioViewModel::publishingBranch(orbit), QStringLiteral("main"));
+}
+
+TEST(StudioWebsite, TheRefreshButtonFollowsTheRunningRefresh)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.select(orbit);
+    const QString id = orbit.id.toString();
+    EXPECT_EQ(studio.websiteStatusRefreshButton(id), WebsiteStatusRefreshButtonState::of(false));
+    EXPECT_EQ(studio.websiteStatusRefreshButton(id).title, QStringLiteral("Refresh status"));
+    EXPECT_EQ(studio.websiteStatusRefreshButton(id).accessibilityLabel, QStringLiteral("Refresh website status"));
+
+    fixture.git->gated = true;
+    studio.requestWebsiteStatusRefresh(id);
+    const WebsiteStatusRefreshButtonState running = studio.websiteStatusRefreshButton(id);
+    EXPECT_TRUE(running.isRefreshing);
+    EXPECT_EQ(running.title, QStringLiteral("Refreshing…"));
+    EXPECT_EQ(running.symbol, QStringLiteral("arrow.clockwise"));
+    EXPECT_EQ(running.accessibilityLabel, QStringLiteral("Refreshing website status"));
+    ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return studio.refreshingWebsiteProfileIDs().isEmpty(); }));
+    EXPECT_FALSE(studio.websiteStatusRefreshButton(id).isRefreshing);
+}
+
+TEST(StudioWebsite, UpdatesArePublishableWithAWebsiteThatIsPushedToAndAFeed)
+{
+    ProjectProfile ready = StudioSandbox::profile(QStringLiteral("Orbit"), std::nullopt);
+    ready.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    ready.webDeploy.gitCommitAndPush = true;
+    ready.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+    const UpdatePublishingReadiness yes = UpdatePublishingReadiness::of(ready);
+    EXPECT_TRUE(yes.isReady);
+    EXPECT_EQ(yes.label, QStringLiteral("Update feed checked at release review"));
+    EXPECT_EQ(yes.symbol, QStringLiteral("info.circle"));
+    EXPECT_EQ(yes.color, StudioColor::secondary);
+    EXPECT_TRUE(yes.text.startsWith(QStringLiteral("Integration is ready.")));
+
+    const std::function<void(ProjectProfile &)> missing[] = {
+        [](ProjectProfile &p) { p.webDeploy.websiteRepoPath.clear(); },
+        [](ProjectProfile &p) { p.webDeploy.gitCommitAndPush = false; },
+        [](ProjectProfile &p) { p.sparkle.appcastPath.clear(); },
+    };
+    for (const auto &remove : missing) {
+        ProjectProfile profile = ready;
+        remove(profile);
+        const UpdatePublishingReadiness no = UpdatePublishingReadiness::of(profile);
+        EXPECT_FALSE(no.isReady);
+        EXPECT_EQ(no.label, QStringLiteral("Public update destination needed"));
+        EXPECT_EQ(no.symbol, QStringLiteral("exclamationmark.triangle"));
+        EXPECT_EQ(no.color, StudioColor::orange);
+        EXPECT_TRUE(no.text.startsWith(QStringLiteral("In Distribution, create or link a website repository")));
+    }
+}
