@@ -386,6 +386,8 @@ private:
     void finishWebsiteStatusRefresh(const QUuid &profileID);
     void forgetWebsiteStatus(const QUuid &profileID);
     QCoro::Task<ReleasePreFlightCheck> runReviewChecks(ProjectProfile profile);
+    // Runs the review checks again after a website recovery action, publishes the check and ends the action.
+    QCoro::Task<void> reviewAfterRecovery(ProjectProfile profile);
     QCoro::Task<void> performReviewChecks(ProjectProfile profile, std::shared_ptr<ReviewRace> race);
     QCoro::Task<void> limitReview(std::shared_ptr<ReviewRace> race, CancellationToken cancel);
     void setStartReleaseError(const QString &error);

@@ -160,6 +160,12 @@ QCoro::Task<void> StudioViewModel::skipWebsitePublishingForRelease(ProjectProfil
         co_return;
     setWebsiteRecoveryRunning(true);
     setSkippedWebsiteProfileID(m_skippedWebsiteProfileID == profile.id ? std::nullopt : std::optional(profile.id));
+    auto reviewing = reviewAfterRecovery(profile);
+    co_await reviewing;
+}
+
+QCoro::Task<void> StudioViewModel::reviewAfterRecovery(ProjectProfile profile)
+{
     QPointer<StudioViewModel> self(this);
     auto checking = runReviewChecks(profile);
     const ReleasePreFlightCheck check = co_await checking;
@@ -189,12 +195,8 @@ QCoro::Task<void> StudioViewModel::commitWebsiteChanges(ProjectProfile profile)
     co_await refreshing;
     if (!self)
         co_return;
-    auto checking = runReviewChecks(profile);
-    const ReleasePreFlightCheck check = co_await checking;
-    if (!self)
-        co_return;
-    setPreFlightCheck(check);
-    setWebsiteRecoveryRunning(false);
+    auto reviewing = reviewAfterRecovery(profile);
+    co_await reviewing;
 }
 
 void StudioViewModel::setStartReleaseError(const QString &error)
