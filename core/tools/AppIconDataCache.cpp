@@ -7,9 +7,30 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QImageWriter>
+#include <QPromise>
+#include <atomic>
 
-AppIconDataCache::AppIconDataCache(
-    std::shared_ptr<const AppIconResolving> resolver, double lifetime, std::shared_ptr<Clock> clock, QString homeDirectory)
+// One place in the queue of callers. Finishing it lets the next caller in; dropping it finishes it, so a caller
+// that goes away while it waits never blocks the ones behind it.
+class AppIconDataCache::Turn
+{
+public:
+    Turn() { m_promise.start(); }
+    ~Turn() { finish(); }
+    QFuture<void> future() { return m_promise.future(); }
+    void finish()
+    {
+        if (!m_finished.exchange(true))
+            m_promise.finish();
+    }
+
+private:
+    QPromise<void> m_promise;
+    std::atomic<bool> m_finished {false};
+};
+
+AppIconDataCache::AppIconDataCache(std::shared_ptr<const AppIconResolving> resolver, double lifetime,
+    std::shared_ptr<Clock> clock, QString homeDirectory)
     : m_resolver(std::move(resolver))
     , m_lifetime(lifetime)
     , m_clock(std::move(clock))
@@ -49,20 +70,33 @@ std::optional<QByteArray> AppIconDataCache::tiffData(const QImage &image)
     return bytes;
 }
 
+std::shared_ptr<AppIconDataCache::Turn> AppIconDataCache::takeTurn(std::optional<QFuture<void>> &previous) const
+{
+    auto turn = std::make_shared<Turn>();
+    std::lock_guard guard(m_state->lock);
+    previous = m_state->lastTurn;
+    m_state->lastTurn = turn->future();
+    return turn;
+}
+
 std::optional<QByteArray> AppIconDataCache::lookUpOrResolve(
     const std::optional<QString> &projectPath, const QString &appName, const QString &outputDirectory)
 {
-    std::lock_guard guard(m_state->lock);
     const QString normalised = normalisedProjectPath(projectPath);
     const QString entryKey = normalised + QLatin1Char('|') + appName + QLatin1Char('|') + outputDirectory;
-    const auto found = m_state->entries.constFind(entryKey);
-    if (found != m_state->entries.cend() && found->expiresAt > m_clock->now())
-        return found->data;
+    {
+        std::lock_guard guard(m_state->lock);
+        const auto found = m_state->entries.constFind(entryKey);
+        if (found != m_state->entries.cend() && found->expiresAt > m_clock->now())
+            return found->data;
+    }
 
+    // Only the caller whose turn it is gets here, so no other resolution or store runs meanwhile.
     const QImage image = m_resolver->resolveIcon(
         normalised.isEmpty() ? std::nullopt : std::optional<QString>(normalised), appName, outputDirectory);
     std::optional<QByteArray> data = tiffData(image);
 
+    std::lock_guard guard(m_state->lock);
     qint64 held = data ? data->size() : 0;
     for (const Entry &entry : std::as_const(m_state->entries))
         held += entry.data ? entry.data->size() : 0;
@@ -75,19 +109,28 @@ std::optional<QByteArray> AppIconDataCache::lookUpOrResolve(
 QCoro::Task<std::optional<QByteArray>> AppIconDataCache::iconData(
     std::optional<QString> projectPath, QString appName, QString outputDirectory)
 {
-    // The worker holds its own copy: state, resolver and clock are shared, so a cache dropped meanwhile stays sound.
+    std::optional<QFuture<void>> previous;
+    std::shared_ptr<Turn> turn = takeTurn(previous);
+    if (previous)
+        co_await *previous;
+    // The worker holds its own copy and the turn: state, resolver and clock are shared, so a cache dropped
+    // meanwhile stays sound, and the next caller waits for the resolution even if this caller is gone.
     auto future = onWorkerThread<std::optional<QByteArray>>(
-        [cache = *this, projectPath, appName, outputDirectory]() mutable {
-            return cache.lookUpOrResolve(projectPath, appName, outputDirectory);
+        [cache = *this, turn, projectPath, appName, outputDirectory]() mutable {
+            std::optional<QByteArray> data = cache.lookUpOrResolve(projectPath, appName, outputDirectory);
+            turn->finish();
+            return data;
         });
+    turn.reset();
     co_return co_await std::move(future);
 }
 
 QCoro::Task<void> AppIconDataCache::clear()
 {
-    auto future = onWorkerThread<void>([state = m_state] {
-        std::lock_guard guard(state->lock);
-        state->entries.clear();
-    });
-    co_await std::move(future);
+    std::optional<QFuture<void>> previous;
+    std::shared_ptr<Turn> turn = takeTurn(previous);
+    if (previous)
+        co_await *previous;
+    std::lock_guard guard(m_state->lock);
+    m_state->entries.clear();
 }

@@ -2,13 +2,15 @@
 
 // Keeps the icons an AppIconResolving finds, as TIFF bytes, for a short lifetime, so the studio can refresh
 // every app's icon often without walking each project; an app without icon is remembered as well.
-// One caller at a time: requests queue, and the resolver runs on a worker thread, never the caller's.
+// One caller at a time: each request awaits its turn in its own event loop (no thread is held while it waits),
+// then the resolver runs on a worker thread, never the caller's. Callers need a thread with an event loop.
 
 #include "AppIconResolving.h"
 #include "foundation/Clock.h"
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -37,16 +39,23 @@ public:
     QCoro::Task<void> clear();
 
     // The cache key: normalised project path, "|", app name, "|", output folder.
-    QString key(const std::optional<QString> &projectPath, const QString &appName, const QString &outputDirectory) const;
+    QString key(
+        const std::optional<QString> &projectPath, const QString &appName, const QString &outputDirectory) const;
     qsizetype entryCount() const;
 
 private:
     struct State
     {
+        // Held only for a look-up or a store, never while the resolver runs.
         std::mutex lock;
         QHash<QString, Entry> entries;
+        // Finishes when the caller before the newest one has had its turn.
+        std::optional<QFuture<void>> lastTurn;
     };
+    class Turn;
 
+    // Queues the caller behind the one before; the returned turn ends when its holder finishes or drops it.
+    std::shared_ptr<Turn> takeTurn(std::optional<QFuture<void>> &previous) const;
     std::optional<QByteArray> lookUpOrResolve(
         const std::optional<QString> &projectPath, const QString &appName, const QString &outputDirectory);
     QString normalisedProjectPath(const std::optional<QString> &projectPath) const;

@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -18,7 +20,8 @@ class CountingResolver : public AppIconResolving
 public:
     mutable std::atomic<int> calls {0};
     mutable std::optional<QString> lastProjectPath;
-    QImage resolveIcon(const std::optional<QString> &projectPath, const QString &appName, const QString &) const override
+    QImage resolveIcon(
+        const std::optional<QString> &projectPath, const QString &appName, const QString &) const override
     {
         ++calls;
         lastProjectPath = projectPath;
@@ -38,7 +41,8 @@ struct CacheFixture
     QTemporaryDir home;
     AppIconDataCache cache {resolver, 60, clock, home.path()};
 
-    std::optional<QByteArray> icon(const std::optional<QString> &project, const QString &app, const QString &output = {})
+    std::optional<QByteArray> icon(
+        const std::optional<QString> &project, const QString &app, const QString &output = {})
     {
         return awaitTask(cache.iconData(project, app, output));
     }
@@ -80,7 +84,8 @@ TEST(AppIconDataCache, EquivalentPathsShareAnEntryAndOtherOutputFoldersDoNot)
     EXPECT_EQ(fixture.resolver->calls, 1);
     fixture.icon(real + QStringLiteral("/Orbit.xcodeproj"), QStringLiteral("8"), QStringLiteral("~/Releases"));
     EXPECT_EQ(fixture.resolver->calls, 2);
-    EXPECT_EQ(fixture.cache.key(std::nullopt, QStringLiteral("Orbit"), QStringLiteral("/out")), QStringLiteral("|Orbit|/out"));
+    EXPECT_EQ(fixture.cache.key(std::nullopt, QStringLiteral("Orbit"), QStringLiteral("/out")),
+        QStringLiteral("|Orbit|/out"));
     fixture.icon(std::nullopt, QStringLiteral("8"));
     EXPECT_EQ(fixture.resolver->lastProjectPath, std::nullopt);
 }
@@ -89,14 +94,80 @@ TEST(AppIconDataCache, RequestsRunOneAtATimeSoTheSameKeyResolvesOnce)
 {
     CacheFixture fixture;
     auto both = [&fixture]() -> QCoro::Task<int> {
-        QCoro::Task<std::optional<QByteArray>> first = fixture.cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("64"), {});
-        QCoro::Task<std::optional<QByteArray>> second = fixture.cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("64"), {});
+        QCoro::Task<std::optional<QByteArray>> first
+            = fixture.cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("64"), {});
+        QCoro::Task<std::optional<QByteArray>> second
+            = fixture.cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("64"), {});
         const std::optional<QByteArray> a = co_await std::move(first);
         const std::optional<QByteArray> b = co_await std::move(second);
-        co_return a && a == b ? 1 : 0;
+        co_return a &&a == b ? 1 : 0;
     };
     EXPECT_EQ(awaitTask(both()), 1);
     EXPECT_EQ(fixture.resolver->calls, 1);
+}
+
+// Blocks each resolution until the test lets it go, and tells when one has begun.
+class GatedResolver : public AppIconResolving
+{
+public:
+    mutable QSemaphore started;
+    mutable QSemaphore release;
+    mutable std::atomic<int> running {0};
+    mutable std::atomic<int> mostAtOnce {0};
+    QImage resolveIcon(const std::optional<QString> &, const QString &, const QString &) const override
+    {
+        const int now = ++running;
+        mostAtOnce = std::max(mostAtOnce.load(), now);
+        started.release();
+        release.acquire();
+        --running;
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        return image;
+    }
+};
+
+TEST(AppIconDataCache, WaitingCallersHoldNoWorkerThread)
+{
+    auto resolver = std::make_shared<GatedResolver>();
+    AppIconDataCache cache(resolver, 60, std::make_shared<ManualClock>(0));
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+
+    constexpr int callers = 6;
+    std::vector<QCoro::Task<std::optional<QByteArray>>> tasks;
+    for (int i = 0; i < callers; ++i)
+        tasks.push_back(cache.iconData(QStringLiteral("/p/App%1.xcodeproj").arg(i), QStringLiteral("App"), {}));
+    resolver->started.acquire();
+    // One resolution runs; the five callers behind it wait in the event loop, not on pool threads.
+    EXPECT_EQ(pool->activeThreadCount(), 1);
+
+    resolver->release.release(callers);
+    auto all = [&tasks]() -> QCoro::Task<int> {
+        int found = 0;
+        for (auto &task : tasks)
+            found += (co_await std::move(task)).has_value() ? 1 : 0;
+        co_return found;
+    };
+    EXPECT_EQ(awaitTask(all()), callers);
+    EXPECT_EQ(resolver->mostAtOnce, 1);
+    EXPECT_EQ(cache.entryCount(), callers);
+}
+
+TEST(AppIconDataCache, ACallerThatGoesAwayWhileWaitingDoesNotStopTheQueue)
+{
+    auto resolver = std::make_shared<GatedResolver>();
+    AppIconDataCache cache(resolver, 60, std::make_shared<ManualClock>(0));
+    auto first = cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("A"), {});
+    resolver->started.acquire();
+    {
+        // Dropped while it waits for its turn.
+        auto abandoned = cache.iconData(QStringLiteral("/p/B.xcodeproj"), QStringLiteral("B"), {});
+    }
+    auto third = cache.iconData(QStringLiteral("/p/C.xcodeproj"), QStringLiteral("C"), {});
+    resolver->release.release(3);
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_TRUE(awaitTask(std::move(third)));
 }
 
 TEST(AppIconDataCache, AMissRemainsAMissWithinTheLifetime)

@@ -1,0 +1,425 @@
+#include "ReleaseReviewBuilder.h"
+
+#include "ReleaseNotesViewModel.h"
+#include "tools/NotaryFailure.h"
+
+namespace {
+
+const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
+QString plural(qint64 count, const QString &one, const QString &many)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
+ReleasePreFlightStatus statusOf(VersionValidation::Severity severity)
+{
+    switch (severity) {
+    case VersionValidation::Severity::warning:
+        return ReleasePreFlightStatus::warning;
+    case VersionValidation::Severity::blocker:
+        return ReleasePreFlightStatus::blocker;
+    case VersionValidation::Severity::none:
+        break;
+    }
+    return ReleasePreFlightStatus::ready;
+}
+
+} // namespace
+
+ReleasePreFlightItem ReleaseReviewBuilder::item(qint64 id, StudioStep step, ReleasePreFlightStatus status,
+    QString headline, QString explanation, std::optional<QString> consequence, std::optional<qint64> recommendedBuild)
+{
+    return {id, step, rawValue(step), shortTitle(step), symbolName(step), status, std::move(headline),
+        std::move(explanation), std::move(consequence), recommendedBuild};
+}
+
+ReleasePreFlightCheck ReleaseReviewBuilder::releaseCheck(const ReleaseReviewInput &input)
+{
+    ReleasePreFlightCheck check;
+    check.targetVersion = input.targetVersion;
+    check.targetBuild = input.targetBuild;
+    check.profileID = input.profile.id;
+    check.items.append(schemeCheck(input));
+    if (input.findings.source)
+        check.items.append(appSourceCheck(*input.findings.source));
+    check.items.append(signingCheck(input));
+    check.items.append(notarizationCheck(input));
+    check.items.append(diskImageCheck(input));
+    check.items.append(versionCheck(input));
+    check.items.append(notesCheck(input));
+    check.items.append(updatesCheck(input));
+    check.items.append(gitHubCheck(input));
+    check.items.append(websiteCheck(input));
+    if (input.findings.timedOutIn)
+        check.items.append(timeOutCheck(*input.findings.timedOutIn));
+    return check;
+}
+
+ReleasePreFlightCheck ReleaseReviewBuilder::localTestCheck(
+    const ReleaseReviewInput &input, const std::optional<QString> &xcodeProblem)
+{
+    ReleasePreFlightCheck check;
+    check.targetVersion = input.targetVersion;
+    check.targetBuild = input.targetBuild;
+    check.profileID = input.profile.id;
+    check.items.append(schemeCheck(input));
+    check.items.append(xcodeCheck(xcodeProblem));
+    check.items.append(localSigningCheck(input));
+    check.items.append(item(notarizationItem, StudioStep::codeSigning, ReleasePreFlightStatus::skipped,
+        QStringLiteral("Notarization bypassed"),
+        QStringLiteral("A local test disk image is not sent to Apple's notary service.")));
+    check.items.append(diskImageCheck(input));
+    check.items.append(versionCheck(input));
+    check.items.append(notesCheck(input));
+    check.items.append(item(publishingItem, StudioStep::githubRelease, ReleasePreFlightStatus::skipped,
+        QStringLiteral("Publishing bypassed"),
+        QStringLiteral("The test disk image stays on this Mac: no update feed, website or GitHub release is "
+                       "touched.")));
+    return check;
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::xcodeCheck(const std::optional<QString> &problem)
+{
+    if (problem) {
+        return item(xcodeItem, StudioStep::xcodeScheme, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Xcode can't build yet"), *problem,
+            QStringLiteral("The app can't be archived until Xcode is set up."));
+    }
+    return item(xcodeItem, StudioStep::xcodeScheme, ReleasePreFlightStatus::ready, QStringLiteral("Xcode is ready"),
+        QStringLiteral("The active developer folder belongs to a full Xcode installation."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::localSigningCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::codeSigning;
+    const QString &identity = input.profile.notarization.signingIdentity;
+    if (identity.isEmpty()) {
+        return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing picked automatically"),
+            QStringLiteral("The test build signs with the first identity in your keychain."));
+    }
+    if (identity == QLatin1String("-")) {
+        return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Ad hoc signing"),
+            QStringLiteral("The test build is signed for this Mac."));
+    }
+    return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing identity chosen"), identity);
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::schemeCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::xcodeScheme;
+    if (!input.projectPath) {
+        return item(schemeItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("No Xcode project linked"),
+            QStringLiteral("Link this app to its Xcode project or workspace before shipping."),
+            QStringLiteral("Nothing can be archived without the project."));
+    }
+    if (!input.projectExists) {
+        return item(schemeItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Xcode project not found"),
+            QStringLiteral("Nothing exists at ") + *input.projectPath
+                + QStringLiteral(". Relink the app to its project before shipping."),
+            QStringLiteral("Nothing can be archived without the project."));
+    }
+    if (!input.availableSchemes.isEmpty() && !input.availableSchemes.contains(input.scheme)) {
+        return item(schemeItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Scheme ") + quoted(input.scheme) + QStringLiteral(" is not in the project"),
+            QStringLiteral("The project lists ") + input.availableSchemes.join(QStringLiteral(", "))
+                + QStringLiteral(". Choose the scheme to archive in Build Setup."),
+            QStringLiteral("The archive fails when Xcode has no scheme of that name."));
+    }
+    return item(schemeItem, step, ReleasePreFlightStatus::ready,
+        QStringLiteral("Archiving scheme ") + quoted(input.scheme),
+        QStringLiteral("Xcode builds the Release configuration of this scheme."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::appSourceCheck(const ReleaseReviewFindings::Source &source)
+{
+    const StudioStep step = StudioStep::xcodeScheme;
+    if (!source.status) {
+        return item(appSourceItem, step, ReleasePreFlightStatus::ready,
+            QStringLiteral("Building the current project files"),
+            QStringLiteral("No Git repository was found for this app, so Xcode builds the files on disk."));
+    }
+    const AppSourceStatus &status = *source.status;
+    if (source.selection.kind == AppSourceSelection::Kind::committed) {
+        return item(appSourceItem, step, ReleasePreFlightStatus::ready,
+            QStringLiteral("Building a clean snapshot of ") + source.selection.branch,
+            QStringLiteral("Commit ") + source.selection.commit.left(7)
+                + QStringLiteral(" is checked out on its own; uncommitted app changes are left out."));
+    }
+    if (status.hasLocalChanges()) {
+        return item(appSourceItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Building ")
+                + plural(status.changedFileCount(), QStringLiteral("uncommitted change"),
+                    QStringLiteral("uncommitted changes")),
+            QStringLiteral("The working copy on ") + status.branch
+                + QStringLiteral(" has local changes that become part of this release."),
+            QStringLiteral("The shipped build matches no commit. Choose a committed branch to build a clean "
+                           "snapshot."));
+    }
+    return item(appSourceItem, step, ReleasePreFlightStatus::ready,
+        QStringLiteral("Building ") + status.branch + QStringLiteral(" at ") + status.commit,
+        QStringLiteral("The working copy has no uncommitted changes."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::signingCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::codeSigning;
+    const QString &identity = input.profile.notarization.signingIdentity;
+    if (identity.isEmpty()) {
+        return item(signingItem, step, ReleasePreFlightStatus::warning, QStringLiteral("No signing certificate chosen"),
+            QStringLiteral("The release signs with the first Developer ID certificate in your keychain, or a "
+                           "development identity when there is none."),
+            QStringLiteral("Without a Developer ID Application certificate the app can't be notarized, and "
+                           "Gatekeeper blocks it on other Macs."));
+    }
+    if (identity == QLatin1String("-")) {
+        return item(signingItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Ad hoc signing"),
+            QStringLiteral("The app is signed without a certificate, for testing on this Mac."),
+            QStringLiteral("Gatekeeper blocks ad hoc signed apps on other Macs."));
+    }
+    if (identity.contains(kDeveloperIDApplication)) {
+        return item(
+            signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing with Developer ID"), identity);
+    }
+    return item(signingItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Development signing"),
+        quoted(identity) + QStringLiteral(" signs builds for your own devices."),
+        QStringLiteral("Other Macs refuse to open the app. Choose a Developer ID Application certificate to "
+                       "distribute it."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::notarizationCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::codeSigning;
+    const NotarizationConfig &notarization = input.profile.notarization;
+    const bool developerID = notarization.signingIdentity.contains(kDeveloperIDApplication);
+    const QString keychainProfile
+        = notarization.keychainProfileName.isEmpty() ? kDefaultKeychainProfileName : notarization.keychainProfileName;
+    if (!notarization.enabled) {
+        if (developerID) {
+            return item(notarizationItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Notarization is off"),
+                QStringLiteral("The app is signed with Developer ID but is not sent to Apple's notary service."),
+                QStringLiteral("Gatekeeper warns users that Apple could not check the app for malicious "
+                               "software."));
+        }
+        return item(notarizationItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Notarization skipped"),
+            QStringLiteral("Notarization needs a Developer ID Application certificate."));
+    }
+    if (!developerID) {
+        return item(notarizationItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Notarization needs a Developer ID certificate"),
+            QStringLiteral("Apple notarizes only apps signed with a Developer ID Application certificate."),
+            QStringLiteral("The notarization stage fails with the chosen identity."));
+    }
+    const NotaryTestState &state = input.notary;
+    if (state.isSuccess()) {
+        return item(notarizationItem, step, ReleasePreFlightStatus::ready,
+            QStringLiteral("Apple Notary credentials verified"), state.message);
+    }
+    if (state.isFailure()) {
+        const QString consequence
+            = QStringLiteral("Notarization fails. Store the app-specific password again in Signing & Notarization.");
+        switch (NotaryFailureClassifier::classify(state.message)) {
+        case NotaryFailure::invalidCredentials:
+            return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
+                QStringLiteral("Apple rejected the notary credentials"),
+                QStringLiteral("The Apple ID or app-specific password stored in ") + quoted(keychainProfile)
+                    + QStringLiteral(" is not accepted."),
+                consequence);
+        case NotaryFailure::missingProfile:
+            return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
+                QStringLiteral("Notary credentials not found"),
+                QStringLiteral("The keychain holds no notary credentials named ") + quoted(keychainProfile)
+                    + QLatin1Char('.'),
+                consequence);
+        case NotaryFailure::connection:
+            return item(notarizationItem, step, ReleasePreFlightStatus::warning,
+                QStringLiteral("Apple's notary service could not be reached"), state.message.trimmed(),
+                QStringLiteral("Notarization fails if the connection is still down when the release gets there."));
+        case NotaryFailure::unknown:
+            break;
+        }
+        return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Apple Notary credentials failed"), state.message.trimmed(), consequence);
+    }
+    return item(notarizationItem, step, ReleasePreFlightStatus::warning,
+        QStringLiteral("Apple Notary credentials not verified"),
+        QStringLiteral("The keychain profile ") + quoted(keychainProfile)
+            + QStringLiteral(" is checked with Apple when you review the release."),
+        QStringLiteral("If the credentials are wrong, the release stops at notarization."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::diskImageCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::dmgPresentation;
+    const DMGDesignConfig &design = input.profile.dmgDesign;
+    if (!input.customBackgroundReadable) {
+        return item(diskImageItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("DMG background picture not found"),
+            quoted(design.backgroundPath.value_or(QString()))
+                + QStringLiteral(" can't be read. Choose the picture again in the DMG step."),
+            QStringLiteral("The installer window won't show the artwork you designed."));
+    }
+    const QString volume = design.volumeName.isEmpty() ? input.profile.appName : design.volumeName;
+    const QString artwork = design.resolvedBackgroundType() == DMGBackgroundType::custom
+        ? QStringLiteral("your own background")
+        : design.resolvedBackgroundType() == DMGBackgroundType::plain ? QStringLiteral("a plain background")
+                                                                      : QStringLiteral("the default artwork");
+    return item(diskImageItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Disk image ") + quoted(volume),
+        QStringLiteral("A %1 × %2 installer window with %3, compressed as %4.")
+            .arg(QString::number(design.windowWidth), QString::number(design.windowHeight), artwork,
+                design.compressionFormat));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::releaseNotes;
+    if (input.targetVersion.trimmed().isEmpty()) {
+        return item(versionItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("No version set"),
+            QStringLiteral("Enter the version this release carries."),
+            QStringLiteral("The update feed and the download page name every release by its version."));
+    }
+    const VersionValidation &validation = input.versionValidation;
+    const QString numbers = QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" (build ")
+        + QString::number(input.targetBuild) + QLatin1Char(')');
+    if (validation.hasIssue()) {
+        return item(versionItem, step, statusOf(validation.severity), validation.title.value_or(numbers),
+            validation.message.value_or(QString()), std::nullopt, validation.recommendedBuild);
+    }
+    return item(versionItem, step, ReleasePreFlightStatus::ready, numbers,
+        QStringLiteral("Newer than every release recorded for this app."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::notesCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::releaseNotes;
+    const QString notes = input.releaseNotesText.trimmed();
+    if (notes.isEmpty() || notes == ReleaseNotesViewModel::initialNotes.trimmed()) {
+        return item(notesItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Release notes are empty"),
+            QStringLiteral("Write what changed in this version, or draft the notes from the git history."),
+            QStringLiteral("Users see an empty What's New section when they update."));
+    }
+    const qsizetype lines = notes.count(QLatin1Char('\n')) + 1;
+    return item(notesItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Release notes ready"),
+        plural(lines, QStringLiteral("line"), QStringLiteral("lines")) + QStringLiteral(" of Markdown."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::sparkle;
+    if (input.websitePublishingSkipped) {
+        return item(updatesItem, step, ReleasePreFlightStatus::skipped,
+            QStringLiteral("Update feed skipped for this release"),
+            QStringLiteral("Website publishing is off for this release, so the update feed is left as it is."));
+    }
+    if (input.profile.sparkle.appcastPath.isEmpty()) {
+        return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Sparkle updates not set up"),
+            QStringLiteral("No update feed is configured for this app."),
+            QStringLiteral("Installed copies are not told about this release."));
+    }
+    if (input.findings.feed && input.findings.feed->failure) {
+        return item(updatesItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Update feed check failed"),
+            *input.findings.feed->failure,
+            QStringLiteral("The release stops before building until the feed can be checked."));
+    }
+    if (input.findings.feed && input.findings.feed->nextAllowedBuild
+        && input.targetBuild < *input.findings.feed->nextAllowedBuild) {
+        const qint64 next = *input.findings.feed->nextAllowedBuild;
+        return item(updatesItem, step, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Build ") + QString::number(input.targetBuild) + QStringLiteral(" is already published"),
+            QStringLiteral("Build ") + QString::number(input.targetBuild)
+                + QStringLiteral(" has already been published or is too low. Use build ") + QString::number(next)
+                + QStringLiteral(" or higher."),
+            QStringLiteral("Installed copies ignore an update whose build is not higher than theirs."), next);
+    }
+    if (!input.isSparkleConfigured) {
+        return item(updatesItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Sparkle is not integrated"),
+            QStringLiteral("The update-signing key or the app's updater helper is missing. Run the 1-Click set-up "
+                           "in Sparkle Updates."),
+            QStringLiteral("Installed copies can't verify or install this update."));
+    }
+    if (input.findings.feed) {
+        return item(updatesItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Update feed checked"),
+            QStringLiteral("Build ") + QString::number(input.targetBuild)
+                + QStringLiteral(" is higher than every build on the publishing branch and the live feed."));
+    }
+    return item(updatesItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Sparkle updates set up"),
+        QStringLiteral("The build is checked against the published feed when you review the release."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::gitHubCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::githubRelease;
+    const GitHubReleaseConfig &github = input.profile.githubRelease;
+    if (!github.enabled) {
+        return item(gitHubItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("GitHub release off"),
+            QStringLiteral("This release is not mirrored to GitHub Releases."));
+    }
+    if (github.repoOwnerAndName.trimmed().isEmpty()) {
+        return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub repository missing"),
+            QStringLiteral("Enter the owner/name of the repository to publish the release to."),
+            QStringLiteral("The GitHub release is left out; the rest of the release goes on."));
+    }
+    return item(gitHubItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Publishing to GitHub Releases"),
+        github.repoOwnerAndName + (github.createDraft ? QStringLiteral(", as a draft") : QString()));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput &input)
+{
+    const StudioStep step = StudioStep::githubRelease;
+    const WebDeployConfig &web = input.profile.webDeploy;
+    if (input.websitePublishingSkipped) {
+        return item(websiteItem, step, ReleasePreFlightStatus::skipped,
+            QStringLiteral("Website publishing skipped for this release"),
+            QStringLiteral("The disk image is built and signed on this Mac; the website repository and the update "
+                           "feed are left untouched."));
+    }
+    if (web.websiteRepoPath.isEmpty()) {
+        return item(websiteItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("No website repository"),
+            QStringLiteral("The disk image is built on this Mac. Link a website repository in Distribution to publish "
+                           "releases."));
+    }
+    if (!input.websiteFolderExists) {
+        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not found"),
+            QStringLiteral("Nothing exists at ") + web.websiteRepoPath
+                + QStringLiteral(". Choose its folder in Distribution."),
+            QStringLiteral("The release can't be published to the website."));
+    }
+    if (!web.gitCommitAndPush) {
+        return item(websiteItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Website publishing is off"),
+            QStringLiteral("The release files are not committed or pushed to the website repository."),
+            QStringLiteral("The public site keeps offering the previous release."));
+    }
+    if (!input.findings.website) {
+        return item(websiteItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Website repository linked"),
+            QStringLiteral("The publishing branch is checked when you review the release."));
+    }
+    const ReleaseReviewFindings::Website &website = *input.findings.website;
+    if (website.blocker) {
+        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
+            *website.blocker,
+            QStringLiteral("The release can't be published until this is fixed, or until you skip website "
+                           "publishing for this release."));
+    }
+    const qint64 unpublished = website.changedFileCount + website.excludedCommitCount.value_or(0);
+    return item(websiteItem, step, ReleasePreFlightStatus::ready,
+        QStringLiteral("Publishing to origin/") + website.publishingBranch,
+        unpublished > 0 ? QStringLiteral("Local website edits and unpublished commits stay on this Mac.")
+                        : QStringLiteral("The website repository is ready to publish."));
+}
+
+ReleasePreFlightItem ReleaseReviewBuilder::timeOutCheck(ReleaseReviewFindings::Phase phase)
+{
+    const bool feedPhase = phase == ReleaseReviewFindings::Phase::feedAndNotary;
+    return item(timeOutItem, feedPhase ? StudioStep::sparkle : StudioStep::githubRelease,
+        ReleasePreFlightStatus::warning, QStringLiteral("Release check timed out"),
+        QStringLiteral("Vellport could not finish checking ")
+            + (feedPhase ? QStringLiteral("the update feed and Apple Notary credentials")
+                         : QStringLiteral("the app source and website repository"))
+            + QStringLiteral(" within 30 seconds."),
+        QStringLiteral("The release checks the update feed and the build number again before it builds."));
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// Builds the items of a release review from what is known about an app: its settings, the studio's state and,
+// once the review has checked them, the update feed, the notary credentials, the app source and the website
+// repository. Pure: the same input always gives the same check.
+
+#include "NotaryTestState.h"
+#include "ReleasePreFlightCheck.h"
+#include "profiles/ProjectProfile.h"
+#include "tools/AppSourceSelection.h"
+#include "tools/AppSourceStatus.h"
+#include "tools/VersionValidation.h"
+
+#include <QStringList>
+#include <optional>
+
+// What the review's checks found; each part is absent until its check has finished.
+struct ReleaseReviewFindings
+{
+    struct Feed
+    {
+        // The sentence of a feed that could not be read or is invalid.
+        std::optional<QString> failure;
+        // The lowest build the published feeds allow.
+        std::optional<qint64> nextAllowedBuild;
+    };
+    struct Source
+    {
+        std::optional<AppSourceStatus> status;
+        AppSourceSelection selection = AppSourceSelection::workingCopy();
+    };
+    struct Website
+    {
+        QString publishingBranch;
+        std::optional<QString> blocker;
+        qint64 changedFileCount = 0;
+        std::optional<qint64> excludedCommitCount;
+    };
+    enum class Phase { feedAndNotary, sourceAndWebsite };
+
+    std::optional<Feed> feed;
+    std::optional<NotaryTestState> notary;
+    std::optional<Source> source;
+    std::optional<Website> website;
+    // The 30-second limit won while this phase ran.
+    std::optional<Phase> timedOutIn;
+};
+
+struct ReleaseReviewInput
+{
+    ProjectProfile profile;
+    // The project path with "~" expanded; absent when the app has none.
+    std::optional<QString> projectPath;
+    bool projectExists = false;
+    QString scheme;
+    QStringList availableSchemes;
+    QString targetVersion;
+    qint64 targetBuild = 0;
+    QString releaseNotesText;
+    VersionValidation versionValidation;
+    // The notary state of this app and identity, as last checked (the review's own check, when it made one).
+    NotaryTestState notary;
+    bool isSparkleConfigured = false;
+    bool websiteFolderExists = false;
+    // The custom disk-image background, when one is chosen, and whether it can be read.
+    bool customBackgroundReadable = true;
+    bool websitePublishingSkipped = false;
+    ReleaseReviewFindings findings;
+};
+
+class ReleaseReviewBuilder
+{
+public:
+    static constexpr qint64 schemeItem = 1;
+    static constexpr qint64 appSourceItem = 2;
+    static constexpr qint64 signingItem = 3;
+    static constexpr qint64 notarizationItem = 4;
+    static constexpr qint64 diskImageItem = 5;
+    static constexpr qint64 versionItem = 6;
+    static constexpr qint64 notesItem = 7;
+    static constexpr qint64 updatesItem = 8;
+    static constexpr qint64 gitHubItem = 9;
+    static constexpr qint64 websiteItem = 10;
+    static constexpr qint64 timeOutItem = 11;
+    static constexpr qint64 xcodeItem = 12;
+    static constexpr qint64 publishingItem = 13;
+
+    static ReleasePreFlightCheck releaseCheck(const ReleaseReviewInput &input);
+    // The review of a local test disk image: built from the working copy for this Mac, without notarization or
+    // publishing. `xcodeProblem` is the sentence of an Xcode installation that can't build.
+    static ReleasePreFlightCheck localTestCheck(
+        const ReleaseReviewInput &input, const std::optional<QString> &xcodeProblem);
+
+private:
+    static ReleasePreFlightItem item(qint64 id, StudioStep step, ReleasePreFlightStatus status, QString headline,
+        QString explanation, std::optional<QString> consequence = std::nullopt,
+        std::optional<qint64> recommendedBuild = std::nullopt);
+    static ReleasePreFlightItem schemeCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem appSourceCheck(const ReleaseReviewFindings::Source &source);
+    static ReleasePreFlightItem signingCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem notarizationCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem diskImageCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem versionCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem notesCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem updatesCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem gitHubCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem websiteCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem timeOutCheck(ReleaseReviewFindings::Phase phase);
+    static ReleasePreFlightItem xcodeCheck(const std::optional<QString> &problem);
+    static ReleasePreFlightItem localSigningCheck(const ReleaseReviewInput &input);
+};

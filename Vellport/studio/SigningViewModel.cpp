@@ -1,0 +1,204 @@
+#include "SigningViewModel.h"
+
+#include "StudioQmlValues.h"
+#include "analytics/MonitoringRecorder.h"
+#include "foundation/VellportError.h"
+#include "profiles/ProfileStore.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
+
+} // namespace
+
+SigningViewModel::SigningViewModel(
+    ProcessRunner runner, CertificateScanner certScanner, std::shared_ptr<FloatingGuides> guides, QObject *parent)
+    : QObject(parent)
+    , m_runner(std::move(runner))
+    , m_certScanner(std::move(certScanner))
+    , m_guides(guides ? std::move(guides) : FloatingGuides::none())
+{
+}
+
+void SigningViewModel::setScanningCerts(bool scanning)
+{
+    if (m_isScanningCerts == scanning)
+        return;
+    m_isScanningCerts = scanning;
+    Q_EMIT isScanningCertsChanged();
+}
+
+void SigningViewModel::setShowingCredentialsModal(bool showing)
+{
+    if (m_showingCredentialsModal == showing)
+        return;
+    m_showingCredentialsModal = showing;
+    Q_EMIT showingCredentialsModalChanged();
+}
+
+void SigningViewModel::setShowingP12ImportModal(bool showing)
+{
+    if (m_showingP12ImportModal == showing)
+        return;
+    m_showingP12ImportModal = showing;
+    Q_EMIT showingP12ImportModalChanged();
+}
+
+QString SigningViewModel::keychainProfileName(const ProjectProfile &profile)
+{
+    const QString &name = profile.notarization.keychainProfileName;
+    return name.isEmpty() ? kDefaultKeychainProfileName : name;
+}
+
+SigningViewModel::NotarySubject SigningViewModel::subjectOf(const ProjectProfile &profile)
+{
+    return {profile.id, keychainProfileName(profile), profile.notarization.signingIdentity};
+}
+
+NotaryTestState SigningViewModel::notaryTestStatus(const ProjectProfile &profile) const
+{
+    if (m_notarySubject && *m_notarySubject == subjectOf(profile))
+        return m_notaryTestStatus;
+    return NotaryTestState::idle();
+}
+
+void SigningViewModel::publishNotaryState(const NotaryTestState &state, const std::optional<NotarySubject> &subject)
+{
+    m_notarySubject = subject;
+    if (m_notaryTestStatus == state)
+        return;
+    m_notaryTestStatus = state;
+    Q_EMIT notaryTestStatusChanged();
+}
+
+void SigningViewModel::openDeveloperIDGuide()
+{
+    if (m_monitoring)
+        m_monitoring->helpOpened(QStringLiteral("signing"), QStringLiteral("developer_id"));
+    const std::optional<QString> firstName
+        = m_developerIDCerts.isEmpty() ? std::nullopt : std::optional<QString>(m_developerIDCerts.first().name);
+    QPointer<SigningViewModel> weakSelf(this);
+    m_guides->showDeveloperIDGuide(!m_developerIDCerts.isEmpty(), firstName, [weakSelf] {
+        if (!weakSelf)
+            return;
+        weakSelf->scanCertificates();
+    });
+}
+
+void SigningViewModel::scanCertificates()
+{
+    setScanningCerts(true);
+    loadCertificates();
+}
+
+QCoro::Task<void> SigningViewModel::loadCertificates()
+{
+    QPointer<SigningViewModel> self(this);
+    // Copies in this frame: the model may go away while the keychain is listed.
+    const CertificateScanner scanner = m_certScanner;
+    auto scan = scanner.scan();
+    const QList<SigningCertificate> identities = co_await scan;
+    if (!self)
+        co_return;
+    QList<SigningCertificate> developerID;
+    QList<SigningCertificate> others;
+    for (const SigningCertificate &identity : identities)
+        (identity.name.contains(kDeveloperIDApplication) ? developerID : others).append(identity);
+    m_developerIDCerts = developerID;
+    Q_EMIT developerIDCertsChanged();
+    m_otherSigningCerts = others;
+    Q_EMIT otherSigningCertsChanged();
+    setScanningCerts(false);
+}
+
+void SigningViewModel::testNotaryCredentials(const ProjectProfile &profile)
+{
+    if (m_notaryTestStatus.isTesting())
+        return;
+    verifyNotaryCredentials(profile);
+}
+
+QCoro::Task<NotaryTestState> SigningViewModel::verifyNotaryCredentials(ProjectProfile profile)
+{
+    const QUuid token = QUuid::createUuid();
+    m_verificationID = token;
+    const NotarySubject subject = subjectOf(profile);
+    publishNotaryState(NotaryTestState::testing(), subject);
+
+    const QString name = keychainProfileName(profile);
+    ProcessRunOptions options;
+    options.timeout = notaryCheckTimeout;
+    QPointer<SigningViewModel> self(this);
+    std::optional<ProcessResult> result;
+    std::optional<NotaryTestState> failed;
+    const ProcessRunner runner = m_runner;
+    try {
+        auto run = runner.run(QStringLiteral("xcrun"),
+            {QStringLiteral("notarytool"), QStringLiteral("history"), QStringLiteral("--keychain-profile"), name},
+            options);
+        result = co_await run;
+    } catch (const CancellationError &) {
+        failed = NotaryTestState::idle();
+    } catch (const std::exception &error) {
+        failed = NotaryTestState::failure(QString::fromUtf8(error.what()));
+    }
+    // A newer check, a reset or an identity choice took over: this result is void.
+    if (!self || self->m_verificationID != token)
+        co_return NotaryTestState::idle();
+
+    NotaryTestState state;
+    if (failed) {
+        state = *failed;
+    } else if (result->exitCode == 0) {
+        state = NotaryTestState::success(
+            QStringLiteral("Connected to Apple Notary ('") + name + QStringLiteral("' active in Keychain)"));
+    } else if (!result->errorOutput.isEmpty()) {
+        state = NotaryTestState::failure(result->errorOutput);
+    } else if (!result->output.isEmpty()) {
+        state = NotaryTestState::failure(result->output);
+    } else {
+        state = NotaryTestState::failure(QStringLiteral("notarytool returned no diagnostic."));
+    }
+    publishNotaryState(state, state.isIdle() ? std::nullopt : std::optional<NotarySubject>(subject));
+    co_return state;
+}
+
+void SigningViewModel::resetNotaryTest()
+{
+    m_verificationID = QUuid::createUuid();
+    publishNotaryState(NotaryTestState::idle(), std::nullopt);
+}
+
+QString SigningViewModel::extractTeamID(const QString &identityName)
+{
+    const qsizetype open = identityName.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = identityName.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < 0 || close < open)
+        return {};
+    return identityName.mid(open + 1, close - open - 1);
+}
+
+void SigningViewModel::selectSigningIdentity(
+    const QString &identityName, const ProjectProfile &profile, ProfileStore &store)
+{
+    ProjectProfile copy = profile;
+    copy.notarization.signingIdentity = identityName;
+    copy.notarization.enabled = identityName.contains(kDeveloperIDApplication);
+    const QString teamID = extractTeamID(identityName);
+    if (!teamID.isEmpty())
+        copy.notarization.developerTeamID = teamID;
+    store.setSelectedProfile(copy);
+    resetNotaryTest();
+}
+
+QVariantList SigningViewModel::developerIDCertValues() const
+{
+    return StudioQmlValues::toVariantList(m_developerIDCerts);
+}
+
+QVariantList SigningViewModel::otherSigningCertValues() const
+{
+    return StudioQmlValues::toVariantList(m_otherSigningCerts);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The signing state shared by the signing step, the inspector and the credential sheets: the keychain's
+// identities (Developer ID Application first list, all others second), the notary credential check and its
+// state, the identity choice written into the app's profile, and the floating Developer ID guide.
+// Main thread only. The notary state carries the app and identity it was checked for, so a result is never
+// shown for another app, keychain profile or identity.
+
+#include "FloatingGuides.h"
+#include "NotaryTestState.h"
+#include "profiles/ProjectProfile.h"
+#include "tools/CertificateScanner.h"
+#include "tools/ProcessRunner.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QUuid>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class MonitoringRecorder;
+class ProfileStore;
+
+class SigningViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList developerIDCerts READ developerIDCertValues NOTIFY developerIDCertsChanged)
+    Q_PROPERTY(QVariantList otherSigningCerts READ otherSigningCertValues NOTIFY otherSigningCertsChanged)
+    Q_PROPERTY(bool isScanningCerts READ isScanningCerts WRITE setScanningCerts NOTIFY isScanningCertsChanged)
+    Q_PROPERTY(NotaryTestState notaryTestStatus READ notaryTestStatus NOTIFY notaryTestStatusChanged)
+    Q_PROPERTY(bool showingCredentialsModal READ showingCredentialsModal WRITE setShowingCredentialsModal NOTIFY
+            showingCredentialsModalChanged)
+    Q_PROPERTY(bool showingP12ImportModal READ showingP12ImportModal WRITE setShowingP12ImportModal NOTIFY
+            showingP12ImportModalChanged)
+
+public:
+    // Who a notary state belongs to.
+    struct NotarySubject
+    {
+        QUuid profileID;
+        QString keychainProfileName;
+        QString signingIdentity;
+        friend bool operator==(const NotarySubject &, const NotarySubject &) = default;
+    };
+
+    static constexpr double notaryCheckTimeout = 20;
+
+    // `runner` runs the notary tool; `certScanner` lists the keychain.
+    explicit SigningViewModel(ProcessRunner runner = ProcessRunner(),
+        CertificateScanner certScanner = CertificateScanner(),
+        std::shared_ptr<FloatingGuides> guides = FloatingGuides::none(), QObject *parent = nullptr);
+
+    const QList<SigningCertificate> &developerIDCerts() const { return m_developerIDCerts; }
+    const QList<SigningCertificate> &otherSigningCerts() const { return m_otherSigningCerts; }
+    bool isScanningCerts() const { return m_isScanningCerts; }
+    void setScanningCerts(bool scanning);
+    const NotaryTestState &notaryTestStatus() const { return m_notaryTestStatus; }
+    // The published state when it was made for this profile as it is now (same app, keychain profile and
+    // identity); idle otherwise.
+    NotaryTestState notaryTestStatus(const ProjectProfile &profile) const;
+    const std::optional<NotarySubject> &notaryTestSubject() const { return m_notarySubject; }
+    bool showingCredentialsModal() const { return m_showingCredentialsModal; }
+    void setShowingCredentialsModal(bool showing);
+    bool showingP12ImportModal() const { return m_showingP12ImportModal; }
+    void setShowingP12ImportModal(bool showing);
+    const std::shared_ptr<MonitoringRecorder> &monitoring() const { return m_monitoring; }
+    void setMonitoring(std::shared_ptr<MonitoringRecorder> monitoring) { m_monitoring = std::move(monitoring); }
+    const CertificateScanner &certScanner() const { return m_certScanner; }
+    QUuid verificationID() const { return m_verificationID; }
+
+    // The keychain profile the check uses: the profile's name, or "JM_DBOFBHGY" when it has none.
+    static QString keychainProfileName(const ProjectProfile &profile);
+    static NotarySubject subjectOf(const ProjectProfile &profile);
+
+    Q_INVOKABLE void openDeveloperIDGuide();
+    // Sets the scanning flag and lists the keychain in a task; returns at once.
+    Q_INVOKABLE void scanCertificates();
+    // Lists the identities and fills both lists; clears the scanning flag. Never fails.
+    QCoro::Task<void> loadCertificates();
+    // Starts a check for the profile unless one is running; returns at once.
+    void testNotaryCredentials(const ProjectProfile &profile);
+    // Runs a check and publishes its state, unless a newer check, a reset or an identity choice came since;
+    // returns the state now published. Never fails.
+    QCoro::Task<NotaryTestState> verifyNotaryCredentials(ProjectProfile profile);
+    Q_INVOKABLE void resetNotaryTest();
+    // The text inside the name's last parentheses, or an empty text.
+    Q_INVOKABLE static QString extractTeamID(const QString &identityName);
+    // Writes the identity into the profile (notarization on for Developer ID Application, Team ID from the
+    // name when it has one), saves it through the store and resets the check.
+    void selectSigningIdentity(const QString &identityName, const ProjectProfile &profile, ProfileStore &store);
+
+Q_SIGNALS:
+    void developerIDCertsChanged();
+    void otherSigningCertsChanged();
+    void isScanningCertsChanged();
+    void notaryTestStatusChanged();
+    void showingCredentialsModalChanged();
+    void showingP12ImportModalChanged();
+
+private:
+    QVariantList developerIDCertValues() const;
+    QVariantList otherSigningCertValues() const;
+    void publishNotaryState(const NotaryTestState &state, const std::optional<NotarySubject> &subject);
+
+    QList<SigningCertificate> m_developerIDCerts;
+    QList<SigningCertificate> m_otherSigningCerts;
+    bool m_isScanningCerts = false;
+    NotaryTestState m_notaryTestStatus;
+    std::optional<NotarySubject> m_notarySubject;
+    bool m_showingCredentialsModal = false;
+    bool m_showingP12ImportModal = false;
+    std::shared_ptr<MonitoringRecorder> m_monitoring;
+    ProcessRunner m_runner;
+    CertificateScanner m_certScanner;
+    std::shared_ptr<FloatingGuides> m_guides;
+    QUuid m_verificationID = QUuid::createUuid();
+};

@@ -1,0 +1,362 @@
+// The studio's slow refreshes: scheme scans, folder statuses and icons, version facts, app source, website
+// status and notes.
+// Each one checks after every wait that it is still the newest of its kind and, where it was started for the
+// active app, that the app is still active; otherwise it drops its result.
+
+#include "StudioViewModel.h"
+#include "profiles/ProfileStore.h"
+#include "publishing/WebsiteRepositoryInspector.h"
+#include "tools/AppIconDataCache.h"
+#include "tools/AppSourceInspector.h"
+#include "tools/VersionManager.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+QImage imageFromData(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return {};
+    QByteArray bytes = *data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.read();
+}
+
+} // namespace
+
+// MARK: Schemes
+
+void StudioViewModel::rescanProject(const ProjectProfile &profile, ProfileStore &store)
+{
+    setProfileStore(&store);
+    m_sparkleVM->resetUpdaterCache();
+    refreshProfileFileStatuses(store.profiles(), false);
+    if (m_activeProfileID != profile.id || store.selectedProfileID() != profile.id || !projectPath(profile))
+        return;
+    startSchemeScan(profile);
+}
+
+void StudioViewModel::startSchemeScan(const ProjectProfile &profile)
+{
+    const std::optional<QString> path = projectPath(profile);
+    if (!path)
+        return;
+    if (m_schemeScanCancel)
+        m_schemeScanCancel->cancel();
+    m_schemeScanCancel.emplace();
+    const quint64 generation = ++m_schemeScanGeneration;
+    setAvailableSchemes({});
+    setLoadingSchemes(true);
+    scanSchemes(*path, activeToken(), generation, m_schemeScanCancel->token());
+}
+
+QCoro::Task<void> StudioViewModel::scanSchemes(
+    QString projectPath, ActiveToken token, quint64 generation, CancellationToken cancel)
+{
+    QPointer<StudioViewModel> self(this);
+    std::optional<XcodeProjectInfo> info;
+    try {
+        auto load = m_environment.loadProject(projectPath, cancel);
+        info = co_await load;
+    } catch (...) {
+        // The list stays empty.
+    }
+    if (!self || generation != m_schemeScanGeneration)
+        co_return;
+    if (info && isCurrent(token)) {
+        setAvailableSchemes(info->schemes);
+        if (!info->schemes.contains(m_selectedScheme) && !info->schemes.isEmpty()) {
+            const QString chosen = info->defaultScheme && info->schemes.contains(*info->defaultScheme)
+                ? *info->defaultScheme
+                : info->schemes.first();
+            setSelectedScheme(chosen);
+            storeSchemeChoice(token.profileID, chosen);
+        }
+    }
+    setLoadingSchemes(false);
+}
+
+// MARK: Folder statuses and icons
+
+void StudioViewModel::refreshProfileFileStatuses(const QList<ProjectProfile> &profiles, bool reloadIcons)
+{
+    if (m_fileStatusCancel)
+        m_fileStatusCancel->cancel();
+    m_fileStatusCancel.emplace();
+    const quint64 generation = ++m_fileStatusGeneration;
+    runFileStatusRefresh(profiles, reloadIcons, generation, m_fileStatusCancel->token());
+}
+
+QCoro::Task<void> StudioViewModel::runFileStatusRefresh(
+    QList<ProjectProfile> profiles, bool reloadIcons, quint64 generation, CancellationToken cancel)
+{
+    QPointer<StudioViewModel> self(this);
+    auto superseded = [&] { return !self || cancel.isCancelled() || generation != m_fileStatusGeneration; };
+    if (reloadIcons) {
+        auto clearing = iconCache().clear();
+        co_await clearing;
+        if (superseded())
+            co_return;
+    }
+    const ProfileFileInspector inspector(m_environment.homeDirectory);
+    for (const ProjectProfile &profile : std::as_const(profiles)) {
+        auto inspection = inspector.inspect(profile);
+        const ProfileFileStatus status = co_await inspection;
+        if (superseded())
+            co_return;
+        m_profileFileStatuses.insert(profile.id, status);
+        ++m_profileFileStatusesRevision;
+        Q_EMIT profileFileStatusesChanged();
+        if (projectPath(profile))
+            m_sparkleVM->rememberUpdaterURL(status.updaterURL, profile);
+
+        const std::optional<QString> project = profile.sourceProjectPath && !profile.sourceProjectPath->isEmpty()
+            ? profile.sourceProjectPath
+            : std::nullopt;
+        auto lookUp = iconCache().iconData(project, profile.appName, profile.outputDirectory);
+        const std::optional<QByteArray> data = co_await lookUp;
+        if (superseded())
+            co_return;
+        const QImage icon = imageFromData(data);
+        const QString name = QStringLiteral("icon/") + profile.id.toString(QUuid::WithoutBraces);
+        if (icon.isNull()) {
+            m_profileIcons.remove(profile.id);
+            m_images->remove(name);
+        } else {
+            m_profileIcons.insert(profile.id, icon);
+            m_images->insert(name, icon);
+        }
+        ++m_profileIconsRevision;
+        Q_EMIT profileIconsChanged();
+        if (m_activeProfileID == profile.id)
+            setCachedAppIcon(icon.isNull() ? std::nullopt : std::optional<QImage>(icon));
+    }
+}
+
+// MARK: Version facts
+
+QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, ActiveToken token)
+{
+    QPointer<StudioViewModel> self(this);
+    VersionInfo info;
+    info.currentVersion = ReleaseNotesViewModel::initialVersion;
+    if (const std::optional<QString> project = projectPath(profile)) {
+        const QString appcast = profile.sparkle.appcastPath;
+        auto reading = m_environment.versionManager->readVersionInfoAsync(
+            *project, appcast.isEmpty() ? std::nullopt : std::optional<QString>(expandTilde(appcast)));
+        info = co_await reading;
+        if (!self)
+            co_return;
+    }
+    info = VersionManager::mergeReleaseHistory(info, profile.releases(), profile.appName);
+    if (!isCurrent(token))
+        co_return;
+    setProfileVersionInfo(profile.id, info);
+    m_releaseNotesVM->updateVersionInfo(info);
+    if (!m_drafts.contains(profile.id)) {
+        // The editor still holds the defaults it was given; start from the project's numbers instead, without
+        // turning them into a draft.
+        setSyncingProfile(true);
+        m_releaseNotesVM->setTargetVersion(info.currentVersion);
+        m_releaseNotesVM->setTargetBuild(info.nextSuggestedBuild);
+        setSyncingProfile(false);
+    }
+}
+
+// MARK: App source
+
+QCoro::Task<void> StudioViewModel::refreshAppSource(ProjectProfile profile)
+{
+    auto reading = readAppSource(std::move(profile));
+    co_await reading;
+}
+
+QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(ProjectProfile profile)
+{
+    const QUuid id = profile.id;
+    const quint64 generation = ++m_appSourceGenerations[id];
+    const std::optional<QString> project = projectPath(profile);
+    if (!project) {
+        m_appSourceStatuses.remove(id);
+        m_appSourceBranches.remove(id);
+        setAppSourceSelection(id, AppSourceSelection::workingCopy());
+        co_return AppSourceReading {};
+    }
+
+    QPointer<StudioViewModel> self(this);
+    const AppSourceInspector inspector(m_environment.git, m_environment.homeDirectory);
+    auto statusReading = inspector.status(*project);
+    auto branchListing = inspector.branches(*project);
+    AppSourceReading reading;
+    reading.status = co_await statusReading;
+    reading.branches = co_await branchListing;
+    if (!self)
+        co_return reading;
+
+    auto listed = [&reading](const QString &name) -> std::optional<AppSourceBranch> {
+        for (const AppSourceBranch &branch : reading.branches) {
+            if (branch.name == name)
+                return branch;
+        }
+        return std::nullopt;
+    };
+    const auto previous = m_appSourceSelections.constFind(id);
+    if (previous != m_appSourceSelections.cend() && previous->kind == AppSourceSelection::Kind::workingCopy) {
+        reading.selection = *previous;
+    } else if (previous != m_appSourceSelections.cend() && listed(previous->branch)) {
+        const AppSourceBranch branch = *listed(previous->branch);
+        reading.selection = AppSourceSelection::committed(branch.name, branch.commit);
+    } else if (reading.status && listed(reading.status->branch)) {
+        const AppSourceBranch branch = *listed(reading.status->branch);
+        reading.selection = AppSourceSelection::committed(branch.name, branch.commit);
+    }
+
+    // A newer refresh of the app supersedes this one; the app left behind keeps what it had.
+    if (generation != m_appSourceGenerations.value(id) || m_activeProfileID != id)
+        co_return reading;
+    m_appSourceBranches.insert(id, reading.branches);
+    if (reading.status)
+        m_appSourceStatuses.insert(id, *reading.status);
+    else
+        m_appSourceStatuses.remove(id);
+    setAppSourceSelection(id, reading.selection);
+    co_return reading;
+}
+
+// MARK: Website status
+
+void StudioViewModel::requestWebsiteStatusRefresh(const ProjectProfile &profile)
+{
+    if (m_refreshingWebsiteProfileIDs.contains(profile.id))
+        return;
+    refreshWebsiteStatus(profile);
+}
+
+QCoro::Task<void> StudioViewModel::refreshWebsiteStatus(ProjectProfile profile)
+{
+    auto reading = readWebsiteStatus(std::move(profile));
+    co_await reading;
+}
+
+QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsiteStatus(ProjectProfile profile)
+{
+    const QUuid id = profile.id;
+    const quint64 generation = ++m_websiteStatusGenerations[id];
+    ++m_runningWebsiteRefreshes[id];
+    if (!m_refreshingWebsiteProfileIDs.contains(id)) {
+        m_refreshingWebsiteProfileIDs.insert(id);
+        Q_EMIT refreshingWebsiteProfileIDsChanged();
+    }
+    // An empty path would make git work in the program's own folder.
+    if (!profile.webDeploy.gitCommitAndPush || profile.webDeploy.websiteRepoPath.trimmed().isEmpty()) {
+        forgetWebsiteStatus(id);
+        finishWebsiteStatusRefresh(id);
+        co_return std::nullopt;
+    }
+
+    QPointer<StudioViewModel> self(this);
+    const WebsiteRepositoryInspector inspector(m_environment.git, m_environment.homeDirectory);
+    auto inspecting = inspector.inspectPublishingDestination(profile.webDeploy, m_lifetime.token());
+    auto listing = inspector.publishingBranches(profile.webDeploy);
+    const WebsiteRepositoryStatus status = co_await inspecting;
+    const QStringList branches = co_await listing;
+    if (!self)
+        co_return status;
+    // A newer refresh of the app (or a new publishing branch) supersedes this one.
+    if (generation == m_websiteStatusGenerations.value(id) && m_activeProfileID == id) {
+        m_websiteRepositoryStatuses.insert(id, status);
+        m_websiteAvailableBranches.insert(id, branches);
+        ++m_websiteStatusesRevision;
+        Q_EMIT websiteStatusesChanged();
+    }
+    finishWebsiteStatusRefresh(id);
+    co_return status;
+}
+
+void StudioViewModel::finishWebsiteStatusRefresh(const QUuid &profileID)
+{
+    const auto running = m_runningWebsiteRefreshes.find(profileID);
+    if (running == m_runningWebsiteRefreshes.end() || --*running > 0)
+        return;
+    m_runningWebsiteRefreshes.erase(running);
+    if (m_refreshingWebsiteProfileIDs.remove(profileID))
+        Q_EMIT refreshingWebsiteProfileIDsChanged();
+}
+
+void StudioViewModel::forgetWebsiteStatus(const QUuid &profileID)
+{
+    const bool removedStatus = m_websiteRepositoryStatuses.remove(profileID) > 0;
+    const bool removedBranches = m_websiteAvailableBranches.remove(profileID) > 0;
+    if (!removedStatus && !removedBranches)
+        return;
+    ++m_websiteStatusesRevision;
+    Q_EMIT websiteStatusesChanged();
+}
+
+QString StudioViewModel::publishingBranch(const ProjectProfile &profile)
+{
+    return WebsiteRepositoryInspector::publishingBranch(profile.webDeploy);
+}
+
+QList<StudioViewModel::PublishingBranchChoice> StudioViewModel::publishingBranchChoices(
+    const ProjectProfile &profile) const
+{
+    QList<PublishingBranchChoice> choices;
+    const QStringList onOrigin = m_websiteAvailableBranches.value(profile.id);
+    for (const QString &branch : onOrigin)
+        choices.append({branch, branch});
+    const QString chosen = publishingBranch(profile);
+    if (!onOrigin.contains(chosen))
+        choices.append({chosen, chosen + QStringLiteral(" (not confirmed on origin)")});
+    return choices;
+}
+
+void StudioViewModel::setPublishingBranch(const QString &branch, const ProjectProfile &profile, ProfileStore &store)
+{
+    QString chosen = branch.trimmed();
+    if (chosen.isEmpty())
+        chosen = QStringLiteral("main");
+    if (chosen == profile.webDeploy.gitBranch)
+        return;
+    ProjectProfile changed = profile;
+    changed.webDeploy.gitBranch = chosen;
+    store.setSelectedProfile(changed);
+    // A refresh still reading the old branch must not store its status afterwards.
+    ++m_websiteStatusGenerations[profile.id];
+    if (m_websiteRepositoryStatuses.remove(profile.id) > 0) {
+        ++m_websiteStatusesRevision;
+        Q_EMIT websiteStatusesChanged();
+    }
+}
+
+// MARK: Release notes
+
+void StudioViewModel::generateReleaseNotes(const ProjectProfile &profile)
+{
+    const std::optional<QString> project = projectPath(profile);
+    if (!project)
+        return;
+    m_releaseNotesVM->setGeneratingNotes(true);
+    runReleaseNotesGeneration(*project, profile.appName, m_releaseNotesVM->targetVersion(), activeToken());
+}
+
+QCoro::Task<void> StudioViewModel::runReleaseNotesGeneration(
+    QString folder, QString appName, QString version, ActiveToken token)
+{
+    QPointer<StudioViewModel> self(this);
+    auto generating = m_environment.generateNotes(folder, appName, version);
+    const QString notes = co_await generating;
+    // Notes drafted for an app that is no longer shown would land in another app's editor.
+    if (!self || !isCurrent(token))
+        co_return;
+    if (!notes.isEmpty() && m_environment.tips->isConfigured())
+        m_environment.tips->invalidate(FeatureTip::importReleaseNotes);
+    m_releaseNotesVM->setReleaseNotesText(notes);
+    m_releaseNotesVM->setGeneratingNotes(false);
+    if (!m_isSyncingProfile)
+        saveDraft(token.profileID);
+}

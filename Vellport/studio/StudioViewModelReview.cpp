@@ -1,0 +1,261 @@
+// The release review and the hand-over to the pipeline: the checks raced against a time limit, the local test
+// check, website publishing skipped for one release, and startRelease.
+
+#include "StudioViewModel.h"
+#include "analytics/MonitoringRecorder.h"
+#include "foundation/VellportError.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+
+namespace {
+
+const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
+
+QString sentence(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+// What the review's checks found so far, shared by the checks and the time limit; whichever ends first ends the
+// review, and the checks' later findings change nothing.
+struct StudioViewModel::ReviewRace
+{
+    ReviewRace() { promise.start(); }
+    void end(bool byChecks)
+    {
+        if (ended)
+            return;
+        ended = true;
+        checksFinished = byChecks;
+        promise.finish();
+    }
+
+    ReleaseReviewFindings findings;
+    ReleaseReviewFindings::Phase phase = ReleaseReviewFindings::Phase::feedAndNotary;
+    bool ended = false;
+    bool checksFinished = false;
+    QPromise<void> promise;
+};
+
+QCoro::Task<void> StudioViewModel::reviewRelease(ProjectProfile profile)
+{
+    if (m_skippedWebsiteProfileID == profile.id)
+        setSkippedWebsiteProfileID(std::nullopt);
+    QPointer<StudioViewModel> self(this);
+    auto checking = runReviewChecks(profile);
+    const ReleasePreFlightCheck check = co_await checking;
+    if (self)
+        setPreFlightCheck(check);
+}
+
+QCoro::Task<ReleasePreFlightCheck> StudioViewModel::runReviewChecks(ProjectProfile profile)
+{
+    auto race = std::make_shared<ReviewRace>();
+    QFuture<void> ended = race->promise.future();
+    CancellationSource limit;
+    performReviewChecks(profile, race);
+    limitReview(race, limit.token());
+    QPointer<StudioViewModel> self(this);
+    co_await ended;
+    limit.cancel();
+    ReleaseReviewFindings findings = race->findings;
+    if (!race->checksFinished)
+        findings.timedOutIn = race->phase;
+    if (!self)
+        co_return ReleasePreFlightCheck {};
+    co_return ReleaseReviewBuilder::releaseCheck(reviewInput(profile, findings));
+}
+
+QCoro::Task<void> StudioViewModel::limitReview(std::shared_ptr<ReviewRace> race, CancellationToken cancel)
+{
+    std::shared_ptr<Clock> clock = m_environment.clock;
+    try {
+        auto waiting = clock->sleep(reviewTimeLimit, cancel);
+        co_await waiting;
+    } catch (const CancellationError &) {
+        co_return;
+    }
+    race->end(false);
+}
+
+QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, std::shared_ptr<ReviewRace> race)
+{
+    QPointer<StudioViewModel> self(this);
+    const bool skipped = m_skippedWebsiteProfileID == profile.id;
+
+    // The update feed and the notary credentials, side by side.
+    setReleaseReviewPhase(feedAndNotaryPhase);
+    race->phase = ReleaseReviewFindings::Phase::feedAndNotary;
+    std::optional<QCoro::Task<qint64>> feedCheck;
+    if (!skipped && !profile.sparkle.appcastPath.isEmpty() && m_environment.nextAllowedBuild)
+        feedCheck = m_environment.nextAllowedBuild(profile);
+    std::optional<QCoro::Task<NotaryTestState>> notaryCheck;
+    if (profile.notarization.signingIdentity.contains(kDeveloperIDApplication))
+        notaryCheck = m_signingVM->verifyNotaryCredentials(profile);
+    if (feedCheck) {
+        ReleaseReviewFindings::Feed feed;
+        try {
+            feed.nextAllowedBuild = co_await *feedCheck;
+        } catch (const std::exception &error) {
+            feed.failure = sentence(error);
+        }
+        race->findings.feed = feed;
+    }
+    if (notaryCheck) {
+        const NotaryTestState state = co_await *notaryCheck;
+        if (!self)
+            co_return;
+        // A check that another one replaced meanwhile reports idle; the state then shown counts only when it
+        // was made for this app and identity.
+        race->findings.notary = state.isIdle() ? m_signingVM->notaryTestStatus(profile) : state;
+    }
+    if (!self || race->ended)
+        co_return;
+
+    // The app source and the website repository, side by side.
+    setReleaseReviewPhase(sourceAndWebsitePhase);
+    race->phase = ReleaseReviewFindings::Phase::sourceAndWebsite;
+    auto sourceReading = readAppSource(profile);
+    std::optional<QCoro::Task<std::optional<WebsiteRepositoryStatus>>> websiteReading;
+    if (!skipped && profile.webDeploy.gitCommitAndPush && websiteRepositoryExists(profile))
+        websiteReading = readWebsiteStatus(profile);
+    const AppSourceReading source = co_await sourceReading;
+    std::optional<WebsiteRepositoryStatus> website;
+    if (websiteReading)
+        website = co_await *websiteReading;
+    if (!self)
+        co_return;
+    race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection};
+    if (website) {
+        race->findings.website = ReleaseReviewFindings::Website {
+            website->publishingBranch, website->blocker, website->changedFileCount, website->excludedCommitCount};
+    }
+    if (!race->ended)
+        setPreFlightSource(source.status, source.branches, source.selection);
+    race->end(true);
+}
+
+QCoro::Task<ReleasePreFlightCheck> StudioViewModel::buildLocalTestCheck(ProjectProfile profile)
+{
+    QPointer<StudioViewModel> self(this);
+    std::optional<QString> xcodeProblem;
+    try {
+        auto validating = m_environment.validateXcode();
+        co_await validating;
+    } catch (const std::exception &error) {
+        xcodeProblem = sentence(error);
+    }
+    if (!self)
+        co_return ReleasePreFlightCheck {};
+    co_return ReleaseReviewBuilder::localTestCheck(reviewInput(profile, {}), xcodeProblem);
+}
+
+QCoro::Task<void> StudioViewModel::skipWebsitePublishingForRelease(ProjectProfile profile)
+{
+    if (m_isWebsiteRecoveryRunning || m_activeProfileID != profile.id)
+        co_return;
+    setWebsiteRecoveryRunning(true);
+    setSkippedWebsiteProfileID(m_skippedWebsiteProfileID == profile.id ? std::nullopt : std::optional(profile.id));
+    auto reviewing = reviewAfterRecovery(profile);
+    co_await reviewing;
+}
+
+QCoro::Task<void> StudioViewModel::reviewAfterRecovery(ProjectProfile profile)
+{
+    QPointer<StudioViewModel> self(this);
+    auto checking = runReviewChecks(profile);
+    const ReleasePreFlightCheck check = co_await checking;
+    if (!self)
+        co_return;
+    setPreFlightCheck(check);
+    setWebsiteRecoveryRunning(false);
+}
+
+QCoro::Task<void> StudioViewModel::reviewWebsiteChanges(ProjectProfile profile)
+{
+    auto loading = m_websiteChangeReview->load(profile.webDeploy);
+    co_await loading;
+}
+
+QCoro::Task<void> StudioViewModel::commitWebsiteChanges(ProjectProfile profile)
+{
+    if (m_isWebsiteRecoveryRunning)
+        co_return;
+    setWebsiteRecoveryRunning(true);
+    QPointer<StudioViewModel> self(this);
+    auto committing = m_websiteChangeReview->commit(profile.webDeploy);
+    co_await committing;
+    if (!self)
+        co_return;
+    auto refreshing = refreshWebsiteStatus(profile);
+    co_await refreshing;
+    if (!self)
+        co_return;
+    auto reviewing = reviewAfterRecovery(profile);
+    co_await reviewing;
+}
+
+void StudioViewModel::setStartReleaseError(const QString &error)
+{
+    if (m_startReleaseError == error)
+        return;
+    m_startReleaseError = error;
+    Q_EMIT startReleaseErrorChanged();
+}
+
+bool StudioViewModel::startRelease(const ProjectProfile &profile, ReleasePipeline &pipeline,
+    const AppSourceSelection &selection, ReleasePipeline::Kind kind)
+{
+    // Emptying the log would wipe the run in progress; the pipeline would ignore the start anyway.
+    if (pipeline.isRunning())
+        return false;
+    const std::optional<QString> project = projectPath(profile);
+    if (!project) {
+        setStartReleaseError(QStringLiteral("Link ") + profile.appName
+            + QStringLiteral(" to its Xcode project or workspace before shipping."));
+        return false;
+    }
+    // The selected app can change while a review is open; its review, source and branch belong to its own app.
+    const std::optional<ReleasePreFlightCheck> &check
+        = kind == ReleasePipeline::Kind::localTestBuild ? m_localTestCheck : m_preFlightCheck;
+    if (check && check->profileID && *check->profileID != profile.id) {
+        setStartReleaseError(QStringLiteral("This release check was made for another app. Review ") + profile.appName
+            + QStringLiteral(" again before shipping it."));
+        return false;
+    }
+
+    const Draft values = editorValues(profile);
+    const QString scheme = releaseScheme(profile);
+    m_environment.guides->closeDeveloperIDGuide();
+    m_environment.guides->closeAppPasswordGuide();
+    const std::shared_ptr<MonitoringRecorder> monitoring = pipeline.monitoring();
+    if (monitoring && !profile.webDeploy.websiteRepoPath.isEmpty() && !profile.sparkle.appcastPath.isEmpty()
+        && !profile.notarization.signingIdentity.isEmpty())
+        monitoring->captureAllowed(QStringLiteral("project_setup_completed"), {});
+    pipeline.clearLogs();
+    setConsoleExpanded(true);
+
+    ProjectProfile effective = profile;
+    AppSourceSelection source = selection;
+    if (kind == ReleasePipeline::Kind::localTestBuild) {
+        effective.notarization.enabled = false;
+        effective.webDeploy.websiteRepoPath.clear();
+        effective.webDeploy.gitCommitAndPush = false;
+        effective.sparkle.appcastPath.clear();
+        source = AppSourceSelection::workingCopy();
+    } else if (m_skippedWebsiteProfileID == profile.id) {
+        effective.webDeploy.websiteRepoPath.clear();
+        effective.webDeploy.gitCommitAndPush = false;
+        effective.sparkle.appcastPath.clear();
+    }
+    pipeline.start(
+        *project, source, scheme, values.targetVersion, values.targetBuild, values.releaseNotesText, effective, kind);
+    if (m_skippedWebsiteProfileID == profile.id)
+        setSkippedWebsiteProfileID(std::nullopt);
+    setStartReleaseError({});
+    return true;
+}

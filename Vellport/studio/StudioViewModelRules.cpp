@@ -1,0 +1,161 @@
+// The studio's read-only rules: the status mark of each step, each app's readiness line, the scheme a release
+// builds, and the review built at once from the app's settings.
+
+#include "ReleaseReviewBuilder.h"
+#include "StudioViewModel.h"
+#include "tools/VersionManager.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
+
+} // namespace
+
+WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfile &profile) const
+{
+    switch (step) {
+    case StudioStep::xcodeScheme:
+        return m_selectedScheme.isEmpty() ? WizardStepStatus::incomplete() : WizardStepStatus::complete();
+    case StudioStep::codeSigning: {
+        const QString &identity = profile.notarization.signingIdentity;
+        if (identity.isEmpty())
+            return WizardStepStatus::incomplete();
+        if (!identity.contains(QStringLiteral("Developer ID")))
+            return WizardStepStatus::complete();
+        const NotaryTestState state = m_signingVM->notaryTestStatus(profile);
+        if (state.isFailure())
+            return WizardStepStatus::warning(state.message);
+        if (state.isSuccess())
+            return WizardStepStatus::complete();
+        return WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping"));
+    }
+    case StudioStep::dmgPresentation:
+        return WizardStepStatus::complete();
+    case StudioStep::releaseNotes:
+        return m_releaseNotesVM->targetVersion().isEmpty() || m_releaseNotesVM->releaseNotesText().trimmed().isEmpty()
+            ? WizardStepStatus::incomplete()
+            : WizardStepStatus::complete();
+    case StudioStep::sparkle:
+        return isSparkleConfigured(profile) ? WizardStepStatus::complete() : WizardStepStatus::incomplete();
+    case StudioStep::githubRelease:
+        if (websiteRepositoryExists(profile))
+            return WizardStepStatus::complete();
+        return !profile.githubRelease.enabled || profile.githubRelease.repoOwnerAndName.isEmpty()
+            ? WizardStepStatus::incomplete()
+            : WizardStepStatus::complete();
+    case StudioStep::distributionSuccess:
+        return WizardStepStatus::complete();
+    case StudioStep::fullOverview:
+        break;
+    }
+    return WizardStepStatus::incomplete();
+}
+
+bool StudioViewModel::websiteRepositoryExists(const ProjectProfile &profile) const
+{
+    const QString &path = profile.webDeploy.websiteRepoPath;
+    return !path.isEmpty() && QFileInfo(expandTilde(path)).isDir();
+}
+
+bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
+{
+    return m_sparkleVM->hasSparklePrivKey() && m_sparkleVM->updaterFileURL(profile).has_value();
+}
+
+ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile) const
+{
+    const std::optional<QString> project = projectPath(profile);
+    const auto status = m_profileFileStatuses.constFind(profile.id);
+    const bool projectFound
+        = project && (status != m_profileFileStatuses.cend() ? status->projectExists : QFileInfo::exists(*project));
+    if (!projectFound) {
+        return {StudioColor::red, QStringLiteral("Project Missing"),
+            QStringLiteral("Vellport can't find this app's Xcode project. Relink it before shipping a release.")};
+    }
+    const QString &identity = profile.notarization.signingIdentity;
+    if (identity.isEmpty()) {
+        return {StudioColor::orange, QStringLiteral("Choose Signing"),
+            QStringLiteral("No signing certificate is chosen. Pick one in Signing & Notarization.")};
+    }
+    if (!identity.contains(kDeveloperIDApplication)) {
+        return {StudioColor::accent, QStringLiteral("Local Testing"),
+            QStringLiteral("Signed for this Mac only. Choose a Developer ID Application certificate to ship to other "
+                           "Macs.")};
+    }
+    if (!websiteRepositoryExists(profile) || !profile.webDeploy.gitCommitAndPush) {
+        return {StudioColor::accent, QStringLiteral("Signing Set"),
+            QStringLiteral("Signed with Developer ID. Link a website repository in Distribution to publish releases.")};
+    }
+    if (!isSparkleConfigured(profile)) {
+        return {StudioColor::accent, QStringLiteral("Website Linked"),
+            QStringLiteral("Releases are published to the website. Set up Sparkle so installed copies find them.")};
+    }
+    return {StudioColor::green, QStringLiteral("Ready to Ship"),
+        QStringLiteral("Developer ID signing, website publishing and Sparkle updates are set up.")};
+}
+
+QString StudioViewModel::releaseScheme(const ProjectProfile &profile) const
+{
+    // Another app's scheme list is not known here; its draft keeps the scheme chosen for it.
+    const bool active = m_activeProfileID == profile.id;
+    const QString studioScheme = active ? m_selectedScheme : m_drafts.value(profile.id).selectedScheme;
+    const QStringList listed = active ? m_availableSchemes : QStringList();
+    if (!studioScheme.isEmpty() && (listed.isEmpty() || listed.contains(studioScheme)))
+        return studioScheme;
+    if (profile.selectedScheme && !profile.selectedScheme->isEmpty())
+        return *profile.selectedScheme;
+    return profile.appName;
+}
+
+ReleasePreFlightCheck StudioViewModel::buildReleasePreFlightCheck(const ProjectProfile &profile) const
+{
+    return ReleaseReviewBuilder::releaseCheck(reviewInput(profile, {}));
+}
+
+ReleaseReviewInput StudioViewModel::reviewInput(
+    const ProjectProfile &profile, const ReleaseReviewFindings &findings) const
+{
+    ReleaseReviewInput input;
+    input.profile = profile;
+    input.projectPath = projectPath(profile);
+    const auto status = m_profileFileStatuses.constFind(profile.id);
+    input.projectExists = input.projectPath
+        && (status != m_profileFileStatuses.cend() ? status->projectExists : QFileInfo::exists(*input.projectPath));
+    input.scheme = releaseScheme(profile);
+    input.availableSchemes = m_activeProfileID == profile.id ? m_availableSchemes : QStringList();
+
+    const Draft values = editorValues(profile);
+    input.targetVersion = values.targetVersion;
+    input.targetBuild = values.targetBuild;
+    input.releaseNotesText = values.releaseNotesText;
+    VersionInfo info;
+    info.currentVersion = ReleaseNotesViewModel::initialVersion;
+    info = m_profileVersionInfos.value(profile.id, info);
+    input.versionValidation = VersionManager::validate(info, input.targetVersion, input.targetBuild);
+
+    input.notary = findings.notary.value_or(m_signingVM->notaryTestStatus(profile));
+    input.isSparkleConfigured = isSparkleConfigured(profile);
+    input.websiteFolderExists = websiteRepositoryExists(profile);
+    const DMGDesignConfig &design = profile.dmgDesign;
+    if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {
+        input.customBackgroundReadable
+            = design.backgroundPath && QImageReader(expandTilde(*design.backgroundPath)).canRead();
+    }
+    input.websitePublishingSkipped = m_skippedWebsiteProfileID == profile.id;
+    input.findings = findings;
+    return input;
+}
+
+StudioViewModel::Draft StudioViewModel::editorValues(const ProjectProfile &profile) const
+{
+    if (m_activeProfileID == profile.id) {
+        return {m_releaseNotesVM->targetVersion(), m_releaseNotesVM->targetBuild(),
+            m_releaseNotesVM->releaseNotesText(), m_selectedScheme};
+    }
+    return m_drafts.value(profile.id,
+        Draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
+            ReleaseNotesViewModel::initialNotes, profile.selectedScheme.value_or(QString())});
+}

@@ -1,0 +1,279 @@
+#include "ReleaseReviewBuilder.h"
+#include "StudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An app with a project on disk and nothing else set up, at version 1.2.0 build 12 with notes.
+ReleaseReviewInput plainApp()
+{
+    ReleaseReviewInput input;
+    input.profile = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"));
+    input.profile.sourceProjectPath = QStringLiteral("/p/Orbit.xcodeproj");
+    input.projectPath = QStringLiteral("/p/Orbit.xcodeproj");
+    input.projectExists = true;
+    input.scheme = QStringLiteral("Orbit");
+    input.availableSchemes = {QStringLiteral("Orbit")};
+    input.targetVersion = QStringLiteral("1.2.0");
+    input.targetBuild = 12;
+    input.releaseNotesText = QStringLiteral("# What's New\n\n- Faster sync");
+    return input;
+}
+
+// A published Developer ID app: notarized, website publishing and Sparkle set up.
+ReleaseReviewInput publishedApp()
+{
+    ReleaseReviewInput input = plainApp();
+    input.profile.notarization.signingIdentity = kDeveloperID;
+    input.profile.notarization.enabled = true;
+    input.profile.webDeploy.websiteRepoPath = QStringLiteral("/site");
+    input.profile.webDeploy.gitCommitAndPush = true;
+    input.profile.sparkle.appcastPath = QStringLiteral("/site/downloads/appcast.xml");
+    input.websiteFolderExists = true;
+    input.isSparkleConfigured = true;
+    input.notary = NotaryTestState::success(QStringLiteral("Connected to Apple Notary ('P' active in Keychain)"));
+    return input;
+}
+
+TEST(ReleaseReviewBuilder, APlainAppIsBuiltLocallyWithWarningsAndSkips)
+{
+    const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(plainApp());
+    EXPECT_EQ(check.targetVersion, QStringLiteral("1.2.0"));
+    EXPECT_EQ(check.targetBuild, 12);
+    const QList<QPair<qint64, ReleasePreFlightStatus>> expected {
+        {ReleaseReviewBuilder::schemeItem, ReleasePreFlightStatus::ready},
+        {ReleaseReviewBuilder::signingItem, ReleasePreFlightStatus::warning},
+        {ReleaseReviewBuilder::notarizationItem, ReleasePreFlightStatus::skipped},
+        {ReleaseReviewBuilder::diskImageItem, ReleasePreFlightStatus::ready},
+        {ReleaseReviewBuilder::versionItem, ReleasePreFlightStatus::ready},
+        {ReleaseReviewBuilder::notesItem, ReleasePreFlightStatus::ready},
+        {ReleaseReviewBuilder::updatesItem, ReleasePreFlightStatus::skipped},
+        {ReleaseReviewBuilder::gitHubItem, ReleasePreFlightStatus::skipped},
+        {ReleaseReviewBuilder::websiteItem, ReleasePreFlightStatus::skipped},
+    };
+    ASSERT_EQ(check.items.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(check.items[i].id, expected[i].first);
+        EXPECT_EQ(check.items[i].status, expected[i].second) << check.items[i].headline.toStdString();
+        EXPECT_EQ(check.items[i].stepNumber, rawValue(check.items[i].step));
+        EXPECT_EQ(check.items[i].stepTitle, shortTitle(check.items[i].step));
+        EXPECT_EQ(check.items[i].icon, symbolName(check.items[i].step));
+        EXPECT_FALSE(check.items[i].headline.isEmpty());
+        EXPECT_FALSE(check.items[i].explanation.isEmpty());
+    }
+    EXPECT_FALSE(check.hasBlockers());
+}
+
+TEST(ReleaseReviewBuilder, APublishedAppReviewedWithoutFindingsIsReady)
+{
+    const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(publishedApp());
+    EXPECT_TRUE(check.warnings().isEmpty()) << check.warnings().first().headline.toStdString();
+    EXPECT_FALSE(check.hasBlockers());
+    EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::notarizationItem).headline,
+        QStringLiteral("Apple Notary credentials verified"));
+}
+
+TEST(ReleaseReviewBuilder, ProjectAndSchemeFindings)
+{
+    ReleaseReviewInput input = plainApp();
+    input.projectExists = false;
+    ReleasePreFlightItem scheme
+        = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::schemeItem);
+    EXPECT_EQ(scheme.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(scheme.headline, QStringLiteral("Xcode project not found"));
+
+    input.projectPath.reset();
+    scheme = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::schemeItem);
+    EXPECT_EQ(scheme.headline, QStringLiteral("No Xcode project linked"));
+
+    input = plainApp();
+    input.scheme = QStringLiteral("Gone");
+    input.availableSchemes = {QStringLiteral("Orbit"), QStringLiteral("OrbitKit")};
+    scheme = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::schemeItem);
+    EXPECT_EQ(scheme.status, ReleasePreFlightStatus::warning);
+    EXPECT_TRUE(scheme.explanation.contains(QStringLiteral("Orbit, OrbitKit")));
+}
+
+TEST(ReleaseReviewBuilder, SigningAndNotaryFindings)
+{
+    struct Case
+    {
+        const char *name;
+        QString identity;
+        bool notarize;
+        NotaryTestState notary;
+        ReleasePreFlightStatus signing;
+        ReleasePreFlightStatus notarization;
+        const char *notarizationHeadline;
+    };
+    const Case cases[] = {
+        {"ad hoc", QStringLiteral("-"), false, {}, ReleasePreFlightStatus::warning, ReleasePreFlightStatus::skipped,
+            "Notarization skipped"},
+        {"development", QStringLiteral("Apple Development: me (DEV0000001)"), false, {},
+            ReleasePreFlightStatus::warning, ReleasePreFlightStatus::skipped, "Notarization skipped"},
+        {"development with notarization on", QStringLiteral("Apple Development: me (DEV0000001)"), true, {},
+            ReleasePreFlightStatus::warning, ReleasePreFlightStatus::warning,
+            "Notarization needs a Developer ID certificate"},
+        {"Developer ID, notarization off", kDeveloperID, false, {}, ReleasePreFlightStatus::ready,
+            ReleasePreFlightStatus::warning, "Notarization is off"},
+        {"not verified yet", kDeveloperID, true, NotaryTestState::idle(), ReleasePreFlightStatus::ready,
+            ReleasePreFlightStatus::warning, "Apple Notary credentials not verified"},
+        {"rejected", kDeveloperID, true, NotaryTestState::failure(QStringLiteral("Error: HTTP status code: 401")),
+            ReleasePreFlightStatus::ready, ReleasePreFlightStatus::blocker, "Apple rejected the notary credentials"},
+        {"no stored profile", kDeveloperID, true,
+            NotaryTestState::failure(QStringLiteral("No Keychain password item found for profile: P")),
+            ReleasePreFlightStatus::ready, ReleasePreFlightStatus::blocker, "Notary credentials not found"},
+        {"offline", kDeveloperID, true,
+            NotaryTestState::failure(QStringLiteral("The Internet connection appears to be offline.")),
+            ReleasePreFlightStatus::ready, ReleasePreFlightStatus::warning,
+            "Apple's notary service could not be reached"},
+        {"unknown failure", kDeveloperID, true, NotaryTestState::failure(QStringLiteral("  something odd\n")),
+            ReleasePreFlightStatus::ready, ReleasePreFlightStatus::blocker, "Apple Notary credentials failed"},
+    };
+    for (const Case &c : cases) {
+        ReleaseReviewInput input = plainApp();
+        input.profile.notarization.signingIdentity = c.identity;
+        input.profile.notarization.enabled = c.notarize;
+        input.notary = c.notary;
+        const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
+        EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::signingItem).status, c.signing) << c.name;
+        const ReleasePreFlightItem notarization = itemWithID(check, ReleaseReviewBuilder::notarizationItem);
+        EXPECT_EQ(notarization.status, c.notarization) << c.name;
+        EXPECT_EQ(notarization.headline, QString::fromUtf8(c.notarizationHeadline)) << c.name;
+    }
+    ReleaseReviewInput unknown = plainApp();
+    unknown.profile.notarization.signingIdentity = kDeveloperID;
+    unknown.profile.notarization.enabled = true;
+    unknown.notary = NotaryTestState::failure(QStringLiteral("  something odd\n"));
+    EXPECT_EQ(
+        itemWithID(ReleaseReviewBuilder::releaseCheck(unknown), ReleaseReviewBuilder::notarizationItem).explanation,
+        QStringLiteral("something odd"));
+}
+
+TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
+{
+    ReleaseReviewInput input = plainApp();
+    input.versionValidation.severity = VersionValidation::Severity::blocker;
+    input.versionValidation.title = QStringLiteral("Build already shipped");
+    input.versionValidation.message = QStringLiteral("Use build 13.");
+    input.versionValidation.recommendedBuild = 13;
+    input.releaseNotesText = QStringLiteral("  # What's New \n\n");
+    input.customBackgroundReadable = false;
+    input.profile.dmgDesign.backgroundPath = QStringLiteral("/art/gone.png");
+    const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
+    const ReleasePreFlightItem version = itemWithID(check, ReleaseReviewBuilder::versionItem);
+    EXPECT_EQ(version.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(version.headline, QStringLiteral("Build already shipped"));
+    EXPECT_EQ(version.recommendedBuild, 13);
+    EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::notesItem).headline, QStringLiteral("Release notes are empty"));
+    EXPECT_TRUE(
+        itemWithID(check, ReleaseReviewBuilder::diskImageItem).explanation.contains(QStringLiteral("gone.png")));
+
+    input.targetVersion = QStringLiteral("  ");
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).headline,
+        QStringLiteral("No version set"));
+}
+
+TEST(ReleaseReviewBuilder, UpdateFeedFindings)
+{
+    ReleaseReviewInput input = publishedApp();
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem).headline,
+        QStringLiteral("Sparkle updates set up"));
+
+    input.findings.feed = ReleaseReviewFindings::Feed {std::nullopt, 13};
+    ReleasePreFlightItem updates
+        = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(updates.explanation,
+        QStringLiteral("Build 12 has already been published or is too low. Use build 13 or higher."));
+    EXPECT_EQ(updates.recommendedBuild, 13);
+
+    input.targetBuild = 13;
+    updates = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::ready);
+    EXPECT_EQ(updates.headline, QStringLiteral("Update feed checked"));
+
+    input.findings.feed = ReleaseReviewFindings::Feed {
+        QStringLiteral("The published update feed is unavailable (404). Restore it before releasing."), std::nullopt};
+    updates = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(updates.explanation,
+        QStringLiteral("The published update feed is unavailable (404). Restore it before releasing."));
+
+    input.isSparkleConfigured = false;
+    input.findings.feed.reset();
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem).status,
+        ReleasePreFlightStatus::warning);
+}
+
+TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
+{
+    ReleaseReviewInput input = publishedApp();
+    input.websiteFolderExists = false;
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem).status,
+        ReleasePreFlightStatus::blocker);
+
+    input = publishedApp();
+    input.findings.website = ReleaseReviewFindings::Website {QStringLiteral("main"),
+        QStringLiteral("Website repository has no origin remote. Configure one before shipping."), 0, std::nullopt};
+    ReleasePreFlightItem website
+        = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
+    EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(
+        website.explanation, QStringLiteral("Website repository has no origin remote. Configure one before shipping."));
+
+    input.websitePublishingSkipped = true;
+    const ReleasePreFlightCheck skipped = ReleaseReviewBuilder::releaseCheck(input);
+    EXPECT_EQ(itemWithID(skipped, ReleaseReviewBuilder::websiteItem).status, ReleasePreFlightStatus::skipped);
+    EXPECT_EQ(itemWithID(skipped, ReleaseReviewBuilder::updatesItem).status, ReleasePreFlightStatus::skipped);
+    EXPECT_FALSE(skipped.hasBlockers());
+
+    input = publishedApp();
+    input.findings.website = ReleaseReviewFindings::Website {QStringLiteral("gh-pages"), std::nullopt, 2, 1};
+    website = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
+    EXPECT_EQ(website.status, ReleasePreFlightStatus::ready);
+    EXPECT_EQ(website.headline, QStringLiteral("Publishing to origin/gh-pages"));
+
+    input.profile.webDeploy.gitCommitAndPush = false;
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem).status,
+        ReleasePreFlightStatus::warning);
+}
+
+TEST(ReleaseReviewBuilder, AppSourceAndTimeOutItemsAppearOnlyFromTheReview)
+{
+    ReleaseReviewInput input = plainApp();
+    EXPECT_FALSE(hasItem(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::appSourceItem));
+    EXPECT_FALSE(hasItem(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::timeOutItem));
+
+    AppSourceStatus status {QStringLiteral("main"), QStringLiteral("abc1234"), QString(40, QLatin1Char('a')),
+        {QStringLiteral("A.swift"), QStringLiteral("B.swift")}};
+    input.findings.source = ReleaseReviewFindings::Source {status, AppSourceSelection::workingCopy()};
+    ReleasePreFlightItem source
+        = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::appSourceItem);
+    EXPECT_EQ(source.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(source.headline, QStringLiteral("Building 2 uncommitted changes"));
+
+    input.findings.source->selection
+        = AppSourceSelection::committed(QStringLiteral("release"), QStringLiteral("0123456789abcdef"));
+    source = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::appSourceItem);
+    EXPECT_EQ(source.status, ReleasePreFlightStatus::ready);
+    EXPECT_EQ(source.headline, QStringLiteral("Building a clean snapshot of release"));
+    EXPECT_TRUE(source.explanation.contains(QStringLiteral("0123456 ")));
+
+    input.findings.source->status.reset();
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::appSourceItem).headline,
+        QStringLiteral("Building the current project files"));
+
+    for (auto [phase, step] : {std::pair {ReleaseReviewFindings::Phase::feedAndNotary, StudioStep::sparkle},
+             std::pair {ReleaseReviewFindings::Phase::sourceAndWebsite, StudioStep::githubRelease}}) {
+        input.findings.timedOutIn = phase;
+        const ReleasePreFlightItem timeOut
+            = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::timeOutItem);
+        EXPECT_EQ(timeOut.status, ReleasePreFlightStatus::warning);
+        EXPECT_EQ(timeOut.step, step);
+        EXPECT_EQ(timeOut.headline, QStringLiteral("Release check timed out"));
+    }
+}
+
+} // namespace

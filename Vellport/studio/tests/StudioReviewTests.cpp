@@ -1,0 +1,289 @@
+// The release review raced against its time limit, the local test check, skipping website publishing and the
+// hand-over of a release to the pipeline.
+
+#include "AwaitTask.h"
+#include "StudioTestSupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StudioReview, ChecksTheFeedAndNotaryThenTheSourceAndPublishesTheCheck)
+{
+    SigningTools tools;
+    tools.xcrun(QStringLiteral("exit 0"));
+    Studio fixture;
+    appRepository(*fixture.git);
+    fixture.nextAllowedBuild = 13;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    fixture.select(orbit);
+    fixture.answerScans();
+    fixture.edit(QStringLiteral("1.3.0"), 12, QStringLiteral("# Sync"));
+
+    QStringList phases;
+    QObject::connect(
+        &studio, &StudioViewModel::releaseReviewPhaseChanged, [&] { phases.append(studio.releaseReviewPhase()); });
+    awaitTask(studio.reviewRelease(orbit));
+
+    EXPECT_EQ(phases, (QStringList {StudioViewModel::feedAndNotaryPhase, StudioViewModel::sourceAndWebsitePhase}));
+    ASSERT_TRUE(studio.preFlightCheck());
+    const ReleasePreFlightCheck &check = *studio.preFlightCheck();
+    EXPECT_EQ(check.profileID, orbit.id);
+    EXPECT_EQ(check.targetBuild, 12);
+    EXPECT_EQ(fixture.feedChecks, 1);
+    const ReleasePreFlightItem updates = itemWithID(check, ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(updates.recommendedBuild, 13);
+    EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::notarizationItem).status, ReleasePreFlightStatus::ready);
+    EXPECT_TRUE(hasItem(check, ReleaseReviewBuilder::appSourceItem));
+    EXPECT_FALSE(hasItem(check, ReleaseReviewBuilder::timeOutItem));
+    EXPECT_EQ(tools.arguments().last(), QStringLiteral("JM_DBOFBHGY"));
+    // The sheet's source box shows what the review read.
+    ASSERT_TRUE(studio.preFlightSourceStatus());
+    EXPECT_EQ(studio.preFlightSourceStatus()->branch, QStringLiteral("main"));
+    EXPECT_EQ(studio.preFlightSourceSelection(), AppSourceSelection::committed(QStringLiteral("main"), kCommit));
+    EXPECT_EQ(studio.preFlightSourceBranches().size(), 1);
+}
+
+TEST(StudioReview, TheTimeLimitWinsOverAFeedCheckThatNeverAnswers)
+{
+    Studio fixture;
+    fixture.gatedFeeds = true;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.signingIdentity = QStringLiteral("-");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+
+    auto review = studio.reviewRelease(orbit);
+    ASSERT_TRUE(settle([&] { return fixture.clock->sleeperCount() > 0 && fixture.feeds.count() == 1; }));
+    EXPECT_FALSE(review.isReady());
+    fixture.clock->advance(29.9);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(review.isReady());
+    fixture.clock->advance(0.1);
+    awaitTask(std::move(review));
+
+    ASSERT_TRUE(studio.preFlightCheck());
+    const ReleasePreFlightItem timeOut = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::timeOutItem);
+    EXPECT_EQ(timeOut.step, StudioStep::sparkle);
+    EXPECT_TRUE(timeOut.explanation.contains(QStringLiteral("the update feed and Apple Notary credentials")));
+    EXPECT_EQ(studio.releaseReviewPhase(), StudioViewModel::feedAndNotaryPhase);
+
+    // The feed answers late: nothing changes, and the source phase never starts.
+    const qsizetype gitCalls = fixture.git->calls.size();
+    fixture.feeds.answer(0, 99);
+    drainWork();
+    EXPECT_TRUE(hasItem(*studio.preFlightCheck(), ReleaseReviewBuilder::timeOutItem));
+    EXPECT_EQ(studio.releaseReviewPhase(), StudioViewModel::feedAndNotaryPhase);
+    EXPECT_EQ(fixture.git->calls.size(), gitCalls);
+}
+
+TEST(StudioReview, TheTimeLimitCanAlsoWinWhileTheSourceIsRead)
+{
+    Studio fixture;
+    fixture.git->gated = true;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    auto review = studio.reviewRelease(fixture.orbit);
+    ASSERT_TRUE(settle([&] { return fixture.git->gate.count() > 0; }));
+    EXPECT_EQ(studio.releaseReviewPhase(), StudioViewModel::sourceAndWebsitePhase);
+    fixture.clock->advance(30);
+    awaitTask(std::move(review));
+    const ReleasePreFlightItem timeOut = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::timeOutItem);
+    EXPECT_EQ(timeOut.step, StudioStep::githubRelease);
+    EXPECT_FALSE(hasItem(*studio.preFlightCheck(), ReleaseReviewBuilder::appSourceItem));
+}
+
+TEST(StudioReview, AFeedThatCannotBeReadBlocksWithItsSentence)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    fixture.feedFailure
+        = QStringLiteral("The published update feed is unavailable (404). Restore it before releasing.");
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    fixture.select(orbit);
+    awaitTask(studio.reviewRelease(orbit));
+    const ReleasePreFlightItem updates = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(updates.explanation, *fixture.feedFailure);
+}
+
+TEST(StudioReview, SkippingWebsitePublishingTogglesForTheActiveAppAndReviewsAgain)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    fixture.select(orbit);
+
+    // Only the active app, and never while another recovery action runs.
+    awaitTask(studio.skipWebsitePublishingForRelease(fixture.comet));
+    EXPECT_FALSE(studio.skippedWebsiteProfileID());
+
+    QSignalSpy recovery(&studio, &StudioViewModel::isWebsiteRecoveryRunningChanged);
+    awaitTask(studio.skipWebsitePublishingForRelease(orbit));
+    EXPECT_EQ(studio.skippedWebsiteProfileID(), orbit.id);
+    EXPECT_EQ(recovery.count(), 2);
+    EXPECT_FALSE(studio.isWebsiteRecoveryRunning());
+    ASSERT_TRUE(studio.preFlightCheck());
+    EXPECT_EQ(itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem).status,
+        ReleasePreFlightStatus::skipped);
+    // With website publishing skipped the feed is not checked.
+    EXPECT_EQ(fixture.feedChecks, 0);
+
+    awaitTask(studio.skipWebsitePublishingForRelease(orbit));
+    EXPECT_FALSE(studio.skippedWebsiteProfileID());
+    EXPECT_EQ(fixture.feedChecks, 1);
+
+    // A new review of the app forgets its skip.
+    awaitTask(studio.skipWebsitePublishingForRelease(orbit));
+    awaitTask(studio.reviewRelease(orbit));
+    EXPECT_FALSE(studio.skippedWebsiteProfileID());
+}
+
+TEST(StudioReview, LocalTestCheckReportsXcodeAndBypassesPublishing)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    ReleasePreFlightCheck check = awaitTask(studio.buildLocalTestCheck(fixture.orbit));
+    EXPECT_EQ(check.profileID, fixture.orbit.id);
+    EXPECT_FALSE(check.hasBlockers());
+    EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::xcodeItem).status, ReleasePreFlightStatus::ready);
+    EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::publishingItem).status, ReleasePreFlightStatus::skipped);
+    EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::notarizationItem).status, ReleasePreFlightStatus::skipped);
+
+    fixture.xcodeProblem = QStringLiteral("Xcode Command Line Tools are selected instead of Xcode.");
+    check = awaitTask(studio.buildLocalTestCheck(fixture.orbit));
+    const ReleasePreFlightItem xcode = itemWithID(check, ReleaseReviewBuilder::xcodeItem);
+    EXPECT_EQ(xcode.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(xcode.explanation, *fixture.xcodeProblem);
+}
+
+TEST(StudioReview, StartReleaseHandsTheAppsValuesToThePipeline)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.sourceProjectPath = QStringLiteral("~/Projects/Orbit/Orbit.xcodeproj");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    fixture.answerScans();
+    studio.setSelectedScheme(QStringLiteral("OrbitKit"));
+    fixture.edit(QStringLiteral("2.0.0"), 20, QStringLiteral("# Two"));
+    studio.setPreFlightCheck(studio.buildReleasePreFlightCheck(orbit));
+    studio.setSkippedWebsiteProfileID(orbit.id);
+
+    FakeReleasePipeline pipeline;
+    auto analytics = std::make_shared<RecordingAnalyticsClient>();
+    pipeline.recorder = std::make_shared<MonitoringRecorder>(analytics);
+    const AppSourceSelection branch = AppSourceSelection::committed(QStringLiteral("main"), kCommit);
+    ASSERT_TRUE(studio.startRelease(orbit, pipeline, branch));
+    ASSERT_EQ(pipeline.starts.size(), 1);
+    const FakeReleasePipeline::Start &start = pipeline.starts.first();
+    EXPECT_EQ(start.projectURL, fixture.sandbox.home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj")));
+    EXPECT_EQ(start.appSource, branch);
+    EXPECT_EQ(start.scheme, QStringLiteral("OrbitKit"));
+    EXPECT_EQ(start.version, QStringLiteral("2.0.0"));
+    EXPECT_EQ(start.buildNumber, 20);
+    EXPECT_EQ(start.releaseNotes, QStringLiteral("# Two"));
+    EXPECT_EQ(start.kind, ReleasePipeline::Kind::release);
+    // Website publishing was skipped for this release: the effective profile publishes nothing.
+    EXPECT_TRUE(start.profile.webDeploy.websiteRepoPath.isEmpty());
+    EXPECT_TRUE(start.profile.sparkle.appcastPath.isEmpty());
+    EXPECT_TRUE(start.profile.notarization.enabled);
+    EXPECT_FALSE(studio.skippedWebsiteProfileID());
+    EXPECT_EQ(pipeline.logClears, 1);
+    EXPECT_TRUE(studio.isConsoleExpanded());
+    EXPECT_EQ(
+        fixture.guides->calls, (QStringList {QStringLiteral("closeDeveloperID"), QStringLiteral("closeAppPassword")}));
+    EXPECT_TRUE(studio.startReleaseError().isEmpty());
+    // Website, update feed and signing are all set up.
+    EXPECT_EQ(analytics->names(), QStringList {QStringLiteral("project_setup_completed")});
+    // The stored profile is unchanged.
+    EXPECT_EQ(fixture.stored(orbit.id).sparkle.appcastPath, orbit.sparkle.appcastPath);
+}
+
+TEST(StudioReview, StartReleaseRefusesWhatWouldShipTheWrongThing)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    FakeReleasePipeline pipeline;
+
+    // A review made for another app.
+    studio.setPreFlightCheck(studio.buildReleasePreFlightCheck(fixture.comet));
+    EXPECT_FALSE(studio.startRelease(fixture.orbit, pipeline, AppSourceSelection::workingCopy()));
+    EXPECT_EQ(studio.startReleaseError(),
+        QStringLiteral("This release check was made for another app. Review Orbit again before shipping it."));
+
+    // A project path that is present but empty.
+    ProjectProfile empty = fixture.orbit;
+    empty.sourceProjectPath = QString();
+    studio.setPreFlightCheck(studio.buildReleasePreFlightCheck(empty));
+    EXPECT_FALSE(studio.startRelease(empty, pipeline, AppSourceSelection::workingCopy()));
+    EXPECT_EQ(
+        studio.startReleaseError(), QStringLiteral("Link Orbit to its Xcode project or workspace before shipping."));
+
+    // A run in progress keeps its log.
+    pipeline.running = true;
+    studio.setPreFlightCheck(studio.buildReleasePreFlightCheck(fixture.orbit));
+    EXPECT_FALSE(studio.startRelease(fixture.orbit, pipeline, AppSourceSelection::workingCopy()));
+    EXPECT_EQ(pipeline.logClears, 0);
+    EXPECT_TRUE(pipeline.starts.isEmpty());
+}
+
+TEST(StudioReview, AReviewedAppLeftInTheSidebarShipsWithItsOwnDraft)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    fixture.edit(QStringLiteral("3.1.0"), 31, QStringLiteral("# Orbit"));
+    studio.setPreFlightCheck(studio.buildReleasePreFlightCheck(fixture.orbit));
+    // The user selects another app while the sheet is open.
+    fixture.select(fixture.comet);
+    fixture.answerScans();
+    fixture.edit(QStringLiteral("0.1.0"), 1, QStringLiteral("# Comet"));
+
+    FakeReleasePipeline pipeline;
+    ASSERT_TRUE(studio.startRelease(fixture.orbit, pipeline, AppSourceSelection::workingCopy()));
+    const FakeReleasePipeline::Start &start = pipeline.starts.first();
+    EXPECT_EQ(start.version, QStringLiteral("3.1.0"));
+    EXPECT_EQ(start.buildNumber, 31);
+    EXPECT_EQ(start.releaseNotes, QStringLiteral("# Orbit"));
+    EXPECT_EQ(start.scheme, QStringLiteral("Orbit"));
+    EXPECT_EQ(start.profile.id, fixture.orbit.id);
+}
+
+TEST(StudioReview, ALocalTestBuildNeverPublishes)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    fixture.select(orbit);
+    studio.setLocalTestCheck(awaitTask(studio.buildLocalTestCheck(orbit)));
+    FakeReleasePipeline pipeline;
+    ASSERT_TRUE(studio.startRelease(orbit, pipeline, AppSourceSelection::committed(QStringLiteral("main"), kCommit),
+        ReleasePipeline::Kind::localTestBuild));
+    const FakeReleasePipeline::Start &start = pipeline.starts.first();
+    EXPECT_EQ(start.kind, ReleasePipeline::Kind::localTestBuild);
+    EXPECT_EQ(start.appSource, AppSourceSelection::workingCopy());
+    EXPECT_FALSE(start.profile.notarization.enabled);
+    EXPECT_TRUE(start.profile.webDeploy.websiteRepoPath.isEmpty());
+    EXPECT_FALSE(start.profile.webDeploy.gitCommitAndPush);
+    EXPECT_TRUE(start.profile.sparkle.appcastPath.isEmpty());
+
+    // The local check of another app refuses the build.
+    studio.setLocalTestCheck(awaitTask(studio.buildLocalTestCheck(fixture.comet)));
+    EXPECT_FALSE(
+        studio.startRelease(orbit, pipeline, AppSourceSelection::workingCopy(), ReleasePipeline::Kind::localTestBuild));
+    EXPECT_EQ(pipeline.starts.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,627 @@
+#include "AwaitTask.h"
+#include "StudioTestSupport.h"
+#include "StudioViewModel.h"
+#include "TestFiles.h"
+#include "foundation/ManualClock.h"
+#include "profiles/ProfileStore.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StudioViewModel, StartsEmptyWithItsStepModels)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    EXPECT_EQ(studio.workspaceSidebarWidth(), 240);
+    EXPECT_EQ(studio.releaseReviewPhase(), QStringLiteral("Checking release configuration."));
+    EXPECT_FALSE(studio.activeProfileID());
+    EXPECT_TRUE(studio.selectedScheme().isEmpty());
+    EXPECT_TRUE(studio.availableSchemes().isEmpty());
+    EXPECT_FALSE(studio.isLoadingSchemes());
+    EXPECT_FALSE(studio.isConsoleExpanded());
+    EXPECT_FALSE(studio.preFlightCheck());
+    EXPECT_EQ(studio.preFlightSourceSelection(), AppSourceSelection::workingCopy());
+    ASSERT_NE(studio.releaseNotesVM(), nullptr);
+    ASSERT_NE(studio.signingVM(), nullptr);
+    ASSERT_NE(studio.sparkleVM(), nullptr);
+    EXPECT_EQ(studio.versionManager(), fixture.versions);
+}
+
+TEST(StudioViewModel, SwitchingAppsKeepsEachAppsDraft)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    fixture.edit(QStringLiteral("2.4.0"), 40, QStringLiteral("# Orbit notes"));
+    studio.setSelectedScheme(QStringLiteral("OrbitKit"));
+    studio.saveDraft(fixture.orbit.id);
+
+    fixture.select(fixture.comet);
+    fixture.answerScans();
+    EXPECT_EQ(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# What's New\n\n"));
+    EXPECT_EQ(studio.selectedScheme(), QStringLiteral("Comet"));
+    fixture.edit(QStringLiteral("0.9.1"), 7, QStringLiteral("# Comet notes"));
+
+    for (int round = 0; round < 2; ++round) {
+        fixture.select(fixture.orbit);
+        EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("2.4.0"));
+        EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 40);
+        EXPECT_EQ(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# Orbit notes"));
+        EXPECT_EQ(studio.selectedScheme(), QStringLiteral("OrbitKit"));
+        fixture.answerScans();
+        // The scan keeps a scheme the project lists.
+        EXPECT_EQ(studio.selectedScheme(), QStringLiteral("OrbitKit"));
+
+        fixture.select(fixture.comet);
+        EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("0.9.1"));
+        EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 7);
+        EXPECT_EQ(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# Comet notes"));
+        fixture.answerScans();
+    }
+}
+
+TEST(StudioViewModel, RestoringAnAppsValuesHappensWhileSyncingAndSwitchingResetsTheNotaryCheck)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.edit(QStringLiteral("3.0.0"), 3, QStringLiteral("# Three"));
+    QList<bool> syncingWhenChanged;
+    QObject::connect(studio.releaseNotesVM(), &ReleaseNotesViewModel::targetVersionChanged,
+        [&] { syncingWhenChanged.append(studio.isSyncingProfile()); });
+    const QUuid verification = studio.signingVM()->verificationID();
+    fixture.select(fixture.comet);
+    fixture.select(fixture.orbit);
+    EXPECT_EQ(syncingWhenChanged, (QList<bool> {true, true}));
+    EXPECT_FALSE(studio.isSyncingProfile());
+    EXPECT_NE(studio.signingVM()->verificationID(), verification);
+
+    // Loading the active app again keeps its check.
+    const QUuid same = studio.signingVM()->verificationID();
+    fixture.select(fixture.orbit);
+    EXPECT_EQ(studio.signingVM()->verificationID(), same);
+}
+
+TEST(StudioViewModel, WithoutADraftTheEditorStartsFromTheProjectsVersion)
+{
+    Studio fixture;
+    fixture.versions->infos.insert(
+        *fixture.orbit.sourceProjectPath, VersionInfo {QStringLiteral("5.2.0"), 52, std::nullopt, std::nullopt, 53});
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    ASSERT_TRUE(settle([&] { return studio.profileVersionInfos().contains(fixture.orbit.id); }));
+    EXPECT_EQ(studio.releaseNotesVM()->versionInfo().currentBuild, 52);
+    EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("5.2.0"));
+    EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 53);
+    EXPECT_FALSE(studio.drafts().contains(fixture.orbit.id));
+
+    // A typed draft is never replaced by the project's numbers.
+    fixture.edit(QStringLiteral("6.0.0"), 60, QStringLiteral("# Six"));
+    fixture.select(fixture.comet);
+    fixture.select(fixture.orbit);
+    settle([&] { return fixture.versions->reads >= 3; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("6.0.0"));
+    EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 60);
+}
+
+TEST(StudioViewModel, ASchemeScanAnsweredAfterTheAppChangedIsDropped)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.select(fixture.comet);
+    ASSERT_EQ(fixture.projects.gate.count(), 2);
+    EXPECT_TRUE(studio.isLoadingSchemes());
+    // Answered in the reverse order of the requests.
+    fixture.projects.answer(1);
+    ASSERT_TRUE(settle([&] { return !studio.isLoadingSchemes(); }));
+    EXPECT_EQ(studio.availableSchemes(), QStringList {QStringLiteral("Comet")});
+    fixture.projects.answer(0);
+    drainWork();
+    EXPECT_EQ(studio.availableSchemes(), QStringList {QStringLiteral("Comet")});
+    EXPECT_EQ(studio.selectedScheme(), QStringLiteral("Comet"));
+    EXPECT_FALSE(studio.isLoadingSchemes());
+}
+
+TEST(StudioViewModel, ANewerRescanSupersedesTheOneBeforeAndSavesTheChosenScheme)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.projects.projects[*fixture.orbit.sourceProjectPath]
+        = projectInfo({QStringLiteral("Alpha"), QStringLiteral("Orbit Release")}, QStringLiteral("Orbit Release"));
+    studio.rescanProject(fixture.orbit, *fixture.store);
+    ASSERT_EQ(fixture.projects.gate.count(), 2);
+
+    fixture.projects.answer(1);
+    ASSERT_TRUE(settle([&] { return !studio.isLoadingSchemes(); }));
+    EXPECT_EQ(studio.availableSchemes(), (QStringList {QStringLiteral("Alpha"), QStringLiteral("Orbit Release")}));
+    // The scheme of the profile was not listed: the project's default scheme is taken and saved.
+    EXPECT_EQ(studio.selectedScheme(), QStringLiteral("Orbit Release"));
+    EXPECT_EQ(fixture.store->profiles().first().selectedScheme, QStringLiteral("Orbit Release"));
+    EXPECT_EQ(studio.drafts().value(fixture.orbit.id).selectedScheme, QStringLiteral("Orbit Release"));
+
+    fixture.projects.answer(0);
+    drainWork();
+    EXPECT_EQ(studio.availableSchemes(), (QStringList {QStringLiteral("Alpha"), QStringLiteral("Orbit Release")}));
+}
+
+TEST(StudioViewModel, RescanNeedsTheActiveSelectedAppWithAProject)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    const qsizetype scans = fixture.projects.gate.count();
+
+    studio.rescanProject(fixture.comet, *fixture.store);
+    fixture.store->setSelectedProfileID(fixture.comet.id);
+    studio.rescanProject(fixture.orbit, *fixture.store);
+    ProjectProfile emptyPath = fixture.orbit;
+    emptyPath.sourceProjectPath = QString();
+    fixture.store->setSelectedProfileID(fixture.orbit.id);
+    studio.rescanProject(emptyPath, *fixture.store);
+    EXPECT_EQ(fixture.projects.gate.count(), scans);
+
+    // Each rescan still refreshed every app's folder status.
+    fixture.waitForFileStatuses(2);
+    EXPECT_TRUE(studio.profileFileStatuses().value(fixture.comet.id).projectExists);
+}
+
+TEST(StudioViewModel, AFailedScanLeavesTheListEmptyAndStopsLoading)
+{
+    Studio fixture;
+    fixture.projects.projects.remove(*fixture.orbit.sourceProjectPath);
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    EXPECT_TRUE(fixture.studio->availableSchemes().isEmpty());
+    EXPECT_FALSE(fixture.studio->isLoadingSchemes());
+}
+
+ProcessResult output(const QString &text)
+{
+    return {0, text, {}};
+}
+
+void answerGit(
+    FakeGit &git, const QString &branch, const QString &head, const QString &status, const QString &branchListing)
+{
+    git.replies.insert(QStringLiteral("rev-parse --show-toplevel"), output(QStringLiteral("/repo\n")));
+    git.replies.insert(QStringLiteral("branch --show-current"), output(branch + QLatin1Char('\n')));
+    git.replies.insert(QStringLiteral("rev-parse --short HEAD"), output(head.left(7) + QLatin1Char('\n')));
+    git.replies.insert(QStringLiteral("rev-parse HEAD"), output(head + QLatin1Char('\n')));
+    git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), output(status));
+    git.replies.insert(
+        QStringLiteral("for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"), output(branchListing));
+}
+
+// Answers every gated git call from `from` on that is still waiting; true once `done` holds.
+bool answerGitUntil(FakeGit &git, qsizetype from, const std::function<bool()> &done)
+{
+    return settle([&] {
+        for (qsizetype i = from; i < git.gate.count(); ++i)
+            if (!git.gate.isAnswered(i))
+                git.answer(i);
+        return done();
+    });
+}
+
+} // namespace
+
+// The app-source tests need the inspector's exact git commands; they learn them from a first ungated run.
+class StudioAppSource : public ::testing::Test
+{
+protected:
+    Studio fixture;
+    void SetUp() override
+    {
+        fixture.select(fixture.comet);
+        fixture.select(fixture.orbit);
+        fixture.answerScans();
+    }
+};
+
+TEST_F(StudioAppSource, WithoutAProjectTheSourceIsTheWorkingCopy)
+{
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile none = fixture.orbit;
+    none.sourceProjectPath = QString();
+    studio.setAppSourceSelection(none.id, AppSourceSelection::committed(QStringLiteral("main"), QStringLiteral("abc")));
+    awaitTask(studio.refreshAppSource(none));
+    EXPECT_FALSE(studio.appSourceStatuses().contains(none.id));
+    EXPECT_FALSE(studio.appSourceBranches().contains(none.id));
+    EXPECT_EQ(studio.appSourceSelections().value(none.id), AppSourceSelection::workingCopy());
+    EXPECT_TRUE(fixture.git->calls.isEmpty());
+}
+
+TEST_F(StudioAppSource, TheNewestRefreshWinsWhenAnswersArriveInReverse)
+{
+    StudioViewModel &studio = *fixture.studio;
+    fixture.git->gated = true;
+    auto first = studio.refreshAppSource(fixture.orbit);
+    const qsizetype firstCalls = fixture.git->gate.count();
+    ASSERT_GT(firstCalls, 0);
+    auto second = studio.refreshAppSource(fixture.orbit);
+
+    // The second refresh sees another branch.
+    answerGit(*fixture.git, QStringLiteral("release"), QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"), {},
+        QStringLiteral(
+            "main\taaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\nrelease\tbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n"));
+    ASSERT_TRUE(answerGitUntil(*fixture.git, firstCalls, [&] { return second.isReady(); }));
+    EXPECT_EQ(studio.appSourceStatuses().value(fixture.orbit.id).branch, QStringLiteral("release"));
+
+    // The first one's answers come last and are dropped.
+    answerGit(*fixture.git, QStringLiteral("main"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"), {},
+        QStringLiteral("main\taaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"));
+    ASSERT_TRUE(answerGitUntil(*fixture.git, 0, [&] { return first.isReady(); }));
+    EXPECT_EQ(studio.appSourceStatuses().value(fixture.orbit.id).branch, QStringLiteral("release"));
+    EXPECT_EQ(studio.appSourceBranches().value(fixture.orbit.id).size(), 2);
+}
+
+TEST(StudioViewModel, TheSourceSelectionFollowsTheBranchesThatStillExist)
+{
+    const QString a40 = QString(40, QLatin1Char('a'));
+    const QString b40 = QString(40, QLatin1Char('b'));
+    const QString c40 = QString(40, QLatin1Char('c'));
+    struct Case
+    {
+        const char *name;
+        std::optional<AppSourceSelection> previous;
+        QString currentBranch;
+        QString listing;
+        AppSourceSelection expected;
+    };
+    const Case cases[] = {
+        {"no previous choice: the current branch at its listed commit", std::nullopt, QStringLiteral("main"),
+            QStringLiteral("main\t") + a40 + QStringLiteral("\n"),
+            AppSourceSelection::committed(QStringLiteral("main"), a40)},
+        {"a working copy stays", AppSourceSelection::workingCopy(), QStringLiteral("main"),
+            QStringLiteral("main\t") + a40 + QStringLiteral("\n"), AppSourceSelection::workingCopy()},
+        {"a listed branch moves to its new commit", AppSourceSelection::committed(QStringLiteral("release"), b40),
+            QStringLiteral("main"),
+            QStringLiteral("main\t") + a40 + QStringLiteral("\nrelease\t") + c40 + QStringLiteral("\n"),
+            AppSourceSelection::committed(QStringLiteral("release"), c40)},
+        {"a gone branch falls back to the current branch", AppSourceSelection::committed(QStringLiteral("gone"), b40),
+            QStringLiteral("main"), QStringLiteral("main\t") + a40 + QStringLiteral("\n"),
+            AppSourceSelection::committed(QStringLiteral("main"), a40)},
+        {"a current branch that is not listed gives the working copy", std::nullopt, QStringLiteral("feature"),
+            QStringLiteral("main\t") + a40 + QStringLiteral("\n"), AppSourceSelection::workingCopy()},
+    };
+    for (const Case &c : cases) {
+        Studio fixture;
+        StudioViewModel &studio = *fixture.studio;
+        fixture.select(fixture.orbit);
+        answerGit(*fixture.git, c.currentBranch, a40, QStringLiteral(" M Sources/App.swift\n"), c.listing);
+        if (c.previous)
+            studio.setAppSourceSelection(fixture.orbit.id, *c.previous);
+        awaitTask(studio.refreshAppSource(fixture.orbit));
+        EXPECT_EQ(studio.appSourceSelections().value(fixture.orbit.id), c.expected) << c.name;
+        EXPECT_EQ(studio.appSourceStatuses().value(fixture.orbit.id).changedPaths,
+            QStringList {QStringLiteral("Sources/App.swift")});
+    }
+}
+
+TEST_F(StudioAppSource, AResultForAnAppNoLongerShownIsDropped)
+{
+    StudioViewModel &studio = *fixture.studio;
+    const QString a40 = QString(40, QLatin1Char('a'));
+    fixture.git->gated = true;
+    auto late = studio.refreshAppSource(fixture.comet);
+    answerGit(*fixture.git, QStringLiteral("main"), a40, {}, QStringLiteral("main\t") + a40 + QStringLiteral("\n"));
+    ASSERT_TRUE(answerGitUntil(*fixture.git, 0, [&] { return late.isReady(); }));
+    EXPECT_FALSE(studio.appSourceStatuses().contains(fixture.comet.id));
+}
+
+TEST(StudioViewModel, FolderStatusesAndIconsOfEveryAppAndTheActiveIcon)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.icons->sides->insert(QStringLiteral("Orbit"), 32);
+    ProjectProfile gone = StudioSandbox::profile(
+        QStringLiteral("Gone"), fixture.sandbox.home.filePath(QStringLiteral("nowhere.xcodeproj")));
+    gone.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
+    fixture.select(fixture.orbit);
+    studio.refreshProfileFileStatuses({fixture.orbit, fixture.comet, gone}, false);
+    fixture.waitForFileStatuses(3);
+    ASSERT_TRUE(settle([&] { return studio.profileIcons().contains(fixture.orbit.id) && studio.cachedAppIcon(); }));
+
+    EXPECT_TRUE(studio.profileFileStatuses().value(fixture.orbit.id).projectExists);
+    EXPECT_FALSE(studio.profileFileStatuses().value(gone.id).projectExists);
+    EXPECT_TRUE(studio.profileFileStatuses().value(gone.id).websiteExists);
+    EXPECT_EQ(studio.profileIcon(fixture.orbit)->size(), QSize(32, 32));
+    EXPECT_FALSE(studio.profileIcon(fixture.comet));
+    EXPECT_EQ(studio.cachedAppIcon()->size(), QSize(32, 32));
+
+    // QML reaches the same through the id and the image provider.
+    const QString id = fixture.orbit.id.toString(QUuid::WithoutBraces);
+    EXPECT_EQ(studio.profileFileStatus(id).toMap().value(QStringLiteral("projectExists")), true);
+    const QString source = studio.profileIconSource(id);
+    ASSERT_TRUE(source.startsWith(QStringLiteral("image://studio/icon/") + id));
+    StudioImageProvider provider(studio.imageStore());
+    QSize size;
+    EXPECT_EQ(
+        provider.requestImage(source.mid(QStringLiteral("image://studio/").size()), &size, {}).size(), QSize(32, 32));
+    EXPECT_EQ(provider.requestImage(studio.cachedAppIconSource().mid(15), &size, QSize(16, 16)).size(), QSize(16, 16));
+    EXPECT_TRUE(studio.profileIconSource(fixture.comet.id.toString(QUuid::WithoutBraces)).isEmpty());
+}
+
+TEST(StudioViewModel, ANewFolderRefreshSupersedesTheRunningOneAndReloadingIconsEmptiesTheCache)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.icons->sides->insert(QStringLiteral("Orbit"), 16);
+    fixture.icons->heldApp = QStringLiteral("Orbit");
+    studio.refreshProfileFileStatuses({fixture.orbit, fixture.comet}, false);
+    ASSERT_TRUE(settle([&] { return fixture.icons->started.tryAcquire(); }));
+    ProjectProfile third = StudioSandbox::profile(QStringLiteral("Third"), std::nullopt);
+    studio.refreshProfileFileStatuses({third}, false);
+    fixture.icons->go.release();
+    ASSERT_TRUE(settle([&] { return studio.profileFileStatuses().contains(third.id); }));
+    drainWork();
+    // The first refresh had stored Orbit's folder status; its icon and everything after it were dropped.
+    EXPECT_TRUE(studio.profileFileStatuses().contains(fixture.orbit.id));
+    EXPECT_FALSE(studio.profileFileStatuses().contains(fixture.comet.id));
+    EXPECT_FALSE(studio.profileIcons().contains(fixture.orbit.id));
+    fixture.icons->heldApp.clear();
+
+    studio.refreshProfileFileStatuses({fixture.orbit}, false);
+    ASSERT_TRUE(settle([&] { return studio.profileIcons().contains(fixture.orbit.id); }));
+    // Within the cache's lifetime a new icon is only seen after a reload.
+    fixture.icons->sides->insert(QStringLiteral("Orbit"), 24);
+    const int revision = studio.property("profileIconsRevision").toInt();
+    studio.refreshProfileFileStatuses({fixture.orbit}, false);
+    ASSERT_TRUE(settle([&] { return studio.property("profileIconsRevision").toInt() > revision; }));
+    EXPECT_EQ(studio.profileIcons().value(fixture.orbit.id).width(), 16);
+    studio.refreshProfileFileStatuses({fixture.orbit}, true);
+    ASSERT_TRUE(settle([&] { return studio.profileIcons().value(fixture.orbit.id).width() == 24; }));
+}
+
+TEST(StudioViewModel, StepStatuses)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    ProjectProfile profile = fixture.orbit;
+
+    EXPECT_EQ(studio.stepStatus(StudioStep::xcodeScheme, profile), WizardStepStatus::complete());
+    studio.setSelectedScheme({});
+    EXPECT_EQ(studio.stepStatus(StudioStep::xcodeScheme, profile), WizardStepStatus::incomplete());
+
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile), WizardStepStatus::incomplete());
+    profile.notarization.signingIdentity = QStringLiteral("Apple Development: me (DEV0000001)");
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile), WizardStepStatus::complete());
+    profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile),
+        WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping")));
+
+    EXPECT_EQ(studio.stepStatus(StudioStep::dmgPresentation, profile), WizardStepStatus::complete());
+    EXPECT_EQ(studio.stepStatus(StudioStep::releaseNotes, profile), WizardStepStatus::complete());
+    studio.releaseNotesVM()->setReleaseNotesText(QStringLiteral(" \n\t"));
+    EXPECT_EQ(studio.stepStatus(StudioStep::releaseNotes, profile), WizardStepStatus::incomplete());
+    EXPECT_EQ(studio.stepStatus(StudioStep::sparkle, profile), WizardStepStatus::incomplete());
+
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile), WizardStepStatus::incomplete());
+    profile.githubRelease.enabled = true;
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile), WizardStepStatus::incomplete());
+    profile.githubRelease.repoOwnerAndName = QStringLiteral("orbit/orbit");
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile), WizardStepStatus::complete());
+    profile.githubRelease.enabled = false;
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile), WizardStepStatus::complete());
+
+    EXPECT_EQ(studio.stepStatus(StudioStep::distributionSuccess, profile), WizardStepStatus::complete());
+    EXPECT_EQ(studio.stepStatus(StudioStep::fullOverview, profile), WizardStepStatus::incomplete());
+}
+
+TEST(StudioViewModel, WebsiteRepositoryMustBeAFolder)
+{
+    Studio fixture;
+    ProjectProfile profile = fixture.orbit;
+    EXPECT_FALSE(fixture.studio->websiteRepositoryExists(profile));
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral("file")));
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/file");
+    EXPECT_FALSE(fixture.studio->websiteRepositoryExists(profile));
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    EXPECT_TRUE(fixture.studio->websiteRepositoryExists(profile));
+}
+
+TEST(StudioViewModel, ReadinessLadder)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile profile = fixture.orbit;
+    ProjectProfile missing = StudioSandbox::profile(QStringLiteral("Missing"), QStringLiteral("~/none.xcodeproj"));
+    EXPECT_EQ(studio.profileReadiness(missing).text, QStringLiteral("Project Missing"));
+    EXPECT_EQ(studio.profileReadiness(missing).color, StudioColor::red);
+    EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Choose Signing"));
+    profile.notarization.signingIdentity = QStringLiteral("-");
+    EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Local Testing"));
+    profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
+    EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Signing Set"));
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    profile.webDeploy.gitCommitAndPush = true;
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
+    EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Website Linked"));
+    // The signing key and the app's updater helper make it ready.
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
+    studio.refreshSparkleKeyState();
+    EXPECT_TRUE(studio.isSparkleConfigured(profile));
+    EXPECT_EQ(studio.stepStatus(StudioStep::sparkle, profile), WizardStepStatus::complete());
+    EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Ready to Ship"));
+    EXPECT_EQ(studio.profileReadiness(profile).color, StudioColor::green);
+    for (const ProfileReadiness &readiness : {studio.profileReadiness(missing), studio.profileReadiness(profile)})
+        EXPECT_FALSE(readiness.help.isEmpty());
+    // The folder status decides once it is known.
+    studio.refreshProfileFileStatuses({missing}, false);
+    fixture.waitForFileStatuses(1);
+    EXPECT_EQ(studio.profileReadiness(missing).text, QStringLiteral("Project Missing"));
+}
+
+TEST(StudioViewModel, DiskImageBackgroundIsLoadedFromTheExpandedPath)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(fixture.sandbox.home.filePath(QStringLiteral("art.png"))));
+    QSignalSpy changes(&studio, &StudioViewModel::cachedDmgBackgroundChanged);
+
+    studio.updateDmgBackground(std::optional<QString>(QStringLiteral("~/art.png")));
+    ASSERT_TRUE(studio.cachedDmgBackground());
+    EXPECT_EQ(studio.cachedDmgBackground()->size(), QSize(20, 10));
+    EXPECT_EQ(studio.cachedDmgBackgroundPath(), QStringLiteral("~/art.png"));
+    EXPECT_FALSE(studio.property("cachedDmgBackgroundSource").toString().isEmpty());
+
+    studio.updateDmgBackground(std::optional<QString>(QStringLiteral("~/missing.png")));
+    EXPECT_FALSE(studio.cachedDmgBackground());
+    EXPECT_EQ(studio.cachedDmgBackgroundPath(), QStringLiteral("~/missing.png"));
+    studio.updateDmgBackground(QString());
+    EXPECT_FALSE(studio.cachedDmgBackground());
+    EXPECT_FALSE(studio.cachedDmgBackgroundPath());
+    EXPECT_TRUE(studio.property("cachedDmgBackgroundSource").toString().isEmpty());
+    EXPECT_EQ(changes.count(), 3);
+}
+
+TEST(StudioViewModel, ChoosingTheWorkingCopyInvalidatesItsTipAndCanUpdateTheReview)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const AppSourceSelection branch
+        = AppSourceSelection::committed(QStringLiteral("main"), QString(40, QLatin1Char('a')));
+    studio.selectAppSource(branch, fixture.orbit, false);
+    EXPECT_EQ(studio.appSourceSelections().value(fixture.orbit.id), branch);
+    EXPECT_EQ(studio.preFlightSourceSelection(), AppSourceSelection::workingCopy());
+    EXPECT_TRUE(fixture.tips->invalidated.isEmpty());
+
+    studio.setProfileStore(fixture.store.get());
+    studio.selectAppSource(QVariantMap {{QStringLiteral("kind"), QStringLiteral("workingCopy")}},
+        fixture.orbit.id.toString(QUuid::WithoutBraces), true);
+    EXPECT_EQ(studio.appSourceSelections().value(fixture.orbit.id), AppSourceSelection::workingCopy());
+    EXPECT_EQ(studio.preFlightSourceSelection(), AppSourceSelection::workingCopy());
+    EXPECT_EQ(fixture.tips->invalidated, QStringList {QStringLiteral("IncludeLocalChangesTip")});
+    EXPECT_EQ(studio.appSourceSelection(fixture.orbit.id.toString(QUuid::WithoutBraces)).value(QStringLiteral("kind")),
+        QStringLiteral("workingCopy"));
+}
+
+namespace {
+
+void runGit(const QString &folder, const QStringList &arguments)
+{
+    QProcess git;
+    git.setWorkingDirectory(folder);
+    git.start(QStringLiteral("git"),
+        QStringList {QStringLiteral("-c"), QStringLiteral("user.name=Test"), QStringLiteral("-c"),
+            QStringLiteral("user.email=test@example.com")}
+            + arguments);
+    ASSERT_TRUE(git.waitForFinished(30000));
+    ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+TEST(StudioViewModel, ReleaseNotesFromGitHistoryFillTheEditorAndTheDraft)
+{
+    Studio fixture(true);
+    StudioViewModel &studio = *fixture.studio;
+    const QString repository = QFileInfo(*fixture.orbit.sourceProjectPath).path();
+    runGit(repository, {QStringLiteral("init"), QStringLiteral("-q")});
+    writeFile(repository + QStringLiteral("/README.md"), "x");
+    runGit(repository, {QStringLiteral("add"), QStringLiteral(".")});
+    runGit(repository,
+        {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("feat: add sync")});
+    fixture.select(fixture.orbit);
+
+    studio.generateReleaseNotes(fixture.orbit);
+    EXPECT_TRUE(studio.releaseNotesVM()->isGeneratingNotes());
+    ASSERT_TRUE(settle([&] { return !studio.releaseNotesVM()->isGeneratingNotes(); }));
+    EXPECT_TRUE(studio.releaseNotesVM()->releaseNotesText().contains(QStringLiteral("sync")));
+    EXPECT_EQ(studio.drafts().value(fixture.orbit.id).releaseNotesText, studio.releaseNotesVM()->releaseNotesText());
+    EXPECT_EQ(fixture.tips->invalidated, QStringList {QStringLiteral("ImportReleaseNotesTip")});
+}
+
+TEST(StudioViewModel, NotesDraftedForAnAppLeftBehindNeverReachTheEditor)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    ProjectProfile unlinked = fixture.orbit;
+    unlinked.sourceProjectPath = QString();
+    studio.generateReleaseNotes(unlinked);
+    EXPECT_FALSE(studio.releaseNotesVM()->isGeneratingNotes());
+    EXPECT_EQ(fixture.notes.count(), 0);
+
+    studio.generateReleaseNotes(fixture.orbit);
+    ASSERT_EQ(fixture.notes.count(), 1);
+    EXPECT_EQ(fixture.notes.arguments(0).first(), *fixture.orbit.sourceProjectPath);
+    fixture.select(fixture.comet);
+    EXPECT_FALSE(studio.releaseNotesVM()->isGeneratingNotes());
+    fixture.notes.answer(0, QStringLiteral("# Orbit only"));
+    drainWork();
+    EXPECT_EQ(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# What's New\n\n"));
+    EXPECT_FALSE(studio.drafts().value(fixture.comet.id).releaseNotesText.contains(QStringLiteral("Orbit")));
+
+    // Empty notes are taken too, without the tip.
+    studio.generateReleaseNotes(fixture.comet);
+    fixture.notes.answer(1, QString());
+    ASSERT_TRUE(settle([&] { return !studio.releaseNotesVM()->isGeneratingNotes(); }));
+    EXPECT_TRUE(studio.releaseNotesVM()->releaseNotesText().isEmpty());
+    EXPECT_TRUE(fixture.tips->invalidated.isEmpty());
+}
+
+TEST(StudioViewModel, TheReviewBuiltAtOnceBelongsToItsApp)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    const ReleasePreFlightCheck check = studio.buildReleasePreFlightCheck(fixture.orbit);
+    EXPECT_EQ(check.profileID, fixture.orbit.id);
+    EXPECT_EQ(check.targetVersion, studio.releaseNotesVM()->targetVersion());
+    EXPECT_EQ(check.targetBuild, studio.releaseNotesVM()->targetBuild());
+    ASSERT_FALSE(check.items.isEmpty());
+    EXPECT_EQ(check.items.first().headline, QStringLiteral("Archiving scheme “Orbit”"));
+    EXPECT_EQ(studio.releaseScheme(fixture.orbit), QStringLiteral("Orbit"));
+    studio.setSelectedScheme(QStringLiteral("Unlisted"));
+    ProjectProfile withScheme = fixture.orbit;
+    withScheme.selectedScheme = QStringLiteral("Stored");
+    EXPECT_EQ(studio.releaseScheme(withScheme), QStringLiteral("Stored"));
+    EXPECT_EQ(studio.releaseScheme(fixture.orbit), QStringLiteral("Orbit"));
+}
+
+TEST(StudioViewModel, ANotaryResultIsForgottenWhenTheActiveAppsCredentialsOrIdentityChange)
+{
+    SigningTools tools;
+    tools.xcrun(QStringLiteral("exit 0"));
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = fixture.orbit;
+    orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    awaitTask(studio.signingVM()->verifyNotaryCredentials(orbit));
+    ASSERT_TRUE(studio.signingVM()->notaryTestStatus().isSuccess());
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit), WizardStepStatus::complete());
+
+    // Another field changes: the result stands.
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_TRUE(studio.signingVM()->notaryTestStatus().isSuccess());
+
+    // The credentials sheet stores another keychain profile: the result no longer speaks for this app.
+    orbit.notarization.keychainProfileName = QStringLiteral("Other");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_TRUE(studio.signingVM()->notaryTestStatus().isIdle());
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit),
+        WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping")));
+}
