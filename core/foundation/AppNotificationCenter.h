@@ -1,8 +1,9 @@
 #pragma once
 
 // App-wide notifications: a name, an optional object and a user-info map, delivered to every observer of
-// that name. Observers run on their context object's thread, so a post from a worker reaches the main
-// thread queued.
+// that name. Delivery is always queued: post() returns before any observer runs, the observers run in a later
+// turn of the centre's event loop (the main thread's for the default centre), in posting order, each on its
+// context object's thread.
 
 #include <QObject>
 #include <QString>

@@ -2,6 +2,31 @@
 
 #include <QCoroSignal>
 
+namespace {
+
+// Wakes one sleeper exactly once. The awaited signal resumes its coroutine through a queued call; a second
+// emission before that call is delivered would queue another resumption of a coroutine that is gone by then.
+class ManualClockWaker : public QObject
+{
+    Q_OBJECT
+public:
+    void wake()
+    {
+        if (m_woken)
+            return;
+        m_woken = true;
+        Q_EMIT woken();
+    }
+
+Q_SIGNALS:
+    void woken();
+
+private:
+    bool m_woken = false;
+};
+
+} // namespace
+
 ManualClock::ManualClock(Instant start, QObject *parent)
     : QObject(parent)
     , m_now(start)
@@ -23,13 +48,21 @@ QCoro::Task<void> ManualClock::sleep(std::chrono::milliseconds duration, Cancell
 {
     cancel.throwIfCancelled();
     const Instant deadline = m_now + std::chrono::duration<double>(duration).count();
-    QMetaObject::Connection wake;
+    if (m_now >= deadline)
+        co_return;
+    ManualClockWaker waker;
+    connect(this, &ManualClock::changed, &waker, [this, deadline, &waker] {
+        if (m_now >= deadline)
+            waker.wake();
+    });
     if (auto *notifier = cancel.notifier())
-        wake = connect(notifier, &CancellationState::cancelled, this, &ManualClock::changed);
+        connect(notifier, &CancellationState::cancelled, &waker, &ManualClockWaker::wake);
+    if (cancel.isCancelled())
+        waker.wake();
     ++m_sleepers;
-    while (m_now < deadline && !cancel.isCancelled())
-        co_await qCoro(this, &ManualClock::changed);
+    co_await qCoro(&waker, &ManualClockWaker::woken);
     --m_sleepers;
-    disconnect(wake);
     cancel.throwIfCancelled();
 }
+
+#include "ManualClock.moc"

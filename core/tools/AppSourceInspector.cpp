@@ -34,7 +34,11 @@ QList<QStringList> statusCommands()
     };
 }
 
-// The "for-each-ref" lines of name, tab, commit; a line without both parts is skipped.
+const QString kBranchRefPrefix = QStringLiteral("refs/heads/");
+
+// The "for-each-ref" lines of full ref name, tab, commit; a line without both parts is skipped. A branch is
+// named by its ref below "refs/heads/": git's short form turns into "heads/<name>" when a tag shares the
+// name, and that can't be checked out as a branch.
 QList<AppSourceBranch> parseBranches(const QString &output)
 {
     QList<AppSourceBranch> branches;
@@ -42,7 +46,10 @@ QList<AppSourceBranch> parseBranches(const QString &output)
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab <= 0 || tab == line.size() - 1)
             continue;
-        branches.append({line.left(tab), line.mid(tab + 1)});
+        const QString ref = line.left(tab);
+        if (!ref.startsWith(kBranchRefPrefix) || ref.size() == kBranchRefPrefix.size())
+            continue;
+        branches.append({ref.mid(kBranchRefPrefix.size()), line.mid(tab + 1)});
     }
     return branches;
 }
@@ -107,7 +114,7 @@ QCoro::Task<QList<AppSourceBranch>> AppSourceInspector::branches(QString project
     ProcessResult result;
     try {
         const QStringList listBranches {QStringLiteral("for-each-ref"),
-            QStringLiteral("--format=%(refname:short)%09%(objectname)"), QStringLiteral("refs/heads")};
+            QStringLiteral("--format=%(refname)%09%(objectname)"), QStringLiteral("refs/heads")};
         auto pending = git->run(listBranches, folder);
         result = co_await pending;
     } catch (...) {

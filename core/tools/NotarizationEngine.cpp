@@ -102,8 +102,9 @@ QCoro::Task<void> NotarizationEngine::notarize(
 
     write(log, QStringLiteral("   Stapling Gatekeeper ticket to ") + fileName + QStringLiteral("..."));
     const QStringList stapleArguments {QStringLiteral("stapler"), QStringLiteral("staple"), filePath};
-    const ProcessRunOptions plain;
-    auto stapling = tool.run(xcrun, stapleArguments, plain, cancel);
+    ProcessRunOptions diagnostics;
+    diagnostics.captureLimit = ProcessRunner::diagnosticCaptureLimit;
+    auto stapling = tool.run(xcrun, stapleArguments, diagnostics, cancel);
     const ProcessResult staple = co_await stapling;
     if (staple.exitCode != 0)
         throw makeVellportError(QStringLiteral("Stapling failed: ") + staple.errorOutput, 503);
@@ -117,8 +118,9 @@ QCoro::Task<bool> NotarizationEngine::verifyCredentials(QString keychainProfile,
     const QStringList arguments {QStringLiteral("notarytool"), QStringLiteral("history"),
         QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--output-format"), QStringLiteral("json")};
     try {
-        const ProcessRunOptions plain;
-        auto pending = tool.run(xcrun, arguments, plain, cancel);
+        ProcessRunOptions statusOnly;
+        statusOnly.captureLimit = 0;
+        auto pending = tool.run(xcrun, arguments, statusOnly, cancel);
         const ProcessResult result = co_await pending;
         co_return result.exitCode == 0;
     } catch (...) {

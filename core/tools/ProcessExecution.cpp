@@ -14,13 +14,14 @@ ProcessExecution::ProcessExecution(std::optional<qint64> captureLimit, std::func
     , m_onOutput(std::move(onOutput))
 {
     connect(&m_process, &QProcess::readyReadStandardOutput, this,
-        [this] { append(m_output, m_process.readAllStandardOutput()); });
+        [this] { append(m_output, m_outputText, m_process.readAllStandardOutput()); });
     connect(&m_process, &QProcess::readyReadStandardError, this,
-        [this] { append(m_errorOutput, m_process.readAllStandardError()); });
+        [this] { append(m_errorOutput, m_errorText, m_process.readAllStandardError()); });
     // QProcess drains what the pipes hold before it reports the exit and does not wait for end of file, so a
     // grandchild that keeps the pipes open cannot hold the run.
     connect(&m_process, &QProcess::finished, this, [this] {
         if (!m_ended) {
+            streamRest();
             m_ended = true;
             Q_EMIT ended();
         }
@@ -146,7 +147,7 @@ void ProcessExecution::closeInput()
     }
 }
 
-void ProcessExecution::append(QByteArray &buffer, const QByteArray &chunk)
+void ProcessExecution::append(QByteArray &buffer, Utf8StreamDecoder &decoder, const QByteArray &chunk)
 {
     if (chunk.isEmpty())
         return;
@@ -164,8 +165,22 @@ void ProcessExecution::append(QByteArray &buffer, const QByteArray &chunk)
         }
     }
     // Once the outcome is decided (a stop), nothing more reaches the caller.
-    if (m_onOutput && !m_ended && chunk.isValidUtf8())
-        m_onOutput(QString::fromUtf8(chunk));
+    if (m_onOutput && !m_ended) {
+        const QString text = decoder.decode(chunk);
+        if (!text.isEmpty())
+            m_onOutput(text);
+    }
+}
+
+void ProcessExecution::streamRest()
+{
+    if (!m_onOutput)
+        return;
+    for (Utf8StreamDecoder *decoder : {&m_outputText, &m_errorText}) {
+        const QString rest = decoder->finish();
+        if (!rest.isEmpty())
+            m_onOutput(rest);
+    }
 }
 
 QByteArray ProcessExecution::kept(const QByteArray &buffer) const

@@ -4,6 +4,8 @@
 // the capture limit), streams it to the caller's callback, and decides the run's single outcome: finished,
 // stopped (time-out or cancellation) or failed to launch, whichever comes first.
 
+#include "Utf8StreamDecoder.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
@@ -53,7 +55,8 @@ Q_SIGNALS:
     void processGone();
 
 private:
-    void append(QByteArray &buffer, const QByteArray &chunk);
+    void append(QByteArray &buffer, Utf8StreamDecoder &decoder, const QByteArray &chunk);
+    void streamRest();
     QByteArray kept(const QByteArray &buffer) const;
     void killGroup();
     void markGone();
@@ -64,6 +67,9 @@ private:
     std::function<void(const QString &)> m_onOutput;
     QByteArray m_output;
     QByteArray m_errorOutput;
+    // One per stream, so a character split between two reads reaches the callback whole.
+    Utf8StreamDecoder m_outputText;
+    Utf8StreamDecoder m_errorText;
     int m_inputFd = -1;
     bool m_launched = false;
     bool m_ended = false;

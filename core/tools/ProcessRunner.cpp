@@ -63,8 +63,11 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(
-        QStringLiteral("PATH"), searchPathPrefix() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    // No empty entries: an empty entry stands for the working folder, where a tool that is not installed must
+    // never be looked up (a file named like it in the app's repository would run).
+    QStringList searchPath = searchPathPrefix().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    searchPath += environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    environment.insert(QStringLiteral("PATH"), searchPath.join(QLatin1Char(':')));
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
 

@@ -30,9 +30,10 @@ struct ProcessRunOptions
     // The most bytes kept of each output stream (the newest ones); negative counts as 0. Absent: no limit,
     // or 1 MiB when onOutput is given.
     std::optional<qint64> captureLimit;
-    // Receives each chunk of either stream that is valid UTF-8 on its own, as read (not lines). It is called
-    // on the thread whose event loop drives the run, inside that loop; callers still pass a sink that is safe
-    // to call from any thread, since nothing promises which thread that is.
+    // Receives the text of either stream as it is read (not lines), decoded per stream across reads so that no
+    // character split between two reads is lost; bytes that are not UTF-8 arrive as replacement characters. It
+    // is called on the thread whose event loop drives the run, inside that loop; callers still pass a sink
+    // that is safe to call from any thread, since nothing promises which thread that is.
     std::function<void(const QString &)> onOutput;
 };
 
@@ -43,9 +44,9 @@ public:
     explicit ProcessRunner(std::shared_ptr<Clock> clock = Clock::system());
 
     // Runs `command`: a path beginning with "/" or "./" runs that file, any other name runs through
-    // "/usr/bin/env" on the child's search path. The child's "PATH" is the search-path prefix, ":", then the
-    // inherited value. The child runs in a process group of its own: a time-out or a cancellation kills it and
-    // everything it started.
+    // "/usr/bin/env" on the child's search path. The child's "PATH" is the search-path prefix followed by the
+    // inherited entries, leaving out empty entries (which would search the working folder). The child runs in a
+    // process group of its own: a time-out or a cancellation kills it and everything it started.
     // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
     // tool cannot be started or its input cannot be passed.
     // Must be driven by an event loop (the thread that calls it).
@@ -58,6 +59,9 @@ public:
 
     static constexpr qsizetype maximumStandardInput = 4096;
     static constexpr qint64 streamingCaptureLimit = 1048576;
+    // For runs whose output serves only to explain a failure: the newest 1 MiB of each stream is plenty, and a
+    // tool that floods its output cannot fill the memory.
+    static constexpr qint64 diagnosticCaptureLimit = 1048576;
 
 private:
     std::shared_ptr<Clock> m_clock;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -43,6 +44,47 @@ std::optional<QString> firstProjectFileIn(const QString &folder)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// The project bundles a workspace lists in its "contents.xcworkspacedata", in its order. Locations are
+// "group:" (relative to the enclosing group's folder, the workspace's folder at the top), "container:" (relative
+// to the workspace's folder), "absolute:" and "self:" (the project that holds the workspace).
+QStringList workspaceProjects(const QString &workspace)
+{
+    QFile file(QDir(workspace).filePath(QStringLiteral("contents.xcworkspacedata")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString container = QFileInfo(workspace).path();
+    QStringList groups {container};
+    QStringList projects;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("Group") && groups.size() > 1) {
+            groups.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QString location = xml.attributes().value(QLatin1String("location")).toString();
+        const qsizetype colon = location.indexOf(QLatin1Char(':'));
+        const QString kind = location.left(colon);
+        const QString path = location.mid(colon + 1);
+        QString resolved;
+        if (kind == QLatin1String("group"))
+            resolved = QDir(groups.last()).filePath(path);
+        else if (kind == QLatin1String("container"))
+            resolved = QDir(container).filePath(path);
+        else if (kind == QLatin1String("absolute"))
+            resolved = path;
+        else if (kind == QLatin1String("self"))
+            resolved = container;
+        if (xml.name() == QLatin1String("Group"))
+            groups.append(resolved.isEmpty() ? groups.last() : resolved);
+        else if (xml.name() == QLatin1String("FileRef") && pathExtension(resolved) == QLatin1String("xcodeproj"))
+            projects.append(QDir::cleanPath(resolved));
+    }
+    return projects;
 }
 
 // A byte-order mark stays in the text so a rewrite keeps it.
@@ -158,6 +200,13 @@ std::optional<QString> VersionManager::locateProjectFile(const QString &path)
         QString trimmed = path;
         while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
             trimmed.chop(1);
+        // The workspace's own list first: its project may sit in a sub-folder, where no listing beside the
+        // workspace would find it.
+        for (const QString &project : workspaceProjects(trimmed)) {
+            const QString candidate = QDir(project).filePath(QStringLiteral("project.pbxproj"));
+            if (QFileInfo::exists(candidate))
+                return candidate;
+        }
         return firstProjectFileIn(QFileInfo(trimmed).path());
     }
     if (!QFileInfo(path).isDir())
@@ -269,10 +318,9 @@ QCoro::Task<void> VersionManager::writeVersion(QString projectPath, QString vers
         if (QFileInfo::exists(direct))
             projectFile = direct;
     }
+    // Nothing to write into: the archive passes the version and build to the build tool all the same.
     if (!projectFile)
-        throw makeVellportError(
-            QStringLiteral("No Xcode project file was found at \"%1\", so the version could not be written.")
-                .arg(projectPath));
+        co_return;
 
     QString error;
     const auto original = readUtf8(*projectFile, &error);

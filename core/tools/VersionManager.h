@@ -30,12 +30,13 @@ public:
     QCoro::Task<VersionInfo> readVersionInfoAsync(
         QString projectPath, std::optional<QString> appcastPath) const override;
 
-    // Rewrites the version and build settings of the project file atomically. Throws VellportError when the
-    // version holds anything but letters, digits, ".", "-" and "_", when no project file is found, or when
-    // the file cannot be read or written; the file is then left as it was.
+    // Rewrites the version and build settings of the project file atomically; without a project file it
+    // changes nothing and succeeds. Throws VellportError when the version holds anything but letters, digits,
+    // ".", "-" and "_", or when the file cannot be read or written; the file is then left as it was.
     QCoro::Task<void> writeVersion(QString projectPath, QString version, qint64 build) const override;
 
-    // The "project.pbxproj" that belongs to a project bundle, a workspace or a folder.
+    // The "project.pbxproj" that belongs to a project bundle, a workspace (the first project its
+    // "contents.xcworkspacedata" lists that has one, else the first project bundle beside it) or a folder.
     static std::optional<QString> locateProjectFile(const QString &path);
 
     // Completes `info` with the app's recorded releases (newest first) that reached the website or GitHub.

@@ -248,8 +248,9 @@ QCoro::Task<void> XcodeArchiver::signBundle(
     for (const QString &path : std::as_const(order)) {
         const QStringList arguments {QStringLiteral("--force"), QStringLiteral("--sign"), identity,
             QStringLiteral("--options"), QStringLiteral("runtime"), QStringLiteral("--timestamp"), path};
-        const ProcessRunOptions plain;
-        auto pending = runner.run(codesign, arguments, plain, cancel);
+        ProcessRunOptions diagnostics;
+        diagnostics.captureLimit = ProcessRunner::diagnosticCaptureLimit;
+        auto pending = runner.run(codesign, arguments, diagnostics, cancel);
         const ProcessResult result = co_await pending;
         if (result.exitCode == 0)
             continue;

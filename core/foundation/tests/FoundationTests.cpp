@@ -100,7 +100,7 @@ TEST(SystemClock, CancelledSleepEndsAtOnce)
     EXPECT_THROW(awaitTask(clock.sleep(std::chrono::hours(1), source.token())), CancellationError);
 }
 
-TEST(AppNotificationCenter, DeliversByNameAndHopsToTheObserversThread)
+TEST(AppNotificationCenter, DeliversByNameLaterAndOnTheObserversThread)
 {
     AppNotificationCenter center;
     QObject context;
@@ -112,6 +112,8 @@ TEST(AppNotificationCenter, DeliversByNameAndHopsToTheObserversThread)
     });
     center.post(QStringLiteral("VellportToggleConsole"));
     center.post(QStringLiteral("VellportReleaseCompleted"), 1);
+    // Never delivered inside post(): the observer runs in a later turn of the event loop.
+    EXPECT_TRUE(objects.isEmpty());
 
     QThread worker;
     QObject::connect(&worker, &QThread::started, [&] {

@@ -55,11 +55,20 @@ struct ScriptedProbe
 
 constexpr Instant kStart = 720000000.0;
 
+// Hands out the app-wide notices posted so far (they are delivered in a later turn of the event loop),
+// including those their observers post in turn.
+void deliverNotices()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 // Moves a manual clock on and lets the coroutines it wakes run.
 void advance(ManualClock &clock, double seconds)
 {
     clock.advance(seconds);
     QCoreApplication::processEvents();
+    deliverNotices();
 }
 
 struct FollowUpFixture
@@ -87,7 +96,9 @@ struct FollowUpFixture
         env.clock = clock;
         env.probe = &probe.probe;
         env.persistenceQueue = queue;
-        return std::make_unique<ProfileStore>(monitor, env);
+        auto store = std::make_unique<ProfileStore>(monitor, env);
+        deliverNotices();
+        return store;
     }
     void store(const QList<ProjectProfile> &profiles)
     {
@@ -101,6 +112,7 @@ struct FollowUpFixture
     void complete(const ReleaseManifest &manifest)
     {
         notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(manifest));
+        deliverNotices();
     }
 };
 
@@ -174,6 +186,20 @@ TEST(PublicationFollowUp, RecordedReleaseIsFollowedUntilLive)
     EXPECT_EQ(f.probe.checkedIDs.size(), 3);
 }
 
+TEST(PublicationFollowUp, ACompletedReleaseIsRecordedOnlyAfterThePostReturns)
+{
+    FollowUpFixture f;
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    auto store = f.open();
+    const ReleaseManifest release = pushedRelease(QStringLiteral("Notes"), QStringLiteral("1.0"), QStringLiteral("3"), kStart);
+    f.notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(release));
+    EXPECT_TRUE(store->profiles()[0].releases().isEmpty());
+    EXPECT_TRUE(f.probe.checkedIDs.isEmpty());
+    deliverNotices();
+    EXPECT_EQ(store->profiles()[0].releases().size(), 1);
+    EXPECT_EQ(f.probe.checkedIDs, QStringList({release.id()}));
+}
+
 TEST(PublicationFollowUp, GivesUpWithNeedsAttentionNineHundredSecondsAfterThePush)
 {
     FollowUpFixture f;
@@ -245,6 +271,7 @@ TEST(PublicationFollowUp, ReleasesThatMatchNoProfileOrCarryNoPublication)
     auto store = f.open();
     f.complete(pushedRelease(QStringLiteral("Photos"), QStringLiteral("1"), QStringLiteral("1"), kStart));
     f.notifications.post(AppNotificationName::releaseCompleted, QStringLiteral("not a release"));
+    deliverNotices();
     EXPECT_TRUE(store->profiles()[0].releases().isEmpty());
     EXPECT_FALSE(store->profiles()[0].recentReleases.has_value());
     EXPECT_TRUE(f.probe.checkedIDs.isEmpty());

@@ -149,15 +149,15 @@ public:
 TEST(AppSourceInspector, AGitRunThatRaisesIsAnEmptyAnswer)
 {
     for (const char *command : {"rev-parse --show-toplevel", "branch --show-current", "rev-parse HEAD",
-             "status --porcelain=v1 --untracked-files=all", "for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"}) {
+             "status --porcelain=v1 --untracked-files=all", "for-each-ref --format=%(refname)%09%(objectname) refs/heads"}) {
         FailingGit git;
         git.replies.insert(QStringLiteral("rev-parse --show-toplevel"), {0, QStringLiteral("/work/orbit\n"), {}});
         git.replies.insert(QStringLiteral("branch --show-current"), {0, QStringLiteral("main\n"), {}});
         git.replies.insert(QStringLiteral("rev-parse --short HEAD"), {0, QStringLiteral("abc1234\n"), {}});
         git.replies.insert(QStringLiteral("rev-parse HEAD"), {0, QStringLiteral("abc1234ffff\n"), {}});
         git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), {0, QString(), {}});
-        git.replies.insert(QStringLiteral("for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"),
-            {0, QStringLiteral("main\tabc1234ffff\n"), {}});
+        git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
+            {0, QStringLiteral("refs/heads/main\tabc1234ffff\n"), {}});
         git.raisesOn = QString::fromUtf8(command);
         const AppSourceInspector inspector(std::shared_ptr<const GitCommandRunning>(&git, [](auto *) {}), QStringLiteral("/home/u"));
         const bool listing = git.raisesOn.startsWith(QLatin1String("for-each-ref"));
@@ -185,8 +185,9 @@ TEST(AppSourceInspector, BranchesSortLikeFileNamesAndSkipMalformedLines)
             QStringLiteral("Release-9"), QStringLiteral("release-9a"), QStringLiteral("release-10")}));
 
     ScriptedGit git;
-    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"),
-        {0, QStringLiteral("no-tab-here\nmain\tabc\n\tonly-commit\nname-only\t\nrelease\tdef\n"), {}});
+    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
+        {0, QStringLiteral("no-tab-here\nrefs/heads/main\tabc\n\tonly-commit\nrefs/heads/name-only\t\n"
+                           "refs/heads/\tfff\nrefs/tags/v1\t123\nrefs/heads/release\tdef\n"), {}});
     const AppSourceInspector scripted(std::shared_ptr<const GitCommandRunning>(&git, [](auto *) {}), QStringLiteral("/home/u"));
     // A plain folder: branches run in its parent, status in the folder itself.
     QDir().mkpath(sandbox.path(QStringLiteral("plain")));
@@ -195,6 +196,22 @@ TEST(AppSourceInspector, BranchesSortLikeFileNamesAndSkipMalformedLines)
     EXPECT_EQ(git.folders.last(), QDir::cleanPath(sandbox.path(QString())));
     awaitTask(scripted.status(sandbox.path(QStringLiteral("plain"))));
     EXPECT_EQ(git.folders.last(), QDir::cleanPath(sandbox.path(QStringLiteral("plain"))));
+}
+
+TEST(AppSourceInspector, ABranchThatSharesItsNameWithATagKeepsItsOwnName)
+{
+    GitSandbox sandbox;
+    const QString repo = sandbox.makeRepository(QStringLiteral("app"));
+    sandbox.commit(repo, QStringLiteral("first"));
+    sandbox.git(repo, {QStringLiteral("branch"), QStringLiteral("release")});
+    sandbox.git(repo, {QStringLiteral("tag"), QStringLiteral("release")});
+    sandbox.git(repo, {QStringLiteral("branch"), QStringLiteral("heads/odd")});
+
+    const QList<AppSourceBranch> branches = awaitTask(realInspector(sandbox).branches(repo + QStringLiteral("/App.xcodeproj")));
+    QStringList names;
+    for (const AppSourceBranch &branch : branches)
+        names.append(branch.name);
+    EXPECT_EQ(names, QStringList({QStringLiteral("heads/odd"), QStringLiteral("main"), QStringLiteral("release")}));
 }
 
 TEST(AppSourceInspector, StatusStartsInAFolderWithoutExtensionAndElseInItsParent)

@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "MacToolsEnvironment.h"
+#include "ProcessExit.h"
 #include "ToolTestSupport.h"
 #include "foundation/ManualClock.h"
 #include "tools/ProcessExecutionError.h"
@@ -10,8 +11,6 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -21,18 +20,6 @@ const QString kShell = QStringLiteral("/bin/sh");
 ProcessResult runShell(const QString &script, ProcessRunOptions options = {})
 {
     return awaitTask(ProcessRunner().run(kShell, {QStringLiteral("-c"), script}, std::move(options)), 20000);
-}
-
-// Waits on the kernel's exit notice of a process (not on a clock) for at most `ms`; true once it has ended.
-bool processEndsWithin(pid_t pid, int ms)
-{
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0)
-        return errno == ESRCH;
-    pollfd poller {fd, POLLIN, 0};
-    const int ready = ::poll(&poller, 1, ms);
-    ::close(fd);
-    return ready == 1;
 }
 
 // Collects streamed output and hands the first complete line to a reaction.
@@ -132,6 +119,30 @@ TEST(ProcessRunner, SearchPathIsPrefixedAndCallerEntriesWin)
     EXPECT_EQ(runShell(printPath, options).output, QStringLiteral("/usr/bin:/bin|caller"));
 }
 
+TEST(ProcessRunner, AnEmptyInheritedSearchPathAddsNoEmptyEntry)
+{
+    MacToolsEnvironment environment; // restores what the test changes
+    environment.setVariable("VELLPORT_TOOL_SEARCH_PATH", "");
+    const QString printPath = QStringLiteral("printf '%s' \"$PATH\"");
+    const QString prefix = QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
+    environment.setVariable("PATH", "");
+    EXPECT_EQ(runShell(printPath).output, prefix);
+    environment.setVariable("PATH", ":/vellport/inherited::");
+    EXPECT_EQ(runShell(printPath).output, prefix + QStringLiteral(":/vellport/inherited"));
+
+    // A file in the working folder named like a tool that is not installed is never what runs.
+    environment.setVariable("PATH", "");
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("ran"));
+    writeFile(folder.filePath(QStringLiteral("vellport-planted-tool")), "#!/bin/sh\ntouch ran\n");
+    QFile::setPermissions(folder.filePath(QStringLiteral("vellport-planted-tool")), QFile::ReadOwner | QFile::ExeOwner);
+    ProcessRunOptions inFolder;
+    inFolder.currentDirectory = folder.path();
+    const ProcessResult result = awaitTask(ProcessRunner().run(QStringLiteral("vellport-planted-tool"), {}, inFolder));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
 TEST(ProcessRunner, ProtectedInputIsDeliveredUpTo4096Bytes)
 {
     ProcessRunner runner;
@@ -195,16 +206,52 @@ TEST(ProcessRunner, WithoutALimitAllIsKeptUnlessOutputIsStreamed)
     EXPECT_EQ(streamed, 3000000);
 }
 
-TEST(ProcessRunner, CallbackSkipsChunksThatAreNotUtf8OnTheirOwn)
+TEST(ProcessRunner, CallbackDecodesEachStreamAcrossReadsAndLosesNothing)
 {
     QStringList chunks;
     ProcessRunOptions options;
     options.onOutput = [&chunks](const QString &chunk) { chunks.append(chunk); };
-    const ProcessResult result = runShell(QStringLiteral("printf 'A\\377'"), options);
-    EXPECT_TRUE(chunks.isEmpty());
-    EXPECT_EQ(result.output, QStringLiteral("A\uFFFD"));
+
+    // A byte that is not UTF-8 arrives as a replacement character, like in the kept text.
+    const ProcessResult invalid = runShell(QStringLiteral("printf 'A\\377'"), options);
+    EXPECT_EQ(chunks.join(QString()), QStringLiteral("A\uFFFD"));
+    EXPECT_EQ(invalid.output, QStringLiteral("A\uFFFD"));
+
+    // A character split between two writes (and so two reads) arrives whole.
+    chunks.clear();
+    runShell(QStringLiteral("printf 'caf\\303'; sleep 0.2; printf '\\251!'"), options);
+    EXPECT_EQ(chunks.join(QString()), QStringLiteral("caf\u00E9!"));
+    for (const QString &chunk : chunks)
+        EXPECT_FALSE(chunk.contains(QChar::ReplacementCharacter)) << chunk.toStdString();
+
+    // A character cut off for good at the end of the stream is reported, not dropped.
+    chunks.clear();
+    runShell(QStringLiteral("printf 'end\\342\\202'"), options);
+    EXPECT_EQ(chunks.join(QString()), QStringLiteral("end") + QString::fromUtf8("\xE2\x82"));
+    EXPECT_TRUE(chunks.join(QString()).endsWith(QChar::ReplacementCharacter));
+
+    // Megabytes of accented text, read in chunks that cut characters anywhere: every character arrives, on
+    // either stream (one stream per run: the callback cannot tell them apart).
+    chunks.clear();
+    runShell(QStringLiteral("yes '\u00E9\u00E8\u20AC\U0001F600' | head -c 4000000"), options);
+    QString streamed = chunks.join(QString());
+    EXPECT_EQ(streamed.count(QChar::ReplacementCharacter), 0);
+    // A line takes 2 + 2 + 3 + 4 bytes and a line feed: 4,000,000 bytes are 333,333 lines, then "é" and "è".
+    EXPECT_EQ(streamed.count(QStringLiteral("\u00E9\u00E8\u20AC\U0001F600\n")), 333333);
+    EXPECT_TRUE(streamed.endsWith(QStringLiteral("\U0001F600\n\u00E9\u00E8")));
 
     chunks.clear();
+    runShell(QStringLiteral("yes '\u00FC' | head -c 3000000 >&2"), options);
+    streamed = chunks.join(QString());
+    EXPECT_EQ(streamed.count(QChar::ReplacementCharacter), 0);
+    EXPECT_EQ(streamed.count(QStringLiteral("\u00FC\n")), 1000000);
+}
+
+TEST(ProcessRunner, BothStreamsReachTheCallback)
+{
+    QStringList chunks;
+    ProcessRunOptions options;
+    options.onOutput = [&chunks](const QString &chunk) { chunks.append(chunk); };
     const ProcessResult both = runShell(QStringLiteral("printf 'to out'; printf 'to err' >&2"), options);
     EXPECT_TRUE(chunks.join(QString()).contains(QStringLiteral("to out")));
     EXPECT_TRUE(chunks.join(QString()).contains(QStringLiteral("to err")));

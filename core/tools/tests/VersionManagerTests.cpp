@@ -330,18 +330,57 @@ TEST_F(VersionManagerFiles, RefusesVersionsThatAreNotPlainText)
     EXPECT_TRUE(VersionManager::isWritableVersionText(QStringLiteral("1.0-beta_2")));
 }
 
-TEST_F(VersionManagerFiles, AMissingProjectFileIsAnError)
+TEST_F(VersionManagerFiles, WithoutAProjectFileWritingChangesNothing)
 {
+    // The archive still passes the version and build to the build tool, so this is no failure.
     const QString missing = m_folder.filePath(QStringLiteral("Missing.xcodeproj"));
-    try {
-        write(QStringLiteral("1.0"), 2, missing);
-        ADD_FAILURE() << "no error";
-    } catch (const VellportError &error) {
-        EXPECT_EQ(error.message(),
-            QStringLiteral("No Xcode project file was found at \"%1\", so the version could not be written.").arg(missing));
-        EXPECT_EQ(error.code(), 400);
-    }
+    write(QStringLiteral("1.0"), 2, missing);
     EXPECT_FALSE(QFileInfo::exists(missing));
+    const QString workspace = m_folder.filePath(QStringLiteral("Lonely/App.xcworkspace"));
+    writeFile(workspace + QStringLiteral("/contents.xcworkspacedata"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workspace version = \"1.0\">\n"
+        "   <FileRef location = \"group:Gone/Gone.xcodeproj\"></FileRef>\n</Workspace>\n");
+    write(QStringLiteral("1.0"), 2, workspace);
+    EXPECT_EQ(QDir(m_folder.filePath(QStringLiteral("Lonely"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList {QStringLiteral("App.xcworkspace")});
+}
+
+TEST_F(VersionManagerFiles, AWorkspaceFindsItsProjectThroughItsOwnList)
+{
+    const QString root = m_folder.path();
+    const QByteArray project = projectText({setting("MARKETING_VERSION = 1.0;") + setting("CURRENT_PROJECT_VERSION = 4;")}).toUtf8();
+    writeFile(root + "/Sources/App/App.xcodeproj/project.pbxproj", project);
+    writeFile(root + "/Vendor/Kit.xcodeproj/project.pbxproj", project);
+    writeFile(root + "/Shared/Tool.xcodeproj/project.pbxproj", project);
+    // Entries that name no project, or a project without a project file, are passed over.
+    writeFile(root + "/App.xcworkspace/contents.xcworkspacedata",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Workspace\n   version = \"1.0\">\n"
+        "   <FileRef location = \"group:README.md\"></FileRef>\n"
+        "   <FileRef location = \"group:Missing/Missing.xcodeproj\"></FileRef>\n"
+        "   <Group location = \"container:Sources\" name = \"Sources\">\n"
+        "      <FileRef location = \"group:App/App.xcodeproj\"></FileRef>\n"
+        "   </Group>\n"
+        "   <FileRef location = \"group:Vendor/Kit.xcodeproj\"></FileRef>\n</Workspace>\n");
+    const QString workspace = root + QStringLiteral("/App.xcworkspace");
+    EXPECT_EQ(VersionManager::locateProjectFile(workspace), root + "/Sources/App/App.xcodeproj/project.pbxproj");
+    EXPECT_EQ(m_manager.readVersionInfo(workspace, std::nullopt).currentBuild, 4);
+    write(QStringLiteral("2.0"), 5, workspace);
+    EXPECT_EQ(m_manager.readVersionInfo(root + "/Sources/App/App.xcodeproj", std::nullopt),
+        (VersionInfo {QStringLiteral("2.0"), 5, std::nullopt, std::nullopt, 6}));
+    EXPECT_EQ(m_manager.readVersionInfo(root + "/Vendor/Kit.xcodeproj", std::nullopt).currentBuild, 4);
+
+    // Absolute and container locations, and the project that holds an embedded workspace.
+    writeFile(root + "/Other.xcworkspace/contents.xcworkspacedata",
+        "<Workspace version = \"1.0\"><FileRef location = \"absolute:" + root.toUtf8()
+            + "/Shared/Tool.xcodeproj\"/></Workspace>");
+    EXPECT_EQ(VersionManager::locateProjectFile(root + "/Other.xcworkspace"), root + "/Shared/Tool.xcodeproj/project.pbxproj");
+    writeFile(root + "/Third.xcworkspace/contents.xcworkspacedata",
+        "<Workspace version = \"1.0\"><FileRef location = \"container:Vendor/Kit.xcodeproj\"/></Workspace>");
+    EXPECT_EQ(VersionManager::locateProjectFile(root + "/Third.xcworkspace"), root + "/Vendor/Kit.xcodeproj/project.pbxproj");
+    writeFile(root + "/Vendor/Kit.xcodeproj/project.xcworkspace/contents.xcworkspacedata",
+        "<Workspace version = \"1.0\"><FileRef location = \"self:\"/></Workspace>");
+    EXPECT_EQ(VersionManager::locateProjectFile(root + "/Vendor/Kit.xcodeproj/project.xcworkspace"),
+        root + "/Vendor/Kit.xcodeproj/project.pbxproj");
 }
 
 TEST_F(VersionManagerFiles, AProjectFileThatIsNotUtf8IsLeftAlone)

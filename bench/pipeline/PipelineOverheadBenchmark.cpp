@@ -1,0 +1,305 @@
+// The release pipeline's own cost: whole releases whose engines answer at once (nothing but the pipeline's work:
+// steps, log, notes file, record and notices), and whole releases on the stand-ins of Apple's tools, where the
+// time spent inside the engines (the tools and the engines' own work) is measured beside the run's total.
+// Reference, in the same run: the time of the engines themselves. `--quick` runs one release of each kind.
+
+#include "FakeReleaseEngines.h"
+#include "pipeline/PipelineManager.h"
+#include "pipeline/SystemReleaseEngines.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+
+namespace {
+
+// Forwards every call to the real engines and adds up the time spent inside them.
+class TimedReleaseEngines : public ReleaseEngines
+{
+public:
+    explicit TimedReleaseEngines(std::shared_ptr<ReleaseEngines> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+
+    double insideMs = 0;
+
+    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override
+    {
+        auto call = m_inner->sourceStatus(projectPath);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<AppSourceCheckout> prepareCheckout(
+        QString projectURL, QString branch, QString commit, CancellationToken cancel) override
+    {
+        auto call = m_inner->prepareCheckout(projectURL, branch, commit, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override
+    {
+        auto call = m_inner->removeCheckout(checkout);
+        co_await timed(std::move(call));
+    }
+    QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override
+    {
+        auto call = m_inner->scanCertificates(cancel);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override
+    {
+        auto call = m_inner->publishedFeeds(profile);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<void> validateXcode() override
+    {
+        auto call = m_inner->validateXcode();
+        co_await timed(std::move(call));
+    }
+    QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override
+    {
+        auto call = m_inner->loadProject(projectURL, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    QString updateSigningPublicKey(QString keyPath) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QString key = m_inner->updateSigningPublicKey(keyPath);
+        insideMs += double(clock.nsecsElapsed()) / 1e6;
+        return key;
+    }
+    QCoro::Task<void> configureProject(
+        XcodeProjectInfo project, QString feedURL, QString publicKey, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->configureProject(project, feedURL, publicKey, log, cancel);
+        co_await timed(std::move(call));
+    }
+    QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) override
+    {
+        auto call = m_inner->readVersionInfo(project, appcastPath);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<void> writeVersion(XcodeProjectInfo project, QString version, qint64 build) override
+    {
+        auto call = m_inner->writeVersion(project, version, build);
+        co_await timed(std::move(call));
+    }
+    QCoro::Task<QString> archive(XcodeProjectInfo project, QString scheme, std::optional<QString> signingIdentity,
+        std::optional<QString> version, std::optional<qint64> buildNumber, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->archive(project, scheme, signingIdentity, version, buildNumber, log, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<AppInfo> inspect(QString appURL, CancellationToken cancel) override
+    {
+        auto call = m_inner->inspect(appURL, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<QString> buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->buildDiskImage(options, log, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->notarize(diskImage, keychainProfile, log, cancel);
+        co_await timed(std::move(call));
+    }
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override
+    {
+        auto call = m_inner->resolveDelivery(profile, log);
+        co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<SparkleSignResult> signUpdate(
+        QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->signUpdate(diskImage, keyPath, toolSearchFolder, log, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
+        QString notesURL, QString signature, QString length, QString minimumSystemVersion) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        m_inner->insertAppcastItem(
+            feedPath, appName, version, build, downloadURL, notesURL, signature, length, minimumSystemVersion);
+        insideMs += double(clock.nsecsElapsed()) / 1e6;
+    }
+    QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
+        WebDeployConfig config, CancellationToken cancel) override
+    {
+        auto call = m_inner->prepareWebsiteCheckout(config, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        m_inner->removeWebsiteCheckout(checkout);
+        insideMs += double(clock.nsecsElapsed()) / 1e6;
+    }
+    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->publishGitHubRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
+        co_await timed(std::move(call));
+    }
+    QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->deploy(config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QImage icon = m_inner->resolveIcon(projectPath, appName, outputDirectory);
+        insideMs += double(clock.nsecsElapsed()) / 1e6;
+        return icon;
+    }
+
+private:
+    template<typename T> QCoro::Task<T> timed(QCoro::Task<T> call)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        struct Add
+        {
+            TimedReleaseEngines *self;
+            QElapsedTimer *clock;
+            ~Add() { self->insideMs += double(clock->nsecsElapsed()) / 1e6; }
+        } add {this, &clock};
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(call);
+        else
+            co_return co_await std::move(call);
+    }
+
+    std::shared_ptr<ReleaseEngines> m_inner;
+};
+
+struct Release
+{
+    double totalMs = 0;
+    double insideMs = 0;
+    bool completed = false;
+};
+
+Release runRelease(const QString &project, ProjectProfile profile, std::shared_ptr<ReleaseEngines> engines,
+    TimedReleaseEngines *timing)
+{
+    QTemporaryDir logs;
+    PipelineEnvironment environment;
+    environment.engines = std::move(engines);
+    environment.temporaryDirectory = logs.path();
+    AppNotificationCenter notifications;
+    environment.notifications = &notifications;
+    PipelineManager manager(nullptr, environment);
+
+    QEventLoop loop;
+    Release release;
+    QElapsedTimer clock;
+    clock.start();
+    auto running = [&]() -> QCoro::Task<void> {
+        co_await manager.runPipeline(project, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+            QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), profile);
+        release.totalMs = double(clock.nsecsElapsed()) / 1e6;
+        // The log file's last writes end before its folder goes.
+        auto written = manager.logText();
+        co_await written;
+        loop.quit();
+    };
+    auto task = running();
+    if (!task.isReady())
+        loop.exec();
+    release.completed = manager.completedManifest().has_value();
+    if (!release.completed)
+        std::printf("  !! the release did not complete: %s\n", qPrintable(manager.errorMessageText()));
+    release.insideMs = timing ? timing->insideMs : 0;
+    return release;
+}
+
+ProjectProfile profileFor(const QString &folder)
+{
+    ProjectProfile profile = ProjectProfile::forNewApp(
+        QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), folder + QStringLiteral("/output"));
+    return profile;
+}
+
+// All six stages: the feed is signed into the website's clone and the release is pushed (by the fakes).
+ProjectProfile publishingProfile(const QString &folder, FakeReleaseEngines &engines)
+{
+    const QString base = QStringLiteral("https://orbit.example.org/downloads/");
+    ProjectProfile profile = profileFor(folder);
+    profile.notarization.enabled = true;
+    profile.sparkle.appcastPath = folder + QStringLiteral("/site/downloads/appcast.xml");
+    profile.sparkle.downloadURLPattern = base + QStringLiteral("{dmg}");
+    profile.webDeploy.websiteRepoPath = folder + QStringLiteral("/site");
+    profile.webDeploy.gitCommitAndPush = true;
+    profile.githubRelease.enabled = true;
+    engines.app.sparkleFeedURL = base + QStringLiteral("appcast.xml");
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = engines.websiteCheckoutFolder();
+    delivery.appcastURL = engines.websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(base + QStringLiteral("appcast.xml"));
+    delivery.downloadBaseURL = base;
+    delivery.downloadURLPattern = base + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = base + QStringLiteral("{app}.md");
+    engines.delivery = delivery;
+    return profile;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication application(argc, argv);
+    const bool quick = application.arguments().contains(QStringLiteral("--quick"));
+
+    // Engines that answer at once: the whole time is the pipeline's.
+    const int instantRuns = quick ? 1 : 200;
+    std::vector<double> instant;
+    for (int i = 0; i < instantRuns; ++i) {
+        QTemporaryDir folder;
+        const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
+        QDir().mkpath(project);
+        auto engines = std::make_shared<FakeReleaseEngines>(folder.filePath(QStringLiteral("work")));
+        instant.push_back(runRelease(project, publishingProfile(folder.path(), *engines), engines, nullptr).totalMs);
+    }
+    std::sort(instant.begin(), instant.end());
+
+    // The stand-ins of Apple's tools: the run's total beside the time inside the engines.
+    QTemporaryDir state;
+    qputenv("VELLPORT_TOOLS_STATE", state.path().toUtf8());
+    qputenv("VELLPORT_TOOL_SEARCH_PATH", QByteArray(VELLPORT_MACOS_TOOLS_DIR) + ":/usr/bin:/bin");
+    const int toolRuns = quick ? 1 : 5;
+    std::vector<Release> tools;
+    for (int i = 0; i < toolRuns; ++i) {
+        QTemporaryDir folder;
+        const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
+        QDir().mkpath(project);
+        auto timing = std::make_shared<TimedReleaseEngines>(std::make_shared<SystemReleaseEngines>());
+        tools.push_back(runRelease(project, profileFor(folder.path()), timing, timing.get()));
+    }
+    std::sort(tools.begin(), tools.end(),
+        [](const Release &a, const Release &b) { return a.totalMs - a.insideMs < b.totalMs - b.insideMs; });
+
+    const double instantMedian = instant[instant.size() / 2];
+    const Release &median = tools[tools.size() / 2];
+    const double outside = median.totalMs - median.insideMs;
+    std::printf("Pipeline overhead of a whole release (preflight to record)\n");
+    std::printf("  engines answering at once, all six stages:  median %7.2f ms, worst %7.2f ms over %d releases (goal: "
+                "under 500 ms)\n",
+        instantMedian, instant.back(), instantRuns);
+    std::printf("  on the stand-in tools:      %7.2f ms outside the engines of %7.2f ms in all, median of %d "
+                "(goal: under 500 ms)\n",
+        outside, median.totalMs, toolRuns);
+    std::printf("  (reference, the engines and their tools in the same releases: %.2f ms)\n", median.insideMs);
+    return quick || (instantMedian < 500 && outside < 500) ? 0 : 1;
+}

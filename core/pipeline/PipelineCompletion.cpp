@@ -1,0 +1,119 @@
+// How a release run ends: completed, failed or cancelled; and the usage analytics of the run.
+
+#include "PipelineRun.h"
+#include "analytics/MonitoringRecorder.h"
+#include "profiles/ReleaseNotificationEvent.h"
+
+#include <QUrl>
+#include <QUuid>
+
+void PipelineManager::completeRun(
+    PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts)
+{
+    const ProjectProfile &profile = run.profile;
+    const double elapsed = m_environment.clock->now() - run.startTime;
+    const QString seconds = QString::asprintf("%.1f", elapsed);
+    appendLog(QLatin1Char('\n') + pipelineSeparatorLine());
+    if (artifacts.websitePublication) {
+        appendLog(profile.appName + QStringLiteral(" uploaded in ") + seconds
+            + QStringLiteral("s. The website should update in a few minutes."));
+    } else {
+        appendLog(QStringLiteral("Successfully packaged ") + profile.appName + QStringLiteral(" in ") + seconds
+            + QStringLiteral("s!"));
+    }
+    appendLog(QStringLiteral("DMG:   ") + diskImage);
+    appendLog(QStringLiteral("Notes: ") + run.notesURL);
+    appendLog(pipelineSeparatorLine());
+
+    ReleaseManifest manifest;
+    manifest.appName = profile.appName;
+    manifest.version = app.version;
+    manifest.buildNumber = app.build;
+    manifest.releaseDate = m_environment.clock->now();
+    manifest.dmgURL = QUrl::fromLocalFile(diskImage);
+    manifest.dmgFileSize = artifacts.dmgSize;
+    manifest.sparkleSignature = artifacts.sparkleSignature;
+    manifest.releaseNotes = run.notesText;
+    manifest.notesURL = QUrl::fromLocalFile(run.notesURL);
+    manifest.websitePublication = artifacts.websitePublication;
+    manifest.monitoringReleaseID = m_monitoringReleaseID;
+    manifest.wasNotarized = artifacts.wasNotarized;
+    manifest.githubPublicationSucceeded = artifacts.githubPublicationSucceeded;
+
+    reportReleaseCompleted(artifacts.websitePublication.has_value());
+    if (artifacts.githubPublicationSucceeded == false) {
+        const ReleaseNotificationEvent event {
+            profile.id, manifest.id(), profile.appName, app.version, ReleaseNotificationEvent::Outcome::failed};
+        m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
+    }
+    setCompletedManifest(manifest);
+    m_environment.notifications->post(AppNotificationName::releaseCompleted, QVariant::fromValue(manifest));
+    if (m_sounds->isApplicationActive())
+        m_sounds->play(QStringLiteral("Glass"));
+}
+
+void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
+{
+    const auto running = std::find_if(
+        m_steps.cbegin(), m_steps.cend(), [](const PipelineStep &step) { return step.status == StepStatus::running; });
+    const QString stage = running != m_steps.cend() ? running->id : QStringLiteral("preflight");
+    reportReleaseFinished(QStringLiteral("failed"), error, stage);
+
+    const QString text = describePipelineError(error);
+    appendLog(QStringLiteral("Error: ") + text, true);
+    setErrorMessage(text);
+    const ReleaseNotificationEvent event {run.profile.id,
+        m_monitoringReleaseID.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
+        run.profile.appName, run.version.value_or(QString()), ReleaseNotificationEvent::Outcome::failed};
+    m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
+    if (m_currentStepIndex >= 0 && m_currentStepIndex < m_steps.size()) {
+        QList<PipelineStep> steps = m_steps;
+        steps[m_currentStepIndex].status = StepStatus::failed;
+        steps[m_currentStepIndex].message = text;
+        setSteps(std::move(steps));
+    }
+    if (m_sounds->isApplicationActive())
+        m_sounds->play(QStringLiteral("Basso"));
+}
+
+void PipelineManager::cancelRun(PipelineRun &)
+{
+    reportReleaseFinished(QStringLiteral("cancelled"), nullptr, std::nullopt);
+    const QString text = QStringLiteral("Pipeline cancelled by user.");
+    appendLog(text, true);
+    setErrorMessage(text);
+    if (m_currentStepIndex >= 0 && m_currentStepIndex < m_steps.size()) {
+        QList<PipelineStep> steps = m_steps;
+        steps[m_currentStepIndex].status = StepStatus::failed;
+        steps[m_currentStepIndex].message = QStringLiteral("Cancelled");
+        setSteps(std::move(steps));
+    }
+}
+
+// Usage analytics.
+
+std::optional<QString> PipelineManager::reportReleaseStarted(const ProjectProfile &profile)
+{
+    return m_monitoring->releaseStarted(profile);
+}
+
+void PipelineManager::reportStageStarted(const QString &stage)
+{
+    m_monitoring->stageStarted(stage);
+}
+
+void PipelineManager::reportStageCompleted(const QString &stage, const QString &outcome)
+{
+    m_monitoring->stageCompleted(stage, outcome);
+}
+
+void PipelineManager::reportReleaseFinished(
+    const QString &outcome, std::exception_ptr error, const std::optional<QString> &stage)
+{
+    m_monitoring->finishRelease(m_monitoringReleaseID, outcome, error, stage);
+}
+
+void PipelineManager::reportReleaseCompleted(bool uploaded)
+{
+    m_monitoring->releaseCompleted(m_monitoringReleaseID, uploaded);
+}

@@ -1,0 +1,169 @@
+#include "PipelineLogArchive.h"
+
+#include "foundation/Utf8Text.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QMutex>
+#include <QPromise>
+#include <QUuid>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes the folder owner-only, or accepts it only when it already is a real folder of this user that nobody
+// else can enter; a link or a foreign folder in its place would expose the log.
+bool preparePrivateFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// Opens the log file for writing, owner-only, never through a link.
+int openPrivateFile(const QString &folder, const QString &file, int flags)
+{
+    if (!preparePrivateFolder(folder))
+        return -1;
+    return ::open(QFile::encodeName(file).constData(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += n;
+    }
+}
+
+} // namespace
+
+const QString &PipelineLogArchive::queueLabel()
+{
+    static const QString label = QStringLiteral("com.vellport.log-archive");
+    return label;
+}
+
+// What the next write takes: the bytes of the lines appended since the last write, and whether a reset came
+// first. Any thread; the write takes it all at once on the queue.
+struct PipelineLogArchive::Pending
+{
+    QMutex lock;
+    QByteArray bytes;
+    bool truncate = false;
+    bool writeQueued = false;
+};
+
+PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_ptr<SerialQueue> queue)
+    : m_queue(queue ? std::move(queue) : std::make_shared<WorkerSerialQueue>(queueLabel()))
+    , m_pending(std::make_shared<Pending>())
+{
+    const QString base = temporaryDirectory.isEmpty() ? QDir::tempPath() : temporaryDirectory;
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_folder = QDir(base).filePath(QStringLiteral("Vellport-Logs-") + uuid);
+    m_url = QDir(m_folder).filePath(QStringLiteral("vellport-logs-") + uuid + QStringLiteral(".txt"));
+}
+
+PipelineLogArchive::~PipelineLogArchive()
+{
+    m_queue->async([folder = m_folder, file = m_url] {
+        ::unlink(QFile::encodeName(file).constData());
+        ::rmdir(QFile::encodeName(folder).constData());
+    });
+}
+
+void PipelineLogArchive::append(const QString &text)
+{
+    const QByteArray line = text.toUtf8() + '\n';
+    {
+        QMutexLocker locker(&m_pending->lock);
+        m_pending->bytes += line;
+        if (m_pending->writeQueued)
+            return;
+        m_pending->writeQueued = true;
+    }
+    scheduleWrite();
+}
+
+void PipelineLogArchive::reset()
+{
+    {
+        QMutexLocker locker(&m_pending->lock);
+        // Lines not written yet would be truncated anyway.
+        m_pending->bytes.clear();
+        m_pending->truncate = true;
+        if (m_pending->writeQueued)
+            return;
+        m_pending->writeQueued = true;
+    }
+    scheduleWrite();
+}
+
+void PipelineLogArchive::scheduleWrite()
+{
+    m_queue->async([pending = m_pending, folder = m_folder, file = m_url] {
+        QByteArray bytes;
+        bool truncate = false;
+        {
+            QMutexLocker locker(&pending->lock);
+            bytes.swap(pending->bytes);
+            truncate = std::exchange(pending->truncate, false);
+            pending->writeQueued = false;
+        }
+        const int fd = openPrivateFile(folder, file, truncate ? O_TRUNC : O_APPEND);
+        if (fd < 0)
+            return;
+        writeAll(fd, bytes);
+        ::close(fd);
+    });
+}
+
+QCoro::Task<QString> PipelineLogArchive::contents() const
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> read = promise->future();
+    promise->start();
+    m_queue->async([promise, file = m_url] {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        QByteArray bytes;
+        bool readable = fd >= 0;
+        if (readable) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    readable = false;
+                if (n <= 0)
+                    break;
+                bytes.append(buffer, n);
+            }
+            ::close(fd);
+        }
+        promise->addResult(readable ? decodeUtf8Strictly(bytes, true).value_or(QString()) : QString());
+        promise->finish();
+    });
+    co_return co_await read;
+}
+
+void PipelineLogArchive::waitForPendingWrites() const
+{
+    m_queue->sync([] {});
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The release log as a plain UTF-8 file: every line of a run, in the order it was logged, one line feed after
+// each. The file is private to the user (mode 0600, in a folder of its own with mode 0700), since the log holds
+// remote addresses. Every file operation runs on the serial queue "com.vellport.log-archive", in submission
+// order; lines that arrive while a write is waiting join it, so a burst of tool output costs one write, not one
+// per line. The file is deleted with the archive.
+
+#include "profiles/SerialQueue.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+
+class PipelineLogArchive
+{
+public:
+    // `temporaryDirectory` empty: the user's temporary folder. `queue` null: a queue of its own. Touches no file.
+    explicit PipelineLogArchive(QString temporaryDirectory = {}, std::shared_ptr<SerialQueue> queue = nullptr);
+    ~PipelineLogArchive();
+    PipelineLogArchive(const PipelineLogArchive &) = delete;
+    PipelineLogArchive &operator=(const PipelineLogArchive &) = delete;
+
+    // "<folder>/vellport-logs-<UUID>.txt", chosen once.
+    const QString &url() const { return m_url; }
+    // The private folder that holds the file.
+    const QString &folder() const { return m_folder; }
+
+    // Queues the text and a line feed at the end of the file; returns at once. A line that cannot be written
+    // is missing from the file only.
+    void append(const QString &text);
+    // Queues the truncation of the file to nothing.
+    void reset();
+    // The whole file, read after every request queued before; empty when it is missing or not UTF-8.
+    QCoro::Task<QString> contents() const;
+    // Returns once every request queued so far has run.
+    void waitForPendingWrites() const;
+
+    static const QString &queueLabel();
+
+private:
+    struct Pending;
+    // Queues a write of what is pending unless one is waiting already.
+    void scheduleWrite();
+
+    QString m_folder;
+    QString m_url;
+    std::shared_ptr<SerialQueue> m_queue;
+    std::shared_ptr<Pending> m_pending;
+};

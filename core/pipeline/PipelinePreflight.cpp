@@ -1,0 +1,156 @@
+// The preflight of a release run: everything before the first numbered stage.
+
+#include "PipelineRun.h"
+#include "foundation/VellportError.h"
+#include "tools/XcodeProjectInfo.h"
+#include "updates/ReleaseFeedValidator.h"
+
+namespace {
+
+bool namesXcodeProject(const QString &projectURL)
+{
+    QString path = projectURL;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.endsWith(QLatin1String(".xcodeproj")) || name.endsWith(QLatin1String(".xcworkspace"));
+}
+
+// A local test build takes nothing of the profile that would publish: no update feed, no website, no GitHub
+// release, no notarization.
+ProjectProfile withoutPublishing(ProjectProfile profile)
+{
+    profile.sparkle.appcastPath.clear();
+    profile.webDeploy.websiteRepoPath.clear();
+    profile.webDeploy.gitCommitAndPush = false;
+    profile.githubRelease.enabled = false;
+    profile.notarization.enabled = false;
+    return profile;
+}
+
+} // namespace
+
+QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
+{
+    if (run.isLocalTestBuild())
+        run.profile = withoutPublishing(run.profile);
+    const ProjectProfile &profile = run.profile;
+
+    m_monitoringReleaseID = reportReleaseStarted(profile);
+    startLogStreaming();
+    logInbox();
+    setActiveReleaseAppName(profile.appName);
+    setIsCancelling(false);
+    setIsCancelled(false);
+
+    run.fullRelease = namesXcodeProject(run.projectURL) || XcodeProjectInfo::locateProject(run.projectURL).has_value();
+    resetSteps(run.fullRelease);
+    run.startTime = m_environment.clock->now();
+
+    appendLog(pipelineSeparatorLine());
+    run.buildURL = run.projectURL;
+    run.effectiveProfile = profile;
+
+    QString releasing = QStringLiteral("Releasing ") + profile.appName;
+    if (run.version)
+        releasing += QStringLiteral(" v") + *run.version;
+    if (run.buildNumber)
+        releasing += QStringLiteral(" (Build ") + QString::number(*run.buildNumber) + QLatin1Char(')');
+    appendLog(releasing);
+    appendLog(QStringLiteral("Source: ") + run.projectURL);
+
+    auto readingStatus = engine(m_engines->sourceStatus(run.projectURL));
+    const std::optional<AppSourceStatus> status = co_await readingStatus;
+    if (status) {
+        appendLog(QStringLiteral("App source: ") + status->branch + QStringLiteral(" @ ") + status->commit
+            + QStringLiteral(" (") + QString::number(status->changedPaths.size())
+            + QStringLiteral(" local changes before build)"));
+    }
+    appendLog(pipelineSeparatorLine());
+    checkCancelled(run);
+
+    if (!profile.sparkle.appcastPath.isEmpty()) {
+        auto checking = checkPublishedFeed(run);
+        co_await checking;
+    }
+
+    if (run.appSource.kind == AppSourceSelection::Kind::workingCopy) {
+        appendLog(QStringLiteral("Building current app working copy, including local project edits"));
+    } else {
+        auto preparing = engine(
+            m_engines->prepareCheckout(run.projectURL, run.appSource.branch, run.appSource.commit, run.cancel));
+        run.checkout = co_await preparing;
+        run.buildURL = run.checkout->projectURL;
+        run.effectiveProfile.sourceProjectPath = run.checkout->projectURL;
+        appendLog(QStringLiteral("Building committed app branch '") + run.appSource.branch + QStringLiteral("' @ ")
+            + run.appSource.commit.left(7) + QStringLiteral("; local app edits excluded"));
+    }
+
+    auto detecting = autoDetectSigningIdentity(profile.notarization.signingIdentity, profile.notarization.enabled);
+    const SigningChoice choice = co_await detecting;
+    run.signingIdentity = choice.identity;
+    run.signsWithDeveloperID = choice.isDeveloperID;
+}
+
+QCoro::Task<SigningChoice> PipelineManager::autoDetectSigningIdentity(
+    QString configuredIdentity, bool notarizationEnabled)
+{
+    auto scanning = engine(m_engines->scanCertificates(CancellationToken()));
+    const QList<SigningCertificate> certificates = co_await scanning;
+
+    if (!configuredIdentity.isEmpty()) {
+        SigningChoice choice {resolveSigningIdentity(configuredIdentity, certificates), false};
+        const auto listed = std::find_if(certificates.begin(), certificates.end(), [&](const SigningCertificate &c) {
+            return c.name == configuredIdentity || c.hash.compare(configuredIdentity, Qt::CaseInsensitive) == 0;
+        });
+        // A configured identity the keychain doesn't list is known only by its name.
+        choice.isDeveloperID = listed != certificates.end()
+            ? listed->isDeveloperID
+            : configuredIdentity.contains(QLatin1String("Developer ID"));
+        co_return choice;
+    }
+    if (certificates.isEmpty()) {
+        if (notarizationEnabled) {
+            appendLog(
+                QStringLiteral("Warning: Notarization enabled but no signing certificate found. Build will likely "
+                               "fail at Apple."),
+                true);
+        }
+        co_return SigningChoice {};
+    }
+    const auto developerID = std::find_if(certificates.begin(), certificates.end(),
+        [](const SigningCertificate &certificate) { return certificate.isDeveloperID; });
+    if (developerID != certificates.end()) {
+        SigningChoice choice {resolveSigningIdentity(developerID->name, certificates), true};
+        appendLog(QStringLiteral("Success: Auto-detected Developer ID: ") + developerID->name);
+        co_return choice;
+    }
+    const SigningCertificate &first = certificates.first();
+    SigningChoice choice {resolveSigningIdentity(first.name, certificates), first.isDeveloperID};
+    appendLog(QStringLiteral("Success: Auto-detected development signing identity: ") + first.name);
+    co_return choice;
+}
+
+QString PipelineManager::resolveSigningIdentity(const QString &name, const QList<SigningCertificate> &certificates)
+{
+    QList<const SigningCertificate *> matches;
+    for (const SigningCertificate &certificate : certificates) {
+        if (certificate.name == name)
+            matches.append(&certificate);
+    }
+    if (matches.size() < 2)
+        return name;
+    appendLog(QStringLiteral("   Warning: Ambiguous certificate '") + name
+        + QStringLiteral("' \u2014 pinning to SHA-1: ") + matches.first()->hash);
+    return matches.first()->hash;
+}
+
+QCoro::Task<void> PipelineManager::checkPublishedFeed(PipelineRun &run)
+{
+    if (!run.buildNumber)
+        throw makeVellportError(QStringLiteral("Choose a build number before releasing Sparkle updates."));
+    appendLog(QStringLiteral("Checking the publishing branch and live feed before building..."));
+    auto reading = engine(m_engines->publishedFeeds(run.profile));
+    run.publishedFeeds = co_await reading;
+    ReleaseFeedValidator::requireUnpublishedBuild(*run.buildNumber, run.publishedFeeds);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The state one release run keeps across its phases (never stored in the manager), and what the manager's
+// stage files share. Internal to the pipeline.
+
+#include "PipelineManager.h"
+#include "tools/AppSourceCheckout.h"
+
+#include <QStringList>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+struct PipelineRun
+{
+    // The arguments of start().
+    QString projectURL;
+    AppSourceSelection appSource;
+    QString scheme;
+    std::optional<QString> version;
+    std::optional<qint64> buildNumber;
+    QString releaseNotes;
+    ProjectProfile profile;
+    PipelineRunKind kind = PipelineRunKind::release;
+    CancellationToken cancel;
+
+    // Set by the preflight.
+    bool fullRelease = false;
+    Instant startTime = 0;
+    // The project to archive, or the built app; inside the worktree when a committed branch is built.
+    QString buildURL;
+    // The profile as the run applies it; its project path points into the worktree when there is one.
+    ProjectProfile effectiveProfile;
+    std::optional<AppSourceCheckout> checkout;
+    std::optional<QString> signingIdentity;
+    // The kind of the chosen identity, which decides notarization whatever text names it (a pinned hash too).
+    bool signsWithDeveloperID = false;
+    // The update feeds already published, read by the feed check.
+    QStringList publishedFeeds;
+
+    // Set by the packaging stage.
+    QString notesURL;
+    QString notesText;
+
+    bool isLocalTestBuild() const { return kind == PipelineRunKind::localTestBuild; }
+};
+
+// Thrown out of an engine's await when the manager was destroyed meanwhile; the run then ends without
+// touching the manager. Not a std::exception, so no handler of a stage catches it by accident.
+struct PipelineManagerGone
+{
+};
+
+template<typename T> QCoro::Task<T> PipelineManager::engine(QCoro::Task<T> task)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<T>) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!*alive)
+            throw PipelineManagerGone();
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        std::optional<T> result;
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!*alive)
+            throw PipelineManagerGone();
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return std::move(*result);
+    }
+}
+
+// The update-signing key file of the profile: its own path, or the default key file.
+QString updateSigningKeyPath(const ProjectProfile &profile);
+
+// The separator line of the log: 53 "━".
+QString pipelineSeparatorLine();
+// The sentence an error shows the user.
+QString describePipelineError(std::exception_ptr error);

@@ -1,0 +1,14 @@
+#pragma once
+
+// The app's name where it becomes part of a file name or of a download address. A name is the user's text:
+// it may hold "/" or characters that have a meaning in an address.
+
+#include <QString>
+
+// The app name as the base of a file in the output folder: a "/" (or a NUL) can't reach a folder outside it.
+QString releaseFileBaseName(const QString &appName);
+
+// A download or notes address from its pattern: "{app}" becomes the percent-encoded file base name of the
+// app and "{dmg}" the percent-encoded file name of the disk image, so the address names the published file.
+QString releaseDownloadAddress(const QString &pattern, const QString &appName);
+QString releaseNotesAddress(const QString &pattern, const QString &appName);

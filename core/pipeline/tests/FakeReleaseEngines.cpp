@@ -1,0 +1,293 @@
+#include "FakeReleaseEngines.h"
+
+#include "foundation/VellportError.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class Release : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void released();
+};
+
+} // namespace
+
+FakeReleaseEngines::FakeReleaseEngines(QString folder)
+    : m_folder(std::move(folder))
+    , m_released(std::make_shared<Release>())
+{
+    project.projectURL = QDir(m_folder).filePath(QStringLiteral("Orbit.xcodeproj"));
+    project.name = QStringLiteral("Orbit");
+    project.schemes = {QStringLiteral("Orbit")};
+    project.defaultScheme = QStringLiteral("Orbit");
+    versionInfo = VersionInfo {QStringLiteral("1.0"), 1, std::nullopt, std::nullopt, 2};
+    app.appURL = appPath();
+    app.bundleIdentifier = QStringLiteral("com.example.orbit");
+    app.displayName = QStringLiteral("Orbit");
+    app.version = QStringLiteral("1.2.0");
+    app.build = QStringLiteral("42");
+    app.minimumOSVersion = QStringLiteral("14.0");
+    app.isCodesigned = true;
+    app.signingTeam = QStringLiteral("TEAM123456");
+    app.architectures = {QStringLiteral("arm64"), QStringLiteral("x86_64")};
+}
+
+QString FakeReleaseEngines::appPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Export/Orbit.app"));
+}
+
+QString FakeReleaseEngines::checkoutFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Vellport-App-checkout"));
+}
+
+void FakeReleaseEngines::release()
+{
+    Q_EMIT static_cast<Release *>(m_released.get())->released();
+}
+
+QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationToken cancel)
+{
+    calls.append(name);
+    for (const QString &line : logLines.value(name)) {
+        if (log)
+            log(line);
+    }
+    if (holdAt == name) {
+        if (onHold)
+            onHold(name);
+        if (cancel.canBeCancelled()) {
+            if (!cancel.isCancelled())
+                co_await qCoro(cancel.notifier(), &CancellationState::cancelled);
+            throw CancellationError();
+        }
+        const std::shared_ptr<QObject> released = m_released;
+        co_await qCoro(static_cast<Release *>(released.get()), &Release::released);
+    }
+    if (const std::exception_ptr failure = failures.value(name))
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<AppSourceStatus>> FakeReleaseEngines::sourceStatus(QString)
+{
+    auto entering = enter(QStringLiteral("sourceStatus"));
+    co_await entering;
+    co_return status;
+}
+
+QCoro::Task<AppSourceCheckout> FakeReleaseEngines::prepareCheckout(
+    QString projectURL, QString branch, QString commit, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("prepareCheckout"), {}, cancel);
+    co_await entering;
+    AppSourceCheckout checkout;
+    checkout.directory = checkoutFolder();
+    checkout.projectURL = QDir(checkout.directory).filePath(QFileInfo(projectURL).fileName());
+    checkout.branch = branch;
+    checkout.commit = commit;
+    checkout.repositoryURL = QFileInfo(projectURL).path();
+    QDir().mkpath(checkout.projectURL);
+    co_return checkout;
+}
+
+QCoro::Task<void> FakeReleaseEngines::removeCheckout(AppSourceCheckout checkout)
+{
+    calls.append(QStringLiteral("removeCheckout"));
+    removedCheckouts.append(checkout.directory);
+    QDir(checkout.directory).removeRecursively();
+    co_return;
+}
+
+QCoro::Task<QList<SigningCertificate>> FakeReleaseEngines::scanCertificates(CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("scanCertificates"), {}, cancel);
+    co_await entering;
+    co_return certificates;
+}
+
+QCoro::Task<QStringList> FakeReleaseEngines::publishedFeeds(ProjectProfile)
+{
+    auto entering = enter(QStringLiteral("publishedFeeds"));
+    co_await entering;
+    co_return feeds;
+}
+
+QString FakeReleaseEngines::updateSigningPublicKey(QString keyPath)
+{
+    calls.append(QStringLiteral("updateSigningPublicKey"));
+    keyPaths.append(keyPath);
+    if (const std::exception_ptr failure = failures.value(QStringLiteral("updateSigningPublicKey")))
+        std::rethrow_exception(failure);
+    return publicKey;
+}
+
+QCoro::Task<void> FakeReleaseEngines::configureProject(
+    XcodeProjectInfo, QString feedURL, QString key, Log log, CancellationToken cancel)
+{
+    configuredFeedAndKey = std::pair {feedURL, key};
+    auto entering = enter(QStringLiteral("configureProject"), log, cancel);
+    co_await entering;
+}
+
+QCoro::Task<std::optional<ResolvedDeliveryConfig>> FakeReleaseEngines::resolveDelivery(ProjectProfile profile, Log log)
+{
+    resolvedProfile = profile;
+    auto entering = enter(QStringLiteral("resolveDelivery"), log);
+    co_await entering;
+    co_return delivery;
+}
+
+QCoro::Task<SparkleSignResult> FakeReleaseEngines::signUpdate(
+    QString, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel)
+{
+    signedWithKey = keyPath;
+    signingToolFolder = toolSearchFolder;
+    auto entering = enter(QStringLiteral("signUpdate"), log, cancel);
+    co_await entering;
+    co_return signature;
+}
+
+void FakeReleaseEngines::insertAppcastItem(QString feedPath, QString appName, QString version, QString build,
+    QString downloadURL, QString notesURL, QString itemSignature, QString length, QString minimumSystemVersion)
+{
+    calls.append(QStringLiteral("insertAppcastItem"));
+    insertedItem
+        = {feedPath, appName, version, build, downloadURL, notesURL, itemSignature, length, minimumSystemVersion};
+    if (const std::exception_ptr failure = failures.value(QStringLiteral("insertAppcastItem")))
+        std::rethrow_exception(failure);
+    const QString item = QStringLiteral("<item><title>%1</title><sparkle:version>%2</sparkle:version>"
+                                        "<sparkle:shortVersionString>%3</sparkle:shortVersionString>"
+                                        "<enclosure url=\"%4\" length=\"%5\" type=\"application/octet-stream\" "
+                                        "sparkle:edSignature=\"%6\"/></item>")
+                             .arg(version, build, version, downloadURL.toHtmlEscaped(), length, itemSignature);
+    QFile feed(feedPath);
+    QDir().mkpath(QFileInfo(feedPath).path());
+    if (feed.open(QIODevice::WriteOnly)) {
+        feed.write(("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+                    "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><title>"
+            + appName + "</title>" + item + "</channel></rss>")
+                       .toUtf8());
+    }
+}
+
+QCoro::Task<void> FakeReleaseEngines::validateXcode()
+{
+    auto entering = enter(QStringLiteral("validateXcode"));
+    co_await entering;
+}
+
+QCoro::Task<XcodeProjectInfo> FakeReleaseEngines::loadProject(QString, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("loadProject"), {}, cancel);
+    co_await entering;
+    co_return project;
+}
+
+QCoro::Task<VersionInfo> FakeReleaseEngines::readVersionInfo(XcodeProjectInfo, std::optional<QString>)
+{
+    auto entering = enter(QStringLiteral("readVersionInfo"));
+    co_await entering;
+    co_return versionInfo;
+}
+
+QCoro::Task<void> FakeReleaseEngines::writeVersion(XcodeProjectInfo, QString version, qint64 build)
+{
+    auto entering = enter(QStringLiteral("writeVersion"));
+    co_await entering;
+    writtenVersions.append({version, build});
+}
+
+QCoro::Task<QString> FakeReleaseEngines::archive(XcodeProjectInfo, QString scheme,
+    std::optional<QString> signingIdentity, std::optional<QString>, std::optional<qint64>, Log log,
+    CancellationToken cancel)
+{
+    archivedScheme = scheme;
+    archiveIdentity = signingIdentity;
+    auto entering = enter(QStringLiteral("archive"), log, cancel);
+    co_await entering;
+    QDir().mkpath(appPath());
+    co_return appPath();
+}
+
+QCoro::Task<AppInfo> FakeReleaseEngines::inspect(QString appURL, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("inspect"), {}, cancel);
+    co_await entering;
+    AppInfo inspected = app;
+    inspected.appURL = appURL;
+    co_return inspected;
+}
+
+QCoro::Task<QString> FakeReleaseEngines::buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel)
+{
+    diskImageOptions = options;
+    auto entering = enter(QStringLiteral("buildDiskImage"), log, cancel);
+    co_await entering;
+    QFile image(options.outputDMGURL);
+    if (image.open(QIODevice::WriteOnly))
+        image.write(QByteArray(2048, 'd'));
+    co_return options.outputDMGURL;
+}
+
+QCoro::Task<void> FakeReleaseEngines::notarize(QString, QString, Log log, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("notarize"), log, cancel);
+    co_await entering;
+}
+
+QString FakeReleaseEngines::websiteCheckoutFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Vellport-Website-clone"));
+}
+
+QCoro::Task<WebsitePublishingCheckout> FakeReleaseEngines::prepareWebsiteCheckout(
+    WebDeployConfig config, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("prepareWebsiteCheckout"), {}, cancel);
+    co_await entering;
+    WebsitePublishingCheckout checkout;
+    checkout.directory = websiteCheckoutFolder();
+    checkout.sourceDirectory = config.websiteRepoPath;
+    QDir().mkpath(checkout.directory);
+    co_return checkout;
+}
+
+void FakeReleaseEngines::removeWebsiteCheckout(WebsitePublishingCheckout checkout)
+{
+    calls.append(QStringLiteral("removeWebsiteCheckout"));
+    removedWebsiteCheckouts.append(checkout.directory);
+    QDir(checkout.directory).removeRecursively();
+}
+
+QCoro::Task<void> FakeReleaseEngines::publishGitHubRelease(
+    GitHubReleaseConfig config, QString, QString, QString, QString, Log log, CancellationToken cancel)
+{
+    githubConfig = config;
+    auto entering = enter(QStringLiteral("publishGitHubRelease"), log, cancel);
+    co_await entering;
+}
+
+QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QString, QString, QString, QString,
+    std::optional<QByteArray> appIcon, Log log, CancellationToken cancel)
+{
+    deployedConfig = config;
+    deployedIcon = appIcon;
+    auto entering = enter(QStringLiteral("deploy"), log, cancel);
+    co_await entering;
+    co_return pushes.value_or(config.gitCommitAndPush);
+}
+
+QImage FakeReleaseEngines::resolveIcon(std::optional<QString>, QString, QString)
+{
+    calls.append(QStringLiteral("resolveIcon"));
+    return icon;
+}
+
+#include "FakeReleaseEngines.moc"

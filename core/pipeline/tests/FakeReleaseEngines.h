@@ -1,0 +1,108 @@
+#pragma once
+
+// Release engines that answer at once from canned values, record every call, fail where a test says so, and can
+// hold a call until the run is cancelled (as a tool would until it is killed). Shared by the pipeline's tests
+// and its overhead benchmark.
+
+#include "pipeline/ReleaseEngines.h"
+
+#include <QHash>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class FakeReleaseEngines : public ReleaseEngines
+{
+public:
+    // `folder`: where the "built" app, archive and disk image are made.
+    explicit FakeReleaseEngines(QString folder);
+
+    // Names of the calls made, in order ("sourceStatus", "archive", ...).
+    QStringList calls;
+    // The arguments some calls were made with.
+    std::optional<DMGBuildOptions> diskImageOptions;
+    std::optional<QString> archivedScheme;
+    std::optional<QString> archiveIdentity;
+    QList<std::pair<QString, qint64>> writtenVersions;
+    QStringList removedCheckouts;
+    QStringList keyPaths;
+    std::optional<std::pair<QString, QString>> configuredFeedAndKey;
+    std::optional<QString> signedWithKey;
+    std::optional<QString> signingToolFolder;
+    std::optional<ProjectProfile> resolvedProfile;
+    // feed path, app, version, build, download, notes, signature, length, minimum system
+    QStringList insertedItem;
+    QStringList removedWebsiteCheckouts;
+    std::optional<GitHubReleaseConfig> githubConfig;
+    std::optional<WebDeployConfig> deployedConfig;
+    std::optional<QByteArray> deployedIcon;
+
+    // Canned answers.
+    std::optional<AppSourceStatus> status;
+    QList<SigningCertificate> certificates;
+    XcodeProjectInfo project;
+    VersionInfo versionInfo;
+    AppInfo app;
+    QImage icon;
+    QStringList feeds;
+    QString publicKey = QStringLiteral("PUBLICKEYBASE64=");
+    std::optional<ResolvedDeliveryConfig> delivery;
+    SparkleSignResult signature {QStringLiteral("SIGNATUREBASE64=="), QStringLiteral("2048")};
+    // Whether the deployer pushes (the profile's commit-and-push).
+    std::optional<bool> pushes;
+    QString websiteCheckoutFolder() const;
+    // Lines each engine logs through its callback, by call name.
+    QHash<QString, QStringList> logLines;
+
+    // A call named here throws this error instead of answering.
+    QHash<QString, std::exception_ptr> failures;
+    // A call named here waits until the run's cancellation and then throws CancellationError (or answers, when
+    // its engine takes no cancellation, once `release()` is called); `onHold` is told when it starts waiting.
+    QString holdAt;
+    std::function<void(const QString &)> onHold;
+    void release();
+
+    QString appPath() const;
+    QString checkoutFolder() const;
+
+    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override;
+    QCoro::Task<AppSourceCheckout> prepareCheckout(
+        QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
+    QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
+    QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override;
+    QCoro::Task<void> validateXcode() override;
+    QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
+    QString updateSigningPublicKey(QString keyPath) override;
+    QCoro::Task<void> configureProject(
+        XcodeProjectInfo project, QString feedURL, QString publicKey, Log log, CancellationToken cancel) override;
+    QCoro::Task<VersionInfo> readVersionInfo(XcodeProjectInfo project, std::optional<QString> appcastPath) override;
+    QCoro::Task<void> writeVersion(XcodeProjectInfo project, QString version, qint64 build) override;
+    QCoro::Task<QString> archive(XcodeProjectInfo project, QString scheme, std::optional<QString> signingIdentity,
+        std::optional<QString> version, std::optional<qint64> buildNumber, Log log, CancellationToken cancel) override;
+    QCoro::Task<AppInfo> inspect(QString appURL, CancellationToken cancel) override;
+    QCoro::Task<QString> buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel) override;
+    QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel) override;
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override;
+    QCoro::Task<SparkleSignResult> signUpdate(
+        QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel) override;
+    // Writes a feed holding only the release's item, as the real engine's check would read it back.
+    void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
+        QString notesURL, QString signature, QString length, QString minimumSystemVersion) override;
+    QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
+        WebDeployConfig config, CancellationToken cancel) override;
+    void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
+    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override;
+    QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
+
+private:
+    // Records the call, logs its lines, waits when held, throws its failure.
+    QCoro::Task<void> enter(QString name, Log log = {}, CancellationToken cancel = {});
+
+    QString m_folder;
+    std::shared_ptr<QObject> m_released;
+};

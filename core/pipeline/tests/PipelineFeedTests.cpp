@@ -1,0 +1,210 @@
+#include "PipelineTestSupport.h"
+#include "TestFiles.h"
+#include "pipeline/SystemReleaseEngines.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kPattern = QStringLiteral("https://orbit.example.org/downloads/{dmg}");
+const QString kFeedURL = QStringLiteral("https://orbit.example.org/downloads/appcast.xml");
+
+QString feedWith(const QStringList &items)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?><rss version=\"2.0\" "
+                                  "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>");
+    for (const QString &item : items)
+        text += QStringLiteral("<item>") + item + QStringLiteral("</item>");
+    return text + QStringLiteral("</channel></rss>");
+}
+
+QString item(int build, const QString &signature = {})
+{
+    QString text = QStringLiteral("<title>%1</title><sparkle:version>%1</sparkle:version>").arg(build);
+    if (!signature.isEmpty()) {
+        text += QStringLiteral("<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"1\" "
+                               "sparkle:edSignature=\"%1\"/>")
+                    .arg(signature);
+    }
+    return text;
+}
+
+// A profile that publishes an update feed from its website repository.
+void publishFeed(PipelineFixture &f)
+{
+    f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
+    f.profile.sparkle.downloadURLPattern = kPattern;
+    f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
+    f.profile.webDeploy.gitCommitAndPush = true;
+    f.engines->app.sparkleFeedURL = kFeedURL;
+}
+
+} // namespace
+
+TEST(PipelineFeedCheck, RefusesABuildThePublishedFeedsAlreadyHold)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList feeds;
+        QString error;
+    };
+    const Case cases[] = {
+        {"below", {feedWith({item(40), item(41)})}, {}},
+        {"nothing published", {}, {}},
+        {"published", {feedWith({item(40)}), feedWith({item(42)})},
+            QStringLiteral("Build 42 has already been published or is too low. Use build 43 or higher.")},
+        {"higher", {feedWith({item(50)})},
+            QStringLiteral("Build 42 has already been published or is too low. Use build 51 or higher.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        publishFeed(f);
+        f.engines->feeds = c.feeds;
+        f.run();
+        EXPECT_TRUE(
+            f.lines().contains(QStringLiteral("Checking the publishing branch and live feed before building...")));
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("archive")));
+            continue;
+        }
+        EXPECT_EQ(f.manager->errorMessage(), c.error);
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("validateXcode")));
+        EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+    }
+}
+
+TEST(PipelineFeedCheck, AFeedThatCannotBeReadStopsTheRun)
+{
+    PipelineFixture f;
+    publishFeed(f);
+    f.engines->failures.insert(QStringLiteral("publishedFeeds"),
+        std::make_exception_ptr(VellportError(QStringLiteral("Vellport.ReleaseFeed"), 400,
+            QStringLiteral("The live update feed could not be checked. Retry before releasing."))));
+    f.run();
+    EXPECT_EQ(
+        f.errorLines(), QStringList {"Error: The live update feed could not be checked. Retry before releasing."});
+    EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("prepareCheckout")));
+}
+
+TEST(PipelineUpdateFramework, WiresTheProjectWithTheKeyThatSignsItsUpdates)
+{
+    for (const QString &configured : {QString(), QStringLiteral("~/keys/orbit_ed25519")}) {
+        SCOPED_TRACE(configured.toStdString());
+        PipelineFixture f;
+        publishFeed(f);
+        f.profile.sparkle.privateKeyPath = configured;
+        f.engines->logLines.insert(QStringLiteral("configureProject"), {QStringLiteral("Success: Added SUFeedURL")});
+        f.run();
+        const QString keyPath = configured.isEmpty() ? QStringLiteral("~/.sparkle/ed25519_priv") : configured;
+        EXPECT_EQ(f.engines->keyPaths, QStringList {keyPath});
+        ASSERT_TRUE(f.engines->configuredFeedAndKey);
+        EXPECT_EQ(f.engines->configuredFeedAndKey->first, kFeedURL);
+        EXPECT_EQ(f.engines->configuredFeedAndKey->second, QStringLiteral("PUBLICKEYBASE64="));
+        EXPECT_TRUE(
+            f.lines().contains(QStringLiteral("   Ensuring Sparkle framework is integrated into Xcode project...")));
+        // The set-up's own lines are indented.
+        EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Added SUFeedURL")));
+    }
+}
+
+TEST(PipelineUpdateFramework, WithoutAFeedTheProjectAndTheKeyAreLeftAlone)
+{
+    PipelineFixture f;
+    f.run();
+    EXPECT_TRUE(f.engines->keyPaths.isEmpty());
+    EXPECT_FALSE(f.engines->configuredFeedAndKey);
+    EXPECT_FALSE(
+        f.lines().contains(QStringLiteral("   Ensuring Sparkle framework is integrated into Xcode project...")));
+    EXPECT_FALSE(f.lines().contains(QStringLiteral("Checking the publishing branch and live feed before building...")));
+}
+
+TEST(PipelineUpdateFramework, AMissingKeyIsMadeOnlyForAnAppThatNeverShippedASignedUpdate)
+{
+    const QString refusal = QStringLiteral("The update-signing key ~/.sparkle/ed25519_priv is missing, but Orbit has "
+                                           "already published signed updates. Restore the key file before releasing: "
+                                           "installed copies accept only updates signed with it.");
+    struct Case
+    {
+        const char *name;
+        bool keyExists;
+        QStringList feeds;
+        QByteArray localFeed;
+        bool signedRelease;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"first signed update", false, {feedWith({item(12)})}, {}, false, false},
+        {"signed in a published feed", false, {feedWith({item(12, QStringLiteral("c2lnbmVk"))})}, {}, false, true},
+        {"signed in the local feed", false, {}, feedWith({item(12, QStringLiteral("c2lnbmVk"))}).toUtf8(), false, true},
+        {"signed in the history", false, {}, {}, true, true},
+        {"key present", true, {feedWith({item(12, QStringLiteral("c2lnbmVk"))})}, {}, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        publishFeed(f);
+        f.engines->feeds = c.feeds;
+        if (c.keyExists)
+            writeFile(f.folder.filePath(QStringLiteral("home/.sparkle/ed25519_priv")), "key");
+        if (!c.localFeed.isEmpty())
+            writeFile(f.profile.sparkle.appcastPath, c.localFeed);
+        if (c.signedRelease) {
+            ReleaseManifest shipped;
+            shipped.appName = QStringLiteral("Orbit");
+            shipped.version = QStringLiteral("1.1.0");
+            shipped.buildNumber = QStringLiteral("12");
+            shipped.sparkleSignature = QStringLiteral("c2lnbmVk");
+            f.profile.setReleases({shipped});
+        }
+        f.run();
+        if (c.refused) {
+            EXPECT_EQ(f.manager->errorMessage(), refusal);
+            EXPECT_TRUE(f.engines->keyPaths.isEmpty());
+            EXPECT_FALSE(f.engines->configuredFeedAndKey);
+            // The project is left as it was and nothing is built.
+            EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("archive")));
+        } else {
+            EXPECT_EQ(f.engines->keyPaths, QStringList {"~/.sparkle/ed25519_priv"});
+            EXPECT_TRUE(f.engines->configuredFeedAndKey);
+        }
+    }
+}
+
+TEST(PipelineUpdateFramework, CancelledWhileTheProjectIsSetUpStopsBeforeTheVersionSync)
+{
+    PipelineFixture f;
+    publishFeed(f);
+    f.engines->holdAt = QStringLiteral("configureProject");
+    f.engines->onHold = [&](const QString &) { f.manager->cancel(); };
+    f.run();
+    EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+    EXPECT_TRUE(f.engines->writtenVersions.isEmpty());
+    EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+}
+
+// A key file of the user's own choosing is never replaced by a new key: the app would carry a public half that
+// the installed copies do not know.
+TEST(PipelineUpdateFramework, AChosenKeyFileThatIsGoneOrBrokenIsNeverReplaced)
+{
+    QTemporaryDir home;
+    SystemReleaseEngines engines(home.path());
+    const auto messageOf = [&](const QString &keyPath) {
+        try {
+            engines.updateSigningPublicKey(keyPath);
+        } catch (const VellportError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(messageOf(QStringLiteral("~/keys/orbit_priv")),
+        QStringLiteral("The update-signing key file ~/keys/orbit_priv does not exist. Restore it, or clear the key "
+                       "path to use the default key."));
+    writeFile(home.filePath(QStringLiteral("keys/orbit_priv")), "not a key");
+    EXPECT_EQ(messageOf(QStringLiteral("~/keys/orbit_priv")),
+        QStringLiteral("The update-signing key file ~/keys/orbit_priv holds no usable key."));
+    EXPECT_EQ(readFile(home.filePath(QStringLiteral("keys/orbit_priv"))), QByteArray("not a key"));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".sparkle/ed25519_priv"))));
+}

@@ -1,0 +1,550 @@
+#include "PipelineTestSupport.h"
+#include "TestFiles.h"
+#include "foundation/VellportError.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kSeparator = QString(53, QChar(0x2501));
+
+SigningCertificate certificate(const char *hash, const char *name)
+{
+    return SigningCertificate(QString::fromLatin1(hash).repeated(40 / int(qstrlen(hash))), QString::fromUtf8(name));
+}
+
+const SigningCertificate kDeveloperID = certificate("a", "Developer ID Application: Jane Appleseed (TEAM123456)");
+const SigningCertificate kDevelopment = certificate("b", "Apple Development: Jane Appleseed (DEV1234567)");
+
+// The lines of the log from the first that equals `first`, `count` of them.
+QStringList linesFrom(const QStringList &lines, const QString &first, qsizetype count)
+{
+    const qsizetype at = lines.indexOf(first);
+    return at < 0 ? QStringList() : lines.mid(at, count);
+}
+
+} // namespace
+
+// Preflight.
+
+TEST(PipelinePreflight, OpensTheLogAndBuildsTheWorkingCopy)
+{
+    PipelineFixture f;
+    f.engines->status = AppSourceStatus {QStringLiteral("main"), QStringLiteral("abc1234"),
+        QStringLiteral("abc1234ffff"), {QStringLiteral("a.swift"), QStringLiteral("b.swift")}};
+    f.engines->certificates = {kDevelopment, kDeveloperID};
+    f.run();
+    const QStringList lines = f.lines();
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines.mid(0, 8),
+        (QStringList {kSeparator, QStringLiteral("Releasing Orbit v1.2.0 (Build 42)"),
+            QStringLiteral("Source: ") + f.projectURL(),
+            QStringLiteral("App source: main @ abc1234 (2 local changes before build)"), kSeparator,
+            QStringLiteral("Building current app working copy, including local project edits"),
+            QStringLiteral("Success: Auto-detected Developer ID: ") + kDeveloperID.name,
+            QStringLiteral("\n[1/6] Building Xcode Archive")}));
+    EXPECT_EQ(f.engines->archiveIdentity, kDeveloperID.name);
+    EXPECT_TRUE(f.errorLines().isEmpty());
+    EXPECT_EQ(f.manager->steps().size(), 8);
+}
+
+TEST(PipelinePreflight, OpeningWithoutVersionStatusOrIdentity)
+{
+    PipelineFixture f;
+    RunRequest request;
+    request.version.reset();
+    request.buildNumber.reset();
+    f.run(request);
+    const QStringList lines = f.lines();
+    EXPECT_EQ(lines.mid(0, 5),
+        (QStringList {kSeparator, QStringLiteral("Releasing Orbit"), QStringLiteral("Source: ") + f.projectURL(),
+            kSeparator, QStringLiteral("Building current app working copy, including local project edits")}));
+    EXPECT_EQ(lines[5], QStringLiteral("\n[1/6] Building Xcode Archive"));
+    EXPECT_FALSE(f.engines->archiveIdentity);
+    // Without version and build the version row stays pending and nothing is written.
+    EXPECT_EQ(f.manager->steps()[0].status, StepStatus::pending);
+    EXPECT_TRUE(f.engines->writtenVersions.isEmpty());
+    EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("archive")));
+}
+
+TEST(PipelinePreflight, WhatTheSourceAddressNamesDecidesTheStepList)
+{
+    struct Case
+    {
+        const char *name;
+        QString url;
+        bool full;
+    };
+    PipelineFixture f;
+    writeFile(f.folder.filePath(QStringLiteral("Folder/App.xcworkspace/contents.xcworkspacedata")));
+    QDir().mkpath(f.folder.filePath(QStringLiteral("Built/Orbit.app")));
+    const Case cases[] = {
+        {"project", f.projectURL(), true},
+        {"workspace", f.folder.filePath(QStringLiteral("Folder/App.xcworkspace")), true},
+        {"folder holding a project", f.folder.filePath(QStringLiteral("Folder")), true},
+        {"built app", f.folder.filePath(QStringLiteral("Built/Orbit.app")), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.engines->calls.clear();
+        RunRequest request;
+        request.projectURL = c.url;
+        f.run(request);
+        EXPECT_EQ(f.manager->steps().size(), c.full ? 8 : 3);
+        EXPECT_EQ(f.engines->calls.contains(QStringLiteral("archive")), c.full);
+        EXPECT_EQ(f.lines().contains(QStringLiteral("\n[1/6] Building Xcode Archive")), c.full);
+        ASSERT_TRUE(f.engines->diskImageOptions);
+        EXPECT_EQ(f.engines->diskImageOptions->appURL, c.full ? f.engines->appPath() : c.url);
+        EXPECT_TRUE(f.manager->completedManifest());
+    }
+}
+
+TEST(PipelinePreflight, ACommittedBranchBuildsInItsWorktree)
+{
+    PipelineFixture f;
+    for (const char *commit : {"0123456789abcdef", "01234"}) {
+        RunRequest request;
+        request.appSource = AppSourceSelection::committed(QStringLiteral("release/2.0"), QString::fromLatin1(commit));
+        f.engines->removedCheckouts.clear();
+        f.run(request);
+        EXPECT_TRUE(f.lines().contains(QStringLiteral("Building committed app branch 'release/2.0' @ ")
+            + QString::fromLatin1(commit).left(7) + QStringLiteral("; local app edits excluded")));
+        EXPECT_EQ(f.engines->removedCheckouts, QStringList {f.engines->checkoutFolder()});
+    }
+}
+
+TEST(PipelinePreflight, AFeedWithoutABuildNumberStopsBeforeAnythingIsBuilt)
+{
+    PipelineFixture f;
+    f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/appcast.xml"));
+    RunRequest request;
+    request.buildNumber.reset();
+    f.run(request);
+    EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Choose a build number before releasing Sparkle updates."));
+    EXPECT_EQ(f.errorLines(), QStringList {"Error: Choose a build number before releasing Sparkle updates."});
+    EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+    EXPECT_EQ(f.manager->steps()[0].message, QStringLiteral("Choose a build number before releasing Sparkle updates."));
+    EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("validateXcode")));
+    EXPECT_EQ(f.sounds->played, QStringList {"Basso"});
+}
+
+TEST(PipelinePreflight, CancelWhileTheSourceIsReadEndsBeforeAWorktreeIsMade)
+{
+    PipelineFixture f;
+    f.engines->holdAt = QStringLiteral("sourceStatus");
+    f.engines->onHold = [&](const QString &) {
+        f.manager->cancel();
+        QTimer::singleShot(0, [&] { f.engines->release(); });
+    };
+    RunRequest request;
+    request.appSource = AppSourceSelection::committed(QStringLiteral("main"), QStringLiteral("0123456789"));
+    f.run(request);
+    EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+    EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("prepareCheckout")));
+    EXPECT_TRUE(f.engines->removedCheckouts.isEmpty());
+    EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+    EXPECT_EQ(f.manager->steps()[0].message, QStringLiteral("Cancelled"));
+}
+
+TEST(PipelinePreflight, ChoosesTheSigningIdentity)
+{
+    const SigningCertificate twinA = certificate("c", "Apple Development: Twin (T1)");
+    const SigningCertificate twinB = certificate("d", "Apple Development: Twin (T1)");
+    struct Case
+    {
+        const char *name;
+        QString configured;
+        bool notarization;
+        QList<SigningCertificate> keychain;
+        std::optional<QString> identity;
+        QStringList lines;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"configured, keychain empty", kDeveloperID.name, true, {}, kDeveloperID.name, {}, {}},
+        {"configured and listed once", twinA.name, false, {twinA}, twinA.name, {}, {}},
+        {"configured and listed twice", twinA.name, false, {kDeveloperID, twinA, twinB}, twinA.hash,
+            {QStringLiteral("   Warning: Ambiguous certificate '") + twinA.name
+                + QStringLiteral("' \u2014 pinning to SHA-1: ") + twinA.hash},
+            {}},
+        {"nothing, notarization on", {}, true, {}, std::nullopt, {},
+            {"Warning: Notarization enabled but no signing certificate found. Build will likely fail at Apple."}},
+        {"nothing, notarization off", {}, false, {}, std::nullopt, {}, {}},
+        {"first Developer ID", {}, false, {kDevelopment, kDeveloperID}, kDeveloperID.name,
+            {QStringLiteral("Success: Auto-detected Developer ID: ") + kDeveloperID.name}, {}},
+        {"first identity", {}, false, {kDevelopment, twinA}, kDevelopment.name,
+            {QStringLiteral("Success: Auto-detected development signing identity: ") + kDevelopment.name}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        f.profile.notarization.signingIdentity = c.configured;
+        f.profile.notarization.enabled = c.notarization;
+        f.engines->certificates = c.keychain;
+        f.run();
+        EXPECT_EQ(f.engines->archiveIdentity, c.identity);
+        const QStringList lines = f.lines();
+        const qsizetype start
+            = lines.indexOf(QStringLiteral("Building current app working copy, including local project edits"));
+        const qsizetype end = lines.indexOf(QStringLiteral("\n[1/6] Building Xcode Archive"));
+        EXPECT_EQ(lines.mid(start + 1, end - start - 1), c.lines + c.errors);
+        EXPECT_EQ(f.errorLines(), c.errors);
+    }
+}
+
+// Archive stage.
+
+TEST(PipelineArchive, SettlesTheScheme)
+{
+    struct Case
+    {
+        const char *name;
+        QString requested;
+        std::optional<QString> selected;
+        QStringList schemes;
+        std::optional<QString> defaultScheme;
+        bool committed;
+        QString built;
+        QString line;
+    };
+    const QString info = QStringLiteral("   Info: Target scheme '");
+    const Case cases[] = {
+        {"listed", "Orbit", {}, {"Tools", "Orbit"}, "Tools", false, "Orbit", {}},
+        {"default instead", "Gone", {}, {"Tools", "Orbit"}, "Orbit", false, "Orbit",
+            info + "Gone' not found in Orbit; falling back to 'Orbit'"},
+        {"first instead", "Gone", {}, {"Tools", "Orbit"}, std::nullopt, false, "Tools",
+            info + "Gone' not found in Orbit; falling back to 'Tools'"},
+        {"unlisted default", "Gone", {}, {"Tools", "Orbit"}, "Other", false, "Tools",
+            info + "Gone' not found in Orbit; falling back to 'Tools'"},
+        {"nothing listed", "Gone", {}, {}, "Orbit", false, "Gone", {}},
+        {"profile's scheme", "", "Tools", {"Tools"}, {}, false, "Tools", {}},
+        {"app name", "", std::nullopt, {"Orbit"}, {}, false, "Orbit", {}},
+        {"branch with the scheme", "Orbit", {}, {"Orbit"}, {}, true, "Orbit", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        f.profile.selectedScheme = c.selected;
+        f.engines->project.schemes = c.schemes;
+        f.engines->project.defaultScheme = c.defaultScheme;
+        RunRequest request;
+        request.scheme = c.requested;
+        if (c.committed)
+            request.appSource = AppSourceSelection::committed(QStringLiteral("main"), QStringLiteral("abcdef0123"));
+        f.run(request);
+        EXPECT_EQ(f.engines->archivedScheme, c.built);
+        const QStringList lines = f.lines();
+        const bool logged
+            = std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(info); });
+        EXPECT_EQ(logged, !c.line.isEmpty());
+        if (!c.line.isEmpty()) {
+            EXPECT_TRUE(f.lines().contains(c.line));
+        }
+    }
+}
+
+TEST(PipelineArchive, ABranchWithoutTheSchemeStopsWithoutFallingBack)
+{
+    PipelineFixture f;
+    f.engines->project.schemes = {QStringLiteral("Tools")};
+    RunRequest request;
+    request.scheme = QStringLiteral("Orbit");
+    request.appSource = AppSourceSelection::committed(QStringLiteral("main"), QStringLiteral("abcdef0123"));
+    f.run(request);
+    const QString expected = QStringLiteral("The selected app branch does not contain the 'Orbit' Xcode scheme. Choose "
+                                            "another branch or scheme before shipping.");
+    EXPECT_EQ(f.manager->errorMessage(), expected);
+    EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("archive")));
+    EXPECT_EQ(f.manager->steps()[1].status, StepStatus::pending);
+    // No step ran: the failure is the preflight's stage, marked on the first row.
+    EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+}
+
+TEST(PipelineArchive, SyncsTheVersionAndReportsItsProgress)
+{
+    PipelineFixture f;
+    QString whileRunning;
+    f.engines->holdAt = QStringLiteral("readVersionInfo");
+    f.engines->onHold = [&](const QString &) {
+        whileRunning = f.manager->steps()[0].message;
+        QTimer::singleShot(0, [&] { f.engines->release(); });
+    };
+    RunRequest request;
+    request.version = QStringLiteral("2.0");
+    request.buildNumber = 15;
+    f.run(request);
+    EXPECT_EQ(whileRunning, QStringLiteral("Syncing v2.0 (Build 15)..."));
+    EXPECT_EQ(f.manager->steps()[0].status, StepStatus::succeeded);
+    EXPECT_EQ(f.manager->steps()[0].message, QStringLiteral("v2.0 (Build 15)"));
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Info.plist synchronized (v2.0 \u2022 Build 15)")));
+    EXPECT_EQ(f.engines->writtenVersions, (QList<std::pair<QString, qint64>> {{QStringLiteral("2.0"), 15}}));
+    EXPECT_EQ(f.manager->steps()[1].message, QStringLiteral("Exported Orbit.app"));
+}
+
+TEST(PipelineArchive, AVersionWarningIsLoggedAndABlockerStops)
+{
+    PipelineFixture f;
+    // A build below the project's: a warning.
+    f.engines->versionInfo = VersionInfo {QStringLiteral("1.0"), 50, std::nullopt, std::nullopt, 51};
+    f.run();
+    EXPECT_TRUE(f.lines().contains(QStringLiteral(
+        "   Info: Version notice: Build 42 is lower than current Xcode project build (50). Recommended build: 50.")));
+    EXPECT_TRUE(f.manager->completedManifest());
+
+    // A build already published: a blocker, and nothing is written.
+    f.engines->versionInfo = VersionInfo {QStringLiteral("1.0"), 40, QStringLiteral("1.1"), 42, 43};
+    f.engines->writtenVersions.clear();
+    f.run();
+    EXPECT_EQ(f.manager->errorMessage(),
+        QStringLiteral(
+            "Build 42 is \u2264 highest known published build (42 (v1.1)). Sparkle clients already on build 42 "
+            "will ignore this release. Set build to at least 43."));
+    EXPECT_TRUE(f.engines->writtenVersions.isEmpty());
+    EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+}
+
+TEST(PipelineArchive, ToolFailuresEndTheRunOnTheirStep)
+{
+    struct Case
+    {
+        const char *engine;
+        int failedRow;
+    };
+    for (const Case &c :
+        {Case {"validateXcode", 0}, Case {"loadProject", 0}, Case {"writeVersion", 0}, Case {"archive", 1}}) {
+        SCOPED_TRACE(c.engine);
+        PipelineFixture f;
+        f.engines->failures.insert(QString::fromLatin1(c.engine),
+            std::make_exception_ptr(makeVellportError(QStringLiteral("Tool said no."), 500)));
+        f.run();
+        EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Tool said no."));
+        EXPECT_EQ(f.errorLines(), QStringList {"Error: Tool said no."});
+        EXPECT_EQ(f.manager->steps()[c.failedRow].status, StepStatus::failed);
+        EXPECT_EQ(f.manager->steps()[c.failedRow].message, QStringLiteral("Tool said no."));
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("inspect")));
+    }
+}
+
+// Inspection, notes and disk image.
+
+TEST(PipelinePackaging, ReportsTheInspectedApp)
+{
+    struct Case
+    {
+        bool signed_;
+        std::optional<QString> team;
+        QString line;
+    };
+    const Case cases[] = {{true, QStringLiteral("TEAM123456"), QStringLiteral("Yes (TEAM123456)")},
+        {true, std::nullopt, QStringLiteral("Yes (Developer ID)")}, {false, std::nullopt, QStringLiteral("Ad-hoc")}};
+    for (const Case &c : cases) {
+        PipelineFixture f;
+        f.engines->app.isCodesigned = c.signed_;
+        f.engines->app.signingTeam = c.team;
+        f.run();
+        EXPECT_EQ(linesFrom(f.lines(), QStringLiteral("\n[2/6] Codesigning & Verifying Application Bundle"), 6),
+            (QStringList {QStringLiteral("\n[2/6] Codesigning & Verifying Application Bundle"),
+                QStringLiteral("   Success: Name:           Orbit"),
+                QStringLiteral("   Success: Bundle ID:      com.example.orbit"),
+                QStringLiteral("   Success: Version:        v1.2.0 (Build 42)"),
+                QStringLiteral("   Success: Architectures:  arm64, x86_64"),
+                QStringLiteral("   Success: Codesigned:     ") + c.line}));
+        EXPECT_EQ(f.manager->steps()[2].message, QStringLiteral("v1.2.0 (Build 42)"));
+        ASSERT_TRUE(f.manager->appInfo());
+        EXPECT_EQ(f.manager->appInfo()->appURL, f.engines->appPath());
+    }
+}
+
+TEST(PipelinePackaging, WritesTheNotesAndTheDiskImageNamedAfterTheProfile)
+{
+    PipelineFixture f;
+    f.engines->app.displayName = QStringLiteral("Orbit Pro");
+    f.profile.dmgDesign.backgroundPath = QStringLiteral("~/Pictures/bg.png");
+    f.profile.dmgDesign.retinaBackgroundPath = QStringLiteral("$HOME/bg@2x.png");
+    f.profile.dmgDesign.volumeName.clear();
+    f.profile.notarization.signingIdentity = kDeveloperID.name;
+    f.run();
+    const QString notes = f.outputFolder() + QStringLiteral("/Orbit.md");
+    EXPECT_EQ(readFile(notes), QByteArray("- Faster orbits"));
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Release notes saved to Orbit.md")));
+    EXPECT_EQ(f.manager->steps()[3].message, QStringLiteral("Orbit.md"));
+    ASSERT_TRUE(f.engines->diskImageOptions);
+    const DMGBuildOptions &options = *f.engines->diskImageOptions;
+    EXPECT_EQ(options.outputDMGURL, f.outputFolder() + QStringLiteral("/Orbit.dmg"));
+    EXPECT_EQ(options.config.volumeName, QStringLiteral("Orbit Installer"));
+    EXPECT_EQ(options.config.backgroundPath, f.folder.filePath(QStringLiteral("home/Pictures/bg.png")));
+    EXPECT_EQ(options.config.retinaBackgroundPath, QStringLiteral("$HOME/bg@2x.png"));
+    EXPECT_EQ(options.signingIdentity, kDeveloperID.name);
+    EXPECT_EQ(f.manager->steps()[4].status, StepStatus::succeeded);
+    EXPECT_EQ(f.manager->steps()[4].message, QStringLiteral("Orbit.dmg (2.0 kB)"));
+
+    // A volume name of one blank is kept.
+    f.profile.dmgDesign.volumeName = QStringLiteral(" ");
+    f.run();
+    EXPECT_EQ(f.engines->diskImageOptions->config.volumeName, QStringLiteral(" "));
+}
+
+TEST(PipelinePackaging, BlankNotesGetTheDefaultTextAndOtherNotesStayAsWritten)
+{
+    PipelineFixture f;
+    RunRequest request;
+    request.releaseNotes = QStringLiteral(" \n\t\n ");
+    f.run(request);
+    EXPECT_EQ(readFile(f.outputFolder() + QStringLiteral("/Orbit.md")),
+        QByteArray(
+            "# What's New in Orbit v1.2.0\n\n- Release build for macOS.\n- Performance and stability improvements."));
+    request.releaseNotes = QStringLiteral("  - Padded  \n");
+    f.run(request);
+    EXPECT_EQ(readFile(f.outputFolder() + QStringLiteral("/Orbit.md")), QByteArray("  - Padded  \n"));
+    EXPECT_EQ(f.manager->completedManifest()->releaseNotes, QStringLiteral("  - Padded  \n"));
+}
+
+TEST(PipelinePackaging, ANotesFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)
+{
+    PipelineFixture f;
+    QDir().mkpath(f.outputFolder());
+    // A folder in the notes file's place: the write fails.
+    QDir().mkpath(f.outputFolder() + QStringLiteral("/Orbit.md/inside"));
+    f.run();
+    EXPECT_FALSE(f.lines().contains(QStringLiteral("   Success: Release notes saved to Orbit.md")));
+    const QStringList lines = f.lines();
+    const bool warned = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+        return line.startsWith(QStringLiteral("   Warning: Release notes could not be saved to ") + f.outputFolder()
+            + QStringLiteral("/Orbit.md"));
+    });
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(f.manager->completedManifest());
+    EXPECT_EQ(f.manager->completedManifest()->releaseNotes, QStringLiteral("- Faster orbits"));
+}
+
+TEST(PipelinePackaging, AnAppNameCannotLeaveTheOutputFolder)
+{
+    PipelineFixture f;
+    f.profile.appName = QStringLiteral("../../Escape/Orbit");
+    f.run();
+    EXPECT_EQ(f.engines->diskImageOptions->outputDMGURL, f.outputFolder() + QStringLiteral("/..-..-Escape-Orbit.dmg"));
+    EXPECT_TRUE(QFileInfo::exists(f.outputFolder() + QStringLiteral("/..-..-Escape-Orbit.md")));
+    EXPECT_FALSE(QFileInfo::exists(f.folder.filePath(QStringLiteral("Escape"))));
+}
+
+TEST(PipelinePackaging, TheBuiltAppMustCarryTheProfilesFeedAddress)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> feed;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"same", QStringLiteral("https://orbit.example.com/downloads/appcast.xml"), true},
+        {"trailing slash", QStringLiteral("https://orbit.example.com/downloads/appcast.xml/"), false},
+        {"none", std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/appcast.xml"));
+        f.profile.sparkle.downloadURLPattern = QStringLiteral("https://orbit.example.com/downloads/{dmg}");
+        f.engines->app.sparkleFeedURL = c.feed;
+        f.run();
+        if (c.passes) {
+            EXPECT_TRUE(f.manager->appInfo());
+            EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Name:           Orbit")));
+            continue;
+        }
+        EXPECT_EQ(f.manager->errorMessage(),
+            QStringLiteral("The built app's Sparkle feed URL does not match this app's release profile. Expected "
+                           "https://orbit.example.com/downloads/appcast.xml, found ")
+                + c.feed.value_or(QStringLiteral("none"))
+                + QStringLiteral(". Update the Sparkle download URL pattern and try again."));
+        EXPECT_FALSE(f.manager->appInfo());
+        EXPECT_EQ(f.manager->steps()[2].status, StepStatus::failed);
+        EXPECT_FALSE(QFileInfo::exists(f.outputFolder() + QStringLiteral("/Orbit.md")));
+    }
+}
+
+TEST(PipelinePackaging, ADiskImageFailureLeavesTheNotesAndMarksTheStep)
+{
+    PipelineFixture f;
+    f.engines->failures.insert(QStringLiteral("buildDiskImage"),
+        std::make_exception_ptr(
+            VellportError(QStringLiteral("Vellport.DMG"), 500, QStringLiteral("Could not mount the disk image."))));
+    f.run();
+    EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Could not mount the disk image."));
+    EXPECT_EQ(f.manager->steps()[4].status, StepStatus::failed);
+    EXPECT_EQ(f.manager->steps()[3].status, StepStatus::succeeded);
+    EXPECT_TRUE(QFileInfo::exists(f.outputFolder() + QStringLiteral("/Orbit.md")));
+    EXPECT_TRUE(f.manager->appInfo());
+    EXPECT_FALSE(f.manager->completedManifest());
+}
+
+// Notarization.
+
+TEST(PipelineNotarization, FollowsTheKindOfTheChosenIdentity)
+{
+    const SigningCertificate twinA = certificate("e", "Developer ID Application: Twin (T2)");
+    const SigningCertificate twinB = certificate("f", "Developer ID Application: Twin (T2)");
+    struct Case
+    {
+        const char *name;
+        QString configured;
+        QList<SigningCertificate> keychain;
+        bool enabled;
+        QString keychainProfile;
+        QString outcome; // empty: notarized
+    };
+    const QString local = QStringLiteral("Notarization skipped (Local testing mode)");
+    const QString development = QStringLiteral("Notarization skipped (Development identity)");
+    const Case cases[] = {
+        {"no identity", {}, {}, true, "JM", local},
+        {"development identity", {}, {kDevelopment}, true, "JM", development},
+        {"ad hoc", "-", {}, true, "JM", development},
+        {"Developer ID, notarization off", {}, {kDeveloperID}, false, "JM", local},
+        {"Developer ID, no keychain profile", {}, {kDeveloperID}, true, "", local},
+        {"Developer ID", {}, {kDeveloperID}, true, "JM", {}},
+        // Two certificates of one name: the identity is pinned to a hash and is still a Developer ID.
+        {"pinned Developer ID", twinA.name, {twinA, twinB}, true, "JM", {}},
+        {"configured, not in the keychain", kDeveloperID.name, {}, true, "JM", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        f.profile.notarization.signingIdentity = c.configured;
+        f.profile.notarization.enabled = c.enabled;
+        f.profile.notarization.keychainProfileName = c.keychainProfile;
+        f.engines->certificates = c.keychain;
+        f.run();
+        const PipelineStep &step = f.manager->steps()[5];
+        if (c.outcome.isEmpty()) {
+            EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("notarize")));
+            EXPECT_EQ(step.status, StepStatus::succeeded);
+            EXPECT_EQ(step.message, QStringLiteral("Notarized"));
+            EXPECT_EQ(f.manager->completedManifest()->wasNotarized, true);
+        } else {
+            EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("notarize")));
+            EXPECT_EQ(step.status, StepStatus::skipped);
+            EXPECT_EQ(step.message, c.outcome);
+            EXPECT_TRUE(f.lines().contains(QStringLiteral("   \u21B7 ") + c.outcome));
+            EXPECT_EQ(f.manager->completedManifest()->wasNotarized, false);
+        }
+    }
+}
+
+TEST(PipelineNotarization, ARefusedSubmissionEndsTheRunOnItsStep)
+{
+    PipelineFixture f;
+    f.profile.notarization.enabled = true;
+    f.engines->certificates = {kDeveloperID};
+    f.engines->logLines.insert(QStringLiteral("notarize"), {QStringLiteral("   Submitting Orbit.dmg...")});
+    f.engines->failures.insert(QStringLiteral("notarize"),
+        std::make_exception_ptr(
+            makeVellportError(QStringLiteral("Notarization failed or was marked Invalid:\nstatus: Invalid"), 502)));
+    f.run();
+    EXPECT_EQ(f.manager->steps()[5].status, StepStatus::failed);
+    EXPECT_EQ(f.errorLines(), QStringList {"Error: Notarization failed or was marked Invalid:\nstatus: Invalid"});
+    // The engine's own lines reach the log unchanged.
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Submitting Orbit.dmg...")));
+    EXPECT_TRUE(QFileInfo::exists(f.outputFolder() + QStringLiteral("/Orbit.dmg")));
+}
