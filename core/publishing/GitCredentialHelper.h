@@ -1,12 +1,47 @@
 #pragma once
 
-// Reading git's complaints: whether a command failed because the remote refused the credentials.
+// How git authenticates against the code-hosting service for the website repository: the GitHub command-line
+// tool as git's credential helper for that one repository, whether a failed git command failed for lack of
+// credentials, and the sentence the user sees then.
 
+#include "tools/ProcessRunner.h"
+
+#include <QCoroTask>
 #include <QString>
+#include <optional>
 
 class GitCredentialHelper
 {
 public:
+    struct PushAccess
+    {
+        bool canPush = false;
+        std::optional<QString> errorReason;
+    };
+
+    static inline const QString credentialConfigurationKey = QStringLiteral("credential.https://github.com.helper");
+    static inline const QString credentialHelperValue = QStringLiteral("!gh auth git-credential");
+    static inline const QString authenticationSentence
+        = QStringLiteral("GitHub Authentication Failed: Password authentication is not supported by GitHub. Run "
+                         "'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git pushes.");
+
+    // Writes the credential helper into the configuration of the repository holding `folder`, when the folder is
+    // in a repository and `gh` runs and is logged in. True when it was written; never fails.
+    static QCoro::Task<bool> ensureGitHubCredentialsConfigured(QString folder, ProcessRunner runner = ProcessRunner());
+
+    // A dry-run push of `branch` to origin, at most 10 seconds; never fails.
+    static QCoro::Task<PushAccess> verifyPushAccess(
+        QString branch, QString folder, ProcessRunner runner = ProcessRunner());
+
     // True when git's output says the remote rejected or never got the credentials.
     static bool isAuthenticationFailure(const QString &text);
+
+    // The one sentence shown for an authentication failure, whatever git said.
+    static QString friendlyAuthenticationMessage(const QString &text = {});
+
+    // Git's trimmed message as the user sees it after a failed step: the authentication sentence, a line break,
+    // "Diagnostic: " and the message when it shows failed authentication; the message alone otherwise.
+    static QString explainedFailure(const QString &detail);
+
+    static constexpr double pushTestTimeoutSeconds = 10.0;
 };

@@ -1,5 +1,6 @@
 #include "PublicationLiveCheck.h"
 
+#include "NetworkReplies.h"
 #include "foundation/Utf8Text.h"
 #include "updates/ReleaseFeedValidator.h"
 
@@ -20,14 +21,6 @@ QNetworkRequest freshRequest(const QUrl &url)
     return request;
 }
 
-std::optional<int> httpStatus(QNetworkReply *reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return std::nullopt;
-    return status.toInt();
-}
-
 // An optional sign, then decimal digits only.
 std::optional<qint64> decimalInteger(const QByteArray &text)
 {
@@ -44,17 +37,6 @@ std::optional<qint64> decimalInteger(const QByteArray &text)
         return std::nullopt;
     return value;
 }
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 } // namespace
 

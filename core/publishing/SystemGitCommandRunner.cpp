@@ -1,11 +1,11 @@
 #include "SystemGitCommandRunner.h"
 
+#include "GitInvocation.h"
+
 QCoro::Task<ProcessResult> SystemGitCommandRunner::run(QStringList arguments, QString directory) const
 {
-    ProcessRunOptions options;
-    options.currentDirectory = directory;
+    ProcessRunOptions options = GitInvocation::options(directory);
     options.timeout = timeoutSeconds;
-    const QString git = QStringLiteral("git");
-    auto pending = runner.run(git, arguments, options);
+    auto pending = runner.run(GitInvocation::command, arguments, options);
     co_return co_await pending;
 }

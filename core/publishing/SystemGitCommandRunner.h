@@ -1,6 +1,7 @@
 #pragma once
 
-// The program's git runner: the real `git` through the process runner, each run limited to 15 seconds.
+// The program's git runner: the real `git` through the process runner, each run limited to 15 seconds and
+// never waiting on a password prompt.
 
 #include "GitCommandRunning.h"
 #include "tools/ProcessRunner.h"

@@ -1,10 +1,7 @@
 #include "WebsitePublicationProbe.h"
 
+#include "WebDeployer.h"
 #include "foundation/VellportError.h"
-#include "publishing/PublicationLiveCheck.h"
-
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
 
 WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_ptr<Clock> clock, int limit)
     : m_checker(std::move(checker))
@@ -16,11 +13,9 @@ WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_pt
 WebsitePublicationProbe &WebsitePublicationProbe::shared()
 {
     static WebsitePublicationProbe probe([](ReleaseManifest manifest) -> QCoro::Task<bool> {
-        // One session for the process, owned by the application so it goes before the event loop does.
-        static QPointer<QNetworkAccessManager> session = new QNetworkAccessManager(QCoreApplication::instance());
         // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-        const PublicationLiveCheck check(session);
-        auto live = check.isPublicationLive(std::move(manifest));
+        const WebDeployer deployer;
+        auto live = deployer.isPublicationLive(std::move(manifest));
         co_return co_await live;
     });
     return probe;

@@ -1,12 +1,11 @@
 #include "AppSourceInspector.h"
 
 #include "TextLines.h"
+#include "foundation/NaturalOrder.h"
 #include "profiles/ProjectPaths.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -131,11 +130,7 @@ QCoro::Task<QList<AppSourceBranch>> AppSourceInspector::branches(QString project
 
 void AppSourceInspector::sortBranches(QList<AppSourceBranch> &branches)
 {
-    // The "C" locale collates by code point only; a file browser there still sorts like English.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
-    QCollator collator {locale};
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = naturalOrderCollator();
     std::stable_sort(branches.begin(), branches.end(),
         [&collator](const AppSourceBranch &a, const AppSourceBranch &b) { return collator.compare(a.name, b.name) < 0; });
 }

@@ -1,5 +1,7 @@
 #include "UpdateTemplates.h"
 
+#include "foundation/TemplateText.h"
+
 #include <QFile>
 
 namespace {
@@ -16,25 +18,7 @@ QString resourceText(const QString &name)
 
 QString UpdateTemplates::fill(const QString &resourceName, const QHash<QString, QString> &values)
 {
-    const QString text = resourceText(resourceName);
-    QString result;
-    result.reserve(text.size());
-    qsizetype position = 0;
-    while (true) {
-        const qsizetype open = text.indexOf(QLatin1String("{{"), position);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1String("}}"), open + 2);
-        if (close < 0) {
-            result += QStringView(text).mid(position);
-            return result;
-        }
-        const QString key = text.mid(open + 2, close - open - 2);
-        result += QStringView(text).mid(position, open - position);
-        if (const auto value = values.constFind(key); value != values.cend())
-            result += *value;
-        else
-            result += QStringView(text).mid(open, close + 2 - open);
-        position = close + 2;
-    }
+    return fillTemplate(resourceText(resourceName), values);
 }
 
 QString UpdateTemplates::newFeed(const QString &title, const QString &link, const QString &description)

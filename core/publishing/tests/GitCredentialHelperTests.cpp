@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "publishing/GitCredentialHelper.h"
 
 #include <gtest/gtest.h>
@@ -25,3 +26,124 @@ TEST(GitCredentialHelper, RecognisesRefusedCredentialsInAnyCase)
 }
 
 } // namespace
+
+#include "PublishingSandbox.h"
+#include "foundation/ManualClock.h"
+
+#include <AwaitTask.h>
+
+namespace {
+
+QString configuredHelper(const PublishingSandbox &sandbox, const QString &repository)
+{
+    return sandbox.git
+        .git(repository,
+            {QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("--get"),
+                GitCredentialHelper::credentialConfigurationKey},
+            true)
+        .trimmed();
+}
+
+} // namespace
+
+TEST(GitCredentialHelper, WritesTheHelperIntoTheRepositoryWhenLoggedIn)
+{
+    PublishingSandbox sandbox;
+    const QString site = sandbox.makeWebsite();
+    const QString plain = sandbox.git.path(QStringLiteral("plain"));
+    QDir().mkpath(plain);
+
+    // Outside a repository: false, and `gh` never runs.
+    EXPECT_FALSE(awaitTask(GitCredentialHelper::ensureGitHubCredentialsConfigured(plain)));
+    EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
+
+    // Logged out: false, nothing written.
+    EXPECT_FALSE(awaitTask(GitCredentialHelper::ensureGitHubCredentialsConfigured(site)));
+    EXPECT_EQ(sandbox.tools.calls(QStringLiteral("gh")).size(), 1);
+    EXPECT_EQ(sandbox.tools.calls(QStringLiteral("gh")).first().arguments, QStringList({"auth", "status"}));
+    EXPECT_EQ(configuredHelper(sandbox, site), QString());
+
+    // Logged in: the repository's own configuration names `gh`; the global one stays as it was.
+    sandbox.logIn();
+    EXPECT_TRUE(awaitTask(GitCredentialHelper::ensureGitHubCredentialsConfigured(site + QStringLiteral("/"))));
+    EXPECT_EQ(configuredHelper(sandbox, site), QStringLiteral("!gh auth git-credential"));
+    EXPECT_EQ(GitCredentialHelper::credentialConfigurationKey, QStringLiteral("credential.https://github.com.helper"));
+    EXPECT_FALSE(readFile(QDir(sandbox.git.home()).filePath(QStringLiteral(".gitconfig"))).contains("credential"));
+    // Again: the same value again.
+    EXPECT_TRUE(awaitTask(GitCredentialHelper::ensureGitHubCredentialsConfigured(site)));
+    EXPECT_EQ(configuredHelper(sandbox, site), QStringLiteral("!gh auth git-credential"));
+}
+
+TEST(GitCredentialHelper, WithoutTheToolNothingIsWritten)
+{
+    PublishingSandbox sandbox;
+    const QString site = sandbox.makeWebsite();
+    // A search path with git but no `gh` anywhere.
+    QTemporaryDir bin;
+    QFile::link(QStringLiteral("/usr/bin/git"), bin.filePath(QStringLiteral("git")));
+    sandbox.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH", bin.path().toUtf8());
+    sandbox.tools.setVariable("PATH", bin.path().toUtf8());
+    EXPECT_FALSE(awaitTask(GitCredentialHelper::ensureGitHubCredentialsConfigured(site)));
+    EXPECT_EQ(configuredHelper(sandbox, site), QString());
+}
+
+TEST(GitCredentialHelper, PushAccessTest)
+{
+    PublishingSandbox sandbox;
+    const QString site = sandbox.makeWebsite();
+    sandbox.git.commit(site, QStringLiteral("local"));
+    auto access = awaitTask(GitCredentialHelper::verifyPushAccess(QStringLiteral("main"), site));
+    EXPECT_TRUE(access.canPush);
+    EXPECT_FALSE(access.errorReason);
+
+    // A branch the remote can't take: git's reason, trimmed.
+    access = awaitTask(GitCredentialHelper::verifyPushAccess(QStringLiteral("nowhere"), site));
+    EXPECT_FALSE(access.canPush);
+    ASSERT_TRUE(access.errorReason);
+    EXPECT_TRUE(access.errorReason->startsWith(QStringLiteral("error: src refspec nowhere")))
+        << access.errorReason->toStdString();
+    EXPECT_FALSE(access.errorReason->endsWith(QLatin1Char('\n')));
+
+    // A branch that would pass for an option is not pushed.
+    access = awaitTask(GitCredentialHelper::verifyPushAccess(QStringLiteral("--mirror"), site));
+    EXPECT_FALSE(access.canPush);
+    EXPECT_EQ(access.errorReason,
+        std::optional(QStringLiteral("The publishing branch '--mirror' is not a valid Git branch name.")));
+}
+
+TEST(GitCredentialHelper, PushAccessAuthenticationAndSilentFailures)
+{
+    PublishingSandbox sandbox;
+    const QString site = sandbox.makeWebsite();
+    QTemporaryDir bin;
+    const struct
+    {
+        const char *script;
+        GitCredentialHelper::PushAccess expected;
+    } cases[] = {
+        {"echo 'remote: Invalid username or token.' >&2; exit 128",
+            {false, GitCredentialHelper::authenticationSentence}},
+        {"echo 'To origin: 403 Forbidden'; exit 1", {false, GitCredentialHelper::authenticationSentence}},
+        {"exit 1", {false, QString()}},
+    };
+    for (const auto &c : cases) {
+        // A git that fails every push the given way and runs the real git for everything else.
+        overrideTool(sandbox.tools, bin, QStringLiteral("git"),
+            QByteArray("if [ \"$1\" = push ]; then ") + c.script + "; fi\nexec /usr/bin/git \"$@\"\n");
+        const auto access = awaitTask(GitCredentialHelper::verifyPushAccess(QStringLiteral("main"), site));
+        EXPECT_EQ(access.canPush, c.expected.canPush) << c.script;
+        EXPECT_EQ(access.errorReason, c.expected.errorReason) << c.script;
+    }
+
+    // A push that outlives its 10 seconds.
+    auto clock = std::make_shared<ManualClock>();
+    const QString marker = bin.filePath(QStringLiteral("push-started"));
+    overrideTool(sandbox.tools, bin, QStringLiteral("git"),
+        "if [ \"$1\" = push ]; then touch '" + marker.toUtf8() + "'; exec sleep 60; fi\nexec /usr/bin/git \"$@\"\n");
+    AdvanceWhenStarted advance(*clock, marker, 10);
+    const auto access
+        = awaitTask(GitCredentialHelper::verifyPushAccess(QStringLiteral("main"), site, ProcessRunner(clock)));
+    EXPECT_TRUE(advance.fired());
+    EXPECT_FALSE(access.canPush);
+    EXPECT_EQ(access.errorReason, std::optional(QStringLiteral("Could not test Git remote access.")));
+}

@@ -1,3 +1,4 @@
+#include "HttpReplies.h"
 #include "foundation/ManualClock.h"
 #include "publishing/PublicationLiveCheck.h"
 #include "publishing/WebsitePublicationProbe.h"
@@ -24,15 +25,6 @@ ReleaseManifest releaseFor(const QUrl &feedURL, const QUrl &downloadURL, qint64 
     publication.expectedSize = size;
     manifest.websitePublication = publication;
     return manifest;
-}
-
-LoopbackHttpServer::Reply reply(int status, QByteArray body = {}, QList<QPair<QByteArray, QByteArray>> headers = {})
-{
-    LoopbackHttpServer::Reply result;
-    result.status = status;
-    result.body = std::move(body);
-    result.headers = std::move(headers);
-    return result;
 }
 
 struct FeedItem

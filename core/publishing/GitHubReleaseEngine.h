@@ -1,0 +1,32 @@
+#pragma once
+
+// Mirrors a release as a GitHub release carrying the disk image, through the GitHub command-line tool.
+
+#include "foundation/Cancellation.h"
+#include "profiles/ProjectProfile.h"
+#include "tools/ProcessRunner.h"
+
+#include <QCoroTask>
+#include <functional>
+
+class GitHubReleaseEngine
+{
+public:
+    explicit GitHubReleaseEngine(ProcessRunner runner = ProcessRunner())
+        : runner(std::move(runner))
+    {
+    }
+
+    // Publishes release "v<version>" titled "<appName> v<version>" with the disk image at `dmgPath` attached and
+    // the notes as they are. Returns at once when the configuration is off. Throws code 404 when `gh` is not
+    // installed, code 500 with the tool's standard error when the release fails, or the runner's failure.
+    // `onLog` gets two progress lines and the tool's output as it arrives, from any thread.
+    QCoro::Task<void> createRelease(GitHubReleaseConfig config, QString dmgPath, QString appName, QString version,
+        QString releaseNotes, std::function<void(const QString &)> onLog = {}, CancellationToken cancel = {}) const;
+
+    // The arguments of `gh` for a release, in order.
+    static QStringList releaseArguments(const GitHubReleaseConfig &config, const QString &dmgPath,
+        const QString &appName, const QString &version, const QString &releaseNotes);
+
+    ProcessRunner runner;
+};

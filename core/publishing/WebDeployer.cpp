@@ -1,0 +1,356 @@
+#include "WebDeployer.h"
+
+#include "GitCredentialHelper.h"
+#include "GitInvocation.h"
+#include "NetworkReplies.h"
+#include "ProcessAttempt.h"
+#include "PublicationLiveCheck.h"
+#include "PublishingInputs.h"
+#include "WebsiteTemplateGenerator.h"
+#include "foundation/SharedNetworkSession.h"
+#include "foundation/Utf8Text.h"
+#include "tools/TextLines.h"
+#include "updates/WebsiteFeedPaths.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+using LogCallback = std::function<void(const QString &)>;
+
+void log(const LogCallback &onLog, const QString &line)
+{
+    if (onLog)
+        onLog(line);
+}
+
+// A file of the downloads folder, relative to the repository root and spelled as git prints it.
+QString joined(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+QString insideOrFail(const QString &root, const QString &relative, const QString &message)
+{
+    const std::optional<QString> path = PublishingInputs::pathInsideRepository(root, relative);
+    if (!path)
+        throw makeVellportError(message);
+    return *path;
+}
+
+void writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
+}
+
+// Every "<app>.dmg?v=<digits>" becomes "<app>.dmg?v=<build>"; the name is matched literally.
+QString refreshCacheBusters(const QString &page, const QString &appName, const QString &build)
+{
+    const QRegularExpression links(QRegularExpression::escape(appName) + QStringLiteral("\\.dmg\\?v=[0-9]+"));
+    if (!links.isValid())
+        return page;
+    const QString replacement = appName + QStringLiteral(".dmg?v=") + build;
+    QString result;
+    qsizetype position = 0;
+    auto matches = links.globalMatch(page);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += QStringView(page).mid(position, match.capturedStart() - position);
+        result += replacement;
+        position = match.capturedEnd();
+    }
+    result += QStringView(page).mid(position);
+    return result;
+}
+
+QCoro::Task<std::optional<ProcessResult>> tryRun(
+    ProcessRunner runner, QStringList arguments, ProcessRunOptions options, CancellationToken cancel)
+{
+    return attemptRun(
+        std::move(runner), GitInvocation::command, std::move(arguments), std::move(options), std::move(cancel));
+}
+
+QCoro::Task<void> abortWhenLate(std::shared_ptr<Clock> clock, CancellationToken done, QPointer<QNetworkReply> reply)
+{
+    try {
+        co_await clock->sleep(
+            std::chrono::duration_cast<std::chrono::milliseconds>(WebDeployer::deployHookTimeout), done);
+    } catch (const CancellationError &) {
+        co_return;
+    }
+    if (reply)
+        reply->abort();
+}
+
+} // namespace
+
+WebDeployer::WebDeployer(ProcessRunner runner, WebsiteRepositoryInspector repositoryInspector,
+    QNetworkAccessManager *session, std::shared_ptr<Clock> clock)
+    : runner(std::move(runner))
+    , repositoryInspector(std::move(repositoryInspector))
+    , session(session)
+    , m_clock(clock ? std::move(clock) : Clock::system())
+{
+}
+
+QNetworkAccessManager *WebDeployer::effectiveSession() const
+{
+    return session ? session.data() : sharedNetworkSession();
+}
+
+QString WebDeployer::commitMessage(const QString &appName, const QString &version, const QString &build)
+{
+    return QStringLiteral("Release ") + appName + QStringLiteral(" v") + version + QStringLiteral(" (build ") + build
+        + QStringLiteral(") DMG & update feed");
+}
+
+VellportError WebDeployer::gitCommandError(const QString &prefix, const ProcessResult &result)
+{
+    const QString detail = (result.errorOutput.isEmpty() ? result.output : result.errorOutput).trimmed();
+    return VellportError(kVellportErrorDomain, result.exitCode,
+        prefix + QStringLiteral(": ") + GitCredentialHelper::explainedFailure(detail));
+}
+
+QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version,
+    QString build, QString releaseNotes, std::optional<QByteArray> appIconData, LogCallback onLog,
+    CancellationToken cancel) const
+{
+    const QString folder = repositoryInspector.folderPath(config);
+    if (!PublishingInputs::isSingleFileName(appName)) {
+        throw makeVellportError(QStringLiteral("The app name '") + appName
+            + QStringLiteral("' can't be used as a file name in the website repository."));
+    }
+    // The one derivation of the downloads folder, shared with the feed stage, so the feed sits beside the files.
+    const QString downloads = websiteDownloadsPath(config);
+    const QString downloadsProblem = QStringLiteral("The downloads folder '") + downloads
+        + QStringLiteral("' must be a folder inside the website repository.");
+    const QString pageProblem = QStringLiteral("The download page '") + config.indexHtmlRelativePath
+        + QStringLiteral("' must be a file inside the website repository.");
+
+    if (!QFileInfo::exists(folder)) {
+        const QString remote = config.websiteRepoRemoteURL.value_or(QString());
+        if (remote.isEmpty()) {
+            throw makeVellportError(
+                QStringLiteral("Website repo not found at ") + folder + QStringLiteral(" and no remote URL provided."),
+                404);
+        }
+        if (!PublishingInputs::isSafeRemoteAddress(remote))
+            throw makeVellportError(
+                QStringLiteral("The website remote address '") + remote + QStringLiteral("' is not valid."));
+        log(onLog,
+            QStringLiteral("Website repo not found – attempting to clone from ") + remote + QStringLiteral("..."));
+        const QStringList clone {QStringLiteral("clone"), QStringLiteral("--"), remote, folder};
+        auto cloning = runner.run(
+            GitInvocation::command, clone, GitInvocation::options(repositoryInspector.homeDirectory()), cancel);
+        const ProcessResult cloned = co_await cloning;
+        if (cloned.exitCode != 0 || !QFileInfo::exists(folder)) {
+            throw makeVellportError(
+                QStringLiteral("Website repo not found at ") + folder + QStringLiteral(" and cloning failed."), 404);
+        }
+        log(onLog, QStringLiteral("Success: Cloned website repo successfully."));
+    }
+
+    const bool commitAndPush = config.gitCommitAndPush;
+    const QString appcast = websiteAppcastPath(config);
+    if (commitAndPush) {
+        auto checking = repositoryInspector.inspect(config, {appcast}, true);
+        const WebsiteRepositoryStatus status = co_await checking;
+        if (status.blocker)
+            throw makeVellportError(*status.blocker);
+    }
+
+    log(onLog,
+        QStringLiteral("Deploying ") + appName + QStringLiteral(" release to website repo: ") + folder
+            + QStringLiteral("..."));
+    const QString downloadsFolder = insideOrFail(folder, downloads, downloadsProblem);
+    if (!QDir().mkpath(downloadsFolder))
+        throw makeVellportError(QStringLiteral("Could not create the folder ") + downloadsFolder + QLatin1Char('.'));
+
+    const QString dmgRelative = joined(downloads, appName + QStringLiteral(".dmg"));
+    const QString dmgTarget = insideOrFail(folder, dmgRelative, downloadsProblem);
+    const QFileInfo existing(dmgTarget);
+    if ((existing.exists() || existing.isSymLink()) && !QFile::remove(dmgTarget))
+        throw makeVellportError(QStringLiteral("Could not replace ") + dmgTarget + QLatin1Char('.'));
+    QFile source(dmgPath);
+    if (!source.copy(dmgTarget))
+        throw makeVellportError(
+            QStringLiteral("Could not copy ") + dmgPath + QStringLiteral(": ") + source.errorString());
+    log(onLog,
+        QStringLiteral("   Success: Copied ") + QFileInfo(dmgPath).fileName() + QStringLiteral(" to ") + dmgRelative);
+
+    const QString notesRelative = joined(downloads, appName + QStringLiteral(".md"));
+    writeAtomically(insideOrFail(folder, notesRelative, downloadsProblem), releaseNotes.toUtf8());
+    log(onLog, QStringLiteral("   Success: Wrote release notes to ") + notesRelative);
+
+    const QString iconRelative = joined(downloads, QStringLiteral("icon.png"));
+    if (appIconData) {
+        writeAtomically(insideOrFail(folder, iconRelative, downloadsProblem), *appIconData);
+        log(onLog, QStringLiteral("   Success: Exported app icon to ") + iconRelative);
+    }
+
+    const QString pageRelative = QDir::cleanPath(config.indexHtmlRelativePath);
+    const QString page = insideOrFail(folder, config.indexHtmlRelativePath, pageProblem);
+    const bool hasPage = QFileInfo(page).isFile();
+    if (hasPage) {
+        QString readError;
+        const std::optional<QString> read = readUtf8File(page, &readError, true);
+        if (!read)
+            throw makeVellportError(QStringLiteral("Could not read ") + page + QStringLiteral(": ") + readError);
+        QString text = *read;
+        if (downloads == QLatin1String("downloads")
+            && text == WebsiteTemplateGenerator::legacyDownloadPageHTML(appName)) {
+            text = WebsiteTemplateGenerator::defaultHTML(appName);
+            writeAtomically(page, text.toUtf8());
+            log(onLog, QStringLiteral("   Success: Upgraded the generated download page with app and Vellport icons"));
+        }
+        const QString refreshed = refreshCacheBusters(text, appName, build);
+        if (refreshed != text) {
+            writeAtomically(page, refreshed.toUtf8());
+            log(onLog,
+                QStringLiteral("   Success: Updated download cache-buster links in ") + config.indexHtmlRelativePath
+                    + QStringLiteral(" (v=") + build + QStringLiteral(")"));
+        }
+    }
+
+    if (!commitAndPush)
+        co_return false;
+
+    QStringList releasePaths {dmgRelative, notesRelative, appcast};
+    if (hasPage)
+        releasePaths.append(pageRelative);
+    if (appIconData)
+        releasePaths.append(iconRelative);
+    const QSet<QString> expected(releasePaths.cbegin(), releasePaths.cend());
+    auto checkingAgain = repositoryInspector.inspect(config, expected, true);
+    const WebsiteRepositoryStatus beforeCommit = co_await checkingAgain;
+    if (beforeCommit.blocker)
+        throw makeVellportError(*beforeCommit.blocker);
+
+    const ProcessRunOptions inFolder = GitInvocation::options(folder);
+    auto staging = runner.run(GitInvocation::command,
+        QStringList {QStringLiteral("add"), QStringLiteral("--")} + releasePaths, inFolder, cancel);
+    const ProcessResult staged = co_await staging;
+    if (staged.exitCode != 0)
+        throw gitCommandError(QStringLiteral("Could not stage release files"), staged);
+
+    const QStringList commit = QStringList {QStringLiteral("commit"), QStringLiteral("--only"), QStringLiteral("-m"),
+                                   commitMessage(appName, version, build), QStringLiteral("--")}
+        + releasePaths;
+    auto committing = runner.run(GitInvocation::command, commit, inFolder, cancel);
+    const ProcessResult committed = co_await committing;
+    // A rerun of a release that is already committed has nothing new to commit.
+    if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
+        throw gitCommandError(QStringLiteral("Could not commit release files"), committed);
+
+    const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
+    auto pushing = pushRelease(config, folder, branch, onLog, cancel);
+    co_return co_await pushing;
+}
+
+QCoro::Task<bool> WebDeployer::pushRelease(
+    WebDeployConfig config, QString folder, QString branch, LogCallback onLog, CancellationToken cancel) const
+{
+    auto checking = repositoryInspector.inspect(config, {}, true);
+    const WebsiteRepositoryStatus status = co_await checking;
+    if (status.blocker)
+        throw makeVellportError(*status.blocker);
+
+    const ProcessRunOptions inFolder = GitInvocation::options(folder);
+    auto listing = tryRun(runner, {QStringLiteral("remote")}, inFolder, cancel);
+    const std::optional<ProcessResult> remotes = co_await listing;
+    bool hasOrigin = false;
+    for (const QString &line : (remotes ? remotes->output : QString()).split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("origin"))
+            hasOrigin = true;
+    }
+    if (!hasOrigin) {
+        throw makeVellportError(
+            QStringLiteral("Release files were committed locally, but the website repository has no "
+                           "origin remote. Configure a remote to publish the appcast and DMG."));
+    }
+
+    auto validating = PublishingInputs::requireValidBranchName(runner, branch, folder);
+    co_await validating;
+
+    auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, runner);
+    co_await configuring;
+    log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
+
+    auto fetching = tryRun(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
+    const std::optional<ProcessResult> fetched = co_await fetching;
+    if (fetched && fetched->exitCode == 0) {
+        auto rebasing
+            = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("origin/") + branch}, inFolder, cancel);
+        const std::optional<ProcessResult> rebased = co_await rebasing;
+        if (!rebased || rebased->exitCode != 0) {
+            // A conflict: leave the branch as committed; the push then tells why it can't go ahead.
+            auto aborting = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("--abort")}, inFolder, cancel);
+            co_await aborting;
+        }
+    }
+
+    ProcessRunOptions pushOptions = inFolder;
+    pushOptions.onOutput = onLog;
+    auto pushing = runner.run(
+        GitInvocation::command, {QStringLiteral("push"), QStringLiteral("origin"), branch}, pushOptions, cancel);
+    const ProcessResult pushed = co_await pushing;
+    if (pushed.exitCode != 0)
+        throw gitCommandError(QStringLiteral("Could not publish release to origin/") + branch, pushed);
+    log(onLog,
+        QStringLiteral("Success: Release pushed to origin/") + branch
+            + QStringLiteral("; waiting for the live appcast..."));
+
+    const QString hook = config.deployHookURL.value_or(QString());
+    const QUrl hookURL(hook, QUrl::StrictMode);
+    if (!hook.isEmpty() && hookURL.isValid() && !hookURL.scheme().isEmpty()) {
+        auto calling = callDeployHook(hook, onLog);
+        co_await calling;
+    }
+    log(onLog, QStringLiteral("Release uploaded; publication unconfirmed until the live feed and download match."));
+    co_return true;
+}
+
+QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog) const
+{
+    log(onLog, QStringLiteral("Triggering deploy webhook..."));
+    QNetworkRequest request {QUrl(address, QUrl::StrictMode)};
+    ReplyHandle reply(effectiveSession()->sendCustomRequest(request, "POST"));
+    CancellationSource answered;
+    auto timing = abortWhenLate(m_clock, answered.token(), QPointer<QNetworkReply>(reply.get()));
+    auto finished = qCoro(reply.get()).waitForFinished();
+    co_await finished;
+    answered.cancel();
+    co_await timing;
+    const std::optional<int> status = httpStatus(reply.get());
+    if (status && *status >= 200 && *status <= 299)
+        log(onLog,
+            QStringLiteral("Success: Deploy webhook acknowledged (HTTP ") + QString::number(*status)
+                + QStringLiteral(")."));
+    else
+        log(onLog, QStringLiteral("Info: Deploy webhook dispatched."));
+}
+
+QCoro::Task<bool> WebDeployer::isPublicationLive(ReleaseManifest manifest) const
+{
+    const PublicationLiveCheck check(effectiveSession());
+    auto live = check.isPublicationLive(std::move(manifest));
+    co_return co_await live;
+}
+
+QCoro::Task<bool> WebDeployer::isDownloadLive(WebsitePublication publication) const
+{
+    const PublicationLiveCheck check(effectiveSession());
+    auto live = check.isDownloadLive(std::move(publication));
+    co_return co_await live;
+}

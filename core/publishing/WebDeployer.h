@@ -1,0 +1,66 @@
+#pragma once
+
+// Publishes one release into the app's website git repository: clones a missing folder from its remote, copies
+// the disk image, writes the notes and the icon, refreshes the download page, then (with commit and push on)
+// commits exactly the release files with the feed, brings them onto the publishing branch, pushes and calls the
+// deploy hook. Also decides, afterwards, whether a pushed release is live.
+
+#include "SystemGitCommandRunner.h"
+#include "WebsiteRepositoryInspector.h"
+#include "foundation/Cancellation.h"
+#include "foundation/Clock.h"
+#include "foundation/VellportError.h"
+#include "profiles/ReleaseManifest.h"
+#include "profiles/WebDeployConfig.h"
+#include "tools/ProcessRunner.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+class WebDeployer
+{
+public:
+    // An empty session: the process's shared one (main thread).
+    explicit WebDeployer(ProcessRunner runner = ProcessRunner(),
+        WebsiteRepositoryInspector repositoryInspector
+        = WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>()),
+        QNetworkAccessManager *session = nullptr, std::shared_ptr<Clock> clock = Clock::system());
+
+    // Writes the release's files into the website folder (`config.websiteRepoPath`) and, with
+    // `config.gitCommitAndPush`, commits and pushes them and calls the deploy hook. True when pushed; false when
+    // the files were only written. Throws VellportError with a sentence for the user, or CancellationError.
+    // `onLog` gets progress lines, and the push's output as it arrives, from any thread.
+    QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
+        QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
+        CancellationToken cancel = {}) const;
+
+    // Whether the public feed carries exactly the release's item and the download serves exactly its size.
+    QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest) const;
+    QCoro::Task<bool> isDownloadLive(WebsitePublication publication) const;
+
+    // The error of a failed git step: "<prefix>: <detail>", with the authentication sentence and a
+    // "Diagnostic: " line when git's message shows failed authentication; git's exit status as the code.
+    static VellportError gitCommandError(const QString &prefix, const ProcessResult &result);
+
+    // The commit message of a release.
+    static QString commitMessage(const QString &appName, const QString &version, const QString &build);
+
+    static constexpr std::chrono::seconds deployHookTimeout {10};
+
+    ProcessRunner runner;
+    WebsiteRepositoryInspector repositoryInspector;
+    QPointer<QNetworkAccessManager> session;
+
+private:
+    QNetworkAccessManager *effectiveSession() const;
+    QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
+        std::function<void(const QString &)> onLog, CancellationToken cancel) const;
+    QCoro::Task<void> callDeployHook(QString address, std::function<void(const QString &)> onLog) const;
+
+    std::shared_ptr<Clock> m_clock;
+};

@@ -1,0 +1,83 @@
+#include "WebsitePublishingCheckout.h"
+
+#include "GitCredentialHelper.h"
+#include "GitInvocation.h"
+#include "PublishingInputs.h"
+#include "SystemGitCommandRunner.h"
+#include "WebsiteRepositoryInspector.h"
+#include "foundation/VellportError.h"
+#include "profiles/ProjectPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDeployConfig config, Options options)
+{
+    const QString home = options.homeDirectory.isEmpty() ? QDir::homePath() : options.homeDirectory;
+    const QString source = expandTildeInPath(config.websiteRepoPath, home);
+    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
+    const QString temporary = options.temporaryDirectory.isEmpty() ? QDir::tempPath() : options.temporaryDirectory;
+    const QString checkout = QDir(temporary).filePath(
+        QStringLiteral("Vellport-Website-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const ProcessRunner &runner = options.runner;
+
+    if (!QFileInfo::exists(source))
+        throw makeVellportError(QStringLiteral("Website folder not found. Choose its folder before shipping."));
+
+    const ProcessRunOptions inSource = GitInvocation::options(source);
+    const QString notRoot = QStringLiteral("The website folder must be the root of its Git repository.");
+    auto showTop = runner.run(GitInvocation::command, {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
+        inSource, options.cancel);
+    const ProcessResult top = co_await showTop;
+    if (top.exitCode != 0 || standardizedResolvedPath(top.output.trimmed()) != standardizedResolvedPath(source))
+        throw makeVellportError(notRoot);
+
+    auto getOrigin = runner.run(GitInvocation::command,
+        {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}, inSource, options.cancel);
+    const ProcessResult originResult = co_await getOrigin;
+    const QString origin = originResult.output.trimmed();
+    if (originResult.exitCode != 0 || origin.isEmpty()) {
+        throw makeVellportError(
+            QStringLiteral("The website repository needs an origin remote before Vellport can publish releases."));
+    }
+
+    auto validating = PublishingInputs::requireValidBranchName(runner, branch, source);
+    co_await validating;
+
+    auto configuringSource = GitCredentialHelper::ensureGitHubCredentialsConfigured(source, runner);
+    co_await configuringSource;
+
+    // From the remote, never from the local folder: its uncommitted and unpushed work stays out of the release.
+    const QStringList clone {QStringLiteral("clone"), QStringLiteral("--depth"), QStringLiteral("1"),
+        QStringLiteral("--single-branch"), QStringLiteral("--branch"), branch, QStringLiteral("--no-tags"),
+        QStringLiteral("--"), origin, checkout};
+    ProcessResult cloned;
+    try {
+        auto cloning = runner.run(GitInvocation::command, clone, inSource, options.cancel);
+        cloned = co_await cloning;
+    } catch (...) {
+        QDir(checkout).removeRecursively();
+        throw;
+    }
+    if (cloned.exitCode != 0) {
+        QDir(checkout).removeRecursively();
+        throw makeVellportError(QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch: ")
+            + GitCredentialHelper::explainedFailure(cloned.errorOutput.trimmed()));
+    }
+
+    auto configuringCheckout = GitCredentialHelper::ensureGitHubCredentialsConfigured(checkout, runner);
+    co_await configuringCheckout;
+    co_return WebsitePublishingCheckout {checkout, source};
+}
+
+QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDeployConfig config)
+{
+    return create(std::move(config), Options());
+}
+
+void WebsitePublishingCheckout::cleanUp() const
+{
+    if (!directory.isEmpty())
+        QDir(directory).removeRecursively();
+}

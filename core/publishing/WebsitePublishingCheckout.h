@@ -1,0 +1,40 @@
+#pragma once
+
+// A fresh, shallow clone of the website's publishing branch from its origin, in the temporary folder, so a release
+// commits and pushes without touching the user's own website working copy (its uncommitted edits and unpushed
+// commits never reach a release).
+
+#include "foundation/Cancellation.h"
+#include "profiles/WebDeployConfig.h"
+#include "tools/ProcessRunner.h"
+
+#include <QCoroTask>
+#include <QString>
+
+struct WebsitePublishingCheckout
+{
+    // The clone: "Vellport-Website-<UUID>" in the temporary folder.
+    QString directory;
+    // The user's website folder, "~" expanded.
+    QString sourceDirectory;
+
+    struct Options
+    {
+        ProcessRunner runner = ProcessRunner();
+        // Empty: the user's home folder.
+        QString homeDirectory;
+        // Empty: the system's temporary folder.
+        QString temporaryDirectory;
+        CancellationToken cancel;
+    };
+
+    // Clones the publishing branch (`gitBranch` trimmed, "main" when empty) of the website folder's origin.
+    // Throws a VellportError with a sentence for the user when the folder is missing, is not the root of its
+    // repository, has no origin, the branch name is not valid, or the clone fails (nothing is left behind then);
+    // a git that cannot run passes its error on.
+    static QCoro::Task<WebsitePublishingCheckout> create(WebDeployConfig config, Options options);
+    static QCoro::Task<WebsitePublishingCheckout> create(WebDeployConfig config);
+
+    // Deletes the clone; never fails.
+    void cleanUp() const;
+};

@@ -1,0 +1,266 @@
+#include "WebsiteRepositoryInspector.h"
+
+#include "GitCredentialHelper.h"
+#include "PublishingInputs.h"
+#include "foundation/NaturalOrder.h"
+#include "profiles/ProjectPaths.h"
+#include "tools/TextLines.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+WebsiteRepositoryStatus blocked(const QString &branch, const QString &blocker)
+{
+    WebsiteRepositoryStatus status;
+    status.publishingBranch = branch;
+    status.blocker = blocker;
+    return status;
+}
+
+// The paths of `git status --porcelain=v1 -z` entries: each field after its two-letter code and a space. A rename
+// or copy entry is followed by a field holding its source path, which is the same change and not counted again.
+QStringList statusPaths(const QString &output)
+{
+    QStringList paths;
+    const QStringList fields = output.split(QChar(0), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString &field = fields[i];
+        paths.append(field.size() > 3 ? field.mid(3) : QString());
+        const QString code = field.left(2);
+        if (code.contains(QLatin1Char('R')) || code.contains(QLatin1Char('C')))
+            ++i;
+    }
+    return paths;
+}
+
+QString changesBlocker(qint64 count)
+{
+    return QStringLiteral("Website repository has ") + QString::number(count) + QStringLiteral(" uncommitted ")
+        + (count == 1 ? QStringLiteral("change") : QStringLiteral("changes"))
+        + QStringLiteral(". Commit or stash them before shipping.");
+}
+
+QString branchBlocker(const QString &current, const QString &publishing)
+{
+    const QString where
+        = current.isEmpty() ? QStringLiteral("detached HEAD") : QLatin1Char('\'') + current + QLatin1Char('\'');
+    return QStringLiteral("Website repository is on ") + where + QStringLiteral(". Prepare '") + publishing
+        + QStringLiteral("' for release before shipping.");
+}
+
+std::optional<QString> nonEmpty(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+} // namespace
+
+WebsiteRepositoryInspector::WebsiteRepositoryInspector(
+    std::shared_ptr<const GitCommandRunning> git, QString homeDirectory)
+    : git(std::move(git))
+    , m_homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
+{
+}
+
+QString WebsiteRepositoryInspector::publishingBranch(const WebDeployConfig &config)
+{
+    const QString branch = config.gitBranch.trimmed();
+    return branch.isEmpty() ? QStringLiteral("main") : branch;
+}
+
+QString WebsiteRepositoryInspector::folderPath(const WebDeployConfig &config) const
+{
+    return expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
+}
+
+QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
+    WebDeployConfig config, QSet<QString> allowing, bool requiringCleanCheckout) const
+{
+    const QString branch = publishingBranch(config);
+    const QString folder = folderPath(config);
+    if (!QFileInfo::exists(folder)) {
+        co_return blocked(branch,
+            QStringLiteral("Website repository not found at ") + folder
+                + QStringLiteral(". Choose its folder before shipping."));
+    }
+
+    try {
+        const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+        auto pendingTop = git->run(showTopLevel, folder);
+        const ProcessResult top = co_await pendingTop;
+        if (top.exitCode != 0 || standardizedResolvedPath(top.output.trimmed()) != standardizedResolvedPath(folder))
+            co_return blocked(
+                branch, QStringLiteral("The website folder must be the root of a Git repository before shipping."));
+
+        const QStringList showCurrent {QStringLiteral("branch"), QStringLiteral("--show-current")};
+        auto pendingBranch = git->run(showCurrent, folder);
+        const ProcessResult current = co_await pendingBranch;
+        if (current.exitCode != 0)
+            throw WebsiteInspectionError();
+        const QString currentBranch = current.output.trimmed();
+
+        const QStringList showStatus {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
+            QStringLiteral("--untracked-files=all")};
+        auto pendingStatus = git->run(showStatus, folder);
+        const ProcessResult changes = co_await pendingStatus;
+        if (changes.exitCode != 0)
+            throw WebsiteInspectionError();
+        qint64 changed = 0;
+        for (const QString &path : statusPaths(changes.output)) {
+            if (!allowing.contains(path))
+                ++changed;
+        }
+
+        if (requiringCleanCheckout) {
+            WebsiteRepositoryStatus status;
+            status.publishingBranch = branch;
+            status.currentBranch = nonEmpty(currentBranch);
+            if (changed > 0) {
+                status.changedFileCount = changed;
+                status.blocker = changesBlocker(changed);
+                co_return status;
+            }
+            if (currentBranch != branch) {
+                status.blocker = branchBlocker(currentBranch, branch);
+                co_return status;
+            }
+        }
+
+        const QStringList originURL {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")};
+        auto pendingOrigin = git->run(originURL, folder);
+        const ProcessResult origin = co_await pendingOrigin;
+        WebsiteRepositoryStatus status;
+        status.publishingBranch = branch;
+        status.currentBranch = currentBranch;
+        if (origin.exitCode != 0) {
+            status.blocker = QStringLiteral("Website repository has no origin remote. Configure one before shipping.");
+            co_return status;
+        }
+        status.changedFileCount = changed;
+        co_return status;
+    } catch (const std::exception &error) {
+        co_return blocked(branch, QStringLiteral("Could not inspect the website repository: ") + describe(error));
+    }
+}
+
+QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishingDestination(
+    WebDeployConfig config, CancellationToken cancel) const
+{
+    auto inspecting = inspect(config, {}, false);
+    WebsiteRepositoryStatus status = co_await inspecting;
+    if (status.blocker)
+        co_return status;
+    const QString branch = status.publishingBranch;
+    const QString folder = folderPath(config);
+
+    auto validating = PublishingInputs::isValidBranchName(git, branch, folder);
+    if (!co_await validating) {
+        status.blocker = PublishingInputs::invalidBranchMessage(branch);
+        co_return status;
+    }
+
+    auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder);
+    co_await configuring;
+
+    const QString remoteRef = QStringLiteral("refs/heads/") + branch;
+    try {
+        cancel.throwIfCancelled();
+        const QStringList lsRemote {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"),
+            QStringLiteral("--heads"), QStringLiteral("origin"), remoteRef};
+        auto pendingRemote = git->run(lsRemote, folder);
+        const ProcessResult remote = co_await pendingRemote;
+        if (remote.exitCode == 2) {
+            status.blocker = QStringLiteral("Publishing branch 'origin/") + branch
+                + QStringLiteral(
+                    "' was not found. Push that branch in your Git client, or choose a published branch in "
+                    "Publishing details.");
+            co_return status;
+        }
+        if (remote.exitCode != 0) {
+            status.blocker = GitCredentialHelper::isAuthenticationFailure(remote.errorOutput.trimmed())
+                ? GitCredentialHelper::authenticationSentence
+                : QStringLiteral("Could not access 'origin/") + branch
+                    + QStringLiteral("'. Check your connection and Git credentials, then refresh the status.");
+            co_return status;
+        }
+
+        const QStringList fetch {
+            QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("origin"), remoteRef};
+        auto pendingFetch = git->run(fetch, folder);
+        const ProcessResult fetched = co_await pendingFetch;
+        // A failed fetch leaves the count unknown; it blocks nothing.
+        if (fetched.exitCode != 0)
+            co_return status;
+
+        auto listing = localBranches(config);
+        const QStringList local = co_await listing;
+        QStringList count {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")};
+        if (local.contains(branch))
+            count.append(remoteRef);
+        count << QStringLiteral("--not") << QStringLiteral("FETCH_HEAD") << QStringLiteral("--");
+        auto pendingCount = git->run(count, folder);
+        const ProcessResult counted = co_await pendingCount;
+        if (counted.exitCode == 0) {
+            bool ok = false;
+            const qint64 value = counted.output.trimmed().toLongLong(&ok, 10);
+            if (ok)
+                status.excludedCommitCount = value;
+        }
+        co_return status;
+    } catch (const std::exception &error) {
+        status.blocker = QStringLiteral("Could not check the website publishing branch: ") + describe(error);
+        status.excludedCommitCount.reset();
+        co_return status;
+    }
+}
+
+QCoro::Task<QStringList> WebsiteRepositoryInspector::publishingBranches(WebDeployConfig config) const
+{
+    ProcessResult result;
+    try {
+        const QStringList lsRemote {QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("origin")};
+        auto pending = git->run(lsRemote, folderPath(config));
+        result = co_await pending;
+    } catch (...) {
+        co_return {};
+    }
+    if (result.exitCode != 0)
+        co_return {};
+    QStringList names;
+    const QString prefix = QStringLiteral("refs/heads/");
+    for (const QString &line : TextLines::nonEmptyLines(result.output)) {
+        const QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (!fields.isEmpty() && fields.last().startsWith(prefix))
+            names.append(fields.last().mid(prefix.size()));
+    }
+    sortNaturally(names);
+    co_return names;
+}
+
+QCoro::Task<QStringList> WebsiteRepositoryInspector::localBranches(WebDeployConfig config) const
+{
+    const QString folder = folderPath(config);
+    if (!QFileInfo::exists(folder))
+        co_return {};
+    ProcessResult result;
+    try {
+        const QStringList forEachRef {
+            QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"), QStringLiteral("refs/heads")};
+        auto pending = git->run(forEachRef, folder);
+        result = co_await pending;
+    } catch (...) {
+        co_return {};
+    }
+    if (result.exitCode != 0)
+        co_return {};
+    QStringList names = TextLines::nonEmptyLines(result.output);
+    sortNaturally(names);
+    co_return names;
+}

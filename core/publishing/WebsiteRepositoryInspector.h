@@ -1,0 +1,59 @@
+#pragma once
+
+// Reads a website repository without changing it (apart from a fetch of the publishing branch and the
+// credential helper setting): whether the folder is a repository root, its branch, its changes, its origin
+// and how far the publishing branch on origin lags. Never fails: every problem is the status's blocker.
+
+#include "GitCommandRunning.h"
+#include "WebsiteRepositoryStatus.h"
+#include "foundation/Cancellation.h"
+#include "profiles/WebDeployConfig.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+
+// A branch or status command of the inspection exited with a non-zero status.
+class WebsiteInspectionError : public std::exception
+{
+public:
+    enum class Kind { commandFailed };
+    Kind kind = Kind::commandFailed;
+    // It carries no text of its own: the platform's generic description.
+    const char *what() const noexcept override { return "The operation couldn’t be completed."; }
+    friend bool operator==(const WebsiteInspectionError &, const WebsiteInspectionError &) = default;
+};
+
+class WebsiteRepositoryInspector
+{
+public:
+    // `homeDirectory` empty: the user's home folder (for a website path beginning with "~").
+    explicit WebsiteRepositoryInspector(std::shared_ptr<const GitCommandRunning> git, QString homeDirectory = {});
+
+    // The folder's status without the commit count. `allowing`: repository paths, as git prints them, whose
+    // changes don't count. With `requiringCleanCheckout`, changes and another branch are blockers.
+    QCoro::Task<WebsiteRepositoryStatus> inspect(
+        WebDeployConfig config, QSet<QString> allowing, bool requiringCleanCheckout) const;
+
+    // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, and how
+    // many local commits it lacks after a fetch.
+    QCoro::Task<WebsiteRepositoryStatus> inspectPublishingDestination(
+        WebDeployConfig config, CancellationToken cancel = {}) const;
+
+    // Branch names on origin, in the order a file browser lists names; empty on any failure.
+    QCoro::Task<QStringList> publishingBranches(WebDeployConfig config) const;
+    // Local branch names in the same order; empty on any failure.
+    QCoro::Task<QStringList> localBranches(WebDeployConfig config) const;
+
+    // The configured branch trimmed, or "main".
+    static QString publishingBranch(const WebDeployConfig &config);
+    // The website folder with a leading "~" expanded.
+    QString folderPath(const WebDeployConfig &config) const;
+    const QString &homeDirectory() const { return m_homeDirectory; }
+
+    std::shared_ptr<const GitCommandRunning> git;
+
+private:
+    QString m_homeDirectory;
+};

@@ -1,0 +1,152 @@
+#include "WebsiteTemplateGenerator.h"
+
+#include "foundation/TemplateText.h"
+#include "foundation/Utf8Text.h"
+#include "foundation/VellportError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace {
+
+QString resourceText(const QString &name)
+{
+    QFile file(QStringLiteral(":/publishing/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing resource :/publishing/%s", qPrintable(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString resourceBase64(const QString &name)
+{
+    QFile file(QStringLiteral(":/publishing/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing resource :/publishing/%s", qPrintable(name));
+    return QString::fromLatin1(file.readAll().toBase64());
+}
+
+bool isWellFormedText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void makeFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        throw makeVellportError(QStringLiteral("Could not create the folder ") + path + QLatin1Char('.'));
+}
+
+void writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
+}
+
+bool existsAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+const QString &WebsiteTemplateGenerator::fallbackIconBase64()
+{
+    static const QString text = resourceBase64(QStringLiteral("fallback-icon.png"));
+    return text;
+}
+
+const QString &WebsiteTemplateGenerator::productIconBase64()
+{
+    static const QString text = resourceBase64(QStringLiteral("product-icon.png"));
+    return text;
+}
+
+QString WebsiteTemplateGenerator::htmlText(const QString &appName)
+{
+    QString text = appName;
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    text.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return text;
+}
+
+QString WebsiteTemplateGenerator::fileForm(const QString &appName)
+{
+    if (!isWellFormedText(appName))
+        return QStringLiteral("app");
+    static const QByteArray kept = "!$'()*+,-.:=@_~";
+    QString encoded;
+    for (const char byte : appName.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kept.contains(byte))
+            encoded += QLatin1Char(byte);
+        else
+            encoded += QLatin1Char('%') + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return encoded;
+}
+
+QString WebsiteTemplateGenerator::defaultHTML(const QString &appName)
+{
+    static const QString page = resourceText(QStringLiteral("download-page.html"));
+    return fillTemplate(page,
+        {{QStringLiteral("NAME"), htmlText(appName)}, {QStringLiteral("FILE_NAME"), fileForm(appName)},
+            {QStringLiteral("FALLBACK_ICON"), fallbackIconBase64()},
+            {QStringLiteral("PRODUCT_ICON"), productIconBase64()}});
+}
+
+QString WebsiteTemplateGenerator::defaultReadme(const QString &appName)
+{
+    static const QString readme = resourceText(QStringLiteral("site-readme.md"));
+    return fillTemplate(readme, {{QStringLiteral("APP"), appName}});
+}
+
+QString WebsiteTemplateGenerator::legacyDownloadPageHTML(const QString &appName)
+{
+    static const QString page = resourceText(QStringLiteral("legacy-download-page.html"));
+    return fillTemplate(page, {{QStringLiteral("APP"), appName}});
+}
+
+void WebsiteTemplateGenerator::scaffoldWebsite(
+    const QString &path, const QString &appName, const std::optional<QByteArray> &appIconData)
+{
+    if (!existsAt(path))
+        makeFolder(path);
+    const QDir folder(path);
+    const QString downloads = folder.filePath(QStringLiteral("downloads"));
+    if (!existsAt(downloads))
+        makeFolder(downloads);
+    if (appIconData)
+        writeAtomically(folder.filePath(QStringLiteral("downloads/icon.png")), *appIconData);
+
+    const QString index = folder.filePath(QStringLiteral("index.html"));
+    if (!existsAt(index)) {
+        writeAtomically(index, defaultHTML(appName).toUtf8());
+    } else {
+        // A page that is not text, or differs from the untouched first-generation page in any way, is the user's.
+        const std::optional<QString> current = readUtf8File(index, nullptr, true);
+        if (current && *current == legacyDownloadPageHTML(appName))
+            writeAtomically(index, defaultHTML(appName).toUtf8());
+    }
+
+    const QString readme = folder.filePath(QStringLiteral("README.md"));
+    if (!existsAt(readme))
+        writeAtomically(readme, defaultReadme(appName).toUtf8());
+}

@@ -1,0 +1,134 @@
+#include "PublishingSandbox.h"
+#include "publishing/GitHubReleaseEngine.h"
+
+#include <AwaitTask.h>
+#include <QCryptographicHash>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GitHubReleaseEngineTest : public ::testing::Test
+{
+protected:
+    GitHubReleaseEngineTest()
+    {
+        sandbox.logIn();
+        sandbox.serviceRepository(QStringLiteral("octo/notes"));
+        dmg = sandbox.git.path(QStringLiteral("build/Notes.dmg"));
+        writeFile(dmg, QByteArray(4096, 'd'));
+        config.enabled = true;
+        config.repoOwnerAndName = QStringLiteral("octo/notes");
+    }
+    void publish(const QString &version, const QString &notes = QStringLiteral("- Faster sync\n- Fixes"))
+    {
+        awaitTask(
+            GitHubReleaseEngine().createRelease(config, dmg, QStringLiteral("Notes"), version, notes, log.callback()));
+    }
+    VellportError failure(const QString &version = QStringLiteral("1.4.0"))
+    {
+        return expectVellportError([&] { publish(version); });
+    }
+    QStringList ghArguments() const
+    {
+        const auto calls = sandbox.tools.calls(QStringLiteral("gh"));
+        return calls.isEmpty() ? QStringList() : calls.last().arguments;
+    }
+
+    PublishingSandbox sandbox;
+    GitHubReleaseConfig config;
+    QString dmg;
+    LogSink log;
+};
+
+} // namespace
+
+TEST_F(GitHubReleaseEngineTest, DisabledDoesNothing)
+{
+    config.enabled = false;
+    publish(QStringLiteral("1.4.0"));
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(sandbox.tools.calls().isEmpty());
+}
+
+TEST_F(GitHubReleaseEngineTest, PublishesTheDiskImageAsADraftRelease)
+{
+    config.createDraft = true;
+    publish(QStringLiteral("1.4.0"));
+    EXPECT_EQ(ghArguments(),
+        QStringList({"release", "create", "v1.4.0", dmg, "--title", "Notes v1.4.0", "--notes", "- Faster sync\n- Fixes",
+            "--repo", "octo/notes", "--draft"}));
+    const QJsonArray releases = sandbox.ghState(QStringLiteral("releases.json"));
+    ASSERT_EQ(releases.size(), 1);
+    const QJsonObject release = releases[0].toObject();
+    EXPECT_EQ(release.value(QStringLiteral("tag")).toString(), QStringLiteral("v1.4.0"));
+    EXPECT_TRUE(release.value(QStringLiteral("draft")).toBool());
+    const QJsonObject asset = release.value(QStringLiteral("assets")).toArray()[0].toObject();
+    EXPECT_EQ(asset.value(QStringLiteral("name")).toString(), QStringLiteral("Notes.dmg"));
+    EXPECT_EQ(asset.value(QStringLiteral("sha256")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(QByteArray(4096, 'd'), QCryptographicHash::Sha256).toHex()));
+
+    const QStringList lines = log.lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.first(), QStringLiteral("Publishing release v1.4.0 to GitHub Releases..."));
+    EXPECT_TRUE(lines.join(QString()).contains(QStringLiteral("https://github.com/octo/notes/releases/tag/v1.4.0")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Success: Successfully published to GitHub Releases: v1.4.0"));
+}
+
+TEST_F(GitHubReleaseEngineTest, ArgumentRules)
+{
+    const struct
+    {
+        const char *what;
+        QString repo;
+        QString version;
+        QString notes;
+        QStringList tail;
+    } cases[] = {
+        {"a version with its own v", QStringLiteral("octo/notes"), QStringLiteral("v2.0"), QStringLiteral("n"),
+            {"vv2.0", dmg, "--title", "Notes vv2.0", "--notes", "n", "--repo", "octo/notes"}},
+        {"empty notes", QStringLiteral("octo/notes"), QStringLiteral("2.1"), QString(),
+            {"v2.1", dmg, "--title", "Notes v2.1", "--notes", "", "--repo", "octo/notes"}},
+        {"no repository", QString(), QStringLiteral("2.2"), QStringLiteral("n"),
+            {"v2.2", dmg, "--title", "Notes v2.2", "--notes", "n"}},
+        {"spaces are a repository", QStringLiteral("  "), QStringLiteral("2.3"), QStringLiteral("n"),
+            {"v2.3", dmg, "--title", "Notes v2.3", "--notes", "n", "--repo", "  "}},
+    };
+    for (const auto &c : cases) {
+        config.repoOwnerAndName = c.repo;
+        try {
+            publish(c.version, c.notes);
+        } catch (const VellportError &) {
+            // Without a repository the tool looks for one in its working folder and finds none.
+        }
+        EXPECT_EQ(ghArguments(), QStringList({"release", "create"}) + c.tail) << c.what;
+    }
+}
+
+TEST_F(GitHubReleaseEngineTest, FailuresOfTheTool)
+{
+    publish(QStringLiteral("1.4.0"));
+    // The same tag again: the service refuses, and the tool's words come through untrimmed.
+    VellportError error = failure();
+    EXPECT_EQ(error.code(), 500);
+    EXPECT_EQ(error.domain(), QStringLiteral("Vellport"));
+    EXPECT_EQ(error.message(),
+        QStringLiteral("GitHub release failed: a release with the same tag name already exists: v1.4.0\n"));
+
+    sandbox.tools.setFailure(QStringLiteral("gh"), QStringLiteral("release-silent"));
+    EXPECT_EQ(failure(QStringLiteral("1.5.0")).message(), QStringLiteral("GitHub release failed: "));
+}
+
+TEST_F(GitHubReleaseEngineTest, WithoutTheToolNoReleaseIsAttempted)
+{
+    QTemporaryDir bin;
+    QFile::link(QStringLiteral("/usr/bin/which"), bin.filePath(QStringLiteral("which")));
+    sandbox.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH", bin.path().toUtf8());
+    sandbox.tools.setVariable("PATH", bin.path().toUtf8());
+    const VellportError error = failure();
+    EXPECT_EQ(error.code(), 404);
+    EXPECT_EQ(error.message(),
+        QStringLiteral("GitHub CLI ('gh') is not installed. Install via 'brew install gh' or disable GitHub Releases "
+                       "in profile."));
+    EXPECT_EQ(log.lines(), QStringList({"Publishing release v1.4.0 to GitHub Releases..."}));
+    EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
+}

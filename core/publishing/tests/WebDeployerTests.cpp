@@ -1,0 +1,553 @@
+#include "PublishingSandbox.h"
+#include "foundation/ManualClock.h"
+#include "publishing/WebDeployer.h"
+#include "publishing/WebsiteTemplateGenerator.h"
+
+#include <AwaitTask.h>
+#include <LoopbackHttpServer.h>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAuthenticationSentence
+    = QStringLiteral("GitHub Authentication Failed: Password authentication is not supported by GitHub. Run 'gh auth "
+                     "setup-git' or 'gh auth login' in Terminal to authorize Git pushes.");
+
+class WebDeployerTest : public ::testing::Test
+{
+protected:
+    WebDeployerTest()
+    {
+        site = sandbox.makeWebsite();
+        origin = sandbox.originOf(site);
+        writeFile(site + QStringLiteral("/index.html"), "<a href=\"downloads/Notes.dmg?v=44\">Download</a>\n");
+        writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss>44</rss>\n");
+        sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
+        sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
+        sandbox.git.git(
+            site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        dmg = sandbox.git.path(QStringLiteral("build/Notes-1.2.0.dmg"));
+        writeFile(dmg, QByteArray(70000, 'd'));
+        config = PublishingSandbox::config(site);
+    }
+
+    WebDeployer deployer() const
+    {
+        return WebDeployer(ProcessRunner(clock),
+            WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session,
+            clock);
+    }
+    // The update-feed stage's part: the new feed in the folder.
+    void writeFeed(const QByteArray &feed = "<rss>45</rss>\n") const
+    {
+        writeFile(site + QStringLiteral("/downloads/appcast.xml"), feed);
+    }
+    bool deploy(std::optional<QByteArray> icon = QByteArray("icon-png"), const QString &build = QStringLiteral("45"))
+    {
+        return awaitTask(deployer().deploy(config, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"), build,
+            QStringLiteral("## 1.2.0\n- Sync\n"), icon, log.callback()));
+    }
+    VellportError failure(std::optional<QByteArray> icon = std::nullopt)
+    {
+        return expectVellportError([&] { deploy(icon); });
+    }
+    QString inOrigin(const QStringList &arguments) const { return sandbox.git.git(origin, arguments); }
+    QStringList originFiles() const
+    {
+        return inOrigin(
+            {QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"), QStringLiteral("main")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    int originCommits() const
+    {
+        return inOrigin({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("main")})
+            .trimmed()
+            .toInt();
+    }
+    // A git that does `script` for one command and runs the real git for everything else.
+    void failGit(const QByteArray &command, const QByteArray &script)
+    {
+        overrideTool(sandbox.tools, bin, QStringLiteral("git"),
+            "if [ \"$1\" = " + command + " ]; then " + script + "; fi\nexec /usr/bin/git \"$@\"\n");
+    }
+
+    PublishingSandbox sandbox;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    mutable QNetworkAccessManager session;
+    QString site;
+    QString origin;
+    QString dmg;
+    WebDeployConfig config;
+    LogSink log;
+    QTemporaryDir bin;
+};
+
+} // namespace
+
+TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
+{
+    writeFeed();
+    EXPECT_TRUE(deploy());
+    EXPECT_EQ(originFiles(),
+        QStringList({"downloads/Notes.dmg", "downloads/Notes.md", "downloads/appcast.xml", "downloads/icon.png",
+            "index.html", "notes.txt"}));
+    EXPECT_EQ(
+        inOrigin({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"), QStringLiteral("main")})
+            .trimmed(),
+        QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+    EXPECT_EQ(inOrigin({QStringLiteral("show"), QStringLiteral("--name-only"), QStringLiteral("--format="),
+                           QStringLiteral("main")})
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({"downloads/Notes.dmg", "downloads/Notes.md", "downloads/appcast.xml", "downloads/icon.png",
+            "index.html"}));
+    const QByteArray pushedImage = QByteArray(70000, 'd');
+    EXPECT_EQ(inOrigin({QStringLiteral("cat-file"), QStringLiteral("-s"), QStringLiteral("main:downloads/Notes.dmg")})
+                  .trimmed(),
+        QString::number(pushedImage.size()));
+    EXPECT_EQ(inOrigin({QStringLiteral("show"), QStringLiteral("main:downloads/Notes.md")}),
+        QStringLiteral("## 1.2.0\n- Sync\n"));
+    EXPECT_EQ(inOrigin({QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")}),
+        QStringLiteral("<rss>45</rss>\n"));
+    EXPECT_EQ(inOrigin({QStringLiteral("show"), QStringLiteral("main:index.html")}),
+        QStringLiteral("<a href=\"downloads/Notes.dmg?v=45\">Download</a>\n"));
+
+    const QStringList lines = log.lines();
+    const QStringList expectedStart {
+        QStringLiteral("Deploying Notes release to website repo: ") + site + QStringLiteral("..."),
+        QStringLiteral("   Success: Copied Notes-1.2.0.dmg to downloads/Notes.dmg"),
+        QStringLiteral("   Success: Wrote release notes to downloads/Notes.md"),
+        QStringLiteral("   Success: Exported app icon to downloads/icon.png"),
+        QStringLiteral("   Success: Updated download cache-buster links in index.html (v=45)"),
+        QStringLiteral("Deploying to remote repository (origin/main)..."),
+    };
+    EXPECT_EQ(lines.mid(0, expectedStart.size()), expectedStart);
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+        QStringList({"Success: Release pushed to origin/main; waiting for the live appcast...",
+            "Release uploaded; publication unconfirmed until the live feed and download match."}));
+
+    // The same release again: nothing new to commit, nothing new in origin, still pushed.
+    const int commits = originCommits();
+    EXPECT_TRUE(deploy());
+    EXPECT_EQ(originCommits(), commits);
+    EXPECT_TRUE(sandbox.git.git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
+}
+
+TEST_F(WebDeployerTest, WithoutCommitAndPushOnlyTheFilesAreWritten)
+{
+    config.gitCommitAndPush = false;
+    writeFile(site + QStringLiteral("/downloads/Notes.dmg"), "older image");
+    writeFile(site + QStringLiteral("/downloads/icon.png"), "older icon");
+    writeFile(site + QStringLiteral("/draft.txt"), "the user's own change");
+    sandbox.git.logGitCalls();
+    EXPECT_FALSE(deploy(std::nullopt));
+    EXPECT_EQ(readFile(site + QStringLiteral("/downloads/Notes.dmg")), QByteArray(70000, 'd'));
+    EXPECT_EQ(readFile(site + QStringLiteral("/downloads/icon.png")), QByteArray("older icon"));
+    EXPECT_EQ(readFile(site + QStringLiteral("/downloads/Notes.md")), QByteArray("## 1.2.0\n- Sync\n"));
+    EXPECT_TRUE(sandbox.gitCalls().isEmpty());
+    EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("icon")));
+}
+
+TEST_F(WebDeployerTest, DownloadPageUpgradeAndCacheBusters)
+{
+    config.gitCommitAndPush = false;
+    const QString index = site + QStringLiteral("/index.html");
+    const QString legacy = WebsiteTemplateGenerator::legacyDownloadPageHTML(QStringLiteral("Notes"));
+
+    writeFile(index, legacy.toUtf8());
+    deploy(std::nullopt);
+    EXPECT_EQ(QString::fromUtf8(readFile(index)), WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Notes")));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("   Success: Upgraded the generated download page with app and Vellport icons")));
+
+    // Another downloads folder: no upgrade, the links are still refreshed.
+    config.downloadsRelativePath = QStringLiteral("files");
+    writeFile(index, (legacy + QStringLiteral("<a href=\"files/Notes.dmg?v=41\">")).toUtf8());
+    deploy(std::nullopt, QStringLiteral("42"));
+    EXPECT_EQ(QString::fromUtf8(readFile(index)), legacy + QStringLiteral("<a href=\"files/Notes.dmg?v=42\">"));
+    EXPECT_TRUE(QFile::exists(site + QStringLiteral("/files/Notes.dmg")));
+
+    const struct
+    {
+        const char *what;
+        QString page;
+        QString after;
+        bool logged;
+    } cases[] = {
+        {"older build", QStringLiteral("Notes.dmg?v=41 and Notes.dmg?v=7"),
+            QStringLiteral("Notes.dmg?v=42 and Notes.dmg?v=42"), true},
+        {"no query", QStringLiteral("Notes.dmg"), QStringLiteral("Notes.dmg"), false},
+        {"already current", QStringLiteral("Notes.dmg?v=42"), QStringLiteral("Notes.dmg?v=42"), false},
+        {"other case", QStringLiteral("notes.dmg?v=41"), QStringLiteral("notes.dmg?v=41"), false},
+    };
+    for (const auto &c : cases) {
+        writeFile(index, c.page.toUtf8());
+        const qsizetype before = log.lines().size();
+        deploy(std::nullopt, QStringLiteral("42"));
+        EXPECT_EQ(QString::fromUtf8(readFile(index)), c.after) << c.what;
+        EXPECT_EQ(log.lines().mid(before).contains(
+                      QStringLiteral("   Success: Updated download cache-buster links in index.html (v=42)")),
+            c.logged)
+            << c.what;
+    }
+}
+
+TEST_F(WebDeployerTest, AppNameIsLiteralInTheLinkPattern)
+{
+    config.gitCommitAndPush = false;
+    const QString index = site + QStringLiteral("/index.html");
+    writeFile(index, "C++ (Beta).dmg?v=1 CCC (Beta).dmg?v=1 C++ (Beta)Xdmg?v=1");
+    awaitTask(deployer().deploy(config, dmg, QStringLiteral("C++ (Beta)"), QStringLiteral("1.0"),
+        QStringLiteral("2\\1$0"), QString(), std::nullopt));
+    EXPECT_EQ(readFile(index), QByteArray("C++ (Beta).dmg?v=2\\1$0 CCC (Beta).dmg?v=1 C++ (Beta)Xdmg?v=1"));
+}
+
+TEST_F(WebDeployerTest, MissingWebsiteFolder)
+{
+    config.websiteRepoPath = sandbox.git.path(QStringLiteral("clone/site"));
+    sandbox.git.logGitCalls();
+    VellportError error = failure();
+    EXPECT_EQ(error.code(), 404);
+    EXPECT_EQ(error.message(),
+        QStringLiteral("Website repo not found at ") + config.websiteRepoPath
+            + QStringLiteral(" and no remote URL provided."));
+    EXPECT_TRUE(sandbox.gitCalls().isEmpty());
+
+    // Cloned from the remote, then published.
+    config.websiteRepoRemoteURL = origin;
+    EXPECT_TRUE(deploy());
+    EXPECT_EQ(log.lines().mid(0, 2),
+        QStringList(
+            {QStringLiteral("Website repo not found – attempting to clone from ") + origin + QStringLiteral("..."),
+                QStringLiteral("Success: Cloned website repo successfully.")}));
+    EXPECT_TRUE(originFiles().contains(QStringLiteral("downloads/Notes.dmg")));
+    EXPECT_EQ(
+        sandbox.gitCalls().first(), QStringList({sandbox.git.home(), "clone", "--", origin, config.websiteRepoPath}));
+}
+
+TEST_F(WebDeployerTest, CloneThatFailsIsNeverASuccess)
+{
+    config.websiteRepoPath = sandbox.git.path(QStringLiteral("clone/site"));
+    config.websiteRepoRemoteURL = sandbox.git.path(QStringLiteral("no-such-origin.git"));
+    const QString notCloned = QStringLiteral("Website repo not found at ") + config.websiteRepoPath
+        + QStringLiteral(" and cloning failed.");
+    EXPECT_EQ(failure().message(), notCloned);
+
+    // A clone that leaves a folder behind but exits non-zero failed all the same.
+    failGit("clone", "mkdir -p \"$4\"; echo 'fatal: early EOF' >&2; exit 128");
+    config.websiteRepoRemoteURL = origin;
+    EXPECT_EQ(failure().message(), notCloned);
+    EXPECT_FALSE(log.lines().contains(QStringLiteral("Success: Cloned website repo successfully.")));
+
+    // A remote that would pass for an option never reaches git.
+    QDir(config.websiteRepoPath).removeRecursively();
+    config.websiteRepoRemoteURL = QStringLiteral("--upload-pack=touch /tmp/x");
+    EXPECT_EQ(
+        failure().message(), QStringLiteral("The website remote address '--upload-pack=touch /tmp/x' is not valid."));
+}
+
+TEST_F(WebDeployerTest, ChangesOutsideTheReleaseStopItBeforeAnyFileIsWritten)
+{
+    writeFeed();
+    writeFile(site + QStringLiteral("/about.html"), "draft");
+    const VellportError error = failure(QByteArray("icon"));
+    EXPECT_EQ(error.code(), 400);
+    EXPECT_EQ(error.message(),
+        QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping."));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/downloads/Notes.dmg")));
+    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/downloads/icon.png")));
+
+    // Only an origin named otherwise: the check before copying names it.
+    QFile::remove(site + QStringLiteral("/about.html"));
+    sandbox.git.git(site,
+        {QStringLiteral("remote"), QStringLiteral("rename"), QStringLiteral("origin"), QStringLiteral("upstream")});
+    EXPECT_EQ(
+        failure().message(), QStringLiteral("Website repository has no origin remote. Configure one before shipping."));
+}
+
+TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
+{
+    config.gitCommitAndPush = false;
+    const QString outside = sandbox.git.path(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    QFile::link(outside, site + QStringLiteral("/linked"));
+    QFile::link(outside + QStringLiteral("/stolen.md"), site + QStringLiteral("/downloads/Notes.md"));
+    const struct
+    {
+        const char *what;
+        QString downloads;
+        QString page;
+        QString message;
+    } cases[] = {
+        {"parent", QStringLiteral("../outside"), QStringLiteral("index.html"),
+            QStringLiteral("The downloads folder '../outside' must be a folder inside the website repository.")},
+        {"link out", QStringLiteral("linked"), QStringLiteral("index.html"),
+            QStringLiteral("The downloads folder 'linked' must be a folder inside the website repository.")},
+        {"file link out", QStringLiteral("downloads"), QStringLiteral("index.html"),
+            QStringLiteral("The downloads folder 'downloads' must be a folder inside the website repository.")},
+        {"page outside", QStringLiteral("files"), QStringLiteral("../outside/index.html"),
+            QStringLiteral("The download page '../outside/index.html' must be a file inside the website repository.")},
+    };
+    for (const auto &c : cases) {
+        config.downloadsRelativePath = c.downloads;
+        config.indexHtmlRelativePath = c.page;
+        EXPECT_EQ(failure().message(), c.message) << c.what;
+    }
+    EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+
+    // An absolute setting names a folder inside the repository, as the feed stage reads it.
+    config.downloadsRelativePath = outside;
+    config.indexHtmlRelativePath = QStringLiteral("index.html");
+    deploy(std::nullopt);
+    EXPECT_TRUE(QFile::exists(site + outside + QStringLiteral("/Notes.dmg")));
+    EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+
+    config.downloadsRelativePath = QStringLiteral("files");
+    config.indexHtmlRelativePath = QStringLiteral("index.html");
+    EXPECT_EQ(expectVellportError([&] {
+        awaitTask(deployer().deploy(
+            config, dmg, QStringLiteral("../Notes"), QStringLiteral("1"), QStringLiteral("1"), {}, {}));
+    }).message(),
+        QStringLiteral("The app name '../Notes' can't be used as a file name in the website repository."));
+}
+
+TEST_F(WebDeployerTest, StagingAndCommitFailures)
+{
+    writeFeed();
+    failGit("add", "echo 'remote: Permission to octo/site.git denied to other.' >&2; exit 128");
+    VellportError error = failure();
+    EXPECT_EQ(error.code(), 128);
+    EXPECT_EQ(error.message(),
+        QStringLiteral("Could not stage release files: ") + kAuthenticationSentence
+            + QStringLiteral("\nDiagnostic: remote: Permission to octo/site.git denied to other."));
+
+    // The failed run left its files; start again from the committed site.
+    sandbox.git.git(site, {QStringLiteral("clean"), QStringLiteral("-fdq")});
+    sandbox.git.git(
+        site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral(".")});
+    writeFeed();
+    failGit("commit", "echo '  hook said no  '; exit 1");
+    error = failure();
+    EXPECT_EQ(error.code(), 1);
+    EXPECT_EQ(error.message(), QStringLiteral("Could not commit release files: hook said no"));
+}
+
+TEST_F(WebDeployerTest, RebasesOntoNewRemoteWork)
+{
+    // Someone else published another page meanwhile.
+    const QString other = sandbox.git.path(QStringLiteral("other"));
+    sandbox.git.git(sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
+    sandbox.git.commit(other, QStringLiteral("about page"), QStringLiteral("about.html"), "about\n");
+    sandbox.git.git(
+        other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+
+    writeFeed();
+    EXPECT_TRUE(deploy());
+    EXPECT_TRUE(originFiles().contains(QStringLiteral("about.html")));
+    EXPECT_EQ(
+        inOrigin({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("main")})
+            .trimmed(),
+        QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+}
+
+TEST_F(WebDeployerTest, ConflictingFeedIsAbortedAndThePushRefused)
+{
+    const QString other = sandbox.git.path(QStringLiteral("other"));
+    sandbox.git.git(sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
+    sandbox.git.commit(
+        other, QStringLiteral("feed elsewhere"), QStringLiteral("downloads/appcast.xml"), "<rss>99</rss>\n");
+    sandbox.git.git(
+        other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+
+    writeFeed();
+    const VellportError error = failure();
+    EXPECT_TRUE(error.message().startsWith(QStringLiteral("Could not publish release to origin/main: ")))
+        << error.message().toStdString();
+    EXPECT_NE(error.code(), 0);
+    // The rebase was aborted: the release commit is still on the branch, and no rebase is left half done.
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/.git/rebase-merge")));
+    EXPECT_EQ(
+        sandbox.git.git(site, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).trimmed(),
+        QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+}
+
+TEST_F(WebDeployerTest, RefusedPushes)
+{
+    writeFeed();
+    const QString hook = origin + QStringLiteral("/hooks/pre-receive");
+    writeFile(hook, "#!/bin/sh\necho 'pushes are closed today' >&2\nexit 1\n");
+    QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    VellportError error = failure();
+    EXPECT_TRUE(error.message().startsWith(QStringLiteral("Could not publish release to origin/main: ")));
+    EXPECT_TRUE(error.message().contains(QStringLiteral("pushes are closed today")));
+    EXPECT_FALSE(error.message().contains(QStringLiteral("Diagnostic")));
+    QFile::remove(hook);
+
+    failGit("push",
+        "echo \"remote: Invalid username or token. Password authentication is not supported for Git operations.\" >&2; "
+        "exit 128");
+    error = failure();
+    EXPECT_EQ(error.code(), 128);
+    EXPECT_EQ(error.message(),
+        QStringLiteral("Could not publish release to origin/main: ") + kAuthenticationSentence
+            + QStringLiteral(
+                "\nDiagnostic: remote: Invalid username or token. Password authentication is not supported for Git "
+                "operations."));
+}
+
+TEST_F(WebDeployerTest, NewPublishingBranchAndTheBlankBranchSetting)
+{
+    sandbox.git.git(
+        site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("release")});
+    config.gitBranch = QStringLiteral("release");
+    writeFeed();
+    sandbox.git.logGitCalls();
+    EXPECT_TRUE(deploy());
+    EXPECT_EQ(inOrigin({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
+                           QStringLiteral("release")})
+                  .trimmed(),
+        QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+    QList<QStringList> remoteCalls;
+    for (const QStringList &call : sandbox.gitCalls()) {
+        if (call.value(1) == QLatin1String("fetch") || call.value(1) == QLatin1String("rebase")
+            || call.value(1) == QLatin1String("push"))
+            remoteCalls.append(call.mid(1));
+    }
+    // No branch on origin yet: no rebase, straight to the push.
+    EXPECT_EQ(remoteCalls, QList<QStringList>({{"fetch", "origin", "release"}, {"push", "origin", "release"}}));
+
+    // An empty setting means main, everywhere.
+    sandbox.git.git(site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+    config.gitBranch = QString();
+    writeFeed("<rss>46</rss>\n");
+    EXPECT_TRUE(deploy(QByteArray("icon"), QStringLiteral("46")));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Deploying to remote repository (origin/main)...")));
+    remoteCalls.clear();
+    for (const QStringList &call : sandbox.gitCalls()) {
+        if (call.value(1) == QLatin1String("fetch") || call.value(1) == QLatin1String("rebase")
+            || call.value(1) == QLatin1String("push"))
+            remoteCalls.append(call.mid(1));
+    }
+    EXPECT_EQ(remoteCalls.mid(remoteCalls.size() - 3),
+        QList<QStringList>({{"fetch", "origin", "main"}, {"rebase", "origin/main"}, {"push", "origin", "main"}}));
+}
+
+TEST_F(WebDeployerTest, ASlowPushCanBeCancelled)
+{
+    writeFeed();
+    const QString marker = bin.filePath(QStringLiteral("push-started"));
+    failGit("push", "touch '" + marker.toUtf8() + "'; exec sleep 60");
+    CancellationSource cancel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (QFile::exists(marker)) {
+            poll.stop();
+            cancel.cancel();
+        }
+    });
+    poll.start(5);
+    const WebDeployer publisher = deployer();
+    EXPECT_THROW(awaitTask(publisher.deploy(config, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+                     QStringLiteral("45"), QString(), std::nullopt, {}, cancel.token())),
+        CancellationError);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(originCommits(), 2);
+}
+
+TEST_F(WebDeployerTest, NoGitRunWaitsOnAPasswordPrompt)
+{
+    sandbox.git.setVariable("GIT_TERMINAL_PROMPT", "1");
+    const QString record = bin.filePath(QStringLiteral("prompts.log"));
+    overrideTool(sandbox.tools, bin, QStringLiteral("git"),
+        "echo \"${GIT_TERMINAL_PROMPT:-unset} $1\" >> '" + record.toUtf8() + "'\nexec /usr/bin/git \"$@\"\n");
+    writeFeed();
+    EXPECT_TRUE(deploy());
+    const QStringList runs = QString::fromUtf8(readFile(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GT(runs.size(), 10);
+    for (const QString &run : runs)
+        EXPECT_TRUE(run.startsWith(QStringLiteral("0 "))) << run.toStdString();
+}
+
+TEST_F(WebDeployerTest, InvalidPublishingBranchIsNeverPushed)
+{
+    config.gitBranch = QStringLiteral("+main");
+    writeFeed();
+    // The clean-checkout check already names a branch that can't be checked out.
+    EXPECT_EQ(failure().message(),
+        QStringLiteral("Website repository is on 'main'. Prepare '+main' for release before shipping."));
+}
+
+TEST_F(WebDeployerTest, DeployHook)
+{
+    LoopbackHttpServer server;
+    const struct
+    {
+        const char *what;
+        std::optional<LoopbackHttpServer::Reply> reply;
+        std::optional<QString> line;
+    } cases[] = {
+        {"acknowledged", LoopbackHttpServer::Reply {204, {}, {}, false},
+            QStringLiteral("Success: Deploy webhook acknowledged (HTTP 204).")},
+        {"server error", LoopbackHttpServer::Reply {500, "boom", {}, false},
+            QStringLiteral("Info: Deploy webhook dispatched.")},
+        {"no answer in 10 seconds", LoopbackHttpServer::Reply {200, {}, {}, true},
+            QStringLiteral("Info: Deploy webhook dispatched.")},
+        {"no hook", std::nullopt, std::nullopt},
+    };
+    int build = 45;
+    for (const auto &c : cases) {
+        const QString path = QStringLiteral("/hook/%1").arg(build);
+        config.deployHookURL = c.reply ? std::optional(server.url(path).toString()) : std::optional(QString());
+        if (c.reply)
+            server.setReply("POST", path, *c.reply);
+        writeFeed(QByteArray("<rss>") + QByteArray::number(build) + "</rss>\n");
+        const qsizetype before = log.lines().size();
+        const WebDeployer publisher = deployer();
+        auto deploying = publisher.deploy(config, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+            QString::number(build), QString(), std::nullopt, log.callback());
+        if (c.reply && c.reply->hold) {
+            // Time runs out only once the request waits on the clock.
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+                if (server.requestCount(path) > 0 && clock->sleeperCount() > 0) {
+                    poll.stop();
+                    clock->advance(10);
+                }
+            });
+            poll.start(5);
+            EXPECT_TRUE(awaitTask(std::move(deploying))) << c.what;
+        } else {
+            EXPECT_TRUE(awaitTask(std::move(deploying))) << c.what;
+        }
+        const QStringList lines = log.lines().mid(before);
+        if (c.line) {
+            EXPECT_EQ(lines.mid(lines.size() - 3),
+                QStringList({"Triggering deploy webhook...", *c.line,
+                    "Release uploaded; publication unconfirmed until the live feed and download match."}))
+                << c.what;
+            const auto &request = server.requests().back();
+            EXPECT_EQ(request.method, QByteArray("POST"));
+            EXPECT_TRUE(request.body.isEmpty());
+        } else {
+            EXPECT_EQ(lines.mid(lines.size() - 2),
+                QStringList({"Success: Release pushed to origin/main; waiting for the live appcast...",
+                    "Release uploaded; publication unconfirmed until the live feed and download match."}))
+                << c.what;
+        }
+        ++build;
+    }
+}
+
+TEST(WebDeployerErrors, GitCommandErrorTakesStandardErrorThenOutput)
+{
+    const VellportError fromError = WebDeployer::gitCommandError(
+        QStringLiteral("Could not x"), {2, QStringLiteral("out"), QStringLiteral("  err \n")});
+    EXPECT_EQ(fromError.message(), QStringLiteral("Could not x: err"));
+    EXPECT_EQ(fromError.code(), 2);
+    EXPECT_EQ(fromError.domain(), QStringLiteral("Vellport"));
+    EXPECT_EQ(WebDeployer::gitCommandError(QStringLiteral("P"), {1, QStringLiteral(" out\n"), {}}).message(),
+        QStringLiteral("P: out"));
+    EXPECT_EQ(WebDeployer::commitMessage(QStringLiteral("A"), QStringLiteral("1.0"), QStringLiteral("7")),
+        QStringLiteral("Release A v1.0 (build 7) DMG & update feed"));
+}

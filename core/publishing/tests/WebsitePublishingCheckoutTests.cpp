@@ -1,0 +1,170 @@
+#include "PublishingSandbox.h"
+#include "publishing/WebsitePublishingCheckout.h"
+
+#include <AwaitTask.h>
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebsitePublishingCheckoutTest : public ::testing::Test
+{
+protected:
+    WebsitePublishingCheckout::Options options() const
+    {
+        WebsitePublishingCheckout::Options options;
+        options.homeDirectory = sandbox.git.home();
+        options.temporaryDirectory = temporary.path();
+        return options;
+    }
+    WebsitePublishingCheckout create(const WebDeployConfig &config) const
+    {
+        return awaitTask(WebsitePublishingCheckout::create(config, options()));
+    }
+    VellportError failure(const WebDeployConfig &config) const
+    {
+        return expectVellportError([&] { create(config); });
+    }
+    QStringList leftovers() const { return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    PublishingSandbox sandbox;
+    QTemporaryDir temporary;
+};
+
+} // namespace
+
+TEST_F(WebsitePublishingCheckoutTest, ClonesThePublishingBranchFromOriginNotTheLocalFolder)
+{
+    const QString site = sandbox.makeWebsite();
+    sandbox.git.commit(site, QStringLiteral("unpushed"), QStringLiteral("unpushed.txt"), "local only\n");
+    writeFile(site + QStringLiteral("/draft.txt"), "uncommitted\n");
+    sandbox.logIn();
+    WebDeployConfig config = PublishingSandbox::config(site);
+    config.gitBranch = QStringLiteral("  ");
+
+    const WebsitePublishingCheckout checkout = create(config);
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^Vellport-Website-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+                    .match(QFileInfo(checkout.directory).fileName())
+                    .hasMatch())
+        << checkout.directory.toStdString();
+    EXPECT_EQ(QFileInfo(checkout.directory).absolutePath(), temporary.path());
+    EXPECT_EQ(checkout.sourceDirectory, site);
+    EXPECT_TRUE(QFile::exists(checkout.directory + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(QFile::exists(checkout.directory + QStringLiteral("/unpushed.txt")));
+    EXPECT_FALSE(QFile::exists(checkout.directory + QStringLiteral("/draft.txt")));
+    EXPECT_EQ(
+        sandbox.git.git(checkout.directory, {QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed(),
+        QStringLiteral("main"));
+    EXPECT_EQ(
+        sandbox.git
+            .git(checkout.directory, {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")})
+            .trimmed(),
+        QStringLiteral("1"));
+    // Both the website folder and the clone answer git's credential requests through `gh`.
+    for (const QString &folder : {site, checkout.directory}) {
+        EXPECT_EQ(sandbox.git
+                      .git(folder,
+                          {QStringLiteral("config"), QStringLiteral("--local"),
+                              QStringLiteral("credential.https://github.com.helper")})
+                      .trimmed(),
+            QStringLiteral("!gh auth git-credential"));
+    }
+    // The user's folder is as it was.
+    EXPECT_EQ(readFile(site + QStringLiteral("/draft.txt")), QByteArray("uncommitted\n"));
+
+    checkout.cleanUp();
+    EXPECT_TRUE(leftovers().isEmpty());
+    checkout.cleanUp();
+}
+
+TEST_F(WebsitePublishingCheckoutTest, CloneArgumentsAndATildePath)
+{
+    const QString site = sandbox.makeWebsite();
+    const QString inHome = QDir(sandbox.git.home()).filePath(QStringLiteral("Sites/app"));
+    QDir().mkpath(QFileInfo(inHome).absolutePath());
+    sandbox.git.git(
+        sandbox.git.home(), {QStringLiteral("clone"), QStringLiteral("-q"), sandbox.originOf(site), inHome});
+    sandbox.git.logGitCalls();
+    WebDeployConfig config = PublishingSandbox::config(QStringLiteral("~/Sites/app"));
+    const WebsitePublishingCheckout checkout = create(config);
+    EXPECT_EQ(checkout.sourceDirectory, inHome);
+    bool cloned = false;
+    for (const QStringList &call : sandbox.gitCalls()) {
+        if (call.value(1) != QLatin1String("clone"))
+            continue;
+        cloned = true;
+        EXPECT_EQ(call.mid(1),
+            QStringList({"clone", "--depth", "1", "--single-branch", "--branch", "main", "--no-tags", "--",
+                sandbox.originOf(inHome), checkout.directory}));
+        EXPECT_EQ(call.first(), inHome);
+    }
+    EXPECT_TRUE(cloned);
+    checkout.cleanUp();
+}
+
+TEST_F(WebsitePublishingCheckoutTest, FolderRules)
+{
+    const QString site = sandbox.makeWebsite();
+    const QString notRoot = QStringLiteral("The website folder must be the root of its Git repository.");
+    EXPECT_EQ(failure(PublishingSandbox::config(site + QStringLiteral("/missing"))).message(),
+        QStringLiteral("Website folder not found. Choose its folder before shipping."));
+
+    QDir().mkpath(site + QStringLiteral("/downloads"));
+    EXPECT_EQ(failure(PublishingSandbox::config(site + QStringLiteral("/downloads"))).message(), notRoot);
+    const QString plain = sandbox.git.path(QStringLiteral("plain"));
+    QDir().mkpath(plain);
+    EXPECT_EQ(failure(PublishingSandbox::config(plain)).message(), notRoot);
+
+    // A link to the top level is the top level.
+    const QString link = sandbox.git.path(QStringLiteral("site-link"));
+    ASSERT_TRUE(QFile::link(site, link));
+    create(PublishingSandbox::config(link)).cleanUp();
+
+    sandbox.git.git(site, {QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("origin")});
+    EXPECT_EQ(failure(PublishingSandbox::config(site)).message(),
+        QStringLiteral("The website repository needs an origin remote before Vellport can publish releases."));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(WebsitePublishingCheckoutTest, FailedCloneLeavesNothingBehind)
+{
+    const QString site = sandbox.makeWebsite();
+    WebDeployConfig config = PublishingSandbox::config(site);
+    config.gitBranch = QStringLiteral("gh-pages");
+    const VellportError missing = failure(config);
+    EXPECT_TRUE(missing.message().startsWith(QStringLiteral("Could not load the website's 'gh-pages' branch: ")))
+        << missing.message().toStdString();
+    EXPECT_FALSE(missing.message().contains(QStringLiteral("Diagnostic")));
+    EXPECT_FALSE(missing.message().endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(missing.code(), 400);
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // A remote that refuses the credentials.
+    QTemporaryDir bin;
+    overrideTool(sandbox.tools, bin, QStringLiteral("git"),
+        "if [ \"$1\" = clone ]; then mkdir -p \"$(eval echo \\${$#})\"; echo \"fatal: could not read Username for "
+        "'https://github.com': terminal prompts disabled\" >&2; exit 128; fi\nexec /usr/bin/git \"$@\"\n");
+    config.gitBranch = QString();
+    EXPECT_EQ(failure(config).message(),
+        QStringLiteral(
+            "Could not load the website's 'main' branch: GitHub Authentication Failed: Password authentication is "
+            "not supported by GitHub. Run 'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git "
+            "pushes.\nDiagnostic: fatal: could not read Username for 'https://github.com': terminal prompts disabled"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(WebsitePublishingCheckoutTest, BranchesThatArentBranchNamesAreRefused)
+{
+    const QString site = sandbox.makeWebsite();
+    WebDeployConfig config = PublishingSandbox::config(site);
+    for (const QString &branch :
+        {QStringLiteral("--upload-pack=touch x"), QStringLiteral("+main"), QStringLiteral("a b")}) {
+        config.gitBranch = branch;
+        EXPECT_EQ(failure(config).message(),
+            QStringLiteral("The publishing branch '") + branch.trimmed()
+                + QStringLiteral("' is not a valid Git branch name."));
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+}

@@ -1,0 +1,345 @@
+#include "PublishingSandbox.h"
+#include "publishing/SystemGitCommandRunner.h"
+#include "publishing/WebsiteRepositoryInspector.h"
+
+#include <AwaitTask.h>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebsiteRepositoryInspectorTest : public ::testing::Test
+{
+protected:
+    WebsiteRepositoryInspector inspector() const
+    {
+        return WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home());
+    }
+    WebsiteRepositoryStatus inspect(const WebDeployConfig &config, QSet<QString> allowing = {}, bool clean = true) const
+    {
+        return awaitTask(inspector().inspect(config, allowing, clean));
+    }
+    WebsiteRepositoryStatus destination(const WebDeployConfig &config) const
+    {
+        return awaitTask(inspector().inspectPublishingDestination(config));
+    }
+
+    PublishingSandbox sandbox;
+};
+
+WebsiteRepositoryInspector scripted(std::shared_ptr<ScriptedGit> git)
+{
+    return WebsiteRepositoryInspector(std::move(git), QDir::homePath());
+}
+
+} // namespace
+
+TEST_F(WebsiteRepositoryInspectorTest, ReadyRepositoryAndTheBranchOfABlankSetting)
+{
+    const QString site = sandbox.makeWebsite();
+    WebDeployConfig config = PublishingSandbox::config(site);
+    config.gitBranch = QStringLiteral("   ");
+    const WebsiteRepositoryStatus status = inspect(config);
+    EXPECT_EQ(status.publishingBranch, QStringLiteral("main"));
+    EXPECT_EQ(status.currentBranch, std::optional<QString>(QStringLiteral("main")));
+    EXPECT_EQ(status.changedFileCount, 0);
+    EXPECT_FALSE(status.blocker) << status.blocker->toStdString();
+    EXPECT_FALSE(status.excludedCommitCount);
+    EXPECT_TRUE(status.isReady());
+    EXPECT_FALSE(status.hasUnpublishedWork());
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, FolderThatIsNotARepositoryRoot)
+{
+    const QString site = sandbox.makeWebsite();
+    QDir().mkpath(site + QStringLiteral("/downloads"));
+    writeFile(site + QStringLiteral("/downloads/keep"), "x");
+    sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
+    sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("folder")});
+    const QString plain = sandbox.git.path(QStringLiteral("plain"));
+    QDir().mkpath(plain);
+    const QString rootSentence
+        = QStringLiteral("The website folder must be the root of a Git repository before shipping.");
+    for (const QString &folder : {site + QStringLiteral("/downloads"), plain}) {
+        const WebsiteRepositoryStatus status = inspect(PublishingSandbox::config(folder));
+        EXPECT_EQ(status.blocker, std::optional(rootSentence)) << folder.toStdString();
+        EXPECT_FALSE(status.currentBranch);
+    }
+
+    // A link to the repository root is the root.
+    const QString link = sandbox.git.path(QStringLiteral("link-to-site"));
+    ASSERT_TRUE(QFile::link(site, link));
+    EXPECT_FALSE(inspect(PublishingSandbox::config(link)).blocker);
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, MissingFolderNamesTheExpandedPath)
+{
+    WebDeployConfig config = PublishingSandbox::config(QStringLiteral("~/Sites/missing"));
+    const WebsiteRepositoryStatus status = inspect(config);
+    EXPECT_EQ(status.blocker,
+        std::optional(QStringLiteral("Website repository not found at ") + sandbox.git.home()
+            + QStringLiteral("/Sites/missing. Choose its folder before shipping.")));
+    EXPECT_EQ(status.publishingBranch, QStringLiteral("main"));
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, UncommittedChangesCountUnlessAllowed)
+{
+    const QString site = sandbox.makeWebsite();
+    const WebDeployConfig config = PublishingSandbox::config(site);
+    writeFile(site + QStringLiteral("/notes.txt"), "edited\n");
+    WebsiteRepositoryStatus status = inspect(config);
+    EXPECT_EQ(status.changedFileCount, 1);
+    EXPECT_EQ(status.blocker,
+        std::optional(
+            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")));
+
+    writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss/>");
+    status = inspect(config);
+    EXPECT_EQ(status.blocker,
+        std::optional(
+            QStringLiteral("Website repository has 2 uncommitted changes. Commit or stash them before shipping.")));
+
+    // Only expected paths changed: ready.
+    status = inspect(config, {QStringLiteral("notes.txt"), QStringLiteral("downloads/appcast.xml")});
+    EXPECT_FALSE(status.blocker);
+    EXPECT_EQ(status.changedFileCount, 0);
+
+    // Without the clean-checkout rule the changes are counted, not blocking.
+    status = inspect(config, {}, false);
+    EXPECT_FALSE(status.blocker);
+    EXPECT_EQ(status.changedFileCount, 2);
+    EXPECT_TRUE(status.hasUnpublishedWork());
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, RenameCountsOnce)
+{
+    const QString site = sandbox.makeWebsite();
+    sandbox.git.git(site, {QStringLiteral("mv"), QStringLiteral("notes.txt"), QStringLiteral("renamed.txt")});
+    EXPECT_EQ(inspect(PublishingSandbox::config(site), {}, false).changedFileCount, 1);
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, AnotherBranchOrDetachedHead)
+{
+    const QString site = sandbox.makeWebsite();
+    const WebDeployConfig config = PublishingSandbox::config(site);
+    sandbox.git.git(
+        site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("gh-pages")});
+    WebsiteRepositoryStatus status = inspect(config);
+    EXPECT_EQ(status.blocker,
+        std::optional(
+            QStringLiteral("Website repository is on 'gh-pages'. Prepare 'main' for release before shipping.")));
+    EXPECT_EQ(status.currentBranch, std::optional(QStringLiteral("gh-pages")));
+
+    status = inspect(config, {}, false);
+    EXPECT_FALSE(status.blocker);
+    EXPECT_EQ(status.currentBranch, std::optional(QStringLiteral("gh-pages")));
+
+    sandbox.git.git(site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
+    status = inspect(config);
+    EXPECT_EQ(status.blocker,
+        std::optional(
+            QStringLiteral("Website repository is on detached HEAD. Prepare 'main' for release before shipping.")));
+    EXPECT_FALSE(status.currentBranch);
+    // Past the clean-checkout rule the empty branch text is kept as it is.
+    EXPECT_EQ(inspect(config, {}, false).currentBranch, std::optional(QString()));
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, NoOriginRemote)
+{
+    const QString site = sandbox.git.makeRepository(QStringLiteral("site"));
+    sandbox.git.commit(site, QStringLiteral("first"));
+    writeFile(site + QStringLiteral("/draft.txt"), "x");
+    const WebsiteRepositoryStatus status = inspect(PublishingSandbox::config(site), {}, false);
+    EXPECT_EQ(status.blocker,
+        std::optional(QStringLiteral("Website repository has no origin remote. Configure one before shipping.")));
+    EXPECT_EQ(status.changedFileCount, 0);
+    EXPECT_EQ(status.currentBranch, std::optional(QStringLiteral("main")));
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, FailedCommandsBecomeTheInspectionBlocker)
+{
+    const QString site = sandbox.makeWebsite();
+    const auto failing = [](const QString &command, bool raise) {
+        return std::make_shared<ScriptedGit>(
+            [command, raise](const QStringList &arguments) -> std::optional<ProcessResult> {
+                if (arguments.first() != command)
+                    return std::nullopt;
+                if (raise)
+                    throw ScriptedGitFailure();
+                return ProcessResult {1, {}, QStringLiteral("fatal: broken")};
+            });
+    };
+    const struct
+    {
+        const char *command;
+        bool raise;
+        QString detail;
+    } cases[] = {
+        {"branch", false, QStringLiteral("The operation couldn’t be completed.")},
+        {"status", false, QStringLiteral("The operation couldn’t be completed.")},
+        {"rev-parse", true, QStringLiteral("git could not be started.")},
+        {"remote", true, QStringLiteral("git could not be started.")},
+    };
+    for (const auto &c : cases) {
+        const WebsiteRepositoryStatus status = awaitTask(scripted(failing(QString::fromLatin1(c.command), c.raise))
+                                                             .inspect(PublishingSandbox::config(site), {}, true));
+        EXPECT_EQ(
+            status.blocker, std::optional(QStringLiteral("Could not inspect the website repository: ") + c.detail))
+            << c.command;
+        EXPECT_FALSE(status.currentBranch) << c.command;
+        EXPECT_EQ(status.changedFileCount, 0);
+    }
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationCountsLocalCommitsMissingOnOrigin)
+{
+    const QString site = sandbox.makeWebsite();
+    const WebDeployConfig config = PublishingSandbox::config(site);
+    WebsiteRepositoryStatus status = destination(config);
+    EXPECT_FALSE(status.blocker);
+    EXPECT_EQ(status.excludedCommitCount, std::optional<qint64>(0));
+
+    sandbox.git.commit(site, QStringLiteral("second"));
+    sandbox.git.commit(site, QStringLiteral("third"));
+    writeFile(site + QStringLiteral("/draft.txt"), "x");
+    status = destination(config);
+    EXPECT_FALSE(status.blocker);
+    EXPECT_EQ(status.excludedCommitCount, std::optional<qint64>(2));
+    EXPECT_EQ(status.changedFileCount, 1);
+    EXPECT_TRUE(status.hasUnpublishedWork());
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, PublishingBranchMissingOnOrigin)
+{
+    const QString site = sandbox.makeWebsite();
+    sandbox.git.git(site, {QStringLiteral("branch"), QStringLiteral("release")});
+    WebDeployConfig config = PublishingSandbox::config(site);
+    config.gitBranch = QStringLiteral("release");
+    const WebsiteRepositoryStatus status = destination(config);
+    EXPECT_EQ(status.blocker,
+        std::optional(
+            QStringLiteral("Publishing branch 'origin/release' was not found. Push that branch in your Git client, "
+                           "or choose a published branch in Publishing details.")));
+    EXPECT_EQ(status.publishingBranch, QStringLiteral("release"));
+    EXPECT_EQ(status.currentBranch, std::optional(QStringLiteral("main")));
+    EXPECT_FALSE(status.excludedCommitCount);
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
+{
+    const QString site = sandbox.makeWebsite();
+    const WebDeployConfig config = PublishingSandbox::config(site);
+    const auto answering = [](ProcessResult remote, std::optional<ProcessResult> fetch = std::nullopt) {
+        return std::make_shared<ScriptedGit>(
+            [remote, fetch](const QStringList &arguments) -> std::optional<ProcessResult> {
+                if (arguments.first() == QLatin1String("ls-remote"))
+                    return remote;
+                if (arguments.first() == QLatin1String("fetch"))
+                    return fetch;
+                return std::nullopt;
+            });
+    };
+    const ProcessResult listed {0, QStringLiteral("abc\trefs/heads/main\n"), {}};
+    const struct
+    {
+        const char *what;
+        ProcessResult remote;
+        std::optional<ProcessResult> fetch;
+        std::optional<QString> blocker;
+        std::optional<qint64> count;
+    } cases[] = {
+        {"refused credentials",
+            {128, {}, QStringLiteral("fatal: Authentication failed for 'https://github.com/u/site.git/'\n")},
+            std::nullopt,
+            QStringLiteral(
+                "GitHub Authentication Failed: Password authentication is not supported by GitHub. Run 'gh auth "
+                "setup-git' or 'gh auth login' in Terminal to authorize Git pushes."),
+            std::nullopt},
+        {"unreachable", {128, {}, QStringLiteral("fatal: unable to access: Could not resolve host")}, std::nullopt,
+            QStringLiteral(
+                "Could not access 'origin/main'. Check your connection and Git credentials, then refresh the status."),
+            std::nullopt},
+        {"failed fetch", listed, ProcessResult {1, {}, QStringLiteral("fatal: no")}, std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        auto git = answering(c.remote, c.fetch);
+        const WebsiteRepositoryStatus status = awaitTask(scripted(git).inspectPublishingDestination(config));
+        EXPECT_EQ(status.blocker, c.blocker) << c.what;
+        EXPECT_EQ(status.excludedCommitCount, c.count) << c.what;
+        EXPECT_EQ(status.currentBranch, std::optional(QStringLiteral("main"))) << c.what;
+    }
+
+    // The exact commands against origin, and the local branch in the count.
+    auto git = answering(listed);
+    awaitTask(scripted(git).inspectPublishingDestination(config));
+    const QList<QStringList> expected {
+        {"ls-remote", "--exit-code", "--heads", "origin", "refs/heads/main"},
+        {"fetch", "--no-tags", "origin", "refs/heads/main"},
+        {"for-each-ref", "--format=%(refname:short)", "refs/heads"},
+        {"rev-list", "--count", "HEAD", "refs/heads/main", "--not", "FETCH_HEAD", "--"},
+    };
+    EXPECT_EQ(git->calls.mid(git->calls.size() - 4), expected);
+
+    // A runner failure against origin, and a cancelled check.
+    auto raising = std::make_shared<ScriptedGit>([](const QStringList &arguments) -> std::optional<ProcessResult> {
+        if (arguments.first() == QLatin1String("fetch"))
+            throw ScriptedGitFailure();
+        return std::nullopt;
+    });
+    EXPECT_EQ(awaitTask(scripted(raising).inspectPublishingDestination(config)).blocker,
+        std::optional(QStringLiteral("Could not check the website publishing branch: git could not be started.")));
+    CancellationSource cancel;
+    cancel.cancel();
+    EXPECT_EQ(awaitTask(inspector().inspectPublishingDestination(config, cancel.token())).blocker,
+        std::optional(QStringLiteral("Could not check the website publishing branch: The operation was cancelled.")));
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, PublishingBranchThatGitRefuses)
+{
+    const QString site = sandbox.makeWebsite();
+    WebDeployConfig config = PublishingSandbox::config(site);
+    for (const QString &branch : {QStringLiteral("--force"), QStringLiteral("+main"), QStringLiteral("a..b"),
+             QStringLiteral("@{-1}"), QStringLiteral("main:other")}) {
+        config.gitBranch = branch;
+        auto git = std::make_shared<ScriptedGit>();
+        const WebsiteRepositoryStatus status = awaitTask(scripted(git).inspectPublishingDestination(config));
+        EXPECT_EQ(status.blocker,
+            std::optional(QStringLiteral("The publishing branch '") + branch
+                + QStringLiteral("' is not a valid Git branch name.")))
+            << branch.toStdString();
+        for (const QStringList &call : git->calls)
+            EXPECT_NE(call.first(), QStringLiteral("ls-remote")) << branch.toStdString();
+    }
+}
+
+TEST_F(WebsiteRepositoryInspectorTest, BranchListsInNaturalOrder)
+{
+    const QString site = sandbox.makeWebsite();
+    const QString origin = sandbox.originOf(site);
+    for (const char *branch : {"release-10", "release-2", "Beta"}) {
+        sandbox.git.git(site, {QStringLiteral("branch"), QString::fromLatin1(branch)});
+        sandbox.git.git(site,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QString::fromLatin1(branch)});
+    }
+    const WebDeployConfig config = PublishingSandbox::config(site);
+    const QStringList expected {"Beta", "main", "release-2", "release-10"};
+    EXPECT_EQ(awaitTask(inspector().publishingBranches(config)), expected);
+    EXPECT_EQ(awaitTask(inspector().localBranches(config)), expected);
+
+    // Only "refs/heads/" lines name branches.
+    auto git = std::make_shared<ScriptedGit>([](const QStringList &) -> std::optional<ProcessResult> {
+        return ProcessResult {0, QStringLiteral("a\trefs/heads/x\nb\trefs/tags/v1\n\nc\trefs/heads/feature/y\r\n"), {}};
+    });
+    EXPECT_EQ(awaitTask(scripted(git).publishingBranches(config)), QStringList({"feature/y", "x"}));
+
+    // Failures are empty lists.
+    auto failing = std::make_shared<ScriptedGit>([](const QStringList &) -> std::optional<ProcessResult> {
+        return ProcessResult {128, {}, QStringLiteral("fatal")};
+    });
+    EXPECT_TRUE(awaitTask(scripted(failing).publishingBranches(config)).isEmpty());
+    EXPECT_TRUE(awaitTask(scripted(failing).localBranches(config)).isEmpty());
+    EXPECT_TRUE(
+        awaitTask(inspector().localBranches(PublishingSandbox::config(sandbox.git.path(QStringLiteral("none")))))
+            .isEmpty());
+}
