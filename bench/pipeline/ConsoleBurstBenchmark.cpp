@@ -1,13 +1,16 @@
 // The release-log console under a burst: 100,000 tool lines posted from four worker threads while the console is
 // shown, reaching it through the pipeline's log as a running release streams it (drained every 0.1 seconds,
 // at most the newest 2,000 lines kept). A turning square keeps the window drawing frames; reports the longest
-// frame (time between two drawn frames), the longest stall of a 1 ms heartbeat on the main thread, the rows the
-// console holds and the resident memory it grew by. Reference, in the same run: the same burst shown the naive
-// way, as one big text that every batch is appended to. `--quick` posts 2,000 lines only to prove it works.
+// frame (the main thread's work from the frame's update request, through laying out the list, to the frame's end),
+// the longest time between two frames (which the render loop paces at the screen's refresh), the longest stall of
+// a 1 ms heartbeat on the main thread, the rows the console holds and the resident memory it grew by. Reference, in the
+// same run: the same burst shown the naive way, as one big text that every batch is appended to. `--quick` posts 2,000
+// lines only to prove it works.
 
 #include "pipeline/PipelineManager.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -72,11 +75,33 @@ Window {
     Rectangle { width: 12; height: 12; color: "red"; RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite } }
 })";
 
+// Starts a frame's clock when the window is asked for the frame, before its items are polished and laid out.
+class FrameStart : public QObject
+{
+public:
+    explicit FrameStart(QElapsedTimer &clock)
+        : m_clock(clock)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            m_clock.restart();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer &m_clock;
+};
+
 struct Figures
 {
+    // From the frame's update request to its end: polishing, laying out, synchronising and drawing.
     double longestFrameMs = 0;
-    // Within frames: drawing the items (synchronising and rendering the scene).
-    double longestDrawMs = 0;
+    // Between two drawn frames, paced by the render loop.
+    double longestIntervalMs = 0;
     int frames = 0;
     double longestStallMs = 0;
     qint64 rssGrowthKiB = 0;
@@ -142,17 +167,17 @@ Figures runBurst(int lines, bool bigText)
     QElapsedTimer sinceFrame;
     sinceFrame.start();
     const auto frameConnection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        figures.longestFrameMs = std::max(figures.longestFrameMs, double(sinceFrame.nsecsElapsed()) / 1e6);
+        figures.longestIntervalMs = std::max(figures.longestIntervalMs, double(sinceFrame.nsecsElapsed()) / 1e6);
         ++figures.frames;
         sinceFrame.restart();
     });
-    QElapsedTimer phase;
-    phase.start();
-    const auto synchronizing = QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window, [&] { phase.restart(); }, Qt::DirectConnection);
-    const auto rendered = QObject::connect(
-        window, &QQuickWindow::afterRendering, window,
-        [&] { figures.longestDrawMs = std::max(figures.longestDrawMs, double(phase.nsecsElapsed()) / 1e6); },
+    QElapsedTimer frameWork;
+    frameWork.start();
+    FrameStart frameStart(frameWork);
+    window->installEventFilter(&frameStart);
+    const auto frameEnd = QObject::connect(
+        window, &QQuickWindow::afterFrameEnd, window,
+        [&] { figures.longestFrameMs = std::max(figures.longestFrameMs, double(frameWork.nsecsElapsed()) / 1e6); },
         Qt::DirectConnection);
     QElapsedTimer sinceBeat;
     QTimer heartbeat;
@@ -195,8 +220,9 @@ Figures runBurst(int lines, bool bigText)
         writer->start();
     loop.exec();
     manager.stopLogStreaming();
-    for (const auto &connection : {frameConnection, synchronizing, rendered})
+    for (const auto &connection : {frameConnection, frameEnd})
         QObject::disconnect(connection);
+    window->removeEventFilter(&frameStart);
     for (QThread *writer : writers) {
         writer->wait();
         delete writer;
@@ -215,7 +241,8 @@ void print(const char *title, const Figures &figures)
     std::printf("  %s\n", title);
     std::printf("    longest frame:             %8.1f ms over %d frames (goal: at most 16 ms)\n",
         figures.longestFrameMs, figures.frames);
-    std::printf("    of which drawing:          %8.1f ms at most\n", figures.longestDrawMs);
+    std::printf("    longest between frames:    %8.1f ms (the render loop paces frames at the refresh)\n",
+        figures.longestIntervalMs);
     std::printf("    longest main-thread stall: %8.1f ms (1 ms heartbeat)\n", figures.longestStallMs);
     std::printf("    resident memory growth:    %8lld KiB\n", qlonglong(figures.rssGrowthKiB));
     if (figures.rows >= 0)
