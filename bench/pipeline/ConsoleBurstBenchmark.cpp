@@ -109,7 +109,8 @@ struct Figures
     double burstMs = 0;
 };
 
-Figures runBurst(int lines, bool bigText)
+// `spreadMs` above zero spreads each writer's lines evenly over that time instead of posting them at once.
+Figures runBurst(int lines, bool bigText, int spreadMs = 0)
 {
     QTemporaryDir folder;
     PipelineEnvironment environment;
@@ -192,10 +193,20 @@ Figures runBurst(int lines, bool bigText)
     std::atomic<int> finished {0};
     std::vector<QThread *> writers;
     for (int t = 0; t < threads; ++t) {
-        writers.push_back(QThread::create([inbox, t, lines, &finished] {
+        writers.push_back(QThread::create([inbox, t, lines, spreadMs, &finished] {
             const auto post = inbox->callback();
-            for (int i = 0; i < lines / threads; ++i)
+            const int count = lines / threads;
+            QElapsedTimer since;
+            since.start();
+            for (int i = 0; i < count; ++i) {
                 post(toolLine(t, i));
+                // A tool's output over time: every 100 lines wait for their share of the spread.
+                if (spreadMs > 0 && i % 100 == 99) {
+                    const qint64 due = qint64(spreadMs) * (i + 1) / count;
+                    if (due > since.elapsed())
+                        QThread::msleep(static_cast<unsigned long>(due - since.elapsed()));
+                }
+            }
             ++finished;
         }));
     }
@@ -262,12 +273,19 @@ int main(int argc, char **argv)
 
     const Figures idle = runBurst(0, false);
     const Figures console = runBurst(lines, false);
+    const Figures stream = runBurst(lines, false, quick ? 200 : 3000);
     const Figures reference = runBurst(quick ? 2000 : 20000, true);
 
     std::printf("Release-log console: %d lines from 4 threads in one burst while the console is shown "
                 "(posted in %.1f ms)\n",
         lines, console.burstMs);
     print("the console (a list over the pipeline's newest 2,000 lines):", console);
+    const QByteArray streamTitle
+        = QStringLiteral("the console, the same lines spread over %1 s (the list at its cap, a batch "
+                         "replacing its oldest lines):")
+              .arg(quick ? 0.2 : 3.0)
+              .toUtf8();
+    print(streamTitle.constData(), stream);
     print("the same window with no lines arriving (what the machine allows):", idle);
     const QByteArray referenceTitle
         = QStringLiteral("reference: %1 lines appended to one big text as each batch arrives:")
@@ -278,9 +296,11 @@ int main(int argc, char **argv)
         std::printf("  !! no frame was drawn\n");
         return 1;
     }
+    const double longestFrame = std::max(console.longestFrameMs, stream.longestFrameMs);
+    const bool bounded = console.rows >= 0 && console.rows <= 2000 && stream.rows >= 0 && stream.rows <= 2000;
     std::printf("  frame goal (16 ms): %s; memory bounded by the 2,000-line cap: %s\n",
-        console.longestFrameMs <= 16.0 ? "met" : "missed on this machine (see the idle window beside it)",
-        console.rows >= 0 && console.rows <= 2000 ? "yes" : "NO");
+        longestFrame <= 16.0 ? "met" : "missed on this machine (see the idle window beside it)",
+        bounded ? "yes" : "NO");
     // Frame times follow the machine's load; what must hold everywhere is the bounded list.
-    return console.rows >= 0 && console.rows <= 2000 ? 0 : 1;
+    return bounded ? 0 : 1;
 }
