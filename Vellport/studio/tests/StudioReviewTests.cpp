@@ -25,8 +25,8 @@ void appRepository(FakeGit &git)
     git.replies.insert(QStringLiteral("rev-parse --short HEAD"), printed(kCommit.left(7) + QLatin1Char('\n')));
     git.replies.insert(QStringLiteral("rev-parse HEAD"), printed(kCommit + QLatin1Char('\n')));
     git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), printed({}));
-    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"),
-        printed(QStringLiteral("main\t") + kCommit + QLatin1Char('\n')));
+    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
+        printed(QStringLiteral("refs/heads/main\t") + kCommit + QLatin1Char('\n')));
 }
 
 ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id)

@@ -197,8 +197,11 @@ void answerGit(
     git.replies.insert(QStringLiteral("rev-parse --short HEAD"), output(head.left(7) + QLatin1Char('\n')));
     git.replies.insert(QStringLiteral("rev-parse HEAD"), output(head + QLatin1Char('\n')));
     git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), output(status));
-    git.replies.insert(
-        QStringLiteral("for-each-ref --format=%(refname:short)%09%(objectname) refs/heads"), output(branchListing));
+    // The listing names branches by their full refs; the callers give them short.
+    QString refs;
+    for (const QString &line : branchListing.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        refs += QStringLiteral("refs/heads/") + line + QLatin1Char('\n');
+    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"), output(refs));
 }
 
 // Answers every gated git call from `from` on that is still waiting; true once `done` holds.
