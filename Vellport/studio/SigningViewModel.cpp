@@ -75,6 +75,8 @@ void SigningViewModel::publishNotaryState(const NotaryTestState &state, const st
 
 void SigningViewModel::openDeveloperIDGuide()
 {
+    if (m_monitoring)
+        m_monitoring->helpOpened(QStringLiteral("signing"), QStringLiteral("developer_id"));
     const std::optional<QString> firstName
         = m_developerIDCerts.isEmpty() ? std::nullopt : std::optional<QString>(m_developerIDCerts.first().name);
     QPointer<SigningViewModel> weakSelf(this);

@@ -5,6 +5,9 @@
 #include "tools/ReleaseNotesGenerator.h"
 #include "tools/VersionManager.h"
 #include "tools/XcodeEnvironmentValidator.h"
+#include "updates/ReleaseFeedValidator.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -25,9 +28,18 @@ QCoro::Task<void> checkXcode(ProcessRunner runner)
     co_await validating;
 }
 
+QCoro::Task<qint64> publishedNextBuild(
+    ProcessRunner runner, QString homeDirectory, ProjectProfile profile, QPointer<QNetworkAccessManager> network)
+{
+    const ReleaseFeedValidator validator(std::move(runner), std::move(homeDirectory));
+    auto reading = validator.publishedFeeds(std::move(profile), network.data());
+    const QStringList feeds = co_await reading;
+    co_return ReleaseFeedValidator::nextAllowedBuild(feeds);
+}
+
 } // namespace
 
-StudioEnvironment StudioEnvironment::completed() const
+StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) const
 {
     StudioEnvironment environment = *this;
     if (environment.homeDirectory.isEmpty())
@@ -48,6 +60,12 @@ StudioEnvironment StudioEnvironment::completed() const
     if (!environment.generateNotes) {
         environment.generateNotes = [runner = environment.runner](QString folder, QString appName, QString version) {
             return draftNotes(runner, std::move(folder), std::move(appName), std::move(version));
+        };
+    }
+    if (!environment.nextAllowedBuild) {
+        environment.nextAllowedBuild = [runner = environment.runner, home = environment.homeDirectory,
+                                           network = QPointer<QNetworkAccessManager>(network)](ProjectProfile profile) {
+            return publishedNextBuild(runner, home, std::move(profile), network);
         };
     }
     if (!environment.validateXcode)

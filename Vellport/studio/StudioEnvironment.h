@@ -4,6 +4,7 @@
 
 #include "FeatureTips.h"
 #include "FloatingGuides.h"
+#include "SparkleViewModel.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
 #include "profiles/ProjectProfile.h"
@@ -16,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -42,9 +44,11 @@ struct StudioEnvironment
     std::function<QCoro::Task<qint64>(ProjectProfile profile)> nextAllowedBuild;
     // Returns when Xcode can build; throws the sentence that tells what is wrong otherwise.
     std::function<QCoro::Task<void>()> validateXcode;
+    // The key and the updater helper of the one-click set-up.
+    SparkleIntegration sparkleIntegration;
     std::shared_ptr<FeatureTips> tips;
     std::shared_ptr<FloatingGuides> guides;
 
-    // Every part left empty takes the real service.
-    StudioEnvironment completed() const;
+    // Every part left empty takes the real service; the feed check asks over `network`.
+    StudioEnvironment completed(QNetworkAccessManager *network) const;
 };

@@ -25,6 +25,7 @@ const QHash<QString, QSet<QString>> &eventKeys()
             words({"release_id", "project_id", "outcome", "stage", "error_category", "duration_ms"})},
         {QStringLiteral("feature_used"), words({"feature"})},
         {QStringLiteral("help_opened"), words({"screen", "topic"})},
+        {QStringLiteral("project_setup_completed"), words({})},
         {QStringLiteral("update_started"), words({"update_id", "target_build"})},
         {QStringLiteral("update_downloaded"), words({"update_id", "target_build"})},
         {QStringLiteral("update_cancelled"), words({"update_id", "error_category"})},

@@ -212,7 +212,10 @@ TEST(SigningViewModel, TheDeveloperIDGuideLearnsTheFirstCertificateAndRescansWhe
     SigningTools tools;
     auto guides = std::make_shared<RecordingGuides>();
     auto model = std::make_unique<SigningViewModel>(ProcessRunner(), CertificateScanner(), guides);
+    // Without a recorder nothing is recorded; with one, the help event.
     model->openDeveloperIDGuide();
+    auto analytics = std::make_shared<RecordingAnalyticsClient>();
+    model->setMonitoring(std::make_shared<MonitoringRecorder>(analytics));
     EXPECT_FALSE(guides->lastDetected);
     EXPECT_EQ(guides->lastName, std::nullopt);
 
@@ -220,6 +223,11 @@ TEST(SigningViewModel, TheDeveloperIDGuideLearnsTheFirstCertificateAndRescansWhe
     model->openDeveloperIDGuide();
     EXPECT_TRUE(guides->lastDetected);
     EXPECT_EQ(guides->lastName, QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)"));
+    ASSERT_EQ(analytics->events.size(), 1);
+    EXPECT_EQ(analytics->events.first().first, QStringLiteral("help_opened"));
+    EXPECT_EQ(analytics->events.first().second,
+        (QMap<QString, QString> {{QStringLiteral("screen"), QStringLiteral("signing")},
+            {QStringLiteral("topic"), QStringLiteral("developer_id")}}));
     ASSERT_TRUE(guides->lastDone);
     guides->lastDone();
     EXPECT_TRUE(model->isScanningCerts());

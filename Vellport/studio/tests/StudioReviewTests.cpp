@@ -4,55 +4,11 @@
 #include "AwaitTask.h"
 #include "StudioTestSupport.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kDeveloperID = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
-const QString kCommit = QString(40, QLatin1Char('a'));
-
-ProcessResult printed(const QString &text)
-{
-    return {0, text, {}};
-}
-
-// Git of an app repository on branch main with one local branch.
-void appRepository(FakeGit &git)
-{
-    git.replies.insert(QStringLiteral("rev-parse --show-toplevel"), printed(QStringLiteral("/repo\n")));
-    git.replies.insert(QStringLiteral("branch --show-current"), printed(QStringLiteral("main\n")));
-    git.replies.insert(QStringLiteral("rev-parse --short HEAD"), printed(kCommit.left(7) + QLatin1Char('\n')));
-    git.replies.insert(QStringLiteral("rev-parse HEAD"), printed(kCommit + QLatin1Char('\n')));
-    git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), printed({}));
-    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
-        printed(QStringLiteral("refs/heads/main\t") + kCommit + QLatin1Char('\n')));
-}
-
-ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id)
-{
-    for (const ReleasePreFlightItem &item : check.items)
-        if (item.id == id)
-            return item;
-    ADD_FAILURE() << "no item " << id;
-    return {};
-}
-
-bool hasItem(const ReleasePreFlightCheck &check, qint64 id)
-{
-    return std::any_of(check.items.cbegin(), check.items.cend(), [id](const auto &item) { return item.id == id; });
-}
-
-// Orbit set up to publish: Developer ID, an update feed and website publishing.
-ProjectProfile publishingOrbit(Studio &fixture)
-{
-    ProjectProfile orbit = fixture.stored(fixture.orbit.id);
-    orbit.notarization.signingIdentity = kDeveloperID;
-    orbit.notarization.enabled = true;
-    orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
-    fixture.store->setSelectedProfile(orbit);
-    return orbit;
-}
 
 TEST(StudioReview, ChecksTheFeedAndNotaryThenTheSourceAndPublishesTheCheck)
 {
@@ -224,6 +180,8 @@ TEST(StudioReview, StartReleaseHandsTheAppsValuesToThePipeline)
     studio.setSkippedWebsiteProfileID(orbit.id);
 
     FakeReleasePipeline pipeline;
+    auto analytics = std::make_shared<RecordingAnalyticsClient>();
+    pipeline.recorder = std::make_shared<MonitoringRecorder>(analytics);
     const AppSourceSelection branch = AppSourceSelection::committed(QStringLiteral("main"), kCommit);
     ASSERT_TRUE(studio.startRelease(orbit, pipeline, branch));
     ASSERT_EQ(pipeline.starts.size(), 1);
@@ -245,6 +203,8 @@ TEST(StudioReview, StartReleaseHandsTheAppsValuesToThePipeline)
     EXPECT_EQ(
         fixture.guides->calls, (QStringList {QStringLiteral("closeDeveloperID"), QStringLiteral("closeAppPassword")}));
     EXPECT_TRUE(studio.startReleaseError().isEmpty());
+    // Website, update feed and signing are all set up.
+    EXPECT_EQ(analytics->names(), QStringList {QStringLiteral("project_setup_completed")});
     // The stored profile is unchanged.
     EXPECT_EQ(fixture.stored(orbit.id).sparkle.appcastPath, orbit.sparkle.appcastPath);
 }

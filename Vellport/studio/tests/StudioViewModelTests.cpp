@@ -455,6 +455,14 @@ TEST(StudioViewModel, ReadinessLadder)
     profile.webDeploy.gitCommitAndPush = true;
     QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
     EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Website Linked"));
+    // The signing key and the app's updater helper make it ready.
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
+    studio.refreshSparkleKeyState();
+    EXPECT_TRUE(studio.isSparkleConfigured(profile));
+    EXPECT_EQ(studio.stepStatus(StudioStep::sparkle, profile), WizardStepStatus::complete());
+    EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Ready to Ship"));
+    EXPECT_EQ(studio.profileReadiness(profile).color, StudioColor::green);
     for (const ProfileReadiness &readiness : {studio.profileReadiness(missing), studio.profileReadiness(profile)})
         EXPECT_FALSE(readiness.help.isEmpty());
     // The folder status decides once it is known.
