@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import Vellport.Canvas
+
+// The studio's push button: `buttonStyle` "bordered" (a light tinted fill), "prominent" (filled with the tint,
+// white label), "borderless" or "plain" (label only); `tint` colours it; `symbol` puts a design symbol before the
+// text; `controlSize` is "small", "regular" or "large"; `help` is its tool tip.
+Button {
+    id: button
+
+    property string buttonStyle: "bordered"
+    property color tint: StudioDesignTokens.primary
+    property string symbol
+    property real symbolSpacing: 6
+    property string controlSize: "regular"
+    property string textStyle: controlSize === "small" ? "caption" : "body"
+    property int fontWeight: Font.Medium
+    property string help
+    property bool destructive: false
+
+    readonly property bool isProminent: buttonStyle === "prominent"
+    readonly property bool isFramed: buttonStyle === "bordered" || isProminent
+    readonly property color labelColor: {
+        if (!enabled)
+            return StudioDesignTokens.secondaryAt(0.7)
+        if (isProminent)
+            return "white"
+        if (destructive)
+            return StudioDesignTokens.red
+        return tint
+    }
+
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    padding: 0
+    leftPadding: isFramed ? (controlSize === "small" ? 8 : controlSize === "large" ? 16 : 11) : 0
+    rightPadding: leftPadding
+    topPadding: isFramed ? (controlSize === "small" ? 3 : controlSize === "large" ? 7 : 4) : 0
+    bottomPadding: topPadding
+
+    ToolTip.visible: help.length > 0 && hovered
+    ToolTip.delay: 600
+    ToolTip.text: help
+
+    contentItem: Row {
+        spacing: button.symbol.length > 0 && button.text.length > 0 ? button.symbolSpacing : 0
+
+        StudioSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.symbol.length > 0
+            name: button.symbol
+            size: StudioDesignTokens.sizeOf(button.textStyle)
+            color: button.labelColor
+        }
+        StudioText {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: text.length > 0
+            text: button.text
+            textStyle: button.textStyle
+            font.weight: button.fontWeight
+            color: button.labelColor
+        }
+    }
+
+    background: Rectangle {
+        visible: button.isFramed
+        implicitHeight: button.controlSize === "small" ? 20 : button.controlSize === "large" ? 30 : 24
+        radius: button.controlSize === "large" ? 7 : 6
+        color: {
+            if (button.isProminent) {
+                const base = button.enabled ? button.tint : StudioDesignTokens.secondaryAt(0.35)
+                return button.down ? Qt.darker(base, 1.15) : button.hovered ? Qt.lighter(base, 1.06) : base
+            }
+            const strength = button.down ? 0.2 : button.hovered ? 0.14 : 0.1
+            return StudioDesignTokens.withOpacity(button.destructive ? StudioDesignTokens.red : button.tint, strength)
+        }
+        border.width: button.visualFocus ? 2 : 0
+        border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
+    }
+}

@@ -1,0 +1,349 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Studio
+
+// The middle column of the studio: for the selected app, in this order, the empty state (no app), the unlinked
+// placeholder (project missing), the release run view (a run of this app in progress or failed), the release
+// summary (its run completed), the all-in-one overview (unified mode), else the current step's screen under the
+// stepper header. Step screens of later parts plug in by their type name (see StudioViewLoader): each receives
+// the inputs its step lists that it declares, actions as function properties, and reports `isDraggingBackground`
+// and `showingCreateRepoSheet` through its own properties. While the onboarding guide is active the canvas scrolls
+// the control it points at (the item whose objectName is the target id) into the middle.
+Rectangle {
+    id: canvas
+
+    property ProfileStore profileStore
+    property PipelineManager pipelineManager
+    property StudioViewModel viewModel
+    property StudioRouter router
+    // The selected app; empty for none.
+    property string profileID
+    property bool isProjectValid: true
+    property bool isStudioUnifiedMode: false
+    property bool isOnboardingPreview: false
+    // The onboarding guide: active stage (0 to 6) and action, -1 for none, and the stage's actions
+    // ({targetIndex, isScreenContinuation} each).
+    property int guideStage: -1
+    property int guideAction: -1
+    property var guideStageActions: []
+    // Two-way with the root view.
+    property bool isDraggingBackground: false
+    property bool isProjectDropTargeted: false
+    property bool showingCreateRepoSheet: false
+
+    readonly property StudioCanvasController controller: controller
+
+    signal switchToUnified
+    signal addXcodeProjectPrompt
+    signal addXcodeProjectURL(url url)
+    signal requestShipRelease(string profileID)
+    signal selectCustomBackgroundImage(string profileID)
+    signal requestProfileRemoval(string profileID)
+
+    color: StudioDesignTokens.surfaceCanvasBackground
+    clip: true
+
+    StudioCanvasController {
+        id: controller
+        profileStore: canvas.profileStore
+        pipelineManager: canvas.pipelineManager
+        viewModel: canvas.viewModel
+        router: canvas.router
+        profileID: canvas.profileID
+        isProjectValid: canvas.isProjectValid
+        isStudioUnifiedMode: canvas.isStudioUnifiedMode
+        isOnboardingPreview: canvas.isOnboardingPreview
+        guideStage: canvas.guideStage
+        guideAction: canvas.guideAction
+        guideStageActions: canvas.guideStageActions
+        onSwitchToUnified: canvas.switchToUnified()
+        onAddXcodeProjectURL: url => canvas.addXcodeProjectURL(url)
+        onRequestProfileRemovalOf: id => canvas.requestProfileRemoval(id)
+    }
+
+    readonly property string content: controller.content
+    // The selected app ({id, appName, bundleIdentifier, sourceProjectPath}); empty for none.
+    readonly property var profile: controller.profile
+    // The screen shown, as its own type (its properties and signals).
+    readonly property var loadedScreen: screenLoader.loadedView
+    readonly property string shownScreen: {
+        switch (content) {
+        case "pipelineRun":
+            return "PipelineExecutionCanvasView"
+        case "releaseSuccess":
+            return "DistributionSuccessStepView"
+        case "fullOverview":
+            return "StudioFullOverviewView"
+        case "stepScreen":
+            return controller.stepScreenName
+        default:
+            return ""
+        }
+    }
+    readonly property string appIcon: {
+        if (!viewModel || profileID.length === 0)
+            return ""
+        viewModel.profileIconsRevision
+        const icon = viewModel.profileIconSource(profileID)
+        return icon.length > 0 ? icon : viewModel.cachedAppIconSource
+    }
+    readonly property string targetVersion: viewModel ? viewModel.releaseNotesVM.targetVersion : ""
+
+    // What each screen is given, by its type name.
+    function screenInputs(name) {
+        const profileValues = {
+            profileStore: canvas.profileStore,
+            router: canvas.router,
+            profileID: canvas.profileID
+        }
+        const studio = canvas.viewModel
+        switch (name) {
+        case "BuildStepView":
+            return Object.assign(profileValues, { viewModel: studio, refreshOnAppear: true })
+        case "SigningStepView":
+            return Object.assign(profileValues, {
+                viewModel: studio ? studio.signingVM : null,
+                embedded: false,
+                refreshOnAppear: !canvas.isOnboardingPreview
+            })
+        case "DMGStepView":
+            return Object.assign(profileValues, {
+                availableWidth: canvas.width,
+                isDraggingBackground: canvas.isDraggingBackground,
+                studioViewModel: studio,
+                resolveAppIcon: id => studio ? studio.profileIconSource(id) : "",
+                updateDmgBackgroundCache: path => { if (studio) studio.updateDmgBackground(path) },
+                selectCustomBackgroundImage: id => canvas.selectCustomBackgroundImage(id)
+            })
+        case "ReleaseNotesStepView":
+            return Object.assign(profileValues, {
+                viewModel: studio ? studio.releaseNotesVM : null,
+                generateGitNotes: () => controller.generateNotes()
+            })
+        case "SparkleStepView":
+            return Object.assign(profileValues, {
+                viewModel: studio ? studio.sparkleVM : null,
+                isOnboardingPreview: canvas.isOnboardingPreview
+            })
+        case "GitHubReleaseStepView":
+            return Object.assign(profileValues, {
+                viewModel: studio,
+                showingCreateRepoSheet: canvas.showingCreateRepoSheet,
+                isWebDeployConfigured: studio ? studio.websiteRepositoryExists(canvas.profileID) : false,
+                isPipelineRunning: canvas.pipelineManager ? canvas.pipelineManager.isRunning : false,
+                autoDetectGitHubRepo: id => controller.autoDetectGitHubRepo(id),
+                requestShipRelease: id => canvas.requestShipRelease(id)
+            })
+        case "PipelineExecutionCanvasView":
+            return {
+                pipelineManager: canvas.pipelineManager,
+                appName: canvas.profile.appName ?? "",
+                appIcon: canvas.appIcon,
+                targetVersion: canvas.targetVersion,
+                completedRelease: controller.matchingRelease,
+                retry: () => canvas.requestShipRelease(canvas.profileID),
+                dismiss: () => controller.dismissPipelineRun()
+            }
+        case "DistributionSuccessStepView":
+            return Object.assign(profileValues, {
+                appIcon: canvas.appIcon,
+                manifest: controller.matchingRelease,
+                isCheckingWebsite: controller.isCheckingWebsite,
+                done: () => controller.closeReleaseSummary(),
+                revealInFinder: () => controller.revealReleaseInFinder(),
+                openWebsite: () => controller.openPublishedWebsite(),
+                openGitHubReleases: () => controller.openGitHubReleasesPage(),
+                checkWebsite: () => controller.recheckWebsite()
+            })
+        default:
+            return profileValues
+        }
+    }
+
+    StudioAddAppPanel {
+        id: relinkPanel
+        onAccepted: controller.relinkProject(selectedFolder)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        StudioEmptyStateView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: canvas.content === "emptyState"
+            dropFiles: urls => controller.acceptProjectDrop(urls)
+            onIsProjectDropTargetedChanged: canvas.isProjectDropTargeted = isProjectDropTargeted
+            onAddProject: canvas.addXcodeProjectPrompt()
+        }
+
+        StudioUnlinkedProjectView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: canvas.content === "unlinkedProject"
+            appName: canvas.profile.appName ?? ""
+            sourceProjectPath: canvas.profile.sourceProjectPath
+            onRelink: relinkPanel.presentAsSheet()
+            onRemove: controller.requestProfileRemoval()
+        }
+
+        StudioStepperHeaderView {
+            Layout.fillWidth: true
+            visible: controller.showsStepperHeader
+            router: canvas.router
+            isStudioUnifiedMode: false
+            stepStatus: step => canvas.viewModel ? canvas.viewModel.stepStatus(step, canvas.profileID) : undefined
+        }
+
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: canvas.content !== "emptyState" && canvas.content !== "unlinkedProject"
+            contentWidth: width
+            contentHeight: Math.max(screenHolder.implicitHeight, height)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
+
+            Item {
+                id: screenHolder
+
+                readonly property bool padded: canvas.content === "stepScreen" && controller.stepScreenPadded
+                implicitHeight: shown.implicitHeight + (padded ? 48 : 0)
+                width: scroller.width
+                height: Math.max(implicitHeight, scroller.height)
+
+
+                StudioFullOverviewView {
+                    id: overviewScreen
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    visible: canvas.shownScreen === "StudioFullOverviewView"
+                    profileStore: canvas.profileStore
+                    profileID: canvas.profileID
+                    hasSourceProjectPath: canvas.profile.sourceProjectPath !== undefined
+                    availableWidth: canvas.width
+                    releaseNotesViewModel: canvas.viewModel ? canvas.viewModel.releaseNotesVM : null
+                    studioViewModel: canvas.viewModel
+                    isDraggingBackground: canvas.isDraggingBackground
+                    onIsDraggingBackgroundChanged: canvas.isDraggingBackground = isDraggingBackground
+                    generateGitNotes: () => controller.generateNotesUnlessPreview()
+                    resolveAppIcon: id => canvas.viewModel ? canvas.viewModel.profileIconSource(id) : ""
+                    updateDmgBackgroundCache: path => { if (canvas.viewModel) canvas.viewModel.updateDmgBackground(path) }
+                    selectCustomBackgroundImage: id => canvas.selectCustomBackgroundImage(id)
+                }
+
+                StudioViewLoader {
+                    id: screenLoader
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.topMargin: screenHolder.padded ? 24 : 0
+                    height: Math.max(implicitHeight, screenHolder.height - (screenHolder.padded ? 48 : 0))
+                    visible: canvas.shownScreen.length > 0 && canvas.shownScreen !== "StudioFullOverviewView"
+                    viewName: visible ? canvas.shownScreen : ""
+                    inputs: canvas.screenInputs(canvas.shownScreen)
+                }
+
+                readonly property Item shown: overviewScreen.visible ? overviewScreen : screenLoader
+            }
+        }
+    }
+
+    // A screen reports the drag over the disk-image preview and asks for the repository sheet through its own
+    // properties.
+    Connections {
+        target: screenLoader.loadedView
+        ignoreUnknownSignals: true
+        function onIsDraggingBackgroundChanged() {
+            canvas.isDraggingBackground = canvas.loadedScreen.isDraggingBackground
+        }
+        function onShowingCreateRepoSheetChanged() {
+            canvas.showingCreateRepoSheet = canvas.loadedScreen.showingCreateRepoSheet
+        }
+    }
+
+    // A new screen fades in: the next step (the studio's one step change, 0.18 seconds) and the run view, the
+    // summary and the overview; the overview reached as a step comes without a transition.
+    NumberAnimation {
+        id: fadeIn
+        target: screenHolder
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: StudioDesignTokens.duration(StudioDesignTokens.stepAnimationDuration)
+        easing.type: Easing.InOutQuad
+    }
+    property bool isShown: false
+    Component.onCompleted: isShown = true
+    onShownScreenChanged: {
+        if (!isShown || (content === "stepScreen" && shownScreen === "StudioFullOverviewView"))
+            screenHolder.opacity = 1
+        else
+            fadeIn.restart()
+    }
+
+    // The coach-mark scroll: restarted whenever the target, the step or the app changes.
+    Timer {
+        id: guideScroll
+
+        property string key
+
+        interval: 80
+        onTriggered: canvas.scrollToGuideTarget()
+    }
+    Connections {
+        target: controller
+        function onStateChanged() {
+            if (guideScroll.key !== controller.guideScrollTaskKey) {
+                guideScroll.key = controller.guideScrollTaskKey
+                guideScroll.restart()
+            }
+        }
+    }
+    function findByObjectName(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (let index = 0; index < item.children.length; ++index) {
+            const found = findByObjectName(item.children[index], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function scrollToGuideTarget() {
+        const target = controller.guideScrollTargetID
+        if (target.length === 0 || !scroller.visible)
+            return
+        const item = findByObjectName(screenHolder, target)
+        if (!item)
+            return
+        const centre = item.mapToItem(screenHolder, 0, item.height / 2).y
+        const top = Math.max(0, Math.min(centre - scroller.height / 2, scroller.contentHeight - scroller.height))
+        if (StudioDesignTokens.reduceMotion) {
+            scroller.contentY = top
+        } else {
+            scrollAnimation.to = top
+            scrollAnimation.restart()
+        }
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: scroller
+        property: "contentY"
+        duration: 220
+        easing.type: Easing.InOutQuad
+    }
+}

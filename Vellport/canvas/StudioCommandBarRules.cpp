@@ -1,0 +1,111 @@
+#include "StudioCommandBarRules.h"
+
+#include "StudioColors.h"
+#include "StudioProfileValues.h"
+#include "profiles/VellportLocalization.h"
+
+namespace {
+
+QString tr(const char *key)
+{
+    return VellportLocalization::string(QString::fromUtf8(key));
+}
+
+const QString warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
+const QString sealSymbol = QStringLiteral("checkmark.seal.fill");
+const QString &green = StudioColor::green;
+const QString &orange = StudioColor::orange;
+const QString &red = StudioColor::red;
+const QString &accent = StudioColor::accent;
+
+} // namespace
+
+CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfile> &profile,
+    const QString &targetVersion, const CommandBarReadiness &readiness, const StudioPipelineState &pipeline)
+{
+    if (!profile)
+        return {CommandBarStatus::Kind::noApp, tr("Select an app to configure release."), {}, {}, {}, {}};
+    const QString &appName = profile->appName;
+
+    if (pipeline.isRunning && pipeline.isRunOf(appName))
+        return {CommandBarStatus::Kind::building, tr("Building %1 v%2...").arg(appName, targetVersion), {}, {}, {}, {}};
+
+    if (pipeline.hasCompletedReleaseOf(appName))
+        return completedRelease(*profile, *pipeline.completedManifest);
+
+    if (pipeline.errorMessage && pipeline.isRunOf(appName)) {
+        CommandBarStatus failed {CommandBarStatus::Kind::failedRun, {}, warningSymbol, {},
+            tr("Open Logs to review the failure before retrying."), {}};
+        if (pipeline.isCancelled) {
+            failed.text = tr("Release cancelled: %1").arg(appName);
+            failed.colorRole = orange;
+        } else {
+            failed.text = tr("Release failed: %1 v%2").arg(appName, targetVersion);
+            failed.colorRole = red;
+        }
+        return failed;
+    }
+
+    return {CommandBarStatus::Kind::readiness, tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {},
+        readiness.color, readiness.help, {}};
+}
+
+CommandBarStatus StudioCommandBarRules::completedRelease(const ProjectProfile &profile, const ReleaseManifest &manifest)
+{
+    // The profile store follows the publication on its stored copy; the pipeline's manifest keeps the state
+    // it had when the run completed.
+    std::optional<WebsitePublication> publication = manifest.websitePublication;
+    const QString id = manifest.id();
+    for (const ReleaseManifest &stored : profile.releases()) {
+        if (stored.id() == id) {
+            if (stored.websitePublication)
+                publication = stored.websitePublication;
+            break;
+        }
+    }
+    const std::optional<bool> github = manifest.githubPublicationSucceeded;
+    const bool githubFailed = github == false;
+    const auto state = publication ? std::optional(publication->state) : std::nullopt;
+
+    CommandBarStatus status;
+    status.kind = CommandBarStatus::Kind::completedRelease;
+    if (!publication) {
+        status.symbol = githubFailed ? warningSymbol : sealSymbol;
+        status.colorRole = githubFailed ? orange : green;
+    } else if (state == WebsitePublicationState::needsAttention || githubFailed) {
+        status.symbol = warningSymbol;
+        status.colorRole = orange;
+    } else if (state == WebsitePublicationState::pending) {
+        status.symbol = QStringLiteral("globe");
+        status.colorRole = accent;
+    } else {
+        status.symbol = sealSymbol;
+        status.colorRole = green;
+    }
+
+    const QString &name = manifest.appName;
+    const QString &version = manifest.version;
+    if (githubFailed)
+        status.text = tr("v%1 ready locally; GitHub publication failed").arg(version);
+    else if (state == WebsitePublicationState::pending)
+        status.text = tr("Uploaded %1 v%2; website publishing…").arg(name, version);
+    else if (state == WebsitePublicationState::needsAttention)
+        status.text = tr("Uploaded %1 v%2; check website").arg(name, version);
+    else if (state == WebsitePublicationState::live)
+        status.text = tr("Website live: %1 v%2").arg(name, version);
+    else
+        status.text = tr("Local release ready: %1 v%2").arg(name, version);
+
+    status.revealPath = StudioProfileValues::dmgPath(manifest);
+    return status;
+}
+
+QString StudioCommandBarRules::shipAccessibilityLabel(const QString &appName, const QString &targetVersion)
+{
+    return tr("Ship release — archive, notarize, and distribute %1 v%2").arg(appName, targetVersion);
+}
+
+QString StudioCommandBarRules::consoleAccessibilityLabel(bool isConsoleExpanded)
+{
+    return isConsoleExpanded ? tr("Hide build logs") : tr("Show build logs");
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// What the release history sheet shows: the app's shipped releases as the profile store holds them now (the
+// sheet's own copy when the store lost the app), the selection keyed on the version text with its arrow-key
+// moves, each release's publication state and the store's publication checks. Main thread; one per sheet.
+
+#include "StudioHistoryRules.h"
+#include "profiles/ProfileStore.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimeZone>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class StudioHistoryModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(ProfileStore *profileStore READ profileStore WRITE setProfileStore NOTIFY profileStoreChanged)
+    // The app shown, by id; its profile is copied when the sheet is built.
+    Q_PROPERTY(QString profileID READ profileID WRITE setProfileID NOTIFY profileChanged)
+    // The version to open on (a clicked release notification's); none selects the newest.
+    Q_PROPERTY(QVariant initialVersion READ initialVersion WRITE setInitialVersion NOTIFY initialVersionChanged)
+    Q_PROPERTY(QString appName READ appName NOTIFY profileChanged)
+    Q_PROPERTY(QVariantList releases READ releaseValues NOTIFY releasesChanged)
+    Q_PROPERTY(bool hasReleases READ hasReleases NOTIFY releasesChanged)
+    Q_PROPERTY(QVariant selectedVersion READ selectedVersionValue NOTIFY selectionChanged)
+    // The selected release's entry of `releases`; an empty map when the key names no release.
+    Q_PROPERTY(QVariantMap selectedRelease READ selectedRelease NOTIFY releasesChanged)
+    Q_PROPERTY(bool hasSelectedRelease READ hasSelectedRelease NOTIFY releasesChanged)
+
+public:
+    explicit StudioHistoryModel(QObject *parent = nullptr);
+
+    // Built from C++: the store, the profile copy and the version to open on.
+    void start(ProfileStore *store, const ProjectProfile &profile, const std::optional<QString> &version);
+    void setLocale(const QLocale &locale, const QTimeZone &zone);
+
+    ProfileStore *profileStore() const { return m_profileStore; }
+    void setProfileStore(ProfileStore *store);
+    QString profileID() const;
+    void setProfileID(const QString &id);
+    QVariant initialVersion() const { return m_initialVersion; }
+    void setInitialVersion(const QVariant &version);
+
+    QString appName() const { return m_profile ? m_profile->appName : QString(); }
+    QList<ReleaseManifest> releases() const;
+    QVariantList releaseValues() const;
+    bool hasReleases() const { return !releases().isEmpty(); }
+    const std::optional<QString> &selectedVersion() const { return m_selectedVersion; }
+    std::optional<QString> selectionKey() const;
+    QVariantMap selectedRelease() const;
+    bool hasSelectedRelease() const { return !selectedRelease().isEmpty(); }
+
+    // The sheet is shown: from now on a change of selection scrolls to its row.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void select(const QString &version);
+    // The arrow keys: to the next newer (up) or older (down) release; nothing at the ends or without a
+    // selected release.
+    Q_INVOKABLE void moveUp();
+    Q_INVOKABLE void moveDown();
+    // "Check now": asks the store to check the selected release's publication again.
+    Q_INVOKABLE void checkNow();
+
+    void classBegin() override { }
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void profileStoreChanged();
+    void profileChanged();
+    void initialVersionChanged();
+    void releasesChanged();
+    void selectionChanged();
+    // The selection moved after the sheet appeared: the list shows that version's row.
+    void scrollToVersion(const QString &version);
+
+private:
+    QVariantMap releaseValue(const ReleaseManifest &release, const std::optional<QString> &key) const;
+    QVariant selectedVersionValue() const;
+    void setSelectedVersion(const std::optional<QString> &version);
+    void takeProfile(const QString &id);
+
+    QPointer<ProfileStore> m_profileStore;
+    std::optional<ProjectProfile> m_profile;
+    QVariant m_initialVersion;
+    std::optional<QString> m_selectedVersion;
+    bool m_started = false;
+    bool m_appeared = false;
+    QLocale m_locale;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+};

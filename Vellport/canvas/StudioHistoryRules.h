@@ -1,0 +1,53 @@
+#pragma once
+
+// The rules of the release history sheet: which releases it lists (the store's current copy of the app, else
+// the sheet's own), the selection keyed on the version text, the arrow-key moves, the publication status of a
+// release and the dates as the sheet writes them.
+
+#include "profiles/ProjectProfile.h"
+#include "profiles/ReleaseManifest.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+
+struct PublicationStatus
+{
+    QString text;
+    // A colour role of the design tokens.
+    QString colorRole;
+    // The symbol of the publication strip.
+    QString symbol;
+    // Pending and needing attention offer "Check now" (or a spinner while a check runs).
+    bool offersCheck = false;
+};
+
+class StudioHistoryRules
+{
+public:
+    // The releases of the store's profile with the copy's id, else those of the copy; in the store's order.
+    static QList<ReleaseManifest> releases(const QList<ProjectProfile> &storeProfiles, const ProjectProfile &copy);
+    // The version the sheet starts on: the given one, else the newest release's, else none.
+    static std::optional<QString> initialSelectedVersion(
+        const std::optional<QString> &givenVersion, const QList<ReleaseManifest> &releases);
+    // The selected version, else the first release's version, else none.
+    static std::optional<QString> selectionKey(
+        const std::optional<QString> &selectedVersion, const QList<ReleaseManifest> &releases);
+    // The first release with the key's version.
+    static std::optional<qsizetype> selectedIndex(
+        const std::optional<QString> &key, const QList<ReleaseManifest> &releases);
+    // Up: the version of the next newer release; Down: of the next older one. None when the key names no release
+    // or the found release is at that end of the list.
+    static std::optional<QString> versionAbove(
+        const std::optional<QString> &key, const QList<ReleaseManifest> &releases);
+    static std::optional<QString> versionBelow(
+        const std::optional<QString> &key, const QList<ReleaseManifest> &releases);
+
+    static PublicationStatus publicationStatus(WebsitePublicationState state);
+
+    // The row's date: abbreviated month, no weekday, short time. The detail's: full month.
+    static QString abbreviatedDate(Instant instant, const QLocale &locale, const QTimeZone &zone);
+    static QString longDate(Instant instant, const QLocale &locale, const QTimeZone &zone);
+};

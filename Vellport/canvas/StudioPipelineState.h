@@ -1,0 +1,34 @@
+#pragma once
+
+// What the studio's views follow of the release pipeline: its published run state, taken as one value, and the
+// rule that ties a run to an app (the same app name, letter case ignored).
+
+#include "profiles/ReleaseManifest.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class PipelineManager;
+
+struct StudioPipelineState
+{
+    bool isRunning = false;
+    std::optional<QString> activeReleaseAppName;
+    std::optional<ReleaseManifest> completedManifest;
+    std::optional<QString> errorMessage;
+    bool isCancelled = false;
+
+    // The manager's published state now; the idle state without a manager.
+    static StudioPipelineState of(const PipelineManager *manager);
+    // Calls `changed` in the context's thread whenever one of the values above changes.
+    static void connectChanges(PipelineManager *manager, QObject *context, const std::function<void()> &changed);
+
+    // Two app names name the same app when they are equal ignoring letter case.
+    static bool isSameApp(const QString &a, const QString &b);
+    // The run in progress or the last run is the app's.
+    bool isRunOf(const QString &appName) const;
+    // The completed release is the app's.
+    bool hasCompletedReleaseOf(const QString &appName) const;
+};

@@ -1,0 +1,115 @@
+#include "StudioSymbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <mutex>
+
+namespace {
+
+// A drawing of our own, or the Breeze icon of that name.
+struct SymbolSource
+{
+    bool own = false;
+    QString themeIcon;
+};
+
+const QHash<QString, SymbolSource> &symbolTable()
+{
+    static const QHash<QString, SymbolSource> table = [] {
+        QHash<QString, SymbolSource> symbols;
+        for (const char *name : {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill",
+                 "chevron.right", "clock.badge.xmark", "exclamationmark.triangle.fill", "folder.badge.questionmark",
+                 "hammer.fill", "lock.shield.fill", "paperplane.fill", "plus", "plus.circle.fill", "shippingbox",
+                 "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill"})
+            symbols.insert(QString::fromLatin1(name), {true, {}});
+        const std::pair<const char *, const char *> themed[] = {
+            {"globe", "globe"},
+            {"photo.artframe", "insert-image"},
+            {"square.and.pencil", "document-edit"},
+            {"rectangle.split.1x2", "view-split-top-bottom"},
+            {"magnifyingglass", "search"},
+            {"clock.arrow.circlepath", "view-history"},
+            {"doc.on.doc", "edit-copy"},
+            {"calendar", "view-calendar"},
+            {"doc.text.magnifyingglass", "document-preview"},
+        };
+        for (const auto &[name, icon] : themed)
+            symbols.insert(QString::fromLatin1(name), {false, QString::fromLatin1(icon)});
+        return symbols;
+    }();
+    return table;
+}
+
+// The monochrome sizes first: they are the ones drawn as symbols.
+QString findThemeIcon(const QString &icon)
+{
+    static const char *const folders[] = {"actions/16", "actions/22", "status/16", "status/22", "places/16",
+        "places/22", "mimetypes/16", "emblems/16", "devices/16", "actions/symbolic", "status/symbolic"};
+    const QStringList roots = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("icons/breeze"), QStandardPaths::LocateDirectory);
+    for (const QString &root : roots) {
+        for (const char *folder : folders) {
+            const QString path = QDir(root).filePath(QString::fromLatin1(folder) + QLatin1Char('/') + icon + ".svg");
+            if (QFile::exists(path))
+                return path;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList StudioSymbols::names()
+{
+    QStringList names = symbolTable().keys();
+    names.sort();
+    return names;
+}
+
+QString StudioSymbols::filePath(const QString &symbolName)
+{
+    const auto entry = symbolTable().constFind(symbolName);
+    if (entry == symbolTable().constEnd())
+        return {};
+    if (entry->own)
+        return QStringLiteral(":/canvas/symbols/") + symbolName + ".svg";
+
+    // The theme lookup walks the disk; remember each answer.
+    static std::mutex lock;
+    static QHash<QString, QString> found;
+    const std::lock_guard guard(lock);
+    auto known = found.constFind(entry->themeIcon);
+    if (known == found.constEnd())
+        known = found.insert(entry->themeIcon, findThemeIcon(entry->themeIcon));
+    return *known;
+}
+
+QImage StudioSymbols::render(const QString &symbolName, const QSize &size, const QColor &color)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QString path = filePath(symbolName);
+    if (path.isEmpty())
+        return image;
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return image;
+
+    QSizeF drawn = renderer.viewBoxF().size();
+    if (drawn.isEmpty())
+        drawn = QSizeF(renderer.defaultSize());
+    drawn.scale(QSizeF(image.size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((image.width() - drawn.width()) / 2, (image.height() - drawn.height()) / 2), drawn);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, target);
+    // Keep the drawing's coverage, take the colour asked for.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The one table from the symbol names the views use (the names of the design) to pictures: an icon of the
+// installed freedesktop theme (Breeze) where one fits, else a small drawing of our own in ":/canvas/symbols/".
+// Symbols are monochrome: they are drawn in the colour asked for, like text (see StudioSymbol).
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class StudioSymbols
+{
+public:
+    // Every symbol name the table knows.
+    static QStringList names();
+    // The SVG file that draws the symbol; empty for a name the table does not know or a theme icon that is not
+    // installed.
+    static QString filePath(const QString &symbolName);
+    // The symbol in the colour, fitted into the size and centred; a transparent image when it cannot be drawn.
+    static QImage render(const QString &symbolName, const QSize &size, const QColor &color);
+};

@@ -1,0 +1,58 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Vellport.Canvas
+
+// Shows a view of another view module by its type name, once a module of the application provides it; until
+// then its own children, or a placeholder naming the view when it has none. The view receives each of `inputs`
+// that it declares as a property, again whenever they change; its outputs reach the holder through
+// `loadedView` (its own properties and signals).
+Item {
+    id: holder
+
+    property string viewName
+    property var inputs: ({})
+    default property alias fallback: fallbackHolder.data
+    readonly property string viewURL: StudioRules.viewURL(viewName)
+    readonly property QtObject loadedView: loader.status === Loader.Ready ? loader.item : null
+    readonly property bool loadsView: viewURL.length > 0
+    readonly property bool hasFallback: fallbackHolder.children.length > 0
+
+    implicitWidth: loadsView ? loader.implicitWidth
+                             : hasFallback ? fallbackHolder.childrenRect.width : placeholder.implicitWidth
+    implicitHeight: loadsView ? loader.implicitHeight
+                              : hasFallback ? fallbackHolder.childrenRect.height : placeholder.implicitHeight
+
+    function applyInputs() {
+        const view = loader.item
+        if (!view)
+            return
+        for (const key in inputs) {
+            if (key in view)
+                view[key] = inputs[key]
+        }
+    }
+
+    onInputsChanged: applyInputs()
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: holder.loadsView
+        source: holder.viewURL
+        onLoaded: holder.applyInputs()
+    }
+
+    Item {
+        id: fallbackHolder
+        anchors.fill: parent
+        visible: !holder.loadsView
+    }
+
+    StudioScreenPlaceholder {
+        id: placeholder
+        anchors.fill: parent
+        visible: !holder.loadsView && !holder.hasFallback
+        screenName: holder.viewName
+    }
+}

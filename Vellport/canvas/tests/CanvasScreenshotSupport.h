@@ -1,0 +1,123 @@
+#pragma once
+
+// Draws views into the build folder's "screenshots" folder in the light and the dark palette: a window loaded from
+// QML text, its first frame grabbed and saved as "<name>-light.png" or "<name>-dark.png".
+
+#include "CanvasTestSupport.h"
+#include "WindowScreenshot.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+inline QPalette paletteFor(bool dark)
+{
+    QPalette palette;
+    const QColor window = dark ? QColor(0x32, 0x32, 0x32) : QColor(0xec, 0xec, 0xec);
+    const QColor base = dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(Qt::white);
+    const QColor text = dark ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1d, 0x1d, 0x1f);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Base, base);
+        palette.setColor(group, QPalette::AlternateBase, window);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Button, dark ? QColor(0x3c, 0x3c, 0x3c) : QColor(0xf6, 0xf6, 0xf6));
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Highlight, QColor(68, 119, 230));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::ToolTipBase, base);
+        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::PlaceholderText, dark ? QColor(0x8e, 0x8e, 0x93) : QColor(0x8e, 0x8e, 0x93));
+    }
+    return palette;
+}
+
+// An app icon of the kind a Mac app has: a rounded square with a gradient and a letter.
+inline QString writeIcon(const QString &folder, const QString &name, QColor top, QColor bottom)
+{
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, 128);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(4, 4, 120, 120), 28, 28);
+    painter.setPen(Qt::white);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(64);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, 128, 128), Qt::AlignCenter, name.left(1));
+    painter.end();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    return QUrl::fromLocalFile(path).toString();
+}
+
+class CanvasScreenshots : public ::testing::TestWithParam<bool>
+{
+protected:
+    static void SetUpTestSuite() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
+
+    void SetUp() override
+    {
+        QGuiApplication::setPalette(paletteFor(GetParam()));
+        QGuiApplication::setFont(QFont(QStringLiteral("Inter"), 10));
+    }
+    void TearDown() override { QGuiApplication::setPalette(QPalette()); }
+
+public:
+    // Loads the window, grabs its first frame and saves it as "<name>-light.png" or "<name>-dark.png".
+    // `afterLoad` runs once the window has shown its first frame; the picture is the frame after it.
+    QImage shoot(const QString &name, const QByteArray &qml, const QVariantMap &properties = {},
+        const std::function<void()> &afterLoad = {})
+    {
+        QQmlApplicationEngine engine;
+        // The application's QML modules live in its resources.
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties(properties);
+        engine.loadData(qml, QUrl(QStringLiteral("qrc:/screenshots/") + name + QStringLiteral(".qml")));
+        EXPECT_EQ(engine.rootObjects().size(), 1) << name.toStdString();
+        if (engine.rootObjects().isEmpty())
+            return {};
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        EXPECT_NE(window, nullptr);
+        if (afterLoad) {
+            WindowScreenshot::grabWhenRendered(window);
+            afterLoad();
+        }
+        const QImage frame = WindowScreenshot::grabWhenRendered(window);
+        const QString path = QStringLiteral(VELLPORT_SCREENSHOT_DIR "/") + name
+            + (GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+        EXPECT_TRUE(WindowScreenshot::save(frame, path)) << path.toStdString();
+        EXPECT_TRUE(isVaried(frame)) << name.toStdString();
+        return frame;
+    }
+
+protected:
+    static bool isVaried(const QImage &frame)
+    {
+        if (frame.isNull())
+            return false;
+        const QRgb first = frame.pixel(0, 0);
+        for (int y = 0; y < frame.height(); y += 5)
+            for (int x = 0; x < frame.width(); x += 5)
+                if (frame.pixel(x, y) != first)
+                    return true;
+        return false;
+    }
+
+    QTemporaryDir folder;
+};

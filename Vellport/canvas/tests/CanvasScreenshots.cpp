@@ -1,0 +1,223 @@
+// Draws the studio's views in their main states, in the light and the dark palette, into the build folder's
+// "screenshots" folder, so a reviewer can look at every state without clicking. Each picture is also checked to
+// show more than one flat colour.
+
+#include "CanvasScreenshotSupport.h"
+
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
+
+TEST_P(CanvasScreenshots, EmptyState)
+{
+    shoot(QStringLiteral("empty-state"), R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    width: 960; height: 640; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    StudioEmptyStateView { anchors.fill: parent }
+})");
+}
+
+TEST_P(CanvasScreenshots, EmptyStateWhileAProjectIsDraggedOver)
+{
+    shoot(QStringLiteral("empty-state-drop"), R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    width: 960; height: 640; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    StudioEmptyStateView { anchors.fill: parent; isProjectDropTargeted: true }
+})");
+}
+
+TEST_P(CanvasScreenshots, SidebarWithSeveralAppsAndWithAFilter)
+{
+    QList<ProjectProfile> profiles {makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes")),
+        makeProfile(QStringLiteral("Paint Pro"), QStringLiteral("org.studio.paintpro")),
+        makeProfile(QStringLiteral("Mailer"), QStringLiteral("com.jane.mailer")),
+        makeProfile(
+            QStringLiteral("Weather Station With A Long Name"), QStringLiteral("io.example.weather.station.app"))};
+    ProfileStore store(profiles);
+    store.setSelectedProfileID(profiles.at(1).id);
+    const QVariantMap icons {
+        {profiles.at(0).id.toString(QUuid::WithoutBraces),
+            writeIcon(folder.path(), QStringLiteral("Notes"), QColor(255, 204, 0), QColor(255, 149, 0))},
+        {profiles.at(1).id.toString(QUuid::WithoutBraces),
+            writeIcon(folder.path(), QStringLiteral("Paint"), QColor(90, 200, 250), QColor(0, 122, 255))},
+        {profiles.at(3).id.toString(QUuid::WithoutBraces),
+            writeIcon(folder.path(), QStringLiteral("Weather"), QColor(120, 220, 140), QColor(40, 160, 90))},
+    };
+    shoot(QStringLiteral("sidebar"), R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    required property ProfileStore store
+    required property var icons
+    required property string missingID
+    width: 500; height: 560; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    Row {
+        anchors.fill: parent
+        spacing: 20
+        Repeater {
+            model: ["", "jane"]
+            StudioSidebarView {
+                required property string modelData
+                width: 240; height: 560
+                profileStore: store
+                sidebarSearchText: modelData
+                hasCurrentProfile: true
+                profileIcon: id => icons[id] ?? ""
+                isProjectValid: id => id !== missingID
+                profileReadiness: id => id === missingID ? { color: "systemOrange", text: "Project Missing", help: "The project was not found." }
+                                                          : { color: "systemGreen", text: "Ready", help: "Ready to ship." }
+            }
+        }
+    }
+})",
+        {{QStringLiteral("store"), QVariant::fromValue(&store)}, {QStringLiteral("icons"), icons},
+            {QStringLiteral("missingID"), profiles.at(2).id.toString(QUuid::WithoutBraces)}});
+}
+
+TEST_P(CanvasScreenshots, EmptySidebar)
+{
+    ProfileStore store(QList<ProjectProfile> {});
+    shoot(QStringLiteral("sidebar-empty"), R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    required property ProfileStore store
+    width: 240; height: 420; visible: true
+    StudioSidebarView { anchors.fill: parent; profileStore: store }
+})",
+        {{QStringLiteral("store"), QVariant::fromValue(&store)}});
+}
+
+namespace {
+
+// The history sheet of one app of the store, on the canvas background.
+void shootHistory(CanvasScreenshots &fixture, const QString &name, ProfileStore &store, const QUuid &profileID,
+    const std::function<void()> &afterLoad = {})
+{
+    fixture.shoot(name, R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property ProfileStore store
+    required property string profileID
+    width: 820; height: 560; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    StudioHistorySheet { profileStore: root.store; profileID: root.profileID }
+})",
+        {{QStringLiteral("store"), QVariant::fromValue(&store)},
+            {QStringLiteral("profileID"), profileID.toString(QUuid::WithoutBraces)}},
+        afterLoad);
+}
+
+} // namespace
+
+TEST_P(CanvasScreenshots, HistorySheet)
+{
+    ProjectProfile notes = makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes"));
+    ReleaseManifest newest = withPublication(
+        makeRelease(QStringLiteral("Notes"), QStringLiteral("2.1.0"), QStringLiteral("214"), 790000000),
+        WebsitePublicationState::needsAttention);
+    newest.releaseNotes = QStringLiteral("## What's new\n- Faster sync of large notebooks\n- A new dark theme\n\n"
+                                         "Fixes a crash when a note held only an image.");
+    notes.setReleases({newest,
+        withPublication(makeRelease(QStringLiteral("Notes"), QStringLiteral("2.0.0"), QStringLiteral("200"), 780000000),
+            WebsitePublicationState::live),
+        withPublication(makeRelease(QStringLiteral("Notes"), QStringLiteral("1.9.2"), QStringLiteral("192"), 770000000),
+            WebsitePublicationState::pending),
+        makeRelease(QStringLiteral("Notes"), QStringLiteral("1.9.1"), QStringLiteral("191"), 760000000)});
+    GatedProbe probe;
+    ProfileStore store(QList<ProjectProfile> {notes}, probe.environment());
+    // "Check now" on the release that needs attention: a spinner takes the button's place.
+    shootHistory(*this, QStringLiteral("history-sheet"), store, notes.id,
+        [&] { store.recheckPublication(notes.id, newest.id()); });
+}
+
+TEST_P(CanvasScreenshots, HistorySheetWithoutReleases)
+{
+    ProjectProfile notes = makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes"));
+    ProfileStore store(QList<ProjectProfile> {notes});
+    shootHistory(*this, QStringLiteral("history-sheet-empty"), store, notes.id);
+}
+
+TEST_P(CanvasScreenshots, UnlinkedProject)
+{
+    shoot(QStringLiteral("unlinked-project"), R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    width: 820; height: 520; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    StudioUnlinkedProjectView {
+        anchors.fill: parent
+        appName: "Notes"
+        sourceProjectPath: "/Users/jane/Developer/Clients/Acme/Notes-for-Acme-Corporation/Sources/NotesForAcmeCorporation.xcodeproj"
+    }
+})");
+}
+
+TEST_P(CanvasScreenshots, CardsAndBadges)
+{
+    shoot(QStringLiteral("cards-and-badges"), R"(
+import QtQuick
+import QtQuick.Layouts
+import Vellport.Canvas
+Window {
+    width: 720; height: 360; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 16
+        RowLayout {
+            spacing: 12
+            StudioCard { StudioText { text: "Primary card" } }
+            StudioCard { variant: "secondary"; paddingPreset: "compact"; StudioText { text: "Secondary, compact" } }
+            StudioCard { variant: "callout"; calloutColor: StudioDesignTokens.orange; paddingPreset: "spacious"; StudioText { text: "Callout, spacious" } }
+            StudioCard { paddingPreset: "none"; Rectangle { implicitWidth: 80; implicitHeight: 40; color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.3) } }
+        }
+        RowLayout {
+            spacing: 8
+            StudioBadge { style: "version"; text: "2.1.0" }
+            StudioBadge { style: "build"; text: "214" }
+            StudioBadge { style: "status"; text: "Live"; tint: StudioDesignTokens.green }
+            StudioBadge { style: "status"; text: "Needs attention"; tint: StudioDesignTokens.orange }
+            StudioBadge { style: "tag"; text: "Beta"; tint: StudioDesignTokens.accent }
+        }
+        RowLayout {
+            spacing: 12
+            StudioIconBadge { size: "small"; symbol: "hammer.fill" }
+            StudioIconBadge { size: "regular"; tint: "success"; symbol: "checkmark.seal.fill" }
+            StudioIconBadge { size: "large"; tint: "warning"; shape: "circle"; symbol: "exclamationmark.triangle.fill" }
+            StudioIconBadge { size: "hero"; tint: "neutral"; symbol: "sparkles" }
+            StudioIconBadge { size: "large"; tint: "danger"; symbol: "stop.fill" }
+            IconCircleBadgeView { size: 32; icon: "warning" }
+            IconCircleBadgeView { size: 36; icon: "hammer"; fill: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.12); outlineColor: StudioDesignTokens.withOpacity(StudioDesignTokens.primary, 0.12) }
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 10
+            Repeater {
+                model: ["hammer.fill", "lock.shield.fill", "photo.artframe", "square.and.pencil", "sparkles", "globe",
+                        "checkmark.seal.fill", "rectangle.split.1x2", "checkmark", "plus", "magnifyingglass", "shippingbox",
+                        "shippingbox.fill", "exclamationmark.triangle.fill", "clock.arrow.circlepath", "terminal.fill",
+                        "stop.fill", "paperplane.fill", "arrow.up.right.square", "doc.on.doc", "plus.circle.fill",
+                        "clock.badge.xmark", "chevron.right", "calendar", "checkmark.circle.fill",
+                        "doc.text.magnifyingglass", "folder.badge.questionmark"]
+                StudioSymbol { required property string modelData; name: modelData; size: 22 }
+            }
+        }
+    }
+})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, CanvasScreenshots, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });

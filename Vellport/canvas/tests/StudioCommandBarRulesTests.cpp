@@ -1,0 +1,150 @@
+#include "CanvasTestSupport.h"
+#include "StudioCommandBarRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const CommandBarReadiness readiness {QStringLiteral("systemGreen"), QStringLiteral("Signing Set"),
+    QStringLiteral("Developer ID signing is configured.")};
+
+CommandBarStatus statusOf(const std::optional<ProjectProfile> &profile, const StudioPipelineState &pipeline)
+{
+    return StudioCommandBarRules::status(profile, QStringLiteral("2.0"), readiness, pipeline);
+}
+
+} // namespace
+
+TEST(StudioCommandBarRules, WithoutAnAppItAsksForOneWhateverRuns)
+{
+    StudioPipelineState running;
+    running.isRunning = true;
+    running.activeReleaseAppName = QStringLiteral("Notes");
+    for (const StudioPipelineState &pipeline : {StudioPipelineState {}, running}) {
+        const CommandBarStatus status = statusOf(std::nullopt, pipeline);
+        EXPECT_EQ(status.kind, CommandBarStatus::Kind::noApp);
+        EXPECT_EQ(status.text, QStringLiteral("Select an app to configure release."));
+    }
+}
+
+TEST(StudioCommandBarRules, BuildingIsShownOnlyForARunOfTheSelectedAppLetterCaseIgnored)
+{
+    StudioPipelineState pipeline;
+    pipeline.isRunning = true;
+    pipeline.activeReleaseAppName = QStringLiteral("NOTES");
+    const CommandBarStatus building = statusOf(makeProfile(QStringLiteral("Notes")), pipeline);
+    EXPECT_EQ(building.kind, CommandBarStatus::Kind::building);
+    EXPECT_EQ(building.text, QStringLiteral("Building Notes v2.0..."));
+
+    // A run of another app: the selected app's own line goes on.
+    pipeline.activeReleaseAppName = QStringLiteral("Paint");
+    const CommandBarStatus other = statusOf(makeProfile(QStringLiteral("Notes")), pipeline);
+    EXPECT_EQ(other.kind, CommandBarStatus::Kind::readiness);
+    EXPECT_EQ(other.text, QStringLiteral("Signing Set: Notes v2.0"));
+    EXPECT_EQ(other.help, readiness.help);
+    EXPECT_EQ(other.colorRole, QStringLiteral("systemGreen"));
+}
+
+TEST(StudioCommandBarRules, CompletedReleaseLinesFollowTheStoredPublicationAndTheGitHubOutcome)
+{
+    struct Case
+    {
+        std::optional<WebsitePublicationState> manifestState;
+        std::optional<WebsitePublicationState> storedState;
+        std::optional<bool> github;
+        const char *text;
+        const char *symbol;
+        const char *color;
+    };
+    using S = WebsitePublicationState;
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, "Local release ready: Notes v1.4", "checkmark.seal.fill",
+            "systemGreen"},
+        {std::nullopt, std::nullopt, true, "Local release ready: Notes v1.4", "checkmark.seal.fill", "systemGreen"},
+        {std::nullopt, std::nullopt, false, "v1.4 ready locally; GitHub publication failed",
+            "exclamationmark.triangle.fill", "systemOrange"},
+        {S::pending, std::nullopt, std::nullopt, "Uploaded Notes v1.4; website publishing…", "globe", "accent"},
+        // The store follows the publication on its own copy; the pipeline's manifest stays pending.
+        {S::pending, S::live, std::nullopt, "Website live: Notes v1.4", "checkmark.seal.fill", "systemGreen"},
+        {S::pending, S::needsAttention, std::nullopt, "Uploaded Notes v1.4; check website",
+            "exclamationmark.triangle.fill", "systemOrange"},
+        {S::live, std::nullopt, false, "v1.4 ready locally; GitHub publication failed", "exclamationmark.triangle.fill",
+            "systemOrange"},
+        {S::pending, std::nullopt, false, "v1.4 ready locally; GitHub publication failed",
+            "exclamationmark.triangle.fill", "systemOrange"},
+    };
+    for (const Case &test : cases) {
+        ReleaseManifest manifest = makeRelease(QStringLiteral("Notes"), QStringLiteral("1.4"));
+        if (test.manifestState)
+            manifest = withPublication(manifest, *test.manifestState);
+        manifest.githubPublicationSucceeded = test.github;
+        ProjectProfile profile = makeProfile(QStringLiteral("notes"));
+        if (test.storedState)
+            profile.setReleases({withPublication(manifest, *test.storedState)});
+        StudioPipelineState pipeline;
+        pipeline.activeReleaseAppName = QStringLiteral("Notes");
+        pipeline.completedManifest = manifest;
+
+        const CommandBarStatus status = statusOf(profile, pipeline);
+        EXPECT_EQ(status.kind, CommandBarStatus::Kind::completedRelease) << test.text;
+        EXPECT_EQ(status.text, QString::fromUtf8(test.text));
+        EXPECT_EQ(status.symbol, QString::fromLatin1(test.symbol)) << test.text;
+        EXPECT_EQ(status.colorRole, QString::fromLatin1(test.color)) << test.text;
+        EXPECT_FALSE(status.revealPath) << test.text;
+    }
+}
+
+TEST(StudioCommandBarRules, TheRevealButtonComesWithADiskImage)
+{
+    ReleaseManifest manifest = makeRelease(QStringLiteral("Notes"), QStringLiteral("1.4"));
+    manifest.dmgURL = QUrl::fromLocalFile(QStringLiteral("/tmp/out/Notes 1.4.dmg"));
+    StudioPipelineState pipeline;
+    pipeline.completedManifest = manifest;
+    const CommandBarStatus status = statusOf(makeProfile(QStringLiteral("Notes")), pipeline);
+    ASSERT_TRUE(status.revealPath);
+    EXPECT_EQ(*status.revealPath, QStringLiteral("/tmp/out/Notes 1.4.dmg"));
+}
+
+TEST(StudioCommandBarRules, FailedAndCancelledRunsOfTheApp)
+{
+    StudioPipelineState pipeline;
+    pipeline.activeReleaseAppName = QStringLiteral("Notes");
+    pipeline.errorMessage = QStringLiteral("Archive failed.");
+    const CommandBarStatus failed = statusOf(makeProfile(QStringLiteral("Notes")), pipeline);
+    EXPECT_EQ(failed.kind, CommandBarStatus::Kind::failedRun);
+    EXPECT_EQ(failed.text, QStringLiteral("Release failed: Notes v2.0"));
+    EXPECT_EQ(failed.colorRole, QStringLiteral("systemRed"));
+    EXPECT_EQ(failed.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(failed.help, QStringLiteral("Open Logs to review the failure before retrying."));
+
+    pipeline.isCancelled = true;
+    pipeline.errorMessage = QStringLiteral("Pipeline cancelled by user.");
+    const CommandBarStatus cancelled = statusOf(makeProfile(QStringLiteral("Notes")), pipeline);
+    EXPECT_EQ(cancelled.text, QStringLiteral("Release cancelled: Notes"));
+    EXPECT_EQ(cancelled.colorRole, QStringLiteral("systemOrange"));
+    EXPECT_EQ(cancelled.help, failed.help);
+
+    // An error without the app of the run is nobody's failure.
+    pipeline.activeReleaseAppName.reset();
+    EXPECT_EQ(statusOf(makeProfile(QStringLiteral("Notes")), pipeline).kind, CommandBarStatus::Kind::readiness);
+}
+
+TEST(StudioCommandBarRules, ACompletedReleaseOfTheAppWinsOverAnErrorAndACompletedReleaseOfAnotherAppDoesNot)
+{
+    StudioPipelineState pipeline;
+    pipeline.activeReleaseAppName = QStringLiteral("Notes");
+    pipeline.errorMessage = QStringLiteral("Late failure.");
+    pipeline.completedManifest = makeRelease(QStringLiteral("Notes"), QStringLiteral("1.4"));
+    EXPECT_EQ(statusOf(makeProfile(QStringLiteral("Notes")), pipeline).kind, CommandBarStatus::Kind::completedRelease);
+
+    pipeline.completedManifest = makeRelease(QStringLiteral("Paint"), QStringLiteral("3.0"));
+    EXPECT_EQ(statusOf(makeProfile(QStringLiteral("Notes")), pipeline).kind, CommandBarStatus::Kind::failedRun);
+}
+
+TEST(StudioCommandBarRules, AccessibleLabels)
+{
+    EXPECT_EQ(StudioCommandBarRules::shipAccessibilityLabel(QStringLiteral("Notes"), QStringLiteral("2.0")),
+        QStringLiteral("Ship release — archive, notarize, and distribute Notes v2.0"));
+    EXPECT_EQ(StudioCommandBarRules::consoleAccessibilityLabel(true), QStringLiteral("Hide build logs"));
+    EXPECT_EQ(StudioCommandBarRules::consoleAccessibilityLabel(false), QStringLiteral("Show build logs"));
+}

@@ -1,0 +1,259 @@
+#include "AwaitTask.h"
+#include "CanvasTestSupport.h"
+#include "StudioConsoleLogModel.h"
+#include "StudioConsoleViewModel.h"
+#include "WindowScreenshot.h"
+#include "foundation/ManualClock.h"
+#include "pipeline/PipelineManager.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakePasteboard : public StudioPasteboard
+{
+public:
+    bool setPlainText(const QString &text) override
+    {
+        texts.append(text);
+        return accepts;
+    }
+    bool accepts = true;
+    QStringList texts;
+};
+
+struct ConsoleFixture : ::testing::Test
+{
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(720000000.0);
+    std::unique_ptr<PipelineManager> pipeline;
+
+    void SetUp() override
+    {
+        PipelineEnvironment environment;
+        environment.clock = clock;
+        environment.temporaryDirectory = folder.path();
+        pipeline = std::make_unique<PipelineManager>(nullptr, environment);
+    }
+
+    // Lines as the pipeline publishes them: appended, then moved into its visible log in one batch.
+    void log(int count, const QString &prefix = QStringLiteral("line"))
+    {
+        for (int index = 0; index < count; ++index)
+            pipeline->appendLog(prefix + QLatin1Char(' ') + QString::number(index));
+        pipeline->flushPendingLogs();
+    }
+
+    static QString text(const StudioConsoleLogModel &model, int row)
+    {
+        return model.data(model.index(row), StudioConsoleLogModel::TextRole).toString();
+    }
+};
+
+} // namespace
+
+TEST(StudioConsoleLineColor, FirstMatchWins)
+{
+    const std::tuple<const char *, bool, const char *> cases[] = {
+        {"   Success: archived", true, "red"},
+        {"   Success: archived", false, "green"},
+        {"Successfully notarized", false, "green"},
+        {"   Warning: no feed; Successfully skipped", false, "green"},
+        {"   Warning: feed not found", false, "yellow"},
+        {"warning: lower case", false, "plain"},
+        {"success: lower case", false, "plain"},
+        {"[1/6] Building Xcode Archive", false, "plain"},
+    };
+    for (const auto &[text, isError, color] : cases)
+        EXPECT_EQ(StudioConsoleLogModel::lineColor(QString::fromLatin1(text), isError), QString::fromLatin1(color))
+            << text;
+}
+
+TEST_F(ConsoleFixture, TheModelAppendsBatchesAndDropsTheOldestAtTheCapWithoutRebuilding)
+{
+    StudioConsoleLogModel model;
+    model.setPipelineManager(pipeline.get());
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy appended(&model, &StudioConsoleLogModel::linesAppended);
+
+    log(150, QStringLiteral("first"));
+    EXPECT_EQ(model.count(), 150);
+    log(1900, QStringLiteral("second"));
+    ASSERT_EQ(model.count(), 2000);
+    EXPECT_EQ(text(model, 0), QStringLiteral("first 50"));
+    EXPECT_EQ(text(model, 1999), QStringLiteral("second 1899"));
+
+    // At the cap the count no longer changes, yet the console is still told to follow the newest line.
+    appended.clear();
+    log(30, QStringLiteral("third"));
+    EXPECT_EQ(model.count(), 2000);
+    EXPECT_EQ(text(model, 1999), QStringLiteral("third 29"));
+    EXPECT_EQ(appended.count(), 1);
+
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(inserts.count(), 3);
+    EXPECT_GE(removes.count(), 2);
+}
+
+// The shown console stays where it is when it appears, then follows every new batch to the newest line, also once
+// the list is full and a batch no longer changes its number of lines.
+TEST_F(ConsoleFixture, TheShownConsoleFollowsTheNewestLineAlsoAtTheCap)
+{
+    log(2000, QStringLiteral("earlier"));
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("pipeline"), QVariant::fromValue(pipeline.get())}});
+    engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property PipelineManager pipeline
+    property alias logConsole: logConsole
+    width: 600; height: 240; visible: true
+    StudioConsoleView { id: logConsole; anchors.fill: parent; pipelineManager: root.pipeline }
+})");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    WindowScreenshot::grabWhenRendered(window);
+    auto *list = window->property("logConsole").value<QObject *>()->property("logList").value<QObject *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->property("atYBeginning").toBool());
+
+    const auto followed = [&] {
+        for (int turn = 0; turn < 100 && !list->property("atYEnd").toBool(); ++turn)
+            QCoreApplication::processEvents();
+        return list->property("atYEnd").toBool();
+    };
+    log(30, QStringLiteral("later"));
+    EXPECT_EQ(list->property("count").toInt(), 2000);
+    EXPECT_TRUE(followed());
+
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    ASSERT_FALSE(list->property("atYEnd").toBool());
+    log(5, QStringLiteral("last"));
+    EXPECT_EQ(list->property("count").toInt(), 2000);
+    EXPECT_TRUE(followed());
+}
+
+TEST_F(ConsoleFixture, ClearingEmptiesTheListAndFollowsNothing)
+{
+    StudioConsoleLogModel model;
+    model.setPipelineManager(pipeline.get());
+    log(5);
+    QSignalSpy appended(&model, &StudioConsoleLogModel::linesAppended);
+    pipeline->clearLogs();
+    EXPECT_EQ(model.count(), 0);
+    EXPECT_EQ(appended.count(), 0);
+    log(2);
+    EXPECT_EQ(model.count(), 2);
+    EXPECT_EQ(text(model, 0), QStringLiteral("line 0"));
+    EXPECT_EQ(appended.count(), 1);
+}
+
+TEST_F(ConsoleFixture, RowsCarryTheTextAndItsColour)
+{
+    StudioConsoleLogModel model;
+    model.setPipelineManager(pipeline.get());
+    pipeline->appendLog(QStringLiteral("   Success: signed"));
+    pipeline->appendLog(QStringLiteral("Error: archive failed"), true);
+    pipeline->flushPendingLogs();
+    EXPECT_EQ(model.data(model.index(0), StudioConsoleLogModel::ColorRole), QStringLiteral("green"));
+    EXPECT_EQ(model.data(model.index(1), StudioConsoleLogModel::ColorRole), QStringLiteral("red"));
+    EXPECT_TRUE(model.data(model.index(1), StudioConsoleLogModel::IsErrorRole).toBool());
+}
+
+TEST_F(ConsoleFixture, CopyPutsTheWholeLogFileOnThePasteboardAndShowsTwoSecondsOfFeedback)
+{
+    auto pasteboard = std::make_shared<FakePasteboard>();
+    StudioConsoleViewModel viewModel(pasteboard, clock);
+    log(2100);
+    awaitTask(viewModel.copyOutput(pipeline.get()));
+    ASSERT_EQ(pasteboard->texts.size(), 1);
+    // Every line logged since the run started, also those the console no longer holds.
+    EXPECT_EQ(pasteboard->texts.first().count(QLatin1Char('\n')), 2100);
+    EXPECT_TRUE(pasteboard->texts.first().startsWith(QStringLiteral("line 0\nline 1\n")));
+    EXPECT_TRUE(viewModel.didCopy());
+    EXPECT_FALSE(viewModel.isCopying());
+    EXPECT_TRUE(viewModel.copyStatus().isEmpty());
+
+    clock->advance(1.9);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewModel.didCopy());
+    clock->advance(0.2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewModel.didCopy());
+}
+
+TEST_F(ConsoleFixture, ASecondCopyRestartsTheFeedback)
+{
+    auto pasteboard = std::make_shared<FakePasteboard>();
+    StudioConsoleViewModel viewModel(pasteboard, clock);
+    log(3);
+    awaitTask(viewModel.copyOutput(pipeline.get()));
+    clock->advance(1.5);
+    QCoreApplication::processEvents();
+    QSignalSpy feedback(&viewModel, &StudioConsoleViewModel::didCopyChanged);
+    awaitTask(viewModel.copyOutput(pipeline.get()));
+    // Off, then on again.
+    EXPECT_EQ(feedback.count(), 2);
+    clock->advance(1.5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewModel.didCopy());
+    clock->advance(0.6);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewModel.didCopy());
+}
+
+TEST_F(ConsoleFixture, NothingToCopyAndARefusingPasteboardLeaveAMessage)
+{
+    auto pasteboard = std::make_shared<FakePasteboard>();
+    StudioConsoleViewModel viewModel(pasteboard, clock);
+    awaitTask(viewModel.copyOutput(pipeline.get()));
+    EXPECT_EQ(viewModel.copyStatus(), QStringLiteral("No release output to copy."));
+    EXPECT_TRUE(pasteboard->texts.isEmpty());
+
+    log(4);
+    pipeline->clearLogs();
+    awaitTask(viewModel.copyOutput(pipeline.get()));
+    EXPECT_EQ(viewModel.copyStatus(), QStringLiteral("No release output to copy."));
+
+    log(1);
+    pasteboard->accepts = false;
+    awaitTask(viewModel.copyOutput(pipeline.get()));
+    EXPECT_EQ(viewModel.copyStatus(), QStringLiteral("Could not copy release output. Try again."));
+    EXPECT_FALSE(viewModel.didCopy());
+    EXPECT_FALSE(viewModel.isCopying());
+}
+
+TEST_F(ConsoleFixture, AFeedbackTimerOutlivingItsConsoleChangesNothing)
+{
+    auto pasteboard = std::make_shared<FakePasteboard>();
+    auto viewModel = std::make_unique<StudioConsoleViewModel>(pasteboard, clock);
+    log(1);
+    awaitTask(viewModel->copyOutput(pipeline.get()));
+    viewModel.reset();
+    clock->advance(3);
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST_F(ConsoleFixture, ACopyWhileTheLogIsBeingReadIsIgnored)
+{
+    auto pasteboard = std::make_shared<FakePasteboard>();
+    StudioConsoleViewModel viewModel(pasteboard, clock);
+    log(3);
+    auto first = viewModel.copyOutput(pipeline.get());
+    EXPECT_TRUE(viewModel.isCopying());
+    awaitTask(viewModel.copyOutput(pipeline.get()));
+    awaitTask(std::move(first));
+    EXPECT_EQ(pasteboard->texts.size(), 1);
+}
