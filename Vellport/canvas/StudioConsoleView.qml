@@ -62,6 +62,8 @@ Item {
                 anchors.rightMargin: 14
                 anchors.topMargin: 6
                 anchors.bottomMargin: 6
+                // The platform's default spacing, so the copy icon does not read as part of "Clear".
+                spacing: 8
 
                 StudioText {
                     text: qsTranslate("Vellport", "Process Telemetry & Build Console")

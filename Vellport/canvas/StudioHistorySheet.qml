@@ -134,7 +134,9 @@ Popup {
             visible: !sheet.history.hasReleases
             spacing: 12
 
+            // Fills the width too: a nested layout is only as wide as its widest filling child allows.
             Item {
+                Layout.fillWidth: true
                 Layout.fillHeight: true
             }
             StudioSymbol {

@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Shapes
 import Vellport.Canvas
 
-// A small indeterminate progress indicator: an open ring in `color` that turns while `running`.
+// A small indeterminate progress indicator: an open ring in `color` that turns while `running`. A shape rather than
+// a canvas, so the ring is there in the first frame the spinner is shown.
 Item {
     id: spinner
 
@@ -12,19 +14,29 @@ Item {
     implicitWidth: 16
     implicitHeight: 16
 
-    Canvas {
+    Shape {
         id: ring
+
+        readonly property real radius: Math.max(0, Math.min(width, height) / 2 - spinner.lineWidth / 2)
+
         anchors.fill: parent
-        onPaint: {
-            const context = getContext("2d")
-            context.reset()
-            const radius = Math.min(width, height) / 2 - spinner.lineWidth / 2
-            context.strokeStyle = spinner.color
-            context.lineWidth = spinner.lineWidth
-            context.lineCap = "round"
-            context.beginPath()
-            context.arc(width / 2, height / 2, radius, 0, Math.PI * 1.5)
-            context.stroke()
+        layer.enabled: true
+        layer.samples: 4
+
+        ShapePath {
+            strokeColor: spinner.color
+            strokeWidth: spinner.lineWidth
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+
+            PathAngleArc {
+                centerX: ring.width / 2
+                centerY: ring.height / 2
+                radiusX: ring.radius
+                radiusY: ring.radius
+                startAngle: 0
+                sweepAngle: 270
+            }
         }
 
         RotationAnimator on rotation {
@@ -35,7 +47,4 @@ Item {
             loops: Animation.Infinite
         }
     }
-
-    onColorChanged: ring.requestPaint()
-    onLineWidthChanged: ring.requestPaint()
 }

@@ -46,7 +46,11 @@ void DesktopStudioWorkspace::selectFile(const QString &path, const QString &root
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QDBusConnection bus = m_bus.value_or(QDBusConnection::sessionBus());
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(fileManagerService)) {
+    // A file manager that is not running yet is often started by the bus on the first call.
+    QDBusConnectionInterface *busInterface = bus.isConnected() ? bus.interface() : nullptr;
+    if (busInterface
+        && (busInterface->isServiceRegistered(fileManagerService).value()
+            || busInterface->activatableServiceNames().value().contains(fileManagerService))) {
         QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService,
             QStringLiteral("/org/freedesktop/FileManager1"), fileManagerService, QStringLiteral("ShowItems"));
         call << QStringList {QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();

@@ -99,6 +99,18 @@ QVariantMap toVariant(const ProfileFileStatus &status)
     return map;
 }
 
+QVariantMap toVariant(const WebsiteRepositoryStatus &status)
+{
+    QVariantMap map {
+        {QStringLiteral("publishingBranch"), status.publishingBranch},
+        {QStringLiteral("changedFileCount"), status.changedFileCount},
+    };
+    insertIfPresent(map, QStringLiteral("currentBranch"), status.currentBranch);
+    insertIfPresent(map, QStringLiteral("blocker"), status.blocker);
+    insertIfPresent(map, QStringLiteral("excludedCommitCount"), status.excludedCommitCount);
+    return map;
+}
+
 std::optional<AppSourceSelection> selectionFromVariant(const QVariantMap &value)
 {
     const QString kind = value.value(QStringLiteral("kind")).toString();

@@ -4,6 +4,7 @@
 // absent keys), lists of such maps, and the way back for the values QML hands in.
 
 #include "profiles/ProfileFileInspector.h"
+#include "publishing/WebsiteRepositoryStatus.h"
 #include "tools/AppSourceBranch.h"
 #include "tools/AppSourceSelection.h"
 #include "tools/AppSourceStatus.h"
@@ -27,6 +28,7 @@ QVariantMap toVariant(const AppSourceBranch &branch);
 QVariantMap toVariant(const AppSourceSelection &selection);
 QVariantMap toVariant(const SigningCertificate &certificate);
 QVariantMap toVariant(const ProfileFileStatus &status);
+QVariantMap toVariant(const WebsiteRepositoryStatus &status);
 
 template<typename T> QVariantList toVariantList(const QList<T> &values)
 {

@@ -33,6 +33,7 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     , m_releaseNotesVM(new ReleaseNotesViewModel(m_environment.versionManager, m_environment.tips, this))
     , m_signingVM(new SigningViewModel(m_environment.runner, m_environment.certScanner, m_environment.guides, this))
     , m_sparkleVM(new SparkleViewModel(m_environment.homeDirectory, m_environment.sparkleIntegration, this))
+    , m_websiteChangeReview(new WebsiteChangeReviewViewModel(m_environment.git, m_environment.homeDirectory, this))
 {
 }
 
@@ -590,6 +591,87 @@ QCoro::QmlTask StudioViewModel::skipWebsitePublishingForRelease(const QString &p
     if (!profile)
         return QCoro::QmlTask(nothingToAwait());
     return QCoro::QmlTask(skipWebsitePublishingForRelease(*profile));
+}
+
+QCoro::QmlTask StudioViewModel::reviewWebsiteChanges(const QString &profileID)
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    if (!profile)
+        return QCoro::QmlTask(nothingToAwait());
+    return QCoro::QmlTask(reviewWebsiteChanges(*profile));
+}
+
+QCoro::QmlTask StudioViewModel::commitWebsiteChanges(const QString &profileID)
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    if (!profile)
+        return QCoro::QmlTask(nothingToAwait());
+    return QCoro::QmlTask(commitWebsiteChanges(*profile));
+}
+
+QVariant StudioViewModel::websiteRepositoryStatus(const QString &profileID) const
+{
+    const auto found = m_websiteRepositoryStatuses.constFind(QUuid::fromString(profileID));
+    return found == m_websiteRepositoryStatuses.cend() ? QVariant() : QVariant(StudioQmlValues::toVariant(*found));
+}
+
+QStringList StudioViewModel::websiteAvailableBranches(const QString &profileID) const
+{
+    return m_websiteAvailableBranches.value(QUuid::fromString(profileID));
+}
+
+bool StudioViewModel::isRefreshingWebsiteStatus(const QString &profileID) const
+{
+    return m_refreshingWebsiteProfileIDs.contains(QUuid::fromString(profileID));
+}
+
+QStringList StudioViewModel::refreshingWebsiteProfileIDTexts() const
+{
+    QStringList ids;
+    for (const QUuid &id : m_refreshingWebsiteProfileIDs)
+        ids.append(id.toString(QUuid::WithoutBraces));
+    ids.sort();
+    return ids;
+}
+
+void StudioViewModel::requestWebsiteStatusRefresh(const QString &profileID)
+{
+    if (const std::optional<ProjectProfile> profile = storedProfile(profileID))
+        requestWebsiteStatusRefresh(*profile);
+}
+
+void StudioViewModel::setPublishingBranch(const QString &branch, const QString &profileID)
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    if (profile && m_profileStore)
+        setPublishingBranch(branch, *profile, *m_profileStore);
+}
+
+QString StudioViewModel::publishingBranch(const QString &profileID) const
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    return profile ? publishingBranch(*profile) : QString();
+}
+
+QVariantList StudioViewModel::publishingBranchChoices(const QString &profileID) const
+{
+    QVariantList list;
+    if (const std::optional<ProjectProfile> profile = storedProfile(profileID)) {
+        for (const PublishingBranchChoice &choice : publishingBranchChoices(*profile))
+            list.append(QVariantMap {{QStringLiteral("name"), choice.name}, {QStringLiteral("title"), choice.title}});
+    }
+    return list;
+}
+
+WebsiteStatusRefreshButtonState StudioViewModel::websiteStatusRefreshButton(const QString &profileID) const
+{
+    return WebsiteStatusRefreshButtonState::of(isRefreshingWebsiteStatus(profileID));
+}
+
+UpdatePublishingReadiness StudioViewModel::updatePublishingReadiness(const QString &profileID) const
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    return profile ? UpdatePublishingReadiness::of(*profile) : UpdatePublishingReadiness();
 }
 
 QCoro::Task<QVariant> StudioViewModel::nothingToAwait()

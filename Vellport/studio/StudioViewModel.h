@@ -21,11 +21,15 @@
 #include "SparkleViewModel.h"
 #include "StudioEnvironment.h"
 #include "StudioImageProvider.h"
+#include "UpdatePublishingReadiness.h"
+#include "WebsiteChangeReviewViewModel.h"
+#include "WebsiteStatusRefreshButtonState.h"
 #include "WizardStepStatus.h"
 #include "profiles/ProfileFileInspector.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
 #include "profiles/StudioStep.h"
+#include "publishing/WebsiteRepositoryStatus.h"
 #include "tools/AppSourceBranch.h"
 #include "tools/AppSourceSelection.h"
 #include "tools/AppSourceStatus.h"
@@ -58,6 +62,7 @@ class StudioViewModel : public QObject
     Q_PROPERTY(ReleaseNotesViewModel *releaseNotesVM READ releaseNotesVM CONSTANT)
     Q_PROPERTY(SigningViewModel *signingVM READ signingVM CONSTANT)
     Q_PROPERTY(SparkleViewModel *sparkleVM READ sparkleVM CONSTANT)
+    Q_PROPERTY(WebsiteChangeReviewViewModel *websiteChangeReview READ websiteChangeReview CONSTANT)
     Q_PROPERTY(ProfileStore *profileStore READ profileStore WRITE setProfileStore NOTIFY profileStoreChanged)
 
     Q_PROPERTY(double workspaceSidebarWidth READ workspaceSidebarWidth WRITE setWorkspaceSidebarWidth NOTIFY
@@ -76,6 +81,9 @@ class StudioViewModel : public QObject
     Q_PROPERTY(QString cachedDmgBackgroundPath READ cachedDmgBackgroundPathText NOTIFY cachedDmgBackgroundChanged)
     Q_PROPERTY(int profileVersionInfosRevision READ profileVersionInfosRevision NOTIFY profileVersionInfosChanged)
     Q_PROPERTY(int appSourcesRevision READ appSourcesRevision NOTIFY appSourcesChanged)
+    Q_PROPERTY(int websiteStatusesRevision READ websiteStatusesRevision NOTIFY websiteStatusesChanged)
+    Q_PROPERTY(QStringList refreshingWebsiteProfileIDs READ refreshingWebsiteProfileIDTexts NOTIFY
+            refreshingWebsiteProfileIDsChanged)
 
     Q_PROPERTY(QString releaseReviewPhase READ releaseReviewPhase NOTIFY releaseReviewPhaseChanged)
     Q_PROPERTY(
@@ -118,6 +126,7 @@ public:
     ReleaseNotesViewModel *releaseNotesVM() const { return m_releaseNotesVM; }
     SigningViewModel *signingVM() const { return m_signingVM; }
     SparkleViewModel *sparkleVM() const { return m_sparkleVM; }
+    WebsiteChangeReviewViewModel *websiteChangeReview() const { return m_websiteChangeReview; }
     const std::shared_ptr<VersionManaging> &versionManager() const { return m_environment.versionManager; }
     const CertificateScanner &certScanner() const { return m_environment.certScanner; }
     const std::shared_ptr<StudioImageStore> &imageStore() const { return m_images; }
@@ -154,6 +163,13 @@ public:
     // The selection of the app's next release; views write it when the user picks another source.
     void setAppSourceSelection(const QUuid &profileID, const AppSourceSelection &selection);
     const QHash<QUuid, Draft> &drafts() const { return m_drafts; }
+    const QHash<QUuid, WebsiteRepositoryStatus> &websiteRepositoryStatuses() const
+    {
+        return m_websiteRepositoryStatuses;
+    }
+    // The branch names on each app's website origin.
+    const QHash<QUuid, QStringList> &websiteAvailableBranches() const { return m_websiteAvailableBranches; }
+    const QSet<QUuid> &refreshingWebsiteProfileIDs() const { return m_refreshingWebsiteProfileIDs; }
 
     const QString &releaseReviewPhase() const { return m_releaseReviewPhase; }
     const std::optional<ReleasePreFlightCheck> &preFlightCheck() const { return m_preFlightCheck; }
@@ -190,6 +206,26 @@ public:
     // Remembers the path and loads the picture from it ("~" expanded); an empty or absent path clears both.
     void updateDmgBackground(const std::optional<QString> &path);
     void refreshSparkleKeyState();
+    // Reads the publishing status of the app's website repository and the branches on its origin, side by side,
+    // when the app commits and pushes to a website folder; forgets both otherwise. Never fails.
+    QCoro::Task<void> refreshWebsiteStatus(ProjectProfile profile);
+    // Starts a website status refresh of the app unless one runs.
+    void requestWebsiteStatusRefresh(const ProjectProfile &profile);
+    // Stores the trimmed branch ("main" when empty) as the app's publishing branch when it differs, and forgets
+    // the app's website status.
+    void setPublishingBranch(const QString &branch, const ProjectProfile &profile, ProfileStore &store);
+    // The app's publishing branch ("main" when none is set).
+    static QString publishingBranch(const ProjectProfile &profile);
+    // One choice of the publishing branch picker: the branch and the title it is listed with.
+    struct PublishingBranchChoice
+    {
+        QString name;
+        QString title;
+        friend bool operator==(const PublishingBranchChoice &, const PublishingBranchChoice &) = default;
+    };
+    // The branches on the app's website origin, then the app's publishing branch marked " (not confirmed on
+    // origin)" when origin does not list it.
+    QList<PublishingBranchChoice> publishingBranchChoices(const ProjectProfile &profile) const;
 
     WizardStepStatus stepStatus(StudioStep step, const ProjectProfile &profile) const;
     ProfileReadiness profileReadiness(const ProjectProfile &profile) const;
@@ -216,6 +252,12 @@ public:
     QCoro::Task<ReleasePreFlightCheck> buildLocalTestCheck(ProjectProfile profile);
     // Switches website publishing off for this release of the active app, or back on, and reviews again.
     QCoro::Task<void> skipWebsitePublishingForRelease(ProjectProfile profile);
+    // Reviews the pending changes of the app's website repository into websiteChangeReview.
+    QCoro::Task<void> reviewWebsiteChanges(ProjectProfile profile);
+    // Commits the reviewed website changes of the active app, refreshes its website status and reviews the
+    // release again. Failures stay in websiteChangeReview's error; nothing happens while a website recovery
+    // action runs.
+    QCoro::Task<void> commitWebsiteChanges(ProjectProfile profile);
     // The one road from the window into the pipeline: hands the app's project, the source, the scheme, the
     // version, build and notes and the effective profile to the pipeline. Refuses (false, with
     // startReleaseError) an app without a project and a review made for another app; does nothing while a run
@@ -247,11 +289,24 @@ public:
     Q_INVOKABLE QVariantList appSourceBranches(const QString &profileID) const;
     Q_INVOKABLE QVariantMap appSourceSelection(const QString &profileID) const;
     Q_INVOKABLE void setAppSourceSelection(const QString &profileID, const QVariantMap &selection);
+    // {"publishingBranch", "currentBranch", "changedFileCount", "blocker", "excludedCommitCount"}, or undefined.
+    Q_INVOKABLE QVariant websiteRepositoryStatus(const QString &profileID) const;
+    Q_INVOKABLE QStringList websiteAvailableBranches(const QString &profileID) const;
+    Q_INVOKABLE bool isRefreshingWebsiteStatus(const QString &profileID) const;
+    Q_INVOKABLE void requestWebsiteStatusRefresh(const QString &profileID);
+    Q_INVOKABLE void setPublishingBranch(const QString &branch, const QString &profileID);
+    Q_INVOKABLE QString publishingBranch(const QString &profileID) const;
+    // [{"name", "title"}] of publishingBranchChoices.
+    Q_INVOKABLE QVariantList publishingBranchChoices(const QString &profileID) const;
+    Q_INVOKABLE WebsiteStatusRefreshButtonState websiteStatusRefreshButton(const QString &profileID) const;
+    Q_INVOKABLE UpdatePublishingReadiness updatePublishingReadiness(const QString &profileID) const;
     // Awaitable from QML with `.then(function(result) { ... })`.
     Q_INVOKABLE QCoro::QmlTask reviewRelease(const QString &profileID);
     // Resolves to the check (a releasePreFlightCheck), or to nothing for an unknown app.
     Q_INVOKABLE QCoro::QmlTask buildLocalTestCheck(const QString &profileID);
     Q_INVOKABLE QCoro::QmlTask skipWebsitePublishingForRelease(const QString &profileID);
+    Q_INVOKABLE QCoro::QmlTask reviewWebsiteChanges(const QString &profileID);
+    Q_INVOKABLE QCoro::QmlTask commitWebsiteChanges(const QString &profileID);
 
 Q_SIGNALS:
     void profileStoreChanged();
@@ -268,6 +323,8 @@ Q_SIGNALS:
     void cachedDmgBackgroundChanged();
     void profileVersionInfosChanged();
     void appSourcesChanged();
+    void websiteStatusesChanged();
+    void refreshingWebsiteProfileIDsChanged();
     void releaseReviewPhaseChanged();
     void preFlightCheckChanged();
     void isWebsiteRecoveryRunningChanged();
@@ -324,7 +381,13 @@ private:
     QCoro::Task<void> runReleaseNotesGeneration(QString folder, QString appName, QString version, ActiveToken token);
     // Reads the app's source and reconciles its selection; stores both while the refresh is current.
     QCoro::Task<AppSourceReading> readAppSource(ProjectProfile profile);
+    // Reads the app's website status and origin branches; stores both while the refresh is current.
+    QCoro::Task<std::optional<WebsiteRepositoryStatus>> readWebsiteStatus(ProjectProfile profile);
+    void finishWebsiteStatusRefresh(const QUuid &profileID);
+    void forgetWebsiteStatus(const QUuid &profileID);
     QCoro::Task<ReleasePreFlightCheck> runReviewChecks(ProjectProfile profile);
+    // Runs the review checks again after a website recovery action, publishes the check and ends the action.
+    QCoro::Task<void> reviewAfterRecovery(ProjectProfile profile);
     QCoro::Task<void> performReviewChecks(ProjectProfile profile, std::shared_ptr<ReviewRace> race);
     QCoro::Task<void> limitReview(std::shared_ptr<ReviewRace> race, CancellationToken cancel);
     void setStartReleaseError(const QString &error);
@@ -336,6 +399,8 @@ private:
     QString cachedDmgBackgroundPathText() const { return m_cachedDmgBackgroundPath.value_or(QString()); }
     int profileVersionInfosRevision() const { return m_profileVersionInfosRevision; }
     int appSourcesRevision() const { return m_appSourcesRevision; }
+    int websiteStatusesRevision() const { return m_websiteStatusesRevision; }
+    QStringList refreshingWebsiteProfileIDTexts() const;
     QVariant preFlightCheckValue() const;
     void setPreFlightCheckValue(const QVariant &value);
     QVariant preFlightSourceStatusValue() const;
@@ -352,6 +417,7 @@ private:
     ReleaseNotesViewModel *m_releaseNotesVM;
     SigningViewModel *m_signingVM;
     SparkleViewModel *m_sparkleVM;
+    WebsiteChangeReviewViewModel *m_websiteChangeReview;
     QPointer<ProfileStore> m_profileStore;
     std::shared_ptr<StudioImageStore> m_images = std::make_shared<StudioImageStore>();
     std::unique_ptr<AppIconDataCache> m_iconCache;
@@ -380,6 +446,11 @@ private:
     int m_cachedDmgBackgroundRevision = 0;
     int m_profileVersionInfosRevision = 0;
     int m_appSourcesRevision = 0;
+    QHash<QUuid, WebsiteRepositoryStatus> m_websiteRepositoryStatuses;
+    QHash<QUuid, QStringList> m_websiteAvailableBranches;
+    QSet<QUuid> m_refreshingWebsiteProfileIDs;
+    QHash<QUuid, int> m_runningWebsiteRefreshes;
+    int m_websiteStatusesRevision = 0;
 
     QString m_releaseReviewPhase = initialReviewPhase;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
@@ -397,6 +468,7 @@ private:
     quint64 m_schemeScanGeneration = 0;
     quint64 m_fileStatusGeneration = 0;
     QHash<QUuid, quint64> m_appSourceGenerations;
+    QHash<QUuid, quint64> m_websiteStatusGenerations;
     std::optional<CancellationSource> m_schemeScanCancel;
     std::optional<CancellationSource> m_fileStatusCancel;
     // Wakes the work still running when the view model goes away.

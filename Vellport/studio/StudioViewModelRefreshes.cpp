@@ -1,9 +1,11 @@
-// The studio's slow refreshes: scheme scans, folder statuses and icons, version facts, app source and notes.
+// The studio's slow refreshes: scheme scans, folder statuses and icons, version facts, app source, website
+// status and notes.
 // Each one checks after every wait that it is still the newest of its kind and, where it was started for the
 // active app, that the app is still active; otherwise it drops its result.
 
 #include "StudioViewModel.h"
 #include "profiles/ProfileStore.h"
+#include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/AppIconDataCache.h"
 #include "tools/AppSourceInspector.h"
 #include "tools/VersionManager.h"
@@ -223,6 +225,112 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
         m_appSourceStatuses.remove(id);
     setAppSourceSelection(id, reading.selection);
     co_return reading;
+}
+
+// MARK: Website status
+
+void StudioViewModel::requestWebsiteStatusRefresh(const ProjectProfile &profile)
+{
+    if (m_refreshingWebsiteProfileIDs.contains(profile.id))
+        return;
+    refreshWebsiteStatus(profile);
+}
+
+QCoro::Task<void> StudioViewModel::refreshWebsiteStatus(ProjectProfile profile)
+{
+    auto reading = readWebsiteStatus(std::move(profile));
+    co_await reading;
+}
+
+QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsiteStatus(ProjectProfile profile)
+{
+    const QUuid id = profile.id;
+    const quint64 generation = ++m_websiteStatusGenerations[id];
+    ++m_runningWebsiteRefreshes[id];
+    if (!m_refreshingWebsiteProfileIDs.contains(id)) {
+        m_refreshingWebsiteProfileIDs.insert(id);
+        Q_EMIT refreshingWebsiteProfileIDsChanged();
+    }
+    // An empty path would make git work in the program's own folder.
+    if (!profile.webDeploy.gitCommitAndPush || profile.webDeploy.websiteRepoPath.trimmed().isEmpty()) {
+        forgetWebsiteStatus(id);
+        finishWebsiteStatusRefresh(id);
+        co_return std::nullopt;
+    }
+
+    QPointer<StudioViewModel> self(this);
+    const WebsiteRepositoryInspector inspector(m_environment.git, m_environment.homeDirectory);
+    auto inspecting = inspector.inspectPublishingDestination(profile.webDeploy, m_lifetime.token());
+    auto listing = inspector.publishingBranches(profile.webDeploy);
+    const WebsiteRepositoryStatus status = co_await inspecting;
+    const QStringList branches = co_await listing;
+    if (!self)
+        co_return status;
+    // A newer refresh of the app (or a new publishing branch) supersedes this one.
+    if (generation == m_websiteStatusGenerations.value(id) && m_activeProfileID == id) {
+        m_websiteRepositoryStatuses.insert(id, status);
+        m_websiteAvailableBranches.insert(id, branches);
+        ++m_websiteStatusesRevision;
+        Q_EMIT websiteStatusesChanged();
+    }
+    finishWebsiteStatusRefresh(id);
+    co_return status;
+}
+
+void StudioViewModel::finishWebsiteStatusRefresh(const QUuid &profileID)
+{
+    const auto running = m_runningWebsiteRefreshes.find(profileID);
+    if (running == m_runningWebsiteRefreshes.end() || --*running > 0)
+        return;
+    m_runningWebsiteRefreshes.erase(running);
+    if (m_refreshingWebsiteProfileIDs.remove(profileID))
+        Q_EMIT refreshingWebsiteProfileIDsChanged();
+}
+
+void StudioViewModel::forgetWebsiteStatus(const QUuid &profileID)
+{
+    const bool removedStatus = m_websiteRepositoryStatuses.remove(profileID) > 0;
+    const bool removedBranches = m_websiteAvailableBranches.remove(profileID) > 0;
+    if (!removedStatus && !removedBranches)
+        return;
+    ++m_websiteStatusesRevision;
+    Q_EMIT websiteStatusesChanged();
+}
+
+QString StudioViewModel::publishingBranch(const ProjectProfile &profile)
+{
+    return WebsiteRepositoryInspector::publishingBranch(profile.webDeploy);
+}
+
+QList<StudioViewModel::PublishingBranchChoice> StudioViewModel::publishingBranchChoices(
+    const ProjectProfile &profile) const
+{
+    QList<PublishingBranchChoice> choices;
+    const QStringList onOrigin = m_websiteAvailableBranches.value(profile.id);
+    for (const QString &branch : onOrigin)
+        choices.append({branch, branch});
+    const QString chosen = publishingBranch(profile);
+    if (!onOrigin.contains(chosen))
+        choices.append({chosen, chosen + QStringLiteral(" (not confirmed on origin)")});
+    return choices;
+}
+
+void StudioViewModel::setPublishingBranch(const QString &branch, const ProjectProfile &profile, ProfileStore &store)
+{
+    QString chosen = branch.trimmed();
+    if (chosen.isEmpty())
+        chosen = QStringLiteral("main");
+    if (chosen == profile.webDeploy.gitBranch)
+        return;
+    ProjectProfile changed = profile;
+    changed.webDeploy.gitBranch = chosen;
+    store.setSelectedProfile(changed);
+    // A refresh still reading the old branch must not store its status afterwards.
+    ++m_websiteStatusGenerations[profile.id];
+    if (m_websiteRepositoryStatuses.remove(profile.id) > 0) {
+        ++m_websiteStatusesRevision;
+        Q_EMIT websiteStatusesChanged();
+    }
 }
 
 // MARK: Release notes

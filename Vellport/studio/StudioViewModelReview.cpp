@@ -120,10 +120,20 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     setReleaseReviewPhase(sourceAndWebsitePhase);
     race->phase = ReleaseReviewFindings::Phase::sourceAndWebsite;
     auto sourceReading = readAppSource(profile);
+    std::optional<QCoro::Task<std::optional<WebsiteRepositoryStatus>>> websiteReading;
+    if (!skipped && profile.webDeploy.gitCommitAndPush && websiteRepositoryExists(profile))
+        websiteReading = readWebsiteStatus(profile);
     const AppSourceReading source = co_await sourceReading;
+    std::optional<WebsiteRepositoryStatus> website;
+    if (websiteReading)
+        website = co_await *websiteReading;
     if (!self)
         co_return;
     race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection};
+    if (website) {
+        race->findings.website = ReleaseReviewFindings::Website {
+            website->publishingBranch, website->blocker, website->changedFileCount, website->excludedCommitCount};
+    }
     if (!race->ended)
         setPreFlightSource(source.status, source.branches, source.selection);
     race->end(true);
@@ -150,6 +160,12 @@ QCoro::Task<void> StudioViewModel::skipWebsitePublishingForRelease(ProjectProfil
         co_return;
     setWebsiteRecoveryRunning(true);
     setSkippedWebsiteProfileID(m_skippedWebsiteProfileID == profile.id ? std::nullopt : std::optional(profile.id));
+    auto reviewing = reviewAfterRecovery(profile);
+    co_await reviewing;
+}
+
+QCoro::Task<void> StudioViewModel::reviewAfterRecovery(ProjectProfile profile)
+{
     QPointer<StudioViewModel> self(this);
     auto checking = runReviewChecks(profile);
     const ReleasePreFlightCheck check = co_await checking;
@@ -157,6 +173,30 @@ QCoro::Task<void> StudioViewModel::skipWebsitePublishingForRelease(ProjectProfil
         co_return;
     setPreFlightCheck(check);
     setWebsiteRecoveryRunning(false);
+}
+
+QCoro::Task<void> StudioViewModel::reviewWebsiteChanges(ProjectProfile profile)
+{
+    auto loading = m_websiteChangeReview->load(profile.webDeploy);
+    co_await loading;
+}
+
+QCoro::Task<void> StudioViewModel::commitWebsiteChanges(ProjectProfile profile)
+{
+    if (m_isWebsiteRecoveryRunning)
+        co_return;
+    setWebsiteRecoveryRunning(true);
+    QPointer<StudioViewModel> self(this);
+    auto committing = m_websiteChangeReview->commit(profile.webDeploy);
+    co_await committing;
+    if (!self)
+        co_return;
+    auto refreshing = refreshWebsiteStatus(profile);
+    co_await refreshing;
+    if (!self)
+        co_return;
+    auto reviewing = reviewAfterRecovery(profile);
+    co_await reviewing;
 }
 
 void StudioViewModel::setStartReleaseError(const QString &error)

@@ -1,13 +1,16 @@
 // The release-log console under a burst: 100,000 tool lines posted from four worker threads while the console is
 // shown, reaching it through the pipeline's log as a running release streams it (drained every 0.1 seconds,
 // at most the newest 2,000 lines kept). A turning square keeps the window drawing frames; reports the longest
-// frame (time between two drawn frames), the longest stall of a 1 ms heartbeat on the main thread, the rows the
-// console holds and the resident memory it grew by. Reference, in the same run: the same burst shown the naive
-// way, as one big text that every batch is appended to. `--quick` posts 2,000 lines only to prove it works.
+// frame (the main thread's work from the frame's update request, through laying out the list, to the frame's end),
+// the longest time between two frames (which the render loop paces at the screen's refresh), the longest stall of
+// a 1 ms heartbeat on the main thread, the rows the console holds and the resident memory it grew by. Reference, in the
+// same run: the same burst shown the naive way, as one big text that every batch is appended to. `--quick` posts 2,000
+// lines only to prove it works.
 
 #include "pipeline/PipelineManager.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -72,11 +75,33 @@ Window {
     Rectangle { width: 12; height: 12; color: "red"; RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite } }
 })";
 
+// Starts a frame's clock when the window is asked for the frame, before its items are polished and laid out.
+class FrameStart : public QObject
+{
+public:
+    explicit FrameStart(QElapsedTimer &clock)
+        : m_clock(clock)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            m_clock.restart();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer &m_clock;
+};
+
 struct Figures
 {
+    // From the frame's update request to its end: polishing, laying out, synchronising and drawing.
     double longestFrameMs = 0;
-    // Within frames: drawing the items (synchronising and rendering the scene).
-    double longestDrawMs = 0;
+    // Between two drawn frames, paced by the render loop.
+    double longestIntervalMs = 0;
     int frames = 0;
     double longestStallMs = 0;
     qint64 rssGrowthKiB = 0;
@@ -84,7 +109,8 @@ struct Figures
     double burstMs = 0;
 };
 
-Figures runBurst(int lines, bool bigText)
+// `spreadMs` above zero spreads each writer's lines evenly over that time instead of posting them at once.
+Figures runBurst(int lines, bool bigText, int spreadMs = 0)
 {
     QTemporaryDir folder;
     PipelineEnvironment environment;
@@ -142,17 +168,17 @@ Figures runBurst(int lines, bool bigText)
     QElapsedTimer sinceFrame;
     sinceFrame.start();
     const auto frameConnection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        figures.longestFrameMs = std::max(figures.longestFrameMs, double(sinceFrame.nsecsElapsed()) / 1e6);
+        figures.longestIntervalMs = std::max(figures.longestIntervalMs, double(sinceFrame.nsecsElapsed()) / 1e6);
         ++figures.frames;
         sinceFrame.restart();
     });
-    QElapsedTimer phase;
-    phase.start();
-    const auto synchronizing = QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window, [&] { phase.restart(); }, Qt::DirectConnection);
-    const auto rendered = QObject::connect(
-        window, &QQuickWindow::afterRendering, window,
-        [&] { figures.longestDrawMs = std::max(figures.longestDrawMs, double(phase.nsecsElapsed()) / 1e6); },
+    QElapsedTimer frameWork;
+    frameWork.start();
+    FrameStart frameStart(frameWork);
+    window->installEventFilter(&frameStart);
+    const auto frameEnd = QObject::connect(
+        window, &QQuickWindow::afterFrameEnd, window,
+        [&] { figures.longestFrameMs = std::max(figures.longestFrameMs, double(frameWork.nsecsElapsed()) / 1e6); },
         Qt::DirectConnection);
     QElapsedTimer sinceBeat;
     QTimer heartbeat;
@@ -167,10 +193,20 @@ Figures runBurst(int lines, bool bigText)
     std::atomic<int> finished {0};
     std::vector<QThread *> writers;
     for (int t = 0; t < threads; ++t) {
-        writers.push_back(QThread::create([inbox, t, lines, &finished] {
+        writers.push_back(QThread::create([inbox, t, lines, spreadMs, &finished] {
             const auto post = inbox->callback();
-            for (int i = 0; i < lines / threads; ++i)
+            const int count = lines / threads;
+            QElapsedTimer since;
+            since.start();
+            for (int i = 0; i < count; ++i) {
                 post(toolLine(t, i));
+                // A tool's output over time: every 100 lines wait for their share of the spread.
+                if (spreadMs > 0 && i % 100 == 99) {
+                    const qint64 due = qint64(spreadMs) * (i + 1) / count;
+                    if (due > since.elapsed())
+                        QThread::msleep(static_cast<unsigned long>(due - since.elapsed()));
+                }
+            }
             ++finished;
         }));
     }
@@ -195,8 +231,9 @@ Figures runBurst(int lines, bool bigText)
         writer->start();
     loop.exec();
     manager.stopLogStreaming();
-    for (const auto &connection : {frameConnection, synchronizing, rendered})
+    for (const auto &connection : {frameConnection, frameEnd})
         QObject::disconnect(connection);
+    window->removeEventFilter(&frameStart);
     for (QThread *writer : writers) {
         writer->wait();
         delete writer;
@@ -215,7 +252,8 @@ void print(const char *title, const Figures &figures)
     std::printf("  %s\n", title);
     std::printf("    longest frame:             %8.1f ms over %d frames (goal: at most 16 ms)\n",
         figures.longestFrameMs, figures.frames);
-    std::printf("    of which drawing:          %8.1f ms at most\n", figures.longestDrawMs);
+    std::printf("    longest between frames:    %8.1f ms (the render loop paces frames at the refresh)\n",
+        figures.longestIntervalMs);
     std::printf("    longest main-thread stall: %8.1f ms (1 ms heartbeat)\n", figures.longestStallMs);
     std::printf("    resident memory growth:    %8lld KiB\n", qlonglong(figures.rssGrowthKiB));
     if (figures.rows >= 0)
@@ -235,12 +273,19 @@ int main(int argc, char **argv)
 
     const Figures idle = runBurst(0, false);
     const Figures console = runBurst(lines, false);
+    const Figures stream = runBurst(lines, false, quick ? 200 : 3000);
     const Figures reference = runBurst(quick ? 2000 : 20000, true);
 
     std::printf("Release-log console: %d lines from 4 threads in one burst while the console is shown "
                 "(posted in %.1f ms)\n",
         lines, console.burstMs);
     print("the console (a list over the pipeline's newest 2,000 lines):", console);
+    const QByteArray streamTitle
+        = QStringLiteral("the console, the same lines spread over %1 s (the list at its cap, a batch "
+                         "replacing its oldest lines):")
+              .arg(quick ? 0.2 : 3.0)
+              .toUtf8();
+    print(streamTitle.constData(), stream);
     print("the same window with no lines arriving (what the machine allows):", idle);
     const QByteArray referenceTitle
         = QStringLiteral("reference: %1 lines appended to one big text as each batch arrives:")
@@ -251,9 +296,11 @@ int main(int argc, char **argv)
         std::printf("  !! no frame was drawn\n");
         return 1;
     }
+    const double longestFrame = std::max(console.longestFrameMs, stream.longestFrameMs);
+    const bool bounded = console.rows >= 0 && console.rows <= 2000 && stream.rows >= 0 && stream.rows <= 2000;
     std::printf("  frame goal (16 ms): %s; memory bounded by the 2,000-line cap: %s\n",
-        console.longestFrameMs <= 16.0 ? "met" : "missed on this machine (see the idle window beside it)",
-        console.rows >= 0 && console.rows <= 2000 ? "yes" : "NO");
+        longestFrame <= 16.0 ? "met" : "missed on this machine (see the idle window beside it)",
+        bounded ? "yes" : "NO");
     // Frame times follow the machine's load; what must hold everywhere is the bounded list.
-    return console.rows >= 0 && console.rows <= 2000 ? 0 : 1;
+    return bounded ? 0 : 1;
 }

@@ -129,6 +129,31 @@ public:
             feedPath, appName, version, build, downloadURL, notesURL, signature, length, minimumSystemVersion);
         insideMs += double(clock.nsecsElapsed()) / 1e6;
     }
+    QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
+        WebDeployConfig config, CancellationToken cancel) override
+    {
+        auto call = m_inner->prepareWebsiteCheckout(config, cancel);
+        co_return co_await timed(std::move(call));
+    }
+    void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        m_inner->removeWebsiteCheckout(checkout);
+        insideMs += double(clock.nsecsElapsed()) / 1e6;
+    }
+    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->publishGitHubRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
+        co_await timed(std::move(call));
+    }
+    QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override
+    {
+        auto call = m_inner->deploy(config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel);
+        co_return co_await timed(std::move(call));
+    }
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override
     {
         QElapsedTimer clock;
@@ -184,10 +209,13 @@ Release runRelease(const QString &project, ProjectProfile profile, std::shared_p
         co_await manager.runPipeline(project, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
             QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), profile);
         release.totalMs = double(clock.nsecsElapsed()) / 1e6;
+        // The log file's last writes end before its folder goes.
+        auto written = manager.logText();
+        co_await written;
         loop.quit();
     };
     auto task = running();
-    if (release.totalMs == 0)
+    if (!task.isReady())
         loop.exec();
     release.completed = manager.completedManifest().has_value();
     if (!release.completed)
@@ -200,6 +228,29 @@ ProjectProfile profileFor(const QString &folder)
 {
     ProjectProfile profile = ProjectProfile::forNewApp(
         QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), folder + QStringLiteral("/output"));
+    return profile;
+}
+
+// All six stages: the feed is signed into the website's clone and the release is pushed (by the fakes).
+ProjectProfile publishingProfile(const QString &folder, FakeReleaseEngines &engines)
+{
+    const QString base = QStringLiteral("https://orbit.example.org/downloads/");
+    ProjectProfile profile = profileFor(folder);
+    profile.notarization.enabled = true;
+    profile.sparkle.appcastPath = folder + QStringLiteral("/site/downloads/appcast.xml");
+    profile.sparkle.downloadURLPattern = base + QStringLiteral("{dmg}");
+    profile.webDeploy.websiteRepoPath = folder + QStringLiteral("/site");
+    profile.webDeploy.gitCommitAndPush = true;
+    profile.githubRelease.enabled = true;
+    engines.app.sparkleFeedURL = base + QStringLiteral("appcast.xml");
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = engines.websiteCheckoutFolder();
+    delivery.appcastURL = engines.websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(base + QStringLiteral("appcast.xml"));
+    delivery.downloadBaseURL = base;
+    delivery.downloadURLPattern = base + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = base + QStringLiteral("{app}.md");
+    engines.delivery = delivery;
     return profile;
 }
 
@@ -219,7 +270,7 @@ int main(int argc, char **argv)
         const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
         QDir().mkpath(project);
         auto engines = std::make_shared<FakeReleaseEngines>(folder.filePath(QStringLiteral("work")));
-        instant.push_back(runRelease(project, profileFor(folder.path()), engines, nullptr).totalMs);
+        instant.push_back(runRelease(project, publishingProfile(folder.path(), *engines), engines, nullptr).totalMs);
     }
     std::sort(instant.begin(), instant.end());
 
@@ -243,7 +294,8 @@ int main(int argc, char **argv)
     const Release &median = tools[tools.size() / 2];
     const double outside = median.totalMs - median.insideMs;
     std::printf("Pipeline overhead of a whole release (preflight to record)\n");
-    std::printf("  engines answering at once:  median %7.2f ms, worst %7.2f ms over %d releases (goal: under 500 ms)\n",
+    std::printf("  engines answering at once, all six stages:  median %7.2f ms, worst %7.2f ms over %d releases (goal: "
+                "under 500 ms)\n",
         instantMedian, instant.back(), instantRuns);
     std::printf("  on the stand-in tools:      %7.2f ms outside the engines of %7.2f ms in all, median of %d "
                 "(goal: under 500 ms)\n",

@@ -1,10 +1,16 @@
 // Stages 4 to 6: notarization, the update feed and the deployment to the website and GitHub.
 
 #include "PipelineRun.h"
+#include "ReleaseFileNames.h"
+#include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
+#include "updates/ReleaseFeedValidator.h"
+#include "updates/SparkleEngine.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 
 namespace {
 
@@ -26,31 +32,204 @@ const QString kDevelopmentIdentity = QStringLiteral("Notarization skipped (Devel
 
 QCoro::Task<DeploymentArtifacts> PipelineManager::runDeploymentStages(PipelineRun &run, QString diskImage, AppInfo app)
 {
-    Q_UNUSED(app)
+    // What the clean-up needs, should this object be gone by then.
+    const std::shared_ptr<ReleaseEngines> engines = m_engines;
+    std::optional<WebsitePublishingCheckout> checkout;
     DeploymentArtifacts artifacts;
-    const qint64 measured = diskImageSize(diskImage);
-    updateStep(QStringLiteral("dmg"), StepStatus::succeeded,
-        fileName(diskImage) + QStringLiteral(" (") + QLocale().formattedDataSize(measured, 1, QLocale::DataSizeSIFormat)
-            + QLatin1Char(')'));
-    checkCancelled(run);
+    std::exception_ptr failure;
+    try {
+        const qint64 measured = diskImageSize(diskImage);
+        updateStep(QStringLiteral("dmg"), StepStatus::succeeded,
+            fileName(diskImage) + QStringLiteral(" (")
+                + QLocale().formattedDataSize(measured, 1, QLocale::DataSizeSIFormat) + QLatin1Char(')'));
+        checkCancelled(run);
 
-    auto notarizing = notarizationStage(run, diskImage);
-    artifacts.wasNotarized = co_await notarizing;
-    checkCancelled(run);
+        auto notarizing = notarizationStage(run, diskImage);
+        artifacts.wasNotarized = co_await notarizing;
+        checkCancelled(run);
 
-    artifacts.dmgSize = diskImageSize(diskImage);
+        artifacts.dmgSize = diskImageSize(diskImage);
+        auto feeding = feedStage(run, diskImage, app, artifacts, checkout);
+        const std::optional<ResolvedDeliveryConfig> delivery = co_await feeding;
+        checkCancelled(run);
+
+        auto deploying = deployStage(run, diskImage, app, delivery, artifacts);
+        co_await deploying;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The temporary clone of the publishing branch goes on every path.
+    if (checkout)
+        engines->removeWebsiteCheckout(*checkout);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return artifacts;
+}
+
+QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(PipelineRun &run, QString diskImage,
+    AppInfo app, DeploymentArtifacts &artifacts, std::optional<WebsitePublishingCheckout> &checkout)
+{
+    const ProjectProfile &profile = run.effectiveProfile;
     appendLog(QStringLiteral("\n[5/6] Sparkle Distribution Feed"));
     if (run.isLocalTestBuild()) {
+        // A test build stays on this Mac: no signature, no feed item, no website folder touched.
         appendLog(QStringLiteral("   \u21B7 Sparkle feed skipped (Local test build)"));
         updateStep(QStringLiteral("sparkle"), StepStatus::skipped, QStringLiteral("Local test build"));
+        co_return std::nullopt;
     }
-    checkCancelled(run);
+    updateStep(QStringLiteral("sparkle"), StepStatus::running, QStringLiteral("Resolving website & feed..."));
+
+    ProjectProfile resolving = profile;
+    if (profile.webDeploy.gitCommitAndPush && !profile.webDeploy.websiteRepoPath.isEmpty()) {
+        auto preparing = engine(m_engines->prepareWebsiteCheckout(profile.webDeploy, run.cancel));
+        checkout = co_await preparing;
+        const QString branch
+            = profile.webDeploy.gitBranch.isEmpty() ? QStringLiteral("main") : profile.webDeploy.gitBranch;
+        appendLog(QStringLiteral("   Success: Loaded website publishing branch '") + branch
+            + QStringLiteral("' without changing the local website checkout"));
+        resolving.webDeploy.websiteRepoPath = checkout->directory;
+    }
+    auto resolvingDelivery = engine(m_engines->resolveDelivery(resolving, logInbox()->callback(QStringLiteral("   "))));
+    const std::optional<ResolvedDeliveryConfig> delivery = co_await resolvingDelivery;
+
+    if (!delivery) {
+        if (!profile.sparkle.appcastPath.isEmpty()) {
+            throw makeVellportError(QStringLiteral("Sparkle updates are configured, but Vellport could not find the "
+                                                   "website repository to publish the appcast and DMG."),
+                404);
+        }
+        appendLog(QStringLiteral("   \u21B7 Sparkle feed skipped (No website repository configured)"));
+        updateStep(QStringLiteral("sparkle"), StepStatus::skipped, QStringLiteral("No website repo found"));
+        co_return std::nullopt;
+    }
+    if (!profile.sparkle.appcastPath.isEmpty()) {
+        const QString expected
+            = QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+        const QString resolved = delivery->publicAppcastURL.toString();
+        if (expected != resolved) {
+            throw makeVellportError(QStringLiteral("The Sparkle feed URL embedded in this app (") + expected
+                + QStringLiteral(") does not match the appcast Vellport will deploy (") + resolved
+                + QStringLiteral("). Sync the website URL with the Sparkle URL pattern before releasing."));
+        }
+        if (!profile.webDeploy.gitCommitAndPush) {
+            throw makeVellportError(QStringLiteral(
+                "Sparkle updates are configured, but automatic website publishing is off. Enable Git commit and push "
+                "so Vellport can publish and verify the appcast, or distribute the release manually."));
+        }
+    }
+
+    // The key whose public half the archive put into the app.
+    auto signing = engine(m_engines->signUpdate(
+        diskImage, updateSigningKeyPath(profile), run.buildURL, logInbox()->callback(), run.cancel));
+    const SparkleSignResult signature = co_await signing;
+    m_engines->insertAppcastItem(delivery->appcastURL, profile.appName, app.version, app.build,
+        releaseDownloadAddress(delivery->downloadURLPattern, profile.appName),
+        releaseNotesAddress(delivery->releaseNotesURLPattern, profile.appName), signature.signature, signature.length,
+        SparkleEngine::maxVersion(profile.sparkle.minimumSystemVersion, app.minimumOSVersion));
+    appendLog(QStringLiteral("   Success: Sparkle appcast.xml updated for v") + app.version + QStringLiteral(" (Build ")
+        + app.build + QLatin1Char(')'));
+    updateStep(
+        QStringLiteral("sparkle"), StepStatus::succeeded, QStringLiteral("Signed (v") + app.version + QLatin1Char(')'));
+    artifacts.sparkleSignature = signature.signature;
+    co_return delivery;
+}
+
+QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskImage, AppInfo app,
+    std::optional<ResolvedDeliveryConfig> delivery, DeploymentArtifacts &artifacts)
+{
+    const ProjectProfile &profile = run.effectiveProfile;
     appendLog(QStringLiteral("\n[6/6] Deploying Release"));
     if (run.isLocalTestBuild()) {
         appendLog(QStringLiteral("   \u21B7 Website deployment skipped (Local test build)"));
         updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Local test build"));
+        co_return;
     }
-    co_return artifacts;
+
+    if (profile.githubRelease.enabled) {
+        appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
+        std::exception_ptr failure;
+        try {
+            auto publishing = engine(m_engines->publishGitHubRelease(profile.githubRelease, diskImage, profile.appName,
+                app.version, run.notesText, logInbox()->callback(QStringLiteral("   ")), run.cancel));
+            co_await publishing;
+            artifacts.githubPublicationSucceeded = true;
+        } catch (const CancellationError &) {
+            throw CancellationError();
+        } catch (const PipelineManagerGone &) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A failed mirror on GitHub does not stop the release.
+        if (failure) {
+            appendLog(QStringLiteral("   GitHub publication failed: ") + describePipelineError(failure), true);
+            artifacts.githubPublicationSucceeded = false;
+        }
+    }
+
+    if (!delivery) {
+        appendLog(QStringLiteral("   \u21B7 Website deployment skipped"));
+        updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("No website repo found"));
+        co_return;
+    }
+    updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Syncing website & appcast..."));
+    const QString download = releaseDownloadAddress(delivery->downloadURLPattern, profile.appName);
+    WebDeployConfig deployConfig = profile.webDeploy;
+    deployConfig.websiteRepoPath = delivery->websiteRepoURL;
+
+    std::optional<QByteArray> icon;
+    const QImage image = m_engines->resolveIcon(profile.sourceProjectPath, profile.appName, profile.outputDirectory);
+    if (!image.isNull()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") && !png.isEmpty())
+            icon = png;
+    }
+
+    if (!artifacts.sparkleSignature)
+        throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
+    // The feed file the stage has just changed must carry exactly this release before anything is pushed.
+    QString reason;
+    const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
+    if (!feed) {
+        throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
+            + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
+    }
+    ReleaseFeedValidator::requireMatchingItem(
+        *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
+
+    // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
+    const QPointer<PipelineManager> self(this);
+    auto deployerLog = [self](const QString &line) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, line] {
+                if (self)
+                    self->appendLog(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
+            },
+            Qt::QueuedConnection);
+    };
+    auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
+        run.notesText, icon, deployerLog, run.cancel));
+    const bool pushed = co_await deploying;
+    if (!pushed) {
+        updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Website not pushed"));
+        co_return;
+    }
+    const QUrl downloadURL(download, QUrl::StrictMode);
+    if (!downloadURL.isValid() || downloadURL.scheme().isEmpty()) {
+        throw makeVellportError(QStringLiteral(
+            "Website files were pushed, but Vellport could not track the live release URL or signature."));
+    }
+    WebsitePublication publication;
+    publication.state = WebsitePublicationState::pending;
+    publication.feedURL = delivery->publicAppcastURL;
+    publication.downloadURL = downloadURL;
+    publication.expectedSignature = *artifacts.sparkleSignature;
+    publication.expectedSize = artifacts.dmgSize;
+    publication.pushedAt = m_environment.clock->now();
+    artifacts.websitePublication = publication;
+    updateStep(QStringLiteral("deploy"), StepStatus::succeeded, QStringLiteral("Uploaded; website publishing"));
 }
 
 QCoro::Task<bool> PipelineManager::notarizationStage(PipelineRun &run, QString diskImage)

@@ -204,6 +204,10 @@ private:
     QCoro::Task<QString> buildDiskImage(PipelineRun &run, QString appURL);
     QCoro::Task<DeploymentArtifacts> runDeploymentStages(PipelineRun &run, QString diskImage, AppInfo app);
     QCoro::Task<bool> notarizationStage(PipelineRun &run, QString diskImage);
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> feedStage(PipelineRun &run, QString diskImage, AppInfo app,
+        DeploymentArtifacts &artifacts, std::optional<WebsitePublishingCheckout> &checkout);
+    QCoro::Task<void> deployStage(PipelineRun &run, QString diskImage, AppInfo app,
+        std::optional<ResolvedDeliveryConfig> delivery, DeploymentArtifacts &artifacts);
     void completeRun(
         PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts);
     void failRun(PipelineRun &run, std::exception_ptr error);

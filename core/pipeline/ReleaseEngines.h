@@ -7,6 +7,7 @@
 #include "diskimage/DMGBuildOptions.h"
 #include "foundation/Cancellation.h"
 #include "profiles/ProjectProfile.h"
+#include "publishing/WebsitePublishingCheckout.h"
 #include "tools/AppInfo.h"
 #include "tools/AppSourceCheckout.h"
 #include "tools/AppSourceStatus.h"
@@ -78,6 +79,21 @@ public:
     // Adds the release's item to the local feed file and checks it.
     virtual void insertAppcastItem(QString feedPath, QString appName, QString version, QString build,
         QString downloadURL, QString notesURL, QString signature, QString length, QString minimumSystemVersion)
+        = 0;
+
+    // A temporary clone of the website's publishing branch, and its removal (never fails).
+    virtual QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
+        WebDeployConfig config, CancellationToken cancel)
+        = 0;
+    virtual void removeWebsiteCheckout(WebsitePublishingCheckout checkout) = 0;
+    // A GitHub release of the version with the disk image; returns at once when the configuration is off.
+    virtual QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel)
+        = 0;
+    // Writes the release into the website folder of `config` and, with commit and push on, pushes it; true when
+    // it was pushed.
+    virtual QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version,
+        QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel)
         = 0;
 
     // The app's icon for the website; a null image when none is found.

@@ -1,5 +1,6 @@
 #include "SystemReleaseEngines.h"
 
+#include "foundation/SharedNetworkSession.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
@@ -20,7 +21,8 @@ SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory)
     , feedValidator(ProcessRunner(), this->homeDirectory)
     , sparkleResolver(ProcessRunner(), this->homeDirectory)
     , sparkleEngine(ProcessRunner(), this->homeDirectory)
-    , m_session(std::make_unique<QNetworkAccessManager>())
+    , webDeployer(
+          ProcessRunner(), WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), this->homeDirectory))
 {
 }
 
@@ -52,7 +54,7 @@ QCoro::Task<QList<SigningCertificate>> SystemReleaseEngines::scanCertificates(Ca
 
 QCoro::Task<QStringList> SystemReleaseEngines::publishedFeeds(ProjectProfile profile)
 {
-    auto reading = feedValidator.publishedFeeds(profile, m_session.get());
+    auto reading = feedValidator.publishedFeeds(profile, sharedNetworkSession());
     co_return co_await reading;
 }
 
@@ -156,6 +158,36 @@ QCoro::Task<void> SystemReleaseEngines::notarize(
 {
     auto notarizing = notarizer.notarize(diskImage, keychainProfile, log, cancel);
     co_await notarizing;
+}
+
+QCoro::Task<WebsitePublishingCheckout> SystemReleaseEngines::prepareWebsiteCheckout(
+    WebDeployConfig config, CancellationToken cancel)
+{
+    WebsitePublishingCheckout::Options options;
+    options.homeDirectory = homeDirectory;
+    options.cancel = cancel;
+    auto cloning = WebsitePublishingCheckout::create(config, options);
+    co_return co_await cloning;
+}
+
+void SystemReleaseEngines::removeWebsiteCheckout(WebsitePublishingCheckout checkout)
+{
+    checkout.cleanUp();
+}
+
+QCoro::Task<void> SystemReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
+    QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
+{
+    auto publishing = githubEngine.createRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
+    co_await publishing;
+}
+
+QCoro::Task<bool> SystemReleaseEngines::deploy(WebDeployConfig config, QString diskImage, QString appName,
+    QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log,
+    CancellationToken cancel)
+{
+    auto deploying = webDeployer.deploy(config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel);
+    co_return co_await deploying;
 }
 
 QImage SystemReleaseEngines::resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory)

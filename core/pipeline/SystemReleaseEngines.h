@@ -4,6 +4,8 @@
 
 #include "ReleaseEngines.h"
 #include "diskimage/DMGBuilder.h"
+#include "publishing/GitHubReleaseEngine.h"
+#include "publishing/WebDeployer.h"
 #include "tools/AppIconResolver.h"
 #include "tools/AppInspector.h"
 #include "tools/CertificateScanner.h"
@@ -15,14 +17,11 @@
 #include "updates/SparkleEngine.h"
 #include "updates/XcodeProjectConfigurator.h"
 
-#include <QNetworkAccessManager>
-#include <memory>
-
 class SystemReleaseEngines : public ReleaseEngines
 {
 public:
-    // `homeDirectory` empty: the user's home folder ("~" in the profile's paths). Construct on the main thread:
-    // the feed checks' HTTP session belongs to it.
+    // `homeDirectory` empty: the user's home folder ("~" in the profile's paths). The feed checks and the deployer
+    // use the process's shared HTTP session: call them on the main thread.
     explicit SystemReleaseEngines(QString homeDirectory = {});
 
     QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override;
@@ -53,6 +52,14 @@ public:
     void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
         QString notesURL, QString signature, QString length, QString minimumSystemVersion) override;
 
+    QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
+        WebDeployConfig config, CancellationToken cancel) override;
+    void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
+    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override;
+
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 
     QString homeDirectory;
@@ -67,7 +74,6 @@ public:
     XcodeProjectConfigurator projectConfigurator;
     SparkleAutoResolver sparkleResolver;
     SparkleEngine sparkleEngine;
-
-private:
-    std::unique_ptr<QNetworkAccessManager> m_session;
+    GitHubReleaseEngine githubEngine;
+    WebDeployer webDeployer;
 };

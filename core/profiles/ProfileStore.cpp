@@ -7,6 +7,7 @@
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/WebsitePublicationProbe.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -368,7 +369,7 @@ ProjectProfile ProfileStore::importProject(
             if (const auto folder = discoverWebsiteFolder(profile.outputDirectory, appName, projectPath)) {
                 profile.webDeploy.websiteRepoPath = *folder;
                 profile.webDeploy.gitCommitAndPush = true;
-                const QString appcast = joinPath(*folder, QStringLiteral("downloads/appcast.xml"));
+                const QString appcast = joinPath(*folder, websiteAppcastPath(profile.webDeploy));
                 if (QFileInfo::exists(appcast))
                     profile.sparkle.appcastPath = appcast;
             }
@@ -383,7 +384,7 @@ ProjectProfile ProfileStore::importProject(
     profile.webDeploy.websiteRepoPath = folder.value_or(QString());
     profile.webDeploy.gitCommitAndPush = true;
     if (folder) {
-        const QString appcast = joinPath(*folder, QStringLiteral("downloads/appcast.xml"));
+        const QString appcast = joinPath(*folder, websiteAppcastPath(profile.webDeploy));
         if (QFileInfo::exists(appcast))
             profile.sparkle.appcastPath = appcast;
     }

@@ -3,10 +3,10 @@
 #include "GitCredentialHelper.h"
 #include "GitHubCLIInstaller.h"
 #include "GitHubService.h"
-#include "GitInvocation.h"
 #include "ProcessAttempt.h"
 #include "WebsiteTemplateGenerator.h"
 #include "tools/AppIconResolver.h"
+#include "tools/GitInvocation.h"
 
 #include <QBuffer>
 #include <QDir>

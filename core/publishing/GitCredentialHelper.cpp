@@ -1,9 +1,9 @@
 #include "GitCredentialHelper.h"
 
-#include "GitInvocation.h"
 #include "ProcessAttempt.h"
 #include "PublishingInputs.h"
 #include "SystemGitCommandRunner.h"
+#include "tools/GitInvocation.h"
 
 #include <array>
 

@@ -2,6 +2,7 @@
 
 #include "NetworkReplies.h"
 #include "foundation/Utf8Text.h"
+#include "updates/FeedDownload.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <QCoroNetworkReply>
@@ -50,14 +51,18 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
     if (!manifest.websitePublication || !m_session)
         co_return false;
     const WebsitePublication publication = *manifest.websitePublication;
-    ReplyHandle reply(m_session->get(freshRequest(publication.feedURL)));
-    // Awaited through named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-    auto feedFinished = qCoro(reply.get()).waitForFinished();
-    co_await feedFinished;
-    const auto status = httpStatus(reply.get());
-    if (reply->error() != QNetworkReply::NoError || !status || *status < 200 || *status > 299)
+    // The feed comes through the capped download: a server that answers without end cannot fill memory.
+    FeedResponse feed;
+    try {
+        // Awaited through named locals: g++ 12 destroys temporaries inside a co_await expression twice.
+        auto fetching = FeedDownload::get(m_session, publication.feedURL, std::chrono::seconds(10));
+        feed = co_await fetching;
+    } catch (const VellportError &) {
         co_return false;
-    const std::optional<QString> text = decodeUtf8Strictly(reply->readAll());
+    }
+    if (!feed.status || *feed.status < 200 || *feed.status > 299)
+        co_return false;
+    const std::optional<QString> text = decodeUtf8Strictly(feed.body);
     if (!text)
         co_return false;
     try {

@@ -1,6 +1,6 @@
 #include "SystemGitCommandRunner.h"
 
-#include "GitInvocation.h"
+#include "tools/GitInvocation.h"
 
 QCoro::Task<ProcessResult> SystemGitCommandRunner::run(QStringList arguments, QString directory) const
 {

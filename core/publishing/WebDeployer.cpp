@@ -1,7 +1,6 @@
 #include "WebDeployer.h"
 
 #include "GitCredentialHelper.h"
-#include "GitInvocation.h"
 #include "NetworkReplies.h"
 #include "ProcessAttempt.h"
 #include "PublicationLiveCheck.h"
@@ -9,6 +8,7 @@
 #include "WebsiteTemplateGenerator.h"
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/Utf8Text.h"
+#include "tools/GitInvocation.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
 

@@ -1,12 +1,12 @@
 #include "WebsitePublishingCheckout.h"
 
 #include "GitCredentialHelper.h"
-#include "GitInvocation.h"
 #include "PublishingInputs.h"
 #include "SystemGitCommandRunner.h"
 #include "WebsiteRepositoryInspector.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "tools/GitInvocation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "AppSourceCheckout.h"
 
+#include "GitInvocation.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kGit = QStringLiteral("git");
+const QString kGit = GitInvocation::command;
 
 // Links are followed: a project that links to nothing is not there to build.
 bool exists(const QString &path)
@@ -18,11 +19,11 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-// Git's answers here are a line at most, and the rest of its output only explains a failure.
+// Git's answers here are a line at most, and the rest of its output only explains a failure. A submodule that
+// wants a password fails at once instead of waiting on a prompt nobody sees.
 ProcessRunOptions inFolder(const QString &folder)
 {
-    ProcessRunOptions options;
-    options.currentDirectory = folder;
+    ProcessRunOptions options = GitInvocation::options(folder);
     options.captureLimit = ProcessRunner::diagnosticCaptureLimit;
     return options;
 }

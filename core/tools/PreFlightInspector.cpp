@@ -1,10 +1,12 @@
 #include "PreFlightInspector.h"
 
-#include "foundation/Utf8Text.h"
-#include "TextLines.h"
+#include "GitInvocation.h"
 #include "ProjectFinder.h"
+#include "TextLines.h"
+#include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/GitCredentialHelper.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -141,12 +143,16 @@ PreFlightCheckItem websiteMissingItem(const QString &website)
         false, false, QStringLiteral("Relocate or re-configure the website repository in Distribution settings.")};
 }
 
-PreFlightCheckItem feedItem(const QString &website)
+// The feed where the deployer writes it: below the profile's downloads folder.
+PreFlightCheckItem feedItem(const QString &website, const WebDeployConfig &deployment)
 {
-    const bool hasFeed = existsAt(QDir(website).filePath(QStringLiteral("downloads/appcast.xml")));
+    const QString feed = websiteAppcastPath(deployment);
+    const bool hasFeed = existsAt(QDir(website).filePath(feed));
     return {QStringLiteral("website_appcast"), QStringLiteral("Website Sparkle Feed (appcast.xml)"),
-        hasFeed ? QStringLiteral("Found downloads/appcast.xml") : QStringLiteral("Missing downloads/appcast.xml in website repo"),
-        hasFeed, true, QStringLiteral("Click '⚡ 1-Click Auto-Setup' to generate the downloads directory and appcast feed.")};
+        hasFeed ? QStringLiteral("Found ") + feed
+                : QStringLiteral("Missing ") + feed + QStringLiteral(" in website repo"),
+        hasFeed, true,
+        QStringLiteral("Click '⚡ 1-Click Auto-Setup' to generate the downloads directory and appcast feed.")};
 }
 
 // `listed`: the bounded "ls-remote", or nothing when it could not start or timed out.
@@ -177,8 +183,7 @@ ProcessRunOptions inFolder(const QString &folder)
 // Git may ask for credentials: prompts are off and the run is bounded.
 ProcessRunOptions remoteCheckIn(const QString &folder)
 {
-    ProcessRunOptions options = inFolder(folder);
-    options.environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    ProcessRunOptions options = GitInvocation::options(folder);
     options.timeout = PreFlightInspector::remoteCheckTimeout;
     return options;
 }
@@ -192,7 +197,7 @@ PreFlightInspector::PreFlightInspector(ProcessRunner runner, QString homeDirecto
 }
 
 QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
-    std::optional<QString> projectURL, std::optional<QString> websiteRepoURL) const
+    std::optional<QString> projectURL, std::optional<QString> websiteRepoURL, QString downloadsRelativePath) const
 {
     PreFlightReport report;
 
@@ -227,7 +232,9 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
         report.items.append(websiteMissingItem(website));
         co_return report;
     }
-    report.items.append(feedItem(website));
+    WebDeployConfig deployment;
+    deployment.downloadsRelativePath = downloadsRelativePath;
+    report.items.append(feedItem(website, deployment));
 
     const ProcessRunOptions inWebsite = inFolder(website);
     const QStringList remoteCommand = commandLine("git", "remote");

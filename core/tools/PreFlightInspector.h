@@ -16,7 +16,9 @@ public:
     // `homeDirectory` empty: the user's home folder (for "~/.sparkle/ed25519_priv").
     explicit PreFlightInspector(ProcessRunner runner = ProcessRunner(), QString homeDirectory = {});
 
-    QCoro::Task<PreFlightReport> inspect(std::optional<QString> projectURL, std::optional<QString> websiteRepoURL) const;
+    // `downloadsRelativePath`: the profile's downloads folder inside the website, where its feed is looked for.
+    QCoro::Task<PreFlightReport> inspect(std::optional<QString> projectURL, std::optional<QString> websiteRepoURL,
+        QString downloadsRelativePath = QStringLiteral("downloads")) const;
 
     // The limit on asking the website's remote, which may hang on a network or a credential prompt.
     static constexpr double remoteCheckTimeout = 5.0;

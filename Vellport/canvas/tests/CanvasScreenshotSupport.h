@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override { QGuiApplication::setPalette(QPalette()); }
 
+public:
     // Loads the window, grabs its first frame and saves it as "<name>-light.png" or "<name>-dark.png".
     // `afterLoad` runs once the window has shown its first frame; the picture is the frame after it.
     QImage shoot(const QString &name, const QByteArray &qml, const QVariantMap &properties = {},
@@ -105,6 +106,7 @@ protected:
         return frame;
     }
 
+protected:
     static bool isVaried(const QImage &frame)
     {
         if (frame.isNull())

@@ -96,6 +96,30 @@ Window {
         {{QStringLiteral("store"), QVariant::fromValue(&store)}});
 }
 
+namespace {
+
+// The history sheet of one app of the store, on the canvas background.
+void shootHistory(CanvasScreenshots &fixture, const QString &name, ProfileStore &store, const QUuid &profileID,
+    const std::function<void()> &afterLoad = {})
+{
+    fixture.shoot(name, R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property ProfileStore store
+    required property string profileID
+    width: 820; height: 560; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    StudioHistorySheet { profileStore: root.store; profileID: root.profileID }
+})",
+        {{QStringLiteral("store"), QVariant::fromValue(&store)},
+            {QStringLiteral("profileID"), profileID.toString(QUuid::WithoutBraces)}},
+        afterLoad);
+}
+
+} // namespace
+
 TEST_P(CanvasScreenshots, HistorySheet)
 {
     ProjectProfile notes = makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes"));
@@ -112,20 +136,8 @@ TEST_P(CanvasScreenshots, HistorySheet)
         makeRelease(QStringLiteral("Notes"), QStringLiteral("1.9.1"), QStringLiteral("191"), 760000000)});
     GatedProbe probe;
     ProfileStore store(QList<ProjectProfile> {notes}, probe.environment());
-    shoot(QStringLiteral("history-sheet"), R"(
-import QtQuick
-import Vellport.Canvas
-Window {
-    id: root
-    required property ProfileStore store
-    required property string profileID
-    width: 820; height: 560; visible: true
-    color: StudioDesignTokens.surfaceCanvasBackground
-    StudioHistorySheet { profileStore: root.store; profileID: root.profileID }
-})",
-        {{QStringLiteral("store"), QVariant::fromValue(&store)},
-            {QStringLiteral("profileID"), notes.id.toString(QUuid::WithoutBraces)}},
-        // "Check now" on the release that needs attention: a spinner takes the button's place.
+    // "Check now" on the release that needs attention: a spinner takes the button's place.
+    shootHistory(*this, QStringLiteral("history-sheet"), store, notes.id,
         [&] { store.recheckPublication(notes.id, newest.id()); });
 }
 
@@ -133,19 +145,7 @@ TEST_P(CanvasScreenshots, HistorySheetWithoutReleases)
 {
     ProjectProfile notes = makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes"));
     ProfileStore store(QList<ProjectProfile> {notes});
-    shoot(QStringLiteral("history-sheet-empty"), R"(
-import QtQuick
-import Vellport.Canvas
-Window {
-    id: root
-    required property ProfileStore store
-    required property string profileID
-    width: 820; height: 560; visible: true
-    color: StudioDesignTokens.surfaceCanvasBackground
-    StudioHistorySheet { profileStore: root.store; profileID: root.profileID }
-})",
-        {{QStringLiteral("store"), QVariant::fromValue(&store)},
-            {QStringLiteral("profileID"), notes.id.toString(QUuid::WithoutBraces)}});
+    shootHistory(*this, QStringLiteral("history-sheet-empty"), store, notes.id);
 }
 
 TEST_P(CanvasScreenshots, UnlinkedProject)

@@ -2,10 +2,13 @@
 #include "CanvasTestSupport.h"
 #include "StudioConsoleLogModel.h"
 #include "StudioConsoleViewModel.h"
+#include "WindowScreenshot.h"
 #include "foundation/ManualClock.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,6 +100,48 @@ TEST_F(ConsoleFixture, TheModelAppendsBatchesAndDropsTheOldestAtTheCapWithoutReb
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GE(inserts.count(), 3);
     EXPECT_GE(removes.count(), 2);
+}
+
+// The shown console stays where it is when it appears, then follows every new batch to the newest line, also once
+// the list is full and a batch no longer changes its number of lines.
+TEST_F(ConsoleFixture, TheShownConsoleFollowsTheNewestLineAlsoAtTheCap)
+{
+    log(2000, QStringLiteral("earlier"));
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("pipeline"), QVariant::fromValue(pipeline.get())}});
+    engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property PipelineManager pipeline
+    property alias logConsole: logConsole
+    width: 600; height: 240; visible: true
+    StudioConsoleView { id: logConsole; anchors.fill: parent; pipelineManager: root.pipeline }
+})");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    WindowScreenshot::grabWhenRendered(window);
+    auto *list = window->property("logConsole").value<QObject *>()->property("logList").value<QObject *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->property("atYBeginning").toBool());
+
+    const auto followed = [&] {
+        for (int turn = 0; turn < 100 && !list->property("atYEnd").toBool(); ++turn)
+            QCoreApplication::processEvents();
+        return list->property("atYEnd").toBool();
+    };
+    log(30, QStringLiteral("later"));
+    EXPECT_EQ(list->property("count").toInt(), 2000);
+    EXPECT_TRUE(followed());
+
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    ASSERT_FALSE(list->property("atYEnd").toBool());
+    log(5, QStringLiteral("last"));
+    EXPECT_EQ(list->property("count").toInt(), 2000);
+    EXPECT_TRUE(followed());
 }
 
 TEST_F(ConsoleFixture, ClearingEmptiesTheListAndFollowsNothing)

@@ -1,10 +1,9 @@
 #include "ReleaseReviewBuilder.h"
+#include "StudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kDeveloperID = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
 
 // An app with a project on disk and nothing else set up, at version 1.2.0 build 12 with notes.
 ReleaseReviewInput plainApp()
@@ -35,21 +34,6 @@ ReleaseReviewInput publishedApp()
     input.isSparkleConfigured = true;
     input.notary = NotaryTestState::success(QStringLiteral("Connected to Apple Notary ('P' active in Keychain)"));
     return input;
-}
-
-ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id)
-{
-    for (const ReleasePreFlightItem &item : check.items) {
-        if (item.id == id)
-            return item;
-    }
-    ADD_FAILURE() << "no item " << id;
-    return {};
-}
-
-bool hasItem(const ReleasePreFlightCheck &check, qint64 id)
-{
-    return std::any_of(check.items.cbegin(), check.items.cend(), [id](const auto &item) { return item.id == id; });
 }
 
 TEST(ReleaseReviewBuilder, APlainAppIsBuiltLocallyWithWarningsAndSkips)

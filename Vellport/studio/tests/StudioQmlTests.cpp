@@ -42,12 +42,20 @@ QtObject {
     readonly property string firstShown: check.sortedItems[0].statusTitle
     readonly property bool projectFound: studio.profileFileStatus(app) === undefined
         || studio.profileFileStatus(app).projectExists
+    readonly property bool websiteReviewIdle: !studio.websiteChangeReview.isBusy
+        && !studio.websiteChangeReview.hasReview && studio.websiteChangeReview.error === ""
+    readonly property bool websiteStatusUnknown: studio.websiteRepositoryStatus(app) === undefined
+        && studio.websiteAvailableBranches(app).length === 0 && !studio.isRefreshingWebsiteStatus(app)
+    readonly property string refreshTitle: studio.websiteStatusRefreshButton(app).title
+    readonly property string updatesLabel: studio.updatePublishingReadiness(app).label
+    readonly property string branchTitle: studio.publishingBranchChoices(app)[0].title
     property ProjectImportViewModel projectImport: ProjectImportViewModel {}
     property string localCheckVersion: ""
 
     Component.onCompleted: {
         studio.releaseNotesVM.targetBuild = 7
         studio.selectedScheme = "OrbitKit"
+        studio.websiteChangeReview.message = "Publish the site"
         studio.buildLocalTestCheck(app).then(function(result) { localCheckVersion = result.targetVersion })
     }
 }
@@ -67,6 +75,12 @@ QtObject {
     EXPECT_TRUE(object->property("projectFound").toBool());
     EXPECT_EQ(fixture.studio->releaseNotesVM()->targetBuild(), 7);
     EXPECT_EQ(fixture.studio->selectedScheme(), QStringLiteral("OrbitKit"));
+    EXPECT_TRUE(object->property("websiteReviewIdle").toBool());
+    EXPECT_TRUE(object->property("websiteStatusUnknown").toBool());
+    EXPECT_EQ(object->property("refreshTitle").toString(), QStringLiteral("Refresh status"));
+    EXPECT_EQ(object->property("updatesLabel").toString(), QStringLiteral("Public update destination needed"));
+    EXPECT_EQ(object->property("branchTitle").toString(), QStringLiteral("main (not confirmed on origin)"));
+    EXPECT_EQ(fixture.studio->websiteChangeReview()->message(), QStringLiteral("Publish the site"));
     ASSERT_TRUE(settle([&] { return !object->property("localCheckVersion").toString().isEmpty(); }));
     EXPECT_EQ(object->property("localCheckVersion").toString(), QStringLiteral("1.0.0"));
 }

@@ -10,54 +10,6 @@
 
 namespace {
 
-const QString kDeveloperID = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
-const QString kCommit = QString(40, QLatin1Char('a'));
-
-ProcessResult printed(const QString &text)
-{
-    return {0, text, {}};
-}
-
-// Git of an app repository on branch main with one local branch.
-void appRepository(FakeGit &git)
-{
-    git.replies.insert(QStringLiteral("rev-parse --show-toplevel"), printed(QStringLiteral("/repo\n")));
-    git.replies.insert(QStringLiteral("branch --show-current"), printed(QStringLiteral("main\n")));
-    git.replies.insert(QStringLiteral("rev-parse --short HEAD"), printed(kCommit.left(7) + QLatin1Char('\n')));
-    git.replies.insert(QStringLiteral("rev-parse HEAD"), printed(kCommit + QLatin1Char('\n')));
-    git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), printed({}));
-    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
-        printed(QStringLiteral("refs/heads/main\t") + kCommit + QLatin1Char('\n')));
-}
-
-ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id)
-{
-    for (const ReleasePreFlightItem &item : check.items)
-        if (item.id == id)
-            return item;
-    ADD_FAILURE() << "no item " << id;
-    return {};
-}
-
-bool hasItem(const ReleasePreFlightCheck &check, qint64 id)
-{
-    return std::any_of(check.items.cbegin(), check.items.cend(), [id](const auto &item) { return item.id == id; });
-}
-
-// Orbit set up to publish: Developer ID, an update feed and website publishing.
-ProjectProfile publishingOrbit(Studio &fixture)
-{
-    ProjectProfile orbit = fixture.stored(fixture.orbit.id);
-    orbit.notarization.signingIdentity = kDeveloperID;
-    orbit.notarization.enabled = true;
-    orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
-    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
-    orbit.webDeploy.gitCommitAndPush = true;
-    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site/downloads")));
-    fixture.store->setSelectedProfile(orbit);
-    return orbit;
-}
-
 TEST(StudioReview, ChecksTheFeedAndNotaryThenTheSourceAndPublishesTheCheck)
 {
     SigningTools tools;

@@ -13,19 +13,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
+#include <gtest/gtest.h>
 
-QCoro::Task<ProcessResult> FakeGit::run(QStringList arguments, QString) const
+QCoro::Task<ProcessResult> FakeGit::run(QStringList arguments, QString directory) const
 {
     calls.append(arguments);
+    directories.append(directory);
     if (!gated)
-        co_return reply(arguments);
+        co_return reply(arguments, directory);
+    gatedDirectories.append(directory);
     auto waiting = gate.wait(arguments);
     co_return co_await waiting;
 }
 
-ProcessResult FakeGit::reply(const QStringList &arguments) const
+ProcessResult FakeGit::reply(const QStringList &arguments, const QString &directory) const
 {
-    return replies.value(arguments.join(QLatin1Char(' ')), ProcessResult {1, {}, {}});
+    const QString key = arguments.join(QLatin1Char(' '));
+    const auto folder = repliesIn.constFind(directory);
+    if (folder != repliesIn.cend() && folder->contains(key))
+        return folder->value(key);
+    return replies.value(key, ProcessResult {1, {}, {}});
 }
 
 std::function<QCoro::Task<XcodeProjectInfo>(QString, CancellationToken)> FakeProjectReader::loader()
@@ -174,7 +181,7 @@ XcodeProjectInfo projectInfo(const QStringList &schemes, const std::optional<QSt
     return info;
 }
 
-Studio::Studio(bool gitHistoryNotes)
+Studio::Studio(bool gitHistoryNotes, std::shared_ptr<const GitCommandRunning> otherGit)
 {
     orbit = StudioSandbox::profile(QStringLiteral("Orbit"), sandbox.makeProject(QStringLiteral("Orbit")));
     comet = StudioSandbox::profile(QStringLiteral("Comet"), sandbox.makeProject(QStringLiteral("Comet")));
@@ -186,7 +193,7 @@ Studio::Studio(bool gitHistoryNotes)
     environment.homeDirectory = sandbox.home.path();
     environment.clock = clock;
     environment.versionManager = versions;
-    environment.git = git;
+    environment.git = otherGit ? otherGit : std::shared_ptr<const GitCommandRunning>(git);
     environment.iconResolver = icons;
     environment.loadProject = projects.loader();
     environment.tips = tips;
@@ -244,4 +251,67 @@ ProjectProfile Studio::stored(const QUuid &id) const
         if (profile.id == id)
             return profile;
     return {};
+}
+
+ProcessResult printed(const QString &text)
+{
+    return {0, text, {}};
+}
+
+void appRepository(FakeGit &git)
+{
+    git.replies.insert(QStringLiteral("rev-parse --show-toplevel"), printed(QStringLiteral("/repo\n")));
+    git.replies.insert(QStringLiteral("branch --show-current"), printed(QStringLiteral("main\n")));
+    git.replies.insert(QStringLiteral("rev-parse --short HEAD"), printed(kCommit.left(7) + QLatin1Char('\n')));
+    git.replies.insert(QStringLiteral("rev-parse HEAD"), printed(kCommit + QLatin1Char('\n')));
+    git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), printed({}));
+    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
+        printed(QStringLiteral("refs/heads/main\t") + kCommit + QLatin1Char('\n')));
+}
+
+void websiteRepository(
+    FakeGit &git, const QString &folder, bool originHasMain, const QString &status, qint64 unpublishedCommits)
+{
+    QHash<QString, ProcessResult> &replies = git.repliesIn[folder];
+    replies.insert(QStringLiteral("rev-parse --show-toplevel"), printed(folder + QLatin1Char('\n')));
+    replies.insert(QStringLiteral("branch --show-current"), printed(QStringLiteral("main\n")));
+    replies.insert(QStringLiteral("status --porcelain=v1 -z --untracked-files=all"), printed(status));
+    replies.insert(QStringLiteral("remote get-url origin"), printed(QStringLiteral("https://github.com/orbit/site\n")));
+    replies.insert(QStringLiteral("check-ref-format --branch main"), printed(QStringLiteral("main\n")));
+    const QString heads = kCommit + QStringLiteral("\trefs/heads/main\n");
+    replies.insert(QStringLiteral("ls-remote --exit-code --heads origin refs/heads/main"),
+        originHasMain ? printed(heads) : ProcessResult {2, {}, {}});
+    replies.insert(QStringLiteral("ls-remote --heads origin"), printed(originHasMain ? heads : QString()));
+    replies.insert(QStringLiteral("fetch --no-tags origin refs/heads/main"), printed({}));
+    replies.insert(
+        QStringLiteral("for-each-ref --format=%(refname:short) refs/heads"), printed(QStringLiteral("main\n")));
+    replies.insert(QStringLiteral("rev-list --count HEAD refs/heads/main --not FETCH_HEAD --"),
+        printed(QString::number(unpublishedCommits) + QLatin1Char('\n')));
+}
+
+ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id)
+{
+    for (const ReleasePreFlightItem &item : check.items)
+        if (item.id == id)
+            return item;
+    ADD_FAILURE() << "no item " << id;
+    return {};
+}
+
+bool hasItem(const ReleasePreFlightCheck &check, qint64 id)
+{
+    return std::any_of(check.items.cbegin(), check.items.cend(), [id](const auto &item) { return item.id == id; });
+}
+
+ProjectProfile publishingOrbit(Studio &fixture)
+{
+    ProjectProfile orbit = fixture.stored(fixture.orbit.id);
+    orbit.notarization.signingIdentity = kDeveloperID;
+    orbit.notarization.enabled = true;
+    orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    orbit.webDeploy.gitCommitAndPush = true;
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site/downloads")));
+    fixture.store->setSelectedProfile(orbit);
+    return orbit;
 }

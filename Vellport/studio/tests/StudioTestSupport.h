@@ -77,14 +77,19 @@ class FakeGit : public GitCommandRunning
 public:
     // Answers by the arguments (joined with spaces); anything else exits 1 with nothing written.
     QHash<QString, ProcessResult> replies;
+    // Answers for one folder, looked up before `replies`.
+    QHash<QString, QHash<QString, ProcessResult>> repliesIn;
     bool gated = false;
     mutable QList<QStringList> calls;
+    mutable QStringList directories;
     mutable Gate<ProcessResult> gate;
+    // The folder of each gated call, by its index in `gate`.
+    mutable QStringList gatedDirectories;
 
     QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const override;
-    ProcessResult reply(const QStringList &arguments) const;
+    ProcessResult reply(const QStringList &arguments, const QString &directory = {}) const;
     // Answers the gated call at `index` with its canned reply.
-    void answer(qsizetype index) { gate.answer(index, reply(gate.arguments(index))); }
+    void answer(qsizetype index) { gate.answer(index, reply(gate.arguments(index), gatedDirectories.at(index))); }
 };
 
 // The project reading of the scheme scans, gated: each scan waits for the test's answer.
@@ -260,8 +265,9 @@ struct Studio
     std::unique_ptr<ProfileStore> store;
     std::unique_ptr<StudioViewModel> studio;
 
-    // `gitHistoryNotes`: release notes come from the real generator instead of the gate.
-    explicit Studio(bool gitHistoryNotes = false);
+    // `gitHistoryNotes`: release notes come from the real generator instead of the gate. `otherGit` runs the
+    // studio's git instead of the fake.
+    explicit Studio(bool gitHistoryNotes = false, std::shared_ptr<const GitCommandRunning> otherGit = nullptr);
     void select(const ProjectProfile &profile);
     // Answers every scan still waiting, oldest first.
     void answerScans();
@@ -271,6 +277,22 @@ struct Studio
     // The stored copy of the app.
     ProjectProfile stored(const QUuid &id) const;
 };
+
+inline const QString kDeveloperID = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
+inline const QString kCommit = QString(40, QLatin1Char('a'));
+
+// Exit status 0 with `text` on standard output.
+ProcessResult printed(const QString &text);
+// Git of an app repository on branch main with one local branch.
+void appRepository(FakeGit &git);
+// Git of a website repository in `folder` on branch main, with an origin that has main (or lacks it), git's
+// NUL-separated status of its changes, and local commits origin lacks.
+void websiteRepository(FakeGit &git, const QString &folder, bool originHasMain = true, const QString &status = {},
+    qint64 unpublishedCommits = 0);
+ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id);
+bool hasItem(const ReleasePreFlightCheck &check, qint64 id);
+// Orbit set up to publish: Developer ID, an update feed and website publishing to "~/site" (created).
+ProjectProfile publishingOrbit(Studio &fixture);
 
 // Runs the event loop until `done` holds; false when it never did within the guard time.
 bool settle(const std::function<bool()> &done, int guardMs = 20000);

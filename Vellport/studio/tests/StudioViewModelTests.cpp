@@ -197,7 +197,7 @@ void answerGit(
     git.replies.insert(QStringLiteral("rev-parse --short HEAD"), output(head.left(7) + QLatin1Char('\n')));
     git.replies.insert(QStringLiteral("rev-parse HEAD"), output(head + QLatin1Char('\n')));
     git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"), output(status));
-    // The listing names each branch by its full ref.
+    // Branches are listed by their full ref.
     QString refs;
     for (const QString &line : branchListing.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         refs += QStringLiteral("refs/heads/") + line + QLatin1Char('\n');

@@ -242,6 +242,48 @@ QCoro::Task<void> FakeReleaseEngines::notarize(QString, QString, Log log, Cancel
     co_await entering;
 }
 
+QString FakeReleaseEngines::websiteCheckoutFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Vellport-Website-clone"));
+}
+
+QCoro::Task<WebsitePublishingCheckout> FakeReleaseEngines::prepareWebsiteCheckout(
+    WebDeployConfig config, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("prepareWebsiteCheckout"), {}, cancel);
+    co_await entering;
+    WebsitePublishingCheckout checkout;
+    checkout.directory = websiteCheckoutFolder();
+    checkout.sourceDirectory = config.websiteRepoPath;
+    QDir().mkpath(checkout.directory);
+    co_return checkout;
+}
+
+void FakeReleaseEngines::removeWebsiteCheckout(WebsitePublishingCheckout checkout)
+{
+    calls.append(QStringLiteral("removeWebsiteCheckout"));
+    removedWebsiteCheckouts.append(checkout.directory);
+    QDir(checkout.directory).removeRecursively();
+}
+
+QCoro::Task<void> FakeReleaseEngines::publishGitHubRelease(
+    GitHubReleaseConfig config, QString, QString, QString, QString, Log log, CancellationToken cancel)
+{
+    githubConfig = config;
+    auto entering = enter(QStringLiteral("publishGitHubRelease"), log, cancel);
+    co_await entering;
+}
+
+QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QString, QString, QString, QString,
+    std::optional<QByteArray> appIcon, Log log, CancellationToken cancel)
+{
+    deployedConfig = config;
+    deployedIcon = appIcon;
+    auto entering = enter(QStringLiteral("deploy"), log, cancel);
+    co_await entering;
+    co_return pushes.value_or(config.gitCommitAndPush);
+}
+
 QImage FakeReleaseEngines::resolveIcon(std::optional<QString>, QString, QString)
 {
     calls.append(QStringLiteral("resolveIcon"));

@@ -33,6 +33,10 @@ public:
     std::optional<ProjectProfile> resolvedProfile;
     // feed path, app, version, build, download, notes, signature, length, minimum system
     QStringList insertedItem;
+    QStringList removedWebsiteCheckouts;
+    std::optional<GitHubReleaseConfig> githubConfig;
+    std::optional<WebDeployConfig> deployedConfig;
+    std::optional<QByteArray> deployedIcon;
 
     // Canned answers.
     std::optional<AppSourceStatus> status;
@@ -45,6 +49,9 @@ public:
     QString publicKey = QStringLiteral("PUBLICKEYBASE64=");
     std::optional<ResolvedDeliveryConfig> delivery;
     SparkleSignResult signature {QStringLiteral("SIGNATUREBASE64=="), QStringLiteral("2048")};
+    // Whether the deployer pushes (the profile's commit-and-push).
+    std::optional<bool> pushes;
+    QString websiteCheckoutFolder() const;
     // Lines each engine logs through its callback, by call name.
     QHash<QString, QStringList> logLines;
 
@@ -83,6 +90,13 @@ public:
     // Writes a feed holding only the release's item, as the real engine's check would read it back.
     void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
         QString notesURL, QString signature, QString length, QString minimumSystemVersion) override;
+    QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
+        WebDeployConfig config, CancellationToken cancel) override;
+    void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
+    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override;
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 
 private:

@@ -29,7 +29,8 @@ TEST(PipelineAnalytics, ACompletedRunReportsItsAttemptAndKeepsItsId)
         (QStringList {"started Orbit", "completed preflight succeeded", "stage version", "completed version succeeded",
             "stage archive", "completed archive succeeded", "stage inspect", "completed inspect succeeded",
             "stage notes", "completed notes succeeded", "stage dmg", "completed dmg succeeded",
-            "release completed ATTEMPT-1 packaged"}));
+            // A skipped stage reports nothing more.
+            "stage sparkle", "release completed ATTEMPT-1 packaged"}));
     EXPECT_EQ(f.manager->completedManifest()->monitoringReleaseID, QStringLiteral("ATTEMPT-1"));
 }
 

@@ -1,7 +1,9 @@
 #include "PipelineTestSupport.h"
 #include "TestFiles.h"
+#include "pipeline/SystemReleaseEngines.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -181,4 +183,28 @@ TEST(PipelineUpdateFramework, CancelledWhileTheProjectIsSetUpStopsBeforeTheVersi
     EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
     EXPECT_TRUE(f.engines->writtenVersions.isEmpty());
     EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+}
+
+// A key file of the user's own choosing is never replaced by a new key: the app would carry a public half that
+// the installed copies do not know.
+TEST(PipelineUpdateFramework, AChosenKeyFileThatIsGoneOrBrokenIsNeverReplaced)
+{
+    QTemporaryDir home;
+    SystemReleaseEngines engines(home.path());
+    const auto messageOf = [&](const QString &keyPath) {
+        try {
+            engines.updateSigningPublicKey(keyPath);
+        } catch (const VellportError &error) {
+            return error.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(messageOf(QStringLiteral("~/keys/orbit_priv")),
+        QStringLiteral("The update-signing key file ~/keys/orbit_priv does not exist. Restore it, or clear the key "
+                       "path to use the default key."));
+    writeFile(home.filePath(QStringLiteral("keys/orbit_priv")), "not a key");
+    EXPECT_EQ(messageOf(QStringLiteral("~/keys/orbit_priv")),
+        QStringLiteral("The update-signing key file ~/keys/orbit_priv holds no usable key."));
+    EXPECT_EQ(readFile(home.filePath(QStringLiteral("keys/orbit_priv"))), QByteArray("not a key"));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".sparkle/ed25519_priv"))));
 }

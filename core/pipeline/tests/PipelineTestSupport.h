@@ -17,6 +17,17 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The texts of the log's lines, or of its error lines only.
+inline QStringList logTexts(const PipelineManager &manager, bool errorsOnly = false)
+{
+    QStringList texts;
+    for (const ReleaseLogEntry &entry : manager.logs()) {
+        if (entry.isError || !errorsOnly)
+            texts.append(entry.text);
+    }
+    return texts;
+}
+
 // Records what the pipeline reports of a release attempt, as one text per call.
 class RecordingMonitor : public MonitoringRecorder
 {
@@ -120,22 +131,8 @@ public:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
 
-    QStringList lines() const
-    {
-        QStringList texts;
-        for (const ReleaseLogEntry &entry : manager->logs())
-            texts.append(entry.text);
-        return texts;
-    }
-    QStringList errorLines() const
-    {
-        QStringList texts;
-        for (const ReleaseLogEntry &entry : manager->logs()) {
-            if (entry.isError)
-                texts.append(entry.text);
-        }
-        return texts;
-    }
+    QStringList lines() const { return logTexts(*manager); }
+    QStringList errorLines() const { return logTexts(*manager, true); }
     // "id:Status:message" of every step.
     QStringList stepSummary() const
     {

@@ -471,6 +471,24 @@ TEST(ProfileStoreImport, ExistingProfileGetsAFolderBesideItsOutputs)
     EXPECT_EQ(store->profiles()[0], matched);
 }
 
+// The feed of a found website is looked for in the profile's own downloads folder, where releases write it.
+TEST(ProfileStoreImport, AFoundWebsiteGivesTheFeedOfTheProfilesDownloadsFolder)
+{
+    StoreFixture fixture;
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    profile.outputDirectory = QStringLiteral("~/Out");
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/Missing");
+    profile.webDeploy.downloadsRelativePath = QStringLiteral("public/dl");
+    fixture.home.makeFolder(QStringLiteral("Out/notes-website/.git"));
+    fixture.home.write(QStringLiteral("Out/notes-website/public/dl/appcast.xml"), "<rss/>");
+    fixture.home.write(QStringLiteral("Out/notes-website/downloads/appcast.xml"), "<rss/>");
+    fixture.store({profile});
+    auto store = fixture.open();
+    const ProjectProfile matched = store->importProject(QStringLiteral("Notes"), QString());
+    EXPECT_EQ(
+        matched.sparkle.appcastPath, fixture.home.file(QStringLiteral("Out/notes-website/public/dl/appcast.xml")));
+}
+
 // The candidates in their order: filled from the last to the first, each new one wins over those after it.
 TEST(ProfileStoreImport, WebsiteFolderCandidatesInOrder)
 {

@@ -128,6 +128,11 @@ TEST(PublicationLiveCheck, FeedMustCarryExactlyTheReleaseItem)
     server.setReply("GET", QStringLiteral("/latin1.xml"), reply(200, feed({FeedItem {.url = url}}) + "\xe9"));
     EXPECT_FALSE(awaitTask(PublicationLiveCheck(&session).isPublicationLive(
         releaseFor(server.url(QStringLiteral("/latin1.xml")), download))));
+    // A feed past the 8 MB cap is not read whole: even a matching one counts as not live.
+    server.setReply("GET", QStringLiteral("/huge.xml"),
+        reply(200, feed({FeedItem {.url = url}}) + "<!--" + QByteArray(9 * 1024 * 1024, ' ') + "-->"));
+    EXPECT_FALSE(awaitTask(PublicationLiveCheck(&session).isPublicationLive(
+        releaseFor(server.url(QStringLiteral("/huge.xml")), download))));
     // The feed is fetched fresh.
     for (const auto &request : server.requests()) {
         if (request.path == QLatin1String("/appcast.xml")) {

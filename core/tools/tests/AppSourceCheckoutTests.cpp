@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -196,6 +197,26 @@ TEST(AppSourceCheckout, SubmodulesAreLoadedOnlyWhenTheRepositoryHasThem)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Could not load app submodules: "))) << message.toStdString();
     EXPECT_GT(message.size(), QStringLiteral("Could not load app submodules: ").size());
     fixture.expectNothingLeft();
+}
+
+// A remote that asks for a password (a private submodule) must fail at once: nobody can answer git's prompt.
+TEST(AppSourceCheckout, GitNeverWaitsOnACredentialPrompt)
+{
+    CheckoutFixture fixture;
+    fixture.sandbox.setVariable("GIT_TERMINAL_PROMPT", "1");
+    const QString seen = fixture.sandbox.path(QStringLiteral("prompt-settings"));
+    const QString wrapper = fixture.sandbox.writeScript(QStringLiteral("prompt-bin/git"),
+        "echo \"${GIT_TERMINAL_PROMPT:-unset} $1\" >> '" + seen.toUtf8() + "'\nexec /usr/bin/git \"$@\"");
+    fixture.sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+        (QFileInfo(wrapper).absolutePath() + QLatin1Char(':') + ProcessRunner::searchPathPrefix()).toUtf8());
+    const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("main"), fixture.head);
+    awaitTask(AppSourceCheckout::remove(checkout));
+    QFile file(seen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList runs = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(runs.isEmpty());
+    for (const QString &run : runs)
+        EXPECT_TRUE(run.startsWith(QLatin1String("0 "))) << run.toStdString();
 }
 
 TEST(AppSourceCheckout, GeneratesAMissingProjectFromProjectYml)

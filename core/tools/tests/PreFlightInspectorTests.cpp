@@ -265,6 +265,14 @@ TEST(PreFlightInspector, TheWebsiteFeedAndRemoteAreChecked)
     const PreFlightReport reachable = fixture.inspect(std::nullopt, site);
     ASSERT_EQ(ids(reachable).mid(4), QStringList({QStringLiteral("website_appcast"), QStringLiteral("website_git_credentials")}));
     EXPECT_EQ(reachable.items[4].description, QStringLiteral("Found downloads/appcast.xml"));
+    // The feed is looked for in the profile's downloads folder, where releases write it.
+    fixture.sandbox.writeFile(site + QStringLiteral("/public/dl/appcast.xml"), "<rss/>");
+    const PreFlightReport elsewhere = awaitTask(PreFlightInspector(ProcessRunner(fixture.clock), fixture.sandbox.home())
+                                                    .inspect(std::nullopt, site, QStringLiteral("/public/dl/")));
+    EXPECT_EQ(elsewhere.items[4].description, QStringLiteral("Found public/dl/appcast.xml"));
+    QFile::remove(site + QStringLiteral("/downloads/appcast.xml"));
+    EXPECT_EQ(fixture.inspect(std::nullopt, site).items[4].description,
+        QStringLiteral("Missing downloads/appcast.xml in website repo"));
     EXPECT_EQ(reachable.items[5],
         (PreFlightCheckItem {QStringLiteral("website_git_credentials"), QStringLiteral("Website Git Remote Access"),
             QStringLiteral("Git remote 'origin' verified"), true, true,

@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "MacToolsEnvironment.h"
+#include "ProcessExit.h"
 #include "ToolTestSupport.h"
 #include "foundation/ManualClock.h"
 #include "tools/ProcessExecutionError.h"
@@ -10,8 +11,6 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -21,18 +20,6 @@ const QString kShell = QStringLiteral("/bin/sh");
 ProcessResult runShell(const QString &script, ProcessRunOptions options = {})
 {
     return awaitTask(ProcessRunner().run(kShell, {QStringLiteral("-c"), script}, std::move(options)), 20000);
-}
-
-// Waits on the kernel's exit notice of a process (not on a clock) for at most `ms`; true once it has ended.
-bool processEndsWithin(pid_t pid, int ms)
-{
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0)
-        return errno == ESRCH;
-    pollfd poller {fd, POLLIN, 0};
-    const int ready = ::poll(&poller, 1, ms);
-    ::close(fd);
-    return ready == 1;
 }
 
 // Collects streamed output and hands the first complete line to a reaction.

@@ -1,9 +1,9 @@
 #pragma once
 
-// How the publishing code starts git: by its bare name, in a folder, and never waiting on a password prompt
+// How the app starts git: by its bare name, in a folder, and never waiting on a password prompt
 // that nobody can see (a remote that wants a password fails at once instead).
 
-#include "tools/ProcessRunner.h"
+#include "ProcessRunner.h"
 
 class GitInvocation
 {

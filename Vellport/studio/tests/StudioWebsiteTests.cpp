@@ -1,0 +1,320 @@
+// The studio's website status per app, the publishing branch choice, and the website recovery actions of the
+// release review (committing the reviewed changes).
+
+#include "AwaitTask.h"
+#include "GitSandbox.h"
+#include "StudioTestSupport.h"
+#include "publishing/SystemGitCommandRunner.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString nulSeparated(const QStringList &entries)
+{
+    QString text;
+    for (const QString &entry : entries)
+        text += entry + QChar(0);
+    return text;
+}
+
+// Answers the waiting git calls made in `folder` until `done` holds.
+bool answerIn(FakeGit &git, const QString &folder, const std::function<bool()> &done)
+{
+    return settle([&] {
+        for (qsizetype i = 0; i < git.gate.count(); ++i) {
+            if (!git.gate.isAnswered(i) && git.gatedDirectories.at(i) == folder)
+                git.answer(i);
+        }
+        return done();
+    });
+}
+
+QString site(const Studio &fixture)
+{
+    return fixture.sandbox.home.filePath(QStringLiteral("site"));
+}
+
+} // namespace
+
+TEST(StudioWebsite, ARefreshStoresTheStatusAndTheOriginBranchesOfAPublishingApp)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture), true, nulSeparated({QStringLiteral(" M index.html")}), 2);
+    fixture.select(orbit);
+    const QString id = orbit.id.toString(QUuid::WithoutBraces);
+
+    QStringList refreshing;
+    QObject::connect(&studio, &StudioViewModel::refreshingWebsiteProfileIDsChanged,
+        [&] { refreshing.append(studio.property("refreshingWebsiteProfileIDs").toStringList().join(',')); });
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+
+    EXPECT_EQ(refreshing, (QStringList {id, QString()}));
+    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    const WebsiteRepositoryStatus &status = studio.websiteRepositoryStatuses()[orbit.id];
+    EXPECT_EQ(status.publishingBranch, QStringLiteral("main"));
+    EXPECT_EQ(status.changedFileCount, 1);
+    EXPECT_EQ(status.excludedCommitCount, 2);
+    EXPECT_FALSE(status.blocker);
+    EXPECT_EQ(studio.websiteAvailableBranches()[orbit.id], QStringList {QStringLiteral("main")});
+    // QML reads the same through its getters.
+    const QVariantMap shown = studio.websiteRepositoryStatus(id).toMap();
+    EXPECT_EQ(shown.value(QStringLiteral("changedFileCount")).toLongLong(), 1);
+    EXPECT_EQ(shown.value(QStringLiteral("excludedCommitCount")).toLongLong(), 2);
+    EXPECT_FALSE(shown.contains(QStringLiteral("blocker")));
+    EXPECT_EQ(studio.websiteAvailableBranches(id), QStringList {QStringLiteral("main")});
+    EXPECT_FALSE(studio.isRefreshingWebsiteStatus(id));
+
+    // An app that stops committing and pushing loses both entries, without a git run.
+    ProjectProfile manual = orbit;
+    manual.webDeploy.gitCommitAndPush = false;
+    const qsizetype calls = fixture.git->calls.size();
+    const int revision = studio.property("websiteStatusesRevision").toInt();
+    awaitTask(studio.refreshWebsiteStatus(manual));
+    EXPECT_FALSE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_FALSE(studio.websiteAvailableBranches().contains(orbit.id));
+    EXPECT_GT(studio.property("websiteStatusesRevision").toInt(), revision);
+    EXPECT_EQ(fixture.git->calls.size(), calls);
+
+    // A present but empty folder path never runs git in the program's own folder.
+    ProjectProfile empty = orbit;
+    empty.webDeploy.websiteRepoPath = QString();
+    awaitTask(studio.refreshWebsiteStatus(empty));
+    EXPECT_EQ(fixture.git->calls.size(), calls);
+}
+
+TEST(StudioWebsite, TheNewestRefreshWinsWhateverOrderTheAnswersComeIn)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    const QString oldSite = fixture.sandbox.home.filePath(QStringLiteral("old-site"));
+    QDir().mkpath(oldSite);
+    websiteRepository(*fixture.git, oldSite, false);
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.select(orbit);
+    fixture.git->gated = true;
+
+    // The user points the app at another folder while the first refresh still runs.
+    ProjectProfile before = orbit;
+    before.webDeploy.websiteRepoPath = QStringLiteral("~/old-site");
+    auto older = studio.refreshWebsiteStatus(before);
+    auto newer = studio.refreshWebsiteStatus(orbit);
+    EXPECT_TRUE(studio.isRefreshingWebsiteStatus(orbit.id.toString()));
+
+    // The newer one finishes first, the older one last.
+    ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return newer.isReady(); }));
+    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_TRUE(studio.isRefreshingWebsiteStatus(orbit.id.toString()));
+    ASSERT_TRUE(answerIn(*fixture.git, oldSite, [&] { return older.isReady(); }));
+    EXPECT_FALSE(studio.websiteRepositoryStatuses()[orbit.id].blocker);
+    EXPECT_FALSE(studio.isRefreshingWebsiteStatus(orbit.id.toString()));
+
+    // A refresh that ends after the user switched to another app stores nothing.
+    fixture.git->gated = false;
+    websiteRepository(*fixture.git, site(fixture), false);
+    fixture.git->gated = true;
+    auto left = studio.refreshWebsiteStatus(orbit);
+    fixture.select(fixture.comet);
+    ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return left.isReady(); }));
+    EXPECT_FALSE(studio.websiteRepositoryStatuses()[orbit.id].blocker);
+}
+
+TEST(StudioWebsite, ARequestedRefreshRunsOnceAtATime)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.select(orbit);
+    fixture.git->gated = true;
+    studio.requestWebsiteStatusRefresh(orbit.id.toString());
+    studio.requestWebsiteStatusRefresh(orbit);
+    QCoreApplication::processEvents();
+    // One refresh: its status inspection and its branch listing, side by side.
+    ASSERT_EQ(fixture.git->gate.count(), 2);
+    EXPECT_EQ(fixture.git->gate.arguments(0).join(' '), QStringLiteral("rev-parse --show-toplevel"));
+    EXPECT_EQ(fixture.git->gate.arguments(1).join(' '), QStringLiteral("ls-remote --heads origin"));
+    ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return studio.refreshingWebsiteProfileIDs().isEmpty(); }));
+    EXPECT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+}
+
+TEST(StudioWebsite, ChoosingAPublishingBranchStoresItAndForgetsTheStatus)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.select(orbit);
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+
+    // The same branch, after trimming: nothing changes.
+    QSignalSpy saves(fixture.store.get(), &ProfileStore::profilesChanged);
+    studio.setPublishingBranch(QStringLiteral(" main\n"), orbit, *fixture.store);
+    EXPECT_EQ(saves.count(), 0);
+    EXPECT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+
+    // A refresh of the old branch still running must not bring its status back.
+    fixture.git->gated = true;
+    auto stale = studio.refreshWebsiteStatus(orbit);
+    studio.setPublishingBranch(QStringLiteral("  gh-pages \t"), orbit, *fixture.store);
+    EXPECT_EQ(fixture.stored(orbit.id).webDeploy.gitBranch, QStringLiteral("gh-pages"));
+    EXPECT_FALSE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return stale.isReady(); }));
+    EXPECT_FALSE(studio.websiteRepositoryStatuses().contains(orbit.id));
+
+    // An empty name means "main"; QML goes through the studio's store.
+    studio.setPublishingBranch(QStringLiteral(" "), orbit.id.toString());
+    EXPECT_EQ(fixture.stored(orbit.id).webDeploy.gitBranch, QStringLiteral("main"));
+}
+
+TEST(StudioWebsite, TheReviewReportsTheWebsiteRepositoryBlocker)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture), false);
+    fixture.select(orbit);
+    awaitTask(studio.reviewRelease(orbit));
+    const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
+    EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
+    EXPECT_TRUE(website.explanation.startsWith(QStringLiteral("Publishing branch 'origin/main' was not found.")));
+    // The sheet's website notice reads the status the review stored.
+    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].blocker, website.explanation);
+}
+
+TEST(StudioWebsite, CommittingTheReviewedChangesRefreshesTheStatusAndReviewsAgain)
+{
+    GitSandbox git;
+    const QString folder = git.makeRepositoryWithOrigin(QStringLiteral("site"));
+    Studio fixture(false, std::make_shared<SystemGitCommandRunner>());
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.webDeploy.websiteRepoPath = folder;
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    git.writeFile(folder + QStringLiteral("/index.html"), "<h1>Orbit</h1>\n");
+
+    awaitTask(studio.reviewRelease(orbit));
+    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].changedFileCount, 1);
+    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].excludedCommitCount, 0);
+
+    awaitTask(studio.reviewWebsiteChanges(orbit));
+    WebsiteChangeReviewViewModel &changes = *studio.websiteChangeReview();
+    ASSERT_TRUE(changes.hasReview());
+    EXPECT_EQ(changes.changedPaths(), QStringList {QStringLiteral("index.html")});
+    changes.setMessage(QStringLiteral("Add the download page"));
+
+    QList<bool> recovery;
+    QObject::connect(&studio, &StudioViewModel::isWebsiteRecoveryRunningChanged,
+        [&] { recovery.append(studio.isWebsiteRecoveryRunning()); });
+    QSignalSpy republished(&studio, &StudioViewModel::preFlightCheckChanged);
+    awaitTask(studio.commitWebsiteChanges(orbit));
+
+    EXPECT_EQ(recovery, (QList<bool> {true, false}));
+    EXPECT_FALSE(changes.error());
+    EXPECT_FALSE(changes.hasReview());
+    EXPECT_EQ(git.git(folder, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
+        QStringLiteral("Add the download page\n"));
+    // The edit is now a local commit that origin lacks.
+    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].changedFileCount, 0);
+    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].excludedCommitCount, 1);
+    EXPECT_GE(republished.count(), 1);
+    EXPECT_EQ(studio.preFlightCheck()->profileID, orbit.id);
+
+    // Without a review, the commit refuses with the model's sentence and the review still runs again.
+    awaitTask(studio.commitWebsiteChanges(orbit));
+    EXPECT_EQ(changes.error(), QStringLiteral("Review the website changes before committing them."));
+    EXPECT_FALSE(studio.isWebsiteRecoveryRunning());
+}
+
+TEST(StudioWebsite, TheBranchPickerListsOriginsBranchesAndMarksAnUnconfirmedChoice)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.select(orbit);
+    const QString id = orbit.id.toString();
+    using Choice = StudioViewModel::PublishingBranchChoice;
+
+    // Before a refresh nothing is confirmed.
+    EXPECT_EQ(studio.publishingBranchChoices(orbit),
+        (QList<Choice> {{QStringLiteral("main"), QStringLiteral("main (not confirmed on origin)")}}));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(
+        studio.publishingBranchChoices(orbit), (QList<Choice> {{QStringLiteral("main"), QStringLiteral("main")}}));
+
+    studio.setPublishingBranch(QStringLiteral("gh-pages"), orbit, *fixture.store);
+    const QVariantList shown = studio.publishingBranchChoices(id);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("main"));
+    EXPECT_EQ(shown[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("gh-pages"));
+    EXPECT_EQ(shown[1].toMap().value(QStringLiteral("title")).toString(),
+        QStringLiteral("gh-pages (not confirmed on origin)"));
+    EXPECT_EQ(studio.publishingBranch(id), QStringLiteral("gh-pages"));
+
+    // An unset branch publishes to main.
+    orbit.webDeploy.gitBranch = QString();
+    EXPECT_EQ(StudioViewModel::publishingBranch(orbit), QStringLiteral("main"));
+}
+
+TEST(StudioWebsite, TheRefreshButtonFollowsTheRunningRefresh)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.select(orbit);
+    const QString id = orbit.id.toString();
+    EXPECT_EQ(studio.websiteStatusRefreshButton(id), WebsiteStatusRefreshButtonState::of(false));
+    EXPECT_EQ(studio.websiteStatusRefreshButton(id).title, QStringLiteral("Refresh status"));
+    EXPECT_EQ(studio.websiteStatusRefreshButton(id).accessibilityLabel, QStringLiteral("Refresh website status"));
+
+    fixture.git->gated = true;
+    studio.requestWebsiteStatusRefresh(id);
+    const WebsiteStatusRefreshButtonState running = studio.websiteStatusRefreshButton(id);
+    EXPECT_TRUE(running.isRefreshing);
+    EXPECT_EQ(running.title, QStringLiteral("Refreshing…"));
+    EXPECT_EQ(running.symbol, QStringLiteral("arrow.clockwise"));
+    EXPECT_EQ(running.accessibilityLabel, QStringLiteral("Refreshing website status"));
+    ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return studio.refreshingWebsiteProfileIDs().isEmpty(); }));
+    EXPECT_FALSE(studio.websiteStatusRefreshButton(id).isRefreshing);
+}
+
+TEST(StudioWebsite, UpdatesArePublishableWithAWebsiteThatIsPushedToAndAFeed)
+{
+    ProjectProfile ready = StudioSandbox::profile(QStringLiteral("Orbit"), std::nullopt);
+    ready.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    ready.webDeploy.gitCommitAndPush = true;
+    ready.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+    const UpdatePublishingReadiness yes = UpdatePublishingReadiness::of(ready);
+    EXPECT_TRUE(yes.isReady);
+    EXPECT_EQ(yes.label, QStringLiteral("Update feed checked at release review"));
+    EXPECT_EQ(yes.symbol, QStringLiteral("info.circle"));
+    EXPECT_EQ(yes.color, StudioColor::secondary);
+    EXPECT_TRUE(yes.text.startsWith(QStringLiteral("Integration is ready.")));
+
+    const std::function<void(ProjectProfile &)> missing[] = {
+        [](ProjectProfile &p) { p.webDeploy.websiteRepoPath.clear(); },
+        [](ProjectProfile &p) { p.webDeploy.gitCommitAndPush = false; },
+        [](ProjectProfile &p) { p.sparkle.appcastPath.clear(); },
+    };
+    for (const auto &remove : missing) {
+        ProjectProfile profile = ready;
+        remove(profile);
+        const UpdatePublishingReadiness no = UpdatePublishingReadiness::of(profile);
+        EXPECT_FALSE(no.isReady);
+        EXPECT_EQ(no.label, QStringLiteral("Public update destination needed"));
+        EXPECT_EQ(no.symbol, QStringLiteral("exclamationmark.triangle"));
+        EXPECT_EQ(no.color, StudioColor::orange);
+        EXPECT_TRUE(no.text.startsWith(QStringLiteral("In Distribution, create or link a website repository")));
+    }
+}

@@ -1,0 +1,284 @@
+#include "PipelineTestSupport.h"
+#include "TestFiles.h"
+#include "profiles/ReleaseNotificationEvent.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+const QString kBase = QStringLiteral("https://orbit.example.org/downloads/");
+const QString kFeedURL = kBase + QStringLiteral("appcast.xml");
+
+// A release that publishes its feed and pushes its website, with the delivery the resolver finds in the clone.
+void publishEverything(PipelineFixture &f)
+{
+    f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
+    f.profile.sparkle.downloadURLPattern = kBase + QStringLiteral("{dmg}");
+    f.profile.sparkle.minimumSystemVersion = QStringLiteral("13.0");
+    f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
+    f.profile.webDeploy.gitCommitAndPush = true;
+    f.engines->app.sparkleFeedURL = kFeedURL;
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
+    delivery.appcastURL = f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(kFeedURL);
+    delivery.downloadBaseURL = kBase;
+    delivery.downloadURLPattern = kBase + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = kBase + QStringLiteral("{app}.md");
+    f.engines->delivery = delivery;
+}
+
+QStringList stepsFrom(const PipelineFixture &f, qsizetype first)
+{
+    return f.stepSummary().mid(first);
+}
+
+} // namespace
+
+TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
+{
+    auto monitor = std::make_shared<RecordingMonitor>();
+    PipelineFixture f(monitor);
+    publishEverything(f);
+    f.engines->icon = QImage(16, 16, QImage::Format_ARGB32);
+    f.engines->icon.fill(Qt::blue);
+    f.engines->logLines.insert(QStringLiteral("deploy"),
+        {QStringLiteral("Deploying Orbit release to website repo: /x"),
+            QStringLiteral("   Success: Copied Orbit.dmg")});
+    f.run();
+    ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+
+    const QStringList lines = f.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral(
+        "   Success: Loaded website publishing branch 'main' without changing the local website checkout")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Success: Sparkle appcast.xml updated for v1.2.0 (Build 42)")));
+    // The deployer's lines come through the main thread's event loop one at a time: they are in the file at once
+    // and reach the visible log with the next flush.
+    EXPECT_TRUE(awaitTask(f.manager->logText())
+                    .contains(QStringLiteral(
+                        "\n   Deploying Orbit release to website repo: /x\n   Success: Copied Orbit.dmg\n")));
+    f.clock->advance(0.2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Deploying Orbit release to website repo: /x")));
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Copied Orbit.dmg")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Orbit uploaded in 0.0s. The website should update in a few minutes.")));
+    EXPECT_EQ(stepsFrom(f, 6),
+        (QStringList {"sparkle:Succeeded:Signed (v1.2.0)", "deploy:Succeeded:Uploaded; website publishing"}));
+
+    // The resolver looks into the clone; the deployer publishes into the resolved folder.
+    ASSERT_TRUE(f.engines->resolvedProfile);
+    EXPECT_EQ(f.engines->resolvedProfile->webDeploy.websiteRepoPath, f.engines->websiteCheckoutFolder());
+    EXPECT_EQ(f.engines->deployedConfig->websiteRepoPath, f.engines->websiteCheckoutFolder());
+    EXPECT_TRUE(f.engines->deployedConfig->gitCommitAndPush);
+    EXPECT_EQ(f.engines->removedWebsiteCheckouts, QStringList {f.engines->websiteCheckoutFolder()});
+    // One key for the app's public key and the signature; the signing tool is looked for beside the project.
+    EXPECT_EQ(f.engines->keyPaths, QStringList {"~/.sparkle/ed25519_priv"});
+    EXPECT_EQ(f.engines->signedWithKey, QStringLiteral("~/.sparkle/ed25519_priv"));
+    EXPECT_EQ(f.engines->signingToolFolder, f.projectURL());
+    EXPECT_EQ(f.engines->insertedItem,
+        (QStringList {f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml"), "Orbit", "1.2.0",
+            "42", kBase + QStringLiteral("Orbit.dmg"), kBase + QStringLiteral("Orbit.md"), "SIGNATUREBASE64==", "2048",
+            "14.0"}));
+    ASSERT_TRUE(f.engines->deployedIcon);
+    EXPECT_TRUE(f.engines->deployedIcon->startsWith("\x89PNG"));
+
+    const ReleaseManifest manifest = *f.manager->completedManifest();
+    EXPECT_EQ(manifest.sparkleSignature, QStringLiteral("SIGNATUREBASE64=="));
+    ASSERT_TRUE(manifest.websitePublication);
+    const WebsitePublication &publication = *manifest.websitePublication;
+    EXPECT_EQ(publication.state, WebsitePublicationState::pending);
+    EXPECT_EQ(publication.feedURL, QUrl(kFeedURL));
+    EXPECT_EQ(publication.downloadURL, QUrl(kBase + QStringLiteral("Orbit.dmg")));
+    EXPECT_EQ(publication.expectedSignature, QStringLiteral("SIGNATUREBASE64=="));
+    EXPECT_EQ(publication.expectedSize, 2048);
+    EXPECT_EQ(publication.pushedAt, 700000000.0);
+    EXPECT_FALSE(publication.lastCheckedAt);
+    EXPECT_EQ(monitor->calls.last(), QStringLiteral("release completed ATTEMPT-1 uploaded"));
+}
+
+TEST(PipelineDeployment, AnAppNameIsPercentEncodedInItsAddresses)
+{
+    PipelineFixture f;
+    publishEverything(f);
+    f.profile.appName = QStringLiteral("Orbit Pro+");
+    f.run();
+    ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+    EXPECT_EQ(f.engines->insertedItem.value(4), kBase + QStringLiteral("Orbit%20Pro%2B.dmg"));
+    EXPECT_EQ(f.engines->insertedItem.value(5), kBase + QStringLiteral("Orbit%20Pro%2B.md"));
+    EXPECT_EQ(f.manager->completedManifest()->websitePublication->downloadURL.toString(QUrl::FullyEncoded),
+        kBase + QStringLiteral("Orbit%20Pro%2B.dmg"));
+}
+
+TEST(PipelineDeployment, AWebsiteWithoutPushGetsTheFilesAndNoPublication)
+{
+    PipelineFixture f;
+    publishEverything(f);
+    f.profile.sparkle.appcastPath.clear();
+    f.profile.webDeploy.gitCommitAndPush = false;
+    f.run();
+    ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+    // No clone: the folder itself is resolved and written.
+    EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("prepareWebsiteCheckout")));
+    EXPECT_EQ(f.engines->resolvedProfile->webDeploy.websiteRepoPath, f.folder.filePath(QStringLiteral("site")));
+    EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("insertAppcastItem")));
+    EXPECT_EQ(stepsFrom(f, 7), QStringList {"deploy:Skipped:Website not pushed"});
+    EXPECT_FALSE(f.manager->completedManifest()->websitePublication);
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("Successfully packaged Orbit in 0.0s!")));
+}
+
+TEST(PipelineDeployment, WithoutAWebsiteTheFeedAndDeploymentAreSkippedButGitHubStillPublishes)
+{
+    PipelineFixture f;
+    f.profile.githubRelease.enabled = true;
+    f.profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+    f.run();
+    ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+    const QStringList lines = f.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("   \u21B7 Sparkle feed skipped (No website repository configured)")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Publishing to GitHub Releases...")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("   \u21B7 Website deployment skipped")));
+    EXPECT_EQ(stepsFrom(f, 6),
+        (QStringList {"sparkle:Skipped:No website repo found", "deploy:Skipped:No website repo found"}));
+    EXPECT_EQ(f.engines->githubConfig->repoOwnerAndName, QStringLiteral("octo/orbit"));
+    EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("signUpdate")));
+    const ReleaseManifest manifest = *f.manager->completedManifest();
+    EXPECT_FALSE(manifest.sparkleSignature);
+    EXPECT_FALSE(manifest.websitePublication);
+    EXPECT_EQ(manifest.githubPublicationSucceeded, true);
+    EXPECT_TRUE(f.noticesNamed(ReleaseNotificationEvent::notificationName()).isEmpty());
+}
+
+TEST(PipelineDeployment, AFailedGitHubReleaseIsReportedAndTheReleaseCompletes)
+{
+    PipelineFixture f;
+    publishEverything(f);
+    f.profile.githubRelease.enabled = true;
+    f.engines->failures.insert(QStringLiteral("publishGitHubRelease"),
+        std::make_exception_ptr(
+            makeVellportError(QStringLiteral("gh: HTTP 422: Release.tag_name already exists"), 500)));
+    f.run();
+    EXPECT_FALSE(f.manager->errorMessage());
+    EXPECT_EQ(
+        f.errorLines(), QStringList {"   GitHub publication failed: gh: HTTP 422: Release.tag_name already exists"});
+    EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("deploy")));
+    const ReleaseManifest manifest = *f.manager->completedManifest();
+    EXPECT_EQ(manifest.githubPublicationSucceeded, false);
+    EXPECT_TRUE(manifest.websitePublication);
+    const QList<AppNotification> events = f.noticesNamed(ReleaseNotificationEvent::notificationName());
+    ASSERT_EQ(events.size(), 1);
+    const auto event = events[0].object.value<ReleaseNotificationEvent>();
+    EXPECT_EQ(event.releaseID, manifest.id());
+    EXPECT_EQ(event.version, QStringLiteral("1.2.0"));
+    EXPECT_EQ(event.outcome, ReleaseNotificationEvent::Outcome::failed);
+    EXPECT_EQ(f.noticesNamed(QStringLiteral("VellportReleaseCompleted")).size(), 1);
+    EXPECT_EQ(f.sounds->played, QStringList {"Glass"});
+}
+
+TEST(PipelineDeployment, EachFailureOfTheFeedAndDeploymentStagesStopsTheRun)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(PipelineFixture &)> arrange;
+        QString error;
+        // "id:Status" of the row marked failed.
+        QString failedRow;
+        bool deployerCalled;
+    };
+    const Case cases[] = {
+        {"no website while the feed is set", [](PipelineFixture &f) { f.engines->delivery.reset(); },
+            QStringLiteral("Sparkle updates are configured, but Vellport could not find the website repository to "
+                           "publish the appcast and DMG."),
+            "sparkle", false},
+        {"resolved feed elsewhere",
+            [](PipelineFixture &f) { f.engines->delivery->publicAppcastURL = QUrl(kFeedURL + QLatin1Char('/')); },
+            QStringLiteral("The Sparkle feed URL embedded in this app (") + kFeedURL
+                + QStringLiteral(") does not match the appcast Vellport will deploy (") + kFeedURL
+                + QStringLiteral("/). Sync the website URL with the Sparkle URL pattern before releasing."),
+            "sparkle", false},
+        {"publishing off", [](PipelineFixture &f) { f.profile.webDeploy.gitCommitAndPush = false; },
+            QStringLiteral(
+                "Sparkle updates are configured, but automatic website publishing is off. Enable Git commit "
+                "and push so Vellport can publish and verify the appcast, or distribute the release manually."),
+            "sparkle", false},
+        {"clone refused",
+            [](PipelineFixture &f) {
+                f.engines->failures.insert(QStringLiteral("prepareWebsiteCheckout"),
+                    std::make_exception_ptr(
+                        makeVellportError(QStringLiteral("The website folder has no origin remote."))));
+            },
+            QStringLiteral("The website folder has no origin remote."), "sparkle", false},
+        {"signing refused",
+            [](PipelineFixture &f) {
+                f.engines->failures.insert(QStringLiteral("signUpdate"),
+                    std::make_exception_ptr(
+                        makeVellportError(QStringLiteral("Could not generate Sparkle signature."), 404)));
+            },
+            QStringLiteral("Could not generate Sparkle signature."), "sparkle", false},
+        {"item refused",
+            [](PipelineFixture &f) {
+                f.engines->failures.insert(QStringLiteral("insertAppcastItem"),
+                    std::make_exception_ptr(makeVellportError(QStringLiteral("The feed has no channel."))));
+            },
+            QStringLiteral("The feed has no channel."), "sparkle", false},
+        {"feed item differs", [](PipelineFixture &f) { f.engines->signature.length = QStringLiteral("999"); },
+            QStringLiteral(
+                "The update feed does not match the release version, build, download URL, signature, and size. "
+                "Upload stopped."),
+            "deploy", false},
+        {"deployer refused",
+            [](PipelineFixture &f) {
+                f.engines->failures.insert(QStringLiteral("deploy"),
+                    std::make_exception_ptr(makeVellportError(QStringLiteral("Git push failed: rejected"))));
+            },
+            QStringLiteral("Git push failed: rejected"), "deploy", true},
+        {"untrackable download address",
+            [](PipelineFixture &f) {
+                f.engines->delivery->downloadURLPattern = QStringLiteral("https://orbit example.org/downloads/{dmg}");
+            },
+            QStringLiteral(
+                "Website files were pushed, but Vellport could not track the live release URL or signature."),
+            "deploy", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        publishEverything(f);
+        c.arrange(f);
+        f.run();
+        EXPECT_EQ(f.manager->errorMessage(), c.error);
+        EXPECT_EQ(f.errorLines(), QStringList {QStringLiteral("Error: ") + c.error});
+        const PipelineStep &marked = f.manager->steps()[f.manager->currentStepIndex()];
+        EXPECT_EQ(marked.id, c.failedRow);
+        EXPECT_EQ(marked.status, StepStatus::failed);
+        EXPECT_EQ(f.engines->calls.contains(QStringLiteral("deploy")), c.deployerCalled);
+        EXPECT_FALSE(QFileInfo::exists(f.engines->websiteCheckoutFolder()));
+        EXPECT_FALSE(f.manager->completedManifest());
+        EXPECT_TRUE(QFileInfo::exists(f.outputFolder() + QStringLiteral("/Orbit.dmg")));
+    }
+}
+
+TEST(PipelineDeployment, ACancellationInTheFeedOrDeploymentStagesRemovesTheClone)
+{
+    for (const char *engine :
+        {"prepareWebsiteCheckout", "resolveDelivery", "signUpdate", "publishGitHubRelease", "deploy"}) {
+        SCOPED_TRACE(engine);
+        PipelineFixture f;
+        publishEverything(f);
+        f.profile.githubRelease.enabled = true;
+        f.engines->holdAt = QString::fromLatin1(engine);
+        f.engines->onHold = [&](const QString &) {
+            f.manager->cancel();
+            QTimer::singleShot(0, [&] { f.engines->release(); });
+        };
+        f.run();
+        EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+        EXPECT_FALSE(QFileInfo::exists(f.engines->websiteCheckoutFolder()));
+        // A cancelled GitHub release ends the run: the website is not deployed.
+        if (QLatin1String(engine) != QLatin1String("deploy")) {
+            EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("deploy")));
+        }
+        EXPECT_FALSE(f.manager->completedManifest());
+    }
+}

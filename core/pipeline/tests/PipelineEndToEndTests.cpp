@@ -1,0 +1,653 @@
+// Whole releases of a small app through the real engines: the stand-ins of Apple's tools, real git (the app's
+// repository and a website whose bare origin a loopback HTTP server serves as the live site), real Ed25519
+// signing checked by openssl, and the profile store that records the release.
+
+#include "AwaitTask.h"
+#include "GitSandbox.h"
+#include "LoopbackHttpServer.h"
+#include "MacToolsEnvironment.h"
+#include "PipelineTestSupport.h"
+#include "ProcessExit.h"
+#include "QtPrinters.h"
+#include "TestFiles.h"
+#include "analytics/MonitoringRecorder.h"
+#include "pipeline/PipelineManager.h"
+#include "plist/PlistReader.h"
+#include "profiles/ProfileFile.h"
+#include "profiles/ProfileStore.h"
+#include "profiles/ReleaseNotificationEvent.h"
+#include "updates/SparkleEngine.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDeveloperID = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
+
+// A macOS app project of one target, "Orbit", whose Info.plist is a file of the project.
+QByteArray projectFile()
+{
+    return R"(// !$*UTF8*$!
+{
+	archiveVersion = 1;
+	classes = {
+	};
+	objectVersion = 60;
+	objects = {
+
+/* Begin PBXFileReference section */
+		A10000000000000000000001 /* Orbit.app */ = {isa = PBXFileReference; explicitFileType = wrapper.application; includeInIndex = 0; path = Orbit.app; sourceTree = BUILT_PRODUCTS_DIR; };
+		A10000000000000000000002 /* OrbitApp.swift */ = {isa = PBXFileReference; lastKnownFileType = sourcecode.swift; path = OrbitApp.swift; sourceTree = "<group>"; };
+/* End PBXFileReference section */
+
+/* Begin PBXFrameworksBuildPhase section */
+		A20000000000000000000001 /* Frameworks */ = {
+			isa = PBXFrameworksBuildPhase;
+			buildActionMask = 2147483647;
+			files = (
+			);
+			runOnlyForDeploymentPostprocessing = 0;
+		};
+/* End PBXFrameworksBuildPhase section */
+
+/* Begin PBXGroup section */
+		A30000000000000000000001 = {
+			isa = PBXGroup;
+			children = (
+				A10000000000000000000002 /* OrbitApp.swift */,
+				A30000000000000000000002 /* Products */,
+			);
+			sourceTree = "<group>";
+		};
+		A30000000000000000000002 /* Products */ = {
+			isa = PBXGroup;
+			children = (
+				A10000000000000000000001 /* Orbit.app */,
+			);
+			name = Products;
+			sourceTree = "<group>";
+		};
+/* End PBXGroup section */
+
+/* Begin PBXNativeTarget section */
+		A40000000000000000000001 /* Orbit */ = {
+			isa = PBXNativeTarget;
+			buildConfigurationList = A60000000000000000000002 /* Build configuration list for PBXNativeTarget "Orbit" */;
+			buildPhases = (
+				A20000000000000000000001 /* Frameworks */,
+			);
+			buildRules = (
+			);
+			dependencies = (
+			);
+			name = Orbit;
+			productName = Orbit;
+			productReference = A10000000000000000000001 /* Orbit.app */;
+			productType = "com.apple.product-type.application";
+		};
+/* End PBXNativeTarget section */
+
+/* Begin PBXProject section */
+		A50000000000000000000001 /* Project object */ = {
+			isa = PBXProject;
+			attributes = {
+				LastUpgradeCheck = 1530;
+			};
+			buildConfigurationList = A60000000000000000000001 /* Build configuration list for PBXProject "Orbit" */;
+			compatibilityVersion = "Xcode 15.0";
+			developmentRegion = en;
+			hasScannedForEncodings = 0;
+			knownRegions = (
+				en,
+			);
+			mainGroup = A30000000000000000000001;
+			productRefGroup = A30000000000000000000002 /* Products */;
+			projectDirPath = "";
+			projectRoot = "";
+			targets = (
+				A40000000000000000000001 /* Orbit */,
+			);
+		};
+/* End PBXProject section */
+
+/* Begin XCBuildConfiguration section */
+		A70000000000000000000001 /* Release */ = {
+			isa = XCBuildConfiguration;
+			buildSettings = {
+				SDKROOT = macosx;
+			};
+			name = Release;
+		};
+		A70000000000000000000002 /* Release */ = {
+			isa = XCBuildConfiguration;
+			buildSettings = {
+				CURRENT_PROJECT_VERSION = 1;
+				INFOPLIST_FILE = "Orbit/Info.plist";
+				MACOSX_DEPLOYMENT_TARGET = 14.0;
+				MARKETING_VERSION = 1.0.0;
+				PRODUCT_BUNDLE_IDENTIFIER = com.example.orbit;
+				PRODUCT_NAME = Orbit;
+			};
+			name = Release;
+		};
+/* End XCBuildConfiguration section */
+
+/* Begin XCConfigurationList section */
+		A60000000000000000000001 /* Build configuration list for PBXProject "Orbit" */ = {
+			isa = XCConfigurationList;
+			buildConfigurations = (
+				A70000000000000000000001 /* Release */,
+			);
+			defaultConfigurationIsVisible = 0;
+			defaultConfigurationName = Release;
+		};
+		A60000000000000000000002 /* Build configuration list for PBXNativeTarget "Orbit" */ = {
+			isa = XCConfigurationList;
+			buildConfigurations = (
+				A70000000000000000000002 /* Release */,
+			);
+			defaultConfigurationIsVisible = 0;
+			defaultConfigurationName = Release;
+		};
+/* End XCConfigurationList section */
+	};
+	rootObject = A50000000000000000000001 /* Project object */;
+}
+)";
+}
+
+QByteArray infoPlistFile()
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleDisplayName</key>
+	<string>Orbit</string>
+	<key>CFBundleIdentifier</key>
+	<string>$(PRODUCT_BUNDLE_IDENTIFIER)</string>
+	<key>CFBundleName</key>
+	<string>$(PRODUCT_NAME)</string>
+	<key>CFBundlePackageType</key>
+	<string>APPL</string>
+	<key>CFBundleShortVersionString</key>
+	<string>$(MARKETING_VERSION)</string>
+	<key>CFBundleVersion</key>
+	<string>$(CURRENT_PROJECT_VERSION)</string>
+	<key>LSMinimumSystemVersion</key>
+	<string>$(MACOSX_DEPLOYMENT_TARGET)</string>
+</dict>
+</plist>
+)";
+}
+
+// Runs a command to its end and gives its standard output; a failure fails the test.
+QByteArray run(const QString &program, const QStringList &arguments, const QString &folder = {},
+    const QByteArray &input = {}, int *exitCode = nullptr)
+{
+    QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    else
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ' '
+                                         << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                                         << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+// Whether openssl, on its own, finds the Base64 signature valid for the file under the Base64 raw public key.
+bool opensslVerifies(const QString &file, const QString &signature, const QString &publicKey, const QString &scratch)
+{
+    // The DER form of an Ed25519 public key: the fixed algorithm header, then the 32 raw bytes.
+    const QByteArray der
+        = QByteArray::fromHex("302a300506032b6570032100") + QByteArray::fromBase64(publicKey.toLatin1());
+    const QString keyFile = scratch + QStringLiteral("/public.der");
+    const QString signatureFile = scratch + QStringLiteral("/signature.bin");
+    writeFile(keyFile, der);
+    writeFile(signatureFile, QByteArray::fromBase64(signature.toLatin1()));
+    int status = -1;
+    run(QStringLiteral("openssl"),
+        {QStringLiteral("pkeyutl"), QStringLiteral("-verify"), QStringLiteral("-pubin"), QStringLiteral("-inkey"),
+            keyFile, QStringLiteral("-keyform"), QStringLiteral("DER"), QStringLiteral("-rawin"), QStringLiteral("-in"),
+            file, QStringLiteral("-sigfile"), signatureFile},
+        {}, {}, &status);
+    return status == 0;
+}
+
+// The app, its website and the live site, the stand-in tools, and a pipeline and a profile store of their own.
+class ReleaseWorld
+{
+public:
+    ReleaseWorld()
+    {
+        // Notarization needs a stored keychain profile.
+        run(MacToolsEnvironment::toolsDirectory() + QStringLiteral("/xcrun"),
+            {QStringLiteral("notarytool"), QStringLiteral("store-credentials"), QStringLiteral("JM_DBOFBHGY"),
+                QStringLiteral("--apple-id"), QStringLiteral("dev@example.com"), QStringLiteral("--team-id"),
+                QStringLiteral("VPTEST1234"), QStringLiteral("--password"), QStringLiteral("abcd-efgh-ijkl-mnop")});
+
+        // Signed in to the code host, which has the app's repository.
+        writeFile(QDir(tools.stateDirectory()).filePath(QStringLiteral("gh/account.json")), R"({"login":"octo"})");
+        const QString hosted = QDir(tools.stateDirectory()).filePath(QStringLiteral("gh/repos/octo/orbit.git"));
+        QDir().mkpath(hosted);
+        sandbox.git(hosted, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare")});
+
+        app = sandbox.makeRepository(QStringLiteral("Orbit"));
+        sandbox.writeFile(app + QStringLiteral("/Orbit/Info.plist"), infoPlistFile());
+        sandbox.writeFile(app + QStringLiteral("/Orbit/OrbitApp.swift"), "import SwiftUI\n");
+        appCommit = sandbox.commit(
+            app, QStringLiteral("Orbit"), QStringLiteral("Orbit.xcodeproj/project.pbxproj"), projectFile());
+
+        website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
+        origin = sandbox.path(QStringLiteral("site-origin.git"));
+        websiteHead = head(website);
+        for (const QString &name :
+            {QStringLiteral("appcast.xml"), QStringLiteral("Orbit.dmg"), QStringLiteral("Orbit.md")})
+            serveFromOrigin(QStringLiteral("/downloads/") + name);
+
+        // The pipeline's own temporary items (worktrees, clones, mount points, build folders) go here.
+        temporary = sandbox.path(QStringLiteral("tmp"));
+        QDir().mkpath(temporary);
+        tools.setVariable("TMPDIR", temporary.toUtf8());
+
+        profile = ProjectProfile::forNewApp(
+            QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), sandbox.path(QStringLiteral("output")));
+        profile.sourceProjectPath = project();
+        profile.selectedScheme = QStringLiteral("Orbit");
+        profile.notarization.enabled = true;
+        profile.notarization.signingIdentity = kDeveloperID;
+        profile.sparkle.appcastPath = website + QStringLiteral("/downloads/appcast.xml");
+        // QUrl would encode the braces of the placeholder.
+        profile.sparkle.downloadURLPattern
+            = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+        profile.webDeploy.websiteRepoPath = website;
+        profile.webDeploy.gitCommitAndPush = true;
+        profile.webDeploy.siteURL = liveSite.url(QStringLiteral("/")).toString();
+        profile.githubRelease.enabled = true;
+        profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+        // Only the release's own tool runs count.
+        tools.clearCalls();
+    }
+
+    QString project() const { return app + QStringLiteral("/Orbit.xcodeproj"); }
+
+    QString head(const QString &repository) const
+    {
+        return sandbox.git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    }
+    QString originHead() const
+    {
+        return sandbox.git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
+    }
+
+    void serveFromOrigin(const QString &path)
+    {
+        liveSite.setHandler({}, path, [this, path](const LoopbackHttpServer::Request &) {
+            QProcess git;
+            git.start(QStringLiteral("git"),
+                {QStringLiteral("--git-dir=") + origin, QStringLiteral("show"), QStringLiteral("main:") + path.mid(1)});
+            git.waitForFinished(30000);
+            LoopbackHttpServer::Reply reply;
+            if (git.exitCode() != 0) {
+                reply.status = 404;
+                return reply;
+            }
+            reply.body = git.readAllStandardOutput();
+            return reply;
+        });
+    }
+
+    // Runs one release to its end and delivers the notices it posted.
+    void release(AppSourceSelection source = AppSourceSelection::workingCopy(),
+        std::optional<QString> version = QStringLiteral("1.2.0"), std::optional<qint64> build = 42,
+        PipelineRunKind kind = PipelineRunKind::release)
+    {
+        PipelineEnvironment environment;
+        environment.notifications = &notifications;
+        environment.homeDirectory = sandbox.home();
+        environment.temporaryDirectory = temporary;
+        manager = std::make_unique<PipelineManager>(nullptr, environment);
+        // The store of the user's profiles, on its file in the test's home folder, records the release.
+        store.reset();
+        writeFile(sandbox.home() + QStringLiteral("/.vellport/profiles.json"), encodeProfileFile({profile}));
+        ProfileStoreEnvironment storeEnvironment;
+        storeEnvironment.homeDirectory = sandbox.home();
+        storeEnvironment.notifications = &notifications;
+        store = std::make_unique<ProfileStore>(nullptr, storeEnvironment);
+        QObject::connect(&notifications, &AppNotificationCenter::posted, &context,
+            [this](const AppNotification &notice) { notices.append(notice); });
+        if (onStart)
+            onStart();
+        awaitTask(manager->runPipeline(project(), source, QStringLiteral("Orbit"), version, build,
+                      QStringLiteral("- Faster orbits"), profile, kind),
+            240000);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+
+    QStringList lines() const { return logTexts(*manager); }
+    QStringList errorLines() const { return logTexts(*manager, true); }
+    QStringList stepSummary() const
+    {
+        QStringList rows;
+        for (const PipelineStep &step : manager->steps())
+            rows.append(step.id + QLatin1Char(':') + rawValue(step.status));
+        return rows;
+    }
+    QString diskImage() const { return sandbox.path(QStringLiteral("output/Orbit.dmg")); }
+
+    // The names inside the disk image (a compressed tar file from the stand-in hdiutil).
+    QStringList diskImageEntries() const
+    {
+        return QString::fromUtf8(run(QStringLiteral("tar"), {QStringLiteral("-tzf"), diskImage()}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Items the pipeline left in the temporary folder whose names say they are its own.
+    QStringList leftovers() const
+    {
+        QStringList found;
+        for (const QString &entry : QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (entry.startsWith(QLatin1String("Vellport-App-")) || entry.startsWith(QLatin1String("Vellport-Website-"))
+                || entry.startsWith(QLatin1String("vellport_dmg_"))
+                || entry.startsWith(QLatin1String("vellport_volume_"))
+                || (entry.startsWith(QLatin1String("temp_")) && entry.endsWith(QLatin1String(".dmg"))))
+                found.append(entry);
+        }
+        return found;
+    }
+
+    // HOME and git's settings first, the stand-ins after: both restore the environment when the world goes.
+    GitSandbox sandbox;
+    MacToolsEnvironment tools;
+    LoopbackHttpServer liveSite;
+    QString app;
+    QString appCommit;
+    QString website;
+    QString websiteHead;
+    QString origin;
+    QString temporary;
+    ProjectProfile profile;
+    AppNotificationCenter notifications;
+    QObject context;
+    QList<AppNotification> notices;
+    std::function<void()> onStart;
+    std::unique_ptr<PipelineManager> manager;
+    std::unique_ptr<ProfileStore> store;
+};
+
+TEST(PipelineEndToEnd, ADeveloperIDReleaseIsNotarizedSignedPublishedAndRecorded)
+{
+    ReleaseWorld world;
+    world.release();
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString() << "\n"
+                                                << world.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(world.errorLines().isEmpty()) << world.errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(world.stepSummary(),
+        (QStringList {"version:Succeeded", "archive:Succeeded", "inspect:Succeeded", "notes:Succeeded", "dmg:Succeeded",
+            "notarize:Succeeded", "sparkle:Succeeded", "deploy:Succeeded"}));
+
+    const QStringList lines = world.lines();
+    EXPECT_EQ(lines.value(1), QStringLiteral("Releasing Orbit v1.2.0 (Build 42)"));
+    const QString shortCommit
+        = world.sandbox.git(world.app, {QStringLiteral("rev-parse"), QStringLiteral("--short"), world.appCommit})
+              .trimmed();
+    EXPECT_EQ(lines.value(3),
+        QStringLiteral("App source: main @ ") + shortCommit + QStringLiteral(" (0 local changes before build)"));
+    for (const char *expected : {"Building current app working copy, including local project edits",
+             "   Ensuring Sparkle framework is integrated into Xcode project...",
+             "   Success: Info.plist synchronized (v1.2.0 \u2022 Build 42)", "   Success: Name:           Orbit",
+             "   Success: Version:        v1.2.0 (Build 42)", "   Success: Release notes saved to Orbit.md",
+             "   Success: Loaded website publishing branch 'main' without changing the local website checkout",
+             "   Success: Sparkle appcast.xml updated for v1.2.0 (Build 42)", "   Publishing to GitHub Releases..."})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected;
+    const QRegularExpression uploaded(
+        QStringLiteral("^Orbit uploaded in [0-9]+\\.[0-9]s\\. The website should update in a few minutes\\.$"));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return uploaded.match(line).hasMatch(); }));
+
+    // The disk image holds the app, the Applications link, the artwork and the Finder layout.
+    const QStringList entries = world.diskImageEntries();
+    for (const char *entry : {"Orbit.app/", "Applications", ".background/background.png", ".DS_Store"}) {
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+            [&](const QString &name) {
+                return name.section(QLatin1Char('/'), 1) == QLatin1String(entry) || name.endsWith(QLatin1String(entry));
+            }))
+            << entry << "\n"
+            << entries.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The feed in the origin holds the release, signed with the key whose public half is in the app.
+    const QString feed
+        = world.sandbox.git(world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")});
+    const QList<SparkleFeedItem> items = SparkleEngine::feedItems(feed);
+    ASSERT_EQ(items.size(), 1) << feed.toStdString();
+    EXPECT_EQ(items[0].version, QStringLiteral("42"));
+    EXPECT_EQ(items[0].shortVersion, QStringLiteral("1.2.0"));
+    EXPECT_EQ(items[0].enclosureURL, world.liveSite.url(QStringLiteral("/downloads/Orbit.dmg")).toString());
+    EXPECT_EQ(items[0].enclosureLength, QString::number(QFileInfo(world.diskImage()).size()));
+    // The public key as the built app carries it.
+    const PlistReadResult info
+        = PlistReader::readFile(world.manager->appInfo()->appURL + QStringLiteral("/Contents/Info.plist"));
+    const QString publicKey = info.value.toDictionary().value(QStringLiteral("SUPublicEDKey")).toString();
+    ASSERT_FALSE(publicKey.isEmpty());
+    const QString published = world.sandbox.path(QStringLiteral("published.dmg"));
+    writeFile(published,
+        run(QStringLiteral("git"),
+            {QStringLiteral("--git-dir=") + world.origin, QStringLiteral("show"),
+                QStringLiteral("main:downloads/Orbit.dmg")}));
+    EXPECT_EQ(readFile(published), readFile(world.diskImage()));
+    EXPECT_TRUE(opensslVerifies(published, items[0].edSignature, publicKey, world.sandbox.path(QString())));
+
+    // One commit on the origin, and the user's website folder as it was.
+    const QString subject
+        = world.sandbox
+              .git(world.origin,
+                  {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("main")})
+              .trimmed();
+    EXPECT_TRUE(subject.endsWith(QStringLiteral(") DMG & update feed"))) << subject.toStdString();
+    EXPECT_TRUE(subject.contains(QStringLiteral("Orbit")) && subject.contains(QStringLiteral("1.2.0"))
+        && subject.contains(QStringLiteral("42")));
+    EXPECT_EQ(world.head(world.website), world.websiteHead);
+    EXPECT_TRUE(world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
+    EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+
+    // Notarized and stapled, mirrored on GitHub.
+    EXPECT_FALSE(world.tools.calls(QStringLiteral("xcrun")).isEmpty());
+    QStringList ghRuns;
+    for (const auto &call : world.tools.calls(QStringLiteral("gh")))
+        ghRuns.append(call.arguments.join(QLatin1Char(' ')));
+    EXPECT_EQ(ghRuns.filter(QRegularExpression(QStringLiteral("^release create v1\\.2\\.0 "))).size(), 1)
+        << ghRuns.join(QLatin1Char('\n')).toStdString();
+
+    // The record, its notice and the store that keeps it.
+    ASSERT_TRUE(world.manager->completedManifest());
+    const ReleaseManifest manifest = *world.manager->completedManifest();
+    EXPECT_EQ(manifest.wasNotarized, true);
+    EXPECT_EQ(manifest.githubPublicationSucceeded, true);
+    EXPECT_EQ(manifest.sparkleSignature, items[0].edSignature);
+    ASSERT_TRUE(manifest.websitePublication);
+    EXPECT_EQ(manifest.websitePublication->state, WebsitePublicationState::pending);
+    EXPECT_EQ(manifest.websitePublication->feedURL, world.liveSite.url(QStringLiteral("/downloads/appcast.xml")));
+    QList<AppNotification> completed;
+    for (const AppNotification &notice : world.notices) {
+        if (notice.name == AppNotificationName::releaseCompleted)
+            completed.append(notice);
+    }
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_EQ(completed[0].object.value<ReleaseManifest>(), manifest);
+    const QList<ReleaseManifest> recorded = world.store->profiles().value(0).releases();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].id(), manifest.id());
+
+    // The live site serves the release: a second release of the same build is refused before anything is built.
+    world.tools.clearCalls();
+    world.release();
+    EXPECT_EQ(world.manager->errorMessage(),
+        QStringLiteral("Build 42 has already been published or is too low. Use build 43 or higher."));
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+}
+
+TEST(PipelineEndToEnd, AnAdHocReleaseIsPackagedWithoutNotarization)
+{
+    ReleaseWorld world;
+    world.profile.notarization.signingIdentity = QStringLiteral("-");
+    world.profile.sparkle.appcastPath.clear();
+    world.profile.webDeploy.websiteRepoPath.clear();
+    world.profile.webDeploy.gitCommitAndPush = false;
+    world.profile.githubRelease.enabled = false;
+    world.release();
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    const QStringList lines = world.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("   \u21B7 Notarization skipped (Development identity)")));
+    // An ad hoc signature is a signature, of no team.
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Success: Codesigned:     Yes (not set)")))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+        [](const QString &line) { return line.startsWith(QLatin1String("Successfully packaged Orbit in ")); }));
+    EXPECT_EQ(world.manager->completedManifest()->wasNotarized, false);
+    EXPECT_FALSE(world.manager->completedManifest()->websitePublication);
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("xcrun")).isEmpty());
+    EXPECT_EQ(world.originHead(), world.websiteHead);
+    EXPECT_TRUE(QFileInfo::exists(world.diskImage()));
+}
+
+TEST(PipelineEndToEnd, ACommittedBranchIsBuiltFromATemporaryWorktree)
+{
+    ReleaseWorld world;
+    world.sandbox.git(world.app, {QStringLiteral("branch"), QStringLiteral("release")});
+    // A local edit that the committed build must leave out.
+    world.sandbox.writeFile(world.app + QStringLiteral("/Orbit/Info.plist"),
+        infoPlistFile().replace("<string>Orbit</string>", "<string>Orbit (local edit)</string>"));
+    world.profile.sparkle.appcastPath.clear();
+    world.profile.webDeploy.gitCommitAndPush = false;
+    world.profile.webDeploy.websiteRepoPath.clear();
+    world.release(AppSourceSelection::committed(QStringLiteral("release"), world.appCommit));
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    EXPECT_TRUE(world.lines().contains(QStringLiteral("Building committed app branch 'release' @ ")
+        + world.appCommit.left(7) + QStringLiteral("; local app edits excluded")));
+    EXPECT_EQ(world.manager->appInfo()->displayName, QStringLiteral("Orbit"));
+    EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    const QString worktrees = world.sandbox.git(world.app, {QStringLiteral("worktree"), QStringLiteral("list")});
+    EXPECT_EQ(worktrees.count(QLatin1Char('\n')), 1) << worktrees.toStdString();
+    // The version went into the worktree's project, not the working copy's.
+    EXPECT_TRUE(readFile(world.project() + QStringLiteral("/project.pbxproj")).contains("MARKETING_VERSION = 1.0.0;"));
+}
+
+TEST(PipelineEndToEnd, AFailedGitHubReleaseStillCompletesTheRelease)
+{
+    ReleaseWorld world;
+    world.tools.setFailure(QStringLiteral("gh"), QStringLiteral("release"));
+    world.release();
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    const QStringList errors = world.errorLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("   GitHub publication failed: "))) << errors[0].toStdString();
+    const ReleaseManifest manifest = *world.manager->completedManifest();
+    EXPECT_EQ(manifest.githubPublicationSucceeded, false);
+    EXPECT_TRUE(manifest.websitePublication);
+    EXPECT_NE(world.originHead(), world.websiteHead);
+    bool announced = false;
+    for (const AppNotification &notice : world.notices) {
+        if (notice.name == ReleaseNotificationEvent::notificationName())
+            announced = notice.object.value<ReleaseNotificationEvent>().releaseID == manifest.id();
+    }
+    EXPECT_TRUE(announced);
+}
+
+TEST(PipelineEndToEnd, ALocalTestBuildPublishesNothing)
+{
+    ReleaseWorld world;
+    const QByteArray feedBefore = readFile(world.profile.sparkle.appcastPath);
+    world.release(AppSourceSelection::workingCopy(), QStringLiteral("1.2.0"), 42, PipelineRunKind::localTestBuild);
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("gh")).isEmpty());
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("sign_update")).isEmpty());
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("xcrun")).isEmpty());
+    EXPECT_EQ(world.originHead(), world.websiteHead);
+    EXPECT_EQ(world.head(world.website), world.websiteHead);
+    EXPECT_TRUE(
+        world.sandbox
+            .git(world.website,
+                {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=all")})
+            .isEmpty());
+    EXPECT_EQ(readFile(world.profile.sparkle.appcastPath), feedBefore);
+    // No website folder grew inside the output folder either.
+    QDirIterator walk(world.sandbox.path(QStringLiteral("output")), {QStringLiteral("appcast.xml")}, QDir::Files,
+        QDirIterator::Subdirectories);
+    EXPECT_FALSE(walk.hasNext());
+    EXPECT_FALSE(QFileInfo::exists(world.sandbox.home() + QStringLiteral("/.sparkle/ed25519_priv")));
+    EXPECT_TRUE(QFileInfo::exists(world.diskImage()));
+}
+
+TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
+{
+    struct Case
+    {
+        const char *name;
+        const char *tool;
+        // The shell pattern of the tool's arguments that makes it hang.
+        const char *hangsOn;
+    };
+    const Case cases[] = {
+        {"archiving", "xcodebuild", "*-archivePath*"},
+        {"mounting the disk image", "hdiutil", "attach*"},
+        {"notarizing", "xcrun", "notarytool?submit*"},
+        {"signing the update", "sign_update", "*"},
+        {"pushing the website", "git", "*push*"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.githubRelease.enabled = false;
+        // The tool hangs where the case says (after telling its process id) and runs normally otherwise.
+        const QString tool = QString::fromLatin1(c.tool);
+        const QString real = tool == QLatin1String("git")
+            ? QStringLiteral("/usr/bin/git")
+            : MacToolsEnvironment::toolsDirectory() + QLatin1Char('/') + tool;
+        const QString pidFile = world.sandbox.path(QStringLiteral("hung.pid"));
+        world.sandbox.writeScript(QStringLiteral("hang-bin/") + tool,
+            "case \"$*\" in " + QByteArray(c.hangsOn) + ") echo $$ > '" + pidFile.toUtf8()
+                + "'; exec sleep 600;; esac\nexec '" + real.toUtf8() + "' \"$@\"");
+        world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+            world.sandbox.path(QStringLiteral("hang-bin")).toUtf8() + ':'
+                + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QFileInfo::exists(pidFile) && !readFile(pidFile).trimmed().isEmpty()) {
+                watch.stop();
+                world.manager->cancel();
+            }
+        });
+        world.onStart = [&] { watch.start(); };
+        world.release(AppSourceSelection::committed(QStringLiteral("main"), world.appCommit));
+
+        EXPECT_EQ(world.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."))
+            << world.lines().join(QLatin1Char('\n')).toStdString();
+        const pid_t hung = readFile(pidFile).trimmed().toInt();
+        ASSERT_GT(hung, 0);
+        EXPECT_TRUE(processEndsWithin(hung, 5000));
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+        const QString worktrees = world.sandbox.git(world.app, {QStringLiteral("worktree"), QStringLiteral("list")});
+        EXPECT_EQ(worktrees.count(QLatin1Char('\n')), 1) << worktrees.toStdString();
+        EXPECT_EQ(world.originHead(), world.websiteHead);
+        EXPECT_EQ(world.head(world.website), world.websiteHead);
+        EXPECT_FALSE(world.manager->completedManifest());
+    }
+}
+
+} // namespace
