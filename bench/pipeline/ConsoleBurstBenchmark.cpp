@@ -7,48 +7,25 @@
 // same run: the same burst shown the naive way, as one big text that every batch is appended to. `--quick` posts 2,000
 // lines only to prove it works.
 
+#include "LogBurst.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
 
 namespace {
-
-QString toolLine(int thread, int index)
-{
-    return QStringLiteral("CompileSwift normal arm64 /Users/dev/Orbit/Sources/Feature%1/View%2.swift (in target "
-                          "'Orbit' from project 'Orbit')")
-        .arg(thread)
-        .arg(index);
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 const QByteArray studioConsole = R"(
 import QtQuick
@@ -164,7 +141,7 @@ Figures runBurst(int lines, bool bigText, int spreadMs = 0)
     settle.exec();
 
     Figures figures;
-    const qint64 rssBefore = residentKiB();
+    const qint64 rssBefore = logburst::residentKiB();
     QElapsedTimer sinceFrame;
     sinceFrame.start();
     const auto frameConnection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
@@ -180,66 +157,19 @@ Figures runBurst(int lines, bool bigText, int spreadMs = 0)
         window, &QQuickWindow::afterFrameEnd, window,
         [&] { figures.longestFrameMs = std::max(figures.longestFrameMs, double(frameWork.nsecsElapsed()) / 1e6); },
         Qt::DirectConnection);
-    QElapsedTimer sinceBeat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        figures.longestStallMs = std::max(figures.longestStallMs, double(sinceBeat.nsecsElapsed()) / 1e6 - 1.0);
-        sinceBeat.restart();
-    });
+    logburst::StallHeartbeat heartbeat;
 
-    constexpr int threads = 4;
-    std::atomic<int> finished {0};
-    std::vector<QThread *> writers;
-    for (int t = 0; t < threads; ++t) {
-        writers.push_back(QThread::create([inbox, t, lines, spreadMs, &finished] {
-            const auto post = inbox->callback();
-            const int count = lines / threads;
-            QElapsedTimer since;
-            since.start();
-            for (int i = 0; i < count; ++i) {
-                post(toolLine(t, i));
-                // A tool's output over time: every 100 lines wait for their share of the spread.
-                if (spreadMs > 0 && i % 100 == 99) {
-                    const qint64 due = qint64(spreadMs) * (i + 1) / count;
-                    if (due > since.elapsed())
-                        QThread::msleep(static_cast<unsigned long>(due - since.elapsed()));
-                }
-            }
-            ++finished;
-        }));
-    }
-
-    QElapsedTimer clock;
-    clock.start();
     manager.startLogStreaming();
-    QEventLoop loop;
-    QTimer done;
-    done.setInterval(5);
-    QObject::connect(&done, &QTimer::timeout, [&] {
-        if (finished.load() == threads && figures.burstMs == 0)
-            figures.burstMs = double(clock.nsecsElapsed()) / 1e6;
-        // A few more ticks after the writers are done show the rest.
-        if (figures.burstMs > 0 && double(clock.nsecsElapsed()) / 1e6 > figures.burstMs + 400)
-            loop.quit();
-    });
-    sinceBeat.start();
     heartbeat.start();
-    done.start();
-    for (QThread *writer : writers)
-        writer->start();
-    loop.exec();
+    // A few more ticks after the writers are done show the rest.
+    figures.burstMs = logburst::postBurst(inbox, lines, spreadMs, 400);
     manager.stopLogStreaming();
+    figures.longestStallMs = heartbeat.longestMs();
     for (const auto &connection : {frameConnection, frameEnd})
         QObject::disconnect(connection);
     window->removeEventFilter(&frameStart);
-    for (QThread *writer : writers) {
-        writer->wait();
-        delete writer;
-    }
 
-    figures.rssGrowthKiB = residentKiB() - rssBefore;
+    figures.rssGrowthKiB = logburst::residentKiB() - rssBefore;
     if (!bigText) {
         if (QObject *list = window->findChild<QObject *>(QStringLiteral("logList")))
             figures.rows = list->property("count").toInt();

@@ -5,41 +5,17 @@
 // Reference, in the same run: the same lines published one by one into an unbounded visible list, as a log
 // without inbox, caps or batches would. `--quick` posts 2,000 lines only to prove it works.
 
+#include "LogBurst.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-// A line as a compiler or a git push prints it.
-QString toolLine(int thread, int index)
-{
-    return QStringLiteral("CompileSwift normal arm64 /Users/dev/Orbit/Sources/Feature%1/View%2.swift (in target "
-                          "'Orbit' from project 'Orbit')")
-        .arg(thread)
-        .arg(index);
-}
-
-qint64 residentKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 qint64 bytesHeld(const QList<ReleaseLogEntry> &entries)
 {
@@ -68,23 +44,9 @@ Figures runBurst(int lines)
     environment.temporaryDirectory = folder.path();
     PipelineManager manager(nullptr, environment);
     const std::shared_ptr<PipelineLogInbox> inbox = manager.logInbox();
-    const qint64 rssBefore = residentKiB("VmRSS:");
+    const qint64 rssBefore = logburst::residentKiB();
 
     Figures figures;
-    QElapsedTimer clock;
-    clock.start();
-    constexpr int threads = 4;
-    std::atomic<int> finished {0};
-    std::vector<QThread *> writers;
-    for (int t = 0; t < threads; ++t) {
-        writers.push_back(QThread::create([inbox, t, lines, &finished] {
-            const auto log = inbox->callback();
-            for (int i = 0; i < lines / threads; ++i)
-                log(toolLine(t, i));
-            ++finished;
-        }));
-    }
-
     // The streaming tick of a run: drain and publish every 0.1 seconds; timed call by call.
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -96,41 +58,16 @@ Figures runBurst(int lines)
         figures.longestFlushMs = std::max(figures.longestFlushMs, double(flush.nsecsElapsed()) / 1e6);
         ++figures.flushes;
     });
-    // A heartbeat that notices whatever holds the main thread.
-    QElapsedTimer sinceBeat;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        figures.longestStallMs = std::max(figures.longestStallMs, double(sinceBeat.nsecsElapsed()) / 1e6 - 1.0);
-        sinceBeat.restart();
-    });
-
-    QEventLoop loop;
-    QTimer done;
-    done.setInterval(5);
-    QObject::connect(&done, &QTimer::timeout, [&] {
-        if (finished.load() == threads && figures.burstMs == 0)
-            figures.burstMs = double(clock.nsecsElapsed()) / 1e6;
-        // One more tick after the writers are done takes the rest.
-        if (figures.burstMs > 0 && double(clock.nsecsElapsed()) / 1e6 > figures.burstMs + 150)
-            loop.quit();
-    });
+    logburst::StallHeartbeat heartbeat;
     tick.start();
-    sinceBeat.start();
     heartbeat.start();
-    done.start();
-    for (QThread *writer : writers)
-        writer->start();
-    loop.exec();
-    for (QThread *writer : writers) {
-        writer->wait();
-        delete writer;
-    }
+    // One more tick after the writers are done takes the rest.
+    figures.burstMs = logburst::postBurst(inbox, lines, 0, 150);
+    figures.longestStallMs = heartbeat.longestMs();
 
     figures.visibleLines = manager.logs().size();
     figures.visibleBytes = bytesHeld(manager.logs());
-    figures.rssGrowthKiB = residentKiB("VmRSS:") - rssBefore;
+    figures.rssGrowthKiB = logburst::residentKiB() - rssBefore;
     QElapsedTimer file;
     file.start();
     const QString text = [&] {
@@ -158,7 +95,7 @@ double unbatchedMs(int lines, qint64 *bytes)
     clock.start();
     for (int i = 0; i < lines; ++i) {
         QList<ReleaseLogEntry> published = visible;
-        published.append(ReleaseLogEntry::make(0, toolLine(i % 4, i / 4), false));
+        published.append(ReleaseLogEntry::make(0, logburst::toolLine(i % 4, i / 4), false));
         visible = std::move(published);
     }
     *bytes = bytesHeld(visible);
