@@ -1,17 +1,20 @@
 // Vellport: ship Mac apps outside the App Store.
 
 #include "MonitoringSettingsViewModel.h"
+#include "VellportApp.h"
 #include "WindowScreenshot.h"
+#include "foundation/SettingsUserDefaults.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
-
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
+Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -19,14 +22,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Vellport"));
     QCoreApplication::setApplicationName(QStringLiteral("Vellport"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vellport"));
+    // The desktop entry's name: the desktop matches windows and notifications to the program by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vellport.Vellport"));
+    VellportApp::applyLook();
 
+    VellportApp::registerWindowRestorationDefault(SettingsUserDefaults::standard());
     // Consent and crash handlers come before anything can record an event or crash; a report left by a crashed
     // run goes out now when crash reports are allowed.
     MonitoringSettingsViewModel::shared().start();
+    // The rest of the start-up: release notifications, the window icon, and the objects the windows share.
+    VellportApp vellport(VellportApp::Environment::standard());
 
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    // The program's QML modules are compiled in under ":/".
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
@@ -34,10 +46,11 @@ int main(int argc, char *argv[])
     // The run script sets this on machines without a display: draw once, save the picture, quit.
     const QString screenshotPath = qEnvironmentVariable("VELLPORT_SCREENSHOT");
     if (!screenshotPath.isEmpty()) {
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        auto *window
+            = qobject_cast<QQuickWindow *>(engine.rootObjects().first()->property("mainWindow").value<QObject *>());
         const bool saved = WindowScreenshot::save(WindowScreenshot::grabWhenRendered(window), screenshotPath);
-        std::fprintf(saved ? stdout : stderr, saved ? "Screenshot saved to %s\n" : "Could not save a screenshot to %s\n",
-                     qPrintable(screenshotPath));
+        std::fprintf(saved ? stdout : stderr,
+            saved ? "Screenshot saved to %s\n" : "Could not save a screenshot to %s\n", qPrintable(screenshotPath));
         return saved ? 0 : 1;
     }
     return app.exec();

@@ -1,31 +1,20 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
+import Vellport.Shell
 
-ApplicationWindow {
-    id: window
-    objectName: "mainWindow"
-    title: "Vellport"
-    width: 1280
-    height: 800
-    minimumWidth: 980
-    minimumHeight: 640
-    visible: true
+// The program's windows: the main window, the single "Release Logs" window and the settings window, and the
+// host of the shell's alerts. The windows share the application's objects through VellportApp.
+QtObject {
+    id: app
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 8
-
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "Vellport"
-            font.pixelSize: 28
-            font.bold: true
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: qsTr("Ship your Mac apps outside the App Store.")
-            opacity: 0.7
-        }
+    readonly property MainWindow mainWindow: MainWindow {
+        onOpenReleaseLogs: app.releaseLogs.present()
+        onOpenSettings: app.settings.present()
+    }
+    readonly property ReleaseLogsWindow releaseLogs: ReleaseLogsWindow {
+        onOpenSettings: app.settings.present()
+    }
+    readonly property SettingsWindow settings: SettingsWindow {}
+    readonly property AlertHost alerts: AlertHost {
+        presenter: VellportApp.alerts
     }
 }

@@ -21,7 +21,6 @@ namespace {
 // Our own app: its profile always points at its own site.
 const QString kReservedAppName = QStringLiteral("vellport");
 const QString kReservedSiteURL = QStringLiteral("https://vellport.example.com");
-const QString kPlaceholderBundlePrefix = QStringLiteral("com.example.");
 
 QString joinPath(const QString &folder, const QString &name)
 {
@@ -43,6 +42,18 @@ bool entryExists(const QString &path)
 bool fileOrFolderExists(const QString &path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+constexpr QFileDevice::Permissions kGroupAndOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// Sets the owner-only mode on an existing folder or file that others may reach; links are left alone.
+void restrictToOwner(const QString &path, QFileDevice::Permissions ownerOnly)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isSymLink() || !(info.permissions() & kGroupAndOthers))
+        return;
+    QFile::setPermissions(path, ownerOnly);
 }
 
 std::shared_ptr<MonitoringRecorder> recorderOrDisabled(std::shared_ptr<MonitoringRecorder> monitoring)
@@ -83,6 +94,9 @@ ProfileStore::ProfileStore(
         QDir().mkpath(folderContaining(folder));
         QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // An older version left them readable by others: close them before anything is read or written.
+    restrictToOwner(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    restrictToOwner(m_storeURL, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     loadProfiles();
     if (auto *app = QCoreApplication::instance()) {
         // Holds the writer, not the store.
@@ -262,8 +276,9 @@ ProjectProfile ProfileStore::normalizeProfile(ProjectProfile profile) const
         if (web.siteURL.isEmpty())
             web.siteURL = kReservedSiteURL;
     } else if (!web.websiteRepoPath.isEmpty() && web.siteURL.isEmpty()) {
-        const QString text
-            = readUtf8File(joinPath(expandTilde(web.websiteRepoPath), QStringLiteral("CNAME"))).value_or(QString()).trimmed();
+        const QString text = readUtf8File(joinPath(expandTilde(web.websiteRepoPath), QStringLiteral("CNAME")))
+                                 .value_or(QString())
+                                 .trimmed();
         if (!text.isEmpty())
             web.siteURL = text.startsWith(QLatin1String("http")) ? text : QStringLiteral("https://") + text;
     }
@@ -304,7 +319,7 @@ std::optional<ProjectProfile> ProfileStore::profileForProjectPath(const QString 
 
 ProjectProfile ProfileStore::addProfile(const QString &name, const QString &appName)
 {
-    ProjectProfile profile = ProjectProfile::forNewApp(appName, kPlaceholderBundlePrefix + appName.toLower());
+    ProjectProfile profile = ProjectProfile::forNewApp(appName, kPlaceholderBundleIdentifierPrefix + appName.toLower());
     profile.name = name;
     m_profiles.append(profile);
     Q_EMIT profilesChanged();

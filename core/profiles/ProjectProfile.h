@@ -18,6 +18,8 @@ inline const QString kDefaultKeychainProfileName = QStringLiteral("JM_DBOFBHGY")
 inline const QString kDefaultReleaseNotesURLPattern = QStringLiteral("https://example.com/downloads/{app}.md");
 inline const QString kDefaultDownloadURLPattern = QStringLiteral("https://example.com/downloads/{dmg}");
 inline const QString kDefaultOutputFolderPrefix = QStringLiteral("~/Desktop/Vellport/");
+// New apps' bundle identifiers begin with this prefix until the user's project gives one.
+inline const QString kPlaceholderBundleIdentifierPrefix = QStringLiteral("com.example.");
 
 struct NotarizationConfig
 {

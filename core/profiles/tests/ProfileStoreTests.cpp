@@ -55,6 +55,34 @@ TEST(ProfileStoreLoading, FirstLaunchWritesAnEmptyListInAnOwnerOnlyFolder)
     EXPECT_EQ(modeOf(fixture.home.profileFile()), 0600u);
 }
 
+// An older version left the folder 0755 and the file 0644: loading closes both, before any save.
+TEST(ProfileStoreLoading, LoadingTightensAFolderAndFileOthersCanRead)
+{
+    StoreFixture fixture;
+    fixture.store({makeProfile(QStringLiteral("Notes"))});
+    const QString folder = fixture.home.file(QStringLiteral(".vellport"));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(fixture.home.profileFile()).constData(), 0644);
+
+    auto store = fixture.open();
+    EXPECT_EQ(store->profiles().size(), 1);
+    EXPECT_EQ(fixture.queue->queuedCount(), 0u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(fixture.home.profileFile()), 0600u);
+}
+
+// The same for a file that can't be read: it is set aside owner-only.
+TEST(ProfileStoreLoading, AnUnreadableFileOthersCouldReadIsSetAsideOwnerOnly)
+{
+    StoreFixture fixture;
+    fixture.home.write(QStringLiteral(".vellport/profiles.json"), "{not json");
+    ::chmod(QFile::encodeName(fixture.home.profileFile()).constData(), 0664);
+    testing::internal::CaptureStderr();
+    auto store = fixture.open();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(modeOf(fixture.home.file(QStringLiteral(".vellport/profiles.unreadable.json"))), 0600u);
+}
+
 TEST(ProfileStoreLoading, EmptyArrayIsWrittenAgain)
 {
     StoreFixture fixture;

@@ -1,0 +1,277 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Shell
+
+// The sheet between the request to remove an app and its removal: the delete button stays disabled until the
+// app's name is typed; a click on the name copies it. It removes nothing itself: once confirmed it closes and
+// then emits `confirmDelete`, once.
+Popup {
+    id: sheet
+
+    property string appName
+
+    signal confirmDelete
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 480
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+
+    Component.onCompleted: open()
+    onOpened: focusDelay.start()
+
+    DeleteAppConfirmation {
+        id: confirmation
+        appName: sheet.appName
+        onDismissRequested: sheet.close()
+        onConfirmed: sheet.confirmDelete()
+        onFocusRequested: field.forceActiveFocus()
+    }
+
+    Timer {
+        id: focusDelay
+        interval: 100
+        onTriggered: field.forceActiveFocus()
+    }
+
+    background: Rectangle {
+        color: StudioDesignTokens.surfaceCanvasBackground
+        radius: 10
+        border.width: StudioDesignTokens.borderWidth
+        border.color: StudioDesignTokens.borderRegular
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 0
+
+        // Header band.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 36
+            color: StudioDesignTokens.surfaceCard
+            radius: 10
+
+            RowLayout {
+                id: header
+                anchors.fill: parent
+                anchors.margins: 18
+                spacing: 12
+
+                StudioIconBadge {
+                    size: "large"
+                    shape: "circle"
+                    tint: "danger"
+                    symbol: "exclamationmark.triangle.fill"
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Layout.fillWidth: true
+
+                    StudioText {
+                        objectName: "deleteTitle"
+                        text: confirmation.title
+                        textStyle: "headline"
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    StudioText {
+                        text: qsTranslate("Vellport", "Are you absolutely sure you want to remove this app?")
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                }
+                AbstractButton {
+                    objectName: "deleteCloseButton"
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    Accessible.name: qsTranslate("Vellport", "Cancel")
+                    onClicked: sheet.close()
+                    contentItem: StudioSymbol {
+                        name: "xmark.circle.fill"
+                        size: StudioDesignTokens.title3Size + 3
+                        color: StudioDesignTokens.secondaryAt(0.7)
+                    }
+                    background: Item {}
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: StudioDesignTokens.borderRegular
+        }
+
+        // Body.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.margins: 20
+            spacing: 18
+
+            StudioCard {
+                Layout.fillWidth: true
+                variant: "callout"
+                calloutColor: StudioDesignTokens.red
+                paddingPreset: "spacious"
+
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 6
+
+                    StudioText {
+                        text: qsTranslate("Vellport", "Unexpected bad things will happen if you don't read this!")
+                        textStyle: "caption"
+                        font.bold: true
+                        color: StudioDesignTokens.red
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                    StudioText {
+                        objectName: "deleteConsequences"
+                        text: confirmation.consequencesMarkdown
+                        textFormat: Text.MarkdownText
+                        textStyle: "caption"
+                        color: StudioDesignTokens.withOpacity(StudioDesignTokens.primary, 0.85)
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                    StudioText {
+                        text: qsTranslate("Vellport", "Note: Your source files and Xcode project on disk will not be deleted.")
+                        textStyle: "caption2"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                RowLayout {
+                    spacing: 5
+
+                    StudioText {
+                        text: qsTranslate("Vellport", "Please type")
+                        textStyle: "subheadline"
+                        color: StudioDesignTokens.secondary
+                    }
+                    // The name chip: a click copies the name.
+                    AbstractButton {
+                        id: chip
+                        objectName: "nameChip"
+                        hoverEnabled: true
+                        leftPadding: 6
+                        rightPadding: 6
+                        topPadding: 2
+                        bottomPadding: 2
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: confirmation.copyHelp
+                        onClicked: confirmation.copyName()
+
+                        background: Rectangle {
+                            radius: 5
+                            color: confirmation.hasCopied ? StudioDesignTokens.withOpacity(StudioDesignTokens.green, 0.12)
+                                                          : StudioDesignTokens.secondaryAt(0.08)
+                            border.width: 1
+                            border.color: confirmation.hasCopied ? StudioDesignTokens.withOpacity(StudioDesignTokens.green, 0.3)
+                                                                 : StudioDesignTokens.secondaryAt(0.2)
+                        }
+                        contentItem: RowLayout {
+                            spacing: 4
+
+                            StudioText {
+                                text: sheet.appName
+                                textStyle: "subheadline"
+                                font.bold: true
+                            }
+                            StudioSymbol {
+                                name: confirmation.hasCopied ? "checkmark" : "doc.on.doc"
+                                size: 10
+                                color: confirmation.hasCopied ? StudioDesignTokens.green : StudioDesignTokens.secondary
+                            }
+                        }
+                    }
+                    StudioText {
+                        text: qsTranslate("Vellport", "to confirm:")
+                        textStyle: "subheadline"
+                        color: StudioDesignTokens.secondary
+                    }
+                    StudioText {
+                        text: qsTranslate("Vellport", "Copied!")
+                        textStyle: "caption2"
+                        font.bold: true
+                        color: StudioDesignTokens.green
+                        opacity: confirmation.hasCopied ? 1 : 0
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: StudioDesignTokens.duration(150)
+                            }
+                        }
+                    }
+                }
+                TextField {
+                    id: field
+                    objectName: "confirmationField"
+                    Layout.fillWidth: true
+                    placeholderText: sheet.appName
+                    text: confirmation.confirmationInput
+                    onTextEdited: confirmation.confirmationInput = text
+                    onAccepted: confirmation.submit()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: StudioDesignTokens.borderRegular
+        }
+
+        // Footer band.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: footer.implicitHeight + 32
+            color: StudioDesignTokens.surfaceCard
+            radius: 10
+
+            RowLayout {
+                id: footer
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+
+                Button {
+                    objectName: "deleteCancelButton"
+                    text: qsTranslate("Vellport", "Cancel")
+                    onClicked: sheet.close()
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                StudioButton {
+                    objectName: "deleteButton"
+                    buttonStyle: "prominent"
+                    tint: StudioDesignTokens.red
+                    destructive: true
+                    symbol: "trash.fill"
+                    text: qsTranslate("Vellport", "I understand the consequences, delete this app")
+                    enabled: confirmation.canDelete
+                    onClicked: confirmation.confirm()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,188 @@
+#include "ProfileEdits.h"
+
+#include "SigningViewModel.h"
+#include "tools/VersionNumbers.h"
+#include "updates/SparkleAutoResolver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+namespace ProfileEdits {
+
+namespace {
+
+const QString kAppcastInRepository = QStringLiteral("downloads/appcast.xml");
+
+QString joinPath(const QString &folder, const QString &relative)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + relative : folder + QLatin1Char('/') + relative;
+}
+
+bool needsPattern(const QString &pattern)
+{
+    return pattern.isEmpty() || isPlaceholderAddress(pattern);
+}
+
+} // namespace
+
+QString placeholderBundleIdentifier(const QString &appName)
+{
+    return kPlaceholderBundleIdentifierPrefix + appName.toLower().remove(QLatin1Char(' '));
+}
+
+NewAppFacts newAppFacts(const std::optional<XcodeProjectInfo> &info, const QString &projectPath)
+{
+    NewAppFacts facts;
+    if (!info) {
+        facts.appName = QFileInfo(QDir::cleanPath(projectPath)).completeBaseName();
+        facts.bundleIdentifier = placeholderBundleIdentifier(facts.appName);
+        return facts;
+    }
+    facts.appName = info->name;
+    facts.bundleIdentifier
+        = info->bundleIdentifier ? *info->bundleIdentifier : placeholderBundleIdentifier(facts.appName);
+    if (info->defaultScheme)
+        facts.scheme = info->defaultScheme;
+    else if (!info->schemes.isEmpty())
+        facts.scheme = info->schemes.first();
+    facts.developerTeamID = info->developmentTeam;
+    return facts;
+}
+
+ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &facts, const QString &projectPath,
+    const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts)
+{
+    profile.bundleIdentifier = facts.bundleIdentifier;
+    profile.sourceProjectPath = projectPath;
+    if (facts.scheme)
+        profile.selectedScheme = facts.scheme;
+    if (facts.developerTeamID && !facts.developerTeamID->isEmpty())
+        profile.notarization.developerTeamID = *facts.developerTeamID;
+
+    const SigningCertificate *certificate = nullptr;
+    if (!developerIDCerts.isEmpty()) {
+        certificate = &developerIDCerts.first();
+        profile.notarization.enabled = true;
+        profile.notarization.keychainProfileName = kDefaultKeychainProfileName;
+    } else if (!otherSigningCerts.isEmpty()) {
+        certificate = &otherSigningCerts.first();
+        profile.notarization.enabled = false;
+    }
+    if (certificate) {
+        profile.notarization.signingIdentity = certificate->name;
+        if (profile.notarization.developerTeamID.isEmpty())
+            profile.notarization.developerTeamID = SigningViewModel::extractTeamID(certificate->name);
+    }
+    return profile;
+}
+
+bool isPlaceholderAddress(const QString &address)
+{
+    return address.contains(kPlaceholderDomain);
+}
+
+QString addressBase(const QString &siteURL)
+{
+    const QString trimmed = siteURL.trimmed();
+    return trimmed.endsWith(QLatin1Char('/')) ? trimmed : trimmed + QLatin1Char('/');
+}
+
+std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder)
+{
+    const QDir dir(folder);
+    const auto has = [&dir](const char *name) { return QFileInfo::exists(dir.filePath(QString::fromLatin1(name))); };
+    if (has("wrangler.toml") || has("wrangler.json") || has("_routes.json"))
+        return WebHostingProvider::cloudflarePages;
+    if (has("vercel.json"))
+        return WebHostingProvider::vercel;
+    if (has("netlify.toml"))
+        return WebHostingProvider::netlify;
+    return std::nullopt;
+}
+
+ProjectProfile withWebsiteFolder(
+    ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL)
+{
+    profile.webDeploy.websiteRepoPath = folder;
+    profile.webDeploy.gitCommitAndPush = true;
+    profile.sparkle.appcastPath = joinPath(folder, kAppcastInRepository);
+
+    QString &site = profile.webDeploy.siteURL;
+    if (detectedSiteURL
+        && (site.isEmpty() || isPlaceholderAddress(site) || site.contains(SparkleAutoResolver::gitHubPagesDomain)))
+        site = *detectedSiteURL;
+    if (!site.isEmpty()) {
+        const QString base = addressBase(site);
+        const QString downloads = profile.webDeploy.downloadsRelativePath;
+        const QString folderPart = downloads.isEmpty()
+            ? QStringLiteral("downloads/")
+            : (downloads.endsWith(QLatin1Char('/')) ? downloads : downloads + QLatin1Char('/'));
+        if (needsPattern(profile.sparkle.downloadURLPattern))
+            profile.sparkle.downloadURLPattern = base + folderPart + QStringLiteral("{dmg}");
+        if (needsPattern(profile.sparkle.releaseNotesURLPattern))
+            profile.sparkle.releaseNotesURLPattern = base + folderPart + QStringLiteral("{app}.md");
+    }
+    if (const std::optional<WebHostingProvider> provider = hostingProviderOfFolder(folder))
+        profile.webDeploy.provider = *provider;
+    return profile;
+}
+
+ProjectProfile withCreatedRepository(
+    ProjectProfile profile, const QString &path, const std::optional<QString> &detectedSiteURL)
+{
+    profile.webDeploy.websiteRepoPath = path;
+    profile.webDeploy.gitCommitAndPush = true;
+    profile.sparkle.appcastPath = joinPath(path, kAppcastInRepository);
+    if (detectedSiteURL) {
+        QString &site = profile.webDeploy.siteURL;
+        if (site.isEmpty() || isPlaceholderAddress(site))
+            site = *detectedSiteURL;
+        // The patterns follow the detected address even when the stored one was kept.
+        const QString base
+            = detectedSiteURL->endsWith(QLatin1Char('/')) ? *detectedSiteURL : *detectedSiteURL + QLatin1Char('/');
+        if (needsPattern(profile.sparkle.downloadURLPattern))
+            profile.sparkle.downloadURLPattern = base + QStringLiteral("downloads/{dmg}");
+        if (needsPattern(profile.sparkle.releaseNotesURLPattern))
+            profile.sparkle.releaseNotesURLPattern = base + QStringLiteral("downloads/{app}.md");
+    }
+    return profile;
+}
+
+std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName)
+{
+    for (const QString &part : repoOwnerAndName.split(QLatin1Char('/'))) {
+        if (!part.isEmpty())
+            return part;
+    }
+    return std::nullopt;
+}
+
+QString retinaTwinPath(const QString &picturePath)
+{
+    const QFileInfo info(picturePath);
+    const QString extension = info.suffix();
+    if (extension.isEmpty())
+        return picturePath + QStringLiteral("@2x.");
+    const QString withoutExtension = picturePath.left(picturePath.size() - extension.size() - 1);
+    return withoutExtension + QStringLiteral("@2x.") + extension;
+}
+
+ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &picturePath)
+{
+    profile.dmgDesign.backgroundType = DMGBackgroundType::custom;
+    profile.dmgDesign.backgroundPath = picturePath;
+    const QString twin = retinaTwinPath(picturePath);
+    profile.dmgDesign.retinaBackgroundPath = QFileInfo::exists(twin) ? twin : picturePath;
+    return profile;
+}
+
+std::optional<qint64> buildAfterRelease(const QString &buildNumber)
+{
+    const qint64 build = parseDecimalInt64(buildNumber).value_or(0);
+    if (build == std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return build + 1;
+}
+
+} // namespace ProfileEdits

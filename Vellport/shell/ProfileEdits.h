@@ -1,0 +1,59 @@
+#pragma once
+
+// The edits the main window makes to a copy of an app's profile before handing it back to the store: a new app's
+// settings from its Xcode project and the keychain, a chosen website repository folder or a newly created one
+// (with the site address, address patterns and hosting provider derived from it) and a disk-image background
+// picture. Pure functions of their inputs and the file system.
+
+#include "profiles/ProjectProfile.h"
+#include "profiles/WebHostingProvider.h"
+#include "tools/SigningCertificate.h"
+#include "tools/XcodeProjectInfo.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace ProfileEdits {
+
+// What a new app's profile takes from its project; the project could not be read when info is absent.
+struct NewAppFacts
+{
+    QString appName;
+    QString bundleIdentifier;
+    std::optional<QString> scheme;
+    std::optional<QString> developerTeamID;
+};
+
+NewAppFacts newAppFacts(const std::optional<XcodeProjectInfo> &info, const QString &projectPath);
+// The placeholder identifier: the placeholder prefix and the app name lowercased without spaces.
+QString placeholderBundleIdentifier(const QString &appName);
+// Writes the facts and the signing identity (the first Developer ID certificate, else the first other one).
+ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &facts, const QString &projectPath,
+    const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts);
+
+bool isPlaceholderAddress(const QString &address);
+// The site address as a base for patterns: trimmed, ending in "/".
+QString addressBase(const QString &siteURL);
+
+// A chosen website repository folder; detectedSiteURL is the folder's public address when one was found.
+ProjectProfile withWebsiteFolder(
+    ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
+// "wrangler.toml", "wrangler.json" or "_routes.json" give Cloudflare Pages, then "vercel.json", then "netlify.toml".
+std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder);
+
+// A repository made or linked by the create-website-repository sheet.
+ProjectProfile withCreatedRepository(
+    ProjectProfile profile, const QString &path, const std::optional<QString> &detectedSiteURL);
+// The first non-empty part of "owner/name", if any.
+std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName);
+
+// A chosen background picture, with its "@2x." twin when one lies beside it.
+ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &picturePath);
+QString retinaTwinPath(const QString &picturePath);
+
+// The build after a completed release's build number: one more, 1 for a text that is no decimal integer, and
+// nothing when the number can't be raised any further.
+std::optional<qint64> buildAfterRelease(const QString &buildNumber);
+
+} // namespace ProfileEdits

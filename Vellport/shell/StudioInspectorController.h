@@ -1,0 +1,415 @@
+#pragma once
+
+// The main window's root view as state and operations (StudioInspectorView.qml draws it): the layout flags and
+// the two stored settings, the studio's own models (studio view model, router, project import), the flags of
+// the release flow and its sheets, the change reactions that keep the studio in step with the selected app, the
+// handlers of the app-wide notifications, and the actions that add an app, choose its folders and pictures and
+// take a release from "ship" to the pipeline. Every rule and every text chosen by state lives here; the views
+// only draw it and call back with the profile id they were built for. Main thread.
+
+#include "ProjectImportViewModel.h"
+#include "ReleaseNotificationsViewModel.h"
+#include "StudioRouter.h"
+#include "StudioViewModel.h"
+#include "foundation/AppNotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "pipeline/PipelineManager.h"
+#include "profiles/ProfileStore.h"
+#include "tools/XcodeProjectInfo.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MonitoringSettingsViewModel;
+class ReleasePipeline;
+
+class StudioInspectorController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The application's objects and the window's own models.
+    Q_PROPERTY(ProfileStore *profileStore READ profileStore CONSTANT)
+    Q_PROPERTY(PipelineManager *pipelineManager READ pipelineManager CONSTANT)
+    Q_PROPERTY(MonitoringSettingsViewModel *monitoringSettings READ monitoringSettings CONSTANT)
+    Q_PROPERTY(ReleaseNotificationsViewModel *releaseNotifications READ releaseNotifications CONSTANT)
+    Q_PROPERTY(StudioViewModel *viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(StudioRouter *router READ router CONSTANT)
+    Q_PROPERTY(ProjectImportViewModel *projectImport READ projectImport CONSTANT)
+
+    // Layout.
+    Q_PROPERTY(bool isSidebarVisible READ isSidebarVisible WRITE setSidebarVisible NOTIFY isSidebarVisibleChanged)
+    Q_PROPERTY(
+        bool isInspectorVisible READ isInspectorVisible WRITE setInspectorVisible NOTIFY isInspectorVisibleChanged)
+    Q_PROPERTY(bool isConsoleExpanded READ isConsoleExpanded WRITE setConsoleExpanded NOTIFY isConsoleExpandedChanged)
+    Q_PROPERTY(
+        QString sidebarSearchText READ sidebarSearchText WRITE setSidebarSearchText NOTIFY sidebarSearchTextChanged)
+    Q_PROPERTY(bool isSecurityExpanded MEMBER m_isSecurityExpanded NOTIFY expansionChanged)
+    Q_PROPERTY(bool isSparkleExpanded MEMBER m_isSparkleExpanded NOTIFY expansionChanged)
+    Q_PROPERTY(bool isWebExpanded MEMBER m_isWebExpanded NOTIFY expansionChanged)
+    Q_PROPERTY(bool isGitHubExpanded MEMBER m_isGitHubExpanded NOTIFY expansionChanged)
+    Q_PROPERTY(bool isDraggingBackground MEMBER m_isDraggingBackground NOTIFY dragStateChanged)
+    Q_PROPERTY(bool isProjectDropTargeted MEMBER m_isProjectDropTargeted NOTIFY dragStateChanged)
+    Q_PROPERTY(QString savedAppleID READ savedAppleID NOTIFY savedAppleIDChanged)
+    Q_PROPERTY(bool isAllInOne READ isAllInOne NOTIFY unifiedModeChanged)
+    Q_PROPERTY(bool isStudioUnifiedMode READ isStudioUnifiedMode NOTIFY unifiedModeChanged)
+    Q_PROPERTY(bool tipsSuppressed READ tipsSuppressed NOTIFY tipsSuppressedChanged)
+    Q_PROPERTY(bool isGuideContinuationActive READ isGuideContinuationActive CONSTANT)
+    Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY sidebarWidthChanged)
+    Q_PROPERTY(QString sidebarWidthAccessibilityValue READ sidebarWidthAccessibilityValue NOTIFY sidebarWidthChanged)
+
+    // The selected app as the window shows it.
+    Q_PROPERTY(QString selectedProfileID READ selectedProfileIDText NOTIFY selectionChanged)
+    Q_PROPERTY(bool hasSelectedProfile READ hasSelectedProfile NOTIFY selectionChanged)
+    Q_PROPERTY(bool isSelectedProjectValid READ isSelectedProjectValid NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap commandBarReadiness READ commandBarReadiness NOTIFY commandBarReadinessChanged)
+
+    // Toolbar.
+    Q_PROPERTY(QString sidebarToggleHelp READ sidebarToggleHelp NOTIFY isSidebarVisibleChanged)
+    Q_PROPERTY(QString inspectorToggleHelp READ inspectorToggleHelp NOTIFY isInspectorVisibleChanged)
+    Q_PROPERTY(QString settingsHelp READ settingsHelp CONSTANT)
+    Q_PROPERTY(QString toolbarTitle READ toolbarTitle NOTIFY toolbarChanged)
+    Q_PROPERTY(QString toolbarIconSource READ toolbarIconSource NOTIFY toolbarChanged)
+    Q_PROPERTY(QString schemeControl READ schemeControl NOTIFY toolbarChanged)
+    Q_PROPERTY(QString schemeLabel READ schemeLabel NOTIFY toolbarChanged)
+    Q_PROPERTY(QString schemeHelp READ schemeHelp NOTIFY toolbarChanged)
+    Q_PROPERTY(QVariantList schemeItems READ schemeItems NOTIFY toolbarChanged)
+    Q_PROPERTY(bool canRunOnboardingGuide READ canRunOnboardingGuide NOTIFY tipsSuppressedChanged)
+
+    // The release flow and the sheets.
+    Q_PROPERTY(
+        bool showingPreFlightSheet READ showingPreFlightSheet WRITE setShowingPreFlightSheet NOTIFY preFlightChanged)
+    Q_PROPERTY(bool isPreparingRelease READ isPreparingRelease NOTIFY preFlightChanged)
+    Q_PROPERTY(QString preFlightPreparationError READ preFlightPreparationErrorText NOTIFY preFlightChanged)
+    Q_PROPERTY(QString preFlightSheetContent READ preFlightSheetContent NOTIFY preFlightChanged)
+    Q_PROPERTY(QVariant preFlightSheetCheck READ preFlightSheetCheck NOTIFY preFlightChanged)
+    Q_PROPERTY(bool preFlightIsChecking READ preFlightIsChecking NOTIFY preFlightChanged)
+    Q_PROPERTY(bool websitePublishingSkipped READ websitePublishingSkipped NOTIFY preFlightChanged)
+    Q_PROPERTY(bool showingHistorySheet READ showingHistorySheet WRITE setShowingHistorySheet NOTIFY historyChanged)
+    Q_PROPERTY(QVariant historyInitialVersion READ historyInitialVersion NOTIFY historyChanged)
+    Q_PROPERTY(bool showingCreateRepoSheet READ showingCreateRepoSheet WRITE setShowingCreateRepoSheet NOTIFY
+            createRepoChanged)
+    Q_PROPERTY(QVariantMap createRepoInputs READ createRepoInputs NOTIFY createRepoChanged)
+    Q_PROPERTY(
+        QString profileToDelete READ profileToDeleteText WRITE setProfileToDeleteText NOTIFY profileToDeleteChanged)
+    Q_PROPERTY(QString profileToDeleteAppName READ profileToDeleteAppName NOTIFY profileToDeleteChanged)
+    Q_PROPERTY(bool showsSheet READ showsSheet NOTIFY showsSheetChanged)
+
+public:
+    // What the window reaches outside itself; tests replace each part.
+    struct Environment
+    {
+        ProfileStore *profileStore = nullptr;
+        PipelineManager *pipelineManager = nullptr;
+        MonitoringSettingsViewModel *monitoringSettings = nullptr;
+        ReleaseNotificationsViewModel *releaseNotifications = nullptr;
+        std::shared_ptr<UserDefaults> defaults;
+        AppNotificationCenter *notifications = nullptr; // the default centre when null
+        StudioEnvironment studio;
+        // Reads a chosen project; the project reader of the tools when null.
+        std::function<QCoro::Task<XcodeProjectInfo>(QString projectURL)> loadProject;
+        // The public site of a website repository folder; the update-feed resolver's when null.
+        std::function<std::optional<QString>(const QString &folder)> detectSiteURL;
+        // What "~" stands for; the user's home folder when empty.
+        QString homeDirectory;
+
+        // The application's objects (VellportApp) and the standard defaults.
+        static Environment standard();
+    };
+
+    static const QString &allInOneKey(); // "studio_all_in_one_mode"
+    static const QString &savedAppleIDKey(); // "apple_notary_email"
+    static constexpr double minimumSidebarWidth = 200;
+    static constexpr double maximumSidebarWidth = 280;
+    static inline const QString preparationFailedMessage
+        = QStringLiteral("Vellport could not prepare the release check. Refresh the selected app and try again.");
+    static inline const QString selectionChangedMessage
+        = QStringLiteral("The selected app changed while Vellport was preparing the release. Try again with the "
+                         "current app.");
+
+    // The window of the application (VellportApp).
+    explicit StudioInspectorController(QObject *parent = nullptr);
+    explicit StudioInspectorController(Environment environment, QObject *parent = nullptr);
+    ~StudioInspectorController() override;
+
+    ProfileStore *profileStore() const { return m_environment.profileStore; }
+    PipelineManager *pipelineManager() const { return m_environment.pipelineManager; }
+    MonitoringSettingsViewModel *monitoringSettings() const { return m_environment.monitoringSettings; }
+    ReleaseNotificationsViewModel *releaseNotifications() const { return m_environment.releaseNotifications; }
+    StudioViewModel *viewModel() const { return m_viewModel; }
+    StudioRouter *router() const { return m_router; }
+    ProjectImportViewModel *projectImport() const { return m_projectImport; }
+
+    // MARK: State
+
+    bool isSidebarVisible() const { return m_isSidebarVisible; }
+    void setSidebarVisible(bool visible);
+    bool isInspectorVisible() const { return m_isInspectorVisible; }
+    void setInspectorVisible(bool visible);
+    bool isConsoleExpanded() const { return m_isConsoleExpanded; }
+    void setConsoleExpanded(bool expanded);
+    const QString &sidebarSearchText() const { return m_sidebarSearchText; }
+    void setSidebarSearchText(const QString &text);
+    QString savedAppleID() const;
+    bool isAllInOne() const;
+    const QHash<QUuid, bool> &perProfileUnifiedMode() const { return m_perProfileUnifiedMode; }
+    bool isOpeningReleaseNotification() const { return m_isOpeningReleaseNotification; }
+
+    // The selected app's own choice, else whether it is set up; without an app, the stored setting.
+    bool isStudioUnifiedMode() const;
+    // One "id|appName|sourceProjectPath|websiteRepoPath" per app, in the store's order.
+    QStringList profileListSignature() const;
+    // No discovery tip while the guide is shown, a review is prepared or a release runs.
+    bool tipsSuppressed() const;
+    // The onboarding guide spotlights a screen's continue button (never while the guide is not there).
+    bool isGuideContinuationActive() const { return false; }
+
+    std::optional<ProjectProfile> selectedProfile() const;
+    QString selectedProfileIDText() const;
+    bool hasSelectedProfile() const { return selectedProfile().has_value(); }
+    // The project path is set and names an existing file or folder ("~" expanded).
+    bool isProjectValid(const ProjectProfile &profile) const;
+    Q_INVOKABLE bool isProjectValid(const QString &profileID) const;
+    bool isSelectedProjectValid() const;
+    // The sidebar's validity: the cached folder status, true while none was computed.
+    Q_INVOKABLE bool sidebarProjectValid(const QString &profileID) const;
+    // "Idle" in gray without an app, else the app's readiness line.
+    QVariantMap commandBarReadiness() const;
+
+    // MARK: Workspace
+
+    double sidebarWidth() const;
+    // The handle follows the pointer, between 200 and 280 points.
+    Q_INVOKABLE void dragSidebarHandle(double pointerX);
+    // The handle's accessibility adjustment: 10 points up or down, within the same bounds.
+    Q_INVOKABLE void adjustSidebarWidth(int direction);
+    QString sidebarWidthAccessibilityValue() const;
+    static double clampSidebarWidth(double width);
+
+    Q_INVOKABLE void toggleSidebar();
+    Q_INVOKABLE void toggleConsole();
+    Q_INVOKABLE void toggleInspector();
+    // Unified mode for the selected app (and as the stored setting); guided mode goes back to the first step.
+    Q_INVOKABLE void switchToUnifiedMode();
+    Q_INVOKABLE void showGuidedSteps();
+
+    // MARK: Toolbar
+
+    QString sidebarToggleHelp() const;
+    QString inspectorToggleHelp() const;
+    QString settingsHelp() const;
+    QString toolbarTitle() const;
+    QString toolbarIconSource() const;
+    // "menu", "text" or "none".
+    QString schemeControl() const;
+    QString schemeLabel() const;
+    QString schemeHelp() const;
+    // One {name, isCurrent} per listed scheme.
+    QVariantList schemeItems() const;
+    bool canRunOnboardingGuide() const;
+    Q_INVOKABLE void selectScheme(const QString &profileID, const QString &scheme);
+    Q_INVOKABLE void runOnboardingGuide();
+    // A shortcut named the Mac way ("(⌘⌥S)") the way this desktop names it ("(Ctrl+Alt+S)").
+    static QString desktopShortcutText(const QString &text);
+
+    // MARK: Window lifetime
+
+    // The window's content is shown for the first time.
+    Q_INVOKABLE void handleAppear();
+    bool hasAppeared() const { return m_hasAppeared; }
+    // The program became the active application.
+    void handleAppDidBecomeActive();
+
+    // MARK: Adding an app, folders and pictures
+
+    // The add-app panel's answer: a chosen URL is added.
+    Q_INVOKABLE void handleAddAppPanelResult(bool accepted, const QUrl &url);
+    // A chosen or dropped project, workspace or folder; ends once the app is selected (the task is returned).
+    QCoro::Task<void> addXcodeProject(QString path);
+    Q_INVOKABLE void addXcodeProjectURL(const QUrl &url);
+    // The website repository folder panel's answer for the app the panel was opened for.
+    Q_INVOKABLE void applyWebsiteFolder(const QString &profileID, bool accepted, const QUrl &folder);
+    // The background picture panel's answer.
+    Q_INVOKABLE void applyDMGBackground(const QString &profileID, bool accepted, const QUrl &picture);
+    // Asks the window to show a panel; the views present it and answer through the functions above.
+    Q_INVOKABLE void presentAddAppPanel();
+    Q_INVOKABLE void chooseWebsiteFolder();
+    Q_INVOKABLE void chooseDMGBackground(const QString &profileID);
+
+    // MARK: The release review
+
+    Q_INVOKABLE void requestShipRelease(const QString &profileID);
+    void requestShipRelease(const ProjectProfile &profile);
+    Q_INVOKABLE void shipSelectedProfile();
+    Q_INVOKABLE void runLocalTestCheck();
+    // The running preparation, for tests to await; nothing when none runs.
+    std::optional<QCoro::Task<void>> &preparationTask() { return m_preFlightTask; }
+
+    bool showingPreFlightSheet() const { return m_showingPreFlightSheet; }
+    void setShowingPreFlightSheet(bool showing);
+    bool isPreparingRelease() const { return m_isPreparingRelease; }
+    const std::optional<QString> &preFlightPreparationError() const { return m_preFlightPreparationError; }
+    QString preFlightPreparationErrorText() const { return m_preFlightPreparationError.value_or(QString()); }
+    const std::optional<ReleasePreFlightCheck> &preFlightCheck() const { return m_preFlightCheck; }
+    // "unavailable" (the error panel), "review" (the pre-flight sheet) or "empty".
+    QString preFlightSheetContent() const;
+    QVariant preFlightSheetCheck() const;
+    bool preFlightIsChecking() const;
+    bool websitePublishingSkipped() const;
+
+    // The pre-flight sheet's answers, for the app its content was built for.
+    Q_INVOKABLE void preFlightSourceSelectionChanged(const QString &profileID, const QVariantMap &selection);
+    Q_INVOKABLE void preFlightCommitWebsite(const QString &profileID);
+    Q_INVOKABLE void preFlightToggleWebsitePublishing(const QString &profileID);
+    Q_INVOKABLE void preFlightGoToStep(const QString &profileID, int step);
+    Q_INVOKABLE void preFlightAutoFixBuild(const QString &profileID, qint64 build);
+    Q_INVOKABLE void preFlightShipAnyway(const QString &profileID);
+    Q_INVOKABLE void preFlightDismiss();
+    // Whenever the sheet goes away: the preparation stops.
+    Q_INVOKABLE void preFlightSheetDismissed();
+
+    // The local test sheet's answers.
+    Q_INVOKABLE void localTestGoToStep(const QString &profileID, int step);
+    Q_INVOKABLE void localTestBuild(const QString &profileID);
+    Q_INVOKABLE void localTestDismiss();
+
+    // MARK: Other sheets
+
+    bool showingHistorySheet() const { return m_showingHistorySheet; }
+    void setShowingHistorySheet(bool showing);
+    // notificationHistoryVersion, else the newest release's version, else nothing.
+    QVariant historyInitialVersion() const;
+    const std::optional<QString> &notificationHistoryVersion() const { return m_notificationHistoryVersion; }
+    Q_INVOKABLE void historyDone();
+
+    bool showingCreateRepoSheet() const { return m_showingCreateRepoSheet; }
+    void setShowingCreateRepoSheet(bool showing);
+    // appName, sourceProjectPath, outputDirectory, initialOwner, parentFolder, folderName of the selected app.
+    QVariantMap createRepoInputs() const;
+    Q_INVOKABLE void repositoryCreated(const QString &profileID, const QString &path);
+
+    Q_INVOKABLE void certificateImported();
+
+    QString profileToDeleteText() const;
+    void setProfileToDeleteText(const QString &profileID);
+    QString profileToDeleteAppName() const;
+    Q_INVOKABLE void confirmDelete(const QString &profileID);
+
+    // Any sheet of the window is open (an alert then runs as a dialog of its own).
+    bool showsSheet() const;
+
+    // MARK: App-wide notifications
+
+    void handleReleaseCompleted(const AppNotification &notification);
+    void handleOpenReleaseNotification(const AppNotification &notification);
+    void handleTriggerActiveRelease();
+    void handleShowAddApp();
+    void handleOpenDeveloperIDGuide();
+
+Q_SIGNALS:
+    void isSidebarVisibleChanged();
+    void isInspectorVisibleChanged();
+    void isConsoleExpandedChanged();
+    void sidebarSearchTextChanged();
+    void expansionChanged();
+    void dragStateChanged();
+    void savedAppleIDChanged();
+    void unifiedModeChanged();
+    void tipsSuppressedChanged();
+    void sidebarWidthChanged();
+    void selectionChanged();
+    void commandBarReadinessChanged();
+    void toolbarChanged();
+    void preFlightChanged();
+    void historyChanged();
+    void createRepoChanged();
+    void profileToDeleteChanged();
+    void showsSheetChanged();
+
+    // The views present the panels the window asks for.
+    void addAppPanelRequested();
+    void websiteFolderPanelRequested(const QString &profileID);
+    void backgroundPicturePanelRequested(const QString &profileID);
+    // The panel toggles animate with the window's spring (response 0.35 s, damping 0.8).
+    void panelToggled();
+
+private:
+    void connectModels();
+    void connectNotifications();
+    std::optional<ProjectProfile> profile(const QString &profileID) const;
+    std::optional<ProjectProfile> profile(const QUuid &id) const;
+    QString expandTilde(const QString &path) const;
+    void setAllInOne(bool allInOne);
+    void goToStep(StudioStep step);
+    void setIsPreparingRelease(bool preparing);
+    void setPreFlightPreparationError(const std::optional<QString> &error);
+    void setPreFlightCheck(const std::optional<ReleasePreFlightCheck> &check);
+    std::optional<ReleasePreFlightCheck> shownPreFlightCheck() const;
+    bool startRelease(const ProjectProfile &profile, const AppSourceSelection &selection, bool localTestBuild = false);
+    void saveEditorDraft();
+
+    QCoro::Task<void> createProfileForProject(QString projectPath);
+    QCoro::Task<void> prepareRelease(ProjectProfile profile);
+    void finishReleasePreparation(const QUuid &reviewedProfileID);
+    QCoro::Task<void> buildLocalTestCheck(ProjectProfile profile);
+
+    // The change reactions.
+    void updateObservedValues();
+    void handleSelectionChanged();
+    void handleUnifiedModeChanged(bool unified);
+    void refreshFolderStatuses();
+    void evaluateOnboardingGuide(bool followRoute);
+    void showOnboardingStageScreen();
+    void showDistributionSuccess();
+
+    Environment m_environment;
+    StudioViewModel *m_viewModel = nullptr;
+    StudioRouter *m_router = nullptr;
+    ProjectImportViewModel *m_projectImport = nullptr;
+    std::unique_ptr<ReleasePipeline> m_releasePipeline;
+
+    bool m_isSidebarVisible = true;
+    bool m_isInspectorVisible = false;
+    bool m_isConsoleExpanded = false;
+    QString m_sidebarSearchText;
+    QHash<QUuid, bool> m_perProfileUnifiedMode;
+    bool m_isSecurityExpanded = false;
+    bool m_isSparkleExpanded = false;
+    bool m_isWebExpanded = false;
+    bool m_isGitHubExpanded = false;
+    bool m_isDraggingBackground = false;
+    bool m_isProjectDropTargeted = false;
+    bool m_showingCreateRepoSheet = false;
+    bool m_showingHistorySheet = false;
+    std::optional<QString> m_notificationHistoryVersion;
+    bool m_isOpeningReleaseNotification = false;
+    std::optional<QUuid> m_profileToDelete;
+    bool m_showingPreFlightSheet = false;
+    bool m_isPreparingRelease = false;
+    std::optional<QString> m_preFlightPreparationError;
+    std::optional<QCoro::Task<void>> m_preFlightTask;
+    quint64 m_preparationGeneration = 0;
+    std::optional<ReleasePreFlightCheck> m_preFlightCheck;
+    bool m_hasAppeared = false;
+
+    // The last values the change reactions saw.
+    QStringList m_lastSignature;
+    std::optional<QUuid> m_lastSelectedID;
+    bool m_lastUnifiedMode = false;
+    qsizetype m_lastProfileCount = 0;
+    QString m_lastTargetVersion;
+    qint64 m_lastTargetBuild = 0;
+    QString m_lastNotesText;
+    bool m_lastTipsSuppressed = false;
+};

@@ -1,0 +1,259 @@
+// The main window's sheets: what the pre-flight and local test sheets show and what their answers do, the
+// release history, the website repository creation, the certificate import and the removal of an app.
+
+#include "ProfileEdits.h"
+#include "StudioInspectorController.h"
+#include "StudioQmlValues.h"
+
+#include <QDir>
+
+// MARK: Pre-flight sheet
+
+void StudioInspectorController::setShowingPreFlightSheet(bool showing)
+{
+    if (m_showingPreFlightSheet == showing)
+        return;
+    m_showingPreFlightSheet = showing;
+    Q_EMIT preFlightChanged();
+    Q_EMIT showsSheetChanged();
+    if (!showing)
+        preFlightSheetDismissed();
+}
+
+void StudioInspectorController::preFlightSheetDismissed()
+{
+    if (m_preFlightTask) {
+        ++m_preparationGeneration;
+        m_preFlightTask.reset();
+    }
+    setIsPreparingRelease(false);
+}
+
+std::optional<ReleasePreFlightCheck> StudioInspectorController::shownPreFlightCheck() const
+{
+    return m_viewModel->preFlightCheck() ? m_viewModel->preFlightCheck() : m_preFlightCheck;
+}
+
+QString StudioInspectorController::preFlightSheetContent() const
+{
+    if (m_preFlightPreparationError)
+        return QStringLiteral("unavailable");
+    if (!shownPreFlightCheck() || !selectedProfile())
+        return QStringLiteral("empty");
+    return QStringLiteral("review");
+}
+
+QVariant StudioInspectorController::preFlightSheetCheck() const
+{
+    const std::optional<ReleasePreFlightCheck> check = shownPreFlightCheck();
+    return check ? QVariant::fromValue(*check) : QVariant();
+}
+
+bool StudioInspectorController::preFlightIsChecking() const
+{
+    return m_isPreparingRelease || m_viewModel->isWebsiteRecoveryRunning();
+}
+
+bool StudioInspectorController::websitePublishingSkipped() const
+{
+    const std::optional<ProjectProfile> selected = selectedProfile();
+    return selected && m_viewModel->skippedWebsiteProfileID() == selected->id;
+}
+
+bool StudioInspectorController::startRelease(
+    const ProjectProfile &shipped, const AppSourceSelection &selection, bool localTestBuild)
+{
+    return m_viewModel->startRelease(shipped, *m_releasePipeline, selection,
+        localTestBuild ? ReleasePipeline::Kind::localTestBuild : ReleasePipeline::Kind::release);
+}
+
+void StudioInspectorController::preFlightSourceSelectionChanged(const QString &profileID, const QVariantMap &selection)
+{
+    const std::optional<ProjectProfile> shown = profile(profileID);
+    const std::optional<AppSourceSelection> chosen = StudioQmlValues::selectionFromVariant(selection);
+    if (shown && chosen)
+        m_viewModel->selectAppSource(*chosen, *shown, true);
+}
+
+void StudioInspectorController::preFlightCommitWebsite(const QString &profileID)
+{
+    // PENDING-COMMIT-WEBSITE: the studio runs the commit as a website recovery action and reviews again.
+    Q_UNUSED(profileID)
+}
+
+void StudioInspectorController::preFlightToggleWebsitePublishing(const QString &profileID)
+{
+    if (const std::optional<ProjectProfile> shown = profile(profileID))
+        m_viewModel->skipWebsitePublishingForRelease(*shown);
+}
+
+void StudioInspectorController::preFlightGoToStep(const QString &profileID, int step)
+{
+    const std::optional<StudioStep> target = studioStepFromRawValue(step);
+    setShowingPreFlightSheet(false);
+    if (const std::optional<ProjectProfile> shown = profile(profileID))
+        m_perProfileUnifiedMode.insert(shown->id, false);
+    setAllInOne(false);
+    if (target)
+        goToStep(*target);
+}
+
+void StudioInspectorController::preFlightAutoFixBuild(const QString &profileID, qint64 build)
+{
+    setShowingPreFlightSheet(false);
+    const std::optional<ProjectProfile> shown = profile(profileID);
+    if (!shown)
+        return;
+    const AppSourceSelection selection = m_viewModel->preFlightSourceSelection();
+    m_viewModel->releaseNotesVM()->setTargetBuild(build);
+    m_viewModel->releaseNotesVM()->validate();
+    m_viewModel->saveDraft(shown->id);
+    startRelease(*shown, selection);
+}
+
+void StudioInspectorController::preFlightShipAnyway(const QString &profileID)
+{
+    setShowingPreFlightSheet(false);
+    if (const std::optional<ProjectProfile> shown = profile(profileID))
+        startRelease(*shown, m_viewModel->preFlightSourceSelection());
+}
+
+void StudioInspectorController::preFlightDismiss()
+{
+    m_viewModel->setSkippedWebsiteProfileID(std::nullopt);
+    setShowingPreFlightSheet(false);
+}
+
+// MARK: Local test sheet
+
+void StudioInspectorController::localTestGoToStep(const QString &profileID, int step)
+{
+    m_viewModel->setShowingLocalTestSheet(false);
+    if (const std::optional<ProjectProfile> shown = profile(profileID))
+        m_perProfileUnifiedMode.insert(shown->id, false);
+    setAllInOne(false);
+    if (const std::optional<StudioStep> target = studioStepFromRawValue(step))
+        goToStep(*target);
+}
+
+void StudioInspectorController::localTestBuild(const QString &profileID)
+{
+    m_viewModel->setShowingLocalTestSheet(false);
+    // The studio builds it from a copy without notarization, website or feed, from the working copy.
+    if (const std::optional<ProjectProfile> shown = profile(profileID))
+        startRelease(*shown, AppSourceSelection::workingCopy(), true);
+}
+
+void StudioInspectorController::localTestDismiss()
+{
+    m_viewModel->setShowingLocalTestSheet(false);
+}
+
+// MARK: History sheet
+
+void StudioInspectorController::setShowingHistorySheet(bool showing)
+{
+    if (m_showingHistorySheet == showing)
+        return;
+    m_showingHistorySheet = showing;
+    Q_EMIT historyChanged();
+    Q_EMIT showsSheetChanged();
+}
+
+QVariant StudioInspectorController::historyInitialVersion() const
+{
+    if (m_notificationHistoryVersion)
+        return *m_notificationHistoryVersion;
+    const std::optional<ProjectProfile> selected = selectedProfile();
+    if (!selected || selected->releases().isEmpty())
+        return {};
+    return selected->releases().first().version;
+}
+
+void StudioInspectorController::historyDone()
+{
+    setShowingHistorySheet(false);
+    m_notificationHistoryVersion.reset();
+    Q_EMIT historyChanged();
+}
+
+// MARK: Website repository creation
+
+void StudioInspectorController::setShowingCreateRepoSheet(bool showing)
+{
+    if (m_showingCreateRepoSheet == showing)
+        return;
+    m_showingCreateRepoSheet = showing;
+    Q_EMIT createRepoChanged();
+    Q_EMIT showsSheetChanged();
+}
+
+QVariantMap StudioInspectorController::createRepoInputs() const
+{
+    const std::optional<ProjectProfile> selected = selectedProfile();
+    if (!selected)
+        return {};
+    const std::optional<QString> owner = ProfileEdits::initialRepositoryOwner(selected->githubRelease.repoOwnerAndName);
+    return {
+        {QStringLiteral("profileID"), selectedProfileIDText()},
+        {QStringLiteral("appName"), selected->appName},
+        {QStringLiteral("sourceProjectPath"),
+            selected->sourceProjectPath ? QVariant(*selected->sourceProjectPath) : QVariant()},
+        {QStringLiteral("outputDirectory"), selected->outputDirectory},
+        {QStringLiteral("initialOwner"), owner ? QVariant(*owner) : QVariant()},
+        {QStringLiteral("parentFolder"), expandTilde(selected->outputDirectory)},
+        {QStringLiteral("folderName"), QStringLiteral("website")},
+    };
+}
+
+void StudioInspectorController::repositoryCreated(const QString &profileID, const QString &path)
+{
+    const std::optional<ProjectProfile> shown = profile(profileID);
+    if (!shown)
+        return;
+    m_environment.profileStore->setSelectedProfile(
+        ProfileEdits::withCreatedRepository(*shown, path, m_environment.detectSiteURL(expandTilde(path))));
+}
+
+// MARK: Certificate import
+
+void StudioInspectorController::certificateImported()
+{
+    SigningViewModel *signing = m_viewModel->signingVM();
+    signing->setShowingP12ImportModal(false);
+    signing->setScanningCerts(true);
+    signing->loadCertificates();
+}
+
+// MARK: Removing an app
+
+QString StudioInspectorController::profileToDeleteText() const
+{
+    return m_profileToDelete ? m_profileToDelete->toString(QUuid::WithoutBraces) : QString();
+}
+
+void StudioInspectorController::setProfileToDeleteText(const QString &profileID)
+{
+    const QUuid id = QUuid::fromString(profileID);
+    const std::optional<QUuid> next = id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+    if (m_profileToDelete == next)
+        return;
+    m_profileToDelete = next;
+    Q_EMIT profileToDeleteChanged();
+    Q_EMIT showsSheetChanged();
+}
+
+QString StudioInspectorController::profileToDeleteAppName() const
+{
+    if (!m_profileToDelete)
+        return {};
+    const std::optional<ProjectProfile> doomed = profile(*m_profileToDelete);
+    return doomed ? doomed->appName : QString();
+}
+
+void StudioInspectorController::confirmDelete(const QString &profileID)
+{
+    const QUuid id = QUuid::fromString(profileID);
+    if (!id.isNull())
+        m_environment.profileStore->deleteProfile(id);
+}

@@ -1,0 +1,519 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Monitoring
+import Vellport.Shell
+import Vellport.Studio
+
+// The main window's root view: the workspace row (apps sidebar, resize handle, center canvas, release inspector)
+// over the command bar and, while expanded, the release-log console, with every sheet and alert of the window.
+// It draws StudioInspectorController and hands each view the profile id it was built for; the views of later
+// parts (inspector, pre-flight and set-up sheets) take their places by name once they exist.
+Rectangle {
+    id: root
+
+    readonly property StudioInspectorController controller: windowController
+    readonly property StudioViewModel viewModel: windowController.viewModel
+    readonly property int panelDuration: StudioDesignTokens.duration(350)
+
+    signal openReleaseLogs
+
+    color: palette.window
+
+    StudioInspectorController {
+        id: windowController
+    }
+
+    Component.onCompleted: windowController.handleAppear()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The workspace row, the "studioWorkspace" coordinate space of the handle.
+        RowLayout {
+            id: workspace
+            objectName: "studioWorkspace"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            Item {
+                id: sidebarColumn
+                Layout.fillHeight: true
+                Layout.preferredWidth: windowController.isSidebarVisible ? windowController.sidebarWidth : 0
+                clip: true
+                opacity: windowController.isSidebarVisible ? 1 : 0
+                enabled: windowController.isSidebarVisible
+                Accessible.ignored: !windowController.isSidebarVisible
+
+                Behavior on Layout.preferredWidth {
+                    enabled: !handle.dragging
+                    NumberAnimation {
+                        duration: root.panelDuration
+                        easing.type: Easing.OutCubic
+                    }
+                }
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: root.panelDuration
+                    }
+                }
+
+                StudioSidebarView {
+                    objectName: "appsSidebar"
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: windowController.sidebarWidth
+                    profileStore: windowController.profileStore
+                    sidebarSearchText: windowController.sidebarSearchText
+                    hasCurrentProfile: windowController.hasSelectedProfile
+                    revision: root.viewModel.profileFileStatusesRevision + root.viewModel.profileIconsRevision
+                              + root.viewModel.profileVersionInfosRevision
+                    profileIcon: profileID => root.viewModel.profileIconSource(profileID)
+                    iconForProfile: profileID => root.viewModel.profileIconSource(profileID)
+                    isProjectValid: profileID => windowController.sidebarProjectValid(profileID)
+                    profileReadiness: profileID => root.viewModel.profileReadiness(profileID)
+                    onSidebarSearchTextChanged: windowController.sidebarSearchText = sidebarSearchText
+                    onAddProject: windowController.presentAddAppPanel()
+                    onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
+                    onShowHistory: windowController.showingHistorySheet = true
+                }
+            }
+
+            // The handle that resizes the sidebar: its trailing edge follows the pointer.
+            Item {
+                id: handle
+                objectName: "sidebarHandle"
+
+                property bool dragging: dragArea.pressed
+
+                Layout.fillHeight: true
+                Layout.preferredWidth: windowController.isSidebarVisible ? 5 : 0
+                clip: true
+                opacity: windowController.isSidebarVisible ? 1 : 0
+                enabled: windowController.isSidebarVisible
+
+                Accessible.role: Accessible.Slider
+                Accessible.name: qsTranslate("Vellport", "Apps sidebar width")
+                Accessible.description: windowController.sidebarWidthAccessibilityValue
+                Accessible.ignored: !windowController.isSidebarVisible
+                Accessible.onIncreaseAction: windowController.adjustSidebarWidth(1)
+                Accessible.onDecreaseAction: windowController.adjustSidebarWidth(-1)
+
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 1
+                    height: parent.height
+                    color: StudioDesignTokens.borderRegular
+                }
+                MouseArea {
+                    id: dragArea
+                    anchors.fill: parent
+                    cursorShape: Qt.SplitHCursor
+                    onPositionChanged: mouse => {
+                        if (pressed)
+                            windowController.dragSidebarHandle(mapToItem(workspace, mouse.x, 0).x)
+                    }
+                }
+            }
+
+            StudioCenterCanvasView {
+                id: canvas
+                objectName: "centerCanvas"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumWidth: 420
+                profileStore: windowController.profileStore
+                pipelineManager: windowController.pipelineManager
+                viewModel: root.viewModel
+                router: windowController.router
+                profileID: windowController.selectedProfileID
+                isProjectValid: windowController.isSelectedProjectValid
+                isStudioUnifiedMode: windowController.isStudioUnifiedMode
+                isDraggingBackground: windowController.isDraggingBackground
+                isProjectDropTargeted: windowController.isProjectDropTargeted
+                showingCreateRepoSheet: windowController.showingCreateRepoSheet
+                onIsDraggingBackgroundChanged: windowController.isDraggingBackground = isDraggingBackground
+                onIsProjectDropTargetedChanged: windowController.isProjectDropTargeted = isProjectDropTargeted
+                onShowingCreateRepoSheetChanged: windowController.showingCreateRepoSheet = showingCreateRepoSheet
+                onSwitchToUnified: windowController.switchToUnifiedMode()
+                onAddXcodeProjectPrompt: windowController.presentAddAppPanel()
+                onAddXcodeProjectURL: url => windowController.addXcodeProjectURL(url)
+                onRequestShipRelease: profileID => windowController.requestShipRelease(profileID)
+                onSelectCustomBackgroundImage: profileID => windowController.chooseDMGBackground(profileID)
+                onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
+            }
+
+            Rectangle {
+                Layout.fillHeight: true
+                Layout.preferredWidth: windowController.isInspectorVisible ? 1 : 0
+                color: StudioDesignTokens.borderRegular
+                opacity: windowController.isInspectorVisible ? 1 : 0
+                Accessible.ignored: true
+
+                Behavior on Layout.preferredWidth {
+                    NumberAnimation {
+                        duration: root.panelDuration
+                        easing.type: Easing.OutCubic
+                    }
+                }
+            }
+
+            Item {
+                id: inspectorColumn
+                Layout.fillHeight: true
+                Layout.preferredWidth: windowController.isInspectorVisible ? 350 : 0
+                clip: true
+                opacity: windowController.isInspectorVisible ? 1 : 0
+                enabled: windowController.isInspectorVisible
+                Accessible.ignored: !windowController.isInspectorVisible
+
+                Behavior on Layout.preferredWidth {
+                    NumberAnimation {
+                        duration: root.panelDuration
+                        easing.type: Easing.OutCubic
+                    }
+                }
+                Behavior on opacity {
+                    NumberAnimation {
+                        duration: root.panelDuration
+                    }
+                }
+
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: 350
+                    color: StudioDesignTokens.surfacePanelBackground
+
+                    StudioViewLoader {
+                        id: inspector
+                        objectName: "releaseInspector"
+                        anchors.fill: parent
+                        viewName: "StudioRightInspectorView"
+                        inputs: ({
+                                "profileStore": windowController.profileStore,
+                                "profileID": windowController.selectedProfileID,
+                                "viewModel": root.viewModel,
+                                "isSecurityExpanded": windowController.isSecurityExpanded,
+                                "isSparkleExpanded": windowController.isSparkleExpanded,
+                                "isWebExpanded": windowController.isWebExpanded,
+                                "isGitHubExpanded": windowController.isGitHubExpanded,
+                                "showingCreateRepoSheet": windowController.showingCreateRepoSheet,
+                                "savedAppleID": windowController.savedAppleID,
+                                "isStudioUnifiedMode": windowController.isStudioUnifiedMode,
+                                "onSelectWebsiteFolder": () => windowController.chooseWebsiteFolder(),
+                                "onShowGuidedSteps": () => windowController.showGuidedSteps()
+                            })
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: StudioDesignTokens.borderRegular
+        }
+
+        StudioCommandBar {
+            objectName: "commandBar"
+            Layout.fillWidth: true
+            pipelineManager: windowController.pipelineManager
+            profileStore: windowController.profileStore
+            profileID: windowController.selectedProfileID
+            targetVersion: root.viewModel.releaseNotesVM.targetVersion
+            readiness: windowController.commandBarReadiness
+            isConsoleExpanded: windowController.isConsoleExpanded
+            onToggleConsole: windowController.isConsoleExpanded = !windowController.isConsoleExpanded
+            onTestDMG: windowController.runLocalTestCheck()
+            onShipRelease: windowController.shipSelectedProfile()
+        }
+
+        // The console with its divider slides in from the bottom edge while it fades in, and out the same way.
+        // Once collapsed it is removed; the log itself lives in the pipeline.
+        Item {
+            id: consoleSlot
+            objectName: "consoleSlot"
+            Layout.fillWidth: true
+            Layout.preferredHeight: windowController.isConsoleExpanded ? 221 : 0
+            visible: windowController.isConsoleExpanded || height > 0
+            clip: true
+            opacity: windowController.isConsoleExpanded ? 1 : 0
+
+            Behavior on Layout.preferredHeight {
+                NumberAnimation {
+                    duration: root.panelDuration
+                    easing.type: Easing.OutCubic
+                }
+            }
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: root.panelDuration
+                }
+            }
+
+            Rectangle {
+                anchors.bottom: consoleLoader.top
+                width: parent.width
+                height: 1
+                color: StudioDesignTokens.borderRegular
+            }
+            // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.
+            // qmllint disable unqualified
+            Loader {
+                id: consoleLoader
+                objectName: "embeddedConsole"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 220
+                active: windowController.isConsoleExpanded || consoleSlot.height > 0
+                sourceComponent: StudioConsoleView {
+                    pipelineManager: windowController.pipelineManager
+                    isDetached: false
+                    onOpenLogWindow: root.openReleaseLogs()
+                }
+            }
+            // qmllint enable unqualified
+        }
+    }
+
+    // MARK: Sheets and alerts
+
+    ShellSheet {
+        id: consentSheet
+        objectName: "consentSheet"
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        shown: windowController.monitoringSettings !== null && windowController.monitoringSettings.showingConsentInvitation
+
+        MonitoringConsentView {
+            model: windowController.monitoringSettings
+            onDismissed: windowController.monitoringSettings.dismissConsentInvitation()
+        }
+    }
+
+    // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.
+    // qmllint disable unqualified
+    Loader {
+        objectName: "historySheet"
+        active: windowController.showingHistorySheet && windowController.hasSelectedProfile
+        sourceComponent: StudioHistorySheet {
+            profileStore: windowController.profileStore
+            profileID: windowController.selectedProfileID
+            initialVersion: windowController.historyInitialVersion
+            onDone: windowController.historyDone()
+        }
+    }
+    // qmllint enable unqualified
+
+    ShellSheet {
+        id: createRepositorySheet
+        objectName: "createRepositorySheet"
+        shown: windowController.showingCreateRepoSheet && windowController.hasSelectedProfile
+        onClosed: windowController.showingCreateRepoSheet = false
+
+        // The app the sheet was built for.
+        property string profileID: ""
+        onAboutToShow: profileID = windowController.selectedProfileID
+
+        StudioViewLoader {
+            id: createRepository
+            viewName: "CreateWebsiteRepoSheet"
+            inputs: windowController.createRepoInputs
+        }
+        Connections {
+            target: createRepository.loadedView
+            ignoreUnknownSignals: true
+            function onCreated(path) {
+                windowController.repositoryCreated(createRepositorySheet.profileID, path)
+            }
+        }
+    }
+
+    ShellSheet {
+        objectName: "certificateImportSheet"
+        shown: root.viewModel.signingVM.showingP12ImportModal
+        onClosed: root.viewModel.signingVM.showingP12ImportModal = false
+
+        StudioViewLoader {
+            id: certificateImport
+            viewName: "P12ImportSheet"
+        }
+        Connections {
+            target: certificateImport.loadedView
+            ignoreUnknownSignals: true
+            function onImported() {
+                windowController.certificateImported()
+            }
+        }
+    }
+
+    // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.
+    // qmllint disable unqualified
+    Loader {
+        objectName: "deleteAppSheet"
+        active: windowController.profileToDelete.length > 0
+        sourceComponent: DeleteAppConfirmationSheet {
+            readonly property string profileID: windowController.profileToDelete
+            appName: windowController.profileToDeleteAppName
+            onConfirmDelete: windowController.confirmDelete(profileID)
+            onClosed: windowController.profileToDelete = ""
+        }
+    }
+    // qmllint enable unqualified
+
+    ShellSheet {
+        id: preFlightSheet
+        objectName: "preFlightSheet"
+        shown: windowController.showingPreFlightSheet
+        onClosed: windowController.showingPreFlightSheet = false
+
+        // The app the sheet's answers act on: the one selected when its content was built.
+        property string profileID: ""
+        onAboutToShow: profileID = windowController.selectedProfileID
+
+        ReleaseCheckUnavailablePanel {
+            visible: windowController.preFlightSheetContent === "unavailable"
+            message: windowController.preFlightPreparationError
+            onClose: windowController.showingPreFlightSheet = false
+        }
+        StudioViewLoader {
+            id: preFlightReview
+            visible: windowController.preFlightSheetContent === "review"
+            viewName: "PreFlightReleaseSheet"
+            inputs: ({
+                    "notifications": windowController.releaseNotifications,
+                    "isChecking": windowController.preFlightIsChecking,
+                    "checkingPhase": root.viewModel.releaseReviewPhase,
+                    "check": windowController.preFlightSheetCheck,
+                    "sourceStatus": root.viewModel.preFlightSourceStatus,
+                    "sourceBranches": root.viewModel.preFlightSourceBranches,
+                    "sourceSelection": root.viewModel.preFlightSourceSelection,
+                    "profileID": preFlightSheet.profileID,
+                    "websitePublishingSkipped": windowController.websitePublishingSkipped,
+                    "viewModel": root.viewModel
+                })
+        }
+        Connections {
+            target: preFlightReview.loadedView
+            ignoreUnknownSignals: true
+            function onSourceSelectionChange(selection) {
+                windowController.preFlightSourceSelectionChanged(preFlightSheet.profileID, selection)
+            }
+            function onCommitWebsite() {
+                windowController.preFlightCommitWebsite(preFlightSheet.profileID)
+            }
+            function onToggleWebsitePublishing() {
+                windowController.preFlightToggleWebsitePublishing(preFlightSheet.profileID)
+            }
+            function onGoToStep(step) {
+                windowController.preFlightGoToStep(preFlightSheet.profileID, step)
+            }
+            function onAutoFixBuild(build) {
+                windowController.preFlightAutoFixBuild(preFlightSheet.profileID, build)
+            }
+            function onShipAnyway() {
+                windowController.preFlightShipAnyway(preFlightSheet.profileID)
+            }
+            function onDismiss() {
+                windowController.preFlightDismiss()
+            }
+        }
+    }
+
+    ShellSheet {
+        id: localTestSheet
+        objectName: "localTestSheet"
+        shown: root.viewModel.showingLocalTestSheet
+        onClosed: root.viewModel.showingLocalTestSheet = false
+
+        property string profileID: ""
+        onAboutToShow: profileID = windowController.selectedProfileID
+
+        StudioViewLoader {
+            id: localTest
+            viewName: "LocalTestCheckSheet"
+            inputs: ({
+                    "check": root.viewModel.localTestCheck,
+                    "profileID": localTestSheet.profileID
+                })
+        }
+        Connections {
+            target: localTest.loadedView
+            ignoreUnknownSignals: true
+            function onGoToStep(step) {
+                windowController.localTestGoToStep(localTestSheet.profileID, step)
+            }
+            function onBuildTestDMG() {
+                windowController.localTestBuild(localTestSheet.profileID)
+            }
+            function onDismiss() {
+                windowController.localTestDismiss()
+            }
+        }
+    }
+
+    ShellSheet {
+        objectName: "unableToAddAppAlert"
+        shown: windowController.projectImport.showingError
+        onClosed: windowController.projectImport.showingError = false
+
+        AlertContent {
+            width: 380
+            heading: qsTranslate("Vellport", "Unable to Add App")
+            message: windowController.projectImport.errorMessage
+            buttons: [qsTranslate("Vellport", "OK")]
+            onAnswered: windowController.projectImport.showingError = false
+        }
+    }
+
+    // MARK: Open panels
+
+    StudioAddAppPanel {
+        id: addAppPanel
+        onAccepted: windowController.handleAddAppPanelResult(true, selectedFolder)
+    }
+
+    FolderDialog {
+        id: websiteFolderPanel
+
+        property string profileID
+
+        title: qsTranslate("Vellport", "Select Website Repository Directory")
+        acceptLabel: qsTranslate("Vellport", "Select Folder")
+        onAccepted: windowController.applyWebsiteFolder(profileID, true, selectedFolder)
+    }
+
+    FileDialog {
+        id: backgroundPanel
+
+        property string profileID
+
+        title: qsTranslate("Vellport", "Select DMG Background Artwork")
+        acceptLabel: qsTranslate("Vellport", "Choose Image")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTranslate("Vellport", "Images (*.png *.jpg *.jpeg *.tif *.tiff)")]
+        onAccepted: windowController.applyDMGBackground(profileID, true, selectedFile)
+    }
+
+    Connections {
+        target: windowController
+        function onAddAppPanelRequested() {
+            addAppPanel.presentAsSheet()
+        }
+        function onWebsiteFolderPanelRequested(profileID) {
+            websiteFolderPanel.profileID = profileID
+            StudioOpenPanels.presentAsSheet(websiteFolderPanel)
+        }
+        function onBackgroundPicturePanelRequested(profileID) {
+            backgroundPanel.profileID = profileID
+            StudioOpenPanels.presentAsSheet(backgroundPanel)
+        }
+    }
+}

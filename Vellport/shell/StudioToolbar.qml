@@ -1,0 +1,200 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Shell
+
+// The main window's toolbar: the apps sidebar toggle; the selected app's icon, name, target version and build
+// scheme (a menu when the studio lists schemes); the program's update check, the onboarding guide, settings
+// and the release inspector toggle. The toggles' shortcuts belong to the menu commands alone: Qt fires neither
+// of two controls that register the same one.
+ToolBar {
+    id: toolbar
+
+    required property StudioInspectorController controller
+
+    signal openSettings
+
+    padding: 6
+    leftPadding: 10
+    rightPadding: 10
+
+    background: Rectangle {
+        color: StudioDesignTokens.surfacePanelBackground
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: StudioDesignTokens.borderRegular
+        }
+    }
+
+    component ToolbarButton: ToolButton {
+        id: button
+
+        property string symbol
+        property string help
+
+        implicitWidth: 30
+        implicitHeight: 28
+        display: AbstractButton.IconOnly
+        hoverEnabled: true
+        ToolTip.visible: hovered && help.length > 0
+        ToolTip.delay: 600
+        ToolTip.text: help
+        Accessible.name: help
+
+        contentItem: Item {
+            StudioSymbol {
+                anchors.centerIn: parent
+                name: button.symbol
+                size: 16
+                color: StudioDesignTokens.primary
+                opacity: button.enabled ? 0.85 : 0.35
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 6
+
+        ToolbarButton {
+            objectName: "sidebarToggle"
+            symbol: "sidebar.left"
+            help: toolbar.controller.sidebarToggleHelp
+            onClicked: toolbar.controller.toggleSidebar()
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        // The title: the selected app with its version and scheme, or the studio's name.
+        RowLayout {
+            objectName: "toolbarTitle"
+            spacing: 8
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+
+            Item {
+                visible: toolbar.controller.hasSelectedProfile
+                implicitWidth: 18
+                implicitHeight: 18
+
+                Image {
+                    anchors.fill: parent
+                    visible: toolbar.controller.toolbarIconSource.length > 0
+                    source: toolbar.controller.toolbarIconSource
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    mipmap: true
+                }
+                AppIconPlaceholderView {
+                    anchors.fill: parent
+                    size: 18
+                    visible: toolbar.controller.toolbarIconSource.length === 0
+                }
+            }
+            StudioText {
+                objectName: "toolbarTitleText"
+                text: toolbar.controller.toolbarTitle
+                textStyle: "headline"
+                font.weight: toolbar.controller.hasSelectedProfile ? Font.DemiBold : Font.Medium
+                color: toolbar.controller.hasSelectedProfile ? StudioDesignTokens.primary : StudioDesignTokens.secondary
+                maximumLineCount: 1
+            }
+            StudioText {
+                visible: toolbar.controller.hasSelectedProfile
+                text: qsTranslate("Vellport", "Target version")
+                textStyle: "caption"
+                color: StudioDesignTokens.secondary
+            }
+            StudioBadge {
+                visible: toolbar.controller.hasSelectedProfile
+                style: "version"
+                text: toolbar.controller.viewModel.releaseNotesVM.targetVersion
+            }
+            StudioText {
+                visible: toolbar.controller.schemeControl === "text"
+                text: toolbar.controller.schemeLabel
+                textStyle: "caption"
+                font.weight: Font.Medium
+                color: StudioDesignTokens.secondary
+            }
+            ToolButton {
+                id: schemeButton
+                objectName: "schemeMenuButton"
+                visible: toolbar.controller.schemeControl === "menu"
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: toolbar.controller.schemeHelp
+                onClicked: schemeMenu.popup(schemeButton, 0, schemeButton.height)
+
+                contentItem: RowLayout {
+                    spacing: 4
+                    StudioText {
+                        text: toolbar.controller.schemeLabel
+                        textStyle: "caption"
+                        font.weight: Font.Medium
+                        color: StudioDesignTokens.secondary
+                    }
+                    StudioSymbol {
+                        name: "chevron.up.chevron.down"
+                        size: 8
+                        color: StudioDesignTokens.secondary
+                    }
+                }
+                background: Item {}
+
+                Menu {
+                    id: schemeMenu
+                    Repeater {
+                        model: toolbar.controller.schemeItems
+                        delegate: MenuItem {
+                            required property var modelData
+                            text: modelData.name
+                            checkable: true
+                            checked: modelData.isCurrent
+                            onTriggered: toolbar.controller.selectScheme(toolbar.controller.selectedProfileID, modelData.name)
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        CheckForUpdatesButton {
+            objectName: "toolbarCheckForUpdates"
+            flat: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: qsTranslate("Vellport", "Check for Vellport updates")
+        }
+        ToolbarButton {
+            objectName: "onboardingButton"
+            symbol: "questionmark.circle"
+            help: qsTranslate("Vellport", "Run onboarding guide")
+            enabled: toolbar.controller.canRunOnboardingGuide
+            onClicked: toolbar.controller.runOnboardingGuide()
+        }
+        ToolbarButton {
+            objectName: "settingsButton"
+            symbol: "gearshape"
+            help: toolbar.controller.settingsHelp
+            onClicked: toolbar.openSettings()
+        }
+        ToolbarButton {
+            objectName: "inspectorToggle"
+            symbol: "sidebar.right"
+            help: toolbar.controller.inspectorToggleHelp
+            onClicked: toolbar.controller.toggleInspector()
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// The program's entry object: runs the start-up sequence (the window-restoration default, consent and monitoring,
+// release notifications, the window icon) and holds for the whole process, created on first use, the program's
+// own updater model, the one profile store and the one pipeline manager (both reporting through the consent
+// model's recorder), and the menu commands. The windows read them through the QML singleton.
+
+#include "AlertPresenter.h"
+#include "MonitoringSettingsViewModel.h"
+#include "ReleaseNotificationsViewModel.h"
+#include "SparkleUpdaterViewModel.h"
+#include "VellportCommands.h"
+#include "foundation/UserDefaults.h"
+#include "pipeline/PipelineManager.h"
+#include "profiles/ProfileStore.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+class QJSEngine;
+class QPainter;
+class QQmlEngine;
+
+class VellportApp : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(ProfileStore *profileStore READ profileStore CONSTANT)
+    Q_PROPERTY(PipelineManager *pipelineManager READ pipelineManager CONSTANT)
+    Q_PROPERTY(SparkleUpdaterViewModel *updaterVM READ updaterVM CONSTANT)
+    Q_PROPERTY(ReleaseNotificationsViewModel *releaseNotifications READ releaseNotifications CONSTANT)
+    Q_PROPERTY(MonitoringSettingsViewModel *monitoring READ monitoring CONSTANT)
+    Q_PROPERTY(VellportCommands *commands READ commands CONSTANT)
+    Q_PROPERTY(AlertPresenter *alerts READ alerts CONSTANT)
+
+public:
+    struct Environment
+    {
+        std::shared_ptr<UserDefaults> defaults;
+        MonitoringSettingsViewModel *monitoring = nullptr;
+        ReleaseNotificationsViewModel *releaseNotifications = nullptr;
+        AlertPresenter *alerts = nullptr;
+        ProfileStoreEnvironment profileStore;
+        PipelineEnvironment pipeline;
+        // Builds the updater model; one on the program's own bundle when null.
+        std::function<std::unique_ptr<SparkleUpdaterViewModel>()> makeUpdater;
+        // Where the window icon's pictures are looked for, in order.
+        QStringList iconCandidates;
+
+        // The standard defaults, the shared consent and notification models, the user's home folder.
+        static Environment standard();
+    };
+
+    static const QString &quitAlwaysKeepsWindowsKey(); // "NSQuitAlwaysKeepsWindows"
+    // The look of every window, set once before any is made: the Fusion style, which follows the palette, and
+    // Inter as the system font.
+    static void applyLook();
+    // A relaunch after quitting opens a fresh main window, unless a stored value says otherwise.
+    static void registerWindowRestorationDefault(UserDefaults &defaults);
+
+    // Runs the start-up sequence. One instance at a time; it is the QML singleton while it lives.
+    explicit VellportApp(Environment environment, QObject *parent = nullptr);
+    ~VellportApp() override;
+
+    static VellportApp *instance();
+    static VellportApp *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+
+    // Created on first use, then kept.
+    SparkleUpdaterViewModel *updaterVM();
+    ProfileStore *profileStore();
+    PipelineManager *pipelineManager();
+    VellportCommands *commands();
+    ReleaseNotificationsViewModel *releaseNotifications() const { return m_environment.releaseNotifications; }
+    MonitoringSettingsViewModel *monitoring() const { return m_environment.monitoring; }
+    AlertPresenter *alerts() const;
+    const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
+    // The centre of the app-wide notifications the windows and models share.
+    AppNotificationCenter *notifications() const
+    {
+        return m_environment.profileStore.notifications ? m_environment.profileStore.notifications
+                                                        : &AppNotificationCenter::defaultCenter();
+    }
+    // What "~" stands for in the profiles.
+    QString homeDirectory() const { return m_environment.profileStore.homeDirectory; }
+    bool hasCreatedProfileStore() const { return m_profileStore != nullptr; }
+    bool hasCreatedPipelineManager() const { return m_pipelineManager != nullptr; }
+
+    // The standard About item: the program's name, version and build.
+    Q_INVOKABLE void showAbout();
+
+    // The window icon.
+    void applyApplicationIcon();
+    // The named pictures first (":/shell/<name>.png"), then the installed program's resource folder.
+    static QStringList iconCandidatePaths(const QString &bundleResourceFolder);
+    // The first picture that loads, or a null image.
+    static QImage loadApplicationIconImage(const QStringList &candidates);
+    // The picture inset by 8% of the size, in a rounded square (radius 22.4% of its width) over a soft shadow.
+    static void drawApplicationIcon(QPainter &painter, const QRectF &destination, const QImage &picture, qreal size);
+    static QImage renderApplicationIcon(const QImage &picture, int size = 512);
+
+private:
+    Environment m_environment;
+    std::unique_ptr<SparkleUpdaterViewModel> m_updater;
+    std::unique_ptr<ProfileStore> m_profileStore;
+    std::unique_ptr<PipelineManager> m_pipelineManager;
+    std::unique_ptr<VellportCommands> m_commands;
+};

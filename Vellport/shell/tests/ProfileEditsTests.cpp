@@ -1,0 +1,232 @@
+#include "ProfileEdits.h"
+#include "QtPrinters.h"
+#include "TestFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace ProfileEdits;
+
+namespace {
+
+ProjectProfile newProfile(const QString &appName = QStringLiteral("Notes"))
+{
+    return ProjectProfile::forNewApp(appName, kPlaceholderBundleIdentifierPrefix + appName.toLower());
+}
+
+SigningCertificate certificate(const QString &name)
+{
+    return SigningCertificate(QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567"), name);
+}
+
+XcodeProjectInfo projectInfo()
+{
+    XcodeProjectInfo info;
+    info.name = QStringLiteral("Notes");
+    info.schemes = {QStringLiteral("Notes"), QStringLiteral("Notes Beta")};
+    return info;
+}
+
+} // namespace
+
+TEST(NewAppProfile, FactsComeFromTheProjectOrItsFileName)
+{
+    XcodeProjectInfo info = projectInfo();
+    info.defaultScheme = QStringLiteral("Notes Beta");
+    info.bundleIdentifier = QString(); // an empty identifier is kept as it is
+    info.developmentTeam = QStringLiteral("TEAM123456");
+    NewAppFacts facts = newAppFacts(info, QStringLiteral("/p/Notes.xcodeproj"));
+    EXPECT_EQ(facts.appName, QStringLiteral("Notes"));
+    EXPECT_EQ(facts.bundleIdentifier, QString());
+    EXPECT_EQ(facts.scheme, QStringLiteral("Notes Beta"));
+    EXPECT_EQ(facts.developerTeamID, QStringLiteral("TEAM123456"));
+
+    info.defaultScheme.reset();
+    info.bundleIdentifier.reset();
+    facts = newAppFacts(info, QStringLiteral("/p/Notes.xcodeproj"));
+    EXPECT_EQ(facts.scheme, QStringLiteral("Notes"));
+    EXPECT_EQ(facts.bundleIdentifier, QStringLiteral("com.example.notes"));
+    info.schemes.clear();
+    EXPECT_EQ(newAppFacts(info, QStringLiteral("/p/Notes.xcodeproj")).scheme, std::nullopt);
+
+    // Unreadable: named after the file, both words kept, joined lowercase in the identifier.
+    facts = newAppFacts(std::nullopt, QStringLiteral("/p/My Notes.xcworkspace/"));
+    EXPECT_EQ(facts.appName, QStringLiteral("My Notes"));
+    EXPECT_EQ(facts.bundleIdentifier, QStringLiteral("com.example.mynotes"));
+    EXPECT_EQ(facts.scheme, std::nullopt);
+    EXPECT_EQ(facts.developerTeamID, std::nullopt);
+}
+
+TEST(NewAppProfile, SigningFollowsTheFirstCertificateOfTheBestKind)
+{
+    const NewAppFacts facts {
+        QStringLiteral("Notes"), QStringLiteral("org.notes"), QStringLiteral("Notes"), std::nullopt};
+    const QString path = QStringLiteral("~/src/Notes/Notes.xcodeproj");
+
+    ProjectProfile plain = withNewAppSettings(newProfile(), facts, path, {}, {});
+    EXPECT_EQ(plain.notarization, newProfile().notarization);
+    EXPECT_EQ(plain.sourceProjectPath, path);
+    EXPECT_EQ(plain.bundleIdentifier, QStringLiteral("org.notes"));
+    EXPECT_EQ(plain.selectedScheme, QStringLiteral("Notes"));
+
+    ProjectProfile other = newProfile();
+    other.notarization.keychainProfileName = QStringLiteral("mine");
+    other = withNewAppSettings(other, facts, path, {},
+        {certificate(QStringLiteral("Apple Development: Jo (QQ11)")), certificate(QStringLiteral("Other (ZZ)"))});
+    EXPECT_FALSE(other.notarization.enabled);
+    EXPECT_EQ(other.notarization.signingIdentity, QStringLiteral("Apple Development: Jo (QQ11)"));
+    EXPECT_EQ(other.notarization.developerTeamID, QStringLiteral("QQ11"));
+    EXPECT_EQ(other.notarization.keychainProfileName, QStringLiteral("mine"));
+
+    ProjectProfile developerID = newProfile();
+    developerID.notarization.keychainProfileName = QStringLiteral("mine");
+    developerID = withNewAppSettings(developerID, facts, path,
+        {certificate(QStringLiteral("Developer ID Application: Jo Doe (AB12CD34EF)"))},
+        {certificate(QStringLiteral("Apple Development: Jo (QQ11)"))});
+    EXPECT_TRUE(developerID.notarization.enabled);
+    EXPECT_EQ(developerID.notarization.keychainProfileName, QStringLiteral("JM_DBOFBHGY"));
+    EXPECT_EQ(developerID.notarization.developerTeamID, QStringLiteral("AB12CD34EF"));
+
+    // The project's team wins over the certificate's.
+    NewAppFacts teamed = facts;
+    teamed.developerTeamID = QStringLiteral("PROJECTTEAM");
+    EXPECT_EQ(withNewAppSettings(newProfile(), teamed, path,
+                  {certificate(QStringLiteral("Developer ID Application: Jo Doe (AB12CD34EF)"))}, {})
+                  .notarization.developerTeamID,
+        QStringLiteral("PROJECTTEAM"));
+}
+
+TEST(WebsiteFolder, SetsPathsAndDerivesAddressesAndProvider)
+{
+    QTemporaryDir folder;
+    ProjectProfile profile = newProfile();
+    profile.webDeploy.siteURL = QStringLiteral("  https://notes.dev ");
+    profile.webDeploy.downloadsRelativePath.clear();
+    profile.sparkle.downloadURLPattern.clear();
+    const ProjectProfile edited = withWebsiteFolder(profile, folder.path(), std::nullopt);
+    EXPECT_EQ(edited.webDeploy.websiteRepoPath, folder.path());
+    EXPECT_TRUE(edited.webDeploy.gitCommitAndPush);
+    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/downloads/appcast.xml"));
+    EXPECT_EQ(edited.webDeploy.siteURL, QStringLiteral("  https://notes.dev ")); // stored as typed
+    EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://notes.dev/downloads/{dmg}"));
+    EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://notes.dev/downloads/{app}.md"));
+    EXPECT_EQ(edited.webDeploy.provider, profile.webDeploy.provider);
+}
+
+TEST(WebsiteFolder, TheDetectedAddressReplacesOnlyEmptyPlaceholderOrGitHubPagesAddresses)
+{
+    QTemporaryDir folder;
+    struct Case
+    {
+        QString current;
+        QString expected;
+    };
+    const QString detected = QStringLiteral("https://notes.app");
+    for (const Case &c : QList<Case> {{QString(), detected}, {QStringLiteral("https://example.com"), detected},
+             {QStringLiteral("https://jo.github.io/notes"), detected},
+             {QStringLiteral("https://mine.dev"), QStringLiteral("https://mine.dev")}}) {
+        ProjectProfile profile = newProfile();
+        profile.webDeploy.siteURL = c.current;
+        EXPECT_EQ(withWebsiteFolder(profile, folder.path(), detected).webDeploy.siteURL, c.expected);
+    }
+    // User patterns stay; a downloads setting gains its slash.
+    ProjectProfile custom = newProfile();
+    custom.webDeploy.downloadsRelativePath = QStringLiteral("files");
+    custom.sparkle.downloadURLPattern = QStringLiteral("https://cdn.mine.dev/{dmg}");
+    const ProjectProfile edited = withWebsiteFolder(custom, folder.path() + QLatin1Char('/'), detected);
+    EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://cdn.mine.dev/{dmg}"));
+    EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://notes.app/files/{app}.md"));
+    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/downloads/appcast.xml"));
+    // No address at all: the patterns stay placeholders.
+    EXPECT_EQ(withWebsiteFolder(newProfile(), folder.path(), std::nullopt).sparkle.downloadURLPattern,
+        kDefaultDownloadURLPattern);
+}
+
+TEST(WebsiteFolder, HostingProviderFromTheFilesInTheFolder)
+{
+    struct Case
+    {
+        QStringList files;
+        std::optional<WebHostingProvider> provider;
+    };
+    const QList<Case> cases {
+        {{QStringLiteral("vercel.json"), QStringLiteral("netlify.toml")}, WebHostingProvider::vercel},
+        {{QStringLiteral("_routes.json"), QStringLiteral("vercel.json")}, WebHostingProvider::cloudflarePages},
+        {{QStringLiteral("wrangler.json")}, WebHostingProvider::cloudflarePages},
+        {{QStringLiteral("netlify.toml")}, WebHostingProvider::netlify},
+        {{QStringLiteral("index.html")}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        for (const QString &file : c.files)
+            writeFile(folder.filePath(file), "x");
+        EXPECT_EQ(hostingProviderOfFolder(folder.path()), c.provider);
+        ProjectProfile profile = newProfile();
+        profile.webDeploy.provider = WebHostingProvider::githubPages;
+        EXPECT_EQ(withWebsiteFolder(profile, folder.path(), std::nullopt).webDeploy.provider,
+            c.provider.value_or(WebHostingProvider::githubPages));
+    }
+}
+
+TEST(CreatedRepository, PatternsFollowTheDetectedAddressInTheDownloadsFolder)
+{
+    ProjectProfile profile = newProfile();
+    profile.webDeploy.siteURL = QStringLiteral("https://mine.dev");
+    profile.webDeploy.downloadsRelativePath = QStringLiteral("files");
+    profile.sparkle.releaseNotesURLPattern = QStringLiteral("https://mine.dev/notes/{app}.md");
+    const ProjectProfile edited
+        = withCreatedRepository(profile, QStringLiteral("/w/site"), QStringLiteral("https://jo.github.io/notes"));
+    EXPECT_EQ(edited.webDeploy.websiteRepoPath, QStringLiteral("/w/site"));
+    EXPECT_TRUE(edited.webDeploy.gitCommitAndPush);
+    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/downloads/appcast.xml"));
+    EXPECT_EQ(edited.webDeploy.siteURL, QStringLiteral("https://mine.dev"));
+    EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://jo.github.io/notes/downloads/{dmg}"));
+    EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://mine.dev/notes/{app}.md"));
+
+    const ProjectProfile slashed
+        = withCreatedRepository(newProfile(), QStringLiteral("/w/site"), QStringLiteral("https://n.dev/"));
+    EXPECT_EQ(slashed.webDeploy.siteURL, QStringLiteral("https://n.dev/"));
+    EXPECT_EQ(slashed.sparkle.downloadURLPattern, QStringLiteral("https://n.dev/downloads/{dmg}"));
+
+    const ProjectProfile undetected = withCreatedRepository(newProfile(), QStringLiteral("/w/site"), std::nullopt);
+    EXPECT_EQ(undetected.sparkle.downloadURLPattern, kDefaultDownloadURLPattern);
+    EXPECT_EQ(undetected.webDeploy.siteURL, QString());
+}
+
+TEST(CreatedRepository, TheInitialOwnerIsTheFirstNonEmptyPart)
+{
+    EXPECT_EQ(initialRepositoryOwner(QStringLiteral("jo/notes")), QStringLiteral("jo"));
+    EXPECT_EQ(initialRepositoryOwner(QStringLiteral("/notes")), QStringLiteral("notes"));
+    EXPECT_EQ(initialRepositoryOwner(QString()), std::nullopt);
+    EXPECT_EQ(initialRepositoryOwner(QStringLiteral("//")), std::nullopt);
+}
+
+TEST(BackgroundPicture, TheRetinaTwinIsUsedWhenItLiesBesideThePicture)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("art.v2.png"));
+    writeFile(picture, "png");
+    EXPECT_EQ(retinaTwinPath(picture), folder.filePath(QStringLiteral("art.v2@2x.png")));
+    ProjectProfile edited = withBackgroundPicture(newProfile(), picture);
+    EXPECT_EQ(edited.dmgDesign.backgroundType, DMGBackgroundType::custom);
+    EXPECT_EQ(edited.dmgDesign.backgroundPath, picture);
+    EXPECT_EQ(edited.dmgDesign.retinaBackgroundPath, picture);
+    writeFile(folder.filePath(QStringLiteral("art.v2@2x.png")), "png");
+    edited = withBackgroundPicture(newProfile(), picture);
+    EXPECT_EQ(edited.dmgDesign.retinaBackgroundPath, folder.filePath(QStringLiteral("art.v2@2x.png")));
+}
+
+TEST(ReleaseCompleted, TheNextBuildIsOneMoreAndNeverOverflows)
+{
+    EXPECT_EQ(buildAfterRelease(QStringLiteral("41")), 42);
+    EXPECT_EQ(buildAfterRelease(QStringLiteral("+41")), 42);
+    EXPECT_EQ(buildAfterRelease(QStringLiteral("-3")), -2);
+    EXPECT_EQ(buildAfterRelease(QString()), 1);
+    EXPECT_EQ(buildAfterRelease(QStringLiteral("41a")), 1);
+    EXPECT_EQ(buildAfterRelease(QStringLiteral(" 41")), 1);
+    EXPECT_EQ(buildAfterRelease(QStringLiteral("99999999999999999999")), 1);
+    EXPECT_EQ(
+        buildAfterRelease(QString::number(std::numeric_limits<qint64>::max() - 1)), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(buildAfterRelease(QString::number(std::numeric_limits<qint64>::max())), std::nullopt);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The application's process-wide objects over a temporary home folder and fakes: in-memory defaults, its own
+// notification centre, recording windows and alerts, release engines that answer at once (or hold), a consent
+// model that sends nothing, release notifications without a centre and an updater of a development build.
+
+#include "FakeReleaseEngines.h"
+#include "MonitoringSettingsViewModel.h"
+#include "ReleaseNotificationsViewModel.h"
+#include "ShellTestSupport.h"
+#include "VellportApp.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+// The application's process-wide objects over a temporary home folder and fakes.
+struct AppFixture
+{
+    QTemporaryDir home;
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
+    AppNotificationCenter notifications;
+    RecordingWindows windows;
+    AlertPresenter alerts {&windows};
+    std::shared_ptr<FakeReleaseEngines> engines
+        = std::make_shared<FakeReleaseEngines>(home.filePath(QStringLiteral("work")));
+    std::unique_ptr<MonitoringSettingsViewModel> monitoring;
+    std::unique_ptr<ReleaseNotificationsViewModel> releaseNotifications;
+    std::unique_ptr<VellportApp> app;
+
+    AppFixture()
+    {
+        MonitoringSettingsViewModel::Environment consent;
+        consent.defaults = defaults;
+        consent.homeDirectory = home.path();
+        consent.monitoringFolder = home.filePath(QStringLiteral("Monitoring"));
+        consent.installCrashHandlers = [](const QString &, const QString &) { return true; };
+        monitoring = std::make_unique<MonitoringSettingsViewModel>(consent);
+
+        ReleaseNotificationsViewModel::Environment notifying;
+        notifying.defaults = defaults;
+        notifying.notifications = &notifications;
+        notifying.windows = &windows;
+        releaseNotifications = std::make_unique<ReleaseNotificationsViewModel>(notifying);
+
+        VellportApp::applyLook();
+        VellportApp::Environment environment;
+        environment.defaults = defaults;
+        environment.monitoring = monitoring.get();
+        environment.releaseNotifications = releaseNotifications.get();
+        environment.alerts = &alerts;
+        environment.profileStore.homeDirectory = home.path();
+        environment.profileStore.notifications = &notifications;
+        environment.pipeline.engines = engines;
+        environment.pipeline.notifications = &notifications;
+        environment.pipeline.homeDirectory = home.path();
+        environment.pipeline.temporaryDirectory = home.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(environment.pipeline.temporaryDirectory);
+        environment.makeUpdater = [this] {
+            SparkleUpdaterViewModel::Environment updater;
+            updater.bundle = ApplicationBundle {};
+            updater.alerts = &alerts;
+            return std::make_unique<SparkleUpdaterViewModel>(updater);
+        };
+        app = std::make_unique<VellportApp>(environment);
+    }
+
+    QList<QString> postedNames(const std::function<void()> &action)
+    {
+        QList<QString> names;
+        auto connection = QObject::connect(
+            &notifications, &AppNotificationCenter::posted, [&](const AppNotification &n) { names.append(n.name); });
+        action();
+        QCoreApplication::sendPostedEvents();
+        QObject::disconnect(connection);
+        return names;
+    }
+};
