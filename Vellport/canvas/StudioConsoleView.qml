@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,6 +6,7 @@ import Vellport.Canvas
 // The release-log console: the pipeline's log, one coloured line per entry on black, following the newest line;
 // a header to copy the whole release output, clear the log and (embedded under the command bar, not in the
 // "Release Logs" window) open the log window. It lists the pipeline's entries (at most its newest 2,000) lazily.
+// Not a bound-component file: Qt 6.4's Loader cannot create an inline component of one (the selectable line below).
 Item {
     id: console
 
@@ -166,7 +165,7 @@ Item {
                     readonly property color textColor: lineColor === "plain" ? StudioDesignTokens.consoleText
                                                                              : StudioDesignTokens.colorForRole(lineColor)
 
-                    width: logList.width - 14
+                    width: ListView.view.width - 14
                     implicitHeight: plain.implicitHeight
 
                     Text {
@@ -190,6 +189,8 @@ Item {
 
                         width: parent.width
                         active: hover.hovered || holdsSelection
+                        // The component reaches its row by id, which the linter cannot follow outside a bound file.
+                        // qmllint disable unqualified
                         sourceComponent: TextEdit {
                             text: row.line
                             color: row.textColor
@@ -202,6 +203,7 @@ Item {
                             selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.5)
                             onSelectedTextChanged: editor.holdsSelection = selectedText.length > 0
                         }
+                        // qmllint enable unqualified
                     }
                 }
             }

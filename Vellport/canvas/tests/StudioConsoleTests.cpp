@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +144,58 @@ Window {
     log(5, QStringLiteral("last"));
     EXPECT_EQ(list->property("count").toInt(), 2000);
     EXPECT_TRUE(followed());
+}
+
+// Only the line under the pointer becomes selectable text; it must be created when the pointer rests on it.
+TEST_F(ConsoleFixture, TheLineUnderThePointerBecomesSelectableText)
+{
+    log(3);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("pipeline"), QVariant::fromValue(pipeline.get())}});
+    engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property PipelineManager pipeline
+    width: 600; height: 240; visible: true
+    StudioConsoleView { anchors.fill: parent; pipelineManager: root.pipeline }
+})");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    WindowScreenshot::grabWhenRendered(window);
+
+    // Delegates are items of the list, not always its QObject children: walk the item tree.
+    const auto allItems = [&] {
+        QList<QQuickItem *> items {window->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.append(items.at(i)->childItems());
+        return items;
+    };
+    const auto editors = [&] {
+        QStringList texts;
+        for (QQuickItem *item : allItems()) {
+            if (item->inherits("QQuickTextEdit") && item->isVisible())
+                texts.append(item->property("text").toString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(editors(), QStringList());
+
+    // The pointer over the first line of the list.
+    QQuickItem *firstLine = nullptr;
+    for (QQuickItem *item : allItems()) {
+        if (item->inherits("QQuickText") && item->property("text").toString() == QStringLiteral("line 0"))
+            firstLine = item;
+    }
+    ASSERT_NE(firstLine, nullptr);
+    const QPoint over = firstLine->mapToScene(QPointF(4, firstLine->height() / 2)).toPoint();
+    QTest::mouseMove(window, over);
+    for (int turn = 0; turn < 50 && editors().isEmpty(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(editors(), QStringList {QStringLiteral("line 0")});
 }
 
 TEST_F(ConsoleFixture, ClearingEmptiesTheListAndFollowsNothing)
