@@ -1,6 +1,6 @@
 #include "FeedUpdaterController.h"
 
-#include "publishing/NetworkReplies.h"
+#include "foundation/NetworkReplies.h"
 #include "tools/VersionManager.h"
 #include "updates/SparkleFeedParser.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
 #include "profiles/VellportLocalization.h"
-#include "publishing/NetworkReplies.h"
+#include "foundation/NetworkReplies.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

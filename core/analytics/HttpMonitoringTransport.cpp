@@ -1,25 +1,13 @@
 #include "HttpMonitoringTransport.h"
 
+#include "foundation/NetworkReplies.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-namespace {
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        reply->abort();
-        reply->deleteLater();
-    }
-};
-
-} // namespace
 
 HttpMonitoringTransport::HttpMonitoringTransport(
     MonitoringConfiguration configuration, std::chrono::milliseconds timeout)
@@ -45,14 +33,12 @@ QCoro::Task<bool> HttpMonitoringTransport::send(QJsonArray batch)
         {QStringLiteral("api_key"), m_configuration.projectToken},
         {QStringLiteral("batch"), batch},
     };
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        m_session->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    ReplyHandle reply(m_session->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     // Awaited through a named local: g++ 12 destroys temporaries inside a co_await expression twice.
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool accepted = reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() >= 200
-        && status.toInt() <= 299;
+    const std::optional<int> status = httpStatus(reply.get());
+    const bool accepted = reply->error() == QNetworkReply::NoError && status && *status >= 200 && *status <= 299;
     if (!accepted)
         qWarning("Analytics upload was not accepted: %s", qPrintable(reply->errorString()));
     co_return accepted;

@@ -1,6 +1,6 @@
 #include "GitHubCLIInstaller.h"
 
-#include "NetworkReplies.h"
+#include "foundation/NetworkReplies.h"
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/VellportError.h"
 

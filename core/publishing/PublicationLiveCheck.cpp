@@ -1,6 +1,6 @@
 #include "PublicationLiveCheck.h"
 
-#include "NetworkReplies.h"
+#include "foundation/NetworkReplies.h"
 #include "foundation/Utf8Text.h"
 #include "updates/FeedDownload.h"
 #include "updates/ReleaseFeedValidator.h"

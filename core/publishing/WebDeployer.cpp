@@ -1,7 +1,7 @@
 #include "WebDeployer.h"
 
 #include "GitCredentialHelper.h"
-#include "NetworkReplies.h"
+#include "foundation/NetworkReplies.h"
 #include "ProcessAttempt.h"
 #include "PublicationLiveCheck.h"
 #include "PublishingInputs.h"

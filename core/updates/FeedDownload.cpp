@@ -1,30 +1,12 @@
 #include "FeedDownload.h"
 
+#include "foundation/NetworkReplies.h"
 #include "foundation/VellportError.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-
-namespace {
-
-// The reply belongs to the session too: when the session goes first, so does the reply.
-struct ReplyHandle
-{
-    QPointer<QNetworkReply> reply;
-    ~ReplyHandle()
-    {
-        if (reply) {
-            reply->disconnect();
-            reply->abort();
-            reply->deleteLater();
-        }
-    }
-};
-
-} // namespace
 
 QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout)
 {
@@ -34,8 +16,8 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Cache-Control", "no-cache");
     request.setTransferTimeout(int(timeout.count()));
-    const ReplyHandle handle {session->get(request)};
-    QNetworkReply *raw = handle.reply;
+    const ReplyHandle handle(session->get(request));
+    QNetworkReply *raw = handle.get();
 
     // Read as it arrives so the cap holds whatever the server claims about the length.
     QByteArray body;
@@ -55,7 +37,7 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
     auto finished = qCoro(raw).waitForFinished();
     co_await finished;
-    if (!handle.reply)
+    if (!handle)
         throw makeVellportError(QStringLiteral("The update feed request ended before an answer came."));
     take();
 
@@ -74,9 +56,8 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
         throw makeVellportError(reason);
     }
     FeedResponse response;
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        response.status = status.toInt();
+    if (const std::optional<int> status = httpStatus(raw))
+        response.status = *status;
     response.body = std::move(body);
     co_return response;
 }
