@@ -1,5 +1,6 @@
 #include "ProjectIntegrator.h"
 
+#include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "plist/PlistReader.h"
 #include "profiles/ProjectPaths.h"
@@ -118,13 +119,7 @@ QCoro::Task<bool> ProjectIntegrator::injectCheckForUpdates(
         sendLog(onLog,
             QStringLiteral("Success: Created SparkleUpdater.swift in ") + QFileInfo(*sourceFolder).fileName()
                 + QLatin1Char('/'));
-    } else if (std::optional<QString> text = [&]() -> std::optional<QString> {
-                   try {
-                       return readTextFile(helper);
-                   } catch (const VellportError &) {
-                       return std::nullopt;
-                   }
-               }()) {
+    } else if (std::optional<QString> text = readUtf8File(helper, nullptr, true)) {
         if (!text->contains(kViewModelMark)) {
             sendLog(onLog,
                 QStringLiteral("Info: Found existing custom SparkleUpdater.swift. Keeping existing implementation."));
@@ -165,20 +160,15 @@ QCoro::Task<bool> ProjectIntegrator::injectCheckForUpdates(
         if (name == QLatin1String("SparkleUpdater.swift"))
             continue;
         const QString path = QDir(*sourceFolder).filePath(name);
-        QString text;
-        try {
-            text = readTextFile(path);
-        } catch (const VellportError &) {
+        const std::optional<QString> text = readUtf8File(path, nullptr, true);
+        if (!text || !AppEntryPatcher::isEntryCandidate(*text))
             continue;
-        }
-        if (!AppEntryPatcher::isEntryCandidate(text))
-            continue;
-        if (AppEntryPatcher::isAlreadyIntegrated(text)) {
+        if (AppEntryPatcher::isAlreadyIntegrated(*text)) {
             sendLog(onLog,
                 QStringLiteral("Info: ") + name + QStringLiteral(" already has Check for Updates UI integration."));
             continue;
         }
-        if (const std::optional<QString> patched = AppEntryPatcher::patched(text, appName)) {
+        if (const std::optional<QString> patched = AppEntryPatcher::patched(*text, appName)) {
             writeTextFileAtomically(path, *patched);
             sendLog(
                 onLog, QStringLiteral("Success: Patched ") + name + QStringLiteral(" — added SparkleUpdaterViewModel"));

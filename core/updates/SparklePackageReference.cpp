@@ -1,5 +1,6 @@
 #include "SparklePackageReference.h"
 
+#include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
 
@@ -24,15 +25,6 @@ std::optional<QString> firstExisting(const QString &projectFolder, const QString
             return path;
     }
     return std::nullopt;
-}
-
-std::optional<QString> readOrNothing(const QString &path)
-{
-    try {
-        return readTextFile(path);
-    } catch (const VellportError &) {
-        return std::nullopt;
-    }
 }
 
 QList<XcodeNativeTarget> selectTargets(const XcodeProject &project, const QString &name)
@@ -121,7 +113,7 @@ std::optional<QString> SparklePackageReference::configureSpec(
     const std::optional<QString> spec = findSpec(projectFolder);
     if (!spec)
         return std::nullopt;
-    const std::optional<QString> original = readOrNothing(*spec);
+    const std::optional<QString> original = readUtf8File(*spec, nullptr, true);
     if (!original)
         return std::nullopt;
     QString text = *original;
@@ -151,7 +143,7 @@ std::optional<QString> SparklePackageReference::configureSpec(
 
 std::optional<QString> SparklePackageReference::integrateSpec(const QString &spec, const UpdateLog &log)
 {
-    const std::optional<QString> original = readOrNothing(spec);
+    const std::optional<QString> original = readUtf8File(spec, nullptr, true);
     if (!original)
         return std::nullopt;
     QString text = *original;
@@ -227,7 +219,7 @@ void SparklePackageReference::editManifest(const QString &projectFolder, const U
     const std::optional<QString> manifestPath = firstExisting(projectFolder, QStringLiteral("Package.swift"));
     if (!manifestPath)
         return;
-    const std::optional<QString> manifest = readOrNothing(*manifestPath);
+    const std::optional<QString> manifest = readUtf8File(*manifestPath, nullptr, true);
     if (!manifest || manifest->contains(repositoryPath))
         return;
     const std::optional<QString> changed = manifestWithPackage(*manifest);
