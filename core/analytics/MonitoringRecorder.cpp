@@ -91,15 +91,18 @@ void MonitoringRecorder::storeAttempts(const QJsonObject &attempts)
             QString::fromUtf8(QJsonDocument(attempts).toJson(QJsonDocument::Compact)));
 }
 
-std::optional<QString> MonitoringRecorder::runningAttempt() const
+std::optional<MonitoringRecorder::RunningAttempt> MonitoringRecorder::runningAttempt() const
 {
-    if (!m_defaults)
+    if (!m_defaults || !isEnabled())
         return std::nullopt;
     const QString id = m_defaults->stringValue(MonitoringDefaultsKey::runningReleaseID);
-    const QJsonObject attempt = loadAttempts().value(id).toObject();
-    if (id.isEmpty() || attempt.value(QStringLiteral("state")).toString() != kStateRunning)
+    if (id.isEmpty())
         return std::nullopt;
-    return id;
+    QJsonObject attempts = loadAttempts();
+    QJsonObject attempt = attempts.value(id).toObject();
+    if (attempt.value(QStringLiteral("state")).toString() != kStateRunning)
+        return std::nullopt;
+    return RunningAttempt {id, std::move(attempts), std::move(attempt)};
 }
 
 void MonitoringRecorder::closeStages(const QString &releaseID, const QJsonObject &attempt, const QString &outcome)
@@ -177,43 +180,35 @@ QString MonitoringRecorder::releaseStarted(const ProjectProfile &profile)
 
 void MonitoringRecorder::stageStarted(const QString &stage)
 {
-    if (!isEnabled())
-        return;
-    const std::optional<QString> running = runningAttempt();
+    std::optional<RunningAttempt> running = runningAttempt();
     if (!running)
         return;
-    QJsonObject attempts = loadAttempts();
-    QJsonObject attempt = attempts.value(*running).toObject();
-    QJsonObject stages = attempt.value(QStringLiteral("stages")).toObject();
+    QJsonObject stages = running->attempt.value(QStringLiteral("stages")).toObject();
     stages.insert(stage, m_clock->now());
-    attempt.insert(QStringLiteral("stages"), stages);
-    attempts.insert(*running, attempt);
-    storeAttempts(attempts);
+    running->attempt.insert(QStringLiteral("stages"), stages);
+    running->attempts.insert(running->id, running->attempt);
+    storeAttempts(running->attempts);
 }
 
 void MonitoringRecorder::stageCompleted(const QString &stage, const QString &outcome)
 {
-    if (!isEnabled())
-        return;
-    const std::optional<QString> running = runningAttempt();
+    std::optional<RunningAttempt> running = runningAttempt();
     if (!running)
         return;
-    QJsonObject attempts = loadAttempts();
-    QJsonObject attempt = attempts.value(*running).toObject();
-    QJsonObject stages = attempt.value(QStringLiteral("stages")).toObject();
+    QJsonObject stages = running->attempt.value(QStringLiteral("stages")).toObject();
     if (!stages.contains(stage))
         return;
     const double startedAt = stages.take(stage).toDouble();
-    attempt.insert(QStringLiteral("stages"), stages);
-    attempts.insert(*running, attempt);
-    storeAttempts(attempts);
+    running->attempt.insert(QStringLiteral("stages"), stages);
+    running->attempts.insert(running->id, running->attempt);
+    storeAttempts(running->attempts);
     captureAllowed(QStringLiteral("release_stage_completed"),
         {
             {QStringLiteral("stage"), stage},
             {QStringLiteral("outcome"), outcome},
             {QStringLiteral("duration_ms"), wholeMilliseconds(startedAt, m_clock->now())},
-            {QStringLiteral("release_id"), *running},
-            {QStringLiteral("project_id"), attempt.value(QStringLiteral("projectID")).toString()},
+            {QStringLiteral("release_id"), running->id},
+            {QStringLiteral("project_id"), running->attempt.value(QStringLiteral("projectID")).toString()},
         });
 }
 

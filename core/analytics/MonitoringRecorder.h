@@ -82,7 +82,15 @@ public:
 private:
     QJsonObject loadAttempts() const;
     void storeAttempts(const QJsonObject &attempts);
-    std::optional<QString> runningAttempt() const;
+    // The attempt being run, read once with every followed attempt so that a change can be stored back.
+    struct RunningAttempt
+    {
+        QString id;
+        QJsonObject attempts;
+        QJsonObject attempt;
+    };
+    // Nothing while analytics is off or no attempt is running.
+    std::optional<RunningAttempt> runningAttempt() const;
     void endAttempt(const QString &releaseID, const QJsonObject &attempt, const QString &outcome,
         const std::optional<QString> &errorCategory, const std::optional<QString> &stage);
     void closeStages(const QString &releaseID, const QJsonObject &attempt, const QString &outcome);
