@@ -1,5 +1,6 @@
 #include "FeedUpdaterController.h"
 
+#include "foundation/SharedNetworkSession.h"
 #include "publishing/NetworkReplies.h"
 #include "tools/VersionManager.h"
 #include "updates/SparkleFeedParser.h"
@@ -38,11 +39,7 @@ FeedUpdaterController::FeedUpdaterController(
 
 QNetworkAccessManager &FeedUpdaterController::network()
 {
-    if (m_environment.network)
-        return *m_environment.network;
-    if (!m_ownNetwork)
-        m_ownNetwork = new QNetworkAccessManager(this);
-    return *m_ownNetwork;
+    return m_environment.network ? *m_environment.network : *sharedNetworkSession();
 }
 
 void FeedUpdaterController::setCanCheck(bool canCheck)

@@ -25,7 +25,7 @@ public:
     {
         QString currentShortVersion;
         QString currentBuild;
-        QNetworkAccessManager *network = nullptr; // one of its own when null
+        QNetworkAccessManager *network = nullptr; // the program's shared session when null
         AlertPresenter *alerts = nullptr; // the shared presenter when null
         std::function<bool(const QUrl &)> openURL; // the desktop's handler when null
     };
@@ -54,5 +54,4 @@ private:
     bool m_canCheck = false;
     UpdaterDelegate *m_delegate = nullptr;
     Environment m_environment;
-    QNetworkAccessManager *m_ownNetwork = nullptr;
 };
