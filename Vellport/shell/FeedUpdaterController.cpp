@@ -85,6 +85,7 @@ void FeedUpdaterController::abortCheck(int code, const QString &description, con
     m_delegate->updaterDidAbortWithError(UpdaterError {UpdaterError::updaterErrorDomain(), code, description});
     AlertPresenter &alerts = m_environment.alerts ? *m_environment.alerts : AlertPresenter::shared();
     alerts.showAlert(alertTitle, description);
+    setCanCheck(true);
 }
 
 QCoro::Task<void> FeedUpdaterController::runCheck()
@@ -99,7 +100,6 @@ QCoro::Task<void> FeedUpdaterController::runCheck()
     if (!isWebAddress(feedURL)) {
         abortCheck(kFeedUnavailable, QStringLiteral("The update feed address is not an http or https address."),
             QStringLiteral("Update Error"));
-        setCanCheck(true);
         co_return;
     }
 
@@ -120,14 +120,12 @@ QCoro::Task<void> FeedUpdaterController::runCheck()
         abortCheck(kFeedUnavailable,
             QStringLiteral("The update information could not be retrieved from %1. Try again later.").arg(feedText),
             QStringLiteral("Update Error"));
-        setCanCheck(true);
         co_return;
     }
     const std::optional<QList<SparkleFeedItem>> items = SparkleFeedParser::parse(QString::fromUtf8(bytes));
     if (!items) {
         abortCheck(kFeedUnreadable, QStringLiteral("The update feed at %1 could not be read.").arg(feedText),
             QStringLiteral("Update Error"));
-        setCanCheck(true);
         co_return;
     }
 
@@ -136,7 +134,6 @@ QCoro::Task<void> FeedUpdaterController::runCheck()
         abortCheck(UpdaterError::noUpdateFound,
             QStringLiteral("Vellport %1 is the newest version available.").arg(m_environment.currentShortVersion),
             QStringLiteral("Vellport Is Up to Date"));
-        setCanCheck(true);
         co_return;
     }
 

@@ -47,6 +47,7 @@ public:
 
 private:
     void setCanCheck(bool canCheck);
+    // Ends the check: tells the delegate, shows the alert and lets the next check start.
     void abortCheck(int code, const QString &description, const QString &alertTitle);
     QNetworkAccessManager &network();
 
