@@ -1,6 +1,7 @@
 #include "FeedUpdaterController.h"
 
 #include "foundation/NetworkReplies.h"
+#include "foundation/SharedNetworkSession.h"
 #include "tools/VersionManager.h"
 #include "updates/SparkleFeedParser.h"
 
@@ -38,11 +39,7 @@ FeedUpdaterController::FeedUpdaterController(
 
 QNetworkAccessManager &FeedUpdaterController::network()
 {
-    if (m_environment.network)
-        return *m_environment.network;
-    if (!m_ownNetwork)
-        m_ownNetwork = new QNetworkAccessManager(this);
-    return *m_ownNetwork;
+    return m_environment.network ? *m_environment.network : *sharedNetworkSession();
 }
 
 void FeedUpdaterController::setCanCheck(bool canCheck)
@@ -88,6 +85,7 @@ void FeedUpdaterController::abortCheck(int code, const QString &description, con
     m_delegate->updaterDidAbortWithError(UpdaterError {UpdaterError::updaterErrorDomain(), code, description});
     AlertPresenter &alerts = m_environment.alerts ? *m_environment.alerts : AlertPresenter::shared();
     alerts.showAlert(alertTitle, description);
+    setCanCheck(true);
 }
 
 QCoro::Task<void> FeedUpdaterController::runCheck()
@@ -102,7 +100,6 @@ QCoro::Task<void> FeedUpdaterController::runCheck()
     if (!isWebAddress(feedURL)) {
         abortCheck(kFeedUnavailable, QStringLiteral("The update feed address is not an http or https address."),
             QStringLiteral("Update Error"));
-        setCanCheck(true);
         co_return;
     }
 
@@ -123,14 +120,12 @@ QCoro::Task<void> FeedUpdaterController::runCheck()
         abortCheck(kFeedUnavailable,
             QStringLiteral("The update information could not be retrieved from %1. Try again later.").arg(feedText),
             QStringLiteral("Update Error"));
-        setCanCheck(true);
         co_return;
     }
     const std::optional<QList<SparkleFeedItem>> items = SparkleFeedParser::parse(QString::fromUtf8(bytes));
     if (!items) {
         abortCheck(kFeedUnreadable, QStringLiteral("The update feed at %1 could not be read.").arg(feedText),
             QStringLiteral("Update Error"));
-        setCanCheck(true);
         co_return;
     }
 
@@ -139,7 +134,6 @@ QCoro::Task<void> FeedUpdaterController::runCheck()
         abortCheck(UpdaterError::noUpdateFound,
             QStringLiteral("Vellport %1 is the newest version available.").arg(m_environment.currentShortVersion),
             QStringLiteral("Vellport Is Up to Date"));
-        setCanCheck(true);
         co_return;
     }
 

@@ -25,7 +25,7 @@ public:
     {
         QString currentShortVersion;
         QString currentBuild;
-        QNetworkAccessManager *network = nullptr; // one of its own when null
+        QNetworkAccessManager *network = nullptr; // the program's shared session when null
         AlertPresenter *alerts = nullptr; // the shared presenter when null
         std::function<bool(const QUrl &)> openURL; // the desktop's handler when null
     };
@@ -47,6 +47,7 @@ public:
 
 private:
     void setCanCheck(bool canCheck);
+    // Ends the check: tells the delegate, shows the alert and lets the next check start.
     void abortCheck(int code, const QString &description, const QString &alertTitle);
     QNetworkAccessManager &network();
 
@@ -54,5 +55,4 @@ private:
     bool m_canCheck = false;
     UpdaterDelegate *m_delegate = nullptr;
     Environment m_environment;
-    QNetworkAccessManager *m_ownNetwork = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "MonitoringSettingsViewModel.h"
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/Cancellation.h"
+#include "foundation/SharedNetworkSession.h"
 #include "foundation/VellportError.h"
 #include "profiles/VellportLocalization.h"
 #include "foundation/NetworkReplies.h"
@@ -74,7 +75,7 @@ SparkleUpdaterViewModel::SparkleUpdaterViewModel(Environment environment, QObjec
         FeedUpdaterController::Environment updater;
         updater.currentShortVersion = m_environment.bundle.shortVersion;
         updater.currentBuild = m_environment.bundle.version;
-        updater.network = &network();
+        updater.network = m_environment.network;
         updater.alerts = m_environment.alerts;
         m_controller = std::make_unique<FeedUpdaterController>(start, this, updater);
     }
@@ -94,11 +95,7 @@ SparkleUpdaterViewModel *SparkleUpdaterViewModel::shared()
 
 QNetworkAccessManager &SparkleUpdaterViewModel::network()
 {
-    if (m_environment.network)
-        return *m_environment.network;
-    if (!m_ownNetwork)
-        m_ownNetwork = new QNetworkAccessManager(this);
-    return *m_ownNetwork;
+    return m_environment.network ? *m_environment.network : *sharedNetworkSession();
 }
 
 void SparkleUpdaterViewModel::setCanCheckForUpdates(bool canCheck)

@@ -36,7 +36,7 @@ public:
     struct Environment
     {
         ApplicationBundle bundle = ApplicationBundle::current();
-        QNetworkAccessManager *network = nullptr; // one of its own when null
+        QNetworkAccessManager *network = nullptr; // the program's shared session when null
         std::shared_ptr<Clock> clock; // the system clock when null; times the HEAD request
         AlertPresenter *alerts = nullptr; // the shared presenter when null
         // The recorder of the consent model when null.
@@ -92,7 +92,6 @@ private:
 
     Environment m_environment;
     std::unique_ptr<UpdaterController> m_controller;
-    QNetworkAccessManager *m_ownNetwork = nullptr;
     bool m_canCheckForUpdates = false;
     bool m_isCheckingForUpdates = false;
 };

@@ -1,6 +1,7 @@
 // Draws the shell's states into build/screenshots, one picture per state and appearance, from a temporary home
 // folder holding a sample app, so a reviewer can look at every state without clicking through the program.
 
+#include "CanvasScreenshotSupport.h"
 #include "DeleteAppConfirmation.h"
 #include "MacToolsEnvironment.h"
 #include "ShellAppFixture.h"
@@ -25,26 +26,12 @@ Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 
 namespace {
 
-// The light and the dark appearance: the views follow the palette's lightness.
+// The canvas screenshots' light and dark appearance, with the bevel shades the shell's framed controls draw with
+// and greyed disabled text.
 QPalette appearancePalette(bool dark)
 {
-    QPalette palette;
-    const QColor window = dark ? QColor(0x2B, 0x2B, 0x2D) : QColor(0xEC, 0xEC, 0xEC);
-    const QColor base = dark ? QColor(0x1E, 0x1E, 0x20) : QColor(Qt::white);
-    const QColor text = dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x1D, 0x1D, 0x1F);
+    QPalette palette = paletteFor(dark);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, window);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Base, base);
-        palette.setColor(group, QPalette::AlternateBase, window);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::Button, dark ? QColor(0x3A, 0x3A, 0x3D) : QColor(0xF6, 0xF6, 0xF6));
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Highlight, QColor(68, 119, 230));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        palette.setColor(group, QPalette::ToolTipBase, base);
-        palette.setColor(group, QPalette::ToolTipText, text);
-        palette.setColor(group, QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
         palette.setColor(group, QPalette::Light, dark ? QColor(0x55, 0x55, 0x58) : QColor(Qt::white));
         palette.setColor(group, QPalette::Midlight, dark ? QColor(0x48, 0x48, 0x4B) : QColor(0xE3, 0xE3, 0xE3));
         palette.setColor(group, QPalette::Mid, dark ? QColor(0x50, 0x50, 0x52) : QColor(0xB8, 0xB8, 0xB8));

@@ -249,8 +249,7 @@ TEST(OwnUpdateCheck, AProbeThatTimesOutHandsOverToTheUpdater)
     QSignalSpy checking(fixture.model.get(), &SparkleUpdaterViewModel::isCheckingForUpdatesChanged);
     fixture.model->checkForUpdates();
     EXPECT_TRUE(fixture.model->isCheckingForUpdates());
-    while (server.requests().empty())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(waitUntil([&] { return !server.requests().empty(); }));
     fixture.clock->advance(3);
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.model->isCheckingForUpdates());

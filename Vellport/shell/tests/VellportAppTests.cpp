@@ -154,16 +154,14 @@ TEST(MenuCommands, ShipAndStopFollowTheRunningRelease)
     profile.sourceProjectPath = fixture.home.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
     pipeline->start(*profile.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
         QStringLiteral("1.0"), 2, QString(), profile);
-    while (!held)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(waitUntil([&] { return held; }));
     EXPECT_TRUE(pipeline->isRunning());
     EXPECT_FALSE(commands->canShipActiveRelease());
     EXPECT_TRUE(commands->showsStopActiveBuild());
     EXPECT_TRUE(fixture.postedNames([&] { commands->shipActiveRelease(); }).isEmpty());
 
     commands->stopActiveBuild();
-    while (pipeline->isRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning(); }));
     EXPECT_EQ(pipeline->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
     EXPECT_TRUE(commands->canShipActiveRelease());
     EXPECT_FALSE(commands->showsStopActiveBuild());
