@@ -2,6 +2,7 @@
 
 #include "profiles/ProjectPaths.h"
 #include "publishing/WebsiteChangeReviewService.h"
+#include "publishing/WebsiteRepositoryInspector.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -75,18 +76,7 @@ void WebsiteChangeReviewViewModel::clear()
 
 QStringList WebsiteChangeReviewViewModel::changedPaths() const
 {
-    QStringList paths;
-    if (!m_review)
-        return paths;
-    const QStringList fields = m_review->status.split(QChar(0), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QString code = fields[i].left(2);
-        paths.append(fields[i].mid(3));
-        // A rename or copy entry is followed by its source path.
-        if (code.contains(QLatin1Char('R')) || code.contains(QLatin1Char('C')))
-            ++i;
-    }
-    return paths;
+    return m_review ? WebsiteRepositoryInspector::statusPaths(m_review->status) : QStringList();
 }
 
 QVariant WebsiteChangeReviewViewModel::reviewValue() const

@@ -24,22 +24,6 @@ WebsiteRepositoryStatus blocked(const QString &branch, const QString &blocker)
     return status;
 }
 
-// The paths of `git status --porcelain=v1 -z` entries: each field after its two-letter code and a space. A rename
-// or copy entry is followed by a field holding its source path, which is the same change and not counted again.
-QStringList statusPaths(const QString &output)
-{
-    QStringList paths;
-    const QStringList fields = output.split(QChar(0), Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QString &field = fields[i];
-        paths.append(field.size() > 3 ? field.mid(3) : QString());
-        const QString code = field.left(2);
-        if (code.contains(QLatin1Char('R')) || code.contains(QLatin1Char('C')))
-            ++i;
-    }
-    return paths;
-}
-
 QString changesBlocker(qint64 count)
 {
     return QStringLiteral("Website repository has ") + QString::number(count) + QStringLiteral(" uncommitted ")
@@ -78,6 +62,22 @@ QString WebsiteRepositoryInspector::publishingBranch(const WebDeployConfig &conf
 QString WebsiteRepositoryInspector::folderPath(const WebDeployConfig &config) const
 {
     return expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
+}
+
+// Each field after its two-letter code and a space. A rename or copy entry is followed by a field holding its
+// source path, which is the same change and not counted again.
+QStringList WebsiteRepositoryInspector::statusPaths(const QString &output)
+{
+    QStringList paths;
+    const QStringList fields = output.split(QChar(0), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString &field = fields[i];
+        paths.append(field.size() > 3 ? field.mid(3) : QString());
+        const QString code = field.left(2);
+        if (code.contains(QLatin1Char('R')) || code.contains(QLatin1Char('C')))
+            ++i;
+    }
+    return paths;
 }
 
 QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(

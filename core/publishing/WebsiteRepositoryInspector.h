@@ -46,6 +46,8 @@ public:
     // Local branch names in the same order; empty on any failure.
     QCoro::Task<QStringList> localBranches(WebDeployConfig config) const;
 
+    // The paths of `git status --porcelain=v1 -z` output, one per change.
+    static QStringList statusPaths(const QString &output);
     // The configured branch trimmed, or "main".
     static QString publishingBranch(const WebDeployConfig &config);
     // The website folder with a leading "~" expanded.
