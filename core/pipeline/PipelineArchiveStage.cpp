@@ -102,6 +102,11 @@ QString updateSigningKeyPath(const ProjectProfile &profile)
     return profile.sparkle.privateKeyPath.isEmpty() ? SparkleKeyManager::keyPath : profile.sparkle.privateKeyPath;
 }
 
+QString embeddedFeedAddress(const ProjectProfile &profile)
+{
+    return QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+}
+
 QCoro::Task<void> PipelineManager::ensureUpdateFramework(PipelineRun &run, XcodeProjectInfo project)
 {
     const ProjectProfile &profile = run.profile;
@@ -118,8 +123,7 @@ QCoro::Task<void> PipelineManager::ensureUpdateFramework(PipelineRun &run, Xcode
                              "copies accept only updates signed with it."));
     }
     const QString publicKey = m_engines->updateSigningPublicKey(keyPath);
-    const QString feedURL
-        = QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+    const QString feedURL = embeddedFeedAddress(profile);
     auto configuring = engine(m_engines->configureProject(
         project, feedURL, publicKey, logInbox()->callback(QStringLiteral("   ")), run.cancel));
     co_await configuring;

@@ -66,12 +66,7 @@ void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
         m_monitoringReleaseID.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
         run.profile.appName, run.version.value_or(QString()), ReleaseNotificationEvent::Outcome::failed};
     m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
-    if (m_currentStepIndex >= 0 && m_currentStepIndex < m_steps.size()) {
-        QList<PipelineStep> steps = m_steps;
-        steps[m_currentStepIndex].status = StepStatus::failed;
-        steps[m_currentStepIndex].message = text;
-        setSteps(std::move(steps));
-    }
+    failCurrentStep(text);
     if (m_sounds->isApplicationActive())
         m_sounds->play(QStringLiteral("Basso"));
 }
@@ -82,12 +77,17 @@ void PipelineManager::cancelRun(PipelineRun &)
     const QString text = QStringLiteral("Pipeline cancelled by user.");
     appendLog(text, true);
     setErrorMessage(text);
-    if (m_currentStepIndex >= 0 && m_currentStepIndex < m_steps.size()) {
-        QList<PipelineStep> steps = m_steps;
-        steps[m_currentStepIndex].status = StepStatus::failed;
-        steps[m_currentStepIndex].message = QStringLiteral("Cancelled");
-        setSteps(std::move(steps));
-    }
+    failCurrentStep(QStringLiteral("Cancelled"));
+}
+
+void PipelineManager::failCurrentStep(const QString &message)
+{
+    if (m_currentStepIndex < 0 || m_currentStepIndex >= m_steps.size())
+        return;
+    QList<PipelineStep> steps = m_steps;
+    steps[m_currentStepIndex].status = StepStatus::failed;
+    steps[m_currentStepIndex].message = message;
+    setSteps(std::move(steps));
 }
 
 // Usage analytics.

@@ -103,8 +103,7 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
         co_return std::nullopt;
     }
     if (!profile.sparkle.appcastPath.isEmpty()) {
-        const QString expected
-            = QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+        const QString expected = embeddedFeedAddress(profile);
         const QString resolved = delivery->publicAppcastURL.toString();
         if (expected != resolved) {
             throw makeVellportError(QStringLiteral("The Sparkle feed URL embedded in this app (") + expected

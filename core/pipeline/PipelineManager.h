@@ -212,6 +212,8 @@ private:
         PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts);
     void failRun(PipelineRun &run, std::exception_ptr error);
     void cancelRun(PipelineRun &run);
+    // Marks the step the run stopped at as failed, with `message`.
+    void failCurrentStep(const QString &message);
     void finishRun();
 
     QCoro::Task<void> flushAfterInterval(CancellationToken cancel);

@@ -26,8 +26,7 @@ QCoro::Task<AppInfo> PipelineManager::inspectStage(PipelineRun &run, QString app
     const AppInfo app = co_await inspecting;
 
     if (!profile.sparkle.appcastPath.isEmpty()) {
-        const QString expected
-            = QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+        const QString expected = embeddedFeedAddress(profile);
         const QString found = app.sparkleFeedURL.value_or(QStringLiteral("none"));
         if (found != expected) {
             throw makeVellportError(QStringLiteral("The built app's Sparkle feed URL does not match this app's release "

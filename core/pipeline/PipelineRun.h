@@ -83,6 +83,9 @@ template<typename T> QCoro::Task<T> PipelineManager::engine(QCoro::Task<T> task)
 // The update-signing key file of the profile: its own path, or the default key file.
 QString updateSigningKeyPath(const ProjectProfile &profile);
 
+// The update feed address the built app carries: the profile's download pattern with "{dmg}" as "appcast.xml".
+QString embeddedFeedAddress(const ProjectProfile &profile);
+
 // The separator line of the log: 53 "━".
 QString pipelineSeparatorLine();
 // The sentence an error shows the user.
