@@ -100,17 +100,20 @@ QVariantMap StudioCanvasController::profileValue() const
     return selected ? StudioProfileValues::toVariant(*selected) : QVariantMap {};
 }
 
+StudioStep StudioCanvasController::currentStep() const
+{
+    return m_router ? m_router->currentStep() : StudioStep::xcodeScheme;
+}
+
 QString StudioCanvasController::stepScreenName() const
 {
-    const StudioStep step = m_router ? m_router->currentStep() : StudioStep::xcodeScheme;
-    const auto screen = StudioCanvasRules::stepScreen(step);
+    const auto screen = StudioCanvasRules::stepScreen(currentStep());
     return screen ? screen->name : QString();
 }
 
 bool StudioCanvasController::stepScreenPadded() const
 {
-    const StudioStep step = m_router ? m_router->currentStep() : StudioStep::xcodeScheme;
-    const auto screen = StudioCanvasRules::stepScreen(step);
+    const auto screen = StudioCanvasRules::stepScreen(currentStep());
     return screen && screen->verticallyPadded;
 }
 
@@ -154,8 +157,7 @@ std::optional<QString> StudioCanvasController::guideTarget() const
 QString StudioCanvasController::guideScrollTaskKey() const
 {
     const auto selected = profile();
-    return StudioCanvasRules::guideScrollTaskKey(
-        guideTarget(), m_router ? m_router->currentStep() : StudioStep::xcodeScheme, selected ? selected->id : QUuid());
+    return StudioCanvasRules::guideScrollTaskKey(guideTarget(), currentStep(), selected ? selected->id : QUuid());
 }
 
 void StudioCanvasController::moveRouterAfterRun()

@@ -115,6 +115,8 @@ Q_SIGNALS:
 private:
     void update() { Q_EMIT stateChanged(); }
     StudioPipelineState pipelineState() const;
+    // The router's step; the first step without a router.
+    StudioStep currentStep() const;
     void moveRouterAfterRun();
 
     QPointer<ProfileStore> m_profileStore;

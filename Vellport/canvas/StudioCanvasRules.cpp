@@ -1,5 +1,7 @@
 #include "StudioCanvasRules.h"
 
+#include "StudioProfileValues.h"
+
 namespace {
 
 const QString codeHostingWebAddress = QStringLiteral("https://github.com/");
@@ -43,11 +45,8 @@ std::optional<ReleaseManifest> StudioCanvasRules::matchingReleaseRecord(
 {
     if (!pipeline.completedManifest)
         return std::nullopt;
-    const QString id = pipeline.completedManifest->id();
-    for (const ReleaseManifest &stored : profile.releases()) {
-        if (stored.id() == id)
-            return stored;
-    }
+    if (auto stored = StudioProfileValues::storedRelease(profile, pipeline.completedManifest->id()))
+        return stored;
     return pipeline.completedManifest;
 }
 

@@ -55,14 +55,9 @@ CommandBarStatus StudioCommandBarRules::completedRelease(const ProjectProfile &p
     // The profile store follows the publication on its stored copy; the pipeline's manifest keeps the state
     // it had when the run completed.
     std::optional<WebsitePublication> publication = manifest.websitePublication;
-    const QString id = manifest.id();
-    for (const ReleaseManifest &stored : profile.releases()) {
-        if (stored.id() == id) {
-            if (stored.websitePublication)
-                publication = stored.websitePublication;
-            break;
-        }
-    }
+    if (const auto stored = StudioProfileValues::storedRelease(profile, manifest.id());
+        stored && stored->websitePublication)
+        publication = stored->websitePublication;
     const std::optional<bool> github = manifest.githubPublicationSucceeded;
     const bool githubFailed = github == false;
     const auto state = publication ? std::optional(publication->state) : std::nullopt;

@@ -1,6 +1,7 @@
 #include "StudioHistoryRules.h"
 
 #include "StudioColors.h"
+#include "StudioProfileValues.h"
 #include "profiles/VellportLocalization.h"
 
 #include <QDateTime>
@@ -30,11 +31,8 @@ QString dateAndTime(Instant instant, const QLocale &locale, const QTimeZone &zon
 QList<ReleaseManifest> StudioHistoryRules::releases(
     const QList<ProjectProfile> &storeProfiles, const ProjectProfile &copy)
 {
-    for (const ProjectProfile &profile : storeProfiles) {
-        if (profile.id == copy.id)
-            return profile.releases();
-    }
-    return copy.releases();
+    const auto stored = StudioProfileValues::find(storeProfiles, copy.id);
+    return stored ? stored->releases() : copy.releases();
 }
 
 std::optional<QString> StudioHistoryRules::initialSelectedVersion(

@@ -33,16 +33,21 @@ QVariantMap toVariant(const ReleaseManifest &release)
     return value;
 }
 
+std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QUuid &id)
+{
+    for (const ProjectProfile &profile : profiles) {
+        if (profile.id == id)
+            return profile;
+    }
+    return std::nullopt;
+}
+
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QString &id)
 {
     const QUuid uuid(id);
     if (uuid.isNull())
         return std::nullopt;
-    for (const ProjectProfile &profile : profiles) {
-        if (profile.id == uuid)
-            return profile;
-    }
-    return std::nullopt;
+    return find(profiles, uuid);
 }
 
 std::optional<ProjectProfile> find(const ProfileStore *store, const QString &id)
@@ -53,6 +58,15 @@ std::optional<ProjectProfile> find(const ProfileStore *store, const QString &id)
 QString idText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces);
+}
+
+std::optional<ReleaseManifest> storedRelease(const ProjectProfile &profile, const QString &releaseID)
+{
+    for (const ReleaseManifest &release : profile.releases()) {
+        if (release.id() == releaseID)
+            return release;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> dmgPath(const ReleaseManifest &release)

@@ -19,11 +19,15 @@ QVariantMap toVariant(const ProjectProfile &profile);
 // when present "dmgPath", "websitePublicationState" ("pending", "live", "needsAttention") and
 // "githubPublicationSucceeded".
 QVariantMap toVariant(const ReleaseManifest &release);
+// The profile of the list with that id.
+std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QUuid &id);
 // The profile of the list whose id has that text (with or without braces).
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QString &id);
 // The same among the store's profiles; none without a store.
 std::optional<ProjectProfile> find(const ProfileStore *store, const QString &id);
 QString idText(const QUuid &id);
+// The profile's own record of the release with that id; none when it keeps no such release.
+std::optional<ReleaseManifest> storedRelease(const ProjectProfile &profile, const QString &releaseID);
 // The file path of the release's disk image; none without one.
 std::optional<QString> dmgPath(const ReleaseManifest &release);
 
