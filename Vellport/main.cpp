@@ -2,19 +2,14 @@
 
 #include "MonitoringSettingsViewModel.h"
 #include "VellportApp.h"
+#include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 #include "foundation/SettingsUserDefaults.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 
 int main(int argc, char *argv[])
 {

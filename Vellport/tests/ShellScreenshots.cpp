@@ -7,6 +7,7 @@
 #include "ShellAppFixture.h"
 #include "StudioInspectorController.h"
 #include "TestFiles.h"
+#include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 #include "profiles/ProfileFile.h"
 
@@ -16,13 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 
 namespace {
 

@@ -8,6 +8,7 @@
 // lines only to prove it works.
 
 #include "LogBurst.h"
+#include "VellportQmlModules.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QElapsedTimer>
@@ -18,12 +19,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
 
 namespace {
 

@@ -3,11 +3,7 @@
 // show more than one flat colour.
 
 #include "CanvasScreenshotSupport.h"
-
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
+#include "VellportQmlModules.h"
 
 TEST_P(CanvasScreenshots, EmptyState)
 {

@@ -1,19 +1,14 @@
 #include "QtPrinters.h"
 #include "ShellAppFixture.h"
 #include "VellportCommands.h"
+#include "VellportQmlModules.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Vellport_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_StudioPlugin)
-Q_IMPORT_QML_PLUGIN(Vellport_CanvasPlugin)
 
 namespace {
 
