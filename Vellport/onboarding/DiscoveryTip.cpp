@@ -2,6 +2,8 @@
 
 #include "FeatureTipCenter.h"
 
+#include <QScopedValueRollback>
+
 DiscoveryTip::DiscoveryTip(QObject *parent)
     : QObject(parent)
 {
@@ -57,6 +59,10 @@ void DiscoveryTip::setCenter(QObject *center)
 
 void DiscoveryTip::update()
 {
+    // Beginning a display changes the centre, which calls here again before the display is noted.
+    if (m_updating)
+        return;
+    const QScopedValueRollback updating(m_updating, true);
     if (!wanted() || !m_center || m_tip.isEmpty()) {
         setShown(false);
         return;

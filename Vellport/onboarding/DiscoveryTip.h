@@ -56,4 +56,5 @@ private:
     bool m_suppressed = false;
     QPointer<FeatureTipCenter> m_center;
     bool m_shown = false;
+    bool m_updating = false;
 };

@@ -6,12 +6,10 @@
 
 Q_LOGGING_CATEGORY(featureTipsLog, "Vellport.FeatureTips")
 
-const QString FeatureTipCenter::guidedSteps = QStringLiteral("GuidedStepsTip");
-
 const QList<FeatureTipCenter::Tip> &FeatureTipCenter::tips()
 {
     static const QList<Tip> list {
-        {guidedSteps, QStringLiteral("Prefer a walkthrough?"),
+        {FeatureTip::guidedSteps, QStringLiteral("Prefer a walkthrough?"),
             QStringLiteral("Guided steps walk you through build, signing, updates, and distribution."),
             QStringLiteral("list.number"), {}, 0, 2},
         {FeatureTip::importReleaseNotes, QStringLiteral("Start your notes from Git"),

@@ -36,7 +36,6 @@ public:
         int maximumDisplayCount = 2;
     };
 
-    static const QString guidedSteps; // "GuidedStepsTip"
     static const QList<Tip> &tips();
     static const Tip *tip(const QString &name);
     static constexpr double displayInterval = 86400;

@@ -68,7 +68,8 @@ OnboardingCoachmarkGeometry::Layout OnboardingCoachmarkGeometry::layout(const QS
     const double height = overlay.height();
     layout.cardWidth = cardWidth(overlay);
     layout.halfWidth = layout.cardWidth / 2;
-    layout.halfHeight = measuredCardSize.height() / 2;
+    // An unmeasured card counts as 0 high.
+    layout.halfHeight = std::max(0.0, measuredCardSize.height()) / 2;
     const double hw = layout.halfWidth;
     const double hh = layout.halfHeight;
 

@@ -100,11 +100,11 @@ Item {
             grabPermissions: PointerHandler.CanTakeOverFromAnything
             onTranslationChanged: {
                 if (active)
-                    placement.dragChanged(translation)
+                    placement.dragChanged(Qt.point(translation.x, translation.y))
             }
             onActiveChanged: {
                 if (!active)
-                    placement.dragEnded(translation)
+                    placement.dragEnded(Qt.point(translation.x, translation.y))
             }
         }
     }

@@ -108,7 +108,7 @@ private:
     int m_actionIndex = 0;
     bool m_hasNextAction = true;
     bool m_hasUseSelectedApp = false;
-    QSizeF m_measuredSize;
+    QSizeF m_measuredSize {0, 0};
     std::optional<QPointF> m_draggedCenter;
     std::optional<QPointF> m_dragStartCenter;
     OnboardingTargetPreferences m_collected;

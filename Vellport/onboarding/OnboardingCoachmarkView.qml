@@ -65,7 +65,7 @@ Item {
             StudioText {
                 objectName: "onboarding-progress"
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignBaseline
+                Layout.alignment: Qt.AlignVCenter
                 text: card.progressText
                 textStyle: "caption"
                 color: StudioDesignTokens.secondary
@@ -73,7 +73,7 @@ Item {
             }
             StudioButton {
                 objectName: "onboarding-skip-guide"
-                Layout.alignment: Qt.AlignBaseline
+                Layout.alignment: Qt.AlignVCenter
                 buttonStyle: "plain"
                 text: qsTranslate("Vellport", "Skip guide")
                 textStyle: "caption"

@@ -3,6 +3,7 @@
 #include "GuideContinuationButtonModifier.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqml.h>
 
 namespace onboarding_environment_notice {

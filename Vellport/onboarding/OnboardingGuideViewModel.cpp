@@ -101,26 +101,26 @@ void OnboardingGuideViewModel::previousAction()
     setActionIndex(int(OnboardingGuideAction::actions(progress.stage).size()) - 1);
 }
 
-void OnboardingGuideViewModel::evaluate(const Signals &signals, bool followRoute)
+void OnboardingGuideViewModel::evaluate(const Signals &studio, bool followRoute)
 {
     if (!m_progress || !m_progress->isActive)
         return;
     OnboardingProgress progress = *m_progress;
     if (progress.stage == OnboardingStage::addApp) {
         // Selecting or adding any app ends the add-app stage, whatever the route.
-        if (signals.profileID && signals.profileID != progress.profileID) {
-            progress.profileID = signals.profileID;
+        if (studio.profileID && studio.profileID != progress.profileID) {
+            progress.profileID = studio.profileID;
             progress.stage = OnboardingStage::build;
             commit(progress);
         }
         return;
     }
     // The guide follows only its own app.
-    if (progress.profileID && signals.profileID != progress.profileID)
+    if (progress.profileID && studio.profileID != progress.profileID)
         return;
     if (!followRoute)
         return;
-    const std::optional<OnboardingStage> routed = onboardingStageFromStudioStep(signals.route);
+    const std::optional<OnboardingStage> routed = onboardingStageFromStudioStep(studio.route);
     if (!routed || *routed == progress.stage)
         return;
     progress.stage = *routed;

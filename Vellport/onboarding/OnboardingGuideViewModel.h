@@ -55,7 +55,7 @@ public:
     // The action before; at a stage's first action the last action of the stage before, when it can go back.
     void previousAction();
     // Follows the studio: an app chosen at addApp, or, with followRoute, another stage's step of its own app.
-    void evaluate(const Signals &signals, bool followRoute);
+    void evaluate(const Signals &studio, bool followRoute);
     // The app has shipped a release: a guide following it (or no app) ends at distribute.
     void completeAfterRelease(const QUuid &profileID);
 

@@ -475,6 +475,7 @@ private:
     std::optional<OnboardingStage> m_onboardingPreviewStage;
     std::optional<bool> m_onboardingPreviewGuideVisible;
     int m_onboardingPreviewAction = 0;
+    bool m_isShowingPreviewStage = false;
     std::unique_ptr<ReleasePipeline> m_releasePipeline;
 
     bool m_isSidebarVisible = true;

@@ -8,6 +8,7 @@
 #include "StudioInspectorController.h"
 
 #include <QMetaProperty>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
 
@@ -233,11 +234,11 @@ void StudioInspectorController::evaluateOnboardingGuide(bool followRoute)
 {
     if (isOnboardingPreview())
         return;
-    OnboardingGuideViewModel::Signals signals;
+    OnboardingGuideViewModel::Signals studio;
     if (const std::optional<ProjectProfile> selected = selectedProfile())
-        signals.profileID = selected->id;
-    signals.route = m_router->currentStep();
-    m_onboardingGuide->evaluate(signals, followRoute);
+        studio.profileID = selected->id;
+    studio.route = m_router->currentStep();
+    m_onboardingGuide->evaluate(studio, followRoute);
 }
 
 void StudioInspectorController::showOnboardingStageScreen()
@@ -302,6 +303,9 @@ void StudioInspectorController::showOnboardingPreviewStage(OnboardingStage stage
     if (!isOnboardingPreview())
         return;
     setInspectorVisible(false);
+    // The preview's own step writes are not the user's: at add app the studio rests on the build step without
+    // the preview moving on to build.
+    const QScopedValueRollback showing(m_isShowingPreviewStage, true);
     ProfileStore &store = *m_environment.profileStore;
     if (stage == OnboardingStage::addApp) {
         store.setProfiles({});

@@ -22,6 +22,8 @@ void StudioInspectorController::connectModels()
             return;
         m_lastStep = step;
         if (isOnboardingPreview()) {
+            if (m_isShowingPreviewStage)
+                return;
             if (const std::optional<OnboardingStage> stage = onboardingStageFromStudioStep(step))
                 setOnboardingPreviewStage(*stage);
             return;

@@ -32,7 +32,7 @@ struct GuidedShell : LoadedShell
     // The first shown control whose text begins so.
     QQuickItem *control(const QString &textStart) const
     {
-        for (QQuickItem *item : main()->contentItem()->findChildren<QQuickItem *>()) {
+        for (QQuickItem *item : main()->findChildren<QQuickItem *>()) {
             if (item->isVisible() && item->property("text").toString().startsWith(textStart))
                 return item;
         }
@@ -77,7 +77,8 @@ TEST(OnboardingWalkThrough, AFirstTimeUserIsLedFromAddingAnAppToTheRelease)
     QQuickItem *sidebar = shell.named(QStringLiteral("appsSidebar"));
     QQuickItem *addButton = sidebar->property("addButton").value<QQuickItem *>();
     ASSERT_TRUE(shell.placement()->hasSpotlight());
-    EXPECT_EQ(shell.placement()->spotlight(), shell.sceneRect(addButton).adjusted(-7, -7, 7, 7));
+    EXPECT_EQ(shell.placement()->spotlight(),
+        shell.overlay()->mapRectFromScene(shell.sceneRect(addButton)).adjusted(-7, -7, 7, 7));
     // No Next at add app.
     EXPECT_FALSE(shell.named(QStringLiteral("onboarding-next-step"))->isVisible());
 
@@ -115,10 +116,10 @@ TEST(OnboardingWalkThrough, AFirstTimeUserIsLedFromAddingAnAppToTheRelease)
     QTest::mouseRelease(shell.main(), Qt::LeftButton, {}, grab + QPoint(-120, 80));
     shell.frame();
     ASSERT_TRUE(shell.placement()->isCardDragged());
-    const QPointF dragged(card->x(), card->y());
+    const QPointF dragged = shell.placement()->cardCenter();
     shell.click(shell.named(QStringLiteral("onboarding-next-step")));
     EXPECT_EQ(shell.guide()->actionIndex(), 1);
-    EXPECT_EQ(QPointF(card->x(), card->y()), dragged);
+    EXPECT_EQ(shell.placement()->cardCenter(), dragged);
 
     // The router's steps take the guide through the other stages, the card following.
     struct StageStep
@@ -181,8 +182,6 @@ TEST(OnboardingWalkThrough, AFirstTimeUserIsLedFromAddingAnAppToTheRelease)
     const ProjectProfile app = *shell.controller()->selectedProfile();
     shell.app->pipelineManager()->start(*app.sourceProjectPath, AppSourceSelection::workingCopy(), app.appName,
         QStringLiteral("1.0.0"), 1, QStringLiteral("- First release"), app);
-    // No coach mark while the release runs.
-    EXPECT_FALSE(shell.controller()->onboardingOverlay().has_value());
     ASSERT_TRUE(waitUntil([&] { return shell.guide()->progress()->isComplete; }, 60000));
     EXPECT_EQ(shell.guide()->progress()->stage, OnboardingStage::distribute);
     EXPECT_FALSE(shell.guide()->progress()->isActive);

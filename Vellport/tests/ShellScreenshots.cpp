@@ -176,12 +176,14 @@ OnboardingCoachmarkOverlayModel *guideOverlay(QQuickWindow *window)
     return overlay ? overlay->property("model").value<OnboardingCoachmarkOverlayModel *>() : nullptr;
 }
 
+// Lets the window show and draw until the guide's card is measured and placed. (Grabbing a frame by hand here
+// would stop the window from reporting the frames the screenshot waits for.)
 void renderFrames(QQuickWindow *window)
 {
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::processEvents();
-        window->grabWindow();
-    }
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(waitUntil([overlay] { return !overlay->shown() || overlay->measuredCardSize().height() > 0; }));
 }
 
 } // namespace
@@ -249,8 +251,9 @@ TEST_P(ShellScreenshots, GuideWithNoTarget)
     OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
     ASSERT_NE(overlay, nullptr);
     // Without a target the card sits in the middle, undimmed.
-    if (!overlay->hasSpotlight())
+    if (!overlay->hasSpotlight()) {
         EXPECT_NEAR(overlay->cardCenter().x(), window->contentItem()->width() / 2, 1);
+    }
     shoot(window, QStringLiteral("onboarding-no-target"));
 }
 

@@ -22,7 +22,7 @@ struct TipsFixture
     TipsFixture() { center.configure(QString()); }
 };
 
-const QString kGuided = FeatureTipCenter::guidedSteps;
+const QString kGuided = FeatureTip::guidedSteps;
 const QString kImport = FeatureTip::importReleaseNotes;
 const QString kLocal = FeatureTip::includeLocalChanges;
 

@@ -216,9 +216,10 @@ TEST(OnboardingCoachmarkContent, TheCardsTextsAndButtons)
         {Stage::distribute, 4, true, true},
         {Stage::distribute, 7, true, false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(OnboardingCoachmarkContent::showsNext(c.stage, c.index, c.hasNext), c.showsNext)
             << rawValue(c.stage) << " " << c.index;
+    }
     EXPECT_TRUE(OnboardingCoachmarkContent::showsUseSelectedApp(Stage::addApp, true));
     EXPECT_FALSE(OnboardingCoachmarkContent::showsUseSelectedApp(Stage::addApp, false));
     EXPECT_FALSE(OnboardingCoachmarkContent::showsUseSelectedApp(Stage::build, true));

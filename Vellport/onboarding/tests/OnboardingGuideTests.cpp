@@ -54,8 +54,9 @@ TEST(OnboardingGuideAction, TheTableHasTwentyTwoActionsEndingInContinuations)
         for (int index = 0; index < actions.size(); ++index) {
             const bool last = index == actions.size() - 1 && stage != Stage::addApp;
             EXPECT_EQ(actions.at(index).isScreenContinuation, last) << rawValue(stage) << " " << index;
-            if (last)
+            if (last) {
                 EXPECT_EQ(actions.at(index).targetIndex, 0);
+            }
         }
     }
     EXPECT_EQ(total, 22);
@@ -273,7 +274,7 @@ TEST(OnboardingGuide, SkipEndsAtTheStageAsAbandoned)
 TEST(OnboardingGuide, ReplayStartsAgainAndReportsHelp)
 {
     const QUuid orbit = QUuid::createUuid();
-    GuideFixture fixture({Stage::build, orbit, false, true, false});
+    GuideFixture fixture(OnboardingProgress {Stage::build, orbit, false, true, false});
     fixture.guide->replay(orbit);
     EXPECT_EQ(fixture.guide->progress(), running(Stage::build, orbit, true));
     EXPECT_EQ(fixture.recorder->helpTopics, QStringList {QStringLiteral("studio/onboarding")});

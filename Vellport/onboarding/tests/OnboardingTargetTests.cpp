@@ -86,6 +86,7 @@ Window {
         OnboardingTarget.targetIndexes: [0]
     }
     Column {
+        objectName: "column"
         x: 10; y: 10; spacing: 10
         Rectangle {
             objectName: "first"; width: 80; height: 20
@@ -117,9 +118,9 @@ Window {
     ASSERT_TRUE(qml.window);
     const OnboardingTargetPreferences collected = qml.collect();
     EXPECT_EQ(collected.stages.value(Stage::distribute), QList<QRectF> {rectOf(qml, "first")});
-    // The item placed later in the tree comes after, whatever the order of the marks' creation.
+    // Item-tree order: "later" is the window's first child, before the column.
     EXPECT_EQ(collected.actions.value(Stage::distribute).value(0),
-        (QList<QRectF> {rectOf(qml, "first"), rectOf(qml, "later")}));
+        (QList<QRectF> {rectOf(qml, "later"), rectOf(qml, "first")}));
     EXPECT_EQ(collected.actions.value(Stage::distribute).value(4), QList<QRectF> {rectOf(qml, "first")});
     EXPECT_FALSE(collected.actions.value(Stage::distribute).contains(3));
     EXPECT_FALSE(collected.actions.value(Stage::distribute).contains(2));
@@ -127,6 +128,10 @@ Window {
     EXPECT_EQ(collected.actions.value(Stage::distribute).value(1), QList<QRectF> {QRectF(160, 240, 50, 10)});
     EXPECT_EQ(collected.nextActions, QList<QRectF> {rectOf(qml, "continue")});
     EXPECT_EQ(collected.stages.value(Stage::addApp), QList<QRectF> {QRectF(400, 300, 60, 30)});
+    // Moved behind the column in the tree, it comes after, whatever the order of the marks' creation.
+    qml.item("later")->stackAfter(qml.item("column"));
+    EXPECT_EQ(qml.collect().actions.value(Stage::distribute).value(0),
+        (QList<QRectF> {rectOf(qml, "first"), rectOf(qml, "later")}));
 
     // Showing a hidden mark, or destroying a control, changes what is collected.
     OnboardingTargetRegistry *registry = OnboardingTargetRegistry::of(qml.window.get());
@@ -359,20 +364,21 @@ Window {
         next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint());
     EXPECT_EQ(qml.window->property("nexts").toInt(), 1);
 
-    const QPointF before(card->x(), card->y());
+    const QPointF before = model->cardCenter();
     const QPoint grab = card->mapToScene(QPointF(card->width() / 2, 12)).toPoint();
     QTest::mousePress(qml.window.get(), Qt::LeftButton, {}, grab);
     for (int step = 1; step <= 10; ++step)
-        QTest::mouseMove(qml.window.get(), grab + QPoint(step * 10, step * 8));
-    QTest::mouseRelease(qml.window.get(), Qt::LeftButton, {}, grab + QPoint(100, 80));
+        QTest::mouseMove(qml.window.get(), grab + QPoint(-step * 10, step * 8));
+    QTest::mouseRelease(qml.window.get(), Qt::LeftButton, {}, grab + QPoint(-100, 80));
     qml.settle();
     EXPECT_TRUE(model->isCardDragged());
-    EXPECT_NEAR(card->x(), before.x() + 100, 1);
-    EXPECT_NEAR(card->y(), before.y() + 80, 1);
-    const QPointF dragged(card->x(), card->y());
+    EXPECT_EQ(model->cardCenter(), before + QPointF(-100, 80));
+    EXPECT_EQ(QPointF(card->x() + card->width() / 2, card->y() + card->height() / 2), model->cardCenter());
+    // The card keeps its centre across actions, whatever its new height.
+    const QPointF dragged = model->cardCenter();
     qml.window->setProperty("shownAction", 1);
     qml.settle();
-    EXPECT_EQ(QPointF(card->x(), card->y()), dragged);
+    EXPECT_EQ(model->cardCenter(), dragged);
     EXPECT_EQ(qml.window->property("nexts").toInt(), 1);
 
     // The continuation points at the continue button; hiding the overlay forgets the drag.

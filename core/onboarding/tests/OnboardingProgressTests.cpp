@@ -33,8 +33,9 @@ TEST(OnboardingStage, MapsStudioStepsAndSteps)
     // Every stage but addApp has a step, and the step leads back to the stage.
     EXPECT_EQ(studioStep(OnboardingStage::addApp), std::nullopt);
     for (OnboardingStage stage : allOnboardingStages()) {
-        if (const std::optional<StudioStep> step = studioStep(stage))
+        if (const std::optional<StudioStep> step = studioStep(stage)) {
             EXPECT_EQ(onboardingStageFromStudioStep(*step), stage);
+        }
     }
     EXPECT_EQ(allOnboardingStages().size(), 7);
     EXPECT_EQ(onboardingStageFromRawValue(7), std::nullopt);
