@@ -318,7 +318,7 @@ Rectangle {
         const target = controller.guideScrollTargetID
         if (target.length === 0 || !scroller.visible)
             return
-        const item = canvas.findGuideTarget(screenHolder, target)
+        const item = canvas.findGuideTarget.call(canvas, screenHolder, target)
         if (!item)
             return
         const centre = item.mapToItem(screenHolder, 0, item.height / 2).y

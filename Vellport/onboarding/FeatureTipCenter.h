@@ -49,7 +49,9 @@ public:
     bool configure(const QString &previewsVariable);
 
     bool isConfigured() const override { return m_configured; }
+    // Retires the tip (the user did what it suggests); nothing while the tips are not configured.
     void invalidate(const QString &tip) override;
+    Q_INVOKABLE void invalidateTip(const QString &tip) { invalidate(tip); }
     void donate(const QString &event) override;
 
     int displayCount(const QString &tip) const;

@@ -237,23 +237,24 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
     shoot(window, QStringLiteral("onboarding-continuation"));
 }
 
-// A stage whose screen registers nothing for the action: no dim, the card in the middle.
+// Sent back to add app with the sidebar hidden and an app selected: nothing to spotlight, so no dim and the
+// card in the middle, offering the selected app.
 TEST_P(ShellScreenshots, GuideWithNoTarget)
 {
-    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    LoadedShell shell(true, [](LoadedShell &fresh) {
+        const OnboardingProgress sentBack {OnboardingStage::addApp, fresh.orbit.id, true, false, false};
+        fresh.defaults->setValue(OnboardingProgressStore::standardKey(), sentBack.toJson());
+    });
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
-    StudioInspectorController *controller = shell.controller();
-    controller->runOnboardingGuide();
-    controller->router()->setCurrentStep(StudioStep::sparkle);
+    shell.controller()->toggleSidebar();
     QQuickWindow *window = shell.window("mainWindow");
     renderFrames(window);
     OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
     ASSERT_NE(overlay, nullptr);
-    // Without a target the card sits in the middle, undimmed.
-    if (!overlay->hasSpotlight()) {
-        EXPECT_NEAR(overlay->cardCenter().x(), window->contentItem()->width() / 2, 1);
-    }
+    EXPECT_TRUE(waitUntil([overlay] { return !overlay->hasSpotlight(); }));
+    EXPECT_TRUE(overlay->showsUseSelectedApp());
+    EXPECT_EQ(overlay->cardCenter().x(), overlay->space()->width() / 2);
     shoot(window, QStringLiteral("onboarding-no-target"));
 }
 
