@@ -1,9 +1,12 @@
 # Shared target helpers: warnings, precompiled headers and test executables.
 
 include(GoogleTest OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/VellportUnity.cmake)
 
+# Every target of ours: warnings, and its C++ files compiled in unity batches.
 function(vellport_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  vellport_unity(${target})
   if(VELLPORT_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -51,6 +54,7 @@ function(vellport_add_fuzzer name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  vellport_unity(${name})
   add_dependencies(fuzzers ${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
   file(MAKE_DIRECTORY ${work}/corpus ${work}/artifacts)

@@ -159,8 +159,6 @@ struct LoadedShell : AppFixture
     }
 };
 
-} // namespace
-
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
 {
     LoadedShell shell(false);
@@ -238,3 +236,5 @@ TEST_P(ShellScreenshots, SettingsTabs)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace

@@ -2,7 +2,8 @@
 
 #include <QCoroSignal>
 
-namespace {
+// A named namespace, not an anonymous one: the waker lives in a coroutine frame (see docs/architecture.md).
+namespace ManualClockSleep {
 
 // Wakes one sleeper exactly once. The awaited signal resumes its coroutine through a queued call; a second
 // emission before that call is delivered would queue another resumption of a coroutine that is gone by then.
@@ -25,7 +26,9 @@ private:
     bool m_woken = false;
 };
 
-} // namespace
+} // namespace ManualClockSleep
+
+using ManualClockSleep::ManualClockWaker;
 
 ManualClock::ManualClock(Instant start, QObject *parent)
     : QObject(parent)

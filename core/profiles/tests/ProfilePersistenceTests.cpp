@@ -32,15 +32,6 @@ QStringList appNames(const QByteArray &bytes)
     return names;
 }
 
-unsigned modeOf(const QString &path)
-{
-    struct stat info
-    {
-    };
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 0777;
-}
-
 } // namespace
 
 TEST(ProfilePersistence, BurstBeforeTheQueueRunsWritesOnceWithTheNewestList)
