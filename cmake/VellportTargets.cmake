@@ -28,9 +28,13 @@ function(vellport_add_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} VellportTestSupport GTest::gtest GTest::gmock Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} VellportTestSupport GTest::gtest GTest::gmock VellportQtTest)
   vellport_target_defaults(${name})
-  vellport_precompile(${name})
+  # In unity batches a test program is two or three compiles: building its precompiled header would cost more
+  # than it saves.
+  if(NOT VELLPORT_UNITY_BUILD)
+    vellport_precompile(${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -1,4 +1,5 @@
 #include "ProfileTestSupport.h"
+#include "TestPaths.h"
 #include "profiles/JsonDecoding.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfilePersistence.h"
@@ -162,7 +163,7 @@ TEST(ProfileFileFormat, CompactArrayThatReadsBack)
 TEST(ProfileFileFormat, SampleFiles)
 {
     const auto read = [](const char *name) {
-        QFile file(QStringLiteral(PROFILES_TEST_DATA "/") + QLatin1String(name));
+        QFile file(TestPaths::source(QStringLiteral("core/profiles/tests/data")) + QLatin1Char('/') + QLatin1String(name));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         return decodeProfileFile(file.readAll());
     };

@@ -2,6 +2,7 @@
 #include "MacToolsEnvironment.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
 #include "plist/PlistReader.h"
@@ -20,7 +21,7 @@ const QString kConfigurationKey = QStringLiteral("Zm9vYmFyZm9vYmFyZm9vYmFyZm9vYm
 
 QByteArray testProject(const QString &name)
 {
-    return readFile(QStringLiteral(PBXPROJ_TEST_DATA "/") + name);
+    return readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data")) + QLatin1Char('/') + name);
 }
 
 QByteArray infoPlist(const QString &name)

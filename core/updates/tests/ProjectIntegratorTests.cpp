@@ -2,6 +2,7 @@
 #include "MacToolsEnvironment.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
 #include "plist/PlistWriter.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         writeFile(bundle + QStringLiteral("/project.pbxproj"),
-            readFile(QStringLiteral(PBXPROJ_TEST_DATA "/app-with-tests.pbxproj")));
+            readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data/app-with-tests.pbxproj"))));
         writeFile(root + QStringLiteral("/Notes/NotesApp.swift"), kNewApp.toUtf8());
     }
     bool inject(std::optional<QString> feed = {}, const QString &project = {})
@@ -261,7 +262,7 @@ TEST_F(Integration, TheProjectFileIsFoundForWorkspacesAndFolders)
     // A folder: the first project bundle listed in it; an existing reference without ".git" is not reused.
     const QString clipper = home.filePath(QStringLiteral("Dev/Clipper"));
     writeFile(clipper + QStringLiteral("/Clipper.xcodeproj/project.pbxproj"),
-        readFile(QStringLiteral(PBXPROJ_TEST_DATA "/with-package.pbxproj")));
+        readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data/with-package.pbxproj"))));
     writeFile(clipper + QStringLiteral("/Clipper/ClipperApp.swift"),
         QString(kNewApp).replace(QStringLiteral("Notes"), QStringLiteral("Clipper")).toUtf8());
     {
