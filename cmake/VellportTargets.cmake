@@ -40,6 +40,17 @@ function(vellport_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
+# vellport_add_test_library(<name> SOURCES ... LIBS ...)
+# Test equipment of one module that other modules' tests and benchmarks share (fakes, sandboxes): compiled once
+# and linked by each program that needs it, with its folder on their include path.
+function(vellport_add_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  vellport_target_defaults(${name})
+endfunction()
+
 # vellport_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS <dir>] [RUNS <n>] [SECONDS <s>])
 # libFuzzer targets, built only in the clang fuzz configuration (VELLPORT_FUZZ=ON, see scripts/test).
 # Each becomes a CTest entry labelled "fuzz" that runs a bounded number of inputs over its corpus
