@@ -5,7 +5,6 @@
 #include "AwaitTask.h"
 #include "LoadedShell.h"
 #include "OnboardingCoachmarkOverlayModel.h"
-#include "VellportQmlModules.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -3,10 +3,13 @@
 
 #include "CanvasScreenshotSupport.h"
 #include "DeleteAppConfirmation.h"
+#include "FeatureTipCenter.h"
 #include "LoadedShell.h"
+#include "TestPaths.h"
 #include "VellportQmlModules.h"
 #include "OnboardingCoachmarkOverlayModel.h"
 #include "WindowScreenshot.h"
+#include "foundation/ManualClock.h"
 #include "onboarding/OnboardingProgressStore.h"
 
 #include <QGuiApplication>
@@ -61,7 +64,7 @@ protected:
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/") + name + suffix));
+        EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
     }
 
 private:
@@ -84,7 +87,6 @@ void markGuideEnded(UserDefaults &defaults)
     defaults.setValue(OnboardingProgressStore::standardKey(), ended.toJson());
 }
 
-} // namespace
 
 // A user who has been through the guide: the plain empty state.
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
@@ -167,8 +169,6 @@ INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, t
 
 // MARK: The onboarding guide
 
-namespace {
-
 // The guide's overlay in the main window, once its card has been measured and placed.
 OnboardingCoachmarkOverlayModel *guideOverlay(QQuickWindow *window)
 {
@@ -185,8 +185,6 @@ void renderFrames(QQuickWindow *window)
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(waitUntil([overlay] { return !overlay->shown() || overlay->measuredCardSize().height() > 0; }));
 }
-
-} // namespace
 
 TEST_P(ShellScreenshots, GuideAtAddApp)
 {
@@ -250,6 +248,9 @@ TEST_P(ShellScreenshots, GuideWithNoTarget)
     shell.controller()->toggleSidebar();
     QQuickWindow *window = shell.window("mainWindow");
     renderFrames(window);
+    // The sidebar slides away; the picture waits for its end.
+    QQuickItem *sidebarColumn = window->findChild<QQuickItem *>(QStringLiteral("appsSidebar"))->parentItem();
+    EXPECT_TRUE(waitUntil([sidebarColumn] { return sidebarColumn->width() == 0; }));
     OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(waitUntil([overlay] { return !overlay->hasSpotlight(); }));
@@ -272,3 +273,64 @@ TEST_P(ShellScreenshots, GuideWithADraggedCard)
     EXPECT_TRUE(overlay->isCardDragged());
     shoot(window, QStringLiteral("onboarding-dragged-card"));
 }
+
+// The build source's "Include local app changes" switch with its discovery tip shown inline below it; the click
+// on the switch that a user would make retires the tip, which leaves the switch alone.
+TEST_P(ShellScreenshots, TipInlineBelowItsControl)
+{
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    FeatureTipCenter tips(defaults, std::make_shared<ManualClock>(700000000));
+    ASSERT_TRUE(tips.configure(QString()));
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("tipCenter"), QVariant::fromValue<QObject *>(&tips)}});
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Onboarding
+import Vellport.Shell
+
+ShellWindow {
+    required property QtObject tipCenter
+    width: 520; height: 240
+    visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    StudioCard {
+        x: 24; y: 24; width: 472
+        ColumnLayout {
+            width: 440
+            spacing: 8
+            OnboardingEnvironment.tips: tipCenter
+            StudioText { text: "App build source"; textStyle: "headline" }
+            Switch {
+                objectName: "includeLocalChanges"
+                text: "Include local app changes"
+                onToggled: if (checked) tipCenter.invalidateTip("IncludeLocalChangesTip")
+            }
+            DiscoveryTipView { objectName: "tip"; tip: "IncludeLocalChangesTip"; eligible: true }
+        }
+    }
+}
+)",
+        QUrl(QStringLiteral("qrc:/screenshots/tip-inline.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    // The first frame is the picture: a frame grabbed by hand before it would leave none to wait for.
+    shoot(window, QStringLiteral("onboarding-tip-inline"));
+    auto *tip = window->findChild<QQuickItem *>(QStringLiteral("tip"));
+    auto *toggle = window->findChild<QQuickItem *>(QStringLiteral("includeLocalChanges"));
+    ASSERT_TRUE(tip && toggle);
+    EXPECT_TRUE(tip->property("shown").toBool());
+    EXPECT_GE(tip->mapToScene(QPointF()).y(), toggle->mapToScene(QPointF(0, toggle->height())).y());
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, toggle->mapToScene(QPointF(20, toggle->height() / 2)).toPoint());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_TRUE(tips.isInvalidated(FeatureTip::includeLocalChanges));
+    EXPECT_TRUE(waitUntil([tip] { return !tip->property("shown").toBool(); }));
+    EXPECT_TRUE(toggle->isVisible());
+}
+
+} // namespace
