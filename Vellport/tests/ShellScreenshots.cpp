@@ -186,7 +186,7 @@ void renderFrames(QQuickWindow *window)
     EXPECT_TRUE(waitUntil([overlay] { return !overlay->shown() || overlay->measuredCardSize().height() > 0; }));
 }
 
-TEST_P(ShellScreenshots, GuideAtAddApp)
+TEST_P(ShellScreenshots, GuideAtAddAppAndItsCardDragged)
 {
     LoadedShell shell(false);
     ASSERT_NE(shell.root, nullptr);
@@ -197,6 +197,13 @@ TEST_P(ShellScreenshots, GuideAtAddApp)
     EXPECT_EQ(overlay->title(), QStringLiteral("Add an app"));
     EXPECT_TRUE(overlay->hasSpotlight());
     shoot(window, QStringLiteral("onboarding-add-app"));
+
+    // Dragged away, the card stays where it was put.
+    overlay->dragChanged(QPointF(240, 180));
+    overlay->dragEnded(QPointF(260, 200));
+    renderFrames(window);
+    EXPECT_TRUE(overlay->isCardDragged());
+    shoot(window, QStringLiteral("onboarding-dragged-card"));
 }
 
 // A replay at Build on a machine with only the command-line tools: the card warns about Xcode.
@@ -257,21 +264,6 @@ TEST_P(ShellScreenshots, GuideWithNoTarget)
     EXPECT_TRUE(overlay->showsUseSelectedApp());
     EXPECT_EQ(overlay->cardCenter().x(), overlay->space()->width() / 2);
     shoot(window, QStringLiteral("onboarding-no-target"));
-}
-
-TEST_P(ShellScreenshots, GuideWithADraggedCard)
-{
-    LoadedShell shell(false);
-    ASSERT_NE(shell.root, nullptr);
-    QQuickWindow *window = shell.window("mainWindow");
-    renderFrames(window);
-    OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
-    ASSERT_NE(overlay, nullptr);
-    overlay->dragChanged(QPointF(240, 180));
-    overlay->dragEnded(QPointF(260, 200));
-    renderFrames(window);
-    EXPECT_TRUE(overlay->isCardDragged());
-    shoot(window, QStringLiteral("onboarding-dragged-card"));
 }
 
 // The build source's "Include local app changes" switch with its discovery tip shown inline below it; the click
