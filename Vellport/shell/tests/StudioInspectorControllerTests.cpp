@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "FakeReleaseEngines.h"
+#include "MonitoringSettingsViewModel.h"
 #include "QtPrinters.h"
 #include "OnboardingSampleProfile.h"
 #include "OnboardingTestSupport.h"
@@ -846,6 +847,39 @@ TEST(MainWindowOnboarding, TheToolsAreCheckedAgainWhenTheProgramComesBack)
         OnboardingPrerequisitesViewModel::GitHubState::authenticated);
     fixture.post(AppNotificationName::openDeveloperIDGuide);
     EXPECT_EQ(fixture.prerequisites->checks, 3);
+}
+
+// Reaching the last stage is when the guide asks once for the monitoring consent, unless the user has answered.
+TEST(MainWindowOnboarding, ReachingDistributeInvitesTheMonitoringConsent)
+{
+    QTemporaryDir monitoringHome;
+    MonitoringSettingsViewModel::Environment settings;
+    settings.defaults = std::make_shared<InMemoryUserDefaults>();
+    settings.homeDirectory = monitoringHome.path();
+    settings.monitoringFolder = monitoringHome.filePath(QStringLiteral("Monitoring"));
+    settings.configuration = {QStringLiteral("phc_token"), QUrl(QStringLiteral("http://127.0.0.1:9")),
+        QStringLiteral("1.0 (1)")};
+    settings.clock = std::make_shared<ManualClock>(740000000.0);
+    settings.installCrashHandlers = [](const QString &, const QString &) { return true; };
+    MonitoringSettingsViewModel monitoring(settings);
+
+    WindowFixture fixture(true, [&](StudioInspectorController::Environment &environment) {
+        environment.monitoringSettings = &monitoring;
+        guideRunningAt(OnboardingStage::notes, QStringLiteral("Orbit"))(environment);
+    });
+    fixture.window->handleAppear();
+    fixture.settle();
+    fixture.window->router()->setCurrentStep(StudioStep::sparkle);
+    EXPECT_FALSE(monitoring.showingConsentInvitation());
+    fixture.window->router()->setCurrentStep(StudioStep::githubRelease);
+    ASSERT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::distribute);
+    EXPECT_TRUE(monitoring.showingConsentInvitation());
+
+    // Closed, the invitation does not come back when the guide reaches distribute again.
+    monitoring.setShowingConsentInvitation(false);
+    fixture.window->router()->setCurrentStep(StudioStep::sparkle);
+    fixture.window->router()->setCurrentStep(StudioStep::githubRelease);
+    EXPECT_FALSE(monitoring.showingConsentInvitation());
 }
 
 // The preview runs the guide on a sample app in a store of its own; a store that saves is refused.
