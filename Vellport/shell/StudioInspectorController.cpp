@@ -79,6 +79,8 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
 
     m_viewModel = new StudioViewModel(m_environment.studio, this);
     m_viewModel->setProfileStore(m_environment.profileStore);
+    // The signing card keeps the saved Apple ID where this window reads it.
+    m_viewModel->signingVM()->setDefaults(m_environment.defaults);
     PipelineManager *pipeline = m_environment.pipelineManager;
     m_router = new StudioRouter(
         [pipeline = QPointer<PipelineManager>(pipeline)](const QString &feature) {

@@ -2,6 +2,7 @@
 
 #include "StudioQmlValues.h"
 #include "analytics/MonitoringRecorder.h"
+#include "foundation/UserDefaults.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProfileStore.h"
 #include "tools/SigningCertificate.h"
@@ -14,6 +15,7 @@ SigningViewModel::SigningViewModel(
     , m_runner(std::move(runner))
     , m_certScanner(std::move(certScanner))
     , m_guides(guides ? std::move(guides) : FloatingGuides::none())
+    , m_defaults(std::make_shared<InMemoryUserDefaults>())
 {
 }
 
@@ -61,11 +63,34 @@ NotaryTestState SigningViewModel::notaryTestStatus(const ProjectProfile &profile
 
 void SigningViewModel::publishNotaryState(const NotaryTestState &state, const std::optional<NotarySubject> &subject)
 {
-    m_notarySubject = subject;
-    if (m_notaryTestStatus == state)
+    // A new subject with an equal state still changes what notaryTestStatus(profile) answers.
+    if (m_notaryTestStatus == state && m_notarySubject == subject)
         return;
+    m_notarySubject = subject;
     m_notaryTestStatus = state;
     Q_EMIT notaryTestStatusChanged();
+}
+
+void SigningViewModel::credentialsSaved(const ProjectProfile &savedProfile)
+{
+    // A check still running was made against the credentials before the save: it publishes nothing.
+    m_verificationID = QUuid::createUuid();
+    publishNotaryState(NotaryTestState::success(credentialsSavedMessage), subjectOf(savedProfile));
+}
+
+void SigningViewModel::setDefaults(std::shared_ptr<UserDefaults> defaults)
+{
+    m_defaults = defaults ? std::move(defaults) : std::make_shared<InMemoryUserDefaults>();
+}
+
+void SigningViewModel::openAppPasswordGuide(std::function<void()> onReturn)
+{
+    m_guides->showAppPasswordGuide(true, std::move(onReturn));
+}
+
+void SigningViewModel::closeAppPasswordGuide()
+{
+    m_guides->closeAppPasswordGuide();
 }
 
 void SigningViewModel::openDeveloperIDGuide()

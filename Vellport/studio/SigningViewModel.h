@@ -22,6 +22,7 @@
 #include <optional>
 
 class MonitoringRecorder;
+class UserDefaults;
 class ProfileStore;
 
 class SigningViewModel : public QObject
@@ -87,6 +88,18 @@ public:
     // returns the state now published. Never fails.
     QCoro::Task<NotaryTestState> verifyNotaryCredentials(ProjectProfile profile);
     Q_INVOKABLE void resetNotaryTest();
+    static inline const QString credentialsSavedMessage = QStringLiteral("Credentials verified and saved in Keychain.");
+    // New credentials were saved and verified for this profile (as saved): its check reads success at once.
+    void credentialsSaved(const ProjectProfile &savedProfile);
+    // The floating app-specific password guide, opened at the Apple Account page; `onReturn` runs when the
+    // user comes back from it.
+    void openAppPasswordGuide(std::function<void()> onReturn);
+    void closeAppPasswordGuide();
+    // Where the Apple ID last saved with the credentials sheet is kept ("apple_notary_email"); until the window
+    // hands its defaults over, a store of the model's own.
+    const std::shared_ptr<UserDefaults> &defaults() const { return m_defaults; }
+    void setDefaults(std::shared_ptr<UserDefaults> defaults);
+    static inline const QString savedAppleIDKey = QStringLiteral("apple_notary_email");
     // The text inside the name's last parentheses, or an empty text.
     Q_INVOKABLE static QString extractTeamID(const QString &identityName);
     // Writes the identity into the profile (notarization on for Developer ID Application, Team ID from the
@@ -118,4 +131,5 @@ private:
     CertificateScanner m_certScanner;
     std::shared_ptr<FloatingGuides> m_guides;
     QUuid m_verificationID = QUuid::createUuid();
+    std::shared_ptr<UserDefaults> m_defaults;
 };

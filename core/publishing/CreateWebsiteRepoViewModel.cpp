@@ -179,11 +179,14 @@ QCoro::Task<void> CreateWebsiteRepoViewModel::checkGitHubCLI()
 {
     QPointer<CreateWebsiteRepoViewModel> self(this);
     const ProcessRunner runner = m_environment.runner;
+    // Checks may overlap (a re-check on activation, "Check Again", a token login): only the newest may publish,
+    // so a slow check started before a login cannot report the account as logged out after it.
+    const quint64 generation = ++m_ghCheckGeneration;
     setGhStatus(GitHubCLIStatus::checking());
 
     auto versionQuery = attemptRun(runner, QStringLiteral("gh"), {QStringLiteral("--version")}, ghOptions());
     const std::optional<ProcessResult> version = co_await versionQuery;
-    if (!self)
+    if (!self || m_ghCheckGeneration != generation)
         co_return;
     if (!version || version->exitCode != 0) {
         setGhStatus(GitHubCLIStatus::notInstalled());
@@ -193,7 +196,7 @@ QCoro::Task<void> CreateWebsiteRepoViewModel::checkGitHubCLI()
     auto loginQuery = attemptRun(runner, QStringLiteral("gh"),
         {QStringLiteral("api"), QStringLiteral("user"), QStringLiteral("-q"), QStringLiteral(".login")}, ghOptions());
     const std::optional<ProcessResult> user = co_await loginQuery;
-    if (!self)
+    if (!self || m_ghCheckGeneration != generation)
         co_return;
     if (!user) {
         setGhStatus(GitHubCLIStatus::notInstalled());
@@ -210,7 +213,7 @@ QCoro::Task<void> CreateWebsiteRepoViewModel::checkGitHubCLI()
         {QStringLiteral("api"), QStringLiteral("user/orgs"), QStringLiteral("--jq"), QStringLiteral(".[].login")},
         ghOptions());
     const std::optional<ProcessResult> orgsResult = co_await orgsQuery;
-    if (!self)
+    if (!self || m_ghCheckGeneration != generation)
         co_return;
     QStringList orgs;
     if (orgsResult) {

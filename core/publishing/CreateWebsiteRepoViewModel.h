@@ -124,7 +124,8 @@ public:
     Q_INVOKABLE static QString sanitizedRepoName(const QString &name);
 
     // --- operations ---
-    // Whether `gh` runs and who is logged in, with the account's organisations.
+    // Whether `gh` runs and who is logged in, with the account's organisations. A newer check supersedes a
+    // running one: only the newest publishes its outcome.
     QCoro::Task<void> checkGitHubCLI();
     // Logs in with `personalAccessToken`, then checks the tool again.
     QCoro::Task<void> authenticateWithToken();
@@ -212,4 +213,6 @@ private:
     QString m_outputDirectory;
     std::optional<QString> m_initialOwner;
     CreateWebsiteRepoEnvironment m_environment;
+    // Renewed by every status check; a check whose generation is no longer current publishes nothing.
+    quint64 m_ghCheckGeneration = 0;
 };

@@ -14,8 +14,16 @@ import tempfile
 
 
 def state_dir():
-    path = os.environ.get("VELLPORT_TOOLS_STATE") or os.path.join(tempfile.gettempdir(), "vellport-macos-tools")
-    os.makedirs(path, exist_ok=True)
+    chosen = os.environ.get("VELLPORT_TOOLS_STATE")
+    path = chosen or os.path.join(tempfile.gettempdir(), "vellport-macos-tools-%d" % os.getuid())
+    os.makedirs(path, mode=0o700, exist_ok=True)
+    if not chosen:
+        # The shared default folder holds call logs and stand-in keychains: other users may not read it, nor
+        # plant one of their own under this name.
+        info = os.lstat(path)
+        if info.st_uid != os.getuid() or not os.path.isdir(path) or os.path.islink(path):
+            die("vellport stand-in tools: %s is not a folder of this user" % path, 70)
+        os.chmod(path, 0o700)
     return path
 
 

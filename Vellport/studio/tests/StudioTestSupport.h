@@ -157,7 +157,13 @@ public:
         lastDone = std::move(done);
     }
     void closeDeveloperIDGuide() override { calls.append(QStringLiteral("closeDeveloperID")); }
+    void showAppPasswordGuide(bool openAccountPage, std::function<void()> onReturn) override
+    {
+        calls.append(openAccountPage ? QStringLiteral("showAppPassword+page") : QStringLiteral("showAppPassword"));
+        appPasswordReturn = std::move(onReturn);
+    }
     void closeAppPasswordGuide() override { calls.append(QStringLiteral("closeAppPassword")); }
+    std::function<void()> appPasswordReturn;
 };
 
 // A home folder with apps whose projects exist on disk.

@@ -3,6 +3,10 @@
 
 #include <AwaitTask.h>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <MacToolsEnvironment.h>
 #include <QImage>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -200,6 +204,49 @@ TEST_F(CreateWebsiteRepoTest, ToolMissing)
     EXPECT_EQ(vm->ghStatus(), GitHubCLIStatus::notInstalled());
     EXPECT_TRUE(vm->availableOrgs().isEmpty());
     EXPECT_EQ(vm->selectedOwner(), QStringLiteral("acme"));
+}
+
+TEST_F(CreateWebsiteRepoTest, AnOlderStatusCheckNeverOverwritesANewerOne)
+{
+    // A `gh` in front of the stand-in that answers the first account query as it stood when asked, but only
+    // once the test lets it go: a slow check started before the user logged in.
+    QTemporaryDir front;
+    const QString hold = front.filePath(QStringLiteral("hold"));
+    const QString started = front.filePath(QStringLiteral("started"));
+    const QString go = front.filePath(QStringLiteral("go"));
+    QFile script(front.filePath(QStringLiteral("gh")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "if [ \"$1\" = api ] && [ \"$2\" = user ] && [ -e '%1' ]; then\n"
+                                "  rm -f '%1'; out=$('%2/gh' \"$@\"); code=$?; touch '%3'\n"
+                                "  while [ ! -e '%4' ]; do sleep 0.02; done; printf '%s' \"$out\"; exit $code\n"
+                                "fi\n"
+                                "exec '%2/gh' \"$@\"\n")
+                     .arg(hold, MacToolsEnvironment::toolsDirectory(), started, go)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    sandbox.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+        front.path().toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+    QFile(hold).open(QIODevice::WriteOnly);
+
+    const auto vm = model();
+    auto older = vm->checkGitHubCLI();
+    QElapsedTimer guard;
+    guard.start();
+    while (!QFile::exists(started) && guard.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(QFile::exists(started));
+
+    sandbox.logIn(QStringLiteral("octo"));
+    awaitTask(vm->checkGitHubCLI());
+    ASSERT_EQ(vm->ghStatus(), GitHubCLIStatus::authenticated(QStringLiteral("octo")));
+    QSignalSpy statusChanges(vm.get(), &CreateWebsiteRepoViewModel::ghStatusChanged);
+
+    QFile(go).open(QIODevice::WriteOnly);
+    awaitTask(std::move(older));
+    EXPECT_EQ(vm->ghStatus(), GitHubCLIStatus::authenticated(QStringLiteral("octo")));
+    EXPECT_EQ(statusChanges.count(), 0);
 }
 
 TEST_F(CreateWebsiteRepoTest, TokenLogin)

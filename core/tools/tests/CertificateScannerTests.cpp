@@ -143,12 +143,17 @@ TEST(CertificateScanner, ImportsACertificateFileAndHandsBackTheResult)
     EXPECT_EQ(refused.errorOutput,
         QStringLiteral("security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n"));
     ASSERT_EQ(tools.calls().size(), 1);
+    // The stand-in logs "-P" without the password; the fixture's own password check proves what was passed.
     EXPECT_EQ(tools.calls()[0].arguments,
-        (QStringList {QStringLiteral("import"), file, QStringLiteral("-P"), QString(), QStringLiteral("-T"),
+        (QStringList {QStringLiteral("import"), file, QStringLiteral("-P"), QStringLiteral("-T"),
             QStringLiteral("/usr/bin/codesign")}));
 
     const ProcessResult imported = awaitTask(CertificateScanner().importCertificate(file, QStringLiteral("s3cret")));
     EXPECT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(tools.calls()[1].arguments,
+        (QStringList {QStringLiteral("import"), file, QStringLiteral("-P"), QStringLiteral("-T"),
+            QStringLiteral("/usr/bin/codesign")}));
+    EXPECT_FALSE(readFile(tools.stateDirectory() + QStringLiteral("/calls.jsonl")).contains("s3cret"));
     EXPECT_EQ(imported.output, QStringLiteral("1 identity imported.\n"));
     const QList<SigningCertificate> certificates = awaitTask(CertificateScanner().scan());
     ASSERT_EQ(certificates.size(), 3);

@@ -1,0 +1,487 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Setup
+
+// "Create Website & Feed Repository": owner, name, visibility and folder of the app's website repository, created
+// through the GitHub command-line tool, or an existing folder linked instead. Each presentation starts from a new
+// model (`present`); `created` carries the folder to record, `dismiss` asks to close. Nothing closes it while a
+// repository is being created.
+Item {
+    id: sheet
+
+    property string profileID
+    property string appName
+    property var sourceProjectPath: null
+    property string outputDirectory
+    property var initialOwner: null
+    property string parentFolder
+    property string folderName: "website"
+
+    readonly property alias model: sheetModel
+    readonly property CreateWebsiteRepoViewModel vm: sheetModel.vm
+
+    signal created(string path)
+    signal dismiss
+
+    function present() {
+        sheetModel.present({
+            "appName": sheet.appName,
+            "sourceProjectPath": sheet.sourceProjectPath,
+            "outputDirectory": sheet.outputDirectory,
+            "initialOwner": sheet.initialOwner,
+            "parentFolder": sheet.parentFolder,
+            "folderName": sheet.folderName
+        })
+    }
+    // Escape and Cancel; refused while creating.
+    function cancel() {
+        sheetModel.cancel()
+    }
+    function confirm() {
+        sheetModel.confirm()
+    }
+
+    implicitWidth: 520
+    implicitHeight: 570
+
+    CreateWebsiteRepoSheetModel {
+        id: sheetModel
+        onCreated: path => sheet.created(path)
+        onDismissRequested: sheet.dismiss()
+    }
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive && sheet.visible && sheet.vm)
+                sheetModel.checkStatus()
+        }
+    }
+
+    FolderDialog {
+        id: linkPanel
+        title: qsTranslate("Vellport", "Select Existing Website Repository")
+        acceptLabel: qsTranslate("Vellport", "Link Folder")
+        onAccepted: sheetModel.linkFolder(selectedFolder)
+    }
+    FolderDialog {
+        id: parentPanel
+        title: qsTranslate("Vellport", "Choose Parent Folder")
+        acceptLabel: qsTranslate("Vellport", "Choose Parent Folder")
+        onAccepted: sheetModel.chooseParentFolder(selectedFolder)
+    }
+
+    // Return belongs to the confirm button.
+    Shortcut {
+        enabled: sheet.visible
+        sequences: ["Return", "Enter"]
+        onActivated: sheetModel.confirm()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 40
+            color: StudioDesignTokens.surfaceCard
+            radius: 10
+
+            RowLayout {
+                id: header
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 14
+
+                StudioSymbol {
+                    name: "globe"
+                    size: 20
+                    color: StudioDesignTokens.accent
+                    implicitWidth: 20
+                    implicitHeight: 20
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Layout.fillWidth: true
+
+                    StudioText {
+                        textStyle: "headline"
+                        text: qsTranslate("Vellport", "Create Website & Feed Repository")
+                    }
+                    StudioText {
+                        Layout.fillWidth: true
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                        text: qsTranslate("Vellport", "Vellport scaffolds a static release site, initializes Git, and creates a remote GitHub repository.")
+                    }
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: StudioDesignTokens.borderSubtle
+        }
+
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            ColumnLayout {
+                width: scroller.availableWidth - 40
+                x: 20
+                y: 20
+                spacing: 18
+
+                CreateWebsiteRepoCLIStatusView {
+                    Layout.fillWidth: true
+                    sheetModel: sheetModel
+                }
+
+                ColumnLayout {
+                    objectName: "ownerSection"
+                    visible: sheetModel.ghState === "authenticated"
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    StudioText {
+                        textStyle: "caption"
+                        font.bold: true
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Repository Owner")
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+
+                        ComboBox {
+                            id: ownerMenu
+                            objectName: "ownerMenu"
+                            readonly property var entries: {
+                                const list = [{ "text": sheetModel.username + qsTranslate("Vellport", " (Personal)"), "value": sheetModel.username }]
+                                const orgs = sheet.vm ? sheet.vm.availableOrgs : []
+                                for (let i = 0; i < orgs.length; ++i)
+                                    list.push({ "text": orgs[i] + qsTranslate("Vellport", " (Organization)"), "value": orgs[i] })
+                                list.push({ "text": qsTranslate("Vellport", "Custom Organization…"), "value": "__custom__" })
+                                return list
+                            }
+                            model: entries
+                            textRole: "text"
+                            valueRole: "value"
+                            currentIndex: {
+                                const owner = sheet.vm ? sheet.vm.selectedOwner : ""
+                                for (let i = 0; i < entries.length; ++i)
+                                    if (entries[i].value === owner)
+                                        return i
+                                return 0
+                            }
+                            onActivated: index => sheet.vm.selectedOwner = entries[index].value
+                        }
+                        TextField {
+                            objectName: "customOrgField"
+                            visible: sheet.vm !== null && sheet.vm.selectedOwner === "__custom__"
+                            Layout.fillWidth: true
+                            placeholderText: qsTranslate("Vellport", "Organization name")
+                            font.pixelSize: StudioDesignTokens.captionSize
+                            text: sheet.vm ? sheet.vm.customOrgName : ""
+                            onTextEdited: sheet.vm.customOrgName = text
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    StudioText {
+                        textStyle: "caption"
+                        font.bold: true
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Repository Name")
+                    }
+                    TextField {
+                        objectName: "repoNameField"
+                        Layout.fillWidth: true
+                        placeholderText: qsTranslate("Vellport", "e.g. myapp-website")
+                        text: sheet.vm ? sheet.vm.repoName : ""
+                        onTextEdited: {
+                            const position = cursorPosition
+                            sheetModel.editRepoName(text)
+                            cursorPosition = Math.min(position, text.length)
+                        }
+                    }
+                    StudioText {
+                        objectName: "remoteURLLine"
+                        Layout.fillWidth: true
+                        textStyle: "caption2"
+                        color: StudioDesignTokens.secondary
+                        font.family: StudioDesignTokens.monospaceFamily
+                        elide: Text.ElideMiddle
+                        text: qsTranslate("Vellport", "Remote URL: ") + sheetModel.remoteURL
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    StudioText {
+                        textStyle: "caption"
+                        font.bold: true
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Repository Visibility")
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+
+                        Repeater {
+                            model: [
+                                { "symbol": "globe", "title": "Public", "subtitle": "Free GitHub Pages hosting", "isPrivate": false },
+                                { "symbol": "lock.shield.fill", "title": "Private", "subtitle": "Requires GitHub Pro for Pages", "isPrivate": true }
+                            ]
+                            delegate: Rectangle {
+                                id: option
+                                required property var modelData
+                                readonly property bool selected: sheet.vm !== null && sheet.vm.isPrivate === modelData.isPrivate
+                                objectName: modelData.isPrivate ? "privateOption" : "publicOption"
+                                Layout.fillWidth: true
+                                implicitHeight: optionRow.implicitHeight + 20
+                                radius: 8
+                                color: StudioDesignTokens.surfaceCard
+                                border.width: selected ? 1.5 : 1
+                                border.color: selected ? StudioDesignTokens.accent : StudioDesignTokens.secondaryAt(0.2)
+
+                                RowLayout {
+                                    id: optionRow
+                                    anchors.fill: parent
+                                    anchors.margins: 10
+                                    spacing: 10
+
+                                    StudioSymbol {
+                                        name: option.modelData.symbol
+                                        size: 15
+                                        color: option.selected ? StudioDesignTokens.accent : StudioDesignTokens.secondary
+                                        implicitWidth: 15
+                                        implicitHeight: 15
+                                    }
+                                    ColumnLayout {
+                                        spacing: 2
+                                        Layout.fillWidth: true
+
+                                        StudioText {
+                                            textStyle: "subheadline"
+                                            font.bold: true
+                                            text: option.modelData.title
+                                        }
+                                        StudioText {
+                                            textStyle: "caption2"
+                                            color: StudioDesignTokens.secondary
+                                            text: option.modelData.subtitle
+                                        }
+                                    }
+                                    StudioSymbol {
+                                        name: option.selected ? "checkmark.circle.fill" : "exclamationmark.circle"
+                                        visible: option.selected
+                                        size: 13
+                                        color: StudioDesignTokens.accent
+                                        implicitWidth: 13
+                                        implicitHeight: 13
+                                    }
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: sheet.vm.isPrivate = option.modelData.isPrivate
+                                }
+                            }
+                        }
+                    }
+                    StudioText {
+                        objectName: "privatePlanNote"
+                        visible: sheet.vm !== null && sheet.vm.isPrivate
+                        Layout.fillWidth: true
+                        Layout.topMargin: 2
+                        textStyle: "caption2"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                        text: "ⓘ " + qsTranslate("Vellport", "Private repos require GitHub Pro or Team to host GitHub Pages feeds for free users.")
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    StudioText {
+                        textStyle: "caption"
+                        font.bold: true
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Local Destination Path")
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: pathRow.implicitHeight + 20
+                        radius: 8
+                        color: StudioDesignTokens.surfaceCard
+                        border.width: 1
+                        border.color: StudioDesignTokens.secondaryAt(0.2)
+
+                        RowLayout {
+                            id: pathRow
+                            anchors.fill: parent
+                            anchors.margins: 10
+                            spacing: 8
+
+                            StudioText {
+                                objectName: "localPathLabel"
+                                Layout.fillWidth: true
+                                textStyle: "caption"
+                                elide: Text.ElideMiddle
+                                text: sheetModel.localPath
+                            }
+                            StudioButton {
+                                controlSize: "small"
+                                text: qsTranslate("Vellport", "Browse…")
+                                onClicked: StudioOpenPanels.presentAsSheet(parentPanel)
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "creatingBox"
+                    visible: sheet.vm !== null && sheet.vm.isCreating
+                    Layout.fillWidth: true
+                    implicitHeight: creatingRow.implicitHeight + 24
+                    radius: 8
+                    color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.08)
+
+                    RowLayout {
+                        id: creatingRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 12
+
+                        StudioSpinner {
+                            implicitWidth: 14
+                            implicitHeight: 14
+                        }
+                        ColumnLayout {
+                            spacing: 2
+                            Layout.fillWidth: true
+
+                            StudioText {
+                                textStyle: "subheadline"
+                                font.bold: true
+                                text: qsTranslate("Vellport", "Creating Repository…")
+                            }
+                            StudioText {
+                                objectName: "creationStep"
+                                visible: text.length > 0
+                                textStyle: "caption"
+                                color: StudioDesignTokens.secondary
+                                text: sheet.vm ? sheet.vm.creationStep : ""
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "creationErrorBox"
+                    visible: sheet.vm !== null && sheet.vm.errorMessage !== undefined
+                    Layout.fillWidth: true
+                    implicitHeight: errorColumn.implicitHeight + 24
+                    radius: 8
+                    color: StudioDesignTokens.withOpacity(StudioDesignTokens.red, 0.08)
+                    border.width: 1
+                    border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.red, 0.3)
+
+                    ColumnLayout {
+                        id: errorColumn
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 6
+
+                        StudioText {
+                            textStyle: "subheadline"
+                            font.bold: true
+                            color: StudioDesignTokens.red
+                            text: qsTranslate("Vellport", "Failed to Create Repository")
+                        }
+                        StudioText {
+                            Layout.fillWidth: true
+                            textStyle: "caption"
+                            wrapMode: Text.WordWrap
+                            text: sheet.vm && sheet.vm.errorMessage !== undefined ? sheet.vm.errorMessage : ""
+                        }
+                        StudioText {
+                            visible: sheet.vm !== null && sheet.vm.errorRecoveryHint !== undefined
+                            Layout.fillWidth: true
+                            textStyle: "caption2"
+                            color: StudioDesignTokens.secondary
+                            wrapMode: Text.WordWrap
+                            text: sheet.vm && sheet.vm.errorRecoveryHint !== undefined ? sheet.vm.errorRecoveryHint : ""
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: StudioDesignTokens.borderSubtle
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: footer.implicitHeight + 32
+            color: StudioDesignTokens.surfaceCard
+            radius: 10
+
+            RowLayout {
+                id: footer
+                anchors.fill: parent
+                anchors.margins: 16
+
+                StudioButton {
+                    objectName: "repoCancelButton"
+                    enabled: sheetModel.isLinkEnabled
+                    text: qsTranslate("Vellport", "Cancel")
+                    onClicked: sheetModel.cancel()
+                }
+                StudioButton {
+                    objectName: "linkFolderButton"
+                    buttonStyle: "plain"
+                    textStyle: "caption"
+                    tint: StudioDesignTokens.accent
+                    enabled: sheetModel.isLinkEnabled
+                    text: qsTranslate("Vellport", "Link Existing Folder Instead…")
+                    onClicked: StudioOpenPanels.presentAsSheet(linkPanel)
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                StudioButton {
+                    objectName: "confirmCreateButton"
+                    buttonStyle: "prominent"
+                    tint: StudioDesignTokens.accent
+                    enabled: sheetModel.canConfirm
+                    symbol: sheet.vm && sheet.vm.isCreating ? "" : "checkmark.circle.fill"
+                    text: sheet.vm && sheet.vm.isCreating ? qsTranslate("Vellport", "Creating…")
+                                                          : qsTranslate("Vellport", "Confirm & Create on GitHub")
+                    onClicked: sheetModel.confirm()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// The create-website-repository sheet and its GitHub command-line tool panel: a fresh repository model for each
+// presentation, the name field's cleaning, the confirm rule, the remote address line, the panel's install,
+// Terminal login, copy and token actions, and linking an existing folder. Main thread only.
+
+#include "GitHubCLISetupActions.h"
+#include "foundation/Clock.h"
+#include "publishing/CreateWebsiteRepoViewModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class StudioPasteboard;
+
+struct CreateWebsiteRepoSheetEnvironment
+{
+    CreateWebsiteRepoEnvironment repository;
+    GitHubCLISetupActions installer = GitHubCLISetupActions::system();
+    // Null: the application's clipboard.
+    std::shared_ptr<StudioPasteboard> pasteboard;
+    // Null: the real clock (the copy button's 2-second confirmation).
+    std::shared_ptr<Clock> clock;
+};
+
+class CreateWebsiteRepoSheetModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CreateWebsiteRepoViewModel *vm READ vm NOTIFY vmChanged)
+    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY rulesChanged)
+    Q_PROPERTY(QString remoteURL READ remoteURL NOTIFY rulesChanged)
+    Q_PROPERTY(bool canSubmitToken READ canSubmitToken NOTIFY rulesChanged)
+    Q_PROPERTY(bool isPersonalOwnerShown READ isAuthenticated NOTIFY rulesChanged)
+    Q_PROPERTY(QString username READ username NOTIFY rulesChanged)
+    // "checking", "authenticated", "notAuthenticated" or "notInstalled": which block the tool panel draws.
+    Q_PROPERTY(QString ghState READ ghState NOTIFY rulesChanged)
+    Q_PROPERTY(bool isLinkEnabled READ isLinkEnabled NOTIFY rulesChanged)
+    Q_PROPERTY(QString localPath READ localPath NOTIFY rulesChanged)
+    Q_PROPERTY(QUrl tokenPageURL READ tokenPageURL CONSTANT)
+    Q_PROPERTY(QUrl releasesPageURL READ releasesPageURL CONSTANT)
+
+public:
+    explicit CreateWebsiteRepoSheetModel(QObject *parent = nullptr);
+    explicit CreateWebsiteRepoSheetModel(CreateWebsiteRepoSheetEnvironment environment, QObject *parent = nullptr);
+    ~CreateWebsiteRepoSheetModel() override;
+
+    // The login command the Terminal script runs, as the copy button puts it on the clipboard.
+    static QString copiedCommand();
+    static constexpr int copyConfirmationMs = 2000;
+
+    CreateWebsiteRepoViewModel *vm() const { return m_vm; }
+    bool canConfirm() const;
+    QString remoteURL() const;
+    bool canSubmitToken() const;
+    bool isAuthenticated() const;
+    QString username() const;
+    QString ghState() const;
+    QString localPath() const { return m_vm ? m_vm->targetFullPath() : QString(); }
+    static QUrl tokenPageURL();
+    static QUrl releasesPageURL();
+
+    // The sheet is shown: a new repository model from the presenter's inputs ("appName", "sourceProjectPath",
+    // "outputDirectory", "initialOwner", "parentFolder", "folderName"), its name set to the app's default, and a
+    // first status check.
+    Q_INVOKABLE void present(const QVariantMap &inputs);
+    // What the name field wrote: cleaned, and the error box goes.
+    Q_INVOKABLE void editRepoName(const QString &typed);
+    // "Check Again", "Refresh" and the application becoming active.
+    Q_INVOKABLE void checkStatus();
+    Q_INVOKABLE void openTerminalLogin();
+    Q_INVOKABLE void copyLoginCommand();
+    Q_INVOKABLE void toggleTokenForm();
+    Q_INVOKABLE void connectToken();
+    Q_INVOKABLE void downloadInstaller();
+    // Confirm (also Return): starts the creation when the confirm rule allows it.
+    Q_INVOKABLE void confirm();
+    // Cancel (also Escape): asks to close unless a creation runs; returns whether it did.
+    Q_INVOKABLE bool cancel();
+    // The link panel ended with OK and this folder.
+    Q_INVOKABLE void linkFolder(const QUrl &folder);
+    // "Browse…" ended with OK and this folder.
+    Q_INVOKABLE void chooseParentFolder(const QUrl &folder);
+    bool isLinkEnabled() const;
+
+Q_SIGNALS:
+    void vmChanged();
+    void rulesChanged();
+    // The repository folder to record, just before the sheet closes.
+    void created(const QString &path);
+    void dismissRequested();
+
+private:
+    QCoro::Task<void> resetCopyConfirmation(QPointer<CreateWebsiteRepoViewModel> vm);
+    QCoro::Task<void> runDownload(QPointer<CreateWebsiteRepoViewModel> vm);
+
+    CreateWebsiteRepoSheetEnvironment m_environment;
+    QPointer<CreateWebsiteRepoViewModel> m_vm;
+};

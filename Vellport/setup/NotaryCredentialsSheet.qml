@@ -1,0 +1,329 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Setup
+
+// The sheet that saves an Apple ID, Team ID and app-specific password as the notary tool's keychain profile,
+// verified by Apple. Everything it decides lives in `model`; a success calls `saved` once, then the sheet asks to
+// close (`dismiss`). Closing it any other way reports nothing; the presenter stops a running save.
+Item {
+    id: sheet
+
+    property NotaryCredentialsViewModel model
+    property bool alreadyVerified: false
+    property bool isPreview: false
+
+    signal saved(string keychainProfile, string appleID, string teamID)
+    signal openPasswordGuide
+    signal dismiss
+
+    function cancel() {
+        sheet.dismiss()
+    }
+    function focusPassword() {
+        passwordField.forceActiveFocus()
+    }
+
+    implicitWidth: 560
+    implicitHeight: (model && model.isEditingAccountDetails ? 480 : 410) + (model && model.statusMessage !== undefined ? 120 : 0)
+
+    Connections {
+        target: sheet.model
+        function onIsSuccessChanged() {
+            if (sheet.model.isSuccess) {
+                sheet.saved(sheet.model.keychainProfile, sheet.model.appleID, sheet.model.teamID)
+                sheet.dismiss()
+            }
+        }
+        function onPasswordFocusRevisionChanged() {
+            sheet.focusPassword()
+        }
+    }
+    Component.onCompleted: {
+        if (model && !model.isEditingAccountDetails)
+            Qt.callLater(sheet.focusPassword)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 36
+            color: StudioDesignTokens.surfaceCard
+            radius: 10
+
+            RowLayout {
+                id: header
+                anchors.fill: parent
+                anchors.margins: 18
+                spacing: 14
+
+                StudioIconBadge {
+                    size: "large"
+                    shape: "circle"
+                    tint: "accent"
+                    symbol: "lock.shield.fill"
+                }
+                ColumnLayout {
+                    spacing: 3
+                    Layout.fillWidth: true
+
+                    StudioText {
+                        textStyle: "headline"
+                        text: qsTranslate("Vellport", "Apple Notarization Credentials")
+                    }
+                    StudioText {
+                        Layout.fillWidth: true
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                        text: sheet.alreadyVerified
+                              ? qsTranslate("Vellport", "Saved credentials are ready for notarization. Enter a new app-specific password only if you want to replace them.")
+                              : qsTranslate("Vellport", "Enter your Apple ID and an app-specific password, then choose Save & Verify. Your Team ID is filled from the selected certificate.")
+                    }
+                }
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: StudioDesignTokens.borderSubtle
+        }
+        RowLayout {
+            objectName: "alreadyVerifiedLabel"
+            visible: sheet.alreadyVerified
+            Layout.topMargin: 16
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 6
+
+            StudioSymbol {
+                name: "lock.shield.fill"
+                size: 12
+                color: StudioDesignTokens.green
+                implicitWidth: 12
+                implicitHeight: 12
+            }
+            StudioText {
+                textStyle: "subheadline"
+                color: StudioDesignTokens.green
+                text: qsTranslate("Vellport", "Notarization credentials verified")
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            spacing: 14
+            enabled: sheet.model && !sheet.model.isSaving
+
+            ColumnLayout {
+                visible: sheet.model && sheet.model.isEditingAccountDetails
+                Layout.fillWidth: true
+                spacing: 12
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 5
+
+                    StudioText {
+                        textStyle: "caption"
+                        font.bold: true
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Apple ID Email")
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        TextField {
+                            objectName: "appleIDField"
+                            Layout.fillWidth: true
+                            placeholderText: "name@example.com"
+                            Accessible.name: qsTranslate("Vellport", "Apple ID Email")
+                            text: sheet.model ? sheet.model.appleID : ""
+                            onTextEdited: sheet.model.appleID = text
+                        }
+                        StudioButton {
+                            objectName: "restoreAppleIDButton"
+                            visible: sheet.model && sheet.model.canRestoreSavedAppleID
+                            buttonStyle: "borderless"
+                            text: "↩"
+                            help: qsTranslate("Vellport", "Restore saved Apple ID")
+                            onClicked: sheet.model.restoreSavedAppleID()
+                        }
+                    }
+                }
+                NotaryTeamIDField {
+                    Layout.fillWidth: true
+                    teamID: sheet.model ? sheet.model.teamID : ""
+                    isTeamIDFormatValid: sheet.model && sheet.model.isTeamIDValid
+                    looksLikeName: sheet.model && sheet.model.teamIDLooksLikeName
+                    canRestore: sheet.model && sheet.model.canRestoreSavedTeamID
+                    onEdited: text => sheet.model.teamID = text
+                    onRestore: sheet.model.restoreSavedTeamID()
+                }
+            }
+
+            ColumnLayout {
+                objectName: "accountSummary"
+                visible: sheet.model && !sheet.model.isEditingAccountDetails
+                Layout.fillWidth: true
+                spacing: 10
+
+                GridLayout {
+                    columns: 2
+                    columnSpacing: 12
+                    rowSpacing: 6
+
+                    StudioText {
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Apple ID")
+                    }
+                    TextEdit {
+                        readOnly: true
+                        selectByMouse: true
+                        color: StudioDesignTokens.primary
+                        font.pixelSize: StudioDesignTokens.bodySize
+                        text: sheet.model ? sheet.model.appleID : ""
+                    }
+                    StudioText {
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Team ID")
+                    }
+                    TextEdit {
+                        readOnly: true
+                        selectByMouse: true
+                        color: StudioDesignTokens.primary
+                        font.pixelSize: StudioDesignTokens.bodySize
+                        text: sheet.model ? sheet.model.teamID : ""
+                    }
+                }
+                StudioButton {
+                    objectName: "editAccountDetailsButton"
+                    controlSize: "small"
+                    text: qsTranslate("Vellport", "Edit Account Details")
+                    onClicked: sheet.model.beginEditingAccountDetails()
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 5
+
+                StudioText {
+                    textStyle: "caption"
+                    font.bold: true
+                    color: StudioDesignTokens.secondary
+                    text: sheet.alreadyVerified ? qsTranslate("Vellport", "New App-Specific Password")
+                                                : qsTranslate("Vellport", "App-Specific Password")
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    TextField {
+                        id: passwordField
+                        objectName: "appSpecificPasswordField"
+                        Layout.fillWidth: true
+                        echoMode: TextInput.Password
+                        placeholderText: "xxxx-xxxx-xxxx-xxxx"
+                        font.family: StudioDesignTokens.monospaceFamily
+                        Accessible.name: qsTranslate("Vellport", "App-Specific Password")
+                        text: sheet.model ? sheet.model.appSpecificPassword : ""
+                        onTextEdited: sheet.model.appSpecificPassword = text
+                    }
+                    StudioButton {
+                        objectName: "undoPasswordButton"
+                        visible: sheet.model && sheet.model.canUndoPasswordEdit
+                        buttonStyle: "borderless"
+                        text: qsTranslate("Vellport", "Undo")
+                        help: qsTranslate("Vellport", "Undo replacement password edit")
+                        onClicked: sheet.model.undoPasswordEdit()
+                    }
+                }
+                StudioText {
+                    Layout.fillWidth: true
+                    textStyle: "caption"
+                    color: StudioDesignTokens.secondary
+                    wrapMode: Text.WordWrap
+                    text: sheet.alreadyVerified
+                          ? qsTranslate("Vellport", "Enter a new app-specific password only to replace the saved credentials. Leaving this field empty keeps them unchanged.")
+                          : qsTranslate("Vellport", "Use an app-specific password from your Apple Account, not your account password.")
+                }
+                StudioButton {
+                    objectName: "passwordGuideButton"
+                    buttonStyle: "prominent"
+                    tint: StudioDesignTokens.accent
+                    enabled: !sheet.isPreview
+                    text: qsTranslate("Vellport", "Create an App-Specific Password…")
+                    help: qsTranslate("Vellport", "Open a floating guide you can follow alongside your browser")
+                    onClicked: sheet.openPasswordGuide()
+                }
+            }
+            Item {
+                Layout.fillHeight: true
+            }
+        }
+
+        NotaryStatusDiagnosticView {
+            objectName: "notaryDiagnostic"
+            visible: sheet.model && sheet.model.statusMessage !== undefined
+            Layout.fillWidth: true
+            message: sheet.model && sheet.model.statusMessage !== undefined ? sheet.model.statusMessage : ""
+            isSuccess: sheet.model && sheet.model.isSuccess
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: StudioDesignTokens.borderSubtle
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: footer.implicitHeight + 32
+            color: StudioDesignTokens.surfaceCard
+            radius: 10
+
+            RowLayout {
+                id: footer
+                anchors.fill: parent
+                anchors.margins: 16
+
+                Item {
+                    Layout.fillWidth: true
+                }
+                RowLayout {
+                    objectName: "savingRow"
+                    visible: sheet.model && sheet.model.isSaving
+                    spacing: 6
+
+                    StudioSpinner {
+                        implicitWidth: 12
+                        implicitHeight: 12
+                    }
+                    StudioText {
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Verifying with Apple...")
+                    }
+                }
+                StudioButton {
+                    objectName: "notaryCancelButton"
+                    text: qsTranslate("Vellport", "Cancel")
+                    onClicked: sheet.cancel()
+                }
+                StudioButton {
+                    objectName: "saveAndVerifyButton"
+                    buttonStyle: "prominent"
+                    tint: StudioDesignTokens.accent
+                    enabled: !sheet.isPreview && sheet.model && sheet.model.canSave
+                    text: qsTranslate("Vellport", "Save & Verify with Apple")
+                    onClicked: sheet.model.saveAndVerify()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,200 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Setup
+import Vellport.Studio
+
+// The notary verification card: whether the app's saved notary credentials work, a check against Apple, and the
+// credentials sheet to add or replace them. The check state is the shared signing model's, so every card shows
+// the same one.
+ColumnLayout {
+    id: card
+
+    property var profileStore: null
+    property string profileID
+    property SigningViewModel signing: null
+    property bool compact: false
+
+    readonly property alias model: cardModel
+
+    spacing: compact ? 8 : 14
+
+    NotaryVerificationCardModel {
+        id: cardModel
+        profileStore: card.profileStore
+        profileID: card.profileID
+        signing: card.signing
+    }
+
+    StudioText {
+        textStyle: card.compact ? "subheadline" : "headline"
+        font.bold: true
+        text: qsTranslate("Vellport", "Apple Notarization")
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+
+        Item {
+            Layout.alignment: Qt.AlignTop
+            implicitWidth: 16
+            implicitHeight: 16
+
+            StudioSymbol {
+                anchors.fill: parent
+                visible: cardModel.indicatorSymbol.length > 0
+                name: cardModel.indicatorSymbol
+                size: 16
+                color: StudioDesignTokens.colorForRole(cardModel.indicatorTint)
+            }
+            StudioSpinner {
+                anchors.fill: parent
+                visible: cardModel.indicatorSymbol.length === 0
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            StudioText {
+                objectName: "notaryHeadline"
+                Layout.fillWidth: true
+                textStyle: card.compact ? "caption" : "subheadline"
+                font.bold: true
+                wrapMode: Text.WordWrap
+                text: cardModel.headline
+            }
+            StudioText {
+                objectName: "notaryDetail"
+                Layout.fillWidth: true
+                textStyle: card.compact ? "caption" : "subheadline"
+                color: StudioDesignTokens.secondary
+                wrapMode: Text.WordWrap
+                text: cardModel.detail
+            }
+        }
+    }
+    TextEdit {
+        objectName: "keychainProfileLine"
+        Layout.fillWidth: true
+        readOnly: true
+        selectByMouse: true
+        color: StudioDesignTokens.secondary
+        font.pixelSize: StudioDesignTokens.captionSize
+        text: cardModel.keychainProfileLine
+    }
+    RowLayout {
+        visible: cardModel.isSuccess
+        spacing: 8
+
+        StudioButton {
+            objectName: "notaryEditButton"
+            controlSize: card.compact ? "small" : "regular"
+            text: cardModel.primaryTitle
+            onClicked: cardModel.pressPrimary()
+        }
+        StudioButton {
+            objectName: "notaryVerifyAgainButton"
+            controlSize: card.compact ? "small" : "regular"
+            text: cardModel.secondaryTitle
+            onClicked: cardModel.pressSecondary()
+        }
+    }
+    ColumnLayout {
+        visible: !cardModel.isSuccess
+        spacing: 8
+
+        StudioButton {
+            objectName: "notaryPrimaryButton"
+            buttonStyle: "prominent"
+            tint: StudioDesignTokens.accent
+            controlSize: card.compact ? "small" : "regular"
+            enabled: cardModel.buttonsEnabled
+            text: cardModel.primaryTitle
+            onClicked: cardModel.pressPrimary()
+        }
+        StudioButton {
+            objectName: "notarySecondaryButton"
+            buttonStyle: "plain"
+            tint: StudioDesignTokens.accent
+            controlSize: card.compact ? "small" : "regular"
+            enabled: cardModel.buttonsEnabled
+            text: cardModel.secondaryTitle
+            onClicked: cardModel.pressSecondary()
+        }
+    }
+    StudioText {
+        visible: !cardModel.isSuccess
+        textStyle: "caption"
+        color: StudioDesignTokens.secondary
+        text: qsTranslate("Vellport", "Credentials stay in this Mac’s Keychain.")
+    }
+    ColumnLayout {
+        visible: cardModel.isFailure
+        Layout.fillWidth: true
+        spacing: 4
+
+        StudioButton {
+            id: detailsToggle
+            objectName: "technicalDetailsToggle"
+            property bool expanded: false
+            buttonStyle: "plain"
+            textStyle: "caption"
+            text: (expanded ? "▾ " : "▸ ") + qsTranslate("Vellport", "Technical details")
+            onClicked: expanded = !expanded
+        }
+        TextEdit {
+            objectName: "technicalDetails"
+            visible: detailsToggle.expanded
+            Layout.fillWidth: true
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            color: StudioDesignTokens.secondary
+            font.pixelSize: StudioDesignTokens.captionSize
+            text: cardModel.failureMessage
+        }
+    }
+
+    Popup {
+        id: editorSheet
+        objectName: "notaryCredentialsSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 0
+        // Escape runs the sheet's Cancel, which stops a running save.
+        closePolicy: Popup.NoAutoClose
+        visible: cardModel.showingEditor
+        onClosed: cardModel.closeEditor()
+
+        background: Rectangle {
+            color: StudioDesignTokens.surfaceCanvasBackground
+            radius: 10
+            border.width: StudioDesignTokens.borderWidth
+            border.color: StudioDesignTokens.borderRegular
+        }
+
+        Shortcut {
+            enabled: editorSheet.opened
+            sequences: [StandardKey.Cancel]
+            onActivated: cardModel.closeEditor()
+        }
+
+        Loader {
+            active: cardModel.showingEditor
+            sourceComponent: NotaryCredentialsSheet {
+                model: cardModel.editor
+                alreadyVerified: cardModel.editorAlreadyVerified
+                onSaved: (keychainProfile, appleID, teamID) => cardModel.saveCredentials(keychainProfile, appleID, teamID)
+                onOpenPasswordGuide: cardModel.openPasswordGuide()
+                onDismiss: cardModel.closeEditor()
+            }
+        }
+    }
+}
