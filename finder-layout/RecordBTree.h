@@ -26,12 +26,14 @@ public:
         bool isLeaf = true;
         QList<QByteArrayView> records; // encoded records, viewing the caller's buffer
         std::vector<std::unique_ptr<BTreeNode>> children;
+        qint64 encodedSize = 8; // kept with the records: the node's bytes in the file
     };
 
     struct Built
     {
         BuddyAllocator::TreeHeader header;
-        QList<BuddyAllocator::Node> nodes; // pre-order
+        std::unique_ptr<BTreeNode> root;
+        QList<const BTreeNode *> nodes; // pre-order, each checked by checkNode
     };
 
     // Reads the tree whose header block is `headerBlock`, appending its records in tree order; throws. The
@@ -42,5 +44,8 @@ public:
     // Builds a tree from encoded records already in record order; throws TesseraError.
     static Built build(const QList<QByteArrayView> &encodedRecords);
 
-    static QByteArray encodeNode(const BTreeNode &node);
+    // Throws TesseraError when the node cannot be written or read back.
+    static void checkNode(const BTreeNode &node);
+    // Writes the node's encodedSize bytes at `destination`; the node has passed checkNode.
+    static void writeNode(const BTreeNode &node, char *destination);
 };

@@ -135,26 +135,19 @@ QByteArray Tessera::data() const
         if (index->hasDuplicates())
             throw Error::writeFailed(QStringLiteral("Duplicate record key"));
 
-        // Each name folded once, then a stable sort.
-        struct Entry
-        {
-            QString key;
-            std::uint32_t code;
-            qsizetype position;
-        };
-        std::vector<Entry> order;
-        order.reserve(size_t(records.size()));
+        // Each name folded once into one buffer, then a stable sort over it.
+        RecordOrderKeys keys(records.size());
         for (qsizetype i = 0; i < records.size(); ++i)
-            order.push_back({recordOrderKey(records[i].filename), index->keys()[i].code, i});
-        std::stable_sort(order.begin(), order.end(),
-            [](const Entry &a, const Entry &b) { return compareRecordOrder(a.key, a.code, b.key, b.code) < 0; });
+            keys.append(records[i].filename, index->keys()[i].code);
+        const std::vector<std::uint32_t> order = keys.sortedPositions();
 
-        // All records in one buffer, the tree built over views of it.
+        // All records in one buffer, the tree built over views of it and written straight into the file.
         BinaryWriter writer;
+        writer.reserve(records.size() * 48);
         std::vector<qsizetype> ends;
         ends.reserve(order.size());
-        for (const Entry &entry : order) {
-            appendRecord(records[entry.position], writer);
+        for (const std::uint32_t position : order) {
+            appendRecord(records[position], writer);
             ends.push_back(writer.data().size());
         }
         const QByteArray &bytes = writer.data();
@@ -166,7 +159,12 @@ QByteArray Tessera::data() const
             start = end;
         }
         const RecordBTree::Built tree = RecordBTree::build(encoded);
-        return BuddyAllocator::layOutFile(tree.header, tree.nodes);
+        QList<BuddyAllocator::NodeBlock> blocks;
+        blocks.reserve(tree.nodes.size());
+        for (const RecordBTree::BTreeNode *node : tree.nodes)
+            blocks.append({node->blockID, qsizetype(node->encodedSize)});
+        return BuddyAllocator::layOutFile(tree.header, blocks,
+            [&tree](qsizetype node, char *destination) { RecordBTree::writeNode(*tree.nodes[node], destination); });
     } catch (const Error &) {
         throw;
     } catch (const BinaryWriter::Error &error) {
