@@ -8,7 +8,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -123,12 +122,12 @@ private:
 };
 
 // What a record adds to a node: its bytes, and a child pointer in an internal node.
-qint64 recordCost(const RecordBTree::BTreeNode &node, QByteArrayView record)
+qint64 recordCost(const RecordBTree::BTreeNode &node, RecordBTree::RecordSlot record)
 {
-    return record.size() + (node.isLeaf ? 0 : 4);
+    return qint64(record.size) + (node.isLeaf ? 0 : 4);
 }
 
-void appendToNode(RecordBTree::BTreeNode &node, QByteArrayView record)
+void appendToNode(RecordBTree::BTreeNode &node, RecordBTree::RecordSlot record)
 {
     node.records.append(record);
     node.encodedSize += recordCost(node, record);
@@ -137,13 +136,13 @@ void appendToNode(RecordBTree::BTreeNode &node, QByteArrayView record)
 void recountNode(RecordBTree::BTreeNode &node)
 {
     node.encodedSize = 8;
-    for (const QByteArrayView record : node.records)
+    for (const RecordBTree::RecordSlot record : node.records)
         node.encodedSize += recordCost(node, record);
 }
 
 struct Split
 {
-    QByteArrayView separator;
+    RecordBTree::RecordSlot separator;
     std::unique_ptr<RecordBTree::BTreeNode> right;
 };
 
@@ -163,9 +162,9 @@ public:
 
     std::unique_ptr<RecordBTree::BTreeNode> root;
 
-    void add(QByteArrayView record)
+    void add(RecordBTree::RecordSlot record)
     {
-        if (record.size() + 8 > qint64(RecordBTree::pageSize))
+        if (qint64(record.size) + 8 > qint64(RecordBTree::pageSize))
             writeFailed("Record exceeds B-tree page size");
         if (std::optional<Split> split = insert(*root, record)) {
             auto newRoot = newNode(false);
@@ -185,7 +184,7 @@ private:
         return node;
     }
 
-    std::optional<Split> insert(RecordBTree::BTreeNode &node, QByteArrayView record)
+    std::optional<Split> insert(RecordBTree::BTreeNode &node, RecordBTree::RecordSlot record)
     {
         if (node.isLeaf) {
             appendToNode(node, record);
@@ -206,8 +205,8 @@ private:
     {
         const qsizetype count = node.records.size();
         QList<qint64> sums {0};
-        for (const QByteArrayView record : node.records)
-            sums.append(sums.last() + record.size() + (node.isLeaf ? 0 : 4));
+        for (const RecordBTree::RecordSlot record : node.records)
+            sums.append(sums.last() + recordCost(node, record));
         const qint64 total = sums.last();
         const auto search = [&](qsizetype from, qsizetype to) -> qsizetype {
             qsizetype best = -1;
@@ -274,12 +273,6 @@ char *putUInt32(char *destination, std::uint32_t value)
     return destination + 4;
 }
 
-char *putBytes(char *destination, QByteArrayView bytes)
-{
-    std::memcpy(destination, bytes.data(), size_t(bytes.size()));
-    return destination + bytes.size();
-}
-
 } // namespace
 
 void RecordBTree::read(
@@ -321,12 +314,12 @@ void RecordBTree::read(
         corrupted("B-tree height mismatch");
 }
 
-RecordBTree::Built RecordBTree::build(const QList<QByteArrayView> &encodedRecords)
+RecordBTree::Built RecordBTree::build(const QList<RecordSlot> &records)
 {
     TreeBuilder builder;
-    for (const QByteArrayView record : encodedRecords)
+    for (const RecordSlot record : records)
         builder.add(record);
-    if (std::uint64_t(encodedRecords.size()) > std::numeric_limits<std::uint32_t>::max())
+    if (std::uint64_t(records.size()) > std::numeric_limits<std::uint32_t>::max())
         writeFailed("Record count exceeds UInt32");
 
     Built built;
@@ -334,7 +327,7 @@ RecordBTree::Built RecordBTree::build(const QList<QByteArrayView> &encodedRecord
     listPreOrder(*builder.root, 0, built, deepestInternal);
     built.header.rootNode = builder.root->blockID;
     built.header.levels = deepestInternal ? *deepestInternal + 1 : 0;
-    built.header.recordCount = std::uint32_t(encodedRecords.size());
+    built.header.recordCount = std::uint32_t(records.size());
     built.header.nodeCount = std::uint32_t(built.nodes.size());
     built.root = std::move(builder.root);
     return built;
@@ -358,19 +351,14 @@ void RecordBTree::checkNode(const BTreeNode &node)
         writeFailed("Unable to split B-tree node");
 }
 
-void RecordBTree::writeNode(const BTreeNode &node, char *destination)
+void RecordBTree::writeNode(const BTreeNode &node, char *destination, const RecordWriter &writeRecord)
 {
-    if (node.isLeaf) {
-        destination = putUInt32(destination, 0);
-        destination = putUInt32(destination, std::uint32_t(node.records.size()));
-        for (const QByteArrayView record : node.records)
-            destination = putBytes(destination, record);
-        return;
-    }
-    destination = putUInt32(destination, node.children.back()->blockID);
+    destination = putUInt32(destination, node.isLeaf ? 0 : node.children.back()->blockID);
     destination = putUInt32(destination, std::uint32_t(node.records.size()));
     for (qsizetype i = 0; i < node.records.size(); ++i) {
-        destination = putUInt32(destination, node.children[size_t(i)]->blockID);
-        destination = putBytes(destination, node.records[i]);
+        if (!node.isLeaf)
+            destination = putUInt32(destination, node.children[size_t(i)]->blockID);
+        writeRecord(node.records[i].number, destination);
+        destination += node.records[i].size;
     }
 }

@@ -1,6 +1,7 @@
 #include "RecordOrder.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -53,21 +54,53 @@ std::weak_ordering compareRecordOrder(
     return codeA <=> codeB;
 }
 
+namespace {
+
+// The key of each Latin-1 letter as recordOrderKey folds it (a name's key is its letters' keys one after the
+// other: they decompose into a letter and marks that are dropped, and fold on their own), worked out once.
+const std::array<QString, 128> &latin1Keys()
+{
+    static const std::array<QString, 128> keys = [] {
+        std::array<QString, 128> table;
+        for (char16_t unit = 0x80; unit <= 0xFF; ++unit)
+            table[unit - 0x80] = recordOrderKey(QString(QChar(unit)));
+        return table;
+    }();
+    return keys;
+}
+
+} // namespace
+
 RecordOrderKeys::RecordOrderKeys(qsizetype count)
 {
     m_entries.reserve(size_t(count));
-    m_units.reserve(size_t(count) * 16);
 }
 
 void RecordOrderKeys::append(const QString &filename, std::uint32_t code)
 {
-    const QString key = recordOrderKey(filename);
-    Entry entry {0, std::uint32_t(m_units.size()), std::uint32_t(key.size()), code, std::uint32_t(m_entries.size())};
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const char16_t unit = foldAscii(key[i].unicode());
-        m_units.push_back(unit);
-        if (i < 4)
-            entry.prefix |= std::uint64_t(unit) << (16 * (3 - i));
+    Entry entry {{0, 0, 0}, std::uint32_t(m_units.size()), 0, code, std::uint32_t(m_entries.size())};
+    const auto take = [&](char16_t unit) {
+        unit = foldAscii(unit);
+        if (entry.length < prefixUnits)
+            entry.prefix[entry.length / 4] |= std::uint64_t(unit) << (16 * (3 - entry.length % 4));
+        else
+            m_units.push_back(unit);
+        ++entry.length;
+    };
+    // ASCII and Latin-1 letters fold one by one; a name with any other letter folds as a whole.
+    const bool latin1 = std::all_of(filename.cbegin(), filename.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (latin1) {
+        for (const QChar c : filename) {
+            if (c.unicode() < 0x80) {
+                take(c.unicode());
+            } else {
+                for (const QChar folded : latin1Keys()[c.unicode() - 0x80])
+                    take(folded.unicode());
+            }
+        }
+    } else {
+        for (const QChar c : recordOrderKey(filename))
+            take(c.unicode());
     }
     m_entries.push_back(entry);
 }
@@ -75,15 +108,17 @@ void RecordOrderKeys::append(const QString &filename, std::uint32_t code)
 bool RecordOrderKeys::less(const Entry &a, const Entry &b) const
 {
     // Zero padding orders a shorter key first, as the full comparison does; names never hold a zero unit.
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix;
+    for (int word = 0; word < prefixWords; ++word) {
+        if (a.prefix[word] != b.prefix[word])
+            return a.prefix[word] < b.prefix[word];
+    }
     const std::uint32_t common = std::min(a.length, b.length);
-    if (common > 4) {
-        const char16_t *unitsA = m_units.data() + a.offset;
-        const char16_t *unitsB = m_units.data() + b.offset;
-        for (std::uint32_t i = 4; i < common; ++i) {
-            if (unitsA[i] != unitsB[i])
-                return unitsA[i] < unitsB[i];
+    if (common > prefixUnits) {
+        const char16_t *tailA = m_units.data() + a.tailOffset;
+        const char16_t *tailB = m_units.data() + b.tailOffset;
+        for (std::uint32_t i = 0; i < common - prefixUnits; ++i) {
+            if (tailA[i] != tailB[i])
+                return tailA[i] < tailB[i];
         }
     }
     if (a.length != b.length)
@@ -93,13 +128,12 @@ bool RecordOrderKeys::less(const Entry &a, const Entry &b) const
     return a.position < b.position;
 }
 
-std::vector<std::uint32_t> RecordOrderKeys::sortedPositions() const
+std::vector<std::uint32_t> RecordOrderKeys::sortedPositions()
 {
-    std::vector<Entry> sorted = m_entries;
-    std::sort(sorted.begin(), sorted.end(), [this](const Entry &a, const Entry &b) { return less(a, b); });
+    std::sort(m_entries.begin(), m_entries.end(), [this](const Entry &a, const Entry &b) { return less(a, b); });
     std::vector<std::uint32_t> positions;
-    positions.reserve(sorted.size());
-    for (const Entry &entry : sorted)
+    positions.reserve(m_entries.size());
+    for (const Entry &entry : m_entries)
         positions.push_back(entry.position);
     return positions;
 }

@@ -17,7 +17,7 @@ std::weak_ordering compareRecordOrder(
     const QString &keyA, std::uint32_t codeA, const QString &keyB, std::uint32_t codeB);
 
 // The record order of a whole store at once: every name's key folded (ASCII case included) into one contiguous
-// buffer, each entry with its first units packed into one number, so that sorting many records compares numbers
+// buffer, each entry with its first units packed into numbers, so that sorting many records compares numbers
 // and neighbouring memory instead of following a separately allocated key per record.
 class RecordOrderKeys
 {
@@ -26,14 +26,18 @@ public:
 
     // Adds the next record (positions count from 0 in the order of the calls).
     void append(const QString &filename, std::uint32_t code);
-    // The positions in record order; records that compare equal keep their order.
-    std::vector<std::uint32_t> sortedPositions() const;
+    // The positions in record order; records that compare equal keep their order. Sorts the keys in place.
+    std::vector<std::uint32_t> sortedPositions();
 
 private:
+    // The key's first twelve units, four to a word, each word big-endian: most names differ within them, and
+    // only the units after them are kept in the buffer.
+    static constexpr int prefixWords = 3;
+    static constexpr std::uint32_t prefixUnits = 4 * prefixWords;
     struct Entry
     {
-        std::uint64_t prefix; // the key's first four units, big-endian, zero-padded
-        std::uint32_t offset;
+        std::uint64_t prefix[prefixWords]; // zero-padded
+        std::uint32_t tailOffset; // in the buffer: the units after the prefix
         std::uint32_t length;
         std::uint32_t code;
         std::uint32_t position;

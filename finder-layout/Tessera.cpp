@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -141,30 +143,46 @@ QByteArray Tessera::data() const
             keys.append(records[i].filename, index->keys()[i].code);
         const std::vector<std::uint32_t> order = keys.sortedPositions();
 
-        // All records in one buffer, the tree built over views of it and written straight into the file.
-        BinaryWriter writer;
-        writer.reserve(records.size() * 48);
-        std::vector<qsizetype> ends;
-        ends.reserve(order.size());
-        for (const std::uint32_t position : order) {
-            appendRecord(records[position], writer);
-            ends.push_back(writer.data().size());
+        // Every record encoded once, where it lies in the list (reading the records in file order would jump
+        // about memory), into one buffer; the tree is built over their sizes in file order, and each node is
+        // written straight into its place in the file from that buffer.
+        BinaryWriter encoding;
+        encoding.reserve(records.size() * 72);
+        std::vector<std::uint32_t> starts(size_t(records.size()) + 1);
+        try {
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                starts[size_t(i)] = std::uint32_t(encoding.data().size());
+                appendRecord(records[i], encoding);
+                if (encoding.data().size() > std::numeric_limits<std::uint32_t>::max())
+                    throw Error::writeFailed(QStringLiteral("Record count exceeds UInt32"));
+            }
+        } catch (...) {
+            // The error is the one of the first record in file order that cannot be encoded.
+            for (const std::uint32_t position : order)
+                encodeRecord(records[position]);
+            throw;
         }
-        const QByteArray &bytes = writer.data();
-        QList<QByteArrayView> encoded;
-        encoded.reserve(records.size());
-        qsizetype start = 0;
-        for (const qsizetype end : ends) {
-            encoded.append(QByteArrayView(bytes.constData() + start, end - start));
-            start = end;
-        }
-        const RecordBTree::Built tree = RecordBTree::build(encoded);
+        starts.back() = std::uint32_t(encoding.data().size());
+        QList<RecordBTree::RecordSlot> recordSlots;
+        recordSlots.reserve(records.size());
+        for (std::uint32_t number = 0; number < std::uint32_t(order.size()); ++number)
+            recordSlots.append({number, starts[order[number] + 1] - starts[order[number]]});
+        const RecordBTree::Built tree = RecordBTree::build(recordSlots);
+        const char *encoded = encoding.data().constData();
+        const RecordBTree::RecordWriter writeRecord = [&](std::uint32_t number, char *destination) {
+            // The records are copied in file order, from all over the buffer: ask for the next ones early.
+            if (number + 8 < order.size())
+                __builtin_prefetch(encoded + starts[order[number + 8]]);
+            const std::uint32_t position = order[number];
+            std::memcpy(destination, encoded + starts[position], starts[position + 1] - starts[position]);
+        };
         QList<BuddyAllocator::NodeBlock> blocks;
         blocks.reserve(tree.nodes.size());
         for (const RecordBTree::BTreeNode *node : tree.nodes)
             blocks.append({node->blockID, qsizetype(node->encodedSize)});
-        return BuddyAllocator::layOutFile(tree.header, blocks,
-            [&tree](qsizetype node, char *destination) { RecordBTree::writeNode(*tree.nodes[node], destination); });
+        return BuddyAllocator::layOutFile(tree.header, blocks, [&](qsizetype node, char *destination) {
+            RecordBTree::writeNode(*tree.nodes[node], destination, writeRecord);
+        });
     } catch (const Error &) {
         throw;
     } catch (const BinaryWriter::Error &error) {

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -170,24 +171,18 @@ int child(const QString &operation, const QString &home)
     return 0;
 }
 
-// The parent's side: the medians of `rounds` fresh processes.
-Run median(const QString &operation, const QString &home, int rounds)
+// The parent's side: one operation in a fresh process.
+Run runChild(const QString &operation, const QString &home)
 {
-    std::vector<double> times, peaks, extras;
-    for (int round = 0; round < rounds; ++round) {
-        QProcess process;
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), operation, home});
-        process.waitForFinished(-1);
-        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-        if (process.exitCode() != 0 || fields.size() != 3) {
-            std::printf("!! %s failed: %s\n", qPrintable(operation), process.readAllStandardError().constData());
-            std::exit(1);
-        }
-        times.push_back(fields[0].toDouble());
-        peaks.push_back(fields[1].toDouble());
-        extras.push_back(fields[2].toDouble());
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), operation, home});
+    process.waitForFinished(-1);
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (process.exitCode() != 0 || fields.size() != 3) {
+        std::printf("!! %s failed: %s\n", qPrintable(operation), process.readAllStandardError().constData());
+        std::exit(1);
     }
-    return {benchfigures::median(times), benchfigures::median(peaks), benchfigures::median(extras)};
+    return {fields[0].toDouble(), fields[1].toDouble(), fields[2].toDouble()};
 }
 
 } // namespace
@@ -216,11 +211,28 @@ int main(int argc, char **argv)
         }
     }
 
-    const Run parse = median(QStringLiteral("parse"), home.path(), rounds);
-    const Run load = median(QStringLiteral("load"), home.path(), rounds);
-    const Run serialise = median(QStringLiteral("serialise"), home.path(), rounds);
-    const Run save = median(QStringLiteral("save"), home.path(), rounds);
-    const Run handover = median(QStringLiteral("handover"), home.path(), rounds);
+    // Round by round, each operation once, so that the machine's load falls on all of them alike.
+    const QStringList operations {QStringLiteral("parse"), QStringLiteral("load"), QStringLiteral("serialise"),
+        QStringLiteral("save"), QStringLiteral("handover")};
+    QHash<QString, std::vector<Run>> runs;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString &operation : operations)
+            runs[operation].push_back(runChild(operation, home.path()));
+    }
+    const auto median = [&](const QString &operation) {
+        std::vector<double> times, peaks, extras;
+        for (const Run &run : runs.value(operation)) {
+            times.push_back(run.ms);
+            peaks.push_back(run.peakKiB);
+            extras.push_back(run.extra);
+        }
+        return Run {benchfigures::median(times), benchfigures::median(peaks), benchfigures::median(extras)};
+    };
+    const Run parse = median(QStringLiteral("parse"));
+    const Run load = median(QStringLiteral("load"));
+    const Run serialise = median(QStringLiteral("serialise"));
+    const Run save = median(QStringLiteral("save"));
+    const Run handover = median(QStringLiteral("handover"));
 
     std::printf("Profile file of %d apps with 50 releases each (%.1f MB; medians of %d fresh processes)\n", apps,
         double(QFileInfo(path).size()) / 1e6, rounds);

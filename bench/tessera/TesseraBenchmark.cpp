@@ -49,6 +49,7 @@ struct Figures
     double set = 0;
     double write = 0;
     double writeReference = 0;
+    double writeRatio = 0;
     double read = 0;
     double replaceEachUs = 0;
 };
@@ -87,15 +88,24 @@ Figures run(int count, int rounds)
     std::printf("  %-34s %7d records: %9.2f ms   (in a store of %d: %.2f us each)\n", "replace icon positions",
         replaced, replace, count, figures.replaceEachUs);
 
+    // Each round writes and then encodes alone, so both see the same load; the ratio is the median of the
+    // rounds' ratios.
     QByteArray file;
-    figures.write = medianMs(rounds, [&] { file = store.data(); });
     QByteArray flat;
-    figures.writeReference = medianMs(rounds, [&] {
-        BinaryWriter writer;
-        for (const Tessera::Record &record : store.records)
-            writer.writeBytes(Tessera::encodeRecord(record));
-        flat = writer.data();
-    });
+    std::vector<double> writes, references, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        writes.push_back(medianMs(1, [&] { file = store.data(); }));
+        references.push_back(medianMs(1, [&] {
+            BinaryWriter writer;
+            for (const Tessera::Record &record : store.records)
+                writer.writeBytes(Tessera::encodeRecord(record));
+            flat = writer.data();
+        }));
+        ratios.push_back(writes.back() / std::max(references.back(), 1e-6));
+    }
+    figures.write = benchfigures::median(writes);
+    figures.writeReference = benchfigures::median(references);
+    figures.writeRatio = benchfigures::median(ratios);
     line("write (data)", count, figures.write, figures.writeReference, "encode records only");
 
     Tessera read;
@@ -129,11 +139,13 @@ int main(int argc, char **argv)
         return 0;
     }
     const Figures small = run(10000, 5);
-    const Figures large = run(100000, 5);
+    const Figures large = run(100000, 9);
     std::printf("Goals: set 100,000 under 1000 ms (%.1f ms: %s); write + read 10,000 under 20 ms (%.1f ms: %s)\n",
         large.set, large.set < 1000 ? "met" : "missed", small.write + small.read,
         small.write + small.read < 20 ? "met" : "missed");
-    benchfigures::printRatio("write 100,000 records", large.write, large.writeReference, "ms", "encoder alone", 3.0);
+    std::printf("  write 100,000 records: %.2f ms beside the encoder alone %.2f ms: %.2fx, median of the rounds' ratios "
+                "(goal <= 3.00: %s)\n",
+        large.write, large.writeReference, large.writeRatio, large.writeRatio <= 3.0 ? "met" : "MISSED");
     const double growth = large.replaceEachUs / std::max(small.replaceEachUs, 1e-6);
     std::printf("  replace one record: %.2f us in 10,000, %.2f us in 100,000: %.2fx for ten times the records "
                 "(O(log n) about 1.25x; O(n) about 10x)\n",
