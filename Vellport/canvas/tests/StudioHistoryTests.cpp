@@ -43,8 +43,6 @@ struct HistoryFixture : ::testing::Test
     QString selected() const { return history.selectedRelease().value(QStringLiteral("version")).toString(); }
 };
 
-} // namespace
-
 TEST_F(HistoryFixture, OpensOnTheNewestReleaseWithoutScrolling)
 {
     open();
@@ -187,8 +185,6 @@ TEST_F(HistoryFixture, CheckNowAsksTheStoreForTheSelectedRelease)
     EXPECT_EQ(history.selectedRelease().value(QStringLiteral("publicationText")), QStringLiteral("Website live"));
 }
 
-namespace {
-
 // An app with a long history: 10,000 releases, newest first, every third one published.
 ProjectProfile appWithLongHistory()
 {
@@ -267,8 +263,6 @@ Window {
     void settle() { WindowScreenshot::grabWhenRendered(window); }
 };
 
-} // namespace
-
 TEST_F(LongHistorySheet, OpensOnTheNewestAndMovesByClickAndArrowKeys)
 {
     open();
@@ -324,3 +318,5 @@ TEST_F(LongHistorySheet, OpensOnAnOldReleaseWithoutScrollingAndTheArrowsBringItI
     EXPECT_EQ(row(9994)->property("publicationText").toString(), QStringLiteral("Website needs attention"));
     EXPECT_TRUE(rowIsShown(9994));
 }
+
+} // namespace

@@ -105,8 +105,6 @@ const QString kItem = QStringLiteral(
     "type=\"application/octet-stream\" sparkle:edSignature=\"c2lnbmF0dXJl\"/>\n"
     "        </item>");
 
-} // namespace
-
 TEST_F(Appcast, ANewFeedIsTheNineLinesWithoutAFinalLineBreakInAFolderChainMadeForIt)
 {
     SparkleEngine::createAppcast(feed, QStringLiteral("Notes"), QStringLiteral("https://notes.example.org"));
@@ -293,8 +291,6 @@ TEST(UpdateTemplates, TheFeedStubAndTheSwiftFallbackAreExact)
     EXPECT_EQ(UpdateTemplates::feedStub(QStringLiteral("{{TITLE}}")).count(QStringLiteral("{{TITLE}}")), 1);
 }
 
-namespace {
-
 // Each insertion checked the plain way: the build against the feed as it was, then the changed feed read back
 // twice. The engine reads the changed feed once when it can; whatever the feed, the outcome must be this one.
 QString plainInsertionOutcome(const QString &feed, const QString &appName, const Release &release, const QString &item)
@@ -339,8 +335,6 @@ QString itemOf(const QString &build, const QString &extra = {})
                           "<enclosure url=\"https://x.example/a.dmg\" length=\"1\"/></item>")
         .arg(build, extra);
 }
-
-} // namespace
 
 TEST_F(Appcast, EveryFeedGivesTheOutcomeOfCheckingTheBuildThenReadingTheChangedFeedBack)
 {
@@ -401,3 +395,5 @@ TEST_F(Appcast, EveryFeedGivesTheOutcomeOfCheckingTheBuildThenReadingTheChangedF
         }
     }
 }
+
+} // namespace
