@@ -72,13 +72,14 @@ Start startOnce(const QString &program, const QProcessEnvironment &environment)
     withLog.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
     process.setProcessEnvironment(withLog);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
     Start start;
     QByteArray log;
     while (start.firstFrameMs == 0 && clock.elapsed() < 60000) {
-        if (!process.waitForReadyReadStandardError(100) && process.state() == QProcess::NotRunning)
+        if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
             break;
         log += process.readAllStandardError();
         if (log.contains("Frame rendered"))
