@@ -264,6 +264,10 @@ public:
 
     // The window's content is shown for the first time.
     Q_INVOKABLE void handleAppear();
+    // The window holds the developer tools that appearing starts until it has drawn its first frame, then lets
+    // them run once (see StudioViewModel::holdToolRuns).
+    Q_INVOKABLE void holdToolRunsUntilFirstFrame();
+    Q_INVOKABLE void handleFirstFrame();
     bool hasAppeared() const { return m_hasAppeared; }
     // The program became the active application.
     void handleAppDidBecomeActive();

@@ -19,6 +19,7 @@ Rectangle {
     readonly property StudioInspectorController controller: windowController
     readonly property StudioViewModel viewModel: windowController.viewModel
     readonly property int panelDuration: StudioDesignTokens.duration(350)
+    property bool firstFrameShown: false
 
     signal openReleaseLogs
 
@@ -34,7 +35,19 @@ Rectangle {
         id: windowController
     }
 
-    Component.onCompleted: windowController.handleAppear()
+    Component.onCompleted: {
+        windowController.holdToolRunsUntilFirstFrame()
+        windowController.handleAppear()
+    }
+    // The tools the appearance asked for run once the window shows.
+    Connections {
+        target: root.Window.window
+        enabled: !root.firstFrameShown
+        function onFrameSwapped() {
+            root.firstFrameShown = true
+            windowController.handleFirstFrame()
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -52,7 +52,27 @@ void StudioViewModel::startSchemeScan(const ProjectProfile &profile)
     const quint64 generation = ++m_schemeScanGeneration;
     setAvailableSchemes({});
     setLoadingSchemes(true);
+    if (m_holdingToolRuns) {
+        m_heldSchemeScan = profile;
+        return;
+    }
     scanSchemes(*path, activeToken(), generation, m_schemeScanCancel->token());
+}
+
+void StudioViewModel::holdToolRuns()
+{
+    m_holdingToolRuns = true;
+    m_signingVM->holdCertificateLoads();
+}
+
+void StudioViewModel::releaseToolRuns()
+{
+    m_holdingToolRuns = false;
+    m_signingVM->releaseCertificateLoads();
+    // Only for the app still active: another app's loading started its own scan since.
+    if (const std::optional<ProjectProfile> held = std::exchange(m_heldSchemeScan, std::nullopt);
+        held && held->id == m_activeProfileID)
+        startSchemeScan(*held);
 }
 
 QCoro::Task<void> StudioViewModel::scanSchemes(

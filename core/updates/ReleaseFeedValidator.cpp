@@ -68,28 +68,38 @@ QList<SparkleFeedItem> ReleaseFeedValidator::validatedFeedItems(const QString &f
     const auto items = SparkleFeedParser::parse(feedText);
     if (!items)
         throw releaseFeedError(QStringLiteral("The update feed is invalid. Repair it before releasing."));
-    for (const SparkleFeedItem &item : *items) {
-        if (!buildValue(item.version))
-            throw releaseFeedError(QStringLiteral("The update feed contains an invalid build number."));
-    }
+    requireValidBuilds(*items);
     return *items;
 }
 
-qint64 ReleaseFeedValidator::nextAllowedBuild(const QStringList &feedTexts)
+void ReleaseFeedValidator::requireValidBuilds(const QList<SparkleFeedItem> &items)
+{
+    for (const SparkleFeedItem &item : items) {
+        if (!buildValue(item.version))
+            throw releaseFeedError(QStringLiteral("The update feed contains an invalid build number."));
+    }
+}
+
+namespace {
+
+// The highest build of items whose builds are valid; 0 for none.
+qint64 highestBuild(const QList<SparkleFeedItem> &items)
 {
     qint64 highest = 0;
-    for (const QString &feed : feedTexts) {
-        for (const SparkleFeedItem &item : validatedFeedItems(feed))
-            highest = std::max(highest, *buildValue(item.version));
-    }
+    for (const SparkleFeedItem &item : items)
+        highest = std::max(highest, *ReleaseFeedValidator::buildValue(item.version));
+    return highest;
+}
+
+qint64 buildAfter(qint64 highest)
+{
     if (highest == kLargestBuild)
         throw tooLargeBuildError();
     return highest + 1;
 }
 
-void ReleaseFeedValidator::requireUnpublishedBuild(qint64 build, const QStringList &feedTexts)
+void requireBuildFrom(qint64 build, qint64 next)
 {
-    const qint64 next = nextAllowedBuild(feedTexts);
     if (build < next)
         throw releaseFeedError(
             QStringLiteral("Build %1 has already been published or is too low. Use build %2 or higher.")
@@ -97,11 +107,39 @@ void ReleaseFeedValidator::requireUnpublishedBuild(qint64 build, const QStringLi
                 .arg(next));
 }
 
+} // namespace
+
+qint64 ReleaseFeedValidator::nextAllowedBuild(const QStringList &feedTexts)
+{
+    qint64 highest = 0;
+    for (const QString &feed : feedTexts)
+        highest = std::max(highest, highestBuild(validatedFeedItems(feed)));
+    return buildAfter(highest);
+}
+
+void ReleaseFeedValidator::requireUnpublishedBuild(qint64 build, const QStringList &feedTexts)
+{
+    requireBuildFrom(build, nextAllowedBuild(feedTexts));
+}
+
+void ReleaseFeedValidator::requireUnpublishedBuild(qint64 build, const QList<SparkleFeedItem> &items)
+{
+    requireValidBuilds(items);
+    requireBuildFrom(build, buildAfter(highestBuild(items)));
+}
+
 void ReleaseFeedValidator::requireMatchingItem(const QString &feedText, const QString &shortVersion,
     const QString &build, const QString &downloadURL, const QString &signature, const QString &length)
 {
+    requireMatchingItem(validatedFeedItems(feedText), shortVersion, build, downloadURL, signature, length);
+}
+
+void ReleaseFeedValidator::requireMatchingItem(const QList<SparkleFeedItem> &items, const QString &shortVersion,
+    const QString &build, const QString &downloadURL, const QString &signature, const QString &length)
+{
+    requireValidBuilds(items);
     QList<SparkleFeedItem> matching;
-    for (const SparkleFeedItem &item : validatedFeedItems(feedText)) {
+    for (const SparkleFeedItem &item : items) {
         if (item.version == build)
             matching.append(item);
     }

@@ -52,6 +52,12 @@ public:
     static void requireMatchingItem(const QString &feedText, const QString &shortVersion, const QString &build,
         const QString &downloadURL, const QString &signature, const QString &length);
 
+    // The same rules over items a caller has already read from one feed (its text within the entity bound).
+    static void requireValidBuilds(const QList<SparkleFeedItem> &items);
+    static void requireUnpublishedBuild(qint64 build, const QList<SparkleFeedItem> &items);
+    static void requireMatchingItem(const QList<SparkleFeedItem> &items, const QString &shortVersion,
+        const QString &build, const QString &downloadURL, const QString &signature, const QString &length);
+
     // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
     // when present; an empty list at once when the profile has no feed. Throws the feed rules' errors,
     // ReleaseFeedFailure, the runner's failures and transport failures.
