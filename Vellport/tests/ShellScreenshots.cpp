@@ -7,6 +7,7 @@
 #include "ShellAppFixture.h"
 #include "StudioInspectorController.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 #include "profiles/ProfileFile.h"
@@ -63,7 +64,7 @@ protected:
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/") + name + suffix));
+        EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
     }
 
 private:
@@ -159,8 +160,6 @@ struct LoadedShell : AppFixture
     }
 };
 
-} // namespace
-
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
 {
     LoadedShell shell(false);
@@ -238,3 +237,5 @@ TEST_P(ShellScreenshots, SettingsTabs)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace

@@ -46,22 +46,22 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
 namespace {
 
 // Characters that end a word before a path: a path begins after them.
-bool opensPath(QChar c)
+bool opensCrashReportPath(QChar c)
 {
     return c.isSpace() || QStringView(u"\"'`(<[{=,;").contains(c);
 }
 
-QString lineWithoutFolders(const QString &line)
+QString crashReportLineWithoutFolders(const QString &line)
 {
     const qsizetype firstSlash = line.indexOf(QLatin1Char('/'));
     if (firstSlash < 0)
         return line;
     qsizetype start = firstSlash;
-    while (start > 0 && !opensPath(line.at(start - 1)))
+    while (start > 0 && !opensCrashReportPath(line.at(start - 1)))
         --start;
     const qsizetype lastSlash = line.lastIndexOf(QLatin1Char('/'));
     QString rest = line.mid(lastSlash + 1);
-    if (rest.isEmpty() || opensPath(rest.at(0)))
+    if (rest.isEmpty() || opensCrashReportPath(rest.at(0)))
         rest.prepend(QStringLiteral("<path>"));
     return line.left(start) + rest;
 }
@@ -72,7 +72,7 @@ QString CrashReport::withoutFolders(const QString &text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines)
-        line = lineWithoutFolders(line);
+        line = crashReportLineWithoutFolders(line);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -11,7 +11,7 @@ struct RequestDeadline::State
     CancellationSource over;
 };
 
-namespace requestdeadline {
+namespace RequestDeadlineDetail {
 
 QCoro::Task<void> abortWhenLate(std::shared_ptr<Clock> clock, std::chrono::milliseconds limit,
     std::shared_ptr<RequestDeadline::State> state, QPointer<QNetworkReply> reply)
@@ -27,7 +27,7 @@ QCoro::Task<void> abortWhenLate(std::shared_ptr<Clock> clock, std::chrono::milli
         reply->abort();
 }
 
-} // namespace requestdeadline
+} // namespace RequestDeadlineDetail
 
 RequestDeadline::RequestDeadline(
     QNetworkReply *reply, std::shared_ptr<Clock> clock, std::chrono::milliseconds limit, CancellationToken cancel)
@@ -41,7 +41,7 @@ RequestDeadline::RequestDeadline(
                 guarded->abort();
         });
     }
-    auto watching = requestdeadline::abortWhenLate(clock ? std::move(clock) : Clock::system(), limit, m_state, guarded);
+    auto watching = RequestDeadlineDetail::abortWhenLate(clock ? std::move(clock) : Clock::system(), limit, m_state, guarded);
     Q_UNUSED(watching) // runs on by itself until the limit or the end of the request
     // A cancellation from another thread may have come before the connection was made.
     if (m_cancel.isCancelled() && guarded)

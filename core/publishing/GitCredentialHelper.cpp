@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace gitcredentialhelper {
+namespace GitCredentialHelperDetail {
 
 // Whether a git command ran in the folder and exited with 0.
 using GitStep = std::function<QCoro::Task<bool>(QStringList arguments)>;
@@ -52,16 +52,16 @@ QCoro::Task<bool> configure(QString folder, GitStep gitSucceeds, ProcessRunner r
     co_return co_await written;
 }
 
-} // namespace gitcredentialhelper
+} // namespace GitCredentialHelperDetail
 
 QCoro::Task<bool> GitCredentialHelper::ensureGitHubCredentialsConfigured(
     QString folder, ProcessRunner runner, CancellationToken cancel)
 {
     const ProcessRunOptions inFolder = GitInvocation::options(folder);
-    auto configuring = gitcredentialhelper::configure(
+    auto configuring = GitCredentialHelperDetail::configure(
         folder,
         [runner, inFolder, cancel](QStringList arguments) {
-            return gitcredentialhelper::succeeds(runner, GitInvocation::command, arguments, inFolder, cancel);
+            return GitCredentialHelperDetail::succeeds(runner, GitInvocation::command, arguments, inFolder, cancel);
         },
         runner, cancel);
     co_return co_await configuring;
@@ -70,10 +70,10 @@ QCoro::Task<bool> GitCredentialHelper::ensureGitHubCredentialsConfigured(
 QCoro::Task<bool> GitCredentialHelper::ensureGitHubCredentialsConfigured(
     QString folder, std::shared_ptr<const GitCommandRunning> git, ProcessRunner runner, CancellationToken cancel)
 {
-    auto configuring = gitcredentialhelper::configure(
+    auto configuring = GitCredentialHelperDetail::configure(
         folder,
         [git, folder, cancel](QStringList arguments) {
-            return gitcredentialhelper::succeedsThrough(git, arguments, folder, cancel);
+            return GitCredentialHelperDetail::succeedsThrough(git, arguments, folder, cancel);
         },
         runner, cancel);
     co_return co_await configuring;

@@ -40,7 +40,7 @@ QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-void writeAtomically(const QString &path, const QByteArray &bytes)
+void writeDeployedFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -69,7 +69,7 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
 
 } // namespace
 
-namespace webdeployer {
+namespace WebDeployerDetail {
 
 // A git step whose failure is an answer; a stop of the release is not, and ends the deployment.
 QCoro::Task<std::optional<ProcessResult>> tryRun(
@@ -81,9 +81,9 @@ QCoro::Task<std::optional<ProcessResult>> tryRun(
     co_return result;
 }
 
-} // namespace webdeployer
+} // namespace WebDeployerDetail
 
-using webdeployer::tryRun;
+using WebDeployerDetail::tryRun;
 
 WebDeployer::WebDeployer(ProcessRunner runner, WebsiteRepositoryInspector repositoryInspector,
     QNetworkAccessManager *session, std::shared_ptr<Clock> clock)
@@ -180,12 +180,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         QStringLiteral("   Success: Copied ") + QFileInfo(dmgPath).fileName() + QStringLiteral(" to ") + dmgRelative);
 
     const QString notesRelative = joined(downloads, appName + QStringLiteral(".md"));
-    writeAtomically(websiteWritePath(folder, notesRelative), releaseNotes.toUtf8());
+    writeDeployedFile(websiteWritePath(folder, notesRelative), releaseNotes.toUtf8());
     log(onLog, QStringLiteral("   Success: Wrote release notes to ") + notesRelative);
 
     const QString iconRelative = joined(downloads, QStringLiteral("icon.png"));
     if (appIconData) {
-        writeAtomically(websiteWritePath(folder, iconRelative), *appIconData);
+        writeDeployedFile(websiteWritePath(folder, iconRelative), *appIconData);
         log(onLog, QStringLiteral("   Success: Exported app icon to ") + iconRelative);
     }
 
@@ -203,12 +203,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         if (downloads == QLatin1String("downloads")
             && text == WebsiteTemplateGenerator::legacyDownloadPageHTML(appName)) {
             text = WebsiteTemplateGenerator::defaultHTML(appName);
-            writeAtomically(page, text.toUtf8());
+            writeDeployedFile(page, text.toUtf8());
             log(onLog, QStringLiteral("   Success: Upgraded the generated download page with app and Vellport icons"));
         }
         const QString refreshed = refreshCacheBusters(text, appName, build);
         if (refreshed != text) {
-            writeAtomically(page, refreshed.toUtf8());
+            writeDeployedFile(page, refreshed.toUtf8());
             log(onLog,
                 QStringLiteral("   Success: Updated download cache-buster links in ") + config.indexHtmlRelativePath
                     + QStringLiteral(" (v=") + build + QStringLiteral(")"));

@@ -19,7 +19,7 @@ const QString kDefaultSearchPath = QStringLiteral("/opt/homebrew/bin:/usr/local/
 // Time-outs beyond this are treated as none; no caller waits for decades.
 constexpr double kLongestTimeout = 1e9;
 
-bool startsGit(const QString &command)
+bool commandStartsGit(const QString &command)
 {
     return command == QLatin1String("git") || command.endsWith(QLatin1String("/git"));
 }
@@ -92,7 +92,7 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     environment.insert(QStringLiteral("PATH"), searchPath.join(QLatin1Char(':')));
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
-    if (startsGit(command))
+    if (commandStartsGit(command))
         keepGitFromAskingForCredentials(environment);
 
     if (options.standardInput && options.standardInput->size() > maximumStandardInput)

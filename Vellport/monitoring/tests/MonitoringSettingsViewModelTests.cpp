@@ -2,6 +2,7 @@
 #include "LoopbackHttpServer.h"
 #include "MonitoringSettingsViewModel.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "WindowScreenshot.h"
 #include "analytics/MonitoringEventQueue.h"
 #include "foundation/ManualClock.h"
@@ -230,7 +231,7 @@ struct CrashedRun
     {
         server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false});
         QDir().mkpath(QFileInfo(childProgram).path());
-        QFile::copy(QStringLiteral(VELLPORT_CRASHING_CHILD), childProgram);
+        QFile::copy(TestPaths::build(QStringLiteral("Vellport/monitoring/monitoring_crashing_child")), childProgram);
     }
 
     // Runs the child with crash reports allowed; true when it crashed.
@@ -379,8 +380,7 @@ ApplicationWindow {
     QCoreApplication::processEvents();
     const QImage frame = window->grabWindow();
     ASSERT_FALSE(frame.isNull());
-    QDir().mkpath(QStringLiteral(VELLPORT_SCREENSHOT_DIR));
-    EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/monitoring-consent.png")));
+    EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QStringLiteral("/monitoring-consent.png")));
 
     // The switches follow the model, and switching one writes the consent back.
     model.setShareUsage(false);

@@ -20,7 +20,7 @@ SigningCertificate certificate(const QString &name)
     return SigningCertificate(QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567"), name);
 }
 
-XcodeProjectInfo projectInfo()
+XcodeProjectInfo notesProjectInfo()
 {
     XcodeProjectInfo info;
     info.name = QStringLiteral("Notes");
@@ -32,7 +32,7 @@ XcodeProjectInfo projectInfo()
 
 TEST(NewAppProfile, FactsComeFromTheProjectOrItsFileName)
 {
-    XcodeProjectInfo info = projectInfo();
+    XcodeProjectInfo info = notesProjectInfo();
     info.defaultScheme = QStringLiteral("Notes Beta");
     info.bundleIdentifier = QString(); // an empty identifier is kept as it is
     info.developmentTeam = QStringLiteral("TEAM123456");
@@ -180,7 +180,8 @@ TEST(CreatedRepository, PatternsFollowTheDetectedAddressInTheDownloadsFolder)
         = withCreatedRepository(profile, QStringLiteral("/w/site"), QStringLiteral("https://jo.github.io/notes"));
     EXPECT_EQ(edited.webDeploy.websiteRepoPath, QStringLiteral("/w/site"));
     EXPECT_TRUE(edited.webDeploy.gitCommitAndPush);
-    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/downloads/appcast.xml"));
+    // The local feed lies in the downloads folder of the setting, where releases write it.
+    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/files/appcast.xml"));
     EXPECT_EQ(edited.webDeploy.siteURL, QStringLiteral("https://mine.dev"));
     EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://jo.github.io/notes/downloads/{dmg}"));
     EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://mine.dev/notes/{app}.md"));

@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <utility>
 
-namespace {
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace FakeReleaseEnginesDetail {
 
-class Release : public QObject
+class HoldRelease : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
@@ -35,11 +36,18 @@ private:
     bool m_woken = false;
 };
 
+} // namespace FakeReleaseEnginesDetail
+
+namespace {
+
+using FakeReleaseEnginesDetail::HeldCallWaker;
+using FakeReleaseEnginesDetail::HoldRelease;
+
 } // namespace
 
 FakeReleaseEngines::FakeReleaseEngines(QString folder)
     : m_folder(std::move(folder))
-    , m_released(std::make_shared<Release>())
+    , m_released(std::make_shared<HoldRelease>())
 {
     project.projectURL = QDir(m_folder).filePath(QStringLiteral("Orbit.xcodeproj"));
     project.name = QStringLiteral("Orbit");
@@ -69,7 +77,7 @@ QString FakeReleaseEngines::checkoutFolder() const
 
 void FakeReleaseEngines::release()
 {
-    Q_EMIT static_cast<Release *>(m_released.get())->released();
+    Q_EMIT static_cast<HoldRelease *>(m_released.get())->released();
 }
 
 QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationToken cancel)
@@ -86,7 +94,7 @@ QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationT
         // comes first.
         const std::shared_ptr<QObject> released = m_released;
         HeldCallWaker waker;
-        QObject::connect(static_cast<Release *>(released.get()), &Release::released, &waker, &HeldCallWaker::wake);
+        QObject::connect(static_cast<HoldRelease *>(released.get()), &HoldRelease::released, &waker, &HeldCallWaker::wake);
         if (CancellationState *notifier = cancel.notifier())
             QObject::connect(notifier, &CancellationState::cancelled, &waker, &HeldCallWaker::wake);
         if (!cancel.isCancelled())

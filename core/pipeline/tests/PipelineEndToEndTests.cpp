@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kDeveloperID = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
+const QString kDeveloperIDName = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
 
 // A macOS app project of one target, "Orbit", whose Info.plist is a file of the project.
 QByteArray projectFile()
@@ -270,7 +270,7 @@ public:
         profile.sourceProjectPath = project();
         profile.selectedScheme = QStringLiteral("Orbit");
         profile.notarization.enabled = true;
-        profile.notarization.signingIdentity = kDeveloperID;
+        profile.notarization.signingIdentity = kDeveloperIDName;
         profile.sparkle.appcastPath = website + QStringLiteral("/downloads/appcast.xml");
         // QUrl would encode the braces of the placeholder.
         profile.sparkle.downloadURLPattern
@@ -604,16 +604,16 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         const char *hangsOn;
     };
     const Case cases[] = {
-        {"reading the app's git status", "git", "status --porcelain=v1 --untracked-files=all"},
-        {"fetching the publishing branch", "git", "fetch --no-tags*"},
+        {"reading the app's git status", "git", "status?--porcelain=v1?--untracked-files=all"},
+        {"fetching the publishing branch", "git", "fetch?--no-tags*"},
         {"scanning the signing identities", "security", "find-identity*"},
         {"checking Xcode", "xcodebuild", "-version"},
         {"archiving", "xcodebuild", "*-archivePath*"},
         {"mounting the disk image", "hdiutil", "attach*"},
         {"notarizing", "xcrun", "notarytool?submit*"},
-        {"checking the GitHub login for the website", "gh", "auth status*"},
+        {"checking the GitHub login for the website", "gh", "auth?status*"},
         {"signing the update", "sign_update", "*"},
-        {"checking the website before copying", "git", "status --porcelain=v1 -z*"},
+        {"checking the website before copying", "git", "status?--porcelain=v1?-z*"},
         {"pushing the website", "git", "*push*"},
     };
     for (const Case &c : cases) {

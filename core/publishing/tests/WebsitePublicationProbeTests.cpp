@@ -80,7 +80,7 @@ private:
 
 } // namespace
 
-namespace publicationprobetests {
+namespace WebsitePublicationProbeTestsDetail {
 
 // Keeps a check running by itself and hands its answer over when it has one.
 QCoro::Task<void> answerOf(QCoro::Task<bool> checking, std::shared_ptr<std::optional<bool>> answer)
@@ -88,7 +88,7 @@ QCoro::Task<void> answerOf(QCoro::Task<bool> checking, std::shared_ptr<std::opti
     *answer = co_await std::move(checking);
 }
 
-} // namespace publicationprobetests
+} // namespace WebsitePublicationProbeTestsDetail
 
 namespace {
 
@@ -255,7 +255,7 @@ TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
         const auto before = gets();
         auto answer = std::make_shared<std::optional<bool>>();
         const PublicationLiveCheck check(&session, clock);
-        auto checking = publicationprobetests::answerOf(
+        auto checking = WebsitePublicationProbeTestsDetail::answerOf(
             check.isPublicationLive(releaseFor(server.url(QStringLiteral("/appcast.xml")), download)), answer);
         // The dripping request has begun, and with it its limit.
         ASSERT_TRUE(waitUntil([&] { return gets() > before; }));

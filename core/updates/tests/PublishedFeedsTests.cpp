@@ -17,7 +17,7 @@ struct PublishedFeedsOutcome
     std::exception_ptr failure;
 };
 
-namespace publishedfeedstests {
+namespace PublishedFeedsTestsDetail {
 
 QCoro::Task<void> collect(QCoro::Task<QStringList> reading, std::shared_ptr<PublishedFeedsOutcome> outcome)
 {
@@ -29,7 +29,7 @@ QCoro::Task<void> collect(QCoro::Task<QStringList> reading, std::shared_ptr<Publ
     outcome->done = true;
 }
 
-} // namespace publishedfeedstests
+} // namespace PublishedFeedsTestsDetail
 
 namespace {
 
@@ -98,8 +98,6 @@ protected:
         return QStringLiteral("(no failure)");
     }
 };
-
-} // namespace
 
 TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingTheWorkingCopy)
 {
@@ -251,7 +249,7 @@ TEST_F(PublishedFeeds, ADrippingServerIsGivenUpAtTheLimitOrWhenTheRunStops)
         const int before = server.requestCount(QStringLiteral("/downloads/appcast.xml"));
         CancellationSource run;
         auto outcome = std::make_shared<PublishedFeedsOutcome>();
-        auto reading = publishedfeedstests::collect(validator.publishedFeeds(profile, &session, run.token()), outcome);
+        auto reading = PublishedFeedsTestsDetail::collect(validator.publishedFeeds(profile, &session, run.token()), outcome);
         // The request has begun, and with it its limit; its first byte is on its way.
         ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/downloads/appcast.xml")) > before; }));
         if (stopped)
@@ -281,7 +279,7 @@ TEST_F(PublishedFeeds, AStopEndsAHangingGitFetch)
     sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH", sandbox.path(QStringLiteral("hang-bin")).toUtf8() + ":/usr/bin:/bin");
     CancellationSource run;
     auto outcome = std::make_shared<PublishedFeedsOutcome>();
-    auto reading = publishedfeedstests::collect(validator.publishedFeeds(profile, &session, run.token()), outcome);
+    auto reading = PublishedFeedsTestsDetail::collect(validator.publishedFeeds(profile, &session, run.token()), outcome);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(pidFile).size() > 0; }));
     run.cancel();
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 3000));
@@ -298,3 +296,5 @@ TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)
         EXPECT_EQ(sandbox.gitCalls().size(), calls);
     }
 }
+
+} // namespace
