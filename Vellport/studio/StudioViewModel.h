@@ -382,7 +382,8 @@ private:
     QCoro::Task<void> refreshVersionInfo(ProjectProfile profile, ActiveToken token);
     QCoro::Task<void> runFileStatusRefresh(
         QList<ProjectProfile> profiles, bool reloadIcons, quint64 generation, CancellationToken cancel);
-    QCoro::Task<void> runReleaseNotesGeneration(QString folder, QString appName, QString version, ActiveToken token);
+    QCoro::Task<void> runReleaseNotesGeneration(
+        QString folder, QString appName, QString version, ActiveToken token, quint64 generation);
     // Reads the app's source and reconciles its selection; stores both while the refresh is current.
     QCoro::Task<AppSourceReading> readAppSource(ProjectProfile profile);
     // Reads the app's website status and origin branches; stores both while the refresh is current.
@@ -469,6 +470,8 @@ private:
 
     // Generation tokens: the active app's, and one per kind of refresh.
     quint64 m_activeGeneration = 0;
+    // The latest release-notes generation; only its end clears the editor's busy state.
+    quint64 m_notesGeneration = 0;
     quint64 m_schemeScanGeneration = 0;
     quint64 m_fileStatusGeneration = 0;
     QHash<QUuid, quint64> m_appSourceGenerations;

@@ -217,15 +217,22 @@ TEST(MonitoringStart, RecordsTheLaunchOnceAndSendsIt)
 
 namespace {
 
-// A home folder and a loopback service shared by a run of the crashing child and the start after it.
+// A home folder and a loopback service shared by a run of the crashing child and the start after it. The home
+// folder's name and the child's own folder hold the characters a path parser trips over.
 struct CrashedRun
 {
     LoopbackHttpServer server;
-    QTemporaryDir home;
+    QTemporaryDir home {QDir::tempPath() + QStringLiteral("/Zorblat Client (Acme) [QxSecret] XXXXXX")};
     QString ini = home.filePath(QStringLiteral("defaults.ini"));
     QString folder = home.filePath(QStringLiteral("Application Support/Monitoring"));
+    QString childProgram = home.filePath(QStringLiteral("Qx Tools (x) [1]/bin/monitoring_crashing_child"));
 
-    CrashedRun() { server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false}); }
+    CrashedRun()
+    {
+        server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false});
+        QDir().mkpath(QFileInfo(childProgram).path());
+        QFile::copy(TestPaths::build(QStringLiteral("Vellport/monitoring/monitoring_crashing_child")), childProgram);
+    }
 
     // Runs the child with crash reports allowed; true when it crashed.
     bool crash(const char *mode, bool shareUsage)
@@ -237,8 +244,7 @@ struct CrashedRun
             defaults.sync();
         }
         QProcess child;
-        child.start(TestPaths::build(QStringLiteral("Vellport/monitoring/monitoring_crashing_child")),
-            {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
+        child.start(childProgram, {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
         awaitTask(finished(&child));
         if (child.exitStatus() != QProcess::CrashExit)
             ADD_FAILURE() << mode << ": " << child.readAllStandardError().constData();
@@ -299,11 +305,13 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
         EXPECT_EQ(crash->value(QStringLiteral("$exception_type")).toString(), QString::fromLatin1(c.type));
         EXPECT_EQ(crash->value(QStringLiteral("app_version")).toString(), QStringLiteral("9.8.7 (654)"));
         EXPECT_FALSE(crash->value(QStringLiteral("$exception_stack_trace_raw")).toString().isEmpty()) << c.mode;
+        // No folder of the paths in the message or the frames leaves, whatever characters it holds.
         const QString everything = QString::fromUtf8(QJsonDocument(*crash).toJson());
-        EXPECT_FALSE(everything.contains(run.home.path())) << c.mode;
+        for (const char *folderName : {"Zorblat", "(Acme)", "QxSecret", "Qx Tools", "Projects"})
+            EXPECT_FALSE(everything.contains(QLatin1String(folderName))) << c.mode << ": " << folderName;
         if (QLatin1String(c.mode) == QLatin1String("terminate")) {
             EXPECT_EQ(crash->value(QStringLiteral("$exception_message")).toString(),
-                QStringLiteral("Could not read ~/Projects/App/Info.plist"));
+                QStringLiteral("Could not read Info.plist"));
         }
     }
 }

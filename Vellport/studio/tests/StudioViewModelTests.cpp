@@ -110,6 +110,47 @@ TEST(StudioViewModel, WithoutADraftTheEditorStartsFromTheProjectsVersion)
     EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 60);
 }
 
+// The version facts come from the feed the releases write: under the website folder's downloads setting, not
+// where a link made before that setting changed said.
+TEST(StudioViewModel, VersionFactsAreReadFromTheFeedTheReleasesWrite)
+{
+    Studio fixture;
+    ProjectProfile orbit = fixture.orbit;
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("/sites/orbit");
+    orbit.webDeploy.downloadsRelativePath = QStringLiteral("public/dl/");
+    orbit.sparkle.appcastPath = QStringLiteral("/sites/orbit/downloads/appcast.xml");
+    fixture.select(orbit);
+    ASSERT_TRUE(settle([&] { return fixture.versions->reads >= 1; }));
+    EXPECT_EQ(fixture.versions->appcastPaths.last(), QStringLiteral("/sites/orbit/public/dl/appcast.xml"));
+}
+
+// A generation whose notes are dropped because the app was loaded again still ends the busy state, unless a
+// newer generation runs.
+TEST(StudioViewModel, EveryEndOfTheLatestNotesGenerationEndsTheBusyState)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    studio.generateReleaseNotes(fixture.orbit);
+    fixture.select(fixture.orbit);
+    EXPECT_TRUE(studio.releaseNotesVM()->isGeneratingNotes());
+    fixture.notes.answer(0, QStringLiteral("# Dropped"));
+    drainWork();
+    EXPECT_FALSE(studio.releaseNotesVM()->isGeneratingNotes());
+    EXPECT_NE(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# Dropped"));
+
+    studio.generateReleaseNotes(fixture.orbit);
+    fixture.select(fixture.orbit);
+    studio.generateReleaseNotes(fixture.orbit);
+    fixture.notes.answer(1, QStringLiteral("# Older"));
+    drainWork();
+    EXPECT_TRUE(studio.releaseNotesVM()->isGeneratingNotes());
+    fixture.notes.answer(2, QStringLiteral("# Newest"));
+    drainWork();
+    EXPECT_FALSE(studio.releaseNotesVM()->isGeneratingNotes());
+    EXPECT_EQ(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# Newest"));
+}
+
 TEST(StudioViewModel, ASchemeScanAnsweredAfterTheAppChangedIsDropped)
 {
     Studio fixture;
