@@ -64,6 +64,12 @@ VersionInfo FakeVersionManager::readVersionInfo(const QString &projectPath, cons
 QCoro::Task<VersionInfo> FakeVersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {
+    if (gate) {
+        ++reads;
+        std::shared_ptr<Gate<VersionInfo>> held = gate;
+        auto answer = held->wait({projectPath});
+        co_return co_await answer;
+    }
     co_return readVersionInfo(projectPath, appcastPath);
 }
 

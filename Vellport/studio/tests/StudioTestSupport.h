@@ -110,6 +110,8 @@ class FakeVersionManager : public VersionManaging
 public:
     QHash<QString, VersionInfo> infos;
     mutable int reads = 0;
+    // When set, each asynchronous read waits until the test answers it (arguments: the project path).
+    std::shared_ptr<Gate<VersionInfo>> gate;
 
     VersionInfo readVersionInfo(const QString &projectPath, const std::optional<QString> &appcastPath) const override;
     QCoro::Task<VersionInfo> readVersionInfoAsync(
