@@ -149,16 +149,19 @@ Item {
         }
     }
 
-    Menu {
+    StudioMenu {
         id: contextMenu
-        MenuItem {
+        objectName: "appContextMenu"
+        StudioMenuItem {
+            objectName: "revealProjectItem"
             text: qsTranslate("Vellport", "Reveal Project in Finder")
             onTriggered: row.revealRequested()
         }
-        MenuSeparator {}
-        MenuItem {
+        StudioMenuSeparator {}
+        StudioMenuItem {
+            objectName: "removeAppItem"
             text: qsTranslate("Vellport", "Remove App from Vellport")
-            palette.windowText: StudioDesignTokens.red
+            destructive: true
             onTriggered: row.removeRequested()
         }
     }
