@@ -105,6 +105,7 @@ class StudioInspectorController : public QObject
         QString profileToDelete READ profileToDeleteText WRITE setProfileToDeleteText NOTIFY profileToDeleteChanged)
     Q_PROPERTY(QString profileToDeleteAppName READ profileToDeleteAppName NOTIFY profileToDeleteChanged)
     Q_PROPERTY(bool showsSheet READ showsSheet NOTIFY showsSheetChanged)
+    Q_PROPERTY(QUrl openPanelFolder READ openPanelFolder NOTIFY openPanelFolderChanged)
 
 public:
     // What the window reaches outside itself; tests replace each part.
@@ -242,6 +243,8 @@ public:
     Q_INVOKABLE void applyWebsiteFolder(const QString &profileID, bool accepted, const QUrl &folder);
     // The background picture panel's answer.
     Q_INVOKABLE void applyDMGBackground(const QString &profileID, bool accepted, const QUrl &picture);
+    // Where an open panel starts: the folder of the last choice made in one, else the home folder.
+    QUrl openPanelFolder() const;
     // Asks the window to show a panel; the views present it and answer through the functions above.
     Q_INVOKABLE void presentAddAppPanel();
     Q_INVOKABLE void chooseWebsiteFolder();
@@ -336,6 +339,7 @@ Q_SIGNALS:
     void createRepoChanged();
     void profileToDeleteChanged();
     void showsSheetChanged();
+    void openPanelFolderChanged();
 
     // The views present the panels the window asks for.
     void addAppPanelRequested();
@@ -352,6 +356,7 @@ private:
     QString expandTilde(const QString &path) const;
     void setAllInOne(bool allInOne);
     void goToStep(StudioStep step);
+    void rememberPanelChoice(const QString &path);
     void setIsPreparingRelease(bool preparing);
     void setPreFlightPreparationError(const std::optional<QString> &error);
     void setPreFlightCheck(const std::optional<ReleasePreFlightCheck> &check);
@@ -402,6 +407,7 @@ private:
     quint64 m_preparationGeneration = 0;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
     bool m_hasAppeared = false;
+    QString m_lastPanelFolder;
 
     // The last values the change reactions saw.
     QStringList m_lastSignature;

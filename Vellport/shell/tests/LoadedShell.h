@@ -1,0 +1,237 @@
+#pragma once
+
+// The whole program over a temporary home folder, with the stand-in developer tools on the search path: its
+// windows loaded from the real QML, stand-in Xcode projects to add, and the mouse and key moves a user makes.
+
+#include "MacToolsEnvironment.h"
+#include "ShellAppFixture.h"
+#include "StudioInspectorController.h"
+#include "TestFiles.h"
+#include "profiles/ProfileFile.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <functional>
+#include <utility>
+
+// Collects, while it lives, the warnings that the program's QML files give: a binding that fails or a view that
+// cannot be made shows up only as a warning from its file. One at a time.
+class QmlWarnings
+{
+public:
+    QmlWarnings()
+    {
+        s_warnings.clear();
+        s_previous = qInstallMessageHandler(&collect);
+    }
+    ~QmlWarnings() { qInstallMessageHandler(s_previous); }
+    QmlWarnings(const QmlWarnings &) = delete;
+    QmlWarnings &operator=(const QmlWarnings &) = delete;
+
+    QStringList take() { return std::exchange(s_warnings, {}); }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
+            s_warnings.append(message);
+        s_previous(type, context, message);
+    }
+
+    static inline QStringList s_warnings;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// `sampleApp`: the home holds the profile of "Orbit" whose Xcode project (two shared schemes) lies in the home
+// folder too.
+struct LoadedShell : AppFixture
+{
+    MacToolsEnvironment tools;
+    QQmlApplicationEngine engine;
+    QObject *root = nullptr;
+    ProjectProfile orbit;
+
+    explicit LoadedShell(bool sampleApp)
+    {
+        tools.setVariable(
+            "VELLPORT_TOOL_SEARCH_PATH", MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+        // The keychain's Developer ID certificates that the signing tab lists.
+        writeFile(QDir(tools.stateDirectory()).filePath(QStringLiteral("security/identities.json")),
+            R"json([{"hash": "5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C",
+                "name": "Developer ID Application: Orbit Labs (ORBIT12345)"},
+               {"hash": "9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D",
+                "name": "Developer ID Application: Orbit Labs Contracting (CONTRACT42)"}])json");
+        if (sampleApp) {
+            const QString project = makeProject(QStringLiteral("Orbit"), QStringLiteral("1.0.0"),
+                {QStringLiteral("Orbit"), QStringLiteral("Orbit Beta")});
+            orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
+            orbit.sourceProjectPath = project;
+            orbit.selectedScheme = QStringLiteral("Orbit");
+            orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
+            writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
+        }
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
+        if (!engine.rootObjects().isEmpty())
+            root = engine.rootObjects().first();
+    }
+
+    // An Xcode project "<home>/Projects/<name>/<name>.xcodeproj" with its marketing version and shared schemes.
+    QString makeProject(const QString &name, const QString &version, const QStringList &schemes)
+    {
+        const QString project = home.filePath(QStringLiteral("Projects/%1/%1.xcodeproj").arg(name));
+        const QString settings = QStringLiteral("MARKETING_VERSION = %1;\n\t\t\t\tCURRENT_PROJECT_VERSION = 7;\n"
+                                                "\t\t\t\tPRODUCT_BUNDLE_IDENTIFIER = com.example.%2;\n"
+                                                "\t\t\t\tPRODUCT_NAME = %3;")
+                                     .arg(version, name.toLower(), name);
+        writeFile(project + QStringLiteral("/project.pbxproj"),
+            QStringLiteral("// !$*UTF8*$!\n{\n\tobjects = {\n\t\tA1B2C3D4E5F6A7B8C9D0E1F2 /* Release */ = {\n"
+                           "\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n\t\t\t\t%1\n\t\t\t};\n"
+                           "\t\t\tname = Release;\n\t\t};\n\t};\n}\n")
+                .arg(settings)
+                .toUtf8());
+        for (const QString &scheme : schemes)
+            writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + scheme + QStringLiteral(".xcscheme"),
+                "<Scheme/>\n");
+        return project;
+    }
+
+    QQuickWindow *window(const char *name) const
+    {
+        return root ? qobject_cast<QQuickWindow *>(root->property(name).value<QObject *>()) : nullptr;
+    }
+    QQuickWindow *mainWindow() const { return window("mainWindow"); }
+    StudioInspectorController *controller() const
+    {
+        QObject *studio = mainWindow()->property("studio").value<QObject *>();
+        return studio ? qobject_cast<StudioInspectorController *>(studio->property("controller").value<QObject *>())
+                      : nullptr;
+    }
+    // Lets the window's scheme scan and folder checks finish.
+    void settle()
+    {
+        StudioInspectorController *studio = controller();
+        waitUntil([studio] { return studio->schemeControl() != QLatin1String("none"); }, 20000);
+    }
+
+    // A release of the sample app that stays in its archive stage until it is stopped.
+    void startHeldRelease()
+    {
+        bool held = false;
+        engines->holdAt = QStringLiteral("archive");
+        engines->logLines.insert(QStringLiteral("archive"),
+            {QStringLiteral("   Building Orbit (Release) for Any Mac..."),
+                QStringLiteral("   Compiling 42 Swift files"), QStringLiteral("   Linking Orbit")});
+        engines->onHold = [&](const QString &) { held = true; };
+        ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+        editor->setTargetVersion(QStringLiteral("1.4.0"));
+        editor->setTargetBuild(42);
+        app->pipelineManager()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
+            QStringLiteral("Orbit"), QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster orbits"), orbit);
+        waitUntil([&] { return held; });
+        engines->onHold = {};
+        // The batched log reaches the views at its next flush.
+        waitUntil([this] { return !app->pipelineManager()->logs().isEmpty(); });
+    }
+    void stopRelease()
+    {
+        app->pipelineManager()->cancel();
+        waitUntil([this] { return !app->pipelineManager()->isRunning(); });
+    }
+
+    bool activate(QQuickWindow *shown)
+    {
+        shown->show();
+        shown->requestActivate();
+        return QTest::qWaitForWindowActive(shown);
+    }
+
+    // The first item of the window with that name, or null.
+    QQuickItem *item(const QString &objectName) const { return mainWindow()->findChild<QQuickItem *>(objectName); }
+    // The visible items of the window for which `matches` holds, sheets and menus included, in drawing order.
+    // The visual tree is walked: a view's delegates belong to no object but their view's content.
+    QList<QQuickItem *> visibleItems(const std::function<bool(QQuickItem *)> &matches) const
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (matches(item))
+                found.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(mainWindow()->contentItem());
+        return found;
+    }
+    // The rows of the apps sidebar, top to bottom, by their app names.
+    QStringList sidebarApps() const
+    {
+        QList<QQuickItem *> rows = visibleItems([](QQuickItem *candidate) {
+            return QByteArray(candidate->metaObject()->className()).startsWith("StudioSidebarRow");
+        });
+        std::sort(rows.begin(), rows.end(),
+            [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        QStringList names;
+        for (QQuickItem *row : rows)
+            names.append(row->property("title").toString());
+        return names;
+    }
+    QQuickItem *sidebarRow(const QString &appName) const
+    {
+        const QList<QQuickItem *> rows = visibleItems([&](QQuickItem *candidate) {
+            return QByteArray(candidate->metaObject()->className()).startsWith("StudioSidebarRow")
+                && candidate->property("title").toString() == appName;
+        });
+        return rows.isEmpty() ? nullptr : rows.first();
+    }
+
+    // An item of an open menu, once the menu has opened and laid its items out; null when none shows.
+    QQuickItem *openMenuItem(const std::function<bool(QQuickItem *)> &matches) const
+    {
+        QQuickItem *found = nullptr;
+        QPointF last(-1, -1);
+        waitUntil([&] {
+            const QList<QQuickItem *> items = visibleItems([&](QQuickItem *item) {
+                auto *menu = item->property("menu").value<QObject *>();
+                return menu && menu->property("opened").toBool() && item->width() > 0 && matches(item);
+            });
+            if (items.isEmpty())
+                return false;
+            // Laid out: the same place in two turns of the event loop.
+            const QPointF place = items.first()->mapToScene(QPointF());
+            const bool settled = found == items.first() && place == last;
+            found = items.first();
+            last = place;
+            return settled;
+        });
+        return found;
+    }
+
+    // The middle of an item, in the window.
+    static QPoint centre(QQuickItem *target)
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        if (!target) {
+            ADD_FAILURE() << "nothing to click";
+            return;
+        }
+        QTest::mouseClick(mainWindow(), button, Qt::NoModifier, centre(target));
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(mainWindow(), key, modifiers);
+    }
+    // One key press per character (Latin-1), as the keyboard sends them.
+    void type(const QString &text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(mainWindow(), character.toLatin1());
+    }
+};
