@@ -36,8 +36,9 @@ Item {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: event => {
+            // At the click itself: the pointer's last known place may lag behind a click the system synthesised.
             if (event.button === Qt.RightButton)
-                contextMenu.popup()
+                contextMenu.popup(mouse, event.x, event.y)
             else
                 row.clicked()
         }

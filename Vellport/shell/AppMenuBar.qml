@@ -21,6 +21,9 @@ MenuBar {
     delegate: MenuBarItem {
         id: title
 
+        // Marked while its menu is open: the bar keeps an item highlighted after Escape closed its menu.
+        readonly property bool marked: title.down || (title.menu !== null && title.menu.visible)
+
         hoverEnabled: true
         padding: 0
         leftPadding: 8
@@ -30,12 +33,12 @@ MenuBar {
 
         contentItem: StudioText {
             text: title.text
-            color: title.highlighted || title.down ? "white" : StudioDesignTokens.primary
+            color: title.marked ? "white" : StudioDesignTokens.primary
         }
         background: Rectangle {
             implicitHeight: 22
             radius: StudioDesignTokens.radiusXSmall
-            color: title.highlighted || title.down ? StudioDesignTokens.accent : "transparent"
+            color: title.marked ? StudioDesignTokens.accent : title.hovered ? StudioDesignTokens.secondaryAt(0.12) : "transparent"
         }
     }
 
