@@ -547,7 +547,7 @@ Rectangle {
             const panel = addAppPanelComponent.createObject(root, {
                     "currentFolder": windowController.openPanelFolder
                 })
-            panel.presentAsSheet()
+            StudioOpenPanels.presentAsSheet(panel)
         }
         function onWebsiteFolderPanelRequested(profileID) {
             const panel = websiteFolderPanelComponent.createObject(root, {
