@@ -1,7 +1,7 @@
 #pragma once
 
-// The whole program over a temporary home folder, with the stand-in developer tools on the search path: its
-// windows loaded from the real QML, stand-in Xcode projects to add, and the mouse and key moves a user makes.
+// The whole program over a temporary home folder with the stand-in developer tools, its windows loaded from the
+// real QML: what the shell's screenshots and walk-throughs drive.
 
 #include "MacToolsEnvironment.h"
 #include "ShellAppFixture.h"
@@ -13,8 +13,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 
 // Collects, while it lives, the warnings that the program's QML files give: a binding that fails or a view that
@@ -45,16 +45,17 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
-// `sampleApp`: the home holds the profile of "Orbit" whose Xcode project (two shared schemes) lies in the home
-// folder too.
+// The program over a temporary home, with the stand-in developer tools; with `sampleApp` the home holds the
+// profile of "Orbit" whose Xcode project (two shared schemes) lies in the home folder too.
 struct LoadedShell : AppFixture
 {
     MacToolsEnvironment tools;
-    QQmlApplicationEngine engine;
+    std::unique_ptr<QQmlApplicationEngine> engine;
     QObject *root = nullptr;
     ProjectProfile orbit;
 
-    explicit LoadedShell(bool sampleApp)
+    // `prepare` runs before the windows load (to lay out defaults or tool failures).
+    explicit LoadedShell(bool sampleApp, const std::function<void(LoadedShell &)> &prepare = {})
     {
         tools.setVariable(
             "VELLPORT_TOOL_SEARCH_PATH", MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
@@ -65,18 +66,22 @@ struct LoadedShell : AppFixture
                {"hash": "9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D",
                 "name": "Developer ID Application: Orbit Labs Contracting (CONTRACT42)"}])json");
         if (sampleApp) {
-            const QString project = makeProject(QStringLiteral("Orbit"), QStringLiteral("1.0.0"),
-                {QStringLiteral("Orbit"), QStringLiteral("Orbit Beta")});
             orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
-            orbit.sourceProjectPath = project;
+            orbit.sourceProjectPath = writeOrbitProject();
             orbit.selectedScheme = QStringLiteral("Orbit");
             orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
             writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
         }
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
-        if (!engine.rootObjects().isEmpty())
-            root = engine.rootObjects().first();
+        if (prepare)
+            prepare(*this);
+        load();
+    }
+
+    // Orbit's Xcode project in the home folder, with two shared schemes.
+    QString writeOrbitProject()
+    {
+        return makeProject(QStringLiteral("Orbit"), QStringLiteral("1.0.0"),
+            {QStringLiteral("Orbit"), QStringLiteral("Orbit Beta")});
     }
 
     // An Xcode project "<home>/Projects/<name>/<name>.xcodeproj" with its marketing version and shared schemes.
@@ -99,6 +104,23 @@ struct LoadedShell : AppFixture
         return project;
     }
 
+    // Loads the windows, as a launch of the program does.
+    void load()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
+        root = engine->rootObjects().isEmpty() ? nullptr : engine->rootObjects().first();
+    }
+    // Closes the windows and loads them again over the same defaults, profiles and models.
+    void relaunch()
+    {
+        root = nullptr;
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        load();
+    }
+
     QQuickWindow *window(const char *name) const
     {
         return root ? qobject_cast<QQuickWindow *>(root->property(name).value<QObject *>()) : nullptr;
@@ -106,7 +128,7 @@ struct LoadedShell : AppFixture
     QQuickWindow *mainWindow() const { return window("mainWindow"); }
     StudioInspectorController *controller() const
     {
-        QObject *studio = mainWindow()->property("studio").value<QObject *>();
+        QObject *studio = window("mainWindow")->property("studio").value<QObject *>();
         return studio ? qobject_cast<StudioInspectorController *>(studio->property("controller").value<QObject *>())
                       : nullptr;
     }
@@ -116,7 +138,6 @@ struct LoadedShell : AppFixture
         StudioInspectorController *studio = controller();
         waitUntil([studio] { return studio->schemeControl() != QLatin1String("none"); }, 20000);
     }
-
     // A release of the sample app that stays in its archive stage until it is stopped.
     void startHeldRelease()
     {
