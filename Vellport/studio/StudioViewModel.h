@@ -185,7 +185,8 @@ public:
     bool showingLocalTestSheet() const { return m_showingLocalTestSheet; }
     void setShowingLocalTestSheet(bool showing);
 
-    // Switches the studio to the app: keeps the active app's editor values as its draft, restores the chosen
+    // Switches the studio to the app: keeps the active app's editor values as its draft (unless they are only the
+    // defaults or project facts the studio put there), restores the chosen
     // app's draft (or its defaults), resets the notary check when the app changes, and refreshes version facts,
     // signing identities, disk-image background, folder statuses and icons, and the scheme list.
     void loadProfile(const ProjectProfile &profile, ProfileStore &store);
@@ -434,6 +435,8 @@ private:
     bool m_isConsoleExpanded = false;
     std::optional<QUuid> m_activeProfileID;
     bool m_isSyncingProfile = false;
+    // The editor shows the active app's draft (restored, typed or saved), not defaults or project facts.
+    bool m_editorHoldsDraft = false;
     QHash<QUuid, Draft> m_drafts;
 
     QHash<QUuid, ProfileFileStatus> m_profileFileStatuses;

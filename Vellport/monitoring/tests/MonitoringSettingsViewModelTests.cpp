@@ -1,8 +1,10 @@
 #include "AwaitTask.h"
+#include "CanvasScreenshotSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MonitoringSettingsViewModel.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 #include "analytics/MonitoringEventQueue.h"
 #include "foundation/ManualClock.h"
@@ -18,10 +20,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
 
 namespace {
 
@@ -349,6 +348,7 @@ ApplicationWindow {
     id: window
     required property MonitoringSettingsViewModel consent
     width: 900; height: 420; visible: true
+    color: palette.window
     RowLayout {
         anchors.fill: parent
         anchors.margins: 16
@@ -375,12 +375,17 @@ ApplicationWindow {
     EXPECT_TRUE(usage->property("checked").toBool());
     EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Restart Vellport to start sending crash reports."));
 
-    ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
-    // A fresh frame once the layout has settled on the wrapped captions and the changed switch.
-    QCoreApplication::processEvents();
-    const QImage frame = window->grabWindow();
-    ASSERT_FALSE(frame.isNull());
-    EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QStringLiteral("/monitoring-consent.png")));
+    // Drawn in the light and the dark appearance, each once the layout has settled on the wrapped captions.
+    for (const bool dark : {false, true}) {
+        QGuiApplication::setPalette(paletteFor(dark));
+        ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
+        QCoreApplication::processEvents();
+        const QImage frame = window->grabWindow();
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_TRUE(WindowScreenshot::save(frame,
+            TestPaths::screenshots() + QStringLiteral("/monitoring-consent") + (dark ? "-dark.png" : "-light.png")));
+    }
+    QGuiApplication::setPalette(QPalette());
 
     // The switches follow the model, and switching one writes the consent back.
     model.setShareUsage(false);

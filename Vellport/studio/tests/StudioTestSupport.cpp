@@ -66,6 +66,13 @@ VersionInfo FakeVersionManager::readVersionInfo(
 QCoro::Task<VersionInfo> FakeVersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {
+    if (gate) {
+        ++reads;
+        appcastPaths.append(appcastPath);
+        std::shared_ptr<Gate<VersionInfo>> held = gate;
+        auto answer = held->wait({projectPath});
+        co_return co_await answer;
+    }
     co_return readVersionInfo(projectPath, appcastPath);
 }
 

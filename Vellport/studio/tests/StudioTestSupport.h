@@ -112,6 +112,8 @@ public:
     mutable int reads = 0;
     // The feed file of each read, in order.
     mutable QList<std::optional<QString>> appcastPaths;
+    // When set, each asynchronous read waits until the test answers it (arguments: the project path).
+    std::shared_ptr<Gate<VersionInfo>> gate;
 
     VersionInfo readVersionInfo(const QString &projectPath, const std::optional<QString> &appcastPath) const override;
     QCoro::Task<VersionInfo> readVersionInfoAsync(

@@ -151,6 +151,40 @@ TEST(StudioViewModel, EveryEndOfTheLatestNotesGenerationEndsTheBusyState)
     EXPECT_EQ(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# Newest"));
 }
 
+// An app added a moment ago is loaded twice (by the selection and by the add action) while its project is still
+// being read, and the user may move on before the read ends: neither turns the defaults into its draft.
+TEST(StudioViewModel, DefaultsShownWhileTheVersionIsReadNeverBecomeTheDraft)
+{
+    Studio fixture;
+    fixture.versions->gate = std::make_shared<Gate<VersionInfo>>();
+    Gate<VersionInfo> &reads = *fixture.versions->gate;
+    const VersionInfo project {QStringLiteral("2.3.1"), 7, std::nullopt, std::nullopt, 8};
+    StudioViewModel &studio = *fixture.studio;
+
+    fixture.select(fixture.orbit);
+    fixture.select(fixture.orbit);
+    EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("1.0.0"));
+    ASSERT_EQ(reads.count(), 2);
+    reads.answer(0, project);
+    reads.answer(1, project);
+    ASSERT_TRUE(settle([&] { return studio.releaseNotesVM()->targetVersion() == QStringLiteral("2.3.1"); }));
+    EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 8);
+    EXPECT_FALSE(studio.drafts().contains(fixture.orbit.id));
+
+    // Leaving for another app before the read answers, and coming back.
+    fixture.select(fixture.comet);
+    fixture.select(fixture.orbit);
+    EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("2.3.1"));
+    fixture.select(fixture.comet);
+    EXPECT_FALSE(studio.drafts().contains(fixture.orbit.id));
+    fixture.versions->infos.clear();
+    for (qsizetype i = 0; i < reads.count(); ++i)
+        if (!reads.isAnswered(i))
+            reads.answer(i, VersionInfo {QStringLiteral("0.4.0"), 4, std::nullopt, std::nullopt, 5});
+    ASSERT_TRUE(settle([&] { return studio.releaseNotesVM()->targetVersion() == QStringLiteral("0.4.0"); }));
+    EXPECT_FALSE(studio.drafts().contains(fixture.comet.id));
+}
+
 TEST(StudioViewModel, ASchemeScanAnsweredAfterTheAppChangedIsDropped)
 {
     Studio fixture;
