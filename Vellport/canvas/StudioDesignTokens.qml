@@ -34,6 +34,22 @@ QtObject {
     readonly property color surfacePanelBackground: isDark ? Qt.rgba(0.075, 0.075, 0.075, 1) : Qt.rgba(0.965, 0.965, 0.965, 1)
     readonly property color surfaceCanvasBackground: isDark ? Qt.rgba(0.145, 0.145, 0.145, 1) : Qt.rgba(1, 1, 1, 1)
 
+    readonly property color borderStrong: secondaryAt(borderStrongOpacity)
+
+    // What the system draws around the studio's own views, in the same hand: windows, sheets and alerts, their
+    // dimmed backdrop and shadow, menus, tool tips and text fields.
+    readonly property color surfaceWindow: palette.window
+    readonly property color surfaceSheet: palette.window
+    readonly property color surfaceMenu: isDark ? Qt.lighter(palette.window, 1.12) : palette.base
+    readonly property color surfaceToolTip: isDark ? Qt.lighter(palette.window, 1.2) : palette.base
+    readonly property color surfaceField: palette.base
+    readonly property color sheetDim: Qt.rgba(0, 0, 0, isDark ? 0.5 : 0.22)
+    readonly property color shadow: Qt.rgba(0, 0, 0, isDark ? 0.55 : 0.22)
+    readonly property color focusRing: withOpacity(accent, 0.55)
+    readonly property color selectionFill: withOpacity(accent, isDark ? 0.3 : 0.16)
+    readonly property real radiusSheet: radiusLarge
+    readonly property real radiusMenu: radiusSmall
+
     readonly property real spacingXSmall: 6
     readonly property real spacingSmall: 10
     readonly property real spacingMedium: 12

@@ -21,18 +21,20 @@ const QHash<QString, SymbolSource> &symbolTable()
 {
     static const QHash<QString, SymbolSource> table = [] {
         QHash<QString, SymbolSource> symbols;
-        for (const char *name : {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill",
-                 "chevron.right", "clock.badge.xmark", "exclamationmark.triangle.fill", "folder.badge.questionmark",
-                 "hammer.fill", "lock.shield.fill", "paperplane.fill", "plus", "plus.circle.fill", "shippingbox",
-                 "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
-                 // The window's toolbar, settings and delete confirmation.
-                 "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
-                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
-                 // The onboarding guide's warning and the feature tips.
-                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
+        for (const char *name :
+            {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill", "chevron.right",
+                "clock.badge.xmark", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+                "folder.badge.questionmark", "hammer.fill", "lock.shield", "lock.shield.fill", "paperplane.fill",
+                "plus", "plus.circle.fill", "shippingbox", "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
+                // The window's toolbar, settings and delete confirmation.
+                "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
+                "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                // The onboarding guide's warning and the feature tips.
+                "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},
+            {"arrow.clockwise", "view-refresh"},
             {"photo.artframe", "insert-image"},
             {"square.and.pencil", "document-edit"},
             {"rectangle.split.1x2", "view-split-top-bottom"},

@@ -3,6 +3,7 @@
 #include "SigningViewModel.h"
 #include "tools/VersionNumbers.h"
 #include "updates/SparkleAutoResolver.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,8 +12,6 @@
 namespace ProfileEdits {
 
 namespace {
-
-const QString kAppcastInRepository = QStringLiteral("downloads/appcast.xml");
 
 QString joinPath(const QString &folder, const QString &relative)
 {
@@ -106,7 +105,7 @@ ProjectProfile withWebsiteFolder(
 {
     profile.webDeploy.websiteRepoPath = folder;
     profile.webDeploy.gitCommitAndPush = true;
-    profile.sparkle.appcastPath = joinPath(folder, kAppcastInRepository);
+    profile.sparkle.appcastPath = joinPath(folder, websiteAppcastPath(profile.webDeploy));
 
     QString &site = profile.webDeploy.siteURL;
     if (detectedSiteURL
@@ -133,7 +132,7 @@ ProjectProfile withCreatedRepository(
 {
     profile.webDeploy.websiteRepoPath = path;
     profile.webDeploy.gitCommitAndPush = true;
-    profile.sparkle.appcastPath = joinPath(path, kAppcastInRepository);
+    profile.sparkle.appcastPath = joinPath(path, websiteAppcastPath(profile.webDeploy));
     if (detectedSiteURL) {
         QString &site = profile.webDeploy.siteURL;
         if (site.isEmpty() || isPlaceholderAddress(site))

@@ -491,6 +491,16 @@ void StudioInspectorController::handleAppear()
     evaluateOnboardingGuide(false);
 }
 
+void StudioInspectorController::holdToolRunsUntilFirstFrame()
+{
+    m_viewModel->holdToolRuns();
+}
+
+void StudioInspectorController::handleFirstFrame()
+{
+    m_viewModel->releaseToolRuns();
+}
+
 void StudioInspectorController::handleAppDidBecomeActive()
 {
     m_viewModel->signingVM()->scanCertificates();

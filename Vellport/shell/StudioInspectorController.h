@@ -111,6 +111,7 @@ class StudioInspectorController : public QObject
         QString profileToDelete READ profileToDeleteText WRITE setProfileToDeleteText NOTIFY profileToDeleteChanged)
     Q_PROPERTY(QString profileToDeleteAppName READ profileToDeleteAppName NOTIFY profileToDeleteChanged)
     Q_PROPERTY(bool showsSheet READ showsSheet NOTIFY showsSheetChanged)
+    Q_PROPERTY(QUrl openPanelFolder READ openPanelFolder NOTIFY openPanelFolderChanged)
 
     // The onboarding guide as the window hands it down: the action index (-1 for none) and the stage the
     // screens and the canvas see (-1 for none), the stage's actions, and the coach-mark overlay's inputs
@@ -264,6 +265,10 @@ public:
 
     // The window's content is shown for the first time.
     Q_INVOKABLE void handleAppear();
+    // The window holds the developer tools that appearing starts until it has drawn its first frame, then lets
+    // them run once (see StudioViewModel::holdToolRuns).
+    Q_INVOKABLE void holdToolRunsUntilFirstFrame();
+    Q_INVOKABLE void handleFirstFrame();
     bool hasAppeared() const { return m_hasAppeared; }
     // The program became the active application.
     void handleAppDidBecomeActive();
@@ -279,6 +284,8 @@ public:
     Q_INVOKABLE void applyWebsiteFolder(const QString &profileID, bool accepted, const QUrl &folder);
     // The background picture panel's answer.
     Q_INVOKABLE void applyDMGBackground(const QString &profileID, bool accepted, const QUrl &picture);
+    // Where an open panel starts: the folder of the last choice made in one, else the home folder.
+    QUrl openPanelFolder() const;
     // Asks the window to show a panel; the views present it and answer through the functions above.
     Q_INVOKABLE void presentAddAppPanel();
     Q_INVOKABLE void chooseWebsiteFolder();
@@ -422,6 +429,7 @@ Q_SIGNALS:
     void createRepoChanged();
     void profileToDeleteChanged();
     void showsSheetChanged();
+    void openPanelFolderChanged();
 
     // The onboarding guide's stage, action, overlay or the values the window hands down changed.
     void guideChanged();
@@ -441,6 +449,7 @@ private:
     QString expandTilde(const QString &path) const;
     void setAllInOne(bool allInOne);
     void goToStep(StudioStep step);
+    void rememberPanelChoice(const QString &path);
     void setIsPreparingRelease(bool preparing);
     void setPreFlightPreparationError(const std::optional<QString> &error);
     void setPreFlightCheck(const std::optional<ReleasePreFlightCheck> &check);
@@ -501,6 +510,7 @@ private:
     quint64 m_preparationGeneration = 0;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
     bool m_hasAppeared = false;
+    QString m_lastPanelFolder;
 
     // The last values the change reactions saw.
     QStringList m_lastSignature;

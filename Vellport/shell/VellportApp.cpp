@@ -1,5 +1,6 @@
 #include "VellportApp.h"
 
+#include "ApplicationIconEngine.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "VellportCommands.h"
@@ -305,8 +306,11 @@ QImage VellportApp::renderApplicationIcon(const QImage &picture, int size)
 
 void VellportApp::applyApplicationIcon()
 {
-    const QImage picture = loadApplicationIconImage(m_environment.iconCandidates);
-    if (picture.isNull() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(renderApplicationIcon(picture))));
+    // Drawn when the window system first asks, at the sizes it asks for: a start does not wait for the picture.
+    auto *engine = new ApplicationIconEngine(m_environment.iconCandidates);
+    const QIcon icon(engine);
+    if (!engine->isNull())
+        QGuiApplication::setWindowIcon(icon);
 }

@@ -113,8 +113,19 @@ void SigningViewModel::scanCertificates()
     loadCertificates();
 }
 
+void SigningViewModel::releaseCertificateLoads()
+{
+    m_holdingLoads = false;
+    if (std::exchange(m_loadWanted, false))
+        loadCertificates();
+}
+
 QCoro::Task<void> SigningViewModel::loadCertificates()
 {
+    if (m_holdingLoads) {
+        m_loadWanted = true;
+        co_return;
+    }
     QPointer<SigningViewModel> self(this);
     // Copies in this frame: the model may go away while the keychain is listed.
     const CertificateScanner scanner = m_certScanner;

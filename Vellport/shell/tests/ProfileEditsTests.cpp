@@ -137,7 +137,8 @@ TEST(WebsiteFolder, TheDetectedAddressReplacesOnlyEmptyPlaceholderOrGitHubPagesA
     const ProjectProfile edited = withWebsiteFolder(custom, folder.path() + QLatin1Char('/'), detected);
     EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://cdn.mine.dev/{dmg}"));
     EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://notes.app/files/{app}.md"));
-    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/downloads/appcast.xml"));
+    // The local feed lies where the releases write it: in the downloads folder of the setting.
+    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/files/appcast.xml"));
     // No address at all: the patterns stay placeholders.
     EXPECT_EQ(withWebsiteFolder(newProfile(), folder.path(), std::nullopt).sparkle.downloadURLPattern,
         kDefaultDownloadURLPattern);
@@ -179,7 +180,8 @@ TEST(CreatedRepository, PatternsFollowTheDetectedAddressInTheDownloadsFolder)
         = withCreatedRepository(profile, QStringLiteral("/w/site"), QStringLiteral("https://jo.github.io/notes"));
     EXPECT_EQ(edited.webDeploy.websiteRepoPath, QStringLiteral("/w/site"));
     EXPECT_TRUE(edited.webDeploy.gitCommitAndPush);
-    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/downloads/appcast.xml"));
+    // The local feed lies in the downloads folder of the setting, where releases write it.
+    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/files/appcast.xml"));
     EXPECT_EQ(edited.webDeploy.siteURL, QStringLiteral("https://mine.dev"));
     EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://jo.github.io/notes/downloads/{dmg}"));
     EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://mine.dev/notes/{app}.md"));
