@@ -34,6 +34,13 @@ Item {
         }
     }
 
+    // Runs one of the view's own functions (a sheet's cancel action, say), when the view has it.
+    function call(name) {
+        const view = loader.item
+        if (view && typeof view[name] === "function")
+            view[name]()
+    }
+
     onInputsChanged: applyInputs()
 
     Loader {

@@ -12,7 +12,7 @@ Rectangle {
     id: panel
 
     required property CreateWebsiteRepoSheetModel sheetModel
-    readonly property CreateWebsiteRepoViewModel vm: sheetModel.vm
+    readonly property var vm: sheetModel.vm
     readonly property bool isChecking: sheetModel.ghState === "checking"
     readonly property bool isConnected: sheetModel.ghState === "authenticated"
     readonly property bool isNotInstalled: sheetModel.ghState === "notInstalled"

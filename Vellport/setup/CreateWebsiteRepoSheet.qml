@@ -23,7 +23,7 @@ Item {
     property string folderName: "website"
 
     readonly property alias model: sheetModel
-    readonly property CreateWebsiteRepoViewModel vm: sheetModel.vm
+    readonly property var vm: sheetModel.vm
 
     signal created(string path)
     signal dismiss
@@ -53,14 +53,6 @@ Item {
         id: sheetModel
         onCreated: path => sheet.created(path)
         onDismissRequested: sheet.dismiss()
-    }
-
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && sheet.visible && sheet.vm)
-                sheetModel.checkStatus()
-        }
     }
 
     FolderDialog {

@@ -4,6 +4,7 @@
 #include "publishing/GitHubCLIInstaller.h"
 #include "publishing/GitHubService.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -21,6 +22,14 @@ CreateWebsiteRepoSheetModel::CreateWebsiteRepoSheetModel(CreateWebsiteRepoSheetE
         m_environment.pasteboard = StudioPasteboard::system();
     if (!m_environment.clock)
         m_environment.clock = Clock::system();
+    // A login finished in Terminal or the browser shows when the user comes back to a shown sheet.
+    connect(this, &CreateWebsiteRepoSheetModel::dismissRequested, this, [this] { m_presented = false; });
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && m_presented)
+                checkStatus();
+        });
+    }
 }
 
 CreateWebsiteRepoSheetModel::~CreateWebsiteRepoSheetModel() = default;
@@ -64,6 +73,7 @@ void CreateWebsiteRepoSheetModel::present(const QVariantMap &inputs)
         connect(m_vm, changed, this, &CreateWebsiteRepoSheetModel::rulesChanged);
     connect(m_vm, &CreateWebsiteRepoViewModel::repositoryCreated, this, &CreateWebsiteRepoSheetModel::created);
     connect(m_vm, &CreateWebsiteRepoViewModel::dismissRequested, this, &CreateWebsiteRepoSheetModel::dismissRequested);
+    m_presented = true;
     Q_EMIT vmChanged();
     Q_EMIT rulesChanged();
     editRepoName(m_vm->defaultSlug() + QStringLiteral("-website"));

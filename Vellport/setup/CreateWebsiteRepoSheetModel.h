@@ -100,4 +100,5 @@ private:
 
     CreateWebsiteRepoSheetEnvironment m_environment;
     QPointer<CreateWebsiteRepoViewModel> m_vm;
+    bool m_presented = false;
 };

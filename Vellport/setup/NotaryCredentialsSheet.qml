@@ -44,7 +44,12 @@ Item {
     }
     Component.onCompleted: {
         if (model && !model.isEditingAccountDetails)
-            Qt.callLater(sheet.focusPassword)
+            focusSoon.start()
+    }
+    Timer {
+        id: focusSoon
+        interval: 0
+        onTriggered: sheet.focusPassword()
     }
 
     ColumnLayout {

@@ -182,7 +182,7 @@ ColumnLayout {
 
         Shortcut {
             enabled: editorSheet.opened
-            sequences: [StandardKey.Cancel]
+            sequences: ["Escape"]
             onActivated: cardModel.closeEditor()
         }
 

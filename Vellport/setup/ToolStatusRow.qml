@@ -24,17 +24,16 @@ ColumnLayout {
         isPreview: row.isPreview
     }
 
-    // The inputs arrive one by one after creation: check once the command is known.
-    onCommandChanged: Qt.callLater(status.check)
-    Component.onCompleted: Qt.callLater(status.check)
+    // The inputs arrive one by one after creation: check once the command is known. The model checks again
+    // whenever the application becomes active.
+    onCommandChanged: checkSoon.restart()
+    Component.onCompleted: checkSoon.restart()
     Component.onDestruction: status.cancelCheck()
 
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
-                status.check()
-        }
+    Timer {
+        id: checkSoon
+        interval: 0
+        onTriggered: status.check()
     }
 
     RowLayout {

@@ -2,6 +2,7 @@
 
 #include "foundation/VellportError.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 #include <exception>
 
@@ -22,6 +23,13 @@ ToolStatusViewModel::ToolStatusViewModel(QString command, QStringList arguments,
     for (auto changed : {&ToolStatusViewModel::isInstalledChanged, &ToolStatusViewModel::isCheckingChanged,
              &ToolStatusViewModel::definitionChanged})
         connect(this, changed, this, &ToolStatusViewModel::stateChanged);
+    // Back from an installer or a terminal: every activation checks again.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                check();
+        });
+    }
 }
 
 ToolStatusViewModel::~ToolStatusViewModel()

@@ -399,11 +399,6 @@ Rectangle {
                                         "command": toolRow.modelData.command,
                                         "arguments": toolRow.modelData.arguments
                                     })
-
-                                // Until the tool checks exist, the row names the tool.
-                                StudioText {
-                                    text: toolRow.modelData.name
-                                }
                             }
                         }
                         StudioText {

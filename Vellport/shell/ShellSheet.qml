@@ -22,11 +22,15 @@ import Vellport.Shell
 //
 // Closing: Escape closes it unless `closePolicy` says otherwise (Popup.NoAutoClose for a sheet that must be
 // answered); the content closes it by calling `close()` or by clearing the flag. `closed` follows either way,
-// once, and the keyboard focus goes back to the window, not into a text field there.
+// once, and the keyboard focus goes back to the window, not into a text field there. With `handlesEscape`,
+// Escape only emits `escapePressed`: the view's own cancel action decides (it may refuse while work runs).
 Popup {
     id: sheet
 
     property bool shown: false
+    property bool handlesEscape: false
+
+    signal escapePressed
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -34,7 +38,7 @@ Popup {
     focus: true
     padding: 0
     margins: 20
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: handlesEscape ? Popup.NoAutoClose : Popup.CloseOnEscape
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: {
@@ -46,6 +50,12 @@ Popup {
 
     TextEditingFocus {
         id: focusGuard
+    }
+
+    Shortcut {
+        enabled: sheet.handlesEscape && sheet.opened
+        sequences: ["Escape"]
+        onActivated: sheet.escapePressed()
     }
 
     // Lays every content item over the whole slot; the visible ones give its size. The sheet's border is drawn

@@ -380,12 +380,19 @@ Rectangle {
     ShellSheet {
         id: createRepositorySheet
         objectName: "createRepositorySheet"
+        padding: 0
         shown: windowController.showingCreateRepoSheet && windowController.hasSelectedProfile
+        // Escape is the sheet's Cancel, which a running creation refuses.
+        handlesEscape: true
+        onEscapePressed: createRepository.call("cancel")
         onClosed: windowController.showingCreateRepoSheet = false
 
         // The app the sheet was built for.
         property string profileID: ""
-        onAboutToShow: profileID = windowController.selectedProfileID
+        onAboutToShow: {
+            profileID = windowController.selectedProfileID
+            createRepository.call("present")
+        }
 
         StudioViewLoader {
             id: createRepository
@@ -398,13 +405,24 @@ Rectangle {
             function onCreated(path) {
                 windowController.repositoryCreated(createRepositorySheet.profileID, path)
             }
+            function onDismiss() {
+                windowController.showingCreateRepoSheet = false
+            }
         }
     }
 
     ShellSheet {
         objectName: "certificateImportSheet"
+        padding: 0
         shown: root.viewModel.signingVM.showingP12ImportModal
-        onClosed: root.viewModel.signingVM.showingP12ImportModal = false
+        // Escape runs the sheet's own cancel action.
+        handlesEscape: true
+        onEscapePressed: certificateImport.call("cancel")
+        onAboutToShow: certificateImport.call("present")
+        onClosed: {
+            certificateImport.call("sheetClosed")
+            root.viewModel.signingVM.showingP12ImportModal = false
+        }
 
         StudioViewLoader {
             id: certificateImport
@@ -415,6 +433,9 @@ Rectangle {
             ignoreUnknownSignals: true
             function onImported() {
                 windowController.certificateImported()
+            }
+            function onDismiss() {
+                root.viewModel.signingVM.showingP12ImportModal = false
             }
         }
     }
