@@ -23,5 +23,6 @@ public:
 namespace FeatureTip {
 inline const QString importReleaseNotes = QStringLiteral("ImportReleaseNotesTip");
 inline const QString includeLocalChanges = QStringLiteral("IncludeLocalChangesTip");
+inline const QString guidedSteps = QStringLiteral("GuidedStepsTip");
 inline const QString releaseNotesEditorVisits = QStringLiteral("vellport.releaseNotes.editorVisits");
 } // namespace FeatureTip
