@@ -41,13 +41,37 @@ InspectorSectionCard {
                     }
                     StudioText {
                         text: qsTranslate("Vellport", "Publish releases")
-                        textStyle: "body"
+                        textStyle: "subheadline"
                     }
                     Switch {
+                        id: publishSwitch
                         objectName: "publishReleasesSwitch"
                         Accessible.name: qsTranslate("Vellport", "Publish releases")
                         checked: gitHubModel.publishesReleases
                         onToggled: gitHubModel.setPublishesReleases(checked)
+                        padding: 0
+                        implicitWidth: 32
+                        implicitHeight: 18
+                        contentItem: Item {}
+                        indicator: Rectangle {
+                            implicitWidth: 32
+                            implicitHeight: 18
+                            radius: 9
+                            color: publishSwitch.checked ? StudioDesignTokens.accent : StudioDesignTokens.secondaryAt(0.3)
+                            Rectangle {
+                                width: 14
+                                height: 14
+                                y: 2
+                                x: publishSwitch.checked ? parent.width - width - 2 : 2
+                                radius: 7
+                                color: "white"
+                                Behavior on x {
+                                    NumberAnimation {
+                                        duration: StudioDesignTokens.duration(120)
+                                    }
+                                }
+                            }
+                        }
                     }
                 }
 
@@ -139,18 +163,23 @@ InspectorSectionCard {
                     }
                 }
 
-                CheckBox {
-                    id: draft
-                    objectName: "createDraftCheckBox"
+                RowLayout {
                     visible: gitHubModel.publishesReleases
-                    checked: gitHubModel.createDraft
-                    padding: 0
-                    onToggled: gitHubModel.setCreateDraft(checked)
-                    contentItem: StudioText {
-                        leftPadding: draft.indicator.width + 6
+                    spacing: 6
+                    CheckBox {
+                        id: draft
+                        objectName: "createDraftCheckBox"
+                        padding: 0
+                        checked: gitHubModel.createDraft
+                        Accessible.name: qsTranslate("Vellport", "Create draft release")
+                        onToggled: gitHubModel.setCreateDraft(checked)
+                    }
+                    StudioText {
                         text: qsTranslate("Vellport", "Create draft release")
                         textStyle: "caption"
-                        verticalAlignment: Text.AlignVCenter
+                        TapHandler {
+                            onTapped: gitHubModel.setCreateDraft(!draft.checked)
+                        }
                     }
                 }
             }

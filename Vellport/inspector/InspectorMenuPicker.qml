@@ -6,7 +6,7 @@ import QtQuick.Layouts
 import Vellport.Canvas
 
 // A menu-style picker: a framed button showing the chosen row that opens a list of rows, section titles among
-// them ("header" rows cannot be chosen). Each row is a map of kind, title, value and help.
+// them (header rows cannot be chosen). Each row is a map of title, tag (what choosing it gives), isHeader and help.
 AbstractButton {
     id: picker
 
@@ -71,8 +71,9 @@ AbstractButton {
                     id: row
                     required property var modelData
                     required property int index
-                    readonly property bool isHeader: modelData.kind === "header"
+                    readonly property bool isHeader: modelData.isHeader === true
                     objectName: "pickerRow" + index
+                    text: modelData.title
                     Layout.fillWidth: true
                     enabled: !isHeader
                     implicitHeight: 22
@@ -94,8 +95,9 @@ AbstractButton {
                         elide: Text.ElideRight
                     }
                     onClicked: {
+                        const value = String(row.modelData.tag ?? "")
                         menu.close()
-                        picker.chosen(row.modelData.value)
+                        picker.chosen(value)
                     }
                 }
             }
