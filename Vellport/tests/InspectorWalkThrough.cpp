@@ -160,7 +160,14 @@ protected:
     {
         QQuickWindow *window = shell.mainWindow();
         ASSERT_NE(window, nullptr);
-        QTest::qWait(0);
+        // The column slides in at the window's edge; draw it once all of it shows.
+        EXPECT_TRUE(waitUntil([&] {
+            for (QQuickItem *item = shell.column(); item; item = item->parentItem()) {
+                if (item->clip())
+                    return item->width() >= 350 && item->opacity() >= 1;
+            }
+            return false;
+        }, 5000));
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         QQuickItem *column = shell.column();
