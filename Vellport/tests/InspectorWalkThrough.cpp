@@ -270,10 +270,15 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
     QQuickItem *appcast = shell.find("appcastPathField", sparkle);
     ASSERT_NE(appcast, nullptr);
     ASSERT_TRUE(waitUntil([&] { return appcast->isVisible() && appcast->width() > 0; }));
-    clickItem(window, appcast);
+    // Under load the opened group may still be laid out: click until the field holds the keyboard focus.
+    ASSERT_TRUE(waitUntil([&] {
+        clickItem(window, appcast);
+        return appcast->hasActiveFocus();
+    }));
     for (const char key : std::string_view("site/appcast.xml"))
         QTest::keyClick(window, key);
-    EXPECT_EQ(shell.stored().sparkle.appcastPath, QStringLiteral("site/appcast.xml"));
+    EXPECT_TRUE(waitUntil([&] { return shell.stored().sparkle.appcastPath == QLatin1String("site/appcast.xml"); }))
+        << shell.stored().sparkle.appcastPath.toStdString();
     const QString profilesFile = shell.home.filePath(QStringLiteral(".vellport/profiles.json"));
     ASSERT_TRUE(waitUntil([&] {
         QFile file(profilesFile);
