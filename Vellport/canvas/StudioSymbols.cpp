@@ -27,7 +27,9 @@ const QHash<QString, SymbolSource> &symbolTable()
                  "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
                  // The window's toolbar, settings and delete confirmation.
                  "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
-                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill"})
+                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                 // The onboarding guide's warning and the feature tips.
+                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},

@@ -21,8 +21,8 @@ public:
 };
 
 namespace FeatureTip {
+inline const QString guidedSteps = QStringLiteral("GuidedStepsTip");
 inline const QString importReleaseNotes = QStringLiteral("ImportReleaseNotesTip");
 inline const QString includeLocalChanges = QStringLiteral("IncludeLocalChangesTip");
-inline const QString guidedSteps = QStringLiteral("GuidedStepsTip");
 inline const QString releaseNotesEditorVisits = QStringLiteral("vellport.releaseNotes.editorVisits");
 } // namespace FeatureTip
