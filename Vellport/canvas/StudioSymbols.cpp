@@ -27,7 +27,11 @@ const QHash<QString, SymbolSource> &symbolTable()
                  "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
                  // The window's toolbar, settings and delete confirmation.
                  "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
-                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill"})
+                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                 // The floating guides and their drawings of Xcode and the account website.
+                 "1.circle", "apple.logo", "at", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
+                 "chevron.left", "doc.text.fill", "ellipsis", "ellipsis.rectangle", "info.circle.fill",
+                 "lifepreserver", "pin.fill", "slider.horizontal.3"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},
@@ -39,6 +43,13 @@ const QHash<QString, SymbolSource> &symbolTable()
             {"doc.on.doc", "edit-copy"},
             {"calendar", "view-calendar"},
             {"doc.text.magnifyingglass", "document-preview"},
+            // The floating guides' drawings.
+            {"bell", "notifications"},
+            {"doc.on.clipboard", "edit-paste"},
+            {"iphone", "smartphone"},
+            {"paintbrush", "draw-brush"},
+            {"person.2", "system-users"},
+            {"safari", "compass"},
         };
         for (const auto &[name, icon] : themed)
             symbols.insert(QString::fromLatin1(name), {false, QString::fromLatin1(icon)});

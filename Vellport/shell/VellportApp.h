@@ -6,6 +6,7 @@
 // model's recorder), and the menu commands. The windows read them through the QML singleton.
 
 #include "AlertPresenter.h"
+#include "FloatingGuideControllers.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "SparkleUpdaterViewModel.h"
@@ -53,8 +54,11 @@ public:
         std::function<std::unique_ptr<SparkleUpdaterViewModel>()> makeUpdater;
         // Where the window icon's pictures are looked for, in order.
         QStringList iconCandidates;
+        // The floating set-up guides; controllers of the application's own (over its defaults) when null.
+        std::shared_ptr<FloatingGuideControllers> guides;
 
-        // The standard defaults, the shared consent and notification models, the user's home folder.
+        // The standard defaults, the shared consent and notification models, the user's home folder, the
+        // process's floating guides.
         static Environment standard();
     };
 
@@ -81,6 +85,8 @@ public:
     MonitoringSettingsViewModel *monitoring() const { return m_environment.monitoring; }
     AlertPresenter *alerts() const;
     const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
+    // The floating set-up guides, which the windows and the settings hand to their signing models.
+    const std::shared_ptr<FloatingGuideControllers> &guides() const { return m_environment.guides; }
     // The centre of the app-wide notifications the windows and models share.
     AppNotificationCenter *notifications() const
     {

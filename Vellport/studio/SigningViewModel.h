@@ -79,7 +79,8 @@ public:
     Q_INVOKABLE void openDeveloperIDGuide();
     // Sets the scanning flag and lists the keychain in a task; returns at once.
     Q_INVOKABLE void scanCertificates();
-    // Lists the identities and fills both lists; clears the scanning flag. Never fails.
+    // Lists the identities and fills both lists; clears the scanning flag. Never fails. A scan that a newer one
+    // overtook changes nothing.
     QCoro::Task<void> loadCertificates();
     // Starts a check for the profile unless one is running; returns at once.
     void testNotaryCredentials(const ProjectProfile &profile);
@@ -117,5 +118,6 @@ private:
     ProcessRunner m_runner;
     CertificateScanner m_certScanner;
     std::shared_ptr<FloatingGuides> m_guides;
+    quint64 m_certScanGeneration = 0;
     QUuid m_verificationID = QUuid::createUuid();
 };

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Guides
+
+// The illustration of one step of the password guide: the account website's replica for steps 1 to 6, the
+// credentials sheet's for step 7, animated by the demo's model. It takes no clicks and reads to a screen reader
+// as one line.
+Item {
+    id: demo
+
+    property int step: 1
+    readonly property PasswordDemoViewModel demoModel: demoModel
+
+    PasswordDemoViewModel {
+        id: demoModel
+        step: demo.step
+        reduceMotion: StudioDesignTokens.reduceMotion
+    }
+
+    Item {
+        anchors.fill: parent
+        enabled: false
+
+        Accessible.role: Accessible.Graphic
+        Accessible.name: demoModel.accessibilityLabel
+
+        AppleAccountReferenceScene {
+            anchors.fill: parent
+            visible: demo.step <= 6
+            step: demo.step
+            showsResult: demoModel.showsResult
+            isStaticExample: false
+            typedLabel: demoModel.typedLabel
+            isClickingCreate: demoModel.isClickingCreate
+            showsCopyShortcut: demoModel.showsCopyShortcut
+        }
+        VellportCredentialsReferenceScene {
+            anchors.fill: parent
+            visible: demo.step > 6
+            step: demo.step
+            showsResult: demoModel.showsResult
+        }
+    }
+}
