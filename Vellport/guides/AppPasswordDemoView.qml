@@ -10,10 +10,10 @@ Item {
     id: demo
 
     property int step: 1
-    readonly property PasswordDemoViewModel demoModel: demoModel
+    readonly property PasswordDemoViewModel demoModel: demoModelObject
 
     PasswordDemoViewModel {
-        id: demoModel
+        id: demoModelObject
         step: demo.step
         reduceMotion: StudioDesignTokens.reduceMotion
     }
@@ -23,23 +23,23 @@ Item {
         enabled: false
 
         Accessible.role: Accessible.Graphic
-        Accessible.name: demoModel.accessibilityLabel
+        Accessible.name: demoModelObject.accessibilityLabel
 
         AppleAccountReferenceScene {
             anchors.fill: parent
             visible: demo.step <= 6
             step: demo.step
-            showsResult: demoModel.showsResult
+            showsResult: demoModelObject.showsResult
             isStaticExample: false
-            typedLabel: demoModel.typedLabel
-            isClickingCreate: demoModel.isClickingCreate
-            showsCopyShortcut: demoModel.showsCopyShortcut
+            typedLabel: demoModelObject.typedLabel
+            isClickingCreate: demoModelObject.isClickingCreate
+            showsCopyShortcut: demoModelObject.showsCopyShortcut
         }
         VellportCredentialsReferenceScene {
             anchors.fill: parent
             visible: demo.step > 6
             step: demo.step
-            showsResult: demoModel.showsResult
+            showsResult: demoModelObject.showsResult
         }
     }
 }

@@ -15,7 +15,6 @@ Item {
     property real cornerRadius: 10
     property color surroundings: StudioDesignTokens.palette.window
     readonly property real scaleFactor: Math.max(0, Math.min(width / designWidth, height / designHeight))
-    readonly property Item canvas: canvas
 
     Item {
         id: fitted

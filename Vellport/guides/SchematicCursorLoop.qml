@@ -10,13 +10,13 @@ Item {
     property point startOffset
     property point targetOffset
     property bool running: true
-    readonly property SchematicCursorTimeline timeline: timeline
+    readonly property SchematicCursorTimeline timeline: timelineObject
 
     enabled: false
     Accessible.ignored: true
 
     SchematicCursorTimeline {
-        id: timeline
+        id: timelineObject
         startOffset: loop.startOffset
         targetOffset: loop.targetOffset
         running: loop.running
@@ -26,13 +26,13 @@ Item {
 
     function follow() {
         glide.stop()
-        if (timeline.motion === SchematicCursorTimeline.Glide && !StudioDesignTokens.reduceMotion) {
-            glideX.to = timeline.cursorOffset.x
-            glideY.to = timeline.cursorOffset.y
+        if (timelineObject.motion === SchematicCursorTimeline.Glide && !StudioDesignTokens.reduceMotion) {
+            glideX.to = timelineObject.cursorOffset.x
+            glideY.to = timelineObject.cursorOffset.y
             glide.start()
         } else {
-            pointer.x = timeline.cursorOffset.x
-            pointer.y = timeline.cursorOffset.y
+            pointer.x = timelineObject.cursorOffset.x
+            pointer.y = timelineObject.cursorOffset.y
         }
     }
 
@@ -57,6 +57,6 @@ Item {
     MacOSCursorView {
         id: pointer
         objectName: "schematicCursor"
-        isClicking: timeline.isClicking
+        isClicking: timelineObject.isClicking
     }
 }

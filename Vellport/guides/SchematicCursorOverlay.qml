@@ -10,14 +10,14 @@ Item {
     property Item target: null
     property var targetInset: undefined
     property size approachOffset: Qt.size(0, 0)
-    readonly property SchematicCursorPlacement placement: placement
+    readonly property SchematicCursorPlacement placement: placementObject
 
     anchors.fill: parent
     enabled: false
     Accessible.ignored: true
 
     SchematicCursorPlacement {
-        id: placement
+        id: placementObject
         overlay: overlay
         target: overlay.target
         targetInset: overlay.targetInset
@@ -26,9 +26,9 @@ Item {
 
     SchematicCursorLoop {
         anchors.fill: parent
-        visible: placement.hasTarget
-        running: placement.hasTarget
-        startOffset: placement.startOffset
-        targetOffset: placement.targetOffset
+        visible: placementObject.hasTarget
+        running: placementObject.hasTarget
+        startOffset: placementObject.startOffset
+        targetOffset: placementObject.targetOffset
     }
 }

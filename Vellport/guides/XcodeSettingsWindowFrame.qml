@@ -29,10 +29,11 @@ Rectangle {
         required property string icon
         required property string title
         property bool isSelected: false
+        property bool teamStyle: false
 
         Layout.fillWidth: true
         implicitHeight: Math.max(label.implicitHeight, 12) + 6
-        radius: frame.teamStyle ? 4 : 5
+        radius: teamStyle ? 4 : 5
         color: isSelected ? StudioDesignTokens.accent : "transparent"
 
         RowLayout {
@@ -42,8 +43,8 @@ Rectangle {
             spacing: 5
 
             Item {
-                implicitWidth: frame.teamStyle ? 13 : 12
-                implicitHeight: frame.teamStyle ? 13 : 12
+                implicitWidth: item.teamStyle ? 13 : 12
+                implicitHeight: item.teamStyle ? 13 : 12
                 StudioSymbol {
                     anchors.centerIn: parent
                     name: item.icon
@@ -55,12 +56,12 @@ Rectangle {
                 id: label
                 Layout.fillWidth: true
                 text: item.title
-                pointSize: frame.teamStyle ? 8.5 : 8
-                font.weight: item.isSelected ? (frame.teamStyle ? Font.DemiBold : Font.Bold) : Font.Normal
+                pointSize: item.teamStyle ? 8.5 : 8
+                font.weight: item.isSelected ? (item.teamStyle ? Font.DemiBold : Font.Bold) : Font.Normal
                 color: item.isSelected ? "white" : StudioDesignTokens.primary
-                elide: frame.teamStyle ? Text.ElideNone : Text.ElideRight
-                maximumLineCount: frame.teamStyle ? 100 : 1
-                wrapMode: frame.teamStyle ? Text.Wrap : Text.NoWrap
+                elide: item.teamStyle ? Text.ElideNone : Text.ElideRight
+                maximumLineCount: item.teamStyle ? 100 : 1
+                wrapMode: item.teamStyle ? Text.Wrap : Text.NoWrap
             }
         }
     }
@@ -110,34 +111,36 @@ Rectangle {
                     anchors.margins: 6
                     spacing: 2
 
-                    SidebarItem {
-                        icon: "gearshape"
-                        title: "General"
-                    }
-                    SidebarItem {
-                        icon: "paintbrush"
-                        title: "Appearance"
-                    }
-                    SidebarItem {
-                        icon: "at"
-                        title: "Apple Accounts"
-                        isSelected: true
-                    }
-                    SidebarItem {
-                        icon: "sparkles"
-                        title: "Intelligence"
-                    }
-                    SidebarItem {
-                        icon: "slider.horizontal.3"
-                        title: "Behaviors"
-                    }
-                    SidebarItem {
-                        icon: "safari"
-                        title: "Navigation"
-                    }
-                    SidebarItem {
-                        icon: "bell"
-                        title: "Notifications"
+                    Repeater {
+                        model: [{
+                                "icon": "gearshape",
+                                "title": "General"
+                            }, {
+                                "icon": "paintbrush",
+                                "title": "Appearance"
+                            }, {
+                                "icon": "at",
+                                "title": "Apple Accounts"
+                            }, {
+                                "icon": "sparkles",
+                                "title": "Intelligence"
+                            }, {
+                                "icon": "slider.horizontal.3",
+                                "title": "Behaviors"
+                            }, {
+                                "icon": "safari",
+                                "title": "Navigation"
+                            }, {
+                                "icon": "bell",
+                                "title": "Notifications"
+                            }]
+                        SidebarItem {
+                            required property var modelData
+                            icon: modelData.icon
+                            title: modelData.title
+                            isSelected: modelData.title === "Apple Accounts"
+                            teamStyle: frame.teamStyle
+                        }
                     }
                     Item {
                         Layout.fillHeight: true
