@@ -41,13 +41,7 @@ void AppPasswordGuideController::setEngine(QQmlEngine *engine)
 
 QQmlEngine *AppPasswordGuideController::engine()
 {
-    if (m_engine)
-        return m_engine;
-    if (!m_ownEngine) {
-        m_ownEngine = std::make_unique<QQmlEngine>();
-        m_ownEngine->addImportPath(QStringLiteral("qrc:/"));
-    }
-    return m_ownEngine.get();
+    return m_engine ? m_engine.data() : &FloatingGuidePanel::fallbackEngine();
 }
 
 StudioWorkspace &AppPasswordGuideController::workspace() const

@@ -43,10 +43,10 @@ public:
     // The process's one controller.
     static AppPasswordGuideController &shared();
 
-    explicit AppPasswordGuideController(Environment environment = {}, QObject *parent = nullptr);
+    explicit AppPasswordGuideController(Environment environment = Environment(), QObject *parent = nullptr);
     ~AppPasswordGuideController() override;
 
-    // The engine the panel's view is made in: the application's. Without one the controller makes its own.
+    // The engine the panel's view is made in: the application's. Without one, the guides' own.
     void setEngine(QQmlEngine *engine);
 
     // Shows the guide (a visible one is brought forward, back at its first step when the page is opened) and
@@ -76,7 +76,6 @@ private:
 
     Environment m_environment;
     QPointer<QQmlEngine> m_engine;
-    std::unique_ptr<QQmlEngine> m_ownEngine;
     QPointer<AppSpecificPasswordGuideViewModel> m_viewModel;
     std::function<void()> m_onReturnToCredentials;
     QPointer<QQuickWindow> m_panel;

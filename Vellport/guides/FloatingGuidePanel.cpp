@@ -39,10 +39,23 @@ void setOnAllWorkspacesBeforeMapping(QWindow &window)
 
 } // namespace
 
+QQmlEngine &FloatingGuidePanel::fallbackEngine()
+{
+    // Lives as long as the process, like the panels made in it.
+    static auto *engine = [] {
+        auto *made = new QQmlEngine();
+        return made;
+    }();
+    return *engine;
+}
+
 QQuickWindow *FloatingGuidePanel::create(QQmlEngine &engine, const QString &file, const QVariantMap &properties)
 {
+    // The program's modules live in its resources.
+    if (!engine.importPathList().contains(QStringLiteral("qrc:/")))
+        engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vellport/Guides/") + file));
-    QObject *object = component.createWithInitialProperties(properties);
+    QObject *object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto *window = qobject_cast<QQuickWindow *>(object);
     if (!window) {
         qWarning().noquote() << "The floating guide" << file << "could not be made:" << component.errorString();
@@ -51,6 +64,8 @@ QQuickWindow *FloatingGuidePanel::create(QQmlEngine &engine, const QString &file
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     window->setProperty(guidePanelProperty, true);
+    // The window system's frame around it is known from here on, so it is placed by its frame.
+    window->create();
     return window;
 }
 

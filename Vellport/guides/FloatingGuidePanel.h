@@ -19,6 +19,8 @@ class FloatingGuidePanel
 public:
     static constexpr int screenInset = 24;
 
+    // An engine of the guides' own for a controller that was given none, made on first use.
+    static QQmlEngine &fallbackEngine();
     // Makes the panel from "qrc:/Vellport/Guides/<file>" with its initial properties, not yet shown; null (with a
     // warning) when the file cannot be made into a window.
     static QQuickWindow *create(QQmlEngine &engine, const QString &file, const QVariantMap &properties);

@@ -38,13 +38,7 @@ void FloatingXcodeGuideController::setEngine(QQmlEngine *engine)
 
 QQmlEngine *FloatingXcodeGuideController::engine()
 {
-    if (m_engine)
-        return m_engine;
-    if (!m_ownEngine) {
-        m_ownEngine = std::make_unique<QQmlEngine>();
-        m_ownEngine->addImportPath(QStringLiteral("qrc:/"));
-    }
-    return m_ownEngine.get();
+    return m_engine ? m_engine.data() : &FloatingGuidePanel::fallbackEngine();
 }
 
 void FloatingXcodeGuideController::openXcode()

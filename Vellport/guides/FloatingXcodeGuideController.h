@@ -41,10 +41,10 @@ public:
     // The process's one controller.
     static FloatingXcodeGuideController &shared();
 
-    explicit FloatingXcodeGuideController(Environment environment = {}, QObject *parent = nullptr);
+    explicit FloatingXcodeGuideController(Environment environment = Environment(), QObject *parent = nullptr);
     ~FloatingXcodeGuideController() override;
 
-    // The engine the panel's view is made in: the application's. Without one the controller makes its own.
+    // The engine the panel's view is made in: the application's. Without one, the guides' own.
     void setEngine(QQmlEngine *engine);
 
     // Shows the guide at its first step (a visible one is only brought forward) and opens Xcode's Settings.
@@ -70,7 +70,6 @@ private:
 
     Environment m_environment;
     QPointer<QQmlEngine> m_engine;
-    std::unique_ptr<QQmlEngine> m_ownEngine;
     QPointer<QQuickWindow> m_panel;
     QPointer<XcodeGuideViewModel> m_viewModel;
     QTimer m_pollTimer;

@@ -110,34 +110,27 @@ QCoro::Task<void> PasswordDemoViewModel::play(
             setState(true, isStep6, m_typedLabel, m_isClickingCreate);
         co_return;
     }
-    // Every pause ends the animation where it stands when it is cancelled (the view went away or the reduced
-    // motion choice changed), and so does a cancellation noticed between two changes.
-    const auto stopped = [&] { return !self || cancel.isCancelled(); };
+    // A pause throws when the demo is cancelled (the view went away, or the reduced-motion choice changed) and
+    // the animation ends where it stands; after a pause that returns, the demo is still there.
     try {
-        while (!stopped()) {
+        while (true) {
+            if (!self || cancel.isCancelled())
+                co_return;
             if (typing) {
                 setState(false, m_showsCopyShortcut, QString(), false);
                 auto start = pause(std::chrono::milliseconds(600), cancel);
                 co_await start;
                 for (const QChar character : text) {
-                    if (stopped())
-                        co_return;
                     setState(m_showsResult, m_showsCopyShortcut, m_typedLabel + character, m_isClickingCreate);
                     auto letter = pause(std::chrono::milliseconds(150), cancel);
                     co_await letter;
                 }
-                if (stopped())
-                    co_return;
                 setState(true, m_showsCopyShortcut, m_typedLabel, m_isClickingCreate);
                 auto typed = pause(std::chrono::milliseconds(450), cancel);
                 co_await typed;
-                if (stopped())
-                    co_return;
                 setState(m_showsResult, m_showsCopyShortcut, m_typedLabel, true);
                 auto pressed = pause(std::chrono::milliseconds(200), cancel);
                 co_await pressed;
-                if (stopped())
-                    co_return;
                 setState(m_showsResult, m_showsCopyShortcut, m_typedLabel, false);
                 auto rest = pause(std::chrono::milliseconds(1400), cancel);
                 co_await rest;
@@ -145,14 +138,10 @@ QCoro::Task<void> PasswordDemoViewModel::play(
                 setState(false, false, m_typedLabel, m_isClickingCreate);
                 auto before = pause(std::chrono::milliseconds(1500), cancel);
                 co_await before;
-                if (stopped())
-                    co_return;
                 setState(true, m_showsCopyShortcut, m_typedLabel, m_isClickingCreate);
                 if (isStep6) {
                     auto selected = pause(std::chrono::milliseconds(800), cancel);
                     co_await selected;
-                    if (stopped())
-                        co_return;
                     setState(m_showsResult, true, m_typedLabel, m_isClickingCreate);
                     auto copied = pause(std::chrono::milliseconds(1800), cancel);
                     co_await copied;

@@ -1,22 +1,15 @@
 #include "SchematicCursorGeometry.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace {
 
 QString schematicCursorDecimal(qreal value)
 {
-    QString text = QString::number(value, 'g', 17);
-    // The shortest form that reads back the same value.
-    for (int precision = 1; precision <= 17; ++precision) {
-        const QString candidate = QString::number(value, 'g', precision);
-        if (candidate.toDouble() == value) {
-            text = candidate;
-            break;
-        }
-    }
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n'))
-        && !text.contains(QLatin1Char('i')))
+    // The shortest digits that read back the same value, without an exponent, and always with a fraction.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }

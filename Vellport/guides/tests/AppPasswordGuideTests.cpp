@@ -276,7 +276,7 @@ TEST(AppPasswordGuideController, ClosingDropsThePanelAndTheNextShowStartsAnew)
     EXPECT_EQ(guide.panel(), nullptr);
     guide.show(false);
     EXPECT_EQ(guide.model()->currentStep(), 1);
-    EXPECT_TRUE(waitUntil([&] { return model.isNull(); }, 5000));
+    EXPECT_TRUE(isDeletedLater(model));
 }
 
 TEST(AppPasswordGuideController, ANewControllerOpensThePanelWhereTheUserLeftIt)

@@ -44,9 +44,13 @@ struct DeveloperIDGuide
     }
     QQuickWindow *panel() const { return controller->panel(); }
     XcodeGuideViewModel *model() const { return controller->viewModel(); }
+    // A key typed into the panel, which takes the keyboard once clicked.
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(panel(), Qt::Key(key), modifiers);
+        QQuickWindow *window = panel();
+        window->requestActivate();
+        waitUntil([window] { return QGuiApplication::focusWindow() == window; }, 5000);
+        QTest::keyClick(window, Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
     }
     // Lets a scan started by a tick finish.
@@ -218,10 +222,11 @@ TEST(FloatingXcodeGuideController, ClosingEndsARunningScanAndBringsTheProgramFor
     ASSERT_TRUE(waitUntil([&] { return guide.keychain.started(); }));
     guide.controller->close();
     EXPECT_EQ(guide.panel(), nullptr);
-    EXPECT_EQ(guide.done, 0);
+    // Only the poll asked the opener to rescan; closing calls nothing.
+    EXPECT_EQ(guide.done, 1);
     EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &main; }, 5000));
     // The model goes with the panel; the cancelled scan left nothing behind.
-    EXPECT_TRUE(waitUntil([&] { return model.isNull(); }, 5000));
+    EXPECT_TRUE(isDeletedLater(model));
     guide.keychain.release();
 }
 

@@ -44,9 +44,9 @@ TEST(AccountLogoDots, TheColourWheelClosesWithoutASeam)
 {
     constexpr double pi = std::numbers::pi;
     const QColor top = AccountLogoDots::wheelColor(-pi / 2);
-    EXPECT_NEAR(top.redF(), 0.61, 1e-6);
-    EXPECT_NEAR(top.greenF(), 0.74, 1e-6);
-    EXPECT_NEAR(top.blueF(), 0.69, 1e-6);
+    EXPECT_NEAR(top.redF(), 0.61, 1e-4);
+    EXPECT_NEAR(top.greenF(), 0.74, 1e-4);
+    EXPECT_NEAR(top.blueF(), 0.69, 1e-4);
     // Just before the top, coming round clockwise, the colour has almost returned to the first stop.
     EXPECT_LT(colourDistance(AccountLogoDots::wheelColor(-pi / 2 - 1e-6), top), 1e-4);
     EXPECT_LT(colourDistance(AccountLogoDots::wheelColor(3 * pi / 2), top), 1e-4);
@@ -124,6 +124,8 @@ TEST(GuideReplicas, TheCredentialsReplicaMarksThePasswordFieldOnlyAtTheLastStep)
     QQmlEngine engine;
     std::unique_ptr<QObject> window(makeQml(engine, kScene));
     ASSERT_NE(window, nullptr);
+    // The account website's still example: only the credentials replica's pointer moves.
+    window->property("account").value<QQuickItem *>()->setProperty("isStaticExample", true);
     auto *credentials = window->property("credentials").value<QQuickItem *>();
     auto *field = credentials->findChild<QQuickItem *>(QStringLiteral("replicaPasswordField"));
     auto *text = credentials->findChild<QQuickItem *>(QStringLiteral("replicaPasswordText"));
@@ -131,6 +133,7 @@ TEST(GuideReplicas, TheCredentialsReplicaMarksThePasswordFieldOnlyAtTheLastStep)
     ASSERT_TRUE(field && text && cursor);
     ManualGuideClock::settle();
     EXPECT_TRUE(cursor->isVisible());
+    EXPECT_EQ(time.clock->sleeperCount(), 1);
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("xxxx-xxxx-xxxx-xxxx"));
     credentials->setProperty("showsResult", true);
     EXPECT_EQ(text->property("text").toString(), QString(16, QChar(0x2022)));

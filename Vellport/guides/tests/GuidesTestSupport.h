@@ -12,9 +12,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -80,7 +82,7 @@ struct ManualGuideClock
     // Lets the queued starts of the animations run.
     static void settle()
     {
-        for (int turn = 0; turn < 5; ++turn)
+        for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents();
     }
 };
@@ -96,8 +98,31 @@ inline QObject *makeQml(QQmlEngine &engine, const QByteArray &qml, const QVarian
     return object;
 }
 
-template<typename T = QQuickItem>
-T *child(QObject *root, const QString &objectName)
+// Whether the object is gone once the deletions it was handed to are carried out (outside a running event loop
+// they wait for an explicit call).
+template<typename T>
+bool isDeletedLater(const QPointer<T> &object)
 {
-    return root ? root->findChild<T *>(objectName) : nullptr;
+    return waitUntil([&object] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return object.isNull();
+    }, 5000);
+}
+
+// The item of that name under a window or an item, found through the visual tree (a repeater's items have no
+// object parent to find them by).
+inline QQuickItem *child(QObject *root, const QString &objectName)
+{
+    QList<QQuickItem *> pending;
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        pending.append(window->contentItem());
+    else if (auto *item = qobject_cast<QQuickItem *>(root))
+        pending.append(item);
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == objectName)
+            return item;
+        pending.append(item->childItems());
+    }
+    return nullptr;
 }
