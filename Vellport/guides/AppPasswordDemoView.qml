@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Guides
 

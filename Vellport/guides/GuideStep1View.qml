@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vellport.Guides
 
 // Step 1 of the Developer ID guide: open Xcode's own Settings.
@@ -9,6 +8,6 @@ GuideStepFrame {
     step: 1
 
     XcodeMenuBarSchematic {
-        Layout.fillWidth: true
+        width: parent.width
     }
 }

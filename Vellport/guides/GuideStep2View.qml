@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Vellport.Guides
 
 // Step 2 of the Developer ID guide: Apple Accounts and the account's row.
@@ -9,6 +8,6 @@ GuideStepFrame {
     step: 2
 
     XcodeAccountsSidebarSchematic {
-        Layout.fillWidth: true
+        width: parent.width
     }
 }

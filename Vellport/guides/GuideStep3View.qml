@@ -10,11 +10,11 @@ GuideStepFrame {
     step: 3
 
     XcodeTeamSelectionSchematic {
-        Layout.fillWidth: true
+        width: parent.width
     }
 
     Rectangle {
-        Layout.fillWidth: true
+        width: parent.width
         implicitHeight: hint.implicitHeight + 20
         radius: 8
         color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.1)

@@ -10,11 +10,11 @@ GuideStepFrame {
     step: 4
 
     XcodeCertificatesButtonSchematic {
-        Layout.fillWidth: true
+        width: parent.width
     }
 
     Rectangle {
-        Layout.fillWidth: true
+        width: parent.width
         implicitHeight: note.implicitHeight + 20
         radius: 8
         color: StudioDesignTokens.surfaceCard

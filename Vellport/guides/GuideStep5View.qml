@@ -14,12 +14,12 @@ GuideStepFrame {
     step: 5
 
     XcodeAddCertSheetSchematic {
-        Layout.fillWidth: true
+        width: parent.width
     }
 
     Rectangle {
         objectName: "troubleshootingGroup"
-        Layout.fillWidth: true
+        width: parent.width
         implicitHeight: group.implicitHeight + 16
         radius: 8
         color: StudioDesignTokens.withOpacity(StudioDesignTokens.surfaceCard, 0.4)

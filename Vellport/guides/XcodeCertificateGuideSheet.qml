@@ -11,16 +11,14 @@ Item {
     implicitWidth: 500
     implicitHeight: 560
 
+    // A Loader cannot create a bound component in Qt 6.4, so this one reaches the sheet's id unbound.
+    // qmllint disable unqualified
     Loader {
         active: sheet.viewModel !== null
-        sourceComponent: guide
-    }
-
-    Component {
-        id: guide
-        XcodeGuideContent {
+        sourceComponent: XcodeGuideContent {
             viewModel: sheet.viewModel
             registersReturnKey: sheet.visible
         }
     }
+    // qmllint enable unqualified
 }

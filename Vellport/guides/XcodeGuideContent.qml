@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -138,37 +140,32 @@ Item {
             clip: true
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
-            ColumnLayout {
+            Column {
                 width: stepArea.availableWidth
-                spacing: 14
+                padding: 16
 
                 GuideStep1View {
-                    Layout.fillWidth: true
-                    Layout.margins: 16
+                    width: parent.width - 32
                     visible: content.viewModel.currentStep === 1
                     viewModel: content.viewModel
                 }
                 GuideStep2View {
-                    Layout.fillWidth: true
-                    Layout.margins: 16
+                    width: parent.width - 32
                     visible: content.viewModel.currentStep === 2
                     viewModel: content.viewModel
                 }
                 GuideStep3View {
-                    Layout.fillWidth: true
-                    Layout.margins: 16
+                    width: parent.width - 32
                     visible: content.viewModel.currentStep === 3
                     viewModel: content.viewModel
                 }
                 GuideStep4View {
-                    Layout.fillWidth: true
-                    Layout.margins: 16
+                    width: parent.width - 32
                     visible: content.viewModel.currentStep === 4
                     viewModel: content.viewModel
                 }
                 GuideStep5View {
-                    Layout.fillWidth: true
-                    Layout.margins: 16
+                    width: parent.width - 32
                     visible: content.viewModel.currentStep < 1 || content.viewModel.currentStep > 4
                     viewModel: content.viewModel
                 }

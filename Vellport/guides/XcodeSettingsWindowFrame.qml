@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
@@ -32,7 +34,7 @@ Rectangle {
         property bool teamStyle: false
 
         Layout.fillWidth: true
-        implicitHeight: Math.max(label.implicitHeight, 12) + 6
+        implicitHeight: Math.max(label.implicitHeight, teamStyle ? 13 : 9) + 6
         radius: teamStyle ? 4 : 5
         color: isSelected ? StudioDesignTokens.accent : "transparent"
 

@@ -31,7 +31,7 @@ xcb_atom_t walkThroughAtom(xcb_connection_t *connection, const char *name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
 }
@@ -150,7 +150,7 @@ TEST_F(FloatingGuidesWalkThrough, TheDeveloperIDGuideFloatsWatchesTheKeychainAnd
     // Xcode made the certificate: the next poll finds it, the guide jumps to its end and the window lists it.
     const QString certificate = shell.home.filePath(QStringLiteral("DeveloperID.p12"));
     writeFile(certificate,
-        R"({"name": "Developer ID Application: Orbit Labs (ORBIT12345)", "password": "secret"})");
+        R"json({"name": "Developer ID Application: Orbit Labs (ORBIT12345)", "password": "secret"})json");
     QProcess import;
     import.start(MacToolsEnvironment::toolsDirectory() + QStringLiteral("/security"),
         {QStringLiteral("import"), certificate, QStringLiteral("-P"), QStringLiteral("secret")});

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -64,9 +65,11 @@ struct LoadedShell : AppFixture
     // The design's reduced-motion setting, which every animated drawing follows.
     void setReduceMotion(bool reduce)
     {
-        const int type = qmlTypeId("Vellport.Canvas", 1, 0, "StudioDesignTokens");
-        if (QObject *tokens = engine.singletonInstance<QObject *>(type))
-            tokens->setProperty("reduceMotion", reduce);
+        QQmlComponent setter(&engine);
+        setter.setData(QByteArrayLiteral("import QtQml\nimport Vellport.Canvas\nQtObject { required property bool reduce;"
+                                         " Component.onCompleted: StudioDesignTokens.reduceMotion = reduce }"),
+            QUrl(QStringLiteral("qrc:/reduce-motion.qml")));
+        delete setter.createWithInitialProperties({{QStringLiteral("reduce"), reduce}});
     }
 
     QQuickWindow *window(const char *name) const

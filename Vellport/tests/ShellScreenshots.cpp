@@ -57,6 +57,9 @@ protected:
     void shoot(QQuickWindow *window, const QString &name)
     {
         ASSERT_NE(window, nullptr);
+        // The drawn pointers find their controls and take their places once the layouts have settled.
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
