@@ -33,6 +33,11 @@ Item {
             objectName: "replicaCanvas"
             width: frame.designWidth
             height: frame.designHeight
+            // Drawn at its design size and then scaled down as one picture: scaled one by one, thin borders
+            // fall between pixels and lose whole sides.
+            layer.enabled: true
+            layer.smooth: true
+            layer.mipmap: true
             transform: Scale {
                 xScale: frame.scaleFactor
                 yScale: frame.scaleFactor

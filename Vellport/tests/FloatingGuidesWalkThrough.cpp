@@ -109,8 +109,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FloatingGuidesWalkThrough, TheDeveloperIDGuideFloatsWatchesTheKeychainAndClosesOnARelease)
 {
     LoadedShell shell(true);
@@ -238,3 +236,5 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersI
     startReleaseFromTheWindow(shell);
     EXPECT_EQ(guide.panel(), nullptr);
 }
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
 #include "LoadedShell.h"
+#include "TestPaths.h"
 #include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 
@@ -63,7 +64,7 @@ protected:
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/") + name + suffix));
+        EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
     }
 
 private:
@@ -79,7 +80,6 @@ private:
     QPalette m_saved;
 };
 
-} // namespace
 
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
 {
@@ -202,3 +202,5 @@ TEST_P(ShellScreenshots, AppSpecificPasswordGuide)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace
