@@ -91,7 +91,8 @@ protected:
     }
     static void click(QQuickWindow *window, const QString &objectName)
     {
-        auto *item = window->contentItem()->findChild<QQuickItem *>(objectName);
+        // A QML window owns what it declares; the content item holds them only as their visual parent.
+        auto *item = window->findChild<QQuickItem *>(objectName);
         ASSERT_NE(item, nullptr) << objectName.toStdString();
         ASSERT_TRUE(item->isVisible()) << objectName.toStdString();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
@@ -216,7 +217,11 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersI
     // Moved by the user, it opens there again in a later run of the program (a new controller).
     const QPoint moved(panel->screen()->availableGeometry().x() + 90, panel->screen()->availableGeometry().y() + 70);
     panel->setFramePosition(moved);
-    ASSERT_TRUE(waitUntil([&] { return panel->frameGeometry().topLeft() == moved; }, 5000));
+    // The window hears of its new place when the display server confirms it; only then is it remembered.
+    const QString movedPrefix = QStringLiteral("%1 %2 ").arg(moved.x()).arg(moved.y());
+    ASSERT_TRUE(waitUntil([&] {
+        return shell.defaults->stringValue(AppPasswordGuideController::frameKey).startsWith(movedPrefix);
+    }, 5000));
     shell.app->guides()->closeAppPasswordGuide();
     EXPECT_EQ(guide.panel(), nullptr);
     {

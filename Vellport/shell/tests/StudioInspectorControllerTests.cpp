@@ -719,5 +719,7 @@ TEST(MainWindowSheets, TheDeveloperIDGuideSheetFinishesIntoARescanAndFloatsWithI
     fixture.guides->lastDone();
     EXPECT_TRUE(signing->isScanningCerts());
     ASSERT_TRUE(settle([&] { return !signing->isScanningCerts(); }));
-    EXPECT_TRUE(settle([&] { return model.isNull(); }));
+    // The first sheet's model went with the second presentation (deleted once the event loop gets to it).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.isNull());
 }
