@@ -31,7 +31,9 @@ const QHash<QString, SymbolSource> &symbolTable()
                  // The floating guides and their drawings of Xcode and the account website.
                  "1.circle", "apple.logo", "at", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
                  "chevron.left", "doc.text.fill", "ellipsis", "ellipsis.rectangle", "info.circle.fill",
-                 "lifepreserver", "pin.fill", "slider.horizontal.3"})
+                 "lifepreserver", "pin.fill", "slider.horizontal.3",
+                 // The onboarding guide's warning and the feature tips.
+                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},

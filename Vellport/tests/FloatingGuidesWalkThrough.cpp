@@ -228,7 +228,7 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersI
         AppPasswordGuideController::Environment environment;
         environment.defaults = shell.defaults;
         AppPasswordGuideController later(environment);
-        later.setEngine(&shell.engine);
+        later.setEngine(shell.engine.get());
         later.show(false, [] {});
         ASSERT_NE(later.panel(), nullptr);
         EXPECT_EQ(later.panel()->frameGeometry().topLeft(), moved);

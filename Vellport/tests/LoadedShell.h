@@ -1,8 +1,7 @@
 #pragma once
 
-// The program as it starts (its QML from Main.qml, its application objects over a temporary home folder and
-// fakes, the stand-in developer tools on the search path), for the tests that look at or walk through its
-// windows.
+// The whole program over a temporary home folder with the stand-in developer tools, its windows loaded from the
+// real QML: what the shell's screenshots and walk-throughs drive.
 
 #include "MacToolsEnvironment.h"
 #include "ShellAppFixture.h"
@@ -13,19 +12,21 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <functional>
 
 // The program over a temporary home, with the stand-in developer tools; with `sampleApp` the home holds the
 // profile of "Orbit" whose Xcode project (two shared schemes) lies in the home folder too.
 struct LoadedShell : AppFixture
 {
     MacToolsEnvironment tools;
-    QQmlApplicationEngine engine;
+    std::unique_ptr<QQmlApplicationEngine> engine;
     QObject *root = nullptr;
     ProjectProfile orbit;
 
-    explicit LoadedShell(bool sampleApp)
+    // `prepare` runs before the windows load (to lay out defaults or tool failures).
+    explicit LoadedShell(bool sampleApp, const std::function<void(LoadedShell &)> &prepare = {})
     {
         tools.setVariable(
             "VELLPORT_TOOL_SEARCH_PATH", MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
@@ -36,22 +37,44 @@ struct LoadedShell : AppFixture
                {"hash": "9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D",
                 "name": "Developer ID Application: Orbit Labs Contracting (CONTRACT42)"}])json");
         if (sampleApp) {
-            const QString project = home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj"));
-            writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
-            for (const char *scheme : {"Orbit", "Orbit Beta"})
-                writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + QString::fromLatin1(scheme)
-                        + QStringLiteral(".xcscheme"),
-                    "<Scheme/>\n");
             orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
-            orbit.sourceProjectPath = project;
+            orbit.sourceProjectPath = writeOrbitProject();
             orbit.selectedScheme = QStringLiteral("Orbit");
             orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
             writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
         }
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
-        if (!engine.rootObjects().isEmpty())
-            root = engine.rootObjects().first();
+        if (prepare)
+            prepare(*this);
+        load();
+    }
+
+    // Orbit's Xcode project in the home folder, with two shared schemes.
+    QString writeOrbitProject()
+    {
+        const QString project = home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj"));
+        writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
+        for (const char *scheme : {"Orbit", "Orbit Beta"})
+            writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + QString::fromLatin1(scheme)
+                    + QStringLiteral(".xcscheme"),
+                "<Scheme/>\n");
+        return project;
+    }
+
+    // Loads the windows, as a launch of the program does.
+    void load()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
+        root = engine->rootObjects().isEmpty() ? nullptr : engine->rootObjects().first();
+    }
+    // Closes the windows and loads them again over the same defaults, profiles and models.
+    void relaunch()
+    {
+        root = nullptr;
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        load();
     }
 
     // The guides' panels go before the windows' engine.
@@ -65,7 +88,7 @@ struct LoadedShell : AppFixture
     // The design's reduced-motion setting, which every animated drawing follows.
     void setReduceMotion(bool reduce)
     {
-        QQmlComponent setter(&engine);
+        QQmlComponent setter(engine.get());
         setter.setData(QByteArrayLiteral("import QtQml\nimport Vellport.Canvas\nQtObject { required property bool reduce;"
                                          " Component.onCompleted: StudioDesignTokens.reduceMotion = reduce }"),
             QUrl(QStringLiteral("qrc:/reduce-motion.qml")));
