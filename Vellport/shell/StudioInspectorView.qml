@@ -555,6 +555,21 @@ Rectangle {
         }
     }
 
+    // The Developer ID guide as a sheet: it offers no dismissal of its own; its finish buttons end it.
+    ShellSheet {
+        objectName: "xcodeGuideSheet"
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        shown: windowController.showingXcodeGuideModal
+
+        StudioViewLoader {
+            viewName: "XcodeCertificateGuideSheet"
+            inputs: ({
+                    "viewModel": windowController.xcodeGuideSheetModel
+                })
+        }
+    }
+
     ShellSheet {
         objectName: "unableToAddAppAlert"
         shown: windowController.projectImport.showingError

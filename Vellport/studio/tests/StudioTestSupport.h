@@ -161,7 +161,9 @@ public:
         lastDone = std::move(done);
     }
     void closeDeveloperIDGuide() override { calls.append(QStringLiteral("closeDeveloperID")); }
+    void showAppPasswordGuide(bool, std::function<void()>) override { calls.append(QStringLiteral("showAppPassword")); }
     void closeAppPasswordGuide() override { calls.append(QStringLiteral("closeAppPassword")); }
+    void openXcode() override { calls.append(QStringLiteral("openXcode")); }
 };
 
 // A home folder with apps whose projects exist on disk.
