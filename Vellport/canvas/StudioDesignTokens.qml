@@ -68,6 +68,7 @@ QtObject {
     readonly property color yellow: isDark ? Qt.rgba(1, 214 / 255, 10 / 255, 1) : Qt.rgba(1, 204 / 255, 0, 1)
     // The stepper header's mark of a ready step.
     readonly property color stepComplete: Qt.rgba(0.2, 0.78, 0.35, 1)
+    readonly property color teal: isDark ? Qt.rgba(64 / 255, 200 / 255, 224 / 255, 1) : Qt.rgba(48 / 255, 176 / 255, 199 / 255, 1)
     readonly property color gray: isDark ? Qt.rgba(152 / 255, 152 / 255, 157 / 255, 1) : Qt.rgba(142 / 255, 142 / 255, 147 / 255, 1)
 
     // The release-log console: light text on black in both appearances.

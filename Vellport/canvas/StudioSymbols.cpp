@@ -29,6 +29,10 @@ const QHash<QString, SymbolSource> &symbolTable()
                 // The window's toolbar, settings and delete confirmation.
                 "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                // The floating guides and their drawings of Xcode and the account website.
+                "1.circle", "apple.logo", "at", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
+                "chevron.left", "doc.text.fill", "ellipsis", "ellipsis.rectangle", "info.circle.fill",
+                "lifepreserver", "pin.fill", "slider.horizontal.3",
                 // The onboarding guide's warning and the feature tips.
                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
@@ -43,6 +47,13 @@ const QHash<QString, SymbolSource> &symbolTable()
             {"doc.on.doc", "edit-copy"},
             {"calendar", "view-calendar"},
             {"doc.text.magnifyingglass", "document-preview"},
+            // The floating guides' drawings.
+            {"bell", "notifications"},
+            {"doc.on.clipboard", "edit-paste"},
+            {"iphone", "smartphone"},
+            {"paintbrush", "draw-brush"},
+            {"person.2", "system-users"},
+            {"safari", "compass"},
         };
         for (const auto &[name, icon] : themed)
             symbols.insert(QString::fromLatin1(name), {false, QString::fromLatin1(icon)});

@@ -13,6 +13,7 @@
 #include "ReleaseNotificationsViewModel.h"
 #include "StudioRouter.h"
 #include "StudioViewModel.h"
+#include "XcodeGuideViewModel.h"
 #include "foundation/AppNotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "pipeline/PipelineManager.h"
@@ -110,6 +111,9 @@ class StudioInspectorController : public QObject
     Q_PROPERTY(
         QString profileToDelete READ profileToDeleteText WRITE setProfileToDeleteText NOTIFY profileToDeleteChanged)
     Q_PROPERTY(QString profileToDeleteAppName READ profileToDeleteAppName NOTIFY profileToDeleteChanged)
+    Q_PROPERTY(bool showingXcodeGuideModal READ showingXcodeGuideModal WRITE setShowingXcodeGuideModal NOTIFY
+            xcodeGuideSheetChanged)
+    Q_PROPERTY(XcodeGuideViewModel *xcodeGuideSheetModel READ xcodeGuideSheetModel NOTIFY xcodeGuideSheetChanged)
     Q_PROPERTY(bool showsSheet READ showsSheet NOTIFY showsSheetChanged)
     Q_PROPERTY(QUrl openPanelFolder READ openPanelFolder NOTIFY openPanelFolderChanged)
 
@@ -345,6 +349,13 @@ public:
 
     Q_INVOKABLE void certificateImported();
 
+    // The Developer ID guide as a sheet. Showing it makes a new model for it from the signing model's
+    // certificates; its finish ends the sheet and rescans them. The last model stays (the sheet's view keeps
+    // drawing it as it goes) until the next presentation.
+    bool showingXcodeGuideModal() const { return m_showingXcodeGuideModal; }
+    void setShowingXcodeGuideModal(bool showing);
+    XcodeGuideViewModel *xcodeGuideSheetModel() const { return m_xcodeGuideSheetModel; }
+
     QString profileToDeleteText() const;
     void setProfileToDeleteText(const QString &profileID);
     QString profileToDeleteAppName() const;
@@ -428,6 +439,7 @@ Q_SIGNALS:
     void historyChanged();
     void createRepoChanged();
     void profileToDeleteChanged();
+    void xcodeGuideSheetChanged();
     void showsSheetChanged();
     void openPanelFolderChanged();
 
@@ -503,6 +515,8 @@ private:
     std::optional<QString> m_notificationHistoryVersion;
     bool m_isOpeningReleaseNotification = false;
     std::optional<QUuid> m_profileToDelete;
+    bool m_showingXcodeGuideModal = false;
+    QPointer<XcodeGuideViewModel> m_xcodeGuideSheetModel;
     bool m_showingPreFlightSheet = false;
     bool m_isPreparingRelease = false;
     std::optional<QString> m_preFlightPreparationError;

@@ -20,6 +20,8 @@ Rectangle {
     readonly property StudioViewModel viewModel: windowController.viewModel
     readonly property int panelDuration: StudioDesignTokens.duration(350)
     property bool firstFrameShown: false
+    // The release inspector column once its module provides it.
+    readonly property var inspectorView: inspector.loadedView
 
     signal openReleaseLogs
 
@@ -242,6 +244,26 @@ Rectangle {
                                 "onSelectWebsiteFolder": () => windowController.chooseWebsiteFolder(),
                                 "onShowGuidedSteps": () => windowController.showGuidedSteps()
                             })
+                    }
+                    // The column's open states and its create-repository request come back to the window.
+                    Connections {
+                        target: inspector.loadedView
+                        ignoreUnknownSignals: true
+                        function onIsSecurityExpandedChanged() {
+                            windowController.isSecurityExpanded = root.inspectorView.isSecurityExpanded
+                        }
+                        function onIsSparkleExpandedChanged() {
+                            windowController.isSparkleExpanded = root.inspectorView.isSparkleExpanded
+                        }
+                        function onIsWebExpandedChanged() {
+                            windowController.isWebExpanded = root.inspectorView.isWebExpanded
+                        }
+                        function onIsGitHubExpandedChanged() {
+                            windowController.isGitHubExpanded = root.inspectorView.isGitHubExpanded
+                        }
+                        function onShowingCreateRepoSheetChanged() {
+                            windowController.showingCreateRepoSheet = root.inspectorView.showingCreateRepoSheet
+                        }
                     }
                 }
             }
@@ -551,6 +573,21 @@ Rectangle {
             function onDismiss() {
                 windowController.localTestDismiss()
             }
+        }
+    }
+
+    // The Developer ID guide as a sheet: it offers no dismissal of its own; its finish buttons end it.
+    ShellSheet {
+        objectName: "xcodeGuideSheet"
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        shown: windowController.showingXcodeGuideModal
+
+        StudioViewLoader {
+            viewName: "XcodeCertificateGuideSheet"
+            inputs: ({
+                    "viewModel": windowController.xcodeGuideSheetModel
+                })
         }
     }
 

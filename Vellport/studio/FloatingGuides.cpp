@@ -9,6 +9,7 @@ public:
     void closeDeveloperIDGuide() override { }
     void showAppPasswordGuide(bool, std::function<void()>) override { }
     void closeAppPasswordGuide() override { }
+    void openXcode() override { }
 };
 
 } // namespace

@@ -130,6 +130,10 @@ public:
     const std::shared_ptr<VersionManaging> &versionManager() const { return m_environment.versionManager; }
     const CertificateScanner &certScanner() const { return m_environment.certScanner; }
     const std::shared_ptr<StudioImageStore> &imageStore() const { return m_images; }
+    // The feature tips the studio's views invalidate once their action was taken.
+    const std::shared_ptr<FeatureTips> &tips() const { return m_environment.tips; }
+    // What "~" in the profiles' paths stands for.
+    const QString &homeDirectory() const { return m_environment.homeDirectory; }
 
     // The store the QML operations look profiles up in; loadProfile sets it too.
     ProfileStore *profileStore() const { return m_profileStore; }

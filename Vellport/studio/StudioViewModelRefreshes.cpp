@@ -348,15 +348,16 @@ void StudioViewModel::setPublishingBranch(const QString &branch, const ProjectPr
         chosen = QStringLiteral("main");
     if (chosen == profile.webDeploy.gitBranch)
         return;
-    ProjectProfile changed = profile;
-    changed.webDeploy.gitBranch = chosen;
-    store.setSelectedProfile(changed);
-    // A refresh still reading the old branch must not store its status afterwards.
+    // A refresh still reading the old branch must not store its status afterwards; one that a view starts when
+    // it sees the saved branch is current, so this comes before the save.
     ++m_websiteStatusGenerations[profile.id];
     if (m_websiteRepositoryStatuses.remove(profile.id) > 0) {
         ++m_websiteStatusesRevision;
         Q_EMIT websiteStatusesChanged();
     }
+    ProjectProfile changed = profile;
+    changed.webDeploy.gitBranch = chosen;
+    store.setSelectedProfile(changed);
 }
 
 // MARK: Release notes

@@ -9,7 +9,9 @@
 #include "TestFiles.h"
 #include "profiles/ProfileFile.h"
 
+#include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -119,6 +121,24 @@ struct LoadedShell : AppFixture
         engine.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         load();
+    }
+
+    // The guides' panels go before the windows' engine.
+    ~LoadedShell()
+    {
+        app->guides()->closeDeveloperIDGuide();
+        app->guides()->closeAppPasswordGuide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The design's reduced-motion setting, which every animated drawing follows.
+    void setReduceMotion(bool reduce)
+    {
+        QQmlComponent setter(engine.get());
+        setter.setData(QByteArrayLiteral("import QtQml\nimport Vellport.Canvas\nQtObject { required property bool reduce;"
+                                         " Component.onCompleted: StudioDesignTokens.reduceMotion = reduce }"),
+            QUrl(QStringLiteral("qrc:/reduce-motion.qml")));
+        delete setter.createWithInitialProperties({{QStringLiteral("reduce"), reduce}});
     }
 
     QQuickWindow *window(const char *name) const

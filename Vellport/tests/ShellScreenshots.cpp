@@ -2,6 +2,7 @@
 // folder holding a sample app, so a reviewer can look at every state without clicking through the program.
 
 #include "CanvasScreenshotSupport.h"
+#include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
 #include "FeatureTipCenter.h"
 #include "LoadedShell.h"
@@ -62,6 +63,9 @@ protected:
     void shoot(QQuickWindow *window, const QString &name)
     {
         ASSERT_NE(window, nullptr);
+        // The drawn pointers find their controls and take their places once the layouts have settled.
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
@@ -275,6 +279,50 @@ TEST_P(ShellScreenshots, ToolTip)
     ASSERT_NE(background, nullptr);
     EXPECT_GT(background->mapToScene(QPointF()).y(), settings->mapToScene(QPointF(0, settings->height())).y());
     shoot(shell.mainWindow(), QStringLiteral("shell-tooltip"));
+}
+
+TEST_P(ShellScreenshots, DeveloperIDGuide)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    // Reduced motion: each drawn pointer rests on the control to click.
+    shell.setReduceMotion(true);
+    FloatingXcodeGuideController &guide = shell.app->guides()->developerID();
+    guide.show(false, std::nullopt, [] {});
+    ASSERT_NE(guide.panel(), nullptr);
+    for (int step = 1; step <= 5; ++step) {
+        guide.viewModel()->goToStep(step);
+        shoot(guide.panel(), QStringLiteral("guides-developer-id-step-%1").arg(step));
+    }
+    guide.viewModel()->setShowTroubleshooting(true);
+    shoot(guide.panel(), QStringLiteral("guides-developer-id-troubleshooting"));
+    guide.close();
+
+    guide.show(true, QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"), [] {});
+    guide.viewModel()->goToStep(3);
+    shoot(guide.panel(), QStringLiteral("guides-developer-id-detected"));
+    guide.close();
+
+    shell.controller()->setShowingXcodeGuideModal(true);
+    shoot(shell.window("mainWindow"), QStringLiteral("guides-developer-id-sheet"));
+    shell.controller()->setShowingXcodeGuideModal(false);
+}
+
+TEST_P(ShellScreenshots, AppSpecificPasswordGuide)
+{
+    ScopedRecordingWorkspace browser;
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
+    AppPasswordGuideController &guide = shell.app->guides()->appPassword();
+    guide.show(true, [] {});
+    ASSERT_NE(guide.panel(), nullptr);
+    EXPECT_EQ(browser.workspace->openedURLs.size(), 1);
+    for (int step = 1; step <= 7; ++step) {
+        guide.viewModel()->setCurrentStep(step);
+        shoot(guide.panel(), QStringLiteral("guides-app-password-step-%1").arg(step));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, true),

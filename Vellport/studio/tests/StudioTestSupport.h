@@ -168,6 +168,7 @@ public:
     }
     void closeAppPasswordGuide() override { calls.append(QStringLiteral("closeAppPassword")); }
     std::function<void()> appPasswordReturn;
+    void openXcode() override { calls.append(QStringLiteral("openXcode")); }
 };
 
 // A home folder with apps whose projects exist on disk.
