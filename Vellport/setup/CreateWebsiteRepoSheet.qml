@@ -207,9 +207,14 @@ Item {
                         placeholderText: qsTranslate("Vellport", "e.g. myapp-website")
                         text: sheet.vm ? sheet.vm.repoName : ""
                         onTextEdited: {
+                            const typed = text
                             const position = cursorPosition
-                            sheetModel.editRepoName(text)
-                            cursorPosition = Math.min(position, text.length)
+                            sheetModel.editRepoName(typed)
+                            // A cleaned name equal to the one before changes nothing in the model, so the binding
+                            // would leave what was typed: show the cleaned name again.
+                            if (sheet.vm && text !== sheet.vm.repoName)
+                                text = Qt.binding(() => sheet.vm ? sheet.vm.repoName : "")
+                            cursorPosition = Math.max(0, Math.min(position - (typed.length - text.length), text.length))
                         }
                     }
                     StudioText {

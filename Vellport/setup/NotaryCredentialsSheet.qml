@@ -42,6 +42,11 @@ Item {
             sheet.focusPassword()
         }
     }
+    // Shown with a new model: the password field takes the focus when the account reads as a summary.
+    onModelChanged: {
+        if (model && !model.isEditingAccountDetails)
+            focusSoon.start()
+    }
     Component.onCompleted: {
         if (model && !model.isEditingAccountDetails)
             focusSoon.start()

@@ -160,6 +160,7 @@ ColumnLayout {
         }
     }
 
+    // The credentials sheet, over the card's window. Each presentation gets a new model from the card.
     Popup {
         id: editorSheet
         objectName: "notaryCredentialsSheet"
@@ -173,11 +174,9 @@ ColumnLayout {
         visible: cardModel.showingEditor
         onClosed: cardModel.closeEditor()
 
-        background: Rectangle {
-            color: StudioDesignTokens.surfaceCanvasBackground
-            radius: 10
-            border.width: StudioDesignTokens.borderWidth
-            border.color: StudioDesignTokens.borderRegular
+        background: StudioSheetSurface {}
+        Overlay.modal: Rectangle {
+            color: StudioDesignTokens.sheetDim
         }
 
         Shortcut {
@@ -186,15 +185,12 @@ ColumnLayout {
             onActivated: cardModel.closeEditor()
         }
 
-        Loader {
-            active: cardModel.showingEditor
-            sourceComponent: NotaryCredentialsSheet {
-                model: cardModel.editor
-                alreadyVerified: cardModel.editorAlreadyVerified
-                onSaved: (keychainProfile, appleID, teamID) => cardModel.saveCredentials(keychainProfile, appleID, teamID)
-                onOpenPasswordGuide: cardModel.openPasswordGuide()
-                onDismiss: cardModel.closeEditor()
-            }
+        NotaryCredentialsSheet {
+            model: cardModel.editor
+            alreadyVerified: cardModel.editorAlreadyVerified
+            onSaved: (keychainProfile, appleID, teamID) => cardModel.saveCredentials(keychainProfile, appleID, teamID)
+            onOpenPasswordGuide: cardModel.openPasswordGuide()
+            onDismiss: cardModel.closeEditor()
         }
     }
 }
