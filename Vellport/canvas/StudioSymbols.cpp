@@ -22,8 +22,8 @@ const QHash<QString, SymbolSource> &symbolTable()
     static const QHash<QString, SymbolSource> table = [] {
         QHash<QString, SymbolSource> symbols;
         for (const char *name :
-            {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill", "chevron.right",
-                "clock.badge.xmark", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+            {"arrow.up.right.square", "checkmark", "checkmark.circle", "checkmark.circle.fill", "checkmark.seal.fill",
+                "chevron.right", "clock.badge.xmark", "exclamationmark.triangle", "exclamationmark.triangle.fill",
                 "folder.badge.questionmark", "hammer.fill", "lock.shield", "lock.shield.fill", "paperplane.fill",
                 "plus", "plus.circle.fill", "shippingbox", "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
                 // The window's toolbar, settings and delete confirmation.

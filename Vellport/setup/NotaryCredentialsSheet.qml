@@ -23,6 +23,12 @@ Item {
     function cancel() {
         sheet.dismiss()
     }
+    function reportSaved() {
+        if (!sheet.model || !sheet.model.isSuccess)
+            return
+        sheet.saved(sheet.model.keychainProfile, sheet.model.appleID, sheet.model.teamID)
+        sheet.dismiss()
+    }
     function focusPassword() {
         passwordField.forceActiveFocus()
     }
@@ -32,11 +38,11 @@ Item {
 
     Connections {
         target: sheet.model
+        // The model turns successful before it keeps the trimmed Apple ID and Team ID: report once the whole
+        // outcome is applied.
         function onIsSuccessChanged() {
-            if (sheet.model.isSuccess) {
-                sheet.saved(sheet.model.keychainProfile, sheet.model.appleID, sheet.model.teamID)
-                sheet.dismiss()
-            }
+            if (sheet.model.isSuccess)
+                Qt.callLater(sheet.reportSaved)
         }
         function onPasswordFocusRevisionChanged() {
             sheet.focusPassword()

@@ -10,10 +10,13 @@ import Vellport.Setup
 ColumnLayout {
     id: row
 
+    objectName: "toolStatusRow"
     property string displayName
     property string command
     property var arguments: []
     property bool isPreview: false
+    // "spinner", "installed" or "missing".
+    readonly property string shownState: status.state
 
     spacing: 6
 
@@ -58,7 +61,7 @@ ColumnLayout {
             spacing: 4
 
             StudioSymbol {
-                name: "checkmark.circle.fill"
+                name: "checkmark.circle"
                 size: 11
                 color: StudioDesignTokens.secondary
                 implicitWidth: 11

@@ -17,6 +17,10 @@ SettingsViewModel::SettingsViewModel(SigningViewModel *signing, QObject *parent)
                         : new SigningViewModel(ProcessRunner(), CertificateScanner(),
                               VellportApp::instance() ? VellportApp::instance()->guides() : FloatingGuides::none(), this))
 {
+    // The Apple ID saved with the credentials sheet is the application's, shared with the main window: a model of
+    // the window's own keeps it in the application's defaults, not in memory.
+    if (!signing && VellportApp::instance())
+        m_signing->setDefaults(VellportApp::instance()->defaults());
     for (auto signal : {&SigningViewModel::developerIDCertsChanged, &SigningViewModel::isScanningCertsChanged})
         connect(m_signing, signal, this, &SettingsViewModel::signingTabChanged);
     connect(this, &SettingsViewModel::selectedTabChanged, this, &SettingsViewModel::identityMayHaveChanged);

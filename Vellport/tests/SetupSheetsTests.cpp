@@ -14,14 +14,66 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Wrappers put before the stand-ins on the search path, so a test can hold one call of a tool while it looks at
+// the window: a wrapped call whose arguments start with the given text waits, with its process id written down,
+// while the test holds that tool, then runs its target. The stand-in tools wait on a file; the test never sleeps.
+class HeldTools
+{
+public:
+    explicit HeldTools(MacToolsEnvironment &tools)
+    {
+        tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+            (m_folder.path() + QLatin1Char(':') + MacToolsEnvironment::toolsDirectory() + QStringLiteral(":/usr/bin:/bin"))
+                .toUtf8());
+    }
+    // `name` runs `target` (by default its stand-in); calls starting with `prefix` wait while held.
+    void wrap(const QString &name, const QString &prefix, QString target = {})
+    {
+        if (target.isEmpty())
+            target = MacToolsEnvironment::toolsDirectory() + QLatin1Char('/') + name;
+        const QString held = file(name, "hold");
+        const QString script = QStringLiteral("#!/bin/sh\ncase \"$*\" in\n\"%1\"*)\n"
+                                              "  if [ -e '%2' ]; then echo $$ > '%3'; while [ -e '%2' ]; do sleep 0.02; done; fi;;\n"
+                                              "esac\nexec %4 \"$@\"\n")
+                                   .arg(prefix, held, file(name, "pid"), target);
+        const QString path = m_folder.filePath(name);
+        writeFile(path, script.toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void hold(const QString &name)
+    {
+        QFile::remove(file(name, "pid"));
+        touch(file(name, "hold"));
+    }
+    void release(const QString &name) { QFile::remove(file(name, "hold")); }
+    // The held call has started and waits.
+    bool isWaiting(const QString &name) const { return QFile::exists(file(name, "pid")); }
+    // The held call's process has ended (stopped by the program, or run to its end).
+    bool hasEnded(const QString &name) const
+    {
+        const qint64 pid = readFile(file(name, "pid")).trimmed().toLongLong();
+        return pid > 0 && ::kill(pid_t(pid), 0) != 0;
+    }
+
+private:
+    QString file(const QString &name, const char *what) const
+    {
+        return m_folder.filePath(QStringLiteral(".%1.%2").arg(name, QLatin1String(what)));
+    }
+    QTemporaryDir m_folder;
+};
 
 class SetupSheets : public testing::TestWithParam<bool>
 {
@@ -159,28 +211,69 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     EXPECT_TRUE(waitUntil([&] { return !signing->showingP12ImportModal(); }));
 }
 
-TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndTheToolRowsAnswer)
+TEST_P(SetupSheets, TheToolRowsCheckWhenShownAndOnActivationAndOfferTheGitHubInstaller)
 {
     LoadedShell shell(true);
     ASSERT_NE(shell.root, nullptr);
+    // `which gh` answers "absent" here, after the test lets it go.
+    HeldTools held(shell.tools);
+    held.wrap(QStringLiteral("which"), QStringLiteral("gh"), QStringLiteral("/bin/false"));
+    held.hold(QStringLiteral("which"));
     QQuickWindow *settings = shell.window("settings");
     ASSERT_NE(settings, nullptr);
     QMetaObject::invokeMethod(settings, "present");
-    QObject *view = settings->property("view").value<QObject *>();
-    QObject *model = view->property("model").value<QObject *>();
-
-    // The advanced tab's tool rows, each answering through its stand-in.
+    QObject *model = settings->property("view").value<QObject *>()->property("model").value<QObject *>();
     model->setProperty("selectedTab", 2);
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<QQuickItem *> spinners = itemsNamed(settings, "toolSpinner");
-        return spinners.size() == 4 && std::none_of(spinners.cbegin(), spinners.cend(), [](QQuickItem *s) { return s->isVisible(); });
-    }));
-    shoot(settings, QStringLiteral("setup-tool-rows"));
 
+    const auto rowState = [&](int index) {
+        const QList<QQuickItem *> rows = itemsNamed(settings, "toolStatusRow");
+        return index < rows.size() ? rows[index]->property("shownState").toString() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("which")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return rowState(0) == QLatin1String("installed") && rowState(1) == QLatin1String("installed")
+            && rowState(2) == QLatin1String("installed");
+    }));
+    EXPECT_EQ(rowState(3), QStringLiteral("spinner"));
+    shoot(settings, QStringLiteral("setup-tool-rows-checking"));
+
+    held.release(QStringLiteral("which"));
+    ASSERT_TRUE(waitUntil([&] { return rowState(3) == QLatin1String("missing"); }));
+    ASSERT_EQ(itemsNamed(settings, "installGitHubCLIButton").size(), 4);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_FALSE(itemsNamed(settings, "installGitHubCLIButton")[index]->isVisible()) << index;
+    // No installer package on this system: the installer's own sentence shows under the row.
+    ASSERT_TRUE(click(settings, "installGitHubCLIButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(settings, "installError") != nullptr; }));
+    EXPECT_EQ(visibleItem(settings, "installError")->property("text").toString(),
+        QStringLiteral(
+            "Install the GitHub CLI from your system's package manager (on Debian: sudo apt install gh), then check again."));
+    shoot(settings, QStringLiteral("setup-tool-rows-missing"));
+
+    // Installed by hand: the next activation finds it; the install message stays until a new install.
+    held.wrap(QStringLiteral("which"), QStringLiteral("gh"), QStringLiteral("/usr/bin/which"));
+    QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
+    ASSERT_TRUE(waitUntil([&] { return rowState(3) == QLatin1String("installed"); }));
+    EXPECT_NE(visibleItem(settings, "installError"), nullptr);
+    EXPECT_EQ(visibleItem(settings, "installGitHubCLIButton"), nullptr);
+    shoot(settings, QStringLiteral("setup-tool-rows"));
+}
+
+TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStopsASave)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    HeldTools held(shell.tools);
+    held.wrap(QStringLiteral("xcrun"), QStringLiteral("notarytool store-credentials"));
+    QQuickWindow *settings = shell.window("settings");
+    ASSERT_NE(settings, nullptr);
+    QMetaObject::invokeMethod(settings, "present");
+    QObject *model = settings->property("view").value<QObject *>()->property("model").value<QObject *>();
     model->setProperty("selectedTab", 1);
     auto *card = settings->findChild<NotaryVerificationCardModel *>();
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(waitUntil([&] { return card->hasProfile(); }));
+    const NotarizationConfig notarizationBefore = card->profile()->notarization;
     // Showing the tab checks the saved profile, which the keychain doesn't hold yet.
     ASSERT_TRUE(waitUntil([&] { return card->stateName() != QLatin1String("testing"); }));
     EXPECT_EQ(card->headline(), QStringLiteral("No saved credentials found"));
@@ -190,6 +283,8 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndTheToolRows
     ASSERT_TRUE(click(settings, "notaryPrimaryButton"));
     ASSERT_TRUE(waitUntil([&] { return card->editor() != nullptr; }));
     NotaryCredentialsViewModel *editor = card->editor();
+    // No Apple ID saved yet: the editable fields, the Team ID from the certificate's name.
+    EXPECT_TRUE(editor->isEditingAccountDetails());
     EXPECT_EQ(editor->teamID(), QStringLiteral("ORBIT12345"));
     ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral("dev@orbitlabs.example")));
     shoot(settings, QStringLiteral("setup-notary-sheet-editing"));
@@ -203,19 +298,61 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndTheToolRows
     EXPECT_EQ(editor->appSpecificPassword(), QStringLiteral("not-an-app-password"));
     shoot(settings, QStringLiteral("setup-notary-sheet-failure"));
 
+    // Escape while Apple verifies: the tool is stopped, the sheet goes and nothing is saved.
+    held.hold(QStringLiteral("xcrun"));
     ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("abcd-efgh-ijkl-mnop")));
+    ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("xcrun")); }));
+    EXPECT_TRUE(editor->isSaving());
+    EXPECT_FALSE(item(settings, "saveAndVerifyButton")->isEnabled());
+    EXPECT_TRUE(item(settings, "notaryCancelButton")->isEnabled());
+    shoot(settings, QStringLiteral("setup-notary-sheet-saving"));
+    QTest::keyClick(settings, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return held.hasEnded(QStringLiteral("xcrun")); }));
+    held.release(QStringLiteral("xcrun"));
+    EXPECT_EQ(card->headline(), QStringLiteral("No saved credentials found"));
+    EXPECT_EQ(card->profile()->notarization.keychainProfileName, notarizationBefore.keychainProfileName);
+    EXPECT_EQ(card->profile()->notarization.developerTeamID, notarizationBefore.developerTeamID);
+    EXPECT_TRUE(shell.app->defaults()->stringValue(QStringLiteral("apple_notary_email")).isEmpty());
+
+    // Again, to the end: the card reads verified without a check, the profile and the Apple ID are saved.
+    ASSERT_TRUE(click(settings, "notaryPrimaryButton"));
+    ASSERT_TRUE(waitUntil([&] { return card->editor() != nullptr; }));
+    editor = card->editor();
+    EXPECT_TRUE(editor->appSpecificPassword().isEmpty());
+    ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral(" dev@orbitlabs.example ")));
+    ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("abcd-efgh-ijkl-mnop")));
+    const qsizetype checksBefore = shell.tools.calls(QStringLiteral("xcrun")).size();
     ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
     EXPECT_EQ(card->headline(), QStringLiteral("Notarization credentials verified"));
     const ProjectProfile saved = card->profile().value();
     EXPECT_EQ(saved.notarization.keychainProfileName, QStringLiteral("JM_DBOFBHGY"));
     EXPECT_EQ(saved.notarization.developerTeamID, QStringLiteral("ORBIT12345"));
-    // The password reached the notary tool on standard input only.
-    const QList<MacToolsEnvironment::Call> stores = shell.tools.calls(QStringLiteral("xcrun"));
-    ASSERT_FALSE(stores.isEmpty());
-    EXPECT_EQ(stores.last().standardInput, QByteArray("abcd-efgh-ijkl-mnop\n"));
-    EXPECT_FALSE(stores.last().arguments.join(QLatin1Char(' ')).contains(QStringLiteral("abcd-efgh")));
+    EXPECT_EQ(shell.app->profileStore()->profiles().first().notarization.developerTeamID, QStringLiteral("ORBIT12345"));
+    // Kept where the main window reads it too, trimmed.
+    EXPECT_EQ(shell.app->defaults()->stringValue(QStringLiteral("apple_notary_email")),
+        QStringLiteral("dev@orbitlabs.example"));
+    EXPECT_EQ(shell.controller()->savedAppleID(), QStringLiteral("dev@orbitlabs.example"));
+    // The password reached the notary tool on standard input only; no check ran after the save.
+    const QList<MacToolsEnvironment::Call> calls = shell.tools.calls(QStringLiteral("xcrun"));
+    ASSERT_EQ(calls.size(), checksBefore + 1);
+    EXPECT_EQ(calls.last().standardInput, QByteArray("abcd-efgh-ijkl-mnop\n"));
+    EXPECT_FALSE(calls.last().arguments.join(QLatin1Char(' ')).contains(QStringLiteral("abcd-efgh")));
     shoot(settings, QStringLiteral("setup-notary-card-verified"));
+
+    // Opened again: the saved account as a summary, the replace-credentials wording, the password field focused.
+    ASSERT_TRUE(click(settings, "notaryEditButton"));
+    ASSERT_TRUE(waitUntil([&] { return card->editor() != nullptr; }));
+    EXPECT_FALSE(card->editor()->isEditingAccountDetails());
+    EXPECT_EQ(card->editor()->appleID(), QStringLiteral("dev@orbitlabs.example"));
+    ASSERT_TRUE(waitUntil([&] { return item(settings, "appSpecificPasswordField")->hasActiveFocus(); }));
+    EXPECT_NE(visibleItem(settings, "alreadyVerifiedLabel"), nullptr);
+    shoot(settings, QStringLiteral("setup-notary-sheet-summary"));
+    QTest::keyClick(settings, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
+    EXPECT_EQ(card->headline(), QStringLiteral("Notarization credentials verified"));
 }
 
 TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileCreating)
@@ -223,15 +360,34 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     LoadedShell shell(true);
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
+    HeldTools held(shell.tools);
+    held.wrap(QStringLiteral("gh"), QStringLiteral("api user -q"));
+    // Pushes of the stand-in service land in its own repositories.
+    const QString gitConfig = shell.home.filePath(QStringLiteral("gitconfig"));
+    writeFile(gitConfig,
+        "[user]\n\tname = Orbit Labs\n\temail = dev@orbitlabs.example\n[url \""
+            + QDir(shell.tools.stateDirectory()).filePath(QStringLiteral("gh/repos")).toUtf8()
+            + "/\"]\n\tinsteadOf = https://github.com/\n");
+    shell.tools.setVariable("GIT_CONFIG_GLOBAL", gitConfig.toUtf8());
     QQuickWindow *window = shell.window("mainWindow");
     StudioInspectorController *controller = shell.controller();
 
-    // Logged out first.
+    // Opened while the tool's account check runs, then logged out.
+    held.hold(QStringLiteral("gh"));
     controller->setShowingCreateRepoSheet(true);
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("gh")); }));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghChecking") != nullptr; }));
+    EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
+    EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
+    shoot(window, QStringLiteral("setup-repo-sheet-checking"));
+    held.release(QStringLiteral("gh"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghProblemTitle") != nullptr; }));
     EXPECT_EQ(textOf(window, "ghProblemTitle"), QStringLiteral("GitHub CLI (gh) is not authenticated"));
+    EXPECT_EQ(visibleItem(window, "ownerSection"), nullptr);
+    EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/owner/orbit-website")));
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
     ASSERT_TRUE(click(window, "ghTokenToggle"));
+    ASSERT_NE(visibleItem(window, "ghTokenForm"), nullptr);
     shoot(window, QStringLiteral("setup-repo-sheet-not-authenticated"));
 
     // Logged in: "Check Again" finds the account; the name field cleans what is typed.
@@ -241,9 +397,11 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
         QJsonDocument(account).toJson());
     ASSERT_TRUE(click(window, "ghCheckAgain"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghConnected") != nullptr; }));
+    EXPECT_NE(visibleItem(window, "ownerSection"), nullptr);
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-website")));
     ASSERT_TRUE(typeInto(window, "repoNameField", QStringLiteral("Orbit Site!")));
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-site"));
+    EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-site")));
     ASSERT_TRUE(click(window, "privateOption"));
     EXPECT_NE(visibleItem(window, "privatePlanNote"), nullptr);
     EXPECT_TRUE(item(window, "confirmCreateButton")->isEnabled());
@@ -256,13 +414,51 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     controller->setShowingCreateRepoSheet(true);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghConnected") != nullptr; }));
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
+    EXPECT_EQ(visibleItem(window, "privatePlanNote"), nullptr);
+
+    // The service refuses: the error box, until the name changes.
+    shell.tools.setFailure(QStringLiteral("gh"), QStringLiteral("create"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "creationErrorBox") != nullptr; }));
+    EXPECT_TRUE(controller->showingCreateRepoSheet());
+    shoot(window, QStringLiteral("setup-repo-sheet-error"));
+    ASSERT_TRUE(typeInto(window, "repoNameField", QStringLiteral("orbit-site")));
+    EXPECT_EQ(visibleItem(window, "creationErrorBox"), nullptr);
+    shell.tools.setFailure(QStringLiteral("gh"), QString());
+
+    // Created: Escape and Cancel refuse while it runs; the app then records the folder as its website.
+    held.wrap(QStringLiteral("gh"), QStringLiteral("repo create"));
+    held.hold(QStringLiteral("gh"));
+    ASSERT_TRUE(click(window, "confirmCreateButton"));
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("gh")); }));
+    ASSERT_NE(visibleItem(window, "creatingBox"), nullptr);
+    EXPECT_FALSE(item(window, "repoCancelButton")->isEnabled());
+    EXPECT_FALSE(item(window, "linkFolderButton")->isEnabled());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(controller->showingCreateRepoSheet());
+    shoot(window, QStringLiteral("setup-repo-sheet-creating"));
+    held.release(QStringLiteral("gh"));
+    ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }, 30000));
+    const QString folder = shell.home.filePath(QStringLiteral("Desktop/Vellport/Orbit/website"));
+    ASSERT_TRUE(waitUntil([&] {
+        return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == folder;
+    }));
+    const ProjectProfile orbit = shell.app->profileStore()->profiles().first();
+    EXPECT_TRUE(orbit.webDeploy.gitCommitAndPush);
+    EXPECT_EQ(orbit.sparkle.appcastPath, folder + QStringLiteral("/downloads/appcast.xml"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/index.html")));
 
     // Not installed.
+    controller->setShowingCreateRepoSheet(true);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghConnected") != nullptr; }));
     shell.tools.setFailure(QStringLiteral("gh"), QStringLiteral("version"));
     ASSERT_TRUE(click(window, "ghRefresh"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghDownloadInstaller") != nullptr; }));
+    // No installer package on this system: the installer's own sentence, with the releases page beside it.
+    ASSERT_TRUE(click(window, "ghDownloadInstaller"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghDownloadError") != nullptr; }));
     shoot(window, QStringLiteral("setup-repo-sheet-not-installed"));
-    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(click(window, "repoCancelButton"));
     EXPECT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
 }
 
