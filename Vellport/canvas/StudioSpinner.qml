@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Shapes
 import Vellport.Canvas
 
-// A small indeterminate progress indicator: an open ring in `color` that turns while `running`. A shape rather than
-// a canvas, so the ring is there in the first frame the spinner is shown.
+// A small indeterminate progress indicator: an open ring in `color` that turns while `running`. A painted item rather
+// than a canvas, so the ring is there in the first frame the spinner is shown.
 Item {
     id: spinner
 
@@ -14,30 +13,10 @@ Item {
     implicitWidth: 16
     implicitHeight: 16
 
-    Shape {
-        id: ring
-
-        readonly property real radius: Math.max(0, Math.min(width, height) / 2 - spinner.lineWidth / 2)
-
+    StudioSpinnerRing {
         anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
-
-        ShapePath {
-            strokeColor: spinner.color
-            strokeWidth: spinner.lineWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-
-            PathAngleArc {
-                centerX: ring.width / 2
-                centerY: ring.height / 2
-                radiusX: ring.radius
-                radiusY: ring.radius
-                startAngle: 0
-                sweepAngle: 270
-            }
-        }
+        color: spinner.color
+        lineWidth: spinner.lineWidth
 
         RotationAnimator on rotation {
             running: spinner.running && spinner.visible
