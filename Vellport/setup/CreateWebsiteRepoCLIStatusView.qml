@@ -194,7 +194,7 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    TextField {
+                    StudioTextField {
                         objectName: "ghTokenField"
                         Layout.fillWidth: true
                         echoMode: TextInput.Password

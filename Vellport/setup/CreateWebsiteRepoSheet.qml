@@ -83,7 +83,15 @@ Item {
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 40
             color: StudioDesignTokens.surfaceCard
-            radius: 10
+            radius: StudioDesignTokens.radiusSheet
+            // Square where the band meets the rest of the sheet.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: StudioDesignTokens.radiusSheet
+                color: StudioDesignTokens.surfaceCard
+            }
 
             RowLayout {
                 id: header
@@ -179,7 +187,7 @@ Item {
                             }
                             onActivated: index => sheet.vm.selectedOwner = entries[index].value
                         }
-                        TextField {
+                        StudioTextField {
                             objectName: "customOrgField"
                             visible: sheet.vm !== null && sheet.vm.selectedOwner === "__custom__"
                             Layout.fillWidth: true
@@ -201,7 +209,7 @@ Item {
                         color: StudioDesignTokens.secondary
                         text: qsTranslate("Vellport", "Repository Name")
                     }
-                    TextField {
+                    StudioTextField {
                         objectName: "repoNameField"
                         Layout.fillWidth: true
                         placeholderText: qsTranslate("Vellport", "e.g. myapp-website")
@@ -443,7 +451,15 @@ Item {
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + 32
             color: StudioDesignTokens.surfaceCard
-            radius: 10
+            radius: StudioDesignTokens.radiusSheet
+            // Square where the band meets the rest of the sheet.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: StudioDesignTokens.radiusSheet
+                color: StudioDesignTokens.surfaceCard
+            }
 
             RowLayout {
                 id: footer

@@ -71,7 +71,15 @@ Item {
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 36
             color: StudioDesignTokens.surfaceCard
-            radius: 10
+            radius: StudioDesignTokens.radiusSheet
+            // Square where the band meets the rest of the sheet.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: StudioDesignTokens.radiusSheet
+                color: StudioDesignTokens.surfaceCard
+            }
 
             RowLayout {
                 id: header
@@ -156,7 +164,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
 
-                        TextField {
+                        StudioTextField {
                             objectName: "appleIDField"
                             Layout.fillWidth: true
                             placeholderText: "name@example.com"
@@ -241,7 +249,7 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
 
-                    TextField {
+                    StudioTextField {
                         id: passwordField
                         objectName: "appSpecificPasswordField"
                         Layout.fillWidth: true
@@ -301,7 +309,15 @@ Item {
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + 32
             color: StudioDesignTokens.surfaceCard
-            radius: 10
+            radius: StudioDesignTokens.radiusSheet
+            // Square where the band meets the rest of the sheet.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: StudioDesignTokens.radiusSheet
+                color: StudioDesignTokens.surfaceCard
+            }
 
             RowLayout {
                 id: footer

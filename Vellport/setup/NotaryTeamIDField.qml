@@ -27,7 +27,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
 
-        TextField {
+        StudioTextField {
             objectName: "teamIDField"
             Layout.fillWidth: true
             placeholderText: "DFBAA78724"

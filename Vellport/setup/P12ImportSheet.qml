@@ -53,7 +53,15 @@ Item {
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 36
             color: StudioDesignTokens.surfaceCard
-            radius: 10
+            radius: StudioDesignTokens.radiusSheet
+            // Square where the band meets the rest of the sheet.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: StudioDesignTokens.radiusSheet
+                color: StudioDesignTokens.surfaceCard
+            }
 
             RowLayout {
                 id: header
@@ -155,7 +163,7 @@ Item {
                     color: StudioDesignTokens.secondary
                     text: qsTranslate("Vellport", "Export Password")
                 }
-                TextField {
+                StudioTextField {
                     id: passwordField
                     objectName: "p12Password"
                     Layout.fillWidth: true
