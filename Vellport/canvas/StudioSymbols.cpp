@@ -27,7 +27,10 @@ const QHash<QString, SymbolSource> &symbolTable()
                  "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
                  // The window's toolbar, settings and delete confirmation.
                  "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
-                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill"})
+                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                 // The build, signing and disk-image step screens.
+                 "arrow.clockwise", "arrow.left", "arrow.right", "doc.badge.key.fill", "exclamationmark.circle",
+                 "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "shield.slash"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},

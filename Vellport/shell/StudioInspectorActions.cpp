@@ -1,6 +1,7 @@
 // The main window's actions: adding an app, choosing its website folder and background picture, and taking a
 // release from "ship" to the pre-flight sheet.
 
+#include "DMGBackgroundPicture.h"
 #include "ProfileEdits.h"
 #include "StudioInspectorController.h"
 #include "StudioProfileValues.h"
@@ -96,7 +97,7 @@ void StudioInspectorController::applyDMGBackground(const QString &profileID, boo
     if (!accepted || !picture.isLocalFile() || !opened)
         return;
     const QString path = picture.toLocalFile();
-    m_environment.profileStore->setSelectedProfile(ProfileEdits::withBackgroundPicture(*opened, path));
+    m_environment.profileStore->setSelectedProfile(DMGBackgroundPicture::withBackgroundPicture(*opened, path));
     m_viewModel->updateDmgBackground(path);
 }
 

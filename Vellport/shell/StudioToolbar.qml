@@ -159,7 +159,7 @@ ToolBar {
                             text: modelData.name
                             checkable: true
                             checked: modelData.isCurrent
-                            onTriggered: toolbar.controller.selectScheme(toolbar.controller.selectedProfileID, modelData.name)
+                            onTriggered: toolbar.controller.viewModel.selectScheme(toolbar.controller.selectedProfileID, modelData.name)
                         }
                     }
                 }

@@ -129,6 +129,9 @@ public:
     WebsiteChangeReviewViewModel *websiteChangeReview() const { return m_websiteChangeReview; }
     const std::shared_ptr<VersionManaging> &versionManager() const { return m_environment.versionManager; }
     const CertificateScanner &certScanner() const { return m_environment.certScanner; }
+    // Where "~" in the profiles' paths points.
+    const QString &homeDirectory() const { return m_environment.homeDirectory; }
+    const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
     const std::shared_ptr<StudioImageStore> &imageStore() const { return m_images; }
 
     // The store the QML operations look profiles up in; loadProfile sets it too.
@@ -269,6 +272,9 @@ public:
     // QML: the same operations by profile id, on the profiles of `profileStore`.
     Q_INVOKABLE void loadProfile(const QString &profileID);
     Q_INVOKABLE void saveDraft(const QString &profileID);
+    // The scheme chosen for the app (the Build Setup screen's menu, the toolbar's): the studio's scheme, then the
+    // store's copy of the app with it, saved. Only for the app that is both the store's selected and the active one.
+    Q_INVOKABLE void selectScheme(const QString &profileID, const QString &scheme);
     Q_INVOKABLE void rescanProject(const QString &profileID);
     Q_INVOKABLE void refreshProfileFileStatuses(bool reloadIcons);
     Q_INVOKABLE void refreshAppSource(const QString &profileID);
