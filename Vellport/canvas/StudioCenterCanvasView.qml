@@ -13,7 +13,8 @@ import Vellport.Studio
 // the inputs its step lists that it declares (every screen may take the guide's `guideAction`, -1 for none,
 // `isGuideContinuationActive` and `isOnboardingPreview`), actions as function properties, and reports
 // `isDraggingBackground` and `showingCreateRepoSheet` through its own properties. While the onboarding guide is
-// active the canvas scrolls the control it points at (the item whose objectName is the target id) into the middle.
+// active the canvas scrolls the control it points at (the one `findGuideTarget` finds by the target's scroll
+// identity) into the middle.
 Rectangle {
     id: canvas
 
@@ -33,12 +34,16 @@ Rectangle {
     property var guideStageActions: []
     // The guide points at the screen's continue button (its current action is the screen's continuation).
     property bool isGuideContinuationActive: false
+    // Finds the control that bears a coach-mark scroll identity inside an item, or null.
+    property var findGuideTarget: function (within, identity) { return null }
     // Two-way with the root view.
     property bool isDraggingBackground: false
     property bool isProjectDropTargeted: false
     property bool showingCreateRepoSheet: false
 
     readonly property StudioCanvasController controller: controller
+    // The empty state's add button, which the onboarding guide points at.
+    readonly property Item emptyStateAddButton: emptyState.addButton
 
     signal switchToUnified
     signal addXcodeProjectPrompt
@@ -177,6 +182,7 @@ Rectangle {
         spacing: 0
 
         StudioEmptyStateView {
+            id: emptyState
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: canvas.content === "emptyState"
@@ -314,24 +320,11 @@ Rectangle {
             }
         }
     }
-    function findByObjectName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        for (let index = 0; index < item.children.length; ++index) {
-            const found = findByObjectName(item.children[index], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function scrollToGuideTarget() {
         const target = controller.guideScrollTargetID
         if (target.length === 0 || !scroller.visible)
             return
-        const item = findByObjectName(screenHolder, target)
+        const item = canvas.findGuideTarget.call(canvas, screenHolder, target)
         if (!item)
             return
         const centre = item.mapToItem(screenHolder, 0, item.height / 2).y

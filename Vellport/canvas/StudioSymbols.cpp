@@ -30,7 +30,9 @@ const QHash<QString, SymbolSource> &symbolTable()
                  "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
                  // The build, signing and disk-image step screens.
                  "arrow.clockwise", "arrow.left", "arrow.right", "doc.badge.key.fill", "exclamationmark.circle",
-                 "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "shield.slash"})
+                 "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "shield.slash",
+                 // The onboarding guide's warning and the feature tips.
+                 "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},

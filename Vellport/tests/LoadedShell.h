@@ -1,9 +1,10 @@
 #pragma once
 
-// The real program over a temporary home folder with the stand-in developer tools, its main window loaded from
-// the program's QML. Shared by the shell's screenshots and the walk-throughs that drive the main window.
+// The whole program over a temporary home folder with the stand-in developer tools, its windows loaded from the
+// real QML: what the shell's screenshots and walk-throughs drive.
 
 #include "CanvasScreenshotSupport.h"
+#include "MacToolsEnvironment.h"
 #include "ShellAppFixture.h"
 #include "StudioInspectorController.h"
 #include "StudioTestSupport.h"
@@ -11,35 +12,33 @@
 #include "profiles/ProfileFile.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <functional>
 
 // The program over a temporary home, with the stand-in developer tools (and room for an `xcrun` of the test's
-// own); with `sampleApp` the home holds the profile of "Orbit" whose Xcode project (two shared schemes) lies in
-// the home folder too. `prepare` runs before the profile is written and the window loads.
+// own, `signing`); with `sampleApp` the home holds the profile of "Orbit" whose Xcode project (two shared schemes)
+// lies in the home folder too.
 struct LoadedShell : AppFixture
 {
-    SigningTools tools;
-    QQmlApplicationEngine engine;
+    SigningTools signing;
+    MacToolsEnvironment &tools = signing.tools;
+    std::unique_ptr<QQmlApplicationEngine> engine;
     QObject *root = nullptr;
     ProjectProfile orbit;
 
+    // `prepare` runs before the profile is written and the windows load (to lay out defaults, tool failures or the
+    // sample app's settings).
     explicit LoadedShell(bool sampleApp, const std::function<void(LoadedShell &)> &prepare = {})
     {
         // The keychain's Developer ID certificates that the signing tab lists.
-        tools.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"),
-                              QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)")},
+        signing.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"),
+                                QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)")},
             {QStringLiteral("9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D"),
                 QStringLiteral("Developer ID Application: Orbit Labs Contracting (CONTRACT42)")}});
         if (sampleApp) {
-            const QString project = home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj"));
-            writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
-            for (const char *scheme : {"Orbit", "Orbit Beta"})
-                writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + QString::fromLatin1(scheme)
-                        + QStringLiteral(".xcscheme"),
-                    "<Scheme/>\n");
             orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
-            orbit.sourceProjectPath = project;
+            orbit.sourceProjectPath = writeOrbitProject();
             orbit.selectedScheme = QStringLiteral("Orbit");
             orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
         }
@@ -47,10 +46,36 @@ struct LoadedShell : AppFixture
             prepare(*this);
         if (sampleApp)
             writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
-        if (!engine.rootObjects().isEmpty())
-            root = engine.rootObjects().first();
+        load();
+    }
+
+    // Orbit's Xcode project in the home folder, with two shared schemes.
+    QString writeOrbitProject()
+    {
+        const QString project = home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj"));
+        writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
+        for (const char *scheme : {"Orbit", "Orbit Beta"})
+            writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + QString::fromLatin1(scheme)
+                    + QStringLiteral(".xcscheme"),
+                "<Scheme/>\n");
+        return project;
+    }
+
+    // Loads the windows, as a launch of the program does.
+    void load()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
+        root = engine->rootObjects().isEmpty() ? nullptr : engine->rootObjects().first();
+    }
+    // Closes the windows and loads them again over the same defaults, profiles and models.
+    void relaunch()
+    {
+        root = nullptr;
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        load();
     }
 
     QQuickWindow *window(const char *name) const

@@ -6,6 +6,7 @@
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "StudioProfileLookup.h"
+#include "onboarding/OnboardingProgressStore.h"
 
 #include <QMimeData>
 #include <QQuickItem>
@@ -124,15 +125,19 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
             {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("develop")});
         developCommit = git.commit(folder, QStringLiteral("Develop work"));
         git.writeFile(folder + QStringLiteral("/Sources/Draft.swift"), "// not committed yet\n");
+        // A user who has been through the onboarding guide.
+        OnboardingProgress ended;
+        ended.isComplete = true;
+        loaded.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
         loaded.orbit.notarization.enabled = true;
         loaded.orbit.notarization.developerTeamID = QStringLiteral("ORBIT12345");
         // An empty keychain, and a notary tool that answers only when the test says so, counting its runs.
-        loaded.tools.identities({});
-        loaded.tools.xcrun(
+        loaded.signing.identities({});
+        loaded.signing.xcrun(
             QStringLiteral("echo run >> '%1'; touch '%2'; while [ ! -e '%3' ]; do sleep 0.02; done; exit 0")
-                .arg(loaded.tools.scripts.filePath(QStringLiteral("runs")),
-                    loaded.tools.scripts.filePath(QStringLiteral("started")),
-                    loaded.tools.scripts.filePath(QStringLiteral("go"))));
+                .arg(loaded.signing.scripts.filePath(QStringLiteral("runs")),
+                    loaded.signing.scripts.filePath(QStringLiteral("started")),
+                    loaded.signing.scripts.filePath(QStringLiteral("go"))));
     });
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
@@ -167,20 +172,20 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
         nullptr);
 
     // Signing, shown twice while the notary check is held: two keychain scans, one check.
-    const qsizetype scansBefore = shell.tools.tools.calls(QStringLiteral("security")).size();
+    const qsizetype scansBefore = shell.tools.calls(QStringLiteral("security")).size();
     main.click(main.named(QStringLiteral("guide-next-action")));
-    ASSERT_TRUE(waitUntil([&] { return shell.tools.started(); }));
+    ASSERT_TRUE(waitUntil([&] { return shell.signing.started(); }));
     EXPECT_NE(main.named(QStringLiteral("enableLocalTest")), nullptr);
     main.click(main.named(QStringLiteral("backToBuild")));
     ASSERT_NE(main.named(QStringLiteral("guide-action-1-0")), nullptr);
     main.click(main.named(QStringLiteral("guide-next-action")));
     ASSERT_TRUE(waitUntil([&] {
-        return shell.tools.tools.calls(QStringLiteral("security")).size() == scansBefore + 2
+        return shell.tools.calls(QStringLiteral("security")).size() == scansBefore + 2
             && !studio->signingVM()->isScanningCerts();
     }));
-    shell.tools.release();
+    shell.signing.release();
     ASSERT_TRUE(waitUntil([&] { return studio->signingVM()->notaryTestStatus().isSuccess(); }));
-    EXPECT_EQ(readFile(shell.tools.scripts.filePath(QStringLiteral("runs"))), QByteArray("run\n"));
+    EXPECT_EQ(readFile(shell.signing.scripts.filePath(QStringLiteral("runs"))), QByteArray("run\n"));
 
     // No identity in the keychain: the assistant, and its local test mode.
     main.click(main.named(QStringLiteral("enableLocalTest")));
@@ -189,12 +194,12 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
     EXPECT_EQ(stored().notarization.developerTeamID, QStringLiteral("ORBIT12345"));
 
     // Back to Developer ID, with a certificate in the keychain now: no identity yet, notarization on, a new scan.
-    shell.tools.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kSampleStudio}});
+    shell.signing.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kSampleStudio}});
     main.click(main.named(QStringLiteral("switchToDeveloperID")));
     EXPECT_EQ(stored().notarization.signingIdentity, QString());
     EXPECT_TRUE(stored().notarization.enabled);
     ASSERT_TRUE(
-        waitUntil([&] { return shell.tools.tools.calls(QStringLiteral("security")).size() == scansBefore + 3; }));
+        waitUntil([&] { return shell.tools.calls(QStringLiteral("security")).size() == scansBefore + 3; }));
     main.choose(QStringLiteral("signingIdentityMenu"), kSampleStudio);
     EXPECT_EQ(stored().notarization.signingIdentity, kSampleStudio);
     EXPECT_TRUE(stored().notarization.enabled);

@@ -1,7 +1,7 @@
 // The pieces every step screen shares: the continue button's style under the onboarding guide and the picture
 // view's placement.
 
-#include "GuideContinuationButtonModifier.h"
+#include "StepContinueButtonStyle.h"
 #include "PictureView.h"
 #include "StepScreenshots.h"
 
@@ -11,26 +11,24 @@
 
 namespace {
 
-TEST(GuideContinuationButtonModifier, TheButtonStepsBackOnlyWhileTheGuideIsOnAnEarlierAction)
+TEST(StepContinueButtonStyle, TheButtonStepsBackOnlyWhileTheGuideIsOnAnEarlierAction)
 {
     struct Case
     {
-        std::optional<int> guideAction;
+        int guideAction;
         bool isContinuationActive;
         bool prominent;
     };
     const Case cases[] = {
-        {std::nullopt, false, true},
-        {std::nullopt, true, true},
+        {-1, false, true},
+        {-1, true, true},
         {0, false, false},
         {2, false, false},
         {2, true, true},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(GuideContinuationButtonModifier::prominent(c.guideAction, c.isContinuationActive), c.prominent)
-            << c.guideAction.value_or(-1) << " " << c.isContinuationActive;
-        EXPECT_EQ(GuideContinuationButtonModifier::isProminent(c.guideAction.value_or(-1), c.isContinuationActive),
-            c.prominent);
+        EXPECT_EQ(StepContinueButtonStyle::isProminent(c.guideAction, c.isContinuationActive), c.prominent)
+            << c.guideAction << " " << c.isContinuationActive;
     }
 }
 
