@@ -1,0 +1,56 @@
+import QtQuick
+import Vellport.Canvas
+import Vellport.Studio
+import Vellport.Steps
+
+// "Refresh status" for the app's website repository; "Refreshing…", disabled, with its symbol turning once a
+// second (unless motion is reduced) while a refresh of the app runs.
+StudioButton {
+    id: button
+
+    property StudioViewModel viewModel
+    property string profileID
+
+    readonly property var state: {
+        if (!viewModel)
+            return ({ isRefreshing: false, title: "", symbol: "arrow.clockwise", accessibilityLabel: "" })
+        viewModel.refreshingWebsiteProfileIDs
+        return viewModel.websiteStatusRefreshButton(profileID)
+    }
+
+    buttonStyle: "bordered"
+    text: state.title
+    enabled: !state.isRefreshing
+    Accessible.name: state.accessibilityLabel
+    onClicked: {
+        if (viewModel)
+            viewModel.requestWebsiteStatusRefresh(profileID)
+    }
+
+    contentItem: Row {
+        spacing: 6
+        StudioSymbol {
+            id: turning
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.state.symbol
+            size: StudioDesignTokens.sizeOf(button.textStyle)
+            color: button.labelColor
+
+            RotationAnimator on rotation {
+                running: button.state.isRefreshing && !StudioDesignTokens.reduceMotion
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+                onStopped: turning.rotation = 0
+            }
+        }
+        StudioText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            textStyle: button.textStyle
+            font.weight: button.fontWeight
+            color: button.labelColor
+        }
+    }
+}
