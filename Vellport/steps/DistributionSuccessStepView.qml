@@ -54,6 +54,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
             spacing: 12
 
@@ -106,6 +107,7 @@ Item {
                 paddingPreset: "regular"
 
                 RowLayout {
+                    width: parent.width
                     spacing: 16
                     Fact {
                         label: qsTranslate("Vellport", "BUILT VERSION")
@@ -143,6 +145,7 @@ Item {
                 paddingPreset: "regular"
 
                 ColumnLayout {
+                    width: parent.width
                     spacing: 10
                     Repeater {
                         model: summary.rows

@@ -125,6 +125,7 @@ Item {
             paddingPreset: "spacious"
 
             ColumnLayout {
+                width: parent.width
                 spacing: 14
 
                 RowLayout {
@@ -162,7 +163,7 @@ Item {
                             wrapMode: Text.WordWrap
                         }
                     }
-                    Switch {
+                    StepSwitch {
                         objectName: "guide-action-6-3"
                         checked: stepModel.mirrorEnabled
                         Accessible.name: qsTranslate("Vellport", "Publish to GitHub Releases")
@@ -218,7 +219,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
-                        TextField {
+                        StepTextField {
                             id: repositoryField
                             objectName: "guide-action-6-4"
                             Layout.fillWidth: true
@@ -286,7 +287,7 @@ Item {
                             wrapMode: Text.WordWrap
                         }
                     }
-                    Switch {
+                    StepSwitch {
                         objectName: "draftSwitch"
                         checked: stepModel.createDraft
                         Accessible.name: qsTranslate("Vellport", "Create draft release")

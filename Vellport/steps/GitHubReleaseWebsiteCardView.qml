@@ -58,6 +58,7 @@ Item {
             paddingPreset: "spacious"
 
             ColumnLayout {
+                width: parent.width
                 spacing: 16
 
                 RowLayout {

@@ -15,14 +15,18 @@ struct InjectionStatusLine
     Q_PROPERTY(bool isShown MEMBER isShown)
     Q_PROPERTY(bool isFailure MEMBER isFailure)
     Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QString displayText MEMBER displayText)
     Q_PROPERTY(QString symbol MEMBER symbol)
     Q_PROPERTY(QString color MEMBER color)
 
 public:
     bool isShown = false;
     bool isFailure = false;
-    // The view model's text, shown as it is.
+    // The view model's text.
     QString text;
+    // The text as shown: the line's symbol stands for its leading "✓ " or "❌ " mark, which the desktop's fonts
+    // may not draw.
+    QString displayText;
     QString symbol;
     // A colour role of StudioColor.
     QString color;

@@ -31,7 +31,7 @@ Rectangle {
         StudioText {
             objectName: "statusText"
             Layout.fillWidth: true
-            text: row.line.text ?? ""
+            text: row.line.displayText ?? ""
             textStyle: "caption"
             color: row.tone
             wrapMode: Text.WordWrap

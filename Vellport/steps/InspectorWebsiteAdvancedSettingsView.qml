@@ -36,7 +36,7 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            TextField {
+            StepTextField {
                 id: siteField
                 objectName: "guide-action-6-1"
                 Layout.fillWidth: true

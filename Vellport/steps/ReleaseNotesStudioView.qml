@@ -127,7 +127,7 @@ Item {
                             font.weight: Font.DemiBold
                             color: StudioDesignTokens.secondary
                         }
-                        TextField {
+                        StepTextField {
                             id: versionField
                             objectName: "targetVersionField"
                             Layout.preferredWidth: 110

@@ -70,6 +70,7 @@ Item {
             paddingPreset: "spacious"
 
             ColumnLayout {
+                width: parent.width
                 spacing: 16
 
                 RowLayout {
@@ -296,7 +297,7 @@ Item {
             font.weight: Font.Bold
             color: StudioDesignTokens.secondary
         }
-        TextField {
+        StepTextField {
             objectName: field.objectName + "Input"
             Layout.fillWidth: true
             text: field.value

@@ -35,6 +35,7 @@ ColumnLayout {
         paddingPreset: "regular"
 
         ColumnLayout {
+            width: parent.width
             spacing: 12
 
             RowLayout {
@@ -151,8 +152,16 @@ ColumnLayout {
                 Popup {
                     id: examplePopover
                     objectName: "examplePopover"
+                    // Under the button, kept inside the window; the arrow points at the button.
+                    readonly property real arrowX: helpButton.width / 2 - x
+                    function place() {
+                        const sceneLeft = helpButton.mapToItem(null, 0, 0).x
+                        const windowWidth = helpButton.Window.width
+                        x = Math.round(Math.max(8 - sceneLeft, Math.min((helpButton.width - width) / 2,
+                                                                        windowWidth - 8 - sceneLeft - width)))
+                    }
+                    onAboutToShow: place()
                     y: helpButton.height + 8
-                    x: Math.round((helpButton.width - width) / 2)
                     width: 320
                     padding: 14
                     visible: card.showingExamplePopover
@@ -165,9 +174,16 @@ ColumnLayout {
                         border.width: 1
                         border.color: StudioDesignTokens.borderRegular
 
+                        StudioShadow {
+                            z: -2
+                            radius: 10
+                            blur: 12
+                            offsetY: 4
+                            color: Qt.rgba(0, 0, 0, StudioDesignTokens.isDark ? 0.4 : 0.14)
+                        }
                         // The arrow on the top edge, towards the button.
                         Rectangle {
-                            x: parent.width / 2 - 6
+                            x: examplePopover.arrowX - 6
                             y: -6
                             width: 12
                             height: 12
@@ -178,7 +194,7 @@ ColumnLayout {
                             z: -1
                         }
                         Rectangle {
-                            x: parent.width / 2 - 8
+                            x: examplePopover.arrowX - 8
                             y: 1
                             width: 16
                             height: 7

@@ -183,7 +183,8 @@ TEST(ReleaseStepsWalkThrough, UpdateSetUpIntegratesTheSampleProjectAndAFailedRea
     ASSERT_TRUE(walk.click(QStringLiteral("reapplyButton")));
     ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("reapplyFailure")) != nullptr; }));
     EXPECT_TRUE(walk.text(QStringLiteral("statusText"))
-                    .startsWith(QStringLiteral("❌ Sparkle was added to project.yml, but xcodegen could not regenerate")));
+                    .startsWith(QStringLiteral("Sparkle was added to project.yml, but xcodegen could not regenerate")));
+    EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ Sparkle was added to project.yml")));
     walk.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
 
     // A typed download pattern is saved exactly as typed.

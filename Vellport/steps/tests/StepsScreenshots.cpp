@@ -66,6 +66,12 @@ Window {
     property var extra: ({})
     width: )") + QByteArray::number(width) + "; height: " + QByteArray::number(height) + R"(; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
+    // Drawn where the animations end: the hero's spring and burst, the disclosures.
+    Binding {
+        target: StudioDesignTokens
+        property: "reduceMotion"
+        value: true
+    }
     Flickable {
         anchors.fill: parent
         contentHeight: screen.implicitHeight
@@ -132,6 +138,12 @@ Window {
     property bool popover: false
     width: 820; height: 760; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
+    // Drawn where the disclosures' animations end.
+    Binding {
+        target: StudioDesignTokens
+        property: "reduceMotion"
+        value: true
+    }
     SparkleStepView {
         id: screen
         y: 24
@@ -203,7 +215,8 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
             viewModel: root.studio
             isWebDeployConfigured: root.studio.websiteRepositoryExists(root.profileID)
             autoDetectGitHubRepo: id => root.extra.appRepository ?? null
-        })", 820, 900);
+            guideAction: root.extra.guideAction ?? -1
+        })", 820, 1100);
     QVariantMap properties = windowProperties(studio, router, orbit);
     shoot(QStringLiteral("steps-hosting-unlinked"), qml, properties);
 
@@ -235,7 +248,9 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     orbit.githubRelease.enabled = true;
     orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbit/site");
     studio.store->setSelectedProfile(orbit);
-    properties.insert(QStringLiteral("extra"), QVariantMap {{QStringLiteral("appRepository"), QStringLiteral("orbit/app")}});
+    // The guide points into the publishing details, which open.
+    properties.insert(QStringLiteral("extra"),
+        QVariantMap {{QStringLiteral("appRepository"), QStringLiteral("orbit/app")}, {QStringLiteral("guideAction"), 2}});
     shoot(QStringLiteral("steps-hosting-website-repository"), qml, properties, waitForStatus);
 }
 
@@ -270,13 +285,7 @@ TEST_P(StepsScreenshots, ReleaseSummary)
     local.appName = QStringLiteral("Comet");
     local.wasNotarized = false;
 
-    // The icon's spring and the burst are drawn where they end.
     const QByteArray qml = screenWindow(R"(
-        Binding {
-            target: StudioDesignTokens
-            property: "reduceMotion"
-            value: true
-        }
         DistributionSuccessStepView {
             id: screen
             width: parent.width

@@ -36,8 +36,10 @@ TEST(InjectionStatusLine, GreenOnlyForASuccessText)
     EXPECT_FALSE(InjectionStatusLine::of(std::nullopt).isShown);
     const InjectionStatusLine success
         = InjectionStatusLine::of(QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
-    EXPECT_EQ(success, (InjectionStatusLine {true, false, success.text, QStringLiteral("checkmark.circle.fill"),
-                           QStringLiteral("systemGreen")}));
+    EXPECT_EQ(success,
+        (InjectionStatusLine {true, false, success.text,
+            QStringLiteral("Sparkle package & SparkleUpdater.swift successfully injected into Demo!"),
+            QStringLiteral("checkmark.circle.fill"), QStringLiteral("systemGreen")}));
     for (const QString &failure : {QStringLiteral("❌ No Xcode project linked to Demo"), QStringLiteral("Odd outcome")}) {
         const InjectionStatusLine line = InjectionStatusLine::of(failure);
         EXPECT_TRUE(line.isFailure);
@@ -45,6 +47,9 @@ TEST(InjectionStatusLine, GreenOnlyForASuccessText)
         EXPECT_EQ(line.symbol, QStringLiteral("exclamationmark.triangle.fill"));
         EXPECT_EQ(line.text, failure);
     }
+    EXPECT_EQ(InjectionStatusLine::of(QStringLiteral("❌ No Xcode project linked to Demo")).displayText,
+        QStringLiteral("No Xcode project linked to Demo"));
+    EXPECT_EQ(InjectionStatusLine::of(QStringLiteral("Odd outcome")).displayText, QStringLiteral("Odd outcome"));
 }
 
 TEST(SparkleStepModel, TheIntegratedCardNeedsTheKeyAndTheHelperFile)
