@@ -80,8 +80,18 @@ struct ReleaseStepsShell
             return false;
         QTest::keyClick(mainWindow(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(mainWindow(), Qt::Key_Backspace);
-        QTest::keyClicks(mainWindow(), text);
+        typeKeys(text);
         return true;
+    }
+    // Types the text key by key into the item with focus.
+    void typeKeys(const QString &text) const
+    {
+        for (const QChar character : text) {
+            if (character == QLatin1Char('\n'))
+                QTest::keyClick(mainWindow(), Qt::Key_Return);
+            else
+                QTest::keyClick(mainWindow(), character.toLatin1());
+        }
     }
     void go(int step) const
     {
@@ -135,7 +145,7 @@ TEST(ReleaseStepsWalkThrough, VersionBumpsTheBlockersBuildAndNotesFromGit)
     EXPECT_EQ(notes->property("text").toString(), editor->releaseNotesText());
     ASSERT_TRUE(walk.click(QStringLiteral("notesTextArea")));
     QTest::keyClick(walk.mainWindow(), Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(walk.mainWindow(), QStringLiteral("\n- \"Quotes\" -- stay as typed"));
+    walk.typeKeys(QStringLiteral("\n- \"Quotes\" -- stay as typed"));
     EXPECT_TRUE(editor->releaseNotesText().endsWith(QStringLiteral("\n- \"Quotes\" -- stay as typed")));
 
     // Continue leads to the update framework.

@@ -309,6 +309,37 @@ TEST_P(StepsScreenshots, ReleaseSummary)
     shootSummary(QStringLiteral("steps-summary-no-record"), orbit, std::nullopt, icon);
 }
 
+TEST_P(StepsScreenshots, HeroesAsThePipelineRunViewShowsThem)
+{
+    QTemporaryDir icons;
+    const QString icon = writeIcon(icons.path(), QStringLiteral("Notes"), QColor(0xf5, 0xb0, 0x41), QColor(0xe0, 0x6b, 0x1f));
+    shoot(QStringLiteral("steps-heroes"), R"(
+import QtQuick
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Steps
+Window {
+    id: root
+    required property string icon
+    width: 760; height: 230; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    Binding {
+        target: StudioDesignTokens
+        property: "reduceMotion"
+        value: true
+    }
+    RowLayout {
+        anchors.centerIn: parent
+        spacing: 24
+        ShippingAppIconView { appName: "Notes"; appIcon: root.icon }
+        ShippingAppIconView { appName: "Notes" }
+        PublicationHeroView { appName: "Notes"; appIcon: root.icon; publicationState: "needsAttention" }
+        PublicationHeroView { appName: "Notes"; publicationState: "live"; particleCount: 0 }
+    }
+})",
+        {{QStringLiteral("icon"), icon}});
+}
+
 TEST_P(StepsScreenshots, HistorySheetNotes)
 {
     ProjectProfile orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
