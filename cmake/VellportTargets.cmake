@@ -1,9 +1,12 @@
 # Shared target helpers: warnings, precompiled headers and test executables.
 
 include(GoogleTest OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/VellportUnity.cmake)
 
+# Every target of ours: warnings, and its C++ files compiled in unity batches.
 function(vellport_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  vellport_unity(${target})
   if(VELLPORT_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -25,12 +28,27 @@ function(vellport_add_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} VellportTestSupport GTest::gtest GTest::gmock Qt6::Test)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} VellportTestSupport GTest::gtest GTest::gmock VellportQtTest)
   vellport_target_defaults(${name})
-  vellport_precompile(${name})
+  # In unity batches a test program is two or three compiles: building its precompiled header would cost more
+  # than it saves.
+  if(NOT VELLPORT_UNITY_BUILD)
+    vellport_precompile(${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# vellport_add_test_library(<name> SOURCES ... LIBS ...)
+# Test equipment of one module that other modules' tests and benchmarks share (fakes, sandboxes): compiled once
+# and linked by each program that needs it, with its folder on their include path.
+function(vellport_add_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  vellport_target_defaults(${name})
 endfunction()
 
 # vellport_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS <dir>] [RUNS <n>] [SECONDS <s>])
@@ -51,6 +69,7 @@ function(vellport_add_fuzzer name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  vellport_unity(${name})
   add_dependencies(fuzzers ${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
   file(MAKE_DIRECTORY ${work}/corpus ${work}/artifacts)

@@ -14,15 +14,8 @@ namespace {
 constexpr std::uint32_t kMagic = 0x42756431; // "Bud1"
 constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFu;
 
-[[noreturn]] void corrupted(const char *message)
-{
-    throw TesseraError::corruptedFile(QString::fromLatin1(message));
-}
-
-[[noreturn]] void writeFailed(const char *message)
-{
-    throw TesseraError::writeFailed(QString::fromLatin1(message));
-}
+using TesseraFailure::corrupted;
+using TesseraFailure::writeFailed;
 
 // Address entries in the root block: at least 256, else the block count rounded up to a multiple of 256.
 std::uint64_t addressSlots(std::uint64_t blockCount)

@@ -12,15 +12,8 @@
 
 namespace {
 
-[[noreturn]] void corrupted(const char *message)
-{
-    throw TesseraError::corruptedFile(QString::fromLatin1(message));
-}
-
-[[noreturn]] void writeFailed(const char *message)
-{
-    throw TesseraError::writeFailed(QString::fromLatin1(message));
-}
+using TesseraFailure::corrupted;
+using TesseraFailure::writeFailed;
 
 // One walk over the whole tree: the visited set, counters and previous record are shared by every node.
 class TreeWalk

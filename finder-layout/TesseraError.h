@@ -53,3 +53,23 @@ private:
     QString m_description;
     QByteArray m_utf8;
 };
+
+// How the readers and writers fail: they throw at once.
+namespace TesseraFailure {
+
+[[noreturn]] inline void corrupted(const QString &message)
+{
+    throw TesseraError::corruptedFile(message);
+}
+
+[[noreturn]] inline void corrupted(const char *message)
+{
+    corrupted(QString::fromLatin1(message));
+}
+
+[[noreturn]] inline void writeFailed(const char *message)
+{
+    throw TesseraError::writeFailed(QString::fromLatin1(message));
+}
+
+} // namespace TesseraFailure

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString kFolder = QStringLiteral(".");
+const QString kFolderItself = QStringLiteral(".");
 
 } // namespace
 

@@ -10,15 +10,8 @@ namespace {
 constexpr double kSecondsFrom1904To1970 = 2082844800.0;
 constexpr double kTwoTo64 = 18446744073709551616.0;
 
-[[noreturn]] void corrupted(const QString &message)
-{
-    throw TesseraError::corruptedFile(message);
-}
-
-[[noreturn]] void writeFailed(const char *message)
-{
-    throw TesseraError::writeFailed(QString::fromLatin1(message));
-}
+using TesseraFailure::corrupted;
+using TesseraFailure::writeFailed;
 
 QByteArray readLabelledBytes(BinaryReader &reader, const char *label)
 {

@@ -2,10 +2,9 @@
 
 #include "ReleaseNotesViewModel.h"
 #include "tools/NotaryFailure.h"
+#include "tools/SigningCertificate.h"
 
 namespace {
-
-const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
 
 QString quoted(const QString &text)
 {

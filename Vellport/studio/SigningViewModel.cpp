@@ -4,14 +4,9 @@
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProfileStore.h"
+#include "tools/SigningCertificate.h"
 
 #include <QPointer>
-
-namespace {
-
-const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
-
-} // namespace
 
 SigningViewModel::SigningViewModel(
     ProcessRunner runner, CertificateScanner certScanner, std::shared_ptr<FloatingGuides> guides, QObject *parent)

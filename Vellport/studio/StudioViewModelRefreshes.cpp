@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <functional>
 
 namespace {
 
@@ -95,7 +96,9 @@ QCoro::Task<void> StudioViewModel::runFileStatusRefresh(
     QList<ProjectProfile> profiles, bool reloadIcons, quint64 generation, CancellationToken cancel)
 {
     QPointer<StudioViewModel> self(this);
-    auto superseded = [&] { return !self || cancel.isCancelled() || generation != m_fileStatusGeneration; };
+    // A named function type, not a lambda type: it lives in this coroutine's frame.
+    const std::function<bool()> superseded
+        = [&] { return !self || cancel.isCancelled() || generation != m_fileStatusGeneration; };
     if (reloadIcons) {
         auto clearing = iconCache().clear();
         co_await clearing;
@@ -197,7 +200,8 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
     if (!self)
         co_return reading;
 
-    auto listed = [&reading](const QString &name) -> std::optional<AppSourceBranch> {
+    const std::function<std::optional<AppSourceBranch>(const QString &)> listed
+        = [&reading](const QString &name) -> std::optional<AppSourceBranch> {
         for (const AppSourceBranch &branch : reading.branches) {
             if (branch.name == name)
                 return branch;

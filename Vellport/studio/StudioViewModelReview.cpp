@@ -4,14 +4,13 @@
 #include "StudioViewModel.h"
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/VellportError.h"
+#include "tools/SigningCertificate.h"
 
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
 
 namespace {
-
-const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
 
 QString sentence(const std::exception &error)
 {

@@ -4,15 +4,10 @@
 #include "ReleaseReviewBuilder.h"
 #include "StudioViewModel.h"
 #include "tools/VersionManager.h"
+#include "tools/SigningCertificate.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-
-namespace {
-
-const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
-
-} // namespace
 
 WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfile &profile) const
 {

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString sentence(const std::exception &error)
+QString failureSentence(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
 }
@@ -107,7 +107,7 @@ QCoro::Task<void> WebsiteChangeReviewViewModel::load(WebDeployConfig config)
         auto reviewing = service.review(config, m_lifetime.token());
         review = co_await reviewing;
     } catch (const std::exception &error) {
-        failure = sentence(error);
+        failure = failureSentence(error);
     }
     if (!self)
         co_return;
@@ -138,7 +138,7 @@ QCoro::Task<bool> WebsiteChangeReviewViewModel::commit(WebDeployConfig config)
         auto committing = service.commit(config, *m_review, m_message, m_lifetime.token());
         co_await committing;
     } catch (const std::exception &error) {
-        failure = sentence(error);
+        failure = failureSentence(error);
     }
     if (!self)
         co_return false;

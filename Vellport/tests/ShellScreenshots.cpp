@@ -4,6 +4,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "DeleteAppConfirmation.h"
 #include "LoadedShell.h"
+#include "TestPaths.h"
 #include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 
@@ -59,7 +60,7 @@ protected:
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/") + name + suffix));
+        EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
     }
 
 private:
@@ -75,7 +76,6 @@ private:
     QPalette m_saved;
 };
 
-} // namespace
 
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
 {
@@ -154,3 +154,5 @@ TEST_P(ShellScreenshots, SettingsTabs)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace

@@ -138,6 +138,11 @@ void removeMountPoint(const QString &mountPoint)
     ::rmdir(QFile::encodeName(mountPoint).constData());
 }
 
+} // namespace
+
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace DMGBuilderDetail {
+
 struct Artwork
 {
     std::optional<QString> path;
@@ -161,6 +166,13 @@ struct Scratch
             QFile::remove(*artwork.path);
     }
 };
+
+} // namespace DMGBuilderDetail
+
+namespace {
+
+using DMGBuilderDetail::Artwork;
+using DMGBuilderDetail::Scratch;
 
 QCoro::Task<Artwork> prepareCustomArtwork(
     ProcessRunner runner, QString backgroundPath, DMGDesignConfig config, Log say, CancellationToken cancel)

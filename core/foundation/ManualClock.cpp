@@ -2,7 +2,8 @@
 
 #include <QCoroSignal>
 
-namespace {
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace ManualClockDetail {
 
 // Wakes one sleeper exactly once. The awaited signal resumes its coroutine through a queued call; a second
 // emission before that call is delivered would queue another resumption of a coroutine that is gone by then.
@@ -25,7 +26,9 @@ private:
     bool m_woken = false;
 };
 
-} // namespace
+} // namespace ManualClockDetail
+
+using ManualClockDetail::ManualClockWaker;
 
 ManualClock::ManualClock(Instant start, QObject *parent)
     : QObject(parent)

@@ -13,15 +13,33 @@
 #include <optional>
 #include <type_traits>
 
+// The coroutine half lives in a namespace of its own and sees only types with linkage: the work's lambda and the
+// outcome's type stay out of the coroutine frame, which a unity build would otherwise flag (-Wsubobject-linkage).
+namespace WorkerThreadAwaiting {
+
+template<typename T>
+struct Outcome
+{
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr failure;
+};
+
+template<typename T>
+QCoro::Task<T> awaitOutcome(QFuture<void> done, std::shared_ptr<Outcome<T>> outcome)
+{
+    co_await done;
+    if (outcome->failure)
+        std::rethrow_exception(outcome->failure);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*outcome->value);
+}
+
+} // namespace WorkerThreadAwaiting
+
 template<typename T, typename Work>
 QCoro::Task<T> onWorkerThread(Work work)
 {
-    struct Outcome
-    {
-        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-        std::exception_ptr failure;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<WorkerThreadAwaiting::Outcome<T>>();
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
@@ -38,9 +56,5 @@ QCoro::Task<T> onWorkerThread(Work work)
         }
         promise->finish();
     });
-    co_await done;
-    if (outcome->failure)
-        std::rethrow_exception(outcome->failure);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*outcome->value);
+    return WorkerThreadAwaiting::awaitOutcome<T>(std::move(done), std::move(outcome));
 }

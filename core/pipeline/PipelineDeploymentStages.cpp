@@ -199,7 +199,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
 
     // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
     const QPointer<PipelineManager> self(this);
-    auto deployerLog = [self](const QString &line) {
+    const ReleaseEngines::Log deployerLog = [self](const QString &line) {
         QMetaObject::invokeMethod(
             self.data(),
             [self, line] {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <functional>
 
 namespace {
 
@@ -370,9 +371,11 @@ QCoro::Task<void> CreateWebsiteRepoViewModel::executeRepositoryCreation(
     }
 
     const ProcessRunOptions git = GitInvocation::options(path);
-    auto gitRun
+    // Named function types, not lambda types: both live in this coroutine's frame.
+    using Attempt = std::function<QCoro::Task<std::optional<ProcessResult>>(QStringList)>;
+    const Attempt gitRun
         = [runner, git](QStringList arguments) { return attemptRun(runner, GitInvocation::command, arguments, git); };
-    auto ghRun = [runner, path](QStringList arguments) {
+    const Attempt ghRun = [runner, path](QStringList arguments) {
         return attemptRun(runner, QStringLiteral("gh"), arguments, ghOptions(path));
     };
 

@@ -47,7 +47,7 @@ QString insideOrFail(const QString &root, const QString &relative, const QString
     return *path;
 }
 
-void writeAtomically(const QString &path, const QByteArray &bytes)
+void writeDeployedFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -190,12 +190,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         QStringLiteral("   Success: Copied ") + QFileInfo(dmgPath).fileName() + QStringLiteral(" to ") + dmgRelative);
 
     const QString notesRelative = joined(downloads, appName + QStringLiteral(".md"));
-    writeAtomically(insideOrFail(folder, notesRelative, downloadsProblem), releaseNotes.toUtf8());
+    writeDeployedFile(insideOrFail(folder, notesRelative, downloadsProblem), releaseNotes.toUtf8());
     log(onLog, QStringLiteral("   Success: Wrote release notes to ") + notesRelative);
 
     const QString iconRelative = joined(downloads, QStringLiteral("icon.png"));
     if (appIconData) {
-        writeAtomically(insideOrFail(folder, iconRelative, downloadsProblem), *appIconData);
+        writeDeployedFile(insideOrFail(folder, iconRelative, downloadsProblem), *appIconData);
         log(onLog, QStringLiteral("   Success: Exported app icon to ") + iconRelative);
     }
 
@@ -211,12 +211,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         if (downloads == QLatin1String("downloads")
             && text == WebsiteTemplateGenerator::legacyDownloadPageHTML(appName)) {
             text = WebsiteTemplateGenerator::defaultHTML(appName);
-            writeAtomically(page, text.toUtf8());
+            writeDeployedFile(page, text.toUtf8());
             log(onLog, QStringLiteral("   Success: Upgraded the generated download page with app and Vellport icons"));
         }
         const QString refreshed = refreshCacheBusters(text, appName, build);
         if (refreshed != text) {
-            writeAtomically(page, refreshed.toUtf8());
+            writeDeployedFile(page, refreshed.toUtf8());
             log(onLog,
                 QStringLiteral("   Success: Updated download cache-buster links in ") + config.indexHtmlRelativePath
                     + QStringLiteral(" (v=") + build + QStringLiteral(")"));

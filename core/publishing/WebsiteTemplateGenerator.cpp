@@ -3,6 +3,7 @@
 #include "foundation/TemplateText.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
+#include "updates/TextFileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,17 +50,11 @@ void makeFolder(const QString &path)
         throw makeVellportError(QStringLiteral("Could not create the folder ") + path + QLatin1Char('.'));
 }
 
-void writeAtomically(const QString &path, const QByteArray &bytes)
+void writeSiteFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
-}
-
-bool existsAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 } // namespace
@@ -127,26 +122,26 @@ QString WebsiteTemplateGenerator::legacyDownloadPageHTML(const QString &appName)
 void WebsiteTemplateGenerator::scaffoldWebsite(
     const QString &path, const QString &appName, const std::optional<QByteArray> &appIconData)
 {
-    if (!existsAt(path))
+    if (!itemExists(path))
         makeFolder(path);
     const QDir folder(path);
     const QString downloads = folder.filePath(QStringLiteral("downloads"));
-    if (!existsAt(downloads))
+    if (!itemExists(downloads))
         makeFolder(downloads);
     if (appIconData)
-        writeAtomically(folder.filePath(QStringLiteral("downloads/icon.png")), *appIconData);
+        writeSiteFile(folder.filePath(QStringLiteral("downloads/icon.png")), *appIconData);
 
     const QString index = folder.filePath(QStringLiteral("index.html"));
-    if (!existsAt(index)) {
-        writeAtomically(index, defaultHTML(appName).toUtf8());
+    if (!itemExists(index)) {
+        writeSiteFile(index, defaultHTML(appName).toUtf8());
     } else {
         // A page that is not text, or differs from the untouched first-generation page in any way, is the user's.
         const std::optional<QString> current = readUtf8File(index, nullptr, true);
         if (current && *current == legacyDownloadPageHTML(appName))
-            writeAtomically(index, defaultHTML(appName).toUtf8());
+            writeSiteFile(index, defaultHTML(appName).toUtf8());
     }
 
     const QString readme = folder.filePath(QStringLiteral("README.md"));
-    if (!existsAt(readme))
-        writeAtomically(readme, defaultReadme(appName).toUtf8());
+    if (!itemExists(readme))
+        writeSiteFile(readme, defaultReadme(appName).toUtf8());
 }

@@ -25,11 +25,6 @@ const QStringList kIconSetImages {QStringLiteral("png"), QStringLiteral("jpg"), 
     QStringLiteral("tiff"), QStringLiteral("heic"), QStringLiteral("icns")};
 const QString kPreferredIconSet = QStringLiteral("appicon.appiconset");
 
-bool existsAt(const QString &path)
-{
-    return QFileInfo::exists(path);
-}
-
 struct ProjectIcons
 {
     QStringList iconSets;
@@ -128,11 +123,11 @@ QImage AppIconResolver::resolveIcon(
     if (!outputDirectory.isEmpty())
         candidates.append(expandTildeInPath(outputDirectory, m_homeDirectory) + QLatin1Char('/') + appName + QStringLiteral(".app"));
     for (const QString &candidate : std::as_const(candidates)) {
-        if (existsAt(candidate))
+        if (QFileInfo::exists(candidate))
             return workspaceIcon(candidate);
     }
     const QString installed = m_applicationsDirectory + QLatin1Char('/') + appName + QStringLiteral(".app");
-    if (existsAt(installed))
+    if (QFileInfo::exists(installed))
         return workspaceIcon(installed);
     return {};
 }
@@ -153,7 +148,7 @@ QImage AppIconResolver::imageFromIconSet(const QString &folder)
             if (!filename.isString() || filename.toString().isEmpty())
                 continue;
             const QString file = directory.filePath(filename.toString());
-            if (existsAt(file))
+            if (QFileInfo::exists(file))
                 listed.offer(file, pixelArea(file));
         }
         if (!listed.file.isEmpty()) {

@@ -16,11 +16,6 @@ std::optional<QString> textValue(const PlistDictionary &info, const QString &key
     return value->toString();
 }
 
-bool existsAt(const QString &path)
-{
-    return QFileInfo::exists(path);
-}
-
 QString trimSpacesAndTabs(const QString &text)
 {
     qsizetype start = 0;
@@ -37,7 +32,7 @@ QString trimSpacesAndTabs(const QString &text)
 QCoro::Task<AppInfo> AppInspector::inspect(QString appURL, CancellationToken cancel) const
 {
     const QString bundle = QDir::cleanPath(appURL);
-    if (!existsAt(bundle))
+    if (!QFileInfo::exists(bundle))
         throw makeVellportError(QStringLiteral("App bundle not found at ") + bundle, 404);
 
     const PlistReadResult read = PlistReader::readFile(bundle + QStringLiteral("/Contents/Info.plist"));
@@ -59,12 +54,12 @@ QCoro::Task<AppInfo> AppInspector::inspect(QString appURL, CancellationToken can
         if (!iconName->endsWith(QLatin1String(".icns")))
             *iconName += QStringLiteral(".icns");
         const QString icon = bundle + QStringLiteral("/Contents/Resources/") + *iconName;
-        if (existsAt(icon))
+        if (QFileInfo::exists(icon))
             info.iconURL = icon;
     }
     if (const std::optional<QString> executableName = textValue(plist, QStringLiteral("CFBundleExecutable"))) {
         const QString executable = bundle + QStringLiteral("/Contents/MacOS/") + *executableName;
-        if (existsAt(executable))
+        if (QFileInfo::exists(executable))
             info.executableURL = executable;
     }
 

@@ -6,7 +6,8 @@
 #include <QMutex>
 #include <memory>
 
-namespace {
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace NotarizationEngineDetail {
 
 // Turns notarytool's streamed output into at most one log line per stage of the submission.
 class NotaryLogFilter
@@ -70,7 +71,13 @@ private:
     bool m_loggedAccepted = false;
 };
 
-void write(const ToolLog &log, const QString &line)
+} // namespace NotarizationEngineDetail
+
+namespace {
+
+using NotarizationEngineDetail::NotaryLogFilter;
+
+void writeNotaryLog(const ToolLog &log, const QString &line)
 {
     if (log)
         log(line);
@@ -83,7 +90,7 @@ QCoro::Task<void> NotarizationEngine::notarize(
 {
     const ProcessRunner tool = runner;
     const QString fileName = QFileInfo(filePath).fileName();
-    write(log, QStringLiteral("   Submitting ") + fileName + QStringLiteral(" to Apple Notary Service (profile: '")
+    writeNotaryLog(log, QStringLiteral("   Submitting ") + fileName + QStringLiteral(" to Apple Notary Service (profile: '")
             + keychainProfile + QStringLiteral("')..."));
 
     auto filter = std::make_shared<NotaryLogFilter>();
@@ -100,7 +107,7 @@ QCoro::Task<void> NotarizationEngine::notarize(
     if (submission.exitCode != 0 || combined.contains(QLatin1String("status: Invalid")))
         throw makeVellportError(QStringLiteral("Notarization failed or was marked Invalid:\n") + combined.trimmed(), 502);
 
-    write(log, QStringLiteral("   Stapling Gatekeeper ticket to ") + fileName + QStringLiteral("..."));
+    writeNotaryLog(log, QStringLiteral("   Stapling Gatekeeper ticket to ") + fileName + QStringLiteral("..."));
     const QStringList stapleArguments {QStringLiteral("stapler"), QStringLiteral("staple"), filePath};
     ProcessRunOptions diagnostics;
     diagnostics.captureLimit = ProcessRunner::diagnosticCaptureLimit;
@@ -108,7 +115,7 @@ QCoro::Task<void> NotarizationEngine::notarize(
     const ProcessResult staple = co_await stapling;
     if (staple.exitCode != 0)
         throw makeVellportError(QStringLiteral("Stapling failed: ") + staple.errorOutput, 503);
-    write(log, QStringLiteral("   Success: Gatekeeper ticket successfully stapled to ") + fileName);
+    writeNotaryLog(log, QStringLiteral("   Success: Gatekeeper ticket successfully stapled to ") + fileName);
 }
 
 QCoro::Task<bool> NotarizationEngine::verifyCredentials(QString keychainProfile, CancellationToken cancel) const
@@ -132,7 +139,7 @@ QCoro::Task<void> NotarizationEngine::storeCredentials(
     QString keychainProfile, QString appleID, QString password, QString teamID, ToolLog log, CancellationToken cancel) const
 {
     const ProcessRunner tool = runner;
-    write(log, QStringLiteral("Storing notarization credentials in macOS Keychain..."));
+    writeNotaryLog(log, QStringLiteral("Storing notarization credentials in macOS Keychain..."));
     ProcessRunOptions options;
     // notarytool reads the password it is not given on its argument list from standard input.
     options.standardInput = password.toUtf8() + '\n';
@@ -143,5 +150,5 @@ QCoro::Task<void> NotarizationEngine::storeCredentials(
     const ProcessResult result = co_await pending;
     if (result.exitCode != 0)
         throw makeVellportError(result.errorOutput.isEmpty() ? result.output : result.errorOutput, 401);
-    write(log, QStringLiteral("Success: Credentials stored under profile '") + keychainProfile + QLatin1Char('\''));
+    writeNotaryLog(log, QStringLiteral("Success: Credentials stored under profile '") + keychainProfile + QLatin1Char('\''));
 }

@@ -36,7 +36,7 @@ QCoro::Task<std::optional<ProcessResult>> tryRun(
 }
 
 // A link whose target is gone counts as nothing there: a website folder moved away is missing.
-bool existsAt(const QString &path)
+bool existsFollowingLinks(const QString &path)
 {
     return QFileInfo::exists(path);
 }
@@ -90,7 +90,7 @@ PreFlightCheckItem notaryItem(const std::optional<ProcessResult> &history)
 // Only the key file's presence counts, not its content.
 PreFlightCheckItem keyItem(const QString &homeDirectory)
 {
-    const bool hasKey = existsAt(expandTildeInPath(QStringLiteral("~/.sparkle/ed25519_priv"), homeDirectory));
+    const bool hasKey = existsFollowingLinks(expandTildeInPath(QStringLiteral("~/.sparkle/ed25519_priv"), homeDirectory));
     return {QStringLiteral("sparkle_keys"), QStringLiteral("Sparkle Ed25519 Keys"),
         hasKey ? QStringLiteral("Found private key at ~/.sparkle/ed25519_priv") : QStringLiteral("No Ed25519 keypair found on this Mac"),
         hasKey, true, QStringLiteral("Click '⚡ 1-Click Auto-Setup' in Vellport to generate cryptographic keys automatically.")};
@@ -147,7 +147,7 @@ PreFlightCheckItem websiteMissingItem(const QString &website)
 PreFlightCheckItem feedItem(const QString &website, const WebDeployConfig &deployment)
 {
     const QString feed = websiteAppcastPath(deployment);
-    const bool hasFeed = existsAt(QDir(website).filePath(feed));
+    const bool hasFeed = existsFollowingLinks(QDir(website).filePath(feed));
     return {QStringLiteral("website_appcast"), QStringLiteral("Website Sparkle Feed (appcast.xml)"),
         hasFeed ? QStringLiteral("Found ") + feed
                 : QStringLiteral("Missing ") + feed + QStringLiteral(" in website repo"),
@@ -173,7 +173,7 @@ PreFlightCheckItem remoteItem(const std::optional<ProcessResult> &listed)
     return access;
 }
 
-ProcessRunOptions inFolder(const QString &folder)
+ProcessRunOptions runInFolder(const QString &folder)
 {
     ProcessRunOptions options;
     options.currentDirectory = folder;
@@ -228,7 +228,7 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
     if (!websiteRepoURL)
         co_return report;
     const QString website = QDir::cleanPath(*websiteRepoURL);
-    if (!existsAt(website)) {
+    if (!existsFollowingLinks(website)) {
         report.items.append(websiteMissingItem(website));
         co_return report;
     }
@@ -236,7 +236,7 @@ QCoro::Task<PreFlightReport> PreFlightInspector::inspect(
     deployment.downloadsRelativePath = downloadsRelativePath;
     report.items.append(feedItem(website, deployment));
 
-    const ProcessRunOptions inWebsite = inFolder(website);
+    const ProcessRunOptions inWebsite = runInFolder(website);
     const QStringList remoteCommand = commandLine("git", "remote");
     auto pendingRemotes = tryRun(runner, remoteCommand, inWebsite);
     const std::optional<ProcessResult> remotes = co_await pendingRemotes;

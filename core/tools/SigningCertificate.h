@@ -6,6 +6,9 @@
 #include <QString>
 #include <optional>
 
+// The name every Developer ID Application certificate carries.
+inline const QString kDeveloperIDApplication = QStringLiteral("Developer ID Application");
+
 struct SigningCertificate
 {
     SigningCertificate() = default;

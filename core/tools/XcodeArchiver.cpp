@@ -17,7 +17,8 @@
 #include <memory>
 #include <system_error>
 
-namespace {
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace XcodeArchiverDetail {
 
 // Remembers the milestone written last, so a milestone repeated by several targets in a row is logged once.
 struct MilestoneTracker
@@ -26,7 +27,13 @@ struct MilestoneTracker
     QMutex lock;
 };
 
-void write(const XcodeArchiver::Log &log, const QString &line)
+} // namespace XcodeArchiverDetail
+
+namespace {
+
+using XcodeArchiverDetail::MilestoneTracker;
+
+void writeArchiverLog(const XcodeArchiver::Log &log, const QString &line)
 {
     if (log)
         log(line);
@@ -57,13 +64,13 @@ void reportMilestones(const QString &chunk, MilestoneTracker &tracker, const Xco
             continue;
         const XcodeArchiver::OutputLine result = XcodeArchiver::classifyOutputLine(line);
         if (result.kind == XcodeArchiver::OutputLine::Kind::error) {
-            write(log, result.text);
+            writeArchiverLog(log, result.text);
         } else if (result.kind == XcodeArchiver::OutputLine::Kind::milestone) {
             QMutexLocker locker(&tracker.lock);
             if (tracker.last == result.text)
                 continue;
             tracker.last = result.text;
-            write(log, result.text);
+            writeArchiverLog(log, result.text);
         }
     }
 }
@@ -136,14 +143,14 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
     std::optional<QString> version, std::optional<qint64> buildNumber, Log log, CancellationToken cancel) const
 {
     const ProcessRunner tool = runner;
-    write(log, QStringLiteral("   Checking Release Info.plist paths..."));
+    writeArchiverLog(log, QStringLiteral("   Checking Release Info.plist paths..."));
     // Named objects and tasks: g++ 12 destroys temporaries inside a co_await expression twice.
     const XcodePlistValidator validator;
     auto checking = validator.validateReleaseInfoPlists(
         project.projectURL, project.isWorkspace, scheme, version, buildNumber, cancel);
     co_await checking;
     cancel.throwIfCancelled();
-    write(log, QStringLiteral("   Success: Release Info.plist paths verified"));
+    writeArchiverLog(log, QStringLiteral("   Success: Release Info.plist paths verified"));
 
     const QString buildFolder = QDir(QDir::tempPath()).filePath(
         QStringLiteral("vellport_build_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
@@ -153,7 +160,7 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
     const QString exportFolder = buildFolder + QStringLiteral("/ExportedApp");
     const QString errorLog = buildFolder + QStringLiteral("/xcodebuild-error.log");
 
-    write(log, QStringLiteral("   Compiling & Archiving ") + scheme + QStringLiteral(" with Xcode..."));
+    writeArchiverLog(log, QStringLiteral("   Compiling & Archiving ") + scheme + QStringLiteral(" with Xcode..."));
     QStringList arguments {project.isWorkspace ? QStringLiteral("-workspace") : QStringLiteral("-project"),
         QDir::cleanPath(project.projectURL), QStringLiteral("-scheme"), scheme, QStringLiteral("-configuration"),
         QStringLiteral("Release"), QStringLiteral("-archivePath"), archivePath, QStringLiteral("archive")};
@@ -180,8 +187,8 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
         throw makeVellportError(message, 500);
     }
 
-    write(log, QStringLiteral("   Success: Xcode archive created successfully"));
-    write(log, QStringLiteral("   Extracting application bundle..."));
+    writeArchiverLog(log, QStringLiteral("   Success: Xcode archive created successfully"));
+    writeArchiverLog(log, QStringLiteral("   Extracting application bundle..."));
     QString builtApp;
     for (const QString &entry : QDir(applications).entryList(
              QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
@@ -204,11 +211,11 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
             + QStringLiteral(" out of the archive: ") + QString::fromStdString(failure.message()) + QLatin1Char('.'));
 
     if (signingIdentity && !signingIdentity->isEmpty()) {
-        write(log, QStringLiteral("   Signing application bundle with ") + *signingIdentity + QStringLiteral("..."));
+        writeArchiverLog(log, QStringLiteral("   Signing application bundle with ") + *signingIdentity + QStringLiteral("..."));
         auto signing = signBundle(tool, exported, *signingIdentity, log, cancel);
         co_await signing;
     } else {
-        write(log, QStringLiteral("   Success: Extracted ") + QFileInfo(exported).fileName());
+        writeArchiverLog(log, QStringLiteral("   Success: Extracted ") + QFileInfo(exported).fileName());
     }
     co_return exported;
 }
@@ -259,10 +266,10 @@ QCoro::Task<void> XcodeArchiver::signBundle(
         if (note.isEmpty())
             note = QStringLiteral("codesign exited with status %1 for %2").arg(result.exitCode).arg(path);
         ++warnings;
-        write(log, QStringLiteral("   Warning: Codesign note: ") + note);
+        writeArchiverLog(log, QStringLiteral("   Warning: Codesign note: ") + note);
     }
     if (warnings == 0)
-        write(log, QStringLiteral("   Success: Code signature applied successfully"));
+        writeArchiverLog(log, QStringLiteral("   Success: Code signature applied successfully"));
     else
-        write(log, QStringLiteral("   Warning: Code signature applied with %1 warning(s) \u2014 check logs above").arg(warnings));
+        writeArchiverLog(log, QStringLiteral("   Warning: Code signature applied with %1 warning(s) \u2014 check logs above").arg(warnings));
 }

@@ -11,13 +11,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace XcodePlistValidatorDetail {
 
 struct TargetSettings
 {
     QString target;
     QHash<QString, QString> buildSettings;
 };
+
+} // namespace XcodePlistValidatorDetail
+
+namespace {
+
+using XcodePlistValidatorDetail::TargetSettings;
 
 // Strict: every entry needs a string "target" and a "buildSettings" object of strings.
 std::optional<QList<TargetSettings>> decodeListing(const QByteArray &bytes)

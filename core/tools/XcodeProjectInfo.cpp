@@ -52,12 +52,37 @@ std::optional<QString> projectFileOf(const QString &projectURL, bool isWorkspace
     return std::nullopt;
 }
 
+// The array's strings; nothing when it is not an array of strings only.
+std::optional<QStringList> jsonStrings(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
+} // namespace
+
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace XcodeProjectInfoDetail {
+
 struct SettingProbe
 {
     QRegularExpression pattern; // over the project file
     QString marker; // in the build-settings listing
     std::optional<qsizetype> requiredLength;
 };
+
+} // namespace XcodeProjectInfoDetail
+
+namespace {
+
+using XcodeProjectInfoDetail::SettingProbe;
 
 QCoro::Task<std::optional<QString>> detectSetting(QString projectURL, bool isWorkspace, std::optional<QString> scheme,
     ProcessRunner runner, SettingProbe probe, CancellationToken cancel)
@@ -139,19 +164,9 @@ QCoro::Task<XcodeProjectInfo> XcodeProjectInfo::load(QString url, ProcessRunner 
         const QJsonValue inner = root.contains(QLatin1String("project")) ? root.value(QLatin1String("project"))
                                                                           : root.value(QLatin1String("workspace"));
         if (inner.isObject()) {
-            auto texts = [](const QJsonValue &value) -> std::optional<QStringList> {
-                if (!value.isArray())
-                    return std::nullopt;
-                QStringList list;
-                for (const QJsonValue &item : value.toArray()) {
-                    if (!item.isString())
-                        return std::nullopt;
-                    list.append(item.toString());
-                }
-                return list;
-            };
-            info.schemes = texts(inner.toObject().value(QLatin1String("schemes"))).value_or(QStringList());
-            const std::optional<QStringList> configurations = texts(inner.toObject().value(QLatin1String("configurations")));
+            info.schemes = jsonStrings(inner.toObject().value(QLatin1String("schemes"))).value_or(QStringList());
+            const std::optional<QStringList> configurations
+                = jsonStrings(inner.toObject().value(QLatin1String("configurations")));
             if (configurations && !configurations->isEmpty())
                 info.configurations = *configurations;
         }

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <functional>
 
 QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout)
 {
@@ -22,7 +23,8 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     // Read as it arrives so the cap holds whatever the server claims about the length.
     QByteArray body;
     bool tooLarge = false;
-    auto take = [raw, &body, &tooLarge] {
+    // A named function type, not a lambda type: it lives in this coroutine's frame.
+    const std::function<void()> take = [raw, &body, &tooLarge] {
         if (tooLarge)
             return;
         body += raw->readAll();

@@ -2,6 +2,7 @@
 // of names, which only the Finder's own files can settle.
 
 #include "TesseraTestSupport.h"
+#include "TestPaths.h"
 
 #include <QDir>
 
@@ -11,7 +12,7 @@ using Record = Tessera::Record;
 
 QStringList finderFiles()
 {
-    return QDir(QStringLiteral(FINDER_DS_STORE_DATA))
+    return QDir(TestPaths::sharedData(QStringLiteral("finder-ds-store")))
         .entryList({QStringLiteral("*.DS_Store")}, QDir::Files, QDir::Name);
 }
 
@@ -20,11 +21,11 @@ QStringList finderFiles()
 TEST(FinderFilesTest, EveryFinderFileReadsInOrderAndRewritesToTheSameRecords)
 {
     const QStringList files = finderFiles();
-    ASSERT_FALSE(files.isEmpty()) << "no Finder files in " FINDER_DS_STORE_DATA;
+    ASSERT_FALSE(files.isEmpty()) << "no Finder files in " << TestPaths::sharedData(QStringLiteral("finder-ds-store")).toStdString();
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
         DiagnosticRecorder diagnostics;
-        const Tessera store = Tessera::fromPath(QDir(QStringLiteral(FINDER_DS_STORE_DATA)).filePath(name));
+        const Tessera store = Tessera::fromPath(QDir(TestPaths::sharedData(QStringLiteral("finder-ds-store"))).filePath(name));
         EXPECT_TRUE(diagnostics.messages.isEmpty()) << diagnostics.messages.join(QStringLiteral("; ")).toStdString();
         // The Finder's order is ours, strictly: no two of its records compare the same.
         for (qsizetype i = 1; i < store.records.size(); ++i)

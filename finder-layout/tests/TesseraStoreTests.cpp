@@ -1,4 +1,5 @@
 #include "TesseraTestSupport.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@ using Plist = Tessera::PlistValue;
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(TESSERA_TEST_DATA "/") + name);
+    QFile file(TestPaths::source(QStringLiteral("finder-layout/tests/data")) + QLatin1Char('/') + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
@@ -275,7 +276,7 @@ TEST(TesseraStoreTest, FixturesReadAndWriteBackUnchanged)
 
 TEST(TesseraStoreTest, DamagedFixturesFailCleanly)
 {
-    const QDir data(QStringLiteral(TESSERA_TEST_DATA));
+    const QDir data(TestPaths::source(QStringLiteral("finder-layout/tests/data")));
     for (const QString &name : data.entryList({"damaged-*"}, QDir::Files)) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_THROW(Tessera::fromData(fixture(name)), TesseraError);
@@ -286,7 +287,7 @@ TEST(TesseraStoreTest, DamagedFixturesFailCleanly)
 TEST(TesseraStoreTest, DISABLED_WriteFixtures)
 {
     const auto save = [](const char *name, const QByteArray &bytes) {
-        QFile file(QStringLiteral(TESSERA_TEST_DATA "/") + QString::fromLatin1(name));
+        QFile file(TestPaths::source(QStringLiteral("finder-layout/tests/data")) + QLatin1Char('/') + QString::fromLatin1(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };

@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+// Seconds from 1970-01-01 to 2001-01-01 00:00:00 UTC, the property lists' epoch.
+inline constexpr qint64 kPlistEpochSince1970 = 978307200;
+
 // Seconds since 2001-01-01 00:00:00 UTC, as property lists store dates.
 struct PlistDate
 {

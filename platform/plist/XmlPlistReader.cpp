@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr qint64 kSecondsFrom1970To2001 = 978307200;
-
 class XmlReader
 {
 public:
@@ -262,7 +260,7 @@ private:
         if (!match.hasMatch() || !date.isValid() || !time.isValid())
             return fail(QStringLiteral("\"%1\" is not a date of the form 2001-01-01T00:00:00Z").arg(text.left(40)));
         const qint64 unixSeconds = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
-        out = PlistValue(PlistDate {double(unixSeconds - kSecondsFrom1970To2001)});
+        out = PlistValue(PlistDate {double(unixSeconds - kPlistEpochSince1970)});
         return true;
     }
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kSecondsFrom1970To2001 = 978307200.0;
-
 class XmlWriter
 {
 public:
@@ -81,7 +79,7 @@ private:
         case PlistValue::Type::Date: {
             const double seconds = std::floor(value.toDate().secondsSince2001);
             const QDateTime when = std::isfinite(seconds) && std::abs(seconds) < 1e12
-                ? QDateTime::fromSecsSinceEpoch(qint64(seconds + kSecondsFrom1970To2001), Qt::UTC)
+                ? QDateTime::fromSecsSinceEpoch(qint64(seconds + kPlistEpochSince1970), Qt::UTC)
                 : QDateTime();
             if (!when.isValid() || when.date().year() < 1 || when.date().year() > 9999)
                 return fail(QStringLiteral("A date outside the years 1 to 9999 cannot be written in an XML property "

@@ -1,14 +1,12 @@
 #include "MacToolsEnvironment.h"
 
+#include "TestPaths.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <optional>
-
-#ifndef VELLPORT_MACOS_TOOLS_DIR
-#error "VELLPORT_MACOS_TOOLS_DIR must name the stand-in tools folder"
-#endif
 
 static const char kSearchPathVariable[] = "VELLPORT_TOOL_SEARCH_PATH";
 static const char kDefaultPrefix[] = "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
@@ -23,7 +21,7 @@ QByteArray macToolFailureVariable(const QString &tool)
 
 QString MacToolsEnvironment::toolsDirectory()
 {
-    return QStringLiteral(VELLPORT_MACOS_TOOLS_DIR);
+    return TestPaths::source(QStringLiteral("platform/macos-tools"));
 }
 
 MacToolsEnvironment::MacToolsEnvironment()

@@ -1,7 +1,7 @@
-# Shared by the README's commands: installs missing Debian packages and configures the build.
+# Shared by the README's commands: installs missing Debian packages, configures and builds, and times phases.
 
 VELLPORT_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git gh python3 xvfb xauth
+  build-essential cmake ninja-build ccache pkg-config git gh python3 xvfb xauth lld
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-httpserver-dev
   qt6-image-formats-plugins qcoro-qt6-dev libsodium-dev libgtest-dev libgmock-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
@@ -12,6 +12,10 @@ VELLPORT_PACKAGES=(
 
 vellport_root() {
   cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd
+}
+
+vellport_jobs() {
+  echo "${VELLPORT_JOBS:-$(nproc)}"
 }
 
 # apt-get only when something is missing; `apt-get update` only then too.
@@ -35,16 +39,66 @@ vellport_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# vellport_build <build-dir> [extra cmake arguments...]
-vellport_build() {
-  local root build
-  root=$(vellport_root)
-  # The precompiled headers defeat ccache unless it may ignore their defines and time macros; a base folder
-  # lets checkouts in other folders share the cache.
-  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
-  build=$1
+# Whether the compile cache holds anything. On an empty cache (a fresh machine) ccache only costs time, so the
+# build goes without it; CMakeLists.txt sets it up where it is used.
+vellport_ccache_has_content() {
+  command -v ccache >/dev/null 2>&1 || return 1
+  local dir
+  dir=$(ccache -k cache_dir 2>/dev/null) || return 1
+  [ -d "$dir" ] && [ -n "$(find "$dir" -mindepth 2 -type f -print -quit 2>/dev/null)" ]
+}
+
+# vellport_configure <build-dir> [extra cmake arguments...]
+# The test build, which `scripts/test` and CI use: optimised as shipped (-O2, so flow-based warnings such as
+# -Wmaybe-uninitialized still fire) with line tables only (-g1: backtraces keep files and lines, the build and
+# its links get much lighter), unity batches and lld (both set in CMakeLists.txt).
+vellport_configure() {
+  local build=$1
   shift
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$build" --parallel "${VELLPORT_JOBS:-$(nproc)}"
+  cmake -S "$(vellport_root)" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@"
+}
+
+# vellport_build <build-dir> [extra cmake arguments...]: configures the test build and builds all of it.
+vellport_build() {
+  local build=$1
+  vellport_configure "$@"
+  cmake --build "$build" --parallel "$(vellport_jobs)"
+}
+
+# vellport_phase <name>: ends the phase running (if any) and starts the next; vellport_phase_report ends the
+# last one and prints them all.
+VELLPORT_PHASES=()
+vellport_phase() {
+  local now=$EPOCHREALTIME
+  if [ -n "${VELLPORT_PHASE_NAME:-}" ]; then
+    VELLPORT_PHASES+=("$VELLPORT_PHASE_NAME" "$(vellport_elapsed_ms "$VELLPORT_PHASE_START" "$now")")
+  fi
+  VELLPORT_PHASE_NAME=${1:-}
+  VELLPORT_PHASE_START=$now
+}
+
+# Prints each phase's time and their sum; as an EXIT trap it also shows how far a failed run got.
+vellport_phase_report() {
+  local status=$? i total=0
+  vellport_phase
+  echo
+  echo "Phase times (wall clock):"
+  for ((i = 0; i < ${#VELLPORT_PHASES[@]}; i += 2)); do
+    total=$((total + VELLPORT_PHASES[i + 1]))
+    printf '  %-12s %s\n' "${VELLPORT_PHASES[i]}" "$(vellport_format_ms "${VELLPORT_PHASES[i + 1]}")"
+  done
+  printf '  %-12s %s\n' "total" "$(vellport_format_ms "$total")"
+  return "$status"
+}
+
+# Milliseconds between two $EPOCHREALTIME readings (whose decimal mark follows the locale).
+vellport_elapsed_ms() {
+  local start=${1/[.,]/} end=${2/[.,]/}
+  echo $(((10#$end - 10#$start) / 1000))
+}
+
+vellport_format_ms() {
+  local ms=$1
+  printf '%d:%02d.%d' $((ms / 60000)) $((ms / 1000 % 60)) $((ms / 100 % 10))
 }

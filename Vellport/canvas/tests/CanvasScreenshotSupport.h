@@ -4,6 +4,7 @@
 // QML text, its first frame grabbed and saved as "<name>-light.png" or "<name>-dark.png".
 
 #include "CanvasTestSupport.h"
+#include "TestPaths.h"
 #include "WindowScreenshot.h"
 
 #include <QDir>
@@ -99,7 +100,7 @@ public:
             afterLoad();
         }
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
-        const QString path = QStringLiteral(VELLPORT_SCREENSHOT_DIR "/") + name
+        const QString path = TestPaths::screenshots() + QLatin1Char('/') + name
             + (GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
         EXPECT_TRUE(WindowScreenshot::save(frame, path)) << path.toStdString();
         EXPECT_TRUE(isVaried(frame)) << name.toStdString();

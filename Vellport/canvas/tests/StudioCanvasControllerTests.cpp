@@ -46,8 +46,6 @@ struct CanvasFixture : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(CanvasFixture, ShowsTheSelectedAppsStepScreenUnderTheHeader)
 {
     EXPECT_EQ(canvas.content(), QStringLiteral("stepScreen"));
@@ -238,3 +236,5 @@ TEST_F(CanvasFixture, TheRepositoryOfTheAppsProjectComesFromItsOriginRemote)
     edit([](ProjectProfile &profile) { profile.sourceProjectPath.reset(); });
     EXPECT_TRUE(canvas.autoDetectGitHubRepo(studio.orbit.id.toString(QUuid::WithoutBraces)).isNull());
 }
+
+} // namespace

@@ -57,8 +57,6 @@ struct ConsoleFixture : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST(StudioConsoleLineColor, FirstMatchWins)
 {
     const std::tuple<const char *, bool, const char *> cases[] = {
@@ -311,3 +309,5 @@ TEST_F(ConsoleFixture, ACopyWhileTheLogIsBeingReadIsIgnored)
     awaitTask(std::move(first));
     EXPECT_EQ(pasteboard->texts.size(), 1);
 }
+
+} // namespace

@@ -44,8 +44,6 @@ protected:
     std::unique_ptr<QObject> reader;
 };
 
-} // namespace
-
 // The two backgrounds follow the palette while the program runs, and the sidebar's panel stays a little darker
 // than the canvas in both appearances.
 TEST_F(TokensFixture, BackgroundsFollowThePalettesLightness)
@@ -71,3 +69,5 @@ TEST_F(TokensFixture, ReduceMotionTurnsTheStepAnimationOff)
     QMetaObject::invokeMethod(reader.get(), "setReduceMotion", Q_ARG(QVariant, false));
     EXPECT_EQ(reader->property("stepDuration").toInt(), 180);
 }
+
+} // namespace

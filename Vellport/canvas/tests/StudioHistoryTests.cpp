@@ -38,8 +38,6 @@ struct HistoryFixture : ::testing::Test
     QString selected() const { return history.selectedRelease().value(QStringLiteral("version")).toString(); }
 };
 
-} // namespace
-
 TEST_F(HistoryFixture, OpensOnTheNewestReleaseWithoutScrolling)
 {
     open();
@@ -181,3 +179,5 @@ TEST_F(HistoryFixture, CheckNowAsksTheStoreForTheSelectedRelease)
     EXPECT_FALSE(history.selectedRelease().value(QStringLiteral("isChecking")).toBool());
     EXPECT_EQ(history.selectedRelease().value(QStringLiteral("publicationText")), QStringLiteral("Website live"));
 }
+
+} // namespace

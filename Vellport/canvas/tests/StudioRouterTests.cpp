@@ -12,8 +12,6 @@ struct RouterFixture : ::testing::Test
     QSignalSpy changes {&router, &StudioRouter::currentStepChanged};
 };
 
-} // namespace
-
 TEST_F(RouterFixture, StartsAtTheSchemeStepAndSendsNothing)
 {
     EXPECT_EQ(router.currentStep(), StudioStep::xcodeScheme);
@@ -95,3 +93,5 @@ TEST_F(RouterFixture, RawValuesOutsideTheStepsAreIgnored)
     }
     EXPECT_EQ(changes.count(), 0);
 }
+
+} // namespace

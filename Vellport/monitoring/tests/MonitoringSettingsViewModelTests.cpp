@@ -2,6 +2,7 @@
 #include "LoopbackHttpServer.h"
 #include "MonitoringSettingsViewModel.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "WindowScreenshot.h"
 #include "analytics/MonitoringEventQueue.h"
 #include "foundation/ManualClock.h"
@@ -236,7 +237,7 @@ struct CrashedRun
             defaults.sync();
         }
         QProcess child;
-        child.start(QStringLiteral(VELLPORT_CRASHING_CHILD),
+        child.start(TestPaths::build(QStringLiteral("Vellport/monitoring/monitoring_crashing_child")),
             {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
         awaitTask(finished(&child));
         if (child.exitStatus() != QProcess::CrashExit)
@@ -371,8 +372,7 @@ ApplicationWindow {
     QCoreApplication::processEvents();
     const QImage frame = window->grabWindow();
     ASSERT_FALSE(frame.isNull());
-    QDir().mkpath(QStringLiteral(VELLPORT_SCREENSHOT_DIR));
-    EXPECT_TRUE(WindowScreenshot::save(frame, QStringLiteral(VELLPORT_SCREENSHOT_DIR "/monitoring-consent.png")));
+    EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QStringLiteral("/monitoring-consent.png")));
 
     // The switches follow the model, and switching one writes the consent back.
     model.setShareUsage(false);

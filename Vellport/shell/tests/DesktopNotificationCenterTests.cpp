@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "ShellTestSupport.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -25,7 +26,9 @@ public:
     {
         m_process.setProgram(QStringLiteral("dbus-run-session"));
         m_process.setArguments(
-            QStringList {QStringLiteral("--"), QStringLiteral(VELLPORT_NOTIFICATION_SERVICE_FIXTURE)} + arguments);
+            QStringList {QStringLiteral("--"),
+                TestPaths::build(QStringLiteral("Vellport/shell/notification_service_fixture"))}
+                + arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         QByteArray line;

@@ -20,7 +20,7 @@ SigningCertificate certificate(const QString &name)
     return SigningCertificate(QStringLiteral("0123456789ABCDEF0123456789ABCDEF01234567"), name);
 }
 
-XcodeProjectInfo projectInfo()
+XcodeProjectInfo notesProjectInfo()
 {
     XcodeProjectInfo info;
     info.name = QStringLiteral("Notes");
@@ -32,7 +32,7 @@ XcodeProjectInfo projectInfo()
 
 TEST(NewAppProfile, FactsComeFromTheProjectOrItsFileName)
 {
-    XcodeProjectInfo info = projectInfo();
+    XcodeProjectInfo info = notesProjectInfo();
     info.defaultScheme = QStringLiteral("Notes Beta");
     info.bundleIdentifier = QString(); // an empty identifier is kept as it is
     info.developmentTeam = QStringLiteral("TEAM123456");

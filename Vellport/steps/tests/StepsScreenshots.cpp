@@ -88,8 +88,6 @@ QVariantMap windowProperties(Studio &studio, StudioRouter &router, const Project
         {QStringLiteral("profileID"), idOf(profile)}};
 }
 
-} // namespace
-
 TEST_P(StepsScreenshots, VersionAndNotesStep)
 {
     Studio studio;
@@ -375,3 +373,5 @@ Window {
 
 INSTANTIATE_TEST_SUITE_P(Appearances, StepsScreenshots, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace

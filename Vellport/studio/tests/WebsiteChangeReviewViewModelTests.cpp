@@ -30,8 +30,6 @@ protected:
     WebsiteChangeReviewViewModel model;
 };
 
-} // namespace
-
 TEST_F(WebsiteChangeReviewModelTest, ShowsThePendingChangesAndCommitsExactlyThose)
 {
     git.writeFile(site + QStringLiteral("/index.html"), "<h1>Orbit 2</h1>\n");
@@ -130,3 +128,5 @@ TEST(WebsiteChangeReviewModel, AnEmptyFolderRefusesWithoutRunningGitAndOneRunAtA
     EXPECT_FALSE(model.hasReview());
     EXPECT_EQ(model.error(), QStringLiteral("fatal: not a git repository"));
 }
+
+} // namespace

@@ -7,20 +7,27 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+// Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
+namespace FakeReleaseEnginesDetail {
 
-class Release : public QObject
+class HoldRelease : public QObject
 {
     Q_OBJECT
 Q_SIGNALS:
     void released();
 };
 
+} // namespace FakeReleaseEnginesDetail
+
+namespace {
+
+using FakeReleaseEnginesDetail::HoldRelease;
+
 } // namespace
 
 FakeReleaseEngines::FakeReleaseEngines(QString folder)
     : m_folder(std::move(folder))
-    , m_released(std::make_shared<Release>())
+    , m_released(std::make_shared<HoldRelease>())
 {
     project.projectURL = QDir(m_folder).filePath(QStringLiteral("Orbit.xcodeproj"));
     project.name = QStringLiteral("Orbit");
@@ -50,7 +57,7 @@ QString FakeReleaseEngines::checkoutFolder() const
 
 void FakeReleaseEngines::release()
 {
-    Q_EMIT static_cast<Release *>(m_released.get())->released();
+    Q_EMIT static_cast<HoldRelease *>(m_released.get())->released();
 }
 
 QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationToken cancel)
@@ -69,7 +76,7 @@ QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationT
             throw CancellationError();
         }
         const std::shared_ptr<QObject> released = m_released;
-        co_await qCoro(static_cast<Release *>(released.get()), &Release::released);
+        co_await qCoro(static_cast<HoldRelease *>(released.get()), &HoldRelease::released);
     }
     if (const std::exception_ptr failure = failures.value(name))
         std::rethrow_exception(failure);

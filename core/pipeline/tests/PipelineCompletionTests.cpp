@@ -6,12 +6,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-
-const QString kSeparator = QString(53, QChar(0x2501));
-
-} // namespace
-
 TEST(PipelineCompletion, SummarisesRecordsAndAnnouncesTheRelease)
 {
     PipelineFixture f;
@@ -22,14 +16,14 @@ TEST(PipelineCompletion, SummarisesRecordsAndAnnouncesTheRelease)
     // The file keeps the order of submission; the visible log takes tool lines at its next drain, here at the end.
     EXPECT_TRUE(
         awaitTask(f.manager->logText())
-            .endsWith(QLatin1Char('\n') + kSeparator + QStringLiteral("\nSuccessfully packaged Orbit in 0.0s!\nDMG:   ")
-                + image + QStringLiteral("\nNotes: ") + notes + QLatin1Char('\n') + kSeparator + QLatin1Char('\n')));
+            .endsWith(QLatin1Char('\n') + kLogSeparator + QStringLiteral("\nSuccessfully packaged Orbit in 0.0s!\nDMG:   ")
+                + image + QStringLiteral("\nNotes: ") + notes + QLatin1Char('\n') + kLogSeparator + QLatin1Char('\n')));
     const QStringList lines = f.lines();
     const qsizetype summary = lines.indexOf(QStringLiteral("Successfully packaged Orbit in 0.0s!"));
     ASSERT_GT(summary, 0);
     EXPECT_EQ(lines.mid(summary - 1, 5),
-        (QStringList {QLatin1Char('\n') + kSeparator, QStringLiteral("Successfully packaged Orbit in 0.0s!"),
-            QStringLiteral("DMG:   ") + image, QStringLiteral("Notes: ") + notes, kSeparator}));
+        (QStringList {QLatin1Char('\n') + kLogSeparator, QStringLiteral("Successfully packaged Orbit in 0.0s!"),
+            QStringLiteral("DMG:   ") + image, QStringLiteral("Notes: ") + notes, kLogSeparator}));
     EXPECT_TRUE(f.errorLines().isEmpty());
     // Tool lines reach the visible log through the inbox.
     EXPECT_TRUE(f.lines().contains(QStringLiteral("   Building target 'Orbit'...")));

@@ -7,25 +7,25 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("https://orbit.example.org/downloads/");
-const QString kFeedURL = kBase + QStringLiteral("appcast.xml");
+const QString kDeployedDownloads = QStringLiteral("https://orbit.example.org/downloads/");
+const QString kDeployedFeedURL = kDeployedDownloads + QStringLiteral("appcast.xml");
 
 // A release that publishes its feed and pushes its website, with the delivery the resolver finds in the clone.
 void publishEverything(PipelineFixture &f)
 {
     f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
-    f.profile.sparkle.downloadURLPattern = kBase + QStringLiteral("{dmg}");
+    f.profile.sparkle.downloadURLPattern = kDeployedDownloads + QStringLiteral("{dmg}");
     f.profile.sparkle.minimumSystemVersion = QStringLiteral("13.0");
     f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
     f.profile.webDeploy.gitCommitAndPush = true;
-    f.engines->app.sparkleFeedURL = kFeedURL;
+    f.engines->app.sparkleFeedURL = kDeployedFeedURL;
     ResolvedDeliveryConfig delivery;
     delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
     delivery.appcastURL = f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
-    delivery.publicAppcastURL = QUrl(kFeedURL);
-    delivery.downloadBaseURL = kBase;
-    delivery.downloadURLPattern = kBase + QStringLiteral("{dmg}");
-    delivery.releaseNotesURLPattern = kBase + QStringLiteral("{app}.md");
+    delivery.publicAppcastURL = QUrl(kDeployedFeedURL);
+    delivery.downloadBaseURL = kDeployedDownloads;
+    delivery.downloadURLPattern = kDeployedDownloads + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = kDeployedDownloads + QStringLiteral("{app}.md");
     f.engines->delivery = delivery;
 }
 
@@ -78,7 +78,7 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     EXPECT_EQ(f.engines->signingToolFolder, f.projectURL());
     EXPECT_EQ(f.engines->insertedItem,
         (QStringList {f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml"), "Orbit", "1.2.0",
-            "42", kBase + QStringLiteral("Orbit.dmg"), kBase + QStringLiteral("Orbit.md"), "SIGNATUREBASE64==", "2048",
+            "42", kDeployedDownloads + QStringLiteral("Orbit.dmg"), kDeployedDownloads + QStringLiteral("Orbit.md"), "SIGNATUREBASE64==", "2048",
             "14.0"}));
     ASSERT_TRUE(f.engines->deployedIcon);
     EXPECT_TRUE(f.engines->deployedIcon->startsWith("\x89PNG"));
@@ -88,8 +88,8 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     ASSERT_TRUE(manifest.websitePublication);
     const WebsitePublication &publication = *manifest.websitePublication;
     EXPECT_EQ(publication.state, WebsitePublicationState::pending);
-    EXPECT_EQ(publication.feedURL, QUrl(kFeedURL));
-    EXPECT_EQ(publication.downloadURL, QUrl(kBase + QStringLiteral("Orbit.dmg")));
+    EXPECT_EQ(publication.feedURL, QUrl(kDeployedFeedURL));
+    EXPECT_EQ(publication.downloadURL, QUrl(kDeployedDownloads + QStringLiteral("Orbit.dmg")));
     EXPECT_EQ(publication.expectedSignature, QStringLiteral("SIGNATUREBASE64=="));
     EXPECT_EQ(publication.expectedSize, 2048);
     EXPECT_EQ(publication.pushedAt, 700000000.0);
@@ -104,10 +104,10 @@ TEST(PipelineDeployment, AnAppNameIsPercentEncodedInItsAddresses)
     f.profile.appName = QStringLiteral("Orbit Pro+");
     f.run();
     ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
-    EXPECT_EQ(f.engines->insertedItem.value(4), kBase + QStringLiteral("Orbit%20Pro%2B.dmg"));
-    EXPECT_EQ(f.engines->insertedItem.value(5), kBase + QStringLiteral("Orbit%20Pro%2B.md"));
+    EXPECT_EQ(f.engines->insertedItem.value(4), kDeployedDownloads + QStringLiteral("Orbit%20Pro%2B.dmg"));
+    EXPECT_EQ(f.engines->insertedItem.value(5), kDeployedDownloads + QStringLiteral("Orbit%20Pro%2B.md"));
     EXPECT_EQ(f.manager->completedManifest()->websitePublication->downloadURL.toString(QUrl::FullyEncoded),
-        kBase + QStringLiteral("Orbit%20Pro%2B.dmg"));
+        kDeployedDownloads + QStringLiteral("Orbit%20Pro%2B.dmg"));
 }
 
 TEST(PipelineDeployment, AWebsiteWithoutPushGetsTheFilesAndNoPublication)
@@ -192,9 +192,9 @@ TEST(PipelineDeployment, EachFailureOfTheFeedAndDeploymentStagesStopsTheRun)
                            "publish the appcast and DMG."),
             "sparkle", false},
         {"resolved feed elsewhere",
-            [](PipelineFixture &f) { f.engines->delivery->publicAppcastURL = QUrl(kFeedURL + QLatin1Char('/')); },
-            QStringLiteral("The Sparkle feed URL embedded in this app (") + kFeedURL
-                + QStringLiteral(") does not match the appcast Vellport will deploy (") + kFeedURL
+            [](PipelineFixture &f) { f.engines->delivery->publicAppcastURL = QUrl(kDeployedFeedURL + QLatin1Char('/')); },
+            QStringLiteral("The Sparkle feed URL embedded in this app (") + kDeployedFeedURL
+                + QStringLiteral(") does not match the appcast Vellport will deploy (") + kDeployedFeedURL
                 + QStringLiteral("/). Sync the website URL with the Sparkle URL pattern before releasing."),
             "sparkle", false},
         {"publishing off", [](PipelineFixture &f) { f.profile.webDeploy.gitCommitAndPush = false; },

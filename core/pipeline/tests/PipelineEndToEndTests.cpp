@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kDeveloperID = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
+const QString kDeveloperIDName = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
 
 // A macOS app project of one target, "Orbit", whose Info.plist is a file of the project.
 QByteArray projectFile()
@@ -269,7 +269,7 @@ public:
         profile.sourceProjectPath = project();
         profile.selectedScheme = QStringLiteral("Orbit");
         profile.notarization.enabled = true;
-        profile.notarization.signingIdentity = kDeveloperID;
+        profile.notarization.signingIdentity = kDeveloperIDName;
         profile.sparkle.appcastPath = website + QStringLiteral("/downloads/appcast.xml");
         // QUrl would encode the braces of the placeholder.
         profile.sparkle.downloadURLPattern

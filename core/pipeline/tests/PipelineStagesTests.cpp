@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kSeparator = QString(53, QChar(0x2501));
-
 SigningCertificate certificate(const char *hash, const char *name)
 {
     return SigningCertificate(QString::fromLatin1(hash).repeated(40 / int(qstrlen(hash))), QString::fromUtf8(name));
@@ -39,9 +37,9 @@ TEST(PipelinePreflight, OpensTheLogAndBuildsTheWorkingCopy)
     const QStringList lines = f.lines();
     ASSERT_GE(lines.size(), 8);
     EXPECT_EQ(lines.mid(0, 8),
-        (QStringList {kSeparator, QStringLiteral("Releasing Orbit v1.2.0 (Build 42)"),
+        (QStringList {kLogSeparator, QStringLiteral("Releasing Orbit v1.2.0 (Build 42)"),
             QStringLiteral("Source: ") + f.projectURL(),
-            QStringLiteral("App source: main @ abc1234 (2 local changes before build)"), kSeparator,
+            QStringLiteral("App source: main @ abc1234 (2 local changes before build)"), kLogSeparator,
             QStringLiteral("Building current app working copy, including local project edits"),
             QStringLiteral("Success: Auto-detected Developer ID: ") + kDeveloperID.name,
             QStringLiteral("\n[1/6] Building Xcode Archive")}));
@@ -59,8 +57,8 @@ TEST(PipelinePreflight, OpeningWithoutVersionStatusOrIdentity)
     f.run(request);
     const QStringList lines = f.lines();
     EXPECT_EQ(lines.mid(0, 5),
-        (QStringList {kSeparator, QStringLiteral("Releasing Orbit"), QStringLiteral("Source: ") + f.projectURL(),
-            kSeparator, QStringLiteral("Building current app working copy, including local project edits")}));
+        (QStringList {kLogSeparator, QStringLiteral("Releasing Orbit"), QStringLiteral("Source: ") + f.projectURL(),
+            kLogSeparator, QStringLiteral("Building current app working copy, including local project edits")}));
     EXPECT_EQ(lines[5], QStringLiteral("\n[1/6] Building Xcode Archive"));
     EXPECT_FALSE(f.engines->archiveIdentity);
     // Without version and build the version row stays pending and nothing is written.

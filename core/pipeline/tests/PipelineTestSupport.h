@@ -18,6 +18,9 @@
 #include <memory>
 
 // The texts of the log's lines, or of its error lines only.
+// The heavy line the log draws between its sections.
+inline const QString kLogSeparator = QString(53, QChar(0x2501));
+
 inline QStringList logTexts(const PipelineManager &manager, bool errorsOnly = false)
 {
     QStringList texts;

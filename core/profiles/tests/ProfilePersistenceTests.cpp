@@ -1,4 +1,5 @@
 #include "ProfileTestSupport.h"
+#include "TestPaths.h"
 #include "profiles/JsonDecoding.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfilePersistence.h"
@@ -30,15 +31,6 @@ QStringList appNames(const QByteArray &bytes)
     for (const ProjectProfile &profile : decodeProfileFile(bytes))
         names.append(profile.appName);
     return names;
-}
-
-unsigned modeOf(const QString &path)
-{
-    struct stat info
-    {
-    };
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 0777;
 }
 
 } // namespace
@@ -171,7 +163,7 @@ TEST(ProfileFileFormat, CompactArrayThatReadsBack)
 TEST(ProfileFileFormat, SampleFiles)
 {
     const auto read = [](const char *name) {
-        QFile file(QStringLiteral(PROFILES_TEST_DATA "/") + QLatin1String(name));
+        QFile file(TestPaths::source(QStringLiteral("core/profiles/tests/data")) + QLatin1Char('/') + QLatin1String(name));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         return decodeProfileFile(file.readAll());
     };

@@ -8,15 +8,6 @@
 
 namespace {
 
-unsigned modeOf(const QString &path)
-{
-    struct stat info
-    {
-    };
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 0777;
-}
-
 // A store over a temporary home whose writes happen only when flushed.
 struct StoreFixture
 {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <sys/stat.h>
 
 // Queued work waits until the test runs it; a synchronous submission first runs everything queued.
 class ManualSerialQueue : public SerialQueue
@@ -61,6 +62,16 @@ struct TemporaryHome
     }
     void makeFolder(const QString &relative) const { QDir().mkpath(file(relative)); }
 };
+
+// The permission bits of a file or folder.
+inline unsigned modeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
 
 inline ProjectProfile makeProfile(const QString &appName)
 {

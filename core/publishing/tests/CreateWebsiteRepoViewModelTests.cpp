@@ -90,8 +90,6 @@ protected:
     std::optional<QString> chosenFolder;
 };
 
-} // namespace
-
 TEST_F(CreateWebsiteRepoTest, InitialValues)
 {
     CreateWebsiteRepoViewModel plain(QStringLiteral("Notes"), QStringLiteral("/p/Notes.xcodeproj"),
@@ -498,3 +496,5 @@ TEST_F(CreateWebsiteRepoTest, ScaffoldFailure)
     EXPECT_FALSE(vm->isCreating());
     EXPECT_EQ(vm->creationStep(), QStringLiteral("Scaffolding local website structure…"));
 }
+
+} // namespace

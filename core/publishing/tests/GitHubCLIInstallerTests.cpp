@@ -68,8 +68,6 @@ protected:
     QNetworkAccessManager session;
 };
 
-} // namespace
-
 TEST(GitHubCLIInstaller, InstalledMeansAnExecutableAtAKnownPlace)
 {
     QTemporaryDir folder;
@@ -309,3 +307,5 @@ TEST(GitHubCLIInstaller, PrivateFolderIsTheUsersOwn)
     EXPECT_FALSE(folder.startsWith(QDir::tempPath() + QStringLiteral("/Vellport")));
 #endif
 }
+
+} // namespace

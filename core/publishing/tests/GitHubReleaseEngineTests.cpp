@@ -40,8 +40,6 @@ protected:
     LogSink log;
 };
 
-} // namespace
-
 TEST_F(GitHubReleaseEngineTest, DisabledDoesNothing)
 {
     config.enabled = false;
@@ -132,3 +130,5 @@ TEST_F(GitHubReleaseEngineTest, WithoutTheToolNoReleaseIsAttempted)
     EXPECT_EQ(log.lines(), QStringList({"Publishing release v1.4.0 to GitHub Releases..."}));
     EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
 }
+
+} // namespace

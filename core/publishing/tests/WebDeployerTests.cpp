@@ -84,8 +84,6 @@ protected:
     QTemporaryDir bin;
 };
 
-} // namespace
-
 TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
 {
     writeFeed();
@@ -551,3 +549,5 @@ TEST(WebDeployerErrors, GitCommandErrorTakesStandardErrorThenOutput)
     EXPECT_EQ(WebDeployer::commitMessage(QStringLiteral("A"), QStringLiteral("1.0"), QStringLiteral("7")),
         QStringLiteral("Release A v1.0 (build 7) DMG & update feed"));
 }
+
+} // namespace

@@ -41,8 +41,6 @@ protected:
     WebDeployConfig config;
 };
 
-} // namespace
-
 TEST_F(WebsiteChangeReviewTest, CleanFolderHasNothingToCommit)
 {
     const WebsiteChangeReview clean = review();
@@ -179,3 +177,5 @@ TEST_F(WebsiteChangeReviewTest, GitFailuresAndCancellation)
     EXPECT_THROW(awaitTask(service(git).review(config, cancel.token())), CancellationError);
     EXPECT_TRUE(git->calls.isEmpty());
 }
+
+} // namespace

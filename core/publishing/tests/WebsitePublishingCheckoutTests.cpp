@@ -32,8 +32,6 @@ protected:
     QTemporaryDir temporary;
 };
 
-} // namespace
-
 TEST_F(WebsitePublishingCheckoutTest, ClonesThePublishingBranchFromOriginNotTheLocalFolder)
 {
     const QString site = sandbox.makeWebsite();
@@ -168,3 +166,5 @@ TEST_F(WebsitePublishingCheckoutTest, BranchesThatArentBranchNamesAreRefused)
     }
     EXPECT_TRUE(leftovers().isEmpty());
 }
+
+} // namespace

@@ -33,8 +33,6 @@ WebsiteRepositoryInspector scripted(std::shared_ptr<ScriptedGit> git)
     return WebsiteRepositoryInspector(std::move(git), QDir::homePath());
 }
 
-} // namespace
-
 TEST_F(WebsiteRepositoryInspectorTest, ReadyRepositoryAndTheBranchOfABlankSetting)
 {
     const QString site = sandbox.makeWebsite();
@@ -343,3 +341,5 @@ TEST_F(WebsiteRepositoryInspectorTest, BranchListsInNaturalOrder)
         awaitTask(inspector().localBranches(PublishingSandbox::config(sandbox.git.path(QStringLiteral("none")))))
             .isEmpty());
 }
+
+} // namespace

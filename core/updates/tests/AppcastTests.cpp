@@ -105,8 +105,6 @@ const QString kItem = QStringLiteral(
     "type=\"application/octet-stream\" sparkle:edSignature=\"c2lnbmF0dXJl\"/>\n"
     "        </item>");
 
-} // namespace
-
 TEST_F(Appcast, ANewFeedIsTheNineLinesWithoutAFinalLineBreakInAFolderChainMadeForIt)
 {
     SparkleEngine::createAppcast(feed, QStringLiteral("Notes"), QStringLiteral("https://notes.example.org"));
@@ -292,3 +290,5 @@ TEST(UpdateTemplates, TheFeedStubAndTheSwiftFallbackAreExact)
     // A value is never searched for further placeholders.
     EXPECT_EQ(UpdateTemplates::feedStub(QStringLiteral("{{TITLE}}")).count(QStringLiteral("{{TITLE}}")), 1);
 }
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "MacToolsEnvironment.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
 #include "plist/PlistReader.h"
@@ -15,12 +16,12 @@
 
 namespace {
 
-const QString kFeed = QStringLiteral("https://notes.example.org/downloads/appcast.xml");
-const QString kKey = QStringLiteral("Zm9vYmFyZm9vYmFyZm9vYmFyZm9vYmFyZm9vYmFyMTI=");
+const QString kConfigurationFeed = QStringLiteral("https://notes.example.org/downloads/appcast.xml");
+const QString kConfigurationKey = QStringLiteral("Zm9vYmFyZm9vYmFyZm9vYmFyZm9vYmFyZm9vYmFyMTI=");
 
 QByteArray testProject(const QString &name)
 {
-    return readFile(QStringLiteral(PBXPROJ_TEST_DATA "/") + name);
+    return readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data")) + QLatin1Char('/') + name);
 }
 
 QByteArray infoPlist(const QString &name)
@@ -89,11 +90,9 @@ protected:
     {
         log.clear();
         return awaitTask(
-            configurator.configureProject(project, kFeed, kKey, [this](const QString &line) { log.append(line); }));
+            configurator.configureProject(project, kConfigurationFeed, kConfigurationKey, [this](const QString &line) { log.append(line); }));
     }
 };
-
-} // namespace
 
 TEST_F(Configuration, InfoPlistKeysTheProjectFileAndASecondRunThatChangesNothing)
 {
@@ -104,8 +103,8 @@ TEST_F(Configuration, InfoPlistKeysTheProjectFileAndASecondRunThatChangesNothing
 
     const PlistDictionary keys = readPlist(root + QStringLiteral("/Notes/Info.plist"));
     EXPECT_EQ(keys.value(QStringLiteral("CFBundleName")), PlistValue(QStringLiteral("Notes")));
-    EXPECT_EQ(keys.value(QStringLiteral("SUFeedURL")), PlistValue(kFeed));
-    EXPECT_EQ(keys.value(QStringLiteral("SUPublicEDKey")), PlistValue(kKey));
+    EXPECT_EQ(keys.value(QStringLiteral("SUFeedURL")), PlistValue(kConfigurationFeed));
+    EXPECT_EQ(keys.value(QStringLiteral("SUPublicEDKey")), PlistValue(kConfigurationKey));
     EXPECT_EQ(keys.value(QStringLiteral("SUEnableAutomaticChecks")), PlistValue(true));
     EXPECT_EQ(log,
         QStringList({QStringLiteral("Injecting Sparkle keys into existing Info.plist files..."),
@@ -175,7 +174,7 @@ TEST_F(Configuration, TheMainInfoPlistIsTheAppsOwn)
     writeFile(root + QStringLiteral("/Notes/Info.plist"), infoPlist(QStringLiteral("Notes")));
     EXPECT_TRUE(configure(bundle));
     EXPECT_EQ(
-        readPlist(root + QStringLiteral("/Tests/Info.plist")).value(QStringLiteral("SUFeedURL")), PlistValue(kFeed));
+        readPlist(root + QStringLiteral("/Tests/Info.plist")).value(QStringLiteral("SUFeedURL")), PlistValue(kConfigurationFeed));
     EXPECT_EQ(log.last(),
         QStringLiteral(
             "Success: Configured INFOPLIST_FILE = Notes/Info.plist and Sparkle dependency in Notes.xcodeproj"));
@@ -191,7 +190,7 @@ TEST_F(Configuration, AFailingInfoPlistStopsEverythingAfterIt)
     CancellationSource cancel;
     cancel.cancel();
     writeFile(root + QStringLiteral("/Notes/Info.plist"), infoPlist(QStringLiteral("Notes")));
-    EXPECT_THROW(awaitTask(configurator.configureProject(bundle, kFeed, kKey, {}, cancel.token())), CancellationError);
+    EXPECT_THROW(awaitTask(configurator.configureProject(bundle, kConfigurationFeed, kConfigurationKey, {}, cancel.token())), CancellationError);
     EXPECT_EQ(readPlist(root + QStringLiteral("/Notes/Info.plist")).value(QStringLiteral("SUFeedURL")), PlistValue());
 
     try {
@@ -362,7 +361,7 @@ TEST(WebsiteScaffold, DownloadsFolderFirstFeedAndDownloadButton)
     auto scaffold = [&](const QString &app = QStringLiteral("Notes")) {
         log.clear();
         return XcodeProjectConfigurator::configureWebsite(
-            site, app, kFeed, [&](const QString &line) { log.append(line); });
+            site, app, kConfigurationFeed, [&](const QString &line) { log.append(line); });
     };
     EXPECT_TRUE(scaffold());
     const QString feed = site + QStringLiteral("/downloads/appcast.xml");
@@ -374,7 +373,7 @@ TEST(WebsiteScaffold, DownloadsFolderFirstFeedAndDownloadButton)
             "    <channel>\n        <title>Notes Changelog</title>\n        <link>%1</link>\n"
             "        <description>Most recent updates for Notes.</description>\n        <language>en</language>\n"
             "    </channel>\n</rss>")
-            .arg(kFeed));
+            .arg(kConfigurationFeed));
     EXPECT_EQ(log,
         QStringList({QStringLiteral("Success: Created downloads directory at: ") + site + QStringLiteral("/downloads"),
             QStringLiteral("Success: Created initial Sparkle appcast.xml at: ") + feed}));
@@ -414,5 +413,7 @@ TEST(WebsiteScaffold, DownloadsFolderFirstFeedAndDownloadButton)
                     .contains(QStringLiteral("href=\"downloads/R&amp;D.dmg?v=1\"")));
     EXPECT_FALSE(scaffold(QStringLiteral("R&D")));
 
-    EXPECT_THROW(XcodeProjectConfigurator::configureWebsite(QString(), QStringLiteral("Notes"), kFeed), VellportError);
+    EXPECT_THROW(XcodeProjectConfigurator::configureWebsite(QString(), QStringLiteral("Notes"), kConfigurationFeed), VellportError);
 }
+
+} // namespace

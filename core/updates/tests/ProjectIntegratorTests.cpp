@@ -2,6 +2,7 @@
 #include "MacToolsEnvironment.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
 #include "plist/PlistWriter.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kFeed = QStringLiteral("https://notes.example.org/downloads/appcast.xml");
+const QString kIntegrationFeed = QStringLiteral("https://notes.example.org/downloads/appcast.xml");
 
 const QString kNewApp = QStringLiteral("import SwiftUI\n\n@main\nstruct Notes: App {\n    var body: some Scene {\n     "
                                        "   WindowGroup {\n            ContentView()\n"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         writeFile(bundle + QStringLiteral("/project.pbxproj"),
-            readFile(QStringLiteral(PBXPROJ_TEST_DATA "/app-with-tests.pbxproj")));
+            readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data/app-with-tests.pbxproj"))));
         writeFile(root + QStringLiteral("/Notes/NotesApp.swift"), kNewApp.toUtf8());
     }
     bool inject(std::optional<QString> feed = {}, const QString &project = {})
@@ -54,8 +55,6 @@ protected:
         return QString::fromUtf8(readFile(root + QLatin1Char('/') + relative));
     }
 };
-
-} // namespace
 
 TEST(AppEntryPatcher, ANewAppGetsImportStateObjectEnvironmentAndCommands)
 {
@@ -111,10 +110,10 @@ TEST(AppEntryPatcher, OtherShapesOfEntryFiles)
 
 TEST_F(Integration, TheHelperIsCreatedTheEntryPatchedAndThePackageAdded)
 {
-    EXPECT_TRUE(inject(kFeed));
-    EXPECT_EQ(text(QStringLiteral("Notes/SparkleUpdater.swift")), UpdateTemplates::updaterHelper(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
+    EXPECT_EQ(text(QStringLiteral("Notes/SparkleUpdater.swift")), UpdateTemplates::updaterHelper(kIntegrationFeed));
     EXPECT_TRUE(text(QStringLiteral("Notes/SparkleUpdater.swift"))
-                    .contains(QStringLiteral("        return \"") + kFeed + QStringLiteral("\"\n")));
+                    .contains(QStringLiteral("        return \"") + kIntegrationFeed + QStringLiteral("\"\n")));
     EXPECT_TRUE(text(QStringLiteral("Notes/SparkleUpdater.swift")).endsWith(QLatin1Char('}')));
     EXPECT_EQ(
         text(QStringLiteral("Notes/NotesApp.swift")), *AppEntryPatcher::patched(kNewApp, QStringLiteral("Notes")));
@@ -133,7 +132,7 @@ TEST_F(Integration, TheHelperIsCreatedTheEntryPatchedAndThePackageAdded)
 
     // A second run changes nothing.
     const QByteArray projectFile = readFile(bundle + QStringLiteral("/project.pbxproj"));
-    EXPECT_TRUE(inject(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
     EXPECT_EQ(readFile(bundle + QStringLiteral("/project.pbxproj")), projectFile);
     EXPECT_EQ(log,
         QStringList({QStringLiteral("Info: SparkleUpdater.swift already up to date."),
@@ -168,20 +167,20 @@ TEST_F(Integration, TheSourceFolderAndTheFeedFallback)
     // A "Sources/<app>" layout takes the helper; with no named folder, the project folder does.
     QFile::remove(root + QStringLiteral("/Notes/SparkleUpdater.swift"));
     QDir().mkpath(root + QStringLiteral("/Sources/Notes"));
-    EXPECT_TRUE(inject(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Sources/Notes/SparkleUpdater.swift")));
     EXPECT_EQ(log.first(), QStringLiteral("Success: Created SparkleUpdater.swift in Notes/"));
 
     const QString bare = home.filePath(QStringLiteral("Bare"));
     writeFile(bare + QStringLiteral("/Bare.xcodeproj/project.pbxproj"), "{ objects = { }; }");
-    EXPECT_TRUE(inject(kFeed, bare + QStringLiteral("/Bare.xcodeproj")));
+    EXPECT_TRUE(inject(kIntegrationFeed, bare + QStringLiteral("/Bare.xcodeproj")));
     EXPECT_TRUE(QFileInfo::exists(bare + QStringLiteral("/SparkleUpdater.swift")));
     EXPECT_EQ(log.first(), QStringLiteral("Success: Created SparkleUpdater.swift in Bare/"));
 
     // Only a missing project folder leaves no source folder.
-    EXPECT_FALSE(inject(kFeed, home.filePath(QStringLiteral("Gone/Gone.xcodeproj"))));
+    EXPECT_FALSE(inject(kIntegrationFeed, home.filePath(QStringLiteral("Gone/Gone.xcodeproj"))));
     EXPECT_EQ(log, QStringList {QStringLiteral("Error: Could not locate source directory for Notes")});
-    EXPECT_THROW(inject(kFeed, QStringLiteral(" ")), VellportError);
+    EXPECT_THROW(inject(kIntegrationFeed, QStringLiteral(" ")), VellportError);
 }
 
 TEST_F(Integration, AnExistingHelperIsUpdatedInPlaceOrKept)
@@ -196,22 +195,22 @@ TEST_F(Integration, AnExistingHelperIsUpdatedInPlaceOrKept)
                                ".assign(to: &$canCheckForUpdates)"),
         QStringLiteral("canCheckForUpdates = updaterController.updater.canCheckForUpdates"));
     writeFile(helper, old.toUtf8());
-    EXPECT_TRUE(inject(kFeed));
-    EXPECT_EQ(QString::fromUtf8(readFile(helper)), UpdateTemplates::updaterHelper(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
+    EXPECT_EQ(QString::fromUtf8(readFile(helper)), UpdateTemplates::updaterHelper(kIntegrationFeed));
     EXPECT_EQ(log.first(),
         QStringLiteral("Success: Updated SparkleUpdater.swift with feed URL fallback and Combine observation"));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Notes/SparkleUpdater.swift")));
 
     // An address already in the fallback stays.
     EXPECT_TRUE(inject(QStringLiteral("https://other.example.org/appcast.xml")));
-    EXPECT_EQ(QString::fromUtf8(readFile(helper)), UpdateTemplates::updaterHelper(kFeed));
+    EXPECT_EQ(QString::fromUtf8(readFile(helper)), UpdateTemplates::updaterHelper(kIntegrationFeed));
     EXPECT_EQ(log.first(), QStringLiteral("Info: SparkleUpdater.swift already up to date."));
 
     // The user's own helper is kept byte for byte, and nothing else is touched.
     writeFile(helper, "// my own updater\n");
     writeFile(root + QStringLiteral("/Notes/NotesApp.swift"), kNewApp.toUtf8());
     const QByteArray project = readFile(bundle + QStringLiteral("/project.pbxproj"));
-    EXPECT_TRUE(inject(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
     EXPECT_EQ(readFile(helper), QByteArray("// my own updater\n"));
     EXPECT_EQ(text(QStringLiteral("Notes/NotesApp.swift")), kNewApp);
     EXPECT_EQ(readFile(bundle + QStringLiteral("/project.pbxproj")), project);
@@ -226,7 +225,7 @@ TEST_F(Integration, OnlyTheFirstUnwiredEntryFileOfTheSourceFolderIsPatched)
         "@main struct Old: App { var body: some Scene { CheckForUpdatesView() } }");
     writeFile(root + QStringLiteral("/Notes/Second.swift"), kNewApp.toUtf8());
     writeFile(root + QStringLiteral("/Notes/Nested/Deep.swift"), kNewApp.toUtf8());
-    EXPECT_TRUE(inject(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
     EXPECT_TRUE(log.contains(QStringLiteral("Info: AAA.swift already has Check for Updates UI integration.")));
     EXPECT_TRUE(log.contains(QStringLiteral("Success: Patched NotesApp.swift — added SparkleUpdaterViewModel")));
     EXPECT_EQ(text(QStringLiteral("Notes/Second.swift")), kNewApp);
@@ -241,7 +240,7 @@ TEST_F(Integration, ASpecIsRegeneratedInsteadOfEditingTheProjectFile)
     // A spec xcodegen rejects: the project file is left alone and the set-up fails instead of claiming success.
     tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
     try {
-        inject(kFeed);
+        inject(kIntegrationFeed);
         ADD_FAILURE() << "a failed regeneration was reported as success";
     } catch (const VellportError &error) {
         EXPECT_EQ(error.message(),
@@ -257,7 +256,7 @@ TEST_F(Integration, ASpecIsRegeneratedInsteadOfEditingTheProjectFile)
 
     tools.setFailure(QStringLiteral("xcodegen"), QString());
     writeFile(root + QStringLiteral("/project.yml"), "name: Notes\ntargets:\n  Notes:\n    type: application\n");
-    EXPECT_TRUE(inject(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
     EXPECT_TRUE(log.contains(QStringLiteral("Success: Regenerated Xcode project with Sparkle dependency")));
     EXPECT_EQ(tools.calls(QStringLiteral("xcodegen")).last().workingDirectory, root);
 }
@@ -266,13 +265,13 @@ TEST_F(Integration, TheProjectFileIsFoundForWorkspacesAndFolders)
 {
     // A workspace named otherwise: the project of the app's name.
     QDir().mkpath(root + QStringLiteral("/Suite.xcworkspace"));
-    EXPECT_TRUE(inject(kFeed, root + QStringLiteral("/Suite.xcworkspace")));
+    EXPECT_TRUE(inject(kIntegrationFeed, root + QStringLiteral("/Suite.xcworkspace")));
     EXPECT_TRUE(log.contains(QStringLiteral("Success: Added Sparkle SPM package to Notes.xcodeproj")));
 
     // A folder: the first project bundle listed in it; an existing reference without ".git" is not reused.
     const QString clipper = home.filePath(QStringLiteral("Dev/Clipper"));
     writeFile(clipper + QStringLiteral("/Clipper.xcodeproj/project.pbxproj"),
-        readFile(QStringLiteral(PBXPROJ_TEST_DATA "/with-package.pbxproj")));
+        readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data/with-package.pbxproj"))));
     writeFile(clipper + QStringLiteral("/Clipper/ClipperApp.swift"),
         QString(kNewApp).replace(QStringLiteral("Notes"), QStringLiteral("Clipper")).toUtf8());
     {
@@ -284,7 +283,7 @@ TEST_F(Integration, TheProjectFileIsFoundForWorkspacesAndFolders)
     }
     log.clear();
     EXPECT_TRUE(awaitTask(integrator.injectCheckForUpdates(
-        clipper, QStringLiteral("Clipper"), kFeed, [this](const QString &line) { log.append(line); })));
+        clipper, QStringLiteral("Clipper"), kIntegrationFeed, [this](const QString &line) { log.append(line); })));
     EXPECT_TRUE(log.contains(QStringLiteral("Success: Added Sparkle SPM package to Clipper.xcodeproj")));
     const XcodeProject project = *XcodeProject::open(clipper + QStringLiteral("/Clipper.xcodeproj"));
     EXPECT_EQ(project.packageReferences().size(), 3);
@@ -293,7 +292,7 @@ TEST_F(Integration, TheProjectFileIsFoundForWorkspacesAndFolders)
 
     // A project file that cannot be read is a warning, not a failure.
     writeFile(bundle + QStringLiteral("/project.pbxproj"), "{ broken");
-    EXPECT_TRUE(inject(kFeed));
+    EXPECT_TRUE(inject(kIntegrationFeed));
     EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(), [](const QString &line) {
         return line.startsWith(QStringLiteral("Warning: Failed to inject Sparkle dependency into .pbxproj: "));
     }));
@@ -304,7 +303,7 @@ TEST_F(Integration, OneClickSetUpRunsEveryStepAndCanRunAgain)
     writeFile(root + QStringLiteral("/Notes/Info.plist"), plistWithFeed(QString()));
     const QString website = home.filePath(QStringLiteral("Dev/notes-website"));
     auto setUp = [&](UpdateLog onLog) {
-        return awaitTask(integrator.autoSetupAll(bundle, website, QStringLiteral("Notes"), kFeed, std::move(onLog)));
+        return awaitTask(integrator.autoSetupAll(bundle, website, QStringLiteral("Notes"), kIntegrationFeed, std::move(onLog)));
     };
     const AutoSetupResult first = setUp([this](const QString &line) { log.append(line); });
     EXPECT_EQ(first.privateKeyPath, QStringLiteral("~/.sparkle/ed25519_priv"));
@@ -340,7 +339,7 @@ TEST_F(Integration, ASetUpWhoseWiringFailsSaysWhichStepFailed)
     QDir(root + QStringLiteral("/Notes")).removeRecursively();
     writeFile(root + QStringLiteral("/Sources/Notes"), "not a folder");
     const AutoSetupResult result = awaitTask(integrator.autoSetupAll(bundle, home.filePath(QStringLiteral("site")),
-        QStringLiteral("Notes"), kFeed, [this](const QString &line) { log.append(line); }));
+        QStringLiteral("Notes"), kIntegrationFeed, [this](const QString &line) { log.append(line); }));
     EXPECT_TRUE(result.xcodeUpdated);
     EXPECT_FALSE(log.contains(QStringLiteral("1-Click Auto-Setup Complete! Everything is wired up.")));
     EXPECT_TRUE(log.last().startsWith(
@@ -352,9 +351,11 @@ TEST_F(Integration, ASetUpWhoseWiringFailsSaysWhichStepFailed)
     const QByteArray project = readFile(bundle + QStringLiteral("/project.pbxproj"));
     log.clear();
     EXPECT_THROW(awaitTask(integrator.autoSetupAll(bundle, home.filePath(QStringLiteral("site")),
-                     QStringLiteral("Notes"), kFeed, [this](const QString &line) { log.append(line); })),
+                     QStringLiteral("Notes"), kIntegrationFeed, [this](const QString &line) { log.append(line); })),
         VellportError);
     EXPECT_EQ(readFile(bundle + QStringLiteral("/project.pbxproj")), project);
     EXPECT_EQ(log.size(), 2);
-    EXPECT_THROW(awaitTask(integrator.autoSetupAll(bundle, QString(), QStringLiteral("Notes"), kFeed)), VellportError);
+    EXPECT_THROW(awaitTask(integrator.autoSetupAll(bundle, QString(), QStringLiteral("Notes"), kIntegrationFeed)), VellportError);
 }
+
+} // namespace

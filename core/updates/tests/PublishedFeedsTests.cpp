@@ -75,8 +75,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingTheWorkingCopy)
 {
     publish(feed({QStringLiteral("41")}));
@@ -212,3 +210,5 @@ TEST_F(PublishedFeeds, TheLiveFeedAddressAndItsSize)
     profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/{dmg}");
     EXPECT_FALSE(failure().isEmpty());
 }
+
+} // namespace

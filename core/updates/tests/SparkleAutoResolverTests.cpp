@@ -34,8 +34,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Delivery, AConfiguredRepositoryGetsADownloadsFolderAndAFeedStub)
 {
     QDir().mkpath(path(QStringLiteral("Sites/notes")));
@@ -284,3 +282,5 @@ TEST(SiteDetection, GitHubRepositoriesAndPages)
         resolver.detectSiteURLAtPath(QStringLiteral("~/Apps/Notes")), QStringLiteral("https://jane.github.io/notes"));
     EXPECT_EQ(resolver.detectSiteURLAtPath(QString()), std::nullopt);
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "updates/SparkleFeedParser.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QSet>
@@ -8,7 +9,7 @@ namespace {
 
 QString feedFile(const char *name)
 {
-    QFile file(QStringLiteral(UPDATES_TEST_DATA "/") + QLatin1String(name));
+    QFile file(TestPaths::source(QStringLiteral("core/updates/tests/data")) + QLatin1Char('/') + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing test file " << name;
     return QString::fromUtf8(file.readAll());

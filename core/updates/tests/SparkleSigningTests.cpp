@@ -93,8 +93,6 @@ protected:
     QByteArray publicKey() { return QByteArray::fromBase64(keys.ensureSparkleKeys().publicKey.toLatin1()); }
 };
 
-} // namespace
-
 TEST(Ed25519FileSigner, EqualsLibsodiumOverEverySizeAndVerifiesIndependently)
 {
     ASSERT_GE(sodium_init(), 0);
@@ -287,3 +285,5 @@ TEST_F(Signing, TheToolIsSearchedInTheGivenFolderAndInDerivedDataButNeverInOldSc
     EXPECT_EQ(awaitTask(engine.findSignUpdate(home.filePath(QStringLiteral("Projects/Notes")))), derived);
     EXPECT_EQ(sign().signature, QStringLiteral("found"));
 }
+
+} // namespace

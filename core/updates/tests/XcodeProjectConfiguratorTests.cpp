@@ -28,8 +28,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(FindSparkleUpdaterFile, UsualPlacesComeFirstInTheirOrder)
 {
     touch(root + QStringLiteral("/SparkleUpdater.swift"));
@@ -75,3 +73,5 @@ TEST_F(FindSparkleUpdaterFile, AWorkspaceOrAFolderStartsFromTheRightPlace)
     EXPECT_EQ(XcodeProjectConfigurator::findSparkleUpdaterFile(root, QStringLiteral("App")),
         root + QStringLiteral("/Sources/SparkleUpdater.swift"));
 }
+
+} // namespace

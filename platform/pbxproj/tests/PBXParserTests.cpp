@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "pbxproj/PBXParser.h"
 #include "pbxproj/XcodeProject.h"
 
@@ -12,7 +13,7 @@ namespace {
 QStringList projectFiles()
 {
     QStringList files;
-    for (const QString &folder : {QStringLiteral(XCODE_PROJECTS_DATA), QStringLiteral(PBXPROJ_TEST_DATA)}) {
+    for (const QString &folder : {TestPaths::sharedData(QStringLiteral("xcode-projects")), TestPaths::source(QStringLiteral("platform/pbxproj/tests/data"))}) {
         for (const QString &name : QDir(folder).entryList({QStringLiteral("*.pbxproj")}, QDir::Files, QDir::Name))
             files.append(folder + QLatin1Char('/') + name);
     }

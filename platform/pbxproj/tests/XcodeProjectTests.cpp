@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
 #include "pbxproj/XcodeProject.h"
 
 #include <QTemporaryDir>
@@ -9,7 +10,7 @@ namespace {
 
 XcodeProject load(const QString &name)
 {
-    const QString text = QString::fromUtf8(readFile(QStringLiteral(PBXPROJ_TEST_DATA "/") + name));
+    const QString text = QString::fromUtf8(readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data")) + QLatin1Char('/') + name));
     QString error;
     std::optional<XcodeProject> project = XcodeProject::fromText(text, &error);
     if (!project)
@@ -204,7 +205,7 @@ TEST(XcodeProject, EditsOfXcodesOwnFilesKeepEveryOtherByte)
     for (const char *name :
         {"emulator-v77.pbxproj", "scanner-v77.pbxproj", "social-v46.pbxproj", "tasks-widgets-v77.pbxproj"}) {
         const QString before
-            = QString::fromUtf8(readFile(QStringLiteral(XCODE_PROJECTS_DATA "/") + QLatin1String(name)));
+            = QString::fromUtf8(readFile(TestPaths::sharedData(QStringLiteral("xcode-projects")) + QLatin1Char('/') + QLatin1String(name)));
         std::optional<XcodeProject> project = XcodeProject::fromText(before);
         ASSERT_TRUE(project.has_value()) << name;
         const XcodeNativeTarget target = project->nativeTargets()[0];
@@ -252,7 +253,7 @@ TEST(XcodeProject, OpeningAndWritingTheBundle)
     EXPECT_TRUE(error.contains(QStringLiteral("not UTF-8"))) << error.toStdString();
 
     writeFile(bundle + QStringLiteral("/project.pbxproj"),
-        readFile(QStringLiteral(PBXPROJ_TEST_DATA "/app-with-tests.pbxproj")));
+        readFile(TestPaths::source(QStringLiteral("platform/pbxproj/tests/data/app-with-tests.pbxproj"))));
     std::optional<XcodeProject> project = XcodeProject::open(bundle, &error);
     ASSERT_TRUE(project.has_value()) << error.toStdString();
     project->setBuildSetting(project->buildConfigurations(*project->nativeTargets()[0].buildConfigurationList)[0],

@@ -2,6 +2,7 @@
 // same value both writers give the same bytes.
 
 #include "PlistTestSupport.h"
+#include "TestPaths.h"
 #include "plist/PlistReader.h"
 #include "plist/PlistWriter.h"
 
@@ -72,7 +73,7 @@ TEST(PlistOracle, PlistlibReadsWhatWeWrite)
 
 TEST(PlistOracle, GoodTestFilesReadAsPlistlibReadsThem)
 {
-    const QDir data(QStringLiteral(PLIST_TEST_DATA_DIR));
+    const QDir data(TestPaths::source(QStringLiteral("platform/plist/tests/data")));
     int checked = 0;
     for (const QString &name : data.entryList({"xml-*", "binary-*"}, QDir::Files)) {
         SCOPED_TRACE(name.toStdString());

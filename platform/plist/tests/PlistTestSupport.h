@@ -4,6 +4,7 @@
 // runner for the Python oracle.
 
 #include "plist/PlistValue.h"
+#include "TestPaths.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -69,14 +70,14 @@ inline QByteArray readTestFile(const QString &path)
 
 inline QString testDataPath(const QString &name)
 {
-    return QStringLiteral(PLIST_TEST_DATA_DIR "/") + name;
+    return TestPaths::source(QStringLiteral("platform/plist/tests/data")) + QLatin1Char('/') + name;
 }
 
 // Runs the oracle; returns its standard output, or an empty array after recording a test failure.
 inline QByteArray runOracle(const QStringList &arguments)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList {QStringLiteral(PLIST_ORACLE_SCRIPT)} + arguments);
+    python.start(QStringLiteral("python3"), QStringList {TestPaths::source(QStringLiteral("platform/plist/tests/plist_oracle.py"))} + arguments);
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         ADD_FAILURE() << "plist_oracle.py " << arguments.join(QLatin1Char(' ')).toStdString() << " failed: "
                       << python.readAllStandardError().toStdString();
