@@ -26,11 +26,10 @@ StudioButton {
     onClicked: feedback.copy()
 
     contentItem: Item {
-        implicitWidth: Math.max(idle.implicitWidth, done.implicitWidth)
-        implicitHeight: Math.max(idle.implicitHeight, done.implicitHeight)
+        implicitWidth: childrenRect.width
+        implicitHeight: childrenRect.height
 
         Row {
-            id: idle
             spacing: 3
             opacity: button.copied ? 0 : 1
             Behavior on opacity {
@@ -55,7 +54,6 @@ StudioButton {
             }
         }
         Row {
-            id: done
             spacing: 3
             opacity: button.copied ? 1 : 0
             Behavior on opacity {

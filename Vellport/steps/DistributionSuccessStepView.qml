@@ -39,7 +39,7 @@ Item {
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: screen.visible
-        onActivated: screen.done()
+        onActivated: screen.done.call(screen)
     }
 
     ColumnLayout {
@@ -208,7 +208,7 @@ Item {
                                 controlSize: "small"
                                 text: qsTranslate("Vellport", "Check Publication")
                                 help: qsTranslate("Vellport", "Check that the live update feed and DMG match this release")
-                                onClicked: screen.checkWebsite()
+                                onClicked: screen.checkWebsite.call(screen)
                             }
                         }
                     }
@@ -229,7 +229,7 @@ Item {
                     controlSize: "large"
                     symbol: "folder.fill"
                     text: qsTranslate("Vellport", "Show in Finder")
-                    onClicked: screen.revealInFinder()
+                    onClicked: screen.revealInFinder.call(screen)
                 }
                 StudioButton {
                     objectName: "openInBrowserButton"
@@ -238,7 +238,7 @@ Item {
                     controlSize: "large"
                     symbol: "safari.fill"
                     text: qsTranslate("Vellport", "Open in Browser")
-                    onClicked: screen.openWebsite()
+                    onClicked: screen.openWebsite.call(screen)
                 }
                 StudioButton {
                     objectName: "gitHubReleaseButton"
@@ -247,7 +247,7 @@ Item {
                     controlSize: "large"
                     symbol: "arrow.up.right"
                     text: qsTranslate("Vellport", "GitHub Release")
-                    onClicked: screen.openGitHubReleases()
+                    onClicked: screen.openGitHubReleases.call(screen)
                 }
             }
             StudioButton {
@@ -264,7 +264,7 @@ Item {
                 textStyle: "headline"
                 fontWeight: Font.DemiBold
                 text: qsTranslate("Vellport", "Return to Studio")
-                onClicked: screen.done()
+                onClicked: screen.done.call(screen)
             }
         }
     }

@@ -43,14 +43,15 @@ Item {
 
     // The app's own repository, looked up again whenever the app changes or is saved.
     function detectAppRepository() {
-        stepModel.appRepository = screen.autoDetectGitHubRepo(screen.profileID) ?? null
+        stepModel.appRepository = screen.autoDetectGitHubRepo.call(screen, screen.profileID) ?? null
     }
     Component.onCompleted: detectAppRepository()
     onProfileIDChanged: detectAppRepository()
     onAutoDetectGitHubRepoChanged: detectAppRepository()
+    // The model tells when the store changed (or its inputs did; a repeated answer changes nothing).
     Connections {
-        target: screen.profileStore
-        function onProfilesChanged() {
+        target: stepModel
+        function onChanged() {
             screen.detectAppRepository()
         }
     }
@@ -341,7 +342,7 @@ Item {
                 enabled: stepModel.canReviewRelease
                 text: qsTranslate("Vellport", "Review Release")
                 Accessible.name: stepModel.reviewAccessibilityLabel
-                onClicked: screen.requestShipRelease(screen.profileID)
+                onClicked: screen.requestShipRelease.call(screen, screen.profileID)
                 contentItem: Row {
                     spacing: 6
                     StudioText {

@@ -100,7 +100,7 @@ Item {
                             buttonStyle: "bordered"
                             symbol: "folder"
                             text: cardModel.chooseFolderTitle
-                            onClicked: card.selectWebsiteFolder()
+                            onClicked: card.selectWebsiteFolder.call(card)
                         }
                         StudioButton {
                             objectName: "createWebsiteButton"
@@ -173,7 +173,7 @@ Item {
                             objectName: "changeWebsiteFolderButton"
                             buttonStyle: "bordered"
                             text: qsTranslate("Vellport", "Change…")
-                            onClicked: card.selectWebsiteFolder()
+                            onClicked: card.selectWebsiteFolder.call(card)
                         }
                         StudioButton {
                             id: openSite

@@ -25,6 +25,8 @@ Item {
     property real burstProgress: 0
 
     readonly property bool isLive: publicationState === "live"
+    readonly property var iconSpringValues: PublicationRules.iconSpring()
+    readonly property var burstSpringValues: PublicationRules.burstSpring()
     readonly property var badge: PublicationRules.heroBadge(publicationState)
     readonly property color badgeColor: badge.color === "primary" ? StudioDesignTokens.primary
                                                                  : StudioDesignTokens.colorForRole(badge.color)
@@ -65,8 +67,8 @@ Item {
         target: hero
         property: "iconScale"
         to: 1
-        spring: PublicationRules.iconSpring().spring
-        damping: PublicationRules.iconSpring().damping
+        spring: hero.iconSpringValues.spring
+        damping: hero.iconSpringValues.damping
         epsilon: 0.001
     }
     Timer {
@@ -79,8 +81,8 @@ Item {
         target: hero
         property: "burstProgress"
         to: 1
-        spring: PublicationRules.burstSpring().spring
-        damping: PublicationRules.burstSpring().damping
+        spring: hero.burstSpringValues.spring
+        damping: hero.burstSpringValues.damping
         epsilon: 0.001
     }
 

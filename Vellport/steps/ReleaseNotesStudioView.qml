@@ -68,7 +68,7 @@ Item {
                 enabled: !generating
                 text: qsTranslate("Vellport", "Import from git commit message")
                 textStyle: "subheadline"
-                onClicked: body.generateGitNotes()
+                onClicked: body.generateGitNotes.call(body)
 
                 contentItem: Row {
                     spacing: 6

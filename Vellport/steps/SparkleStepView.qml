@@ -126,10 +126,9 @@ Item {
                             onClicked: stepModel.setUp()
 
                             contentItem: Item {
-                                implicitHeight: setUpLabel.implicitHeight
-                                implicitWidth: setUpLabel.implicitWidth
+                                implicitHeight: children[0].implicitHeight
+                                implicitWidth: children[0].implicitWidth
                                 Row {
-                                    id: setUpLabel
                                     anchors.centerIn: parent
                                     spacing: 8
                                     Item {
@@ -185,11 +184,13 @@ Item {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 active: stepModel.isVerified
-                sourceComponent: SparkleVerifiedCardView {
-                    profileStore: screen.profileStore
-                    profileID: screen.profileID
-                    viewModel: screen.viewModel
-                    isOnboardingPreview: screen.isOnboardingPreview
+                sourceComponent: SparkleVerifiedCardView {}
+                onLoaded: {
+                    const card = item as SparkleVerifiedCardView
+                    card.profileStore = Qt.binding(() => screen.profileStore)
+                    card.profileID = Qt.binding(() => screen.profileID)
+                    card.viewModel = Qt.binding(() => screen.viewModel)
+                    card.isOnboardingPreview = Qt.binding(() => screen.isOnboardingPreview)
                 }
             }
         }

@@ -231,11 +231,10 @@ ColumnLayout {
                         }
                         Rectangle {
                             Layout.fillWidth: true
-                            implicitHeight: example.implicitHeight + 16
+                            implicitHeight: childrenRect.height + 16
                             radius: 6
                             color: StudioDesignTokens.palette.base
                             TextEdit {
-                                id: example
                                 x: 8
                                 y: 8
                                 width: parent.width - 16

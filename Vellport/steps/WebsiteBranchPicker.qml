@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Vellport.Canvas
@@ -69,7 +71,7 @@ ComboBox {
         required property var modelData
         required property int index
         width: picker.width
-        highlighted: picker.highlightedIndex === index
+        highlighted: picker.highlightedIndex === choice.index
         contentItem: StudioText {
             text: choice.modelData.title
             textStyle: "subheadline"

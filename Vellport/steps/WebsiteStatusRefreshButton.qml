@@ -27,23 +27,28 @@ StudioButton {
             viewModel.requestWebsiteStatusRefresh(profileID)
     }
 
+    // The symbol (the content's first item) turns while a refresh runs; the content holds no ids, as a control's
+    // content item is created late.
+    RotationAnimator {
+        target: button.contentItem ? button.contentItem.children[0] : null
+        running: button.state.isRefreshing && !StudioDesignTokens.reduceMotion
+        from: 0
+        to: 360
+        duration: 1000
+        loops: Animation.Infinite
+        onStopped: {
+            if (button.contentItem)
+                button.contentItem.children[0].rotation = 0
+        }
+    }
+
     contentItem: Row {
         spacing: 6
         StudioSymbol {
-            id: turning
             anchors.verticalCenter: parent.verticalCenter
             name: button.state.symbol
             size: StudioDesignTokens.sizeOf(button.textStyle)
             color: button.labelColor
-
-            RotationAnimator on rotation {
-                running: button.state.isRefreshing && !StudioDesignTokens.reduceMotion
-                from: 0
-                to: 360
-                duration: 1000
-                loops: Animation.Infinite
-                onStopped: turning.rotation = 0
-            }
         }
         StudioText {
             anchors.verticalCenter: parent.verticalCenter

@@ -63,6 +63,17 @@ struct ReleaseStepsShell
         }
         return nullptr;
     }
+    // A non-visual object (a dialog, a panel) of a shown item, by its name.
+    QObject *object(const QString &name) const
+    {
+        QList<QQuickItem *> items {mainWindow()->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (QObject *found = items.at(i)->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+                return found;
+            items.append(items.at(i)->childItems());
+        }
+        return nullptr;
+    }
     QQuickItem *waitForItem(const QString &name) const
     {
         QQuickItem *found = nullptr;
@@ -211,7 +222,7 @@ TEST(ReleaseStepsWalkThrough, DISABLED_UpdateSetUpIntegratesTheSampleProjectAndA
     EXPECT_EQ(walk.stored(demo.id).sparkle.downloadURLPattern, typed);
 }
 
-TEST(ReleaseStepsWalkThrough, DISABLED_HostingFillsTheMirrorAndTheSiteAndAsksForTheReview)
+TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview)
 {
     ReleaseStepsShell walk;
     const QUuid orbit = walk.shell.orbit.id;
@@ -235,7 +246,7 @@ TEST(ReleaseStepsWalkThrough, DISABLED_HostingFillsTheMirrorAndTheSiteAndAsksFor
     const QString site = walk.shell.home.filePath(QStringLiteral("Sites/orbit"));
     writeFile(site + QStringLiteral("/CNAME"), "orbit.app\n");
     ASSERT_TRUE(walk.click(QStringLiteral("chooseWebsiteFolderButton")));
-    QObject *panel = walk.mainWindow()->contentItem()->findChild<QObject *>(QStringLiteral("websiteFolderPanel"));
+    QObject *panel = walk.object(QStringLiteral("websiteFolderPanel"));
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([&] { return panel->property("visible").toBool(); }, 5000));
     panel->setProperty("selectedFolder", QUrl::fromLocalFile(site));

@@ -179,8 +179,21 @@ Window {
     ASSERT_TRUE(settle([&] { return !updates.sparkle->isInjectingSparkle(); }));
     shoot(QStringLiteral("steps-updates-failed"), qml, properties);
 
+    // The set-up tried again, and this time it went through.
+    updates.writeHelper();
+    updates.sparkle->setUpSparkle(updates.stored());
+    ASSERT_EQ(updates.injections.count(), 2);
+    updates.injections.answer(1, true);
+    ASSERT_TRUE(settle([&] { return !updates.sparkle->isInjectingSparkle(); }));
     updates.integrate();
     shoot(QStringLiteral("steps-updates-integrated"), qml, properties);
+
+    // A reapply that fails shows its outcome in red on the integrated card.
+    updates.sparkle->setUpSparkle(updates.stored());
+    ASSERT_EQ(updates.injections.count(), 3);
+    updates.injections.answer(2, false);
+    ASSERT_TRUE(settle([&] { return !updates.sparkle->isInjectingSparkle(); }));
+    shoot(QStringLiteral("steps-updates-reapply-failed"), qml, properties);
 
     properties.insert(QStringLiteral("popover"), true);
     shoot(QStringLiteral("steps-updates-popover"), qml, properties, [] {
