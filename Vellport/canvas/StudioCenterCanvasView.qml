@@ -12,7 +12,7 @@ import Vellport.Studio
 // stepper header. Step screens of later parts plug in by their type name (see StudioViewLoader): each receives
 // the inputs its step lists that it declares, actions as function properties, and reports `isDraggingBackground`
 // and `showingCreateRepoSheet` through its own properties. While the onboarding guide is active the canvas scrolls
-// the control it points at (the item whose objectName is the target id) into the middle.
+// the control it points at (the one `findGuideTarget` finds by the target's scroll identity) into the middle.
 Rectangle {
     id: canvas
 
@@ -30,12 +30,16 @@ Rectangle {
     property int guideStage: -1
     property int guideAction: -1
     property var guideStageActions: []
+    // Finds the control that bears a coach-mark scroll identity inside an item, or null.
+    property var findGuideTarget: function (within, identity) { return null }
     // Two-way with the root view.
     property bool isDraggingBackground: false
     property bool isProjectDropTargeted: false
     property bool showingCreateRepoSheet: false
 
     readonly property StudioCanvasController controller: controller
+    // The empty state's add button, which the onboarding guide points at.
+    readonly property Item emptyStateAddButton: emptyState.addButton
 
     signal switchToUnified
     signal addXcodeProjectPrompt
@@ -176,6 +180,7 @@ Rectangle {
         spacing: 0
 
         StudioEmptyStateView {
+            id: emptyState
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: canvas.content === "emptyState"
@@ -311,24 +316,11 @@ Rectangle {
             }
         }
     }
-    function findByObjectName(item, name) {
-        if (!item)
-            return null
-        if (item.objectName === name)
-            return item
-        for (let index = 0; index < item.children.length; ++index) {
-            const found = findByObjectName(item.children[index], name)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function scrollToGuideTarget() {
         const target = controller.guideScrollTargetID
         if (target.length === 0 || !scroller.visible)
             return
-        const item = findByObjectName(screenHolder, target)
+        const item = canvas.findGuideTarget.call(canvas, screenHolder, target)
         if (!item)
             return
         const centre = item.mapToItem(screenHolder, 0, item.height / 2).y

@@ -34,7 +34,9 @@ const QHash<QString, SymbolSource> &symbolTable()
                  "chevron.down", "chevron.up", "circle", "clock", "curlybraces", "diamond.fill", "doc.text",
                  "document.on.document", "exclamationmark.triangle", "externaldrive", "folder", "folder.fill",
                  "info.circle", "network", "note.text", "rectangle.fill", "safari.fill", "slider.horizontal.3",
-                 "sparkle"})
+                 "sparkle",
+                 // The onboarding guide's warning and the feature tips.
+                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},

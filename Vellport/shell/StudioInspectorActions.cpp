@@ -12,6 +12,10 @@
 
 void StudioInspectorController::presentAddAppPanel()
 {
+    if (isOnboardingPreview()) {
+        addSampleAppForPreview();
+        return;
+    }
     Q_EMIT addAppPanelRequested();
 }
 
@@ -23,6 +27,11 @@ void StudioInspectorController::handleAddAppPanelResult(bool accepted, const QUr
 
 void StudioInspectorController::addXcodeProjectURL(const QUrl &url)
 {
+    // The preview never adds the user's projects.
+    if (isOnboardingPreview()) {
+        addSampleAppForPreview();
+        return;
+    }
     if (url.isLocalFile())
         addXcodeProject(url.toLocalFile());
 }

@@ -6,6 +6,7 @@
 #include "StudioRules.h"
 #include "VellportApp.h"
 #include "foundation/SettingsUserDefaults.h"
+#include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "profiles/VellportLocalization.h"
 #include "updates/SparkleAutoResolver.h"
@@ -39,6 +40,7 @@ StudioInspectorController::Environment StudioInspectorController::Environment::s
         environment.pipelineManager = app->pipelineManager();
         environment.monitoringSettings = app->monitoring();
         environment.releaseNotifications = app->releaseNotifications();
+        environment.studio.tips = app->featureTips();
     }
     return environment;
 }
@@ -68,6 +70,12 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
     }
     if (!m_environment.detectSiteURL)
         m_environment.detectSiteURL = [](const QString &folder) { return SparkleAutoResolver::detectSiteURL(folder); };
+    // The preview replaces the store's list with a sample app; a store that saves must never be given to it.
+    if (m_environment.onboardingPreviewStage && !m_environment.profileStore->isInMemory())
+        throw makeVellportError(previewNeedsInMemoryStoreMessage);
+    m_onboardingPreviewStage = m_environment.onboardingPreviewStage;
+    if (m_onboardingPreviewStage)
+        m_onboardingPreviewGuideVisible = m_environment.onboardingPreviewGuideVisible;
 
     m_viewModel = new StudioViewModel(m_environment.studio, this);
     m_viewModel->setProfileStore(m_environment.profileStore);
@@ -79,6 +87,9 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
         },
         this);
     m_projectImport = new ProjectImportViewModel(this);
+    m_onboardingGuide
+        = new OnboardingGuideViewModel(m_environment.defaults, OnboardingProgressStore::standardKey(), this);
+    m_onboardingPrerequisites = new OnboardingPrerequisitesViewModel(m_environment.prerequisiteChecker, this);
     m_releasePipeline = std::make_unique<PipelineManagerReleasePipeline>(pipeline);
 
     // The values the change reactions compare with are the ones the window opens with.
@@ -90,7 +101,11 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
     m_lastTargetBuild = m_viewModel->releaseNotesVM()->targetBuild();
     m_lastNotesText = m_viewModel->releaseNotesVM()->releaseNotesText();
     m_lastTipsSuppressed = tipsSuppressed();
+    m_lastStep = m_router->currentStep();
+    if (const std::optional<OnboardingProgress> &progress = m_onboardingGuide->progress())
+        m_lastGuideStage = progress->stage;
     connectModels();
+    connectOnboarding();
     connectNotifications();
 }
 
@@ -251,7 +266,8 @@ QStringList StudioInspectorController::profileListSignature() const
 
 bool StudioInspectorController::tipsSuppressed() const
 {
-    return m_isPreparingRelease || m_environment.pipelineManager->isRunning();
+    return isOnboardingPreview() || m_onboardingGuide->activeStage() || m_isPreparingRelease
+        || m_environment.pipelineManager->isRunning();
 }
 
 bool StudioInspectorController::showsSheet() const
@@ -443,7 +459,8 @@ void StudioInspectorController::runOnboardingGuide()
     if (m_environment.pipelineManager->isRunning())
         return;
     m_environment.pipelineManager->reset();
-    // The onboarding guide restarts here as a replay for the selected app once the window carries it.
+    const std::optional<ProjectProfile> selected = selectedProfile();
+    m_onboardingGuide->replay(selected ? std::optional<QUuid>(selected->id) : std::nullopt);
     showOnboardingStageScreen();
 }
 
@@ -458,8 +475,16 @@ void StudioInspectorController::handleAppear()
     if (const std::optional<ProjectProfile> selected = selectedProfile())
         m_viewModel->loadProfile(*selected, *m_environment.profileStore);
     m_viewModel->refreshSparkleKeyState();
+    if (isOnboardingPreview()) {
+        m_viewModel->refreshProfileFileStatuses(m_environment.profileStore->profiles(), false);
+        showOnboardingPreviewStage(*m_onboardingPreviewStage);
+        return;
+    }
+    refreshPrerequisites();
     m_viewModel->refreshProfileFileStatuses(m_environment.profileStore->profiles(), false);
     m_viewModel->signingVM()->setMonitoring(m_environment.pipelineManager->monitoring());
+    m_onboardingGuide->setMonitoring(m_environment.pipelineManager->monitoring());
+    m_onboardingGuide->startIfNeeded(m_environment.profileStore->profiles().size());
     showOnboardingStageScreen();
     evaluateOnboardingGuide(false);
 }
@@ -467,13 +492,5 @@ void StudioInspectorController::handleAppear()
 void StudioInspectorController::handleAppDidBecomeActive()
 {
     m_viewModel->signingVM()->scanCertificates();
+    refreshPrerequisites();
 }
-
-// The onboarding guide and its prerequisite checks take these places once the window carries them; until then
-// the guide shows no stage and moves nothing.
-void StudioInspectorController::evaluateOnboardingGuide(bool followRoute)
-{
-    Q_UNUSED(followRoute)
-}
-
-void StudioInspectorController::showOnboardingStageScreen() { }

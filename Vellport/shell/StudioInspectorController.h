@@ -7,6 +7,8 @@
 // take a release from "ship" to the pipeline. Every rule and every text chosen by state lives here; the views
 // only draw it and call back with the profile id they were built for. Main thread.
 
+#include "OnboardingGuideViewModel.h"
+#include "OnboardingPrerequisitesViewModel.h"
 #include "ProjectImportViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "StudioRouter.h"
@@ -47,6 +49,10 @@ class StudioInspectorController : public QObject
     Q_PROPERTY(StudioViewModel *viewModel READ viewModel CONSTANT)
     Q_PROPERTY(StudioRouter *router READ router CONSTANT)
     Q_PROPERTY(ProjectImportViewModel *projectImport READ projectImport CONSTANT)
+    Q_PROPERTY(OnboardingGuideViewModel *onboardingGuide READ onboardingGuide CONSTANT)
+    Q_PROPERTY(OnboardingPrerequisitesViewModel *onboardingPrerequisites READ onboardingPrerequisites CONSTANT)
+    // The tip centre the window's discovery tips ask; null without one.
+    Q_PROPERTY(QObject *featureTips READ featureTips CONSTANT)
 
     // Layout.
     Q_PROPERTY(bool isSidebarVisible READ isSidebarVisible WRITE setSidebarVisible NOTIFY isSidebarVisibleChanged)
@@ -65,7 +71,7 @@ class StudioInspectorController : public QObject
     Q_PROPERTY(bool isAllInOne READ isAllInOne NOTIFY unifiedModeChanged)
     Q_PROPERTY(bool isStudioUnifiedMode READ isStudioUnifiedMode NOTIFY unifiedModeChanged)
     Q_PROPERTY(bool tipsSuppressed READ tipsSuppressed NOTIFY tipsSuppressedChanged)
-    Q_PROPERTY(bool isGuideContinuationActive READ isGuideContinuationActive CONSTANT)
+    Q_PROPERTY(bool isGuideContinuationActive READ isGuideContinuationActive NOTIFY guideChanged)
     Q_PROPERTY(double sidebarWidth READ sidebarWidth NOTIFY sidebarWidthChanged)
     Q_PROPERTY(QString sidebarWidthAccessibilityValue READ sidebarWidthAccessibilityValue NOTIFY sidebarWidthChanged)
 
@@ -106,6 +112,22 @@ class StudioInspectorController : public QObject
     Q_PROPERTY(QString profileToDeleteAppName READ profileToDeleteAppName NOTIFY profileToDeleteChanged)
     Q_PROPERTY(bool showsSheet READ showsSheet NOTIFY showsSheetChanged)
 
+    // The onboarding guide as the window hands it down: the action index (-1 for none) and the stage the
+    // screens and the canvas see (-1 for none), the stage's actions, and the coach-mark overlay's inputs
+    // ({shown, stage, actionIndex, prerequisiteHint, showsPrevious, hasExistingApps, canUseSelectedApp,
+    // skipsAddApp}).
+    Q_PROPERTY(int guideActionIndex READ guideActionIndex NOTIFY guideChanged)
+    Q_PROPERTY(int guideStage READ guideStageValue NOTIFY guideChanged)
+    Q_PROPERTY(QVariantList guideStageActions READ guideStageActions NOTIFY guideChanged)
+    Q_PROPERTY(QVariantMap onboardingOverlay READ onboardingOverlayMap NOTIFY guideChanged)
+    Q_PROPERTY(bool isOnboardingPreview READ isOnboardingPreview CONSTANT)
+    // Preview mode: the stage shown (-1 outside preview), whether the coach mark shows, the preview's action.
+    Q_PROPERTY(int onboardingPreviewStage READ onboardingPreviewStageValue WRITE setOnboardingPreviewStageValue
+            NOTIFY guideChanged)
+    Q_PROPERTY(bool onboardingPreviewGuideVisible READ onboardingPreviewGuideVisible WRITE
+            setOnboardingPreviewGuideVisible NOTIFY guideChanged)
+    Q_PROPERTY(int onboardingPreviewAction READ onboardingPreviewAction NOTIFY guideChanged)
+
 public:
     // What the window reaches outside itself; tests replace each part.
     struct Environment
@@ -123,6 +145,13 @@ public:
         std::function<std::optional<QString>(const QString &folder)> detectSiteURL;
         // What "~" stands for; the user's home folder when empty.
         QString homeDirectory;
+        // The onboarding guide's tool checks; the live checker when null.
+        std::shared_ptr<const OnboardingPrerequisiteChecking> prerequisiteChecker;
+        // Set, the window is the onboarding preview at that stage: it then needs an in-memory profile store,
+        // whose list it replaces with a sample app. `onboardingPreviewGuideVisible` set adds the visibility of
+        // its coach mark.
+        std::optional<OnboardingStage> onboardingPreviewStage;
+        std::optional<bool> onboardingPreviewGuideVisible;
 
         // The application's objects (VellportApp) and the standard defaults.
         static Environment standard();
@@ -138,8 +167,12 @@ public:
         = QStringLiteral("The selected app changed while Vellport was preparing the release. Try again with the "
                          "current app.");
 
+    static inline const QString previewNeedsInMemoryStoreMessage
+        = QStringLiteral("The onboarding preview needs a profile store that keeps its apps in memory.");
+
     // The window of the application (VellportApp).
     explicit StudioInspectorController(QObject *parent = nullptr);
+    // Throws a VellportError for a preview over a store that saves to a file.
     explicit StudioInspectorController(Environment environment, QObject *parent = nullptr);
     ~StudioInspectorController() override;
 
@@ -150,6 +183,9 @@ public:
     StudioViewModel *viewModel() const { return m_viewModel; }
     StudioRouter *router() const { return m_router; }
     ProjectImportViewModel *projectImport() const { return m_projectImport; }
+    OnboardingGuideViewModel *onboardingGuide() const { return m_onboardingGuide; }
+    OnboardingPrerequisitesViewModel *onboardingPrerequisites() const { return m_onboardingPrerequisites; }
+    QObject *featureTips() const;
 
     // MARK: State
 
@@ -170,10 +206,11 @@ public:
     bool isStudioUnifiedMode() const;
     // One "id|appName|sourceProjectPath|websiteRepoPath" per app, in the store's order.
     QStringList profileListSignature() const;
-    // No discovery tip while the guide is shown, a review is prepared or a release runs.
+    // No discovery tip in the onboarding preview, while the guide is shown, a review is prepared or a release
+    // runs.
     bool tipsSuppressed() const;
     // The onboarding guide spotlights a screen's continue button (never while the guide is not there).
-    bool isGuideContinuationActive() const { return false; }
+    bool isGuideContinuationActive() const;
 
     std::optional<ProjectProfile> selectedProfile() const;
     QString selectedProfileIDText() const;
@@ -309,6 +346,55 @@ public:
     // Any sheet of the window is open (an alert then runs as a dialog of its own).
     bool showsSheet() const;
 
+    // MARK: Onboarding guide
+
+    struct OnboardingOverlayState
+    {
+        OnboardingStage stage = OnboardingStage::addApp;
+        int actionIndex = 0;
+        std::optional<QString> prerequisiteHint;
+        bool showsPrevious = false;
+        bool hasExistingApps = false;
+        // Use Selected App is offered.
+        bool canUseSelectedApp = false;
+        bool skipsAddApp = false;
+    };
+    // The coach mark's inputs, or nothing while it is hidden (no active stage, a release running, a preview
+    // with its coach mark hidden).
+    std::optional<OnboardingOverlayState> onboardingOverlay() const;
+    QVariantMap onboardingOverlayMap() const;
+    // The action the window hands down: the guide's while a stage is active, the preview's in preview mode.
+    std::optional<int> guideAction() const;
+    int guideActionIndex() const { return guideAction().value_or(-1); }
+    // Live, the active stage; preview, the preview stage.
+    std::optional<OnboardingStage> guideStage() const;
+    int guideStageValue() const;
+    QVariantList guideStageActions() const;
+    bool isOnboardingPreview() const { return m_onboardingPreviewStage.has_value(); }
+    const std::optional<OnboardingStage> &onboardingPreviewStage() const { return m_onboardingPreviewStage; }
+    void setOnboardingPreviewStage(OnboardingStage stage);
+    int onboardingPreviewStageValue() const;
+    void setOnboardingPreviewStageValue(int stage);
+    bool onboardingPreviewGuideVisible() const { return m_onboardingPreviewGuideVisible.value_or(true); }
+    void setOnboardingPreviewGuideVisible(bool visible);
+    int onboardingPreviewAction() const { return m_onboardingPreviewAction; }
+
+    // The coach mark's buttons.
+    Q_INVOKABLE void previousOnboardingAction(int stage);
+    Q_INVOKABLE void skipOnboardingGuide();
+    Q_INVOKABLE void useSelectedAppForOnboarding();
+    Q_INVOKABLE void nextOnboardingAction(int actionIndex);
+    // Hands the studio's selected app and step to the guide.
+    void evaluateOnboardingGuide(bool followRoute);
+    // Takes the studio to the running guide's app and stage.
+    void showOnboardingStageScreen();
+    // Preview mode: the window set up for a stage over the sample app.
+    void showOnboardingPreviewStage(OnboardingStage stage);
+    // Preview mode's answer to every request to add an app.
+    void addSampleAppForPreview();
+    // The running prerequisite check, for tests to await; nothing when none was started.
+    std::optional<QCoro::Task<void>> &prerequisitesRefresh() { return m_prerequisitesRefresh; }
+
     // MARK: App-wide notifications
 
     void handleReleaseCompleted(const AppNotification &notification);
@@ -336,6 +422,9 @@ Q_SIGNALS:
     void createRepoChanged();
     void profileToDeleteChanged();
     void showsSheetChanged();
+
+    // The onboarding guide's stage, action, overlay or the values the window hands down changed.
+    void guideChanged();
 
     // The views present the panels the window asks for.
     void addAppPanelRequested();
@@ -369,14 +458,24 @@ private:
     void handleSelectionChanged();
     void handleUnifiedModeChanged(bool unified);
     void refreshFolderStatuses();
-    void evaluateOnboardingGuide(bool followRoute);
-    void showOnboardingStageScreen();
     void showDistributionSuccess();
+    void connectOnboarding();
+    void handleGuideStageChanged();
+    void refreshPrerequisites();
+    void updateTipsSuppression();
+    Q_INVOKABLE void evaluateOnboardingLater();
 
     Environment m_environment;
     StudioViewModel *m_viewModel = nullptr;
     StudioRouter *m_router = nullptr;
     ProjectImportViewModel *m_projectImport = nullptr;
+    OnboardingGuideViewModel *m_onboardingGuide = nullptr;
+    OnboardingPrerequisitesViewModel *m_onboardingPrerequisites = nullptr;
+    std::optional<QCoro::Task<void>> m_prerequisitesRefresh;
+    std::optional<OnboardingStage> m_onboardingPreviewStage;
+    std::optional<bool> m_onboardingPreviewGuideVisible;
+    int m_onboardingPreviewAction = 0;
+    bool m_isShowingPreviewStage = false;
     std::unique_ptr<ReleasePipeline> m_releasePipeline;
 
     bool m_isSidebarVisible = true;
@@ -412,4 +511,6 @@ private:
     qint64 m_lastTargetBuild = 0;
     QString m_lastNotesText;
     bool m_lastTipsSuppressed = false;
+    StudioStep m_lastStep = StudioStep::xcodeScheme;
+    std::optional<OnboardingStage> m_lastGuideStage;
 };

@@ -35,7 +35,14 @@ void StudioInspectorController::handleReleaseCompleted(const AppNotification &no
         || notification.object.metaType() != QMetaType::fromType<ReleaseManifest>())
         return;
     const ReleaseManifest manifest = notification.object.value<ReleaseManifest>();
-    // The onboarding guide completes here for the app of the release once the window carries the guide.
+    if (!isOnboardingPreview()) {
+        for (const ProjectProfile &candidate : m_environment.profileStore->profiles()) {
+            if (candidate.appName.compare(manifest.appName, Qt::CaseInsensitive) == 0) {
+                m_onboardingGuide->completeAfterRelease(candidate.id);
+                break;
+            }
+        }
+    }
 
     const std::optional<ProjectProfile> selected = selectedProfile();
     if (!selected || selected->appName.compare(manifest.appName, Qt::CaseInsensitive) != 0)
@@ -123,4 +130,5 @@ void StudioInspectorController::handleShowAddApp()
 void StudioInspectorController::handleOpenDeveloperIDGuide()
 {
     m_viewModel->signingVM()->openDeveloperIDGuide();
+    refreshPrerequisites();
 }

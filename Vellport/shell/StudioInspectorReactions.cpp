@@ -14,8 +14,20 @@ void StudioInspectorController::connectModels()
     connect(store, &ProfileStore::selectedProfileIDChanged, this, observe);
     connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this, observe);
 
-    // The router's step and the scheme move the onboarding guide; the guide is not part of the window yet.
+    // The router signals every write, also of the step shown; only a real change of step moves the guide
+    // (showing the guide's stage writes the router again, which would otherwise recurse without end).
     connect(m_router, &StudioRouter::currentStepChanged, this, [this] {
+        const StudioStep step = m_router->currentStep();
+        if (step == m_lastStep)
+            return;
+        m_lastStep = step;
+        if (isOnboardingPreview()) {
+            if (m_isShowingPreviewStage)
+                return;
+            if (const std::optional<OnboardingStage> stage = onboardingStageFromStudioStep(step))
+                setOnboardingPreviewStage(*stage);
+            return;
+        }
         evaluateOnboardingGuide(true);
         showOnboardingStageScreen();
     });

@@ -4,13 +4,15 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Monitoring
+import Vellport.Onboarding
 import Vellport.Shell
 import Vellport.Studio
 
 // The main window's root view: the workspace row (apps sidebar, resize handle, center canvas, release inspector)
 // over the command bar and, while expanded, the release-log console, with every sheet and alert of the window.
 // It draws StudioInspectorController and hands each view the profile id it was built for; the views of later
-// parts (inspector, pre-flight and set-up sheets) take their places by name once they exist.
+// parts (inspector, pre-flight and set-up sheets) take their places by name once they exist. It hands the
+// onboarding guide's values down to everything inside it and lays the guide's coach mark over its content.
 Rectangle {
     id: root
 
@@ -21,6 +23,12 @@ Rectangle {
     signal openReleaseLogs
 
     color: palette.window
+
+    OnboardingEnvironment.actionIndex: windowController.guideActionIndex
+    OnboardingEnvironment.continuationActive: windowController.isGuideContinuationActive
+    OnboardingEnvironment.isOnboardingPreview: windowController.isOnboardingPreview
+    OnboardingEnvironment.discoveryTipsSuppressed: windowController.tipsSuppressed
+    OnboardingEnvironment.tips: windowController.featureTips
 
     StudioInspectorController {
         id: windowController
@@ -63,6 +71,7 @@ Rectangle {
                 }
 
                 StudioSidebarView {
+                    id: sidebar
                     objectName: "appsSidebar"
                     anchors.left: parent.left
                     anchors.top: parent.top
@@ -146,6 +155,11 @@ Rectangle {
                 onRequestShipRelease: profileID => windowController.requestShipRelease(profileID)
                 onSelectCustomBackgroundImage: profileID => windowController.chooseDMGBackground(profileID)
                 onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
+                guideStage: windowController.guideStage
+                guideAction: windowController.guideActionIndex
+                guideStageActions: windowController.guideStageActions
+                isOnboardingPreview: windowController.isOnboardingPreview
+                findGuideTarget: (within, identity) => OnboardingTargets.find(within, identity)
             }
 
             Rectangle {
@@ -281,6 +295,40 @@ Rectangle {
             }
             // qmllint enable unqualified
         }
+    }
+
+    // The add buttons of the sidebar and of the empty canvas are the add-app stage's targets.
+    OnboardingTarget {
+        item: sidebar.addButton
+        stage: OnboardingStage.AddApp
+        stageTarget: true
+    }
+    OnboardingTarget {
+        item: canvas.emptyStateAddButton
+        stage: OnboardingStage.AddApp
+        stageTarget: true
+    }
+
+    // The coach mark over the whole content; its dim and ring let every click through.
+    OnboardingCoachmarkOverlay {
+        id: coachmark
+        objectName: "onboardingOverlay"
+
+        readonly property var inputs: windowController.onboardingOverlay
+
+        anchors.fill: parent
+        shown: inputs.shown
+        stage: inputs.stage
+        actionIndex: inputs.actionIndex
+        prerequisiteHint: inputs.prerequisiteHint ?? ""
+        showsPrevious: inputs.showsPrevious ?? false
+        hasExistingApps: inputs.hasExistingApps ?? false
+        canUseSelectedApp: inputs.canUseSelectedApp ?? false
+        skipsAddApp: inputs.skipsAddApp ?? false
+        onPrevious: windowController.previousOnboardingAction(stage)
+        onSkip: windowController.skipOnboardingGuide()
+        onUseSelectedApp: windowController.useSelectedAppForOnboarding()
+        onNextAction: windowController.nextOnboardingAction(actionIndex)
     }
 
     // MARK: Sheets and alerts

@@ -127,12 +127,21 @@ VellportApp::VellportApp(Environment environment, QObject *parent)
     // run goes out now when crash reports are allowed.
     if (m_environment.monitoring)
         m_environment.monitoring->start();
-    // 3. The tips are set up by the onboarding guide, which configures them itself when it comes.
+    // 3.
+    configureFeatureTips();
     // 4. Release outcomes are observed before any window shows.
     Q_ASSERT(m_environment.releaseNotifications);
     // 5.
     applyApplicationIcon();
     // 6. The updater model, the profile store and the pipeline manager are made when a window first asks.
+}
+
+void VellportApp::configureFeatureTips()
+{
+    m_featureTips = std::make_shared<FeatureTipCenter>(m_environment.defaults, m_environment.clock);
+    QJSEngine::setObjectOwnership(m_featureTips.get(), QJSEngine::CppOwnership);
+    m_featureTips->configure(
+        m_environment.previewsVariable.value_or(qEnvironmentVariable("XCODE_RUNNING_FOR_PREVIEWS")));
 }
 
 VellportApp::~VellportApp()

@@ -6,6 +6,7 @@
 // model's recorder), and the menu commands. The windows read them through the QML singleton.
 
 #include "AlertPresenter.h"
+#include "FeatureTipCenter.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "SparkleUpdaterViewModel.h"
@@ -53,6 +54,10 @@ public:
         std::function<std::unique_ptr<SparkleUpdaterViewModel>()> makeUpdater;
         // Where the window icon's pictures are looked for, in order.
         QStringList iconCandidates;
+        // Times the tips' daily frequency; the system clock when null.
+        std::shared_ptr<Clock> clock;
+        // The process environment's "XCODE_RUNNING_FOR_PREVIEWS"; read from the process when absent.
+        std::optional<QString> previewsVariable;
 
         // The standard defaults, the shared consent and notification models, the user's home folder.
         static Environment standard();
@@ -92,6 +97,9 @@ public:
     bool hasCreatedProfileStore() const { return m_profileStore != nullptr; }
     bool hasCreatedPipelineManager() const { return m_pipelineManager != nullptr; }
 
+    // The discovery tips, set up at start-up (configured unless running for design previews).
+    const std::shared_ptr<FeatureTipCenter> &featureTips() const { return m_featureTips; }
+
     // The standard About item: the program's name, version and build.
     Q_INVOKABLE void showAbout();
 
@@ -106,7 +114,10 @@ public:
     static QImage renderApplicationIcon(const QImage &picture, int size = 512);
 
 private:
+    void configureFeatureTips();
+
     Environment m_environment;
+    std::shared_ptr<FeatureTipCenter> m_featureTips;
     std::unique_ptr<SparkleUpdaterViewModel> m_updater;
     std::unique_ptr<ProfileStore> m_profileStore;
     std::unique_ptr<PipelineManager> m_pipelineManager;

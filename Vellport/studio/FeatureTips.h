@@ -21,6 +21,7 @@ public:
 };
 
 namespace FeatureTip {
+inline const QString guidedSteps = QStringLiteral("GuidedStepsTip");
 inline const QString importReleaseNotes = QStringLiteral("ImportReleaseNotesTip");
 inline const QString includeLocalChanges = QStringLiteral("IncludeLocalChangesTip");
 inline const QString releaseNotesEditorVisits = QStringLiteral("vellport.releaseNotes.editorVisits");

@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's windows loaded from its QML over a temporary home and the test application (AppFixture), with the
-// stand-in developer tools; optionally with a sample app. Shared by the screenshots and the walk-throughs.
+// The whole program over a temporary home folder with the stand-in developer tools, its windows loaded from the
+// real QML: what the shell's screenshots and walk-throughs drive.
 
 #include "MacToolsEnvironment.h"
 #include "ShellAppFixture.h"
@@ -9,23 +9,22 @@
 #include "TestFiles.h"
 #include "profiles/ProfileFile.h"
 
-#include <QDir>
-#include <functional>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <functional>
 
 // The program over a temporary home, with the stand-in developer tools; with `sampleApp` the home holds the
-// profile of "Orbit" whose Xcode project (two shared schemes) lies in the home folder too. `beforeLoad` runs just
-// before the windows load, to add what a test needs to the home folder.
+// profile of "Orbit" whose Xcode project (two shared schemes) lies in the home folder too.
 struct LoadedShell : AppFixture
 {
     MacToolsEnvironment tools;
-    QQmlApplicationEngine engine;
+    std::unique_ptr<QQmlApplicationEngine> engine;
     QObject *root = nullptr;
     ProjectProfile orbit;
 
-    explicit LoadedShell(bool sampleApp, const std::function<void(LoadedShell &)> &beforeLoad = {})
+    // `prepare` runs before the windows load (to lay out defaults or tool failures).
+    explicit LoadedShell(bool sampleApp, const std::function<void(LoadedShell &)> &prepare = {})
     {
         tools.setVariable(
             "VELLPORT_TOOL_SEARCH_PATH", MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
@@ -36,24 +35,44 @@ struct LoadedShell : AppFixture
                {"hash": "9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D",
                 "name": "Developer ID Application: Orbit Labs Contracting (CONTRACT42)"}])json");
         if (sampleApp) {
-            const QString project = home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj"));
-            writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
-            for (const char *scheme : {"Orbit", "Orbit Beta"})
-                writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + QString::fromLatin1(scheme)
-                        + QStringLiteral(".xcscheme"),
-                    "<Scheme/>\n");
             orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
-            orbit.sourceProjectPath = project;
+            orbit.sourceProjectPath = writeOrbitProject();
             orbit.selectedScheme = QStringLiteral("Orbit");
             orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
             writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
         }
-        if (beforeLoad)
-            beforeLoad(*this);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
-        if (!engine.rootObjects().isEmpty())
-            root = engine.rootObjects().first();
+        if (prepare)
+            prepare(*this);
+        load();
+    }
+
+    // Orbit's Xcode project in the home folder, with two shared schemes.
+    QString writeOrbitProject()
+    {
+        const QString project = home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj"));
+        writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
+        for (const char *scheme : {"Orbit", "Orbit Beta"})
+            writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + QString::fromLatin1(scheme)
+                    + QStringLiteral(".xcscheme"),
+                "<Scheme/>\n");
+        return project;
+    }
+
+    // Loads the windows, as a launch of the program does.
+    void load()
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
+        root = engine->rootObjects().isEmpty() ? nullptr : engine->rootObjects().first();
+    }
+    // Closes the windows and loads them again over the same defaults, profiles and models.
+    void relaunch()
+    {
+        root = nullptr;
+        engine.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        load();
     }
 
     QQuickWindow *window(const char *name) const
@@ -97,5 +116,4 @@ struct LoadedShell : AppFixture
         waitUntil([this] { return !app->pipelineManager()->isRunning(); });
     }
 };
-
 

@@ -5,6 +5,7 @@
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
+#include "onboarding/OnboardingProgressStore.h"
 #include "updates/SparkleEngine.h"
 
 #include <QTest>
@@ -27,6 +28,10 @@ struct ReleaseStepsShell
                                 QStringLiteral("git@github.com:orbitlabs/orbit.git")});
             git.commit(folder, QStringLiteral("Sync orbits across Macs in the background"), QStringLiteral("README.md"),
                 "Orbit\n");
+            // A user who has been through the onboarding guide: no coach marks over the screens.
+            OnboardingProgress ended;
+            ended.isComplete = true;
+            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
             if (beforeLoad)
                 beforeLoad(loading);
         })

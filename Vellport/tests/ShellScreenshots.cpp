@@ -3,10 +3,14 @@
 
 #include "CanvasScreenshotSupport.h"
 #include "DeleteAppConfirmation.h"
+#include "FeatureTipCenter.h"
 #include "LoadedShell.h"
 #include "TestPaths.h"
 #include "VellportQmlModules.h"
+#include "OnboardingCoachmarkOverlayModel.h"
 #include "WindowScreenshot.h"
+#include "foundation/ManualClock.h"
+#include "onboarding/OnboardingProgressStore.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -76,10 +80,18 @@ private:
     QPalette m_saved;
 };
 
+void markGuideEnded(UserDefaults &defaults)
+{
+    OnboardingProgress ended;
+    ended.isComplete = true;
+    defaults.setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+}
 
+
+// A user who has been through the guide: the plain empty state.
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
 {
-    LoadedShell shell(false);
+    LoadedShell shell(false, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
     ASSERT_NE(shell.root, nullptr);
     EXPECT_EQ(shell.controller()->toolbarTitle(), QStringLiteral("Vellport Studio"));
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-no-app"));
@@ -154,5 +166,163 @@ TEST_P(ShellScreenshots, SettingsTabs)
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+// MARK: The onboarding guide
+
+// The guide's overlay in the main window, once its card has been measured and placed.
+OnboardingCoachmarkOverlayModel *guideOverlay(QQuickWindow *window)
+{
+    auto *overlay = window->findChild<QQuickItem *>(QStringLiteral("onboardingOverlay"));
+    return overlay ? overlay->property("model").value<OnboardingCoachmarkOverlayModel *>() : nullptr;
+}
+
+// Lets the window show and draw until the guide's card is measured and placed. (Grabbing a frame by hand here
+// would stop the window from reporting the frames the screenshot waits for.)
+void renderFrames(QQuickWindow *window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(waitUntil([overlay] { return !overlay->shown() || overlay->measuredCardSize().height() > 0; }));
+}
+
+TEST_P(ShellScreenshots, GuideAtAddAppAndItsCardDragged)
+{
+    LoadedShell shell(false);
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.window("mainWindow");
+    renderFrames(window);
+    OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->title(), QStringLiteral("Add an app"));
+    EXPECT_TRUE(overlay->hasSpotlight());
+    shoot(window, QStringLiteral("onboarding-add-app"));
+
+    // Dragged away, the card stays where it was put.
+    overlay->dragChanged(QPointF(240, 180));
+    overlay->dragEnded(QPointF(260, 200));
+    renderFrames(window);
+    EXPECT_TRUE(overlay->isCardDragged());
+    shoot(window, QStringLiteral("onboarding-dragged-card"));
+}
+
+// A replay at Build on a machine with only the command-line tools: the card warns about Xcode.
+TEST_P(ShellScreenshots, GuideAtBuildWithTheXcodeWarning)
+{
+    LoadedShell shell(true, [](LoadedShell &fresh) {
+        fresh.tools.setFailure(QStringLiteral("xcodebuild"), QStringLiteral("command-line-tools"));
+        markGuideEnded(*fresh.defaults);
+    });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    ASSERT_TRUE(waitUntil([controller] { return !controller->onboardingPrerequisites()->hasXcode(); }));
+    controller->runOnboardingGuide();
+    QQuickWindow *window = shell.window("mainWindow");
+    renderFrames(window);
+    ASSERT_TRUE(controller->onboardingOverlay());
+    EXPECT_EQ(controller->onboardingOverlay()->prerequisiteHint, OnboardingPrerequisitesViewModel::xcodeUnavailableHint);
+    shoot(window, QStringLiteral("onboarding-build-xcode-warning"));
+}
+
+// The last action of a stage: the screen's own continue button continues, the card has no Next.
+TEST_P(ShellScreenshots, GuideAtAContinuation)
+{
+    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    controller->runOnboardingGuide();
+    controller->router()->setCurrentStep(StudioStep::codeSigning);
+    controller->onboardingGuide()->nextAction();
+    controller->onboardingGuide()->nextAction();
+    EXPECT_TRUE(controller->isGuideContinuationActive());
+    QQuickWindow *window = shell.window("mainWindow");
+    renderFrames(window);
+    shoot(window, QStringLiteral("onboarding-continuation"));
+}
+
+// Sent back to add app with the sidebar hidden and an app selected: nothing to spotlight, so no dim and the
+// card in the middle, offering the selected app.
+TEST_P(ShellScreenshots, GuideWithNoTarget)
+{
+    LoadedShell shell(true, [](LoadedShell &fresh) {
+        const OnboardingProgress sentBack {OnboardingStage::addApp, fresh.orbit.id, true, false, false};
+        fresh.defaults->setValue(OnboardingProgressStore::standardKey(), sentBack.toJson());
+    });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    shell.controller()->toggleSidebar();
+    QQuickWindow *window = shell.window("mainWindow");
+    renderFrames(window);
+    // The sidebar slides away; the picture waits for its end.
+    QQuickItem *sidebarColumn = window->findChild<QQuickItem *>(QStringLiteral("appsSidebar"))->parentItem();
+    EXPECT_TRUE(waitUntil([sidebarColumn] { return sidebarColumn->width() == 0; }));
+    OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(waitUntil([overlay] { return !overlay->hasSpotlight(); }));
+    EXPECT_TRUE(overlay->showsUseSelectedApp());
+    EXPECT_EQ(overlay->cardCenter().x(), overlay->space()->width() / 2);
+    shoot(window, QStringLiteral("onboarding-no-target"));
+}
+
+// The build source's "Include local app changes" switch with its discovery tip shown inline below it; the click
+// on the switch that a user would make retires the tip, which leaves the switch alone.
+TEST_P(ShellScreenshots, TipInlineBelowItsControl)
+{
+    auto defaults = std::make_shared<InMemoryUserDefaults>();
+    FeatureTipCenter tips(defaults, std::make_shared<ManualClock>(700000000));
+    ASSERT_TRUE(tips.configure(QString()));
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("tipCenter"), QVariant::fromValue<QObject *>(&tips)}});
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Onboarding
+import Vellport.Shell
+
+ShellWindow {
+    required property QtObject tipCenter
+    width: 520; height: 240
+    visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    StudioCard {
+        x: 24; y: 24; width: 472
+        ColumnLayout {
+            width: 440
+            spacing: 8
+            OnboardingEnvironment.tips: tipCenter
+            StudioText { text: "App build source"; textStyle: "headline" }
+            Switch {
+                objectName: "includeLocalChanges"
+                text: "Include local app changes"
+                onToggled: if (checked) tipCenter.invalidateTip("IncludeLocalChangesTip")
+            }
+            DiscoveryTipView { objectName: "tip"; tip: "IncludeLocalChangesTip"; eligible: true }
+        }
+    }
+}
+)",
+        QUrl(QStringLiteral("qrc:/screenshots/tip-inline.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    // The first frame is the picture: a frame grabbed by hand before it would leave none to wait for.
+    shoot(window, QStringLiteral("onboarding-tip-inline"));
+    auto *tip = window->findChild<QQuickItem *>(QStringLiteral("tip"));
+    auto *toggle = window->findChild<QQuickItem *>(QStringLiteral("includeLocalChanges"));
+    ASSERT_TRUE(tip && toggle);
+    EXPECT_TRUE(tip->property("shown").toBool());
+    EXPECT_GE(tip->mapToScene(QPointF()).y(), toggle->mapToScene(QPointF(0, toggle->height())).y());
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, toggle->mapToScene(QPointF(20, toggle->height() / 2)).toPoint());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_TRUE(tips.isInvalidated(FeatureTip::includeLocalChanges));
+    EXPECT_TRUE(waitUntil([tip] { return !tip->property("shown").toBool(); }));
+    EXPECT_TRUE(toggle->isVisible());
+}
 
 } // namespace

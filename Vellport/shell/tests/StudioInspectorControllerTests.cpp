@@ -1,6 +1,9 @@
 #include "AwaitTask.h"
 #include "FakeReleaseEngines.h"
+#include "MonitoringSettingsViewModel.h"
 #include "QtPrinters.h"
+#include "OnboardingSampleProfile.h"
+#include "OnboardingTestSupport.h"
 #include "ShellTestSupport.h"
 #include "StudioInspectorController.h"
 #include "StudioTestSupport.h"
@@ -8,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -36,7 +40,12 @@ struct WindowFixture
     std::unique_ptr<PipelineManager> pipeline;
     std::unique_ptr<StudioInspectorController> window;
 
-    explicit WindowFixture(bool withApps = true)
+    // The guide's tool checks answer as the test scripts them.
+    std::shared_ptr<ScriptedPrerequisiteChecker> prerequisites = std::make_shared<ScriptedPrerequisiteChecker>();
+
+    // `adjust` changes the window's environment before the window is made.
+    explicit WindowFixture(bool withApps = true,
+        const std::function<void(StudioInspectorController::Environment &)> &adjust = {})
     {
         orbit = StudioSandbox::profile(QStringLiteral("Orbit"), sandbox.makeProject(QStringLiteral("Orbit")));
         // A published feed, so a review asks for the next allowed build.
@@ -98,6 +107,9 @@ struct WindowFixture
         environment.detectSiteURL = [this](const QString &folder) -> std::optional<QString> {
             return siteURLs.contains(folder) ? std::optional<QString>(siteURLs.value(folder)) : std::nullopt;
         };
+        environment.prerequisiteChecker = prerequisites;
+        if (adjust)
+            adjust(environment);
         window = std::make_unique<StudioInspectorController>(environment);
     }
 
@@ -676,4 +688,252 @@ TEST(MainWindowSheets, CreatingARepositoryAndRemovingAnApp)
     fixture.window->confirmDelete(fixture.id(fixture.orbit));
     ASSERT_EQ(fixture.store->profiles().size(), 1);
     EXPECT_EQ(fixture.store->selectedProfileID(), fixture.comet.id);
+}
+
+// MARK: Onboarding guide
+
+namespace {
+
+OnboardingProgress runningGuide(OnboardingStage stage, std::optional<QUuid> app, bool replay = false)
+{
+    return {stage, app, true, false, replay};
+}
+
+// A window that opens with the guide running at the stage, following the app of that name (none when empty).
+std::function<void(StudioInspectorController::Environment &)> guideRunningAt(
+    OnboardingStage stage, const QString &appName)
+{
+    return [=](StudioInspectorController::Environment &environment) {
+        std::optional<QUuid> app;
+        for (const ProjectProfile &profile : environment.profileStore->profiles())
+            if (profile.appName == appName)
+                app = profile.id;
+        OnboardingProgressStore(environment.defaults, OnboardingProgressStore::standardKey())
+            .save(runningGuide(stage, app));
+    };
+}
+
+} // namespace
+
+TEST(MainWindowOnboarding, AFirstLaunchWithoutAppsShowsTheAddAppCard)
+{
+    WindowFixture fixture(false);
+    fixture.prerequisites->answers.push_back({{false, true, false, false}, 0});
+    fixture.window->handleAppear();
+    awaitTask(std::move(*fixture.window->prerequisitesRefresh()));
+    ASSERT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::addApp);
+    EXPECT_EQ(fixture.window->guideActionIndex(), 0);
+    EXPECT_TRUE(fixture.window->tipsSuppressed());
+    EXPECT_FALSE(fixture.window->isGuideContinuationActive());
+    const auto overlay = fixture.window->onboardingOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->stage, OnboardingStage::addApp);
+    EXPECT_FALSE(overlay->showsPrevious);
+    EXPECT_FALSE(overlay->hasExistingApps);
+    // Without an app there is nothing to use; the hint comes from the finished check.
+    EXPECT_FALSE(overlay->canUseSelectedApp);
+    EXPECT_EQ(overlay->prerequisiteHint, OnboardingPrerequisitesViewModel::xcodeUnavailableHint);
+    EXPECT_EQ(fixture.window->onboardingOverlayMap().value(QStringLiteral("shown")), true);
+
+    // With apps, a first launch ends the guide at once.
+    WindowFixture withApps;
+    withApps.window->handleAppear();
+    EXPECT_EQ(withApps.window->onboardingGuide()->activeStage(), std::nullopt);
+    EXPECT_FALSE(withApps.window->onboardingOverlay());
+    EXPECT_EQ(withApps.window->guideActionIndex(), -1);
+    EXPECT_FALSE(withApps.window->tipsSuppressed());
+}
+
+TEST(MainWindowOnboarding, TheGuideTakesTheStudioToItsAppAndStage)
+{
+    WindowFixture fixture(true, guideRunningAt(OnboardingStage::dmg, QStringLiteral("Comet")));
+    fixture.window->handleAppear();
+    fixture.settle();
+    // The guide's app is selected, shown step by step, at its stage's step.
+    EXPECT_EQ(fixture.store->selectedProfileID(), fixture.comet.id);
+    EXPECT_EQ(fixture.window->router()->currentStep(), StudioStep::dmgPresentation);
+    EXPECT_FALSE(fixture.window->perProfileUnifiedMode().value(fixture.comet.id, true));
+
+    // Back at the stage's first action goes to signing's last action, and the studio follows.
+    fixture.window->previousOnboardingAction(rawValue(OnboardingStage::dmg));
+    EXPECT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::signing);
+    EXPECT_EQ(fixture.window->guideActionIndex(), 2);
+    EXPECT_EQ(fixture.window->router()->currentStep(), StudioStep::codeSigning);
+    EXPECT_TRUE(fixture.window->isGuideContinuationActive());
+
+    // The studio's steps move the guide; a step without a stage sends the studio back. Each write of the router
+    // ends (the step reaction fires only for a real change).
+    fixture.window->router()->setCurrentStep(StudioStep::releaseNotes);
+    EXPECT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::notes);
+    fixture.window->router()->setCurrentStep(StudioStep::fullOverview);
+    EXPECT_EQ(fixture.window->router()->currentStep(), StudioStep::releaseNotes);
+
+    // Another app selected: the guide ignores the studio until its next stage screen selects its app again.
+    fixture.store->setSelectedProfileID(fixture.orbit.id);
+    fixture.settle();
+    fixture.window->router()->setCurrentStep(StudioStep::sparkle);
+    EXPECT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::notes);
+    EXPECT_EQ(fixture.store->selectedProfileID(), fixture.comet.id);
+    EXPECT_EQ(fixture.window->router()->currentStep(), StudioStep::releaseNotes);
+}
+
+TEST(MainWindowOnboarding, TheCardsButtonsSkipUseAndStep)
+{
+    // An app is selected and the guide came back to add app with it: Use Selected App is offered.
+    WindowFixture sentBack(true, guideRunningAt(OnboardingStage::addApp, QStringLiteral("Orbit")));
+    sentBack.window->handleAppear();
+    sentBack.settle();
+    ASSERT_EQ(sentBack.window->onboardingGuide()->activeStage(), OnboardingStage::addApp);
+    EXPECT_TRUE(sentBack.window->onboardingOverlay()->canUseSelectedApp);
+    sentBack.window->useSelectedAppForOnboarding();
+    EXPECT_EQ(sentBack.window->onboardingGuide()->activeStage(), OnboardingStage::build);
+
+    sentBack.window->nextOnboardingAction(0);
+    EXPECT_EQ(sentBack.window->guideActionIndex(), 1);
+    EXPECT_TRUE(sentBack.window->onboardingOverlay()->showsPrevious);
+    sentBack.window->skipOnboardingGuide();
+    EXPECT_EQ(sentBack.window->onboardingGuide()->activeStage(), std::nullopt);
+    EXPECT_FALSE(sentBack.window->onboardingOverlay());
+    const std::optional<OnboardingProgress> stored
+        = OnboardingProgressStore(sentBack.defaults, OnboardingProgressStore::standardKey()).load();
+    EXPECT_EQ(stored, (OnboardingProgress {OnboardingStage::build, sentBack.orbit.id, false, true, false}));
+}
+
+TEST(MainWindowOnboarding, ReplayAndReleaseCompletion)
+{
+    WindowFixture fixture;
+    fixture.window->handleAppear();
+    fixture.settle();
+    // While a release runs the replay is ignored and no coach mark shows.
+    fixture.startHeldRelease();
+    fixture.window->runOnboardingGuide();
+    EXPECT_EQ(fixture.window->onboardingGuide()->activeStage(), std::nullopt);
+    fixture.stopRelease();
+
+    fixture.window->runOnboardingGuide();
+    ASSERT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::build);
+    EXPECT_TRUE(fixture.window->onboardingOverlay()->skipsAddApp);
+    // A replay at build for an app cannot go back to add app.
+    EXPECT_FALSE(fixture.window->onboardingOverlay()->showsPrevious);
+    fixture.startHeldRelease();
+    EXPECT_FALSE(fixture.window->onboardingOverlay());
+    EXPECT_TRUE(fixture.window->tipsSuppressed());
+    fixture.stopRelease();
+    EXPECT_TRUE(fixture.window->onboardingOverlay());
+
+    // A release of another app changes nothing; one of the guide's app, named in another case, ends it.
+    fixture.post(AppNotificationName::releaseCompleted,
+        QVariant::fromValue(manifest(QStringLiteral("Comet"), QStringLiteral("1.0"), QStringLiteral("1"))));
+    EXPECT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::build);
+    fixture.post(AppNotificationName::releaseCompleted,
+        QVariant::fromValue(manifest(QStringLiteral("oRBIT"), QStringLiteral("1.0"), QStringLiteral("1"))));
+    EXPECT_EQ(fixture.window->onboardingGuide()->activeStage(), std::nullopt);
+    EXPECT_EQ(fixture.window->onboardingGuide()->progress()->stage, OnboardingStage::distribute);
+    EXPECT_EQ(fixture.window->router()->currentStep(), StudioStep::distributionSuccess);
+}
+
+TEST(MainWindowOnboarding, TheToolsAreCheckedAgainWhenTheProgramComesBack)
+{
+    WindowFixture fixture;
+    fixture.prerequisites->answers.push_back({{true, true, true, false}, 0});
+    fixture.prerequisites->answers.push_back({{true, true, true, true}, 0});
+    fixture.window->handleAppear();
+    awaitTask(std::move(*fixture.window->prerequisitesRefresh()));
+    EXPECT_EQ(fixture.window->onboardingPrerequisites()->githubState(),
+        OnboardingPrerequisitesViewModel::GitHubState::notAuthenticated);
+    fixture.window->handleAppDidBecomeActive();
+    awaitTask(std::move(*fixture.window->prerequisitesRefresh()));
+    EXPECT_EQ(fixture.window->onboardingPrerequisites()->githubState(),
+        OnboardingPrerequisitesViewModel::GitHubState::authenticated);
+    fixture.post(AppNotificationName::openDeveloperIDGuide);
+    EXPECT_EQ(fixture.prerequisites->checks, 3);
+}
+
+// Reaching the last stage is when the guide asks once for the monitoring consent, unless the user has answered.
+TEST(MainWindowOnboarding, ReachingDistributeInvitesTheMonitoringConsent)
+{
+    QTemporaryDir monitoringHome;
+    MonitoringSettingsViewModel::Environment settings;
+    settings.defaults = std::make_shared<InMemoryUserDefaults>();
+    settings.homeDirectory = monitoringHome.path();
+    settings.monitoringFolder = monitoringHome.filePath(QStringLiteral("Monitoring"));
+    settings.configuration = {QStringLiteral("phc_token"), QUrl(QStringLiteral("http://127.0.0.1:9")),
+        QStringLiteral("1.0 (1)")};
+    settings.clock = std::make_shared<ManualClock>(740000000.0);
+    settings.installCrashHandlers = [](const QString &, const QString &) { return true; };
+    MonitoringSettingsViewModel monitoring(settings);
+
+    WindowFixture fixture(true, [&](StudioInspectorController::Environment &environment) {
+        environment.monitoringSettings = &monitoring;
+        guideRunningAt(OnboardingStage::notes, QStringLiteral("Orbit"))(environment);
+    });
+    fixture.window->handleAppear();
+    fixture.settle();
+    fixture.window->router()->setCurrentStep(StudioStep::sparkle);
+    EXPECT_FALSE(monitoring.showingConsentInvitation());
+    fixture.window->router()->setCurrentStep(StudioStep::githubRelease);
+    ASSERT_EQ(fixture.window->onboardingGuide()->activeStage(), OnboardingStage::distribute);
+    EXPECT_TRUE(monitoring.showingConsentInvitation());
+
+    // Closed, the invitation does not come back when the guide reaches distribute again.
+    monitoring.setShowingConsentInvitation(false);
+    fixture.window->router()->setCurrentStep(StudioStep::sparkle);
+    fixture.window->router()->setCurrentStep(StudioStep::githubRelease);
+    EXPECT_FALSE(monitoring.showingConsentInvitation());
+}
+
+// The preview runs the guide on a sample app in a store of its own; a store that saves is refused.
+TEST(MainWindowOnboarding, ThePreviewWorksOnASampleAppInMemoryOnly)
+{
+    ProfileStoreEnvironment onDisk;
+    QTemporaryDir home;
+    onDisk.homeDirectory = home.path();
+    ProfileStore fileStore(nullptr, onDisk);
+    EXPECT_THROW(WindowFixture(true,
+                     [&](StudioInspectorController::Environment &environment) {
+                         environment.profileStore = &fileStore;
+                         environment.onboardingPreviewStage = OnboardingStage::notes;
+                     }),
+        VellportError);
+
+    WindowFixture preview(false, [](StudioInspectorController::Environment &environment) {
+        environment.onboardingPreviewStage = OnboardingStage::notes;
+        environment.onboardingPreviewGuideVisible = true;
+    });
+    preview.window->handleAppear();
+    preview.settle();
+    EXPECT_TRUE(preview.window->isOnboardingPreview());
+    EXPECT_TRUE(preview.window->tipsSuppressed());
+    ASSERT_EQ(preview.store->profiles().size(), 1);
+    EXPECT_EQ(preview.store->profiles().first().appName, onboardingSampleProfile().appName);
+    EXPECT_EQ(preview.window->router()->currentStep(), StudioStep::releaseNotes);
+    EXPECT_EQ(preview.studio().activeProfileID(), preview.store->profiles().first().id);
+    // The live guide is untouched.
+    EXPECT_EQ(preview.window->onboardingGuide()->progress(), std::nullopt);
+
+    preview.window->nextOnboardingAction(0);
+    preview.window->nextOnboardingAction(1);
+    preview.window->nextOnboardingAction(2);
+    EXPECT_EQ(preview.window->onboardingPreviewAction(), 2);
+    preview.window->setOnboardingPreviewStage(OnboardingStage::dmg);
+    EXPECT_EQ(preview.window->router()->currentStep(), StudioStep::dmgPresentation);
+    // Back at the first action goes to the previous stage's first action.
+    preview.window->previousOnboardingAction(rawValue(OnboardingStage::dmg));
+    EXPECT_EQ(preview.window->onboardingPreviewStage(), OnboardingStage::signing);
+    EXPECT_EQ(preview.window->onboardingPreviewAction(), 0);
+    // The studio's steps move the preview.
+    preview.window->router()->setCurrentStep(StudioStep::sparkle);
+    EXPECT_EQ(preview.window->onboardingPreviewStage(), OnboardingStage::updates);
+    // Adding an app adds the sample instead; add app empties the preview's list.
+    preview.window->setOnboardingPreviewStage(OnboardingStage::addApp);
+    EXPECT_TRUE(preview.store->profiles().isEmpty());
+    QSignalSpy panel(preview.window.get(), &StudioInspectorController::addAppPanelRequested);
+    preview.window->presentAddAppPanel();
+    EXPECT_EQ(panel.count(), 0);
+    EXPECT_EQ(preview.store->profiles().size(), 1);
+    EXPECT_EQ(preview.window->onboardingPreviewStage(), OnboardingStage::build);
+    // Skip only hides the card.
+    preview.window->skipOnboardingGuide();
+    EXPECT_FALSE(preview.window->onboardingOverlay());
+    EXPECT_EQ(preview.window->onboardingPreviewStage(), OnboardingStage::build);
 }
