@@ -106,7 +106,7 @@ void StudioInspectorController::applyWebsiteFolder(const QString &profileID, boo
         return;
     const QString path = folder.toLocalFile();
     rememberPanelChoice(path);
-    const ProjectProfile edited = ProfileEdits::withWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
+    const ProjectProfile edited = ProfileEdits::withChosenWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
     m_environment.profileStore->setSelectedProfile(edited);
 }
 
