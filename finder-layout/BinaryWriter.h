@@ -30,6 +30,8 @@ public:
     };
 
     const QByteArray &data() const { return m_data; }
+    // Room for this many bytes in all, so that a large write grows its buffer once.
+    void reserve(qsizetype bytes) { m_data.reserve(bytes); }
 
     void writeUInt8(std::uint8_t value);
     void writeUInt16(std::uint16_t value);

@@ -223,13 +223,13 @@ std::array<QList<std::uint32_t>, 32> BuddyAllocator::computeFreeLists(
     return freeLists;
 }
 
-QByteArray BuddyAllocator::layOutFile(const TreeHeader &header, const QList<Node> &nodes)
+QByteArray BuddyAllocator::layOutFile(const TreeHeader &header, const QList<NodeBlock> &nodes, const NodeWriter &write)
 {
     QList<AllocatedBlock> allocated {{1, 32, 5}};
-    QMap<std::uint32_t, AllocatedBlock> placed;
+    allocated.reserve(nodes.size() + 1);
     std::uint64_t cursor = 64;
-    for (const Node &node : nodes) {
-        const std::uint64_t size = std::uint64_t(node.bytes.size());
+    for (const NodeBlock &node : nodes) {
+        const std::uint64_t size = std::uint64_t(node.size);
         if (size < 1 || size > kMaxOffset)
             writeFailed("Allocation size exceeds supported range");
         const int power = size <= 32 ? 5 : int(std::bit_width(size - 1));
@@ -238,9 +238,7 @@ QByteArray BuddyAllocator::layOutFile(const TreeHeader &header, const QList<Node
         const std::uint64_t offset = roundUp(cursor, std::uint64_t(1) << power);
         if (offset + (std::uint64_t(1) << power) > kMaxOffset)
             writeFailed("Allocation size exceeds supported range");
-        const AllocatedBlock block {node.blockID, std::uint32_t(offset), std::uint32_t(power)};
-        placed.insert(node.blockID, block);
-        allocated.append(block);
+        allocated.append({node.blockID, std::uint32_t(offset), std::uint32_t(power)});
         cursor = offset + (std::uint64_t(1) << power);
     }
 
@@ -279,18 +277,30 @@ QByteArray BuddyAllocator::layOutFile(const TreeHeader &header, const QList<Node
     head.writeUInt32(header.nodeCount);
     head.writeUInt32(4096);
 
-    // The whole file at once, zero-filled, each block copied to its place: padding and free space stay zero.
-    QByteArray file(qsizetype(rootOffset + rootSize + 4), '\0');
-    const auto place = [&file](std::uint64_t position, QByteArrayView bytes) {
-        std::memcpy(file.data() + position, bytes.data(), size_t(bytes.size()));
+    // The whole file at once, each block written in its place in file order; only padding and free space
+    // between the blocks are zeroed, so the bytes are touched once.
+    const qsizetype length = qsizetype(rootOffset + rootSize + 4);
+    QByteArray file(length, Qt::Uninitialized);
+    char *bytes = file.data();
+    qsizetype written = 0;
+    const auto zeroTo = [&](qsizetype position) {
+        if (position > written) {
+            std::memset(bytes + written, 0, size_t(position - written));
+            written = position;
+        }
     };
-    place(0, head.data());
-    for (const Node &node : nodes) {
-        const auto block = placed.constFind(node.blockID);
-        if (block == placed.cend())
-            writeFailed("Missing node offset");
-        place(std::uint64_t(block->offset) + 4, node.bytes);
+    std::memcpy(bytes, head.data().constData(), size_t(head.data().size()));
+    written = head.data().size();
+    for (qsizetype index = 0; index < nodes.size(); ++index) {
+        // Blocks were placed at rising offsets in list order (after the tree header block at index 0).
+        const qsizetype position = qsizetype(allocated[index + 1].offset) + 4;
+        zeroTo(position);
+        write(index, bytes + position);
+        written = position + nodes[index].size;
     }
-    place(rootOffset + 4, rootBlock);
+    zeroTo(qsizetype(rootOffset) + 4);
+    std::memcpy(bytes + rootOffset + 4, rootBlock.constData(), size_t(rootBlock.size()));
+    written = qsizetype(rootOffset) + 4 + rootBlock.size();
+    zeroTo(length);
     return file;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -51,11 +52,14 @@ public:
         std::uint32_t nodeCount = 0;
     };
 
-    struct Node
+    // A node of the record tree to be placed: its block number and size in bytes.
+    struct NodeBlock
     {
         std::uint32_t blockID = 0;
-        QByteArray bytes;
+        qsizetype size = 0;
     };
+    // Writes node `index` of the list, exactly its size in bytes, at `destination`.
+    using NodeWriter = std::function<void(qsizetype index, char *destination)>;
 
     QList<std::uint32_t> blockAddresses;
     std::optional<std::uint32_t> blockCount;
@@ -69,7 +73,8 @@ public:
     std::pair<qint64, qint64> blockRange(std::uint32_t blockNumber) const;
 
     // The bytes of a whole new file holding the tree's header and nodes (in pre-order); throws TesseraError.
-    static QByteArray layOutFile(const TreeHeader &header, const QList<Node> &nodes);
+    // Each node is written straight into its place in the file, and only the space between blocks is zeroed.
+    static QByteArray layOutFile(const TreeHeader &header, const QList<NodeBlock> &nodes, const NodeWriter &write);
 
     // Free lists of allocator space ending at `end` around the allocated blocks; throws TesseraError.
     static std::array<QList<std::uint32_t>, 32> computeFreeLists(const QList<AllocatedBlock> &allocated,

@@ -114,17 +114,28 @@ private:
     std::uint32_t m_previousCode = 0;
 };
 
-qint64 encodedSize(const RecordBTree::BTreeNode &node)
+// What a record adds to a node: its bytes, and a child pointer in an internal node.
+qint64 recordCost(const RecordBTree::BTreeNode &node, RecordBTree::RecordSlot record)
 {
-    qint64 size = 8;
-    for (const QByteArrayView record : node.records)
-        size += record.size() + (node.isLeaf ? 0 : 4);
-    return size;
+    return qint64(record.size) + (node.isLeaf ? 0 : 4);
+}
+
+void appendToNode(RecordBTree::BTreeNode &node, RecordBTree::RecordSlot record)
+{
+    node.records.append(record);
+    node.encodedSize += recordCost(node, record);
+}
+
+void recountNode(RecordBTree::BTreeNode &node)
+{
+    node.encodedSize = 8;
+    for (const RecordBTree::RecordSlot record : node.records)
+        node.encodedSize += recordCost(node, record);
 }
 
 struct Split
 {
-    QByteArrayView separator;
+    RecordBTree::RecordSlot separator;
     std::unique_ptr<RecordBTree::BTreeNode> right;
 };
 
@@ -144,13 +155,13 @@ public:
 
     std::unique_ptr<RecordBTree::BTreeNode> root;
 
-    void add(QByteArrayView record)
+    void add(RecordBTree::RecordSlot record)
     {
-        if (record.size() + 8 > qint64(RecordBTree::pageSize))
+        if (qint64(record.size) + 8 > qint64(RecordBTree::pageSize))
             writeFailed("Record exceeds B-tree page size");
         if (std::optional<Split> split = insert(*root, record)) {
             auto newRoot = newNode(false);
-            newRoot->records.append(split->separator);
+            appendToNode(*newRoot, split->separator);
             newRoot->children.push_back(std::move(root));
             newRoot->children.push_back(std::move(split->right));
             root = std::move(newRoot);
@@ -166,19 +177,19 @@ private:
         return node;
     }
 
-    std::optional<Split> insert(RecordBTree::BTreeNode &node, QByteArrayView record)
+    std::optional<Split> insert(RecordBTree::BTreeNode &node, RecordBTree::RecordSlot record)
     {
         if (node.isLeaf) {
-            node.records.append(record);
+            appendToNode(node, record);
         } else {
             if (node.children.empty())
                 writeFailed("Missing child pointer");
             if (std::optional<Split> split = insert(*node.children.back(), record)) {
-                node.records.append(split->separator);
+                appendToNode(node, split->separator);
                 node.children.push_back(std::move(split->right));
             }
         }
-        if (encodedSize(node) > qint64(RecordBTree::pageSize))
+        if (node.encodedSize > qint64(RecordBTree::pageSize))
             return split(node);
         return std::nullopt;
     }
@@ -187,8 +198,8 @@ private:
     {
         const qsizetype count = node.records.size();
         QList<qint64> sums {0};
-        for (const QByteArrayView record : node.records)
-            sums.append(sums.last() + record.size() + (node.isLeaf ? 0 : 4));
+        for (const RecordBTree::RecordSlot record : node.records)
+            sums.append(sums.last() + recordCost(node, record));
         const qint64 total = sums.last();
         const auto search = [&](qsizetype from, qsizetype to) -> qsizetype {
             qsizetype best = -1;
@@ -223,6 +234,8 @@ private:
         Split result {node.records[index], nullptr};
         right->records = node.records.mid(index + 1);
         node.records.resize(index);
+        recountNode(*right);
+        recountNode(node);
         if (!node.isLeaf) {
             for (auto it = node.children.begin() + index + 1; it != node.children.end(); ++it)
                 right->children.push_back(std::move(*it));
@@ -236,11 +249,21 @@ private:
 void listPreOrder(const RecordBTree::BTreeNode &node, std::uint32_t depth, RecordBTree::Built &built,
     std::optional<std::uint32_t> &deepestInternal)
 {
-    built.nodes.append({node.blockID, RecordBTree::encodeNode(node)});
+    RecordBTree::checkNode(node);
+    built.nodes.append(&node);
     if (!node.isLeaf)
         deepestInternal = std::max(deepestInternal.value_or(0), depth);
     for (const auto &child : node.children)
         listPreOrder(*child, depth + 1, built, deepestInternal);
+}
+
+char *putUInt32(char *destination, std::uint32_t value)
+{
+    destination[0] = char(value >> 24);
+    destination[1] = char(value >> 16);
+    destination[2] = char(value >> 8);
+    destination[3] = char(value);
+    return destination + 4;
 }
 
 } // namespace
@@ -284,12 +307,12 @@ void RecordBTree::read(
         corrupted("B-tree height mismatch");
 }
 
-RecordBTree::Built RecordBTree::build(const QList<QByteArrayView> &encodedRecords)
+RecordBTree::Built RecordBTree::build(const QList<RecordSlot> &records)
 {
     TreeBuilder builder;
-    for (const QByteArrayView record : encodedRecords)
+    for (const RecordSlot record : records)
         builder.add(record);
-    if (std::uint64_t(encodedRecords.size()) > std::numeric_limits<std::uint32_t>::max())
+    if (std::uint64_t(records.size()) > std::numeric_limits<std::uint32_t>::max())
         writeFailed("Record count exceeds UInt32");
 
     Built built;
@@ -297,38 +320,38 @@ RecordBTree::Built RecordBTree::build(const QList<QByteArrayView> &encodedRecord
     listPreOrder(*builder.root, 0, built, deepestInternal);
     built.header.rootNode = builder.root->blockID;
     built.header.levels = deepestInternal ? *deepestInternal + 1 : 0;
-    built.header.recordCount = std::uint32_t(encodedRecords.size());
+    built.header.recordCount = std::uint32_t(records.size());
     built.header.nodeCount = std::uint32_t(built.nodes.size());
+    built.root = std::move(builder.root);
     return built;
 }
 
-QByteArray RecordBTree::encodeNode(const BTreeNode &node)
+void RecordBTree::checkNode(const BTreeNode &node)
 {
     if (std::uint64_t(node.records.size()) > std::numeric_limits<std::uint32_t>::max())
         writeFailed("Record count exceeds UInt32");
-    BinaryWriter writer;
-    if (node.isLeaf) {
-        writer.writeUInt32(0);
-        writer.writeUInt32(std::uint32_t(node.records.size()));
-        for (const QByteArrayView record : node.records)
-            writer.writeBytes(record);
-    } else {
+    if (!node.isLeaf) {
         if (node.children.empty())
             writeFailed("Missing rightmost child");
         if (qsizetype(node.children.size()) != node.records.size() + 1)
             writeFailed("Invalid internal node structure");
-        writer.writeUInt32(node.children.back()->blockID);
-        writer.writeUInt32(std::uint32_t(node.records.size()));
-        for (qsizetype i = 0; i < node.records.size(); ++i) {
-            writer.writeUInt32(node.children[size_t(i)]->blockID);
-            writer.writeBytes(node.records[i]);
-        }
     }
-    if (writer.data().size() > qint64(pageSize))
+    if (node.encodedSize > qint64(pageSize))
         writeFailed("Node exceeds page size");
     // Splitting an internal node of two records over 2 KB each leaves one half empty, and no reader accepts
     // an internal node without records: refuse rather than write a file that cannot be opened again.
     if (!node.isLeaf && node.records.isEmpty())
         writeFailed("Unable to split B-tree node");
-    return writer.data();
+}
+
+void RecordBTree::writeNode(const BTreeNode &node, char *destination, const RecordWriter &writeRecord)
+{
+    destination = putUInt32(destination, node.isLeaf ? 0 : node.children.back()->blockID);
+    destination = putUInt32(destination, std::uint32_t(node.records.size()));
+    for (qsizetype i = 0; i < node.records.size(); ++i) {
+        if (!node.isLeaf)
+            destination = putUInt32(destination, node.children[size_t(i)]->blockID);
+        writeRecord(node.records[i].number, destination);
+        destination += node.records[i].size;
+    }
 }

@@ -6,9 +6,9 @@
 #include "TesseraRecord.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,19 +19,30 @@ class RecordBTree
 public:
     static constexpr std::uint32_t pageSize = 4096;
 
+    // A record of a tree being written: its number in record order and the size of its encoding.
+    struct RecordSlot
+    {
+        std::uint32_t number = 0;
+        std::uint32_t size = 0;
+    };
+    // Writes the encoding of record `number`, exactly its size in bytes, at `destination`.
+    using RecordWriter = std::function<void(std::uint32_t number, char *destination)>;
+
     // A node of a tree being written.
     struct BTreeNode
     {
         std::uint32_t blockID = 0;
         bool isLeaf = true;
-        QList<QByteArrayView> records; // encoded records, viewing the caller's buffer
+        QList<RecordSlot> records;
         std::vector<std::unique_ptr<BTreeNode>> children;
+        qint64 encodedSize = 8; // kept with the records: the node's bytes in the file
     };
 
     struct Built
     {
         BuddyAllocator::TreeHeader header;
-        QList<BuddyAllocator::Node> nodes; // pre-order
+        std::unique_ptr<BTreeNode> root;
+        QList<const BTreeNode *> nodes; // pre-order, each checked by checkNode
     };
 
     // Reads the tree whose header block is `headerBlock`, appending its records in tree order; throws. The
@@ -39,8 +50,12 @@ public:
     static void read(BinaryReader &reader, const BuddyAllocator &allocator, std::uint32_t headerBlock,
         QList<TesseraRecord> &records);
 
-    // Builds a tree from encoded records already in record order; throws TesseraError.
-    static Built build(const QList<QByteArrayView> &encodedRecords);
+    // Builds a tree over records in record order, from their sizes alone; throws TesseraError.
+    static Built build(const QList<RecordSlot> &records);
 
-    static QByteArray encodeNode(const BTreeNode &node);
+    // Throws TesseraError when the node cannot be written or read back.
+    static void checkNode(const BTreeNode &node);
+    // Writes the node's encodedSize bytes at `destination`, each record through `writeRecord`; the node has
+    // passed checkNode.
+    static void writeNode(const BTreeNode &node, char *destination, const RecordWriter &writeRecord);
 };

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -135,38 +137,52 @@ QByteArray Tessera::data() const
         if (index->hasDuplicates())
             throw Error::writeFailed(QStringLiteral("Duplicate record key"));
 
-        // Each name folded once, then a stable sort.
-        struct Entry
-        {
-            QString key;
-            std::uint32_t code;
-            qsizetype position;
-        };
-        std::vector<Entry> order;
-        order.reserve(size_t(records.size()));
+        // Each name folded once into one buffer, then a stable sort over it.
+        RecordOrderKeys keys(records.size());
         for (qsizetype i = 0; i < records.size(); ++i)
-            order.push_back({recordOrderKey(records[i].filename), index->keys()[i].code, i});
-        std::stable_sort(order.begin(), order.end(),
-            [](const Entry &a, const Entry &b) { return compareRecordOrder(a.key, a.code, b.key, b.code) < 0; });
+            keys.append(records[i].filename, index->keys()[i].code);
+        const std::vector<std::uint32_t> order = keys.sortedPositions();
 
-        // All records in one buffer, the tree built over views of it.
-        BinaryWriter writer;
-        std::vector<qsizetype> ends;
-        ends.reserve(order.size());
-        for (const Entry &entry : order) {
-            appendRecord(records[entry.position], writer);
-            ends.push_back(writer.data().size());
+        // Every record encoded once, where it lies in the list (reading the records in file order would jump
+        // about memory), into one buffer; the tree is built over their sizes in file order, and each node is
+        // written straight into its place in the file from that buffer.
+        BinaryWriter encoding;
+        encoding.reserve(records.size() * 72);
+        std::vector<std::uint32_t> starts(size_t(records.size()) + 1);
+        try {
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                starts[size_t(i)] = std::uint32_t(encoding.data().size());
+                appendRecord(records[i], encoding);
+                if (encoding.data().size() > std::numeric_limits<std::uint32_t>::max())
+                    throw Error::writeFailed(QStringLiteral("Record count exceeds UInt32"));
+            }
+        } catch (...) {
+            // The error is the one of the first record in file order that cannot be encoded.
+            for (const std::uint32_t position : order)
+                encodeRecord(records[position]);
+            throw;
         }
-        const QByteArray &bytes = writer.data();
-        QList<QByteArrayView> encoded;
-        encoded.reserve(records.size());
-        qsizetype start = 0;
-        for (const qsizetype end : ends) {
-            encoded.append(QByteArrayView(bytes.constData() + start, end - start));
-            start = end;
-        }
-        const RecordBTree::Built tree = RecordBTree::build(encoded);
-        return BuddyAllocator::layOutFile(tree.header, tree.nodes);
+        starts.back() = std::uint32_t(encoding.data().size());
+        QList<RecordBTree::RecordSlot> recordSlots;
+        recordSlots.reserve(records.size());
+        for (std::uint32_t number = 0; number < std::uint32_t(order.size()); ++number)
+            recordSlots.append({number, starts[order[number] + 1] - starts[order[number]]});
+        const RecordBTree::Built tree = RecordBTree::build(recordSlots);
+        const char *encoded = encoding.data().constData();
+        const RecordBTree::RecordWriter writeRecord = [&](std::uint32_t number, char *destination) {
+            // The records are copied in file order, from all over the buffer: ask for the next ones early.
+            if (number + 8 < order.size())
+                __builtin_prefetch(encoded + starts[order[number + 8]]);
+            const std::uint32_t position = order[number];
+            std::memcpy(destination, encoded + starts[position], starts[position + 1] - starts[position]);
+        };
+        QList<BuddyAllocator::NodeBlock> blocks;
+        blocks.reserve(tree.nodes.size());
+        for (const RecordBTree::BTreeNode *node : tree.nodes)
+            blocks.append({node->blockID, qsizetype(node->encodedSize)});
+        return BuddyAllocator::layOutFile(tree.header, blocks, [&](qsizetype node, char *destination) {
+            RecordBTree::writeNode(*tree.nodes[node], destination, writeRecord);
+        });
     } catch (const Error &) {
         throw;
     } catch (const BinaryWriter::Error &error) {

@@ -4,7 +4,8 @@ import Vellport.Canvas
 
 // The studio's push button: `buttonStyle` "bordered" (a light tinted fill), "prominent" (filled with the tint,
 // white label), "borderless" or "plain" (label only); `tint` colours it; `symbol` puts a design symbol before the
-// text (after it with `symbolAfterText`); `controlSize` is "small", "regular" or "large"; `help` is its tool tip.
+// text (after it with `symbolAfterText`; a turning spinner in its place while `busy`); `controlSize` is "small",
+// "regular" or "large"; `help` is its tool tip.
 Button {
     id: button
 
@@ -18,6 +19,7 @@ Button {
     property int fontWeight: Font.Medium
     property string help
     property bool destructive: false
+    property bool busy: false
 
     readonly property bool isProminent: buttonStyle === "prominent"
     readonly property bool isFramed: buttonStyle === "bordered" || isProminent
@@ -43,24 +45,39 @@ Button {
     ToolTip.delay: 600
     ToolTip.text: help
 
-    contentItem: Row {
-        layoutDirection: button.symbolAfterText ? Qt.RightToLeft : Qt.LeftToRight
-        spacing: button.symbol.length > 0 && button.text.length > 0 ? button.symbolSpacing : 0
+    // The label keeps its own width and stands in the middle of a wider button.
+    contentItem: Item {
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
 
-        StudioSymbol {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: button.symbol.length > 0
-            name: button.symbol
-            size: StudioDesignTokens.sizeOf(button.textStyle)
-            color: button.labelColor
-        }
-        StudioText {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: text.length > 0
-            text: button.text
-            textStyle: button.textStyle
-            font.weight: button.fontWeight
-            color: button.labelColor
+        Row {
+            anchors.centerIn: parent
+            layoutDirection: button.symbolAfterText ? Qt.RightToLeft : Qt.LeftToRight
+            spacing: (button.symbol.length > 0 || button.busy) && button.text.length > 0 ? button.symbolSpacing : 0
+
+            StudioSpinner {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.busy
+                running: visible
+                width: StudioDesignTokens.sizeOf(button.textStyle)
+                height: width
+                color: button.labelColor
+            }
+            StudioSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.symbol.length > 0 && !button.busy
+                name: button.symbol
+                size: StudioDesignTokens.sizeOf(button.textStyle)
+                color: button.labelColor
+            }
+            StudioText {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text.length > 0
+                text: button.text
+                textStyle: button.textStyle
+                font.weight: button.fontWeight
+                color: button.labelColor
+            }
         }
     }
 

@@ -2,11 +2,14 @@
 
 #include "StudioBinding.h"
 #include "StudioProfileValues.h"
-#include "profiles/VellportLocalization.h"
 
 StudioHistoryModel::StudioHistoryModel(QObject *parent)
     : QObject(parent)
+    , m_rows(new StudioHistoryReleaseList(this))
 {
+    m_rows->setCheckingTest([this](const QString &releaseID) {
+        return m_profileStore && m_profileStore->isCheckingPublication(releaseID);
+    });
 }
 
 void StudioHistoryModel::start(
@@ -17,26 +20,26 @@ void StudioHistoryModel::start(
     m_started = true;
     setSelectedVersion(StudioHistoryRules::initialSelectedVersion(version, profile.releases()));
     Q_EMIT profileChanged();
-    Q_EMIT releasesChanged();
+    refreshReleases();
 }
 
 void StudioHistoryModel::setLocale(const QLocale &locale, const QTimeZone &zone)
 {
-    m_locale = locale;
-    m_zone = zone;
-    Q_EMIT releasesChanged();
+    m_rows->setLocale(locale, zone);
+    Q_EMIT selectedReleaseChanged();
 }
 
 void StudioHistoryModel::setProfileStore(ProfileStore *store)
 {
     if (!StudioBinding::follow(m_profileStore, store, this, [this](ProfileStore *followed) {
-            connect(followed, &ProfileStore::profilesChanged, this, &StudioHistoryModel::releasesChanged);
-            connect(
-                followed, &ProfileStore::activeCheckingReleaseIDsChanged, this, &StudioHistoryModel::releasesChanged);
+            connect(followed, &ProfileStore::profilesChanged, this, &StudioHistoryModel::refreshReleases);
+            // Only the strip of the selected release shows a running check.
+            connect(followed, &ProfileStore::activeCheckingReleaseIDsChanged, this,
+                &StudioHistoryModel::selectedReleaseChanged);
         }))
         return;
     Q_EMIT profileStoreChanged();
-    Q_EMIT releasesChanged();
+    refreshReleases();
 }
 
 QString StudioHistoryModel::profileID() const
@@ -53,7 +56,7 @@ void StudioHistoryModel::setProfileID(const QString &id)
         setSelectedVersion(StudioHistoryRules::initialSelectedVersion(
             std::nullopt, m_profile ? m_profile->releases() : QList<ReleaseManifest> {}));
     Q_EMIT profileChanged();
-    Q_EMIT releasesChanged();
+    refreshReleases();
 }
 
 void StudioHistoryModel::takeProfile(const QString &id)
@@ -79,15 +82,21 @@ void StudioHistoryModel::componentComplete()
     setSelectedVersion(StudioHistoryRules::initialSelectedVersion(
         given, m_profile ? m_profile->releases() : QList<ReleaseManifest> {}));
     Q_EMIT profileChanged();
-    Q_EMIT releasesChanged();
+    refreshReleases();
 }
 
-QList<ReleaseManifest> StudioHistoryModel::releases() const
+void StudioHistoryModel::refreshReleases()
 {
-    if (!m_profile)
-        return {};
-    return StudioHistoryRules::releases(
-        m_profileStore ? m_profileStore->profiles() : QList<ProjectProfile> {}, *m_profile);
+    const QList<ReleaseManifest> list = m_profile
+        ? StudioHistoryRules::releases(
+              m_profileStore ? m_profileStore->profiles() : QList<ProjectProfile> {}, *m_profile)
+        : QList<ReleaseManifest> {};
+    if (!m_rows->setReleases(list))
+        return;
+    // Without a chosen version the newest release is the key, and it may be another one now.
+    m_rows->setSelectionKey(selectionKey());
+    Q_EMIT releasesChanged();
+    Q_EMIT selectedReleaseChanged();
 }
 
 std::optional<QString> StudioHistoryModel::selectionKey() const
@@ -95,52 +104,30 @@ std::optional<QString> StudioHistoryModel::selectionKey() const
     return StudioHistoryRules::selectionKey(m_selectedVersion, releases());
 }
 
+std::optional<qsizetype> StudioHistoryModel::selectedRow() const
+{
+    const std::optional<QString> key = selectionKey();
+    return key ? m_rows->firstRowOf(*key) : std::nullopt;
+}
+
+int StudioHistoryModel::rowOfVersion(const QString &version) const
+{
+    return int(m_rows->firstRowOf(version).value_or(-1));
+}
+
 QVariantList StudioHistoryModel::releaseValues() const
 {
-    const QList<ReleaseManifest> list = releases();
-    const auto key = StudioHistoryRules::selectionKey(m_selectedVersion, list);
     QVariantList values;
-    values.reserve(list.size());
-    for (const ReleaseManifest &release : list)
-        values.append(releaseValue(release, key));
+    values.reserve(releases().size());
+    for (qsizetype row = 0; row < releases().size(); ++row)
+        values.append(m_rows->values(row));
     return values;
 }
 
 QVariantMap StudioHistoryModel::selectedRelease() const
 {
-    const QList<ReleaseManifest> list = releases();
-    const auto key = StudioHistoryRules::selectionKey(m_selectedVersion, list);
-    const auto index = StudioHistoryRules::selectedIndex(key, list);
-    if (!index)
-        return {};
-    return releaseValue(list.at(*index), key);
-}
-
-QVariantMap StudioHistoryModel::releaseValue(const ReleaseManifest &release, const std::optional<QString> &key) const
-{
-    const QString id = release.id();
-    QVariantMap value {
-        {QStringLiteral("id"), id},
-        {QStringLiteral("version"), release.version},
-        {QStringLiteral("buildNumber"), release.buildNumber},
-        {QStringLiteral("title"), VellportLocalization::string(QStringLiteral("v%1")).arg(release.version)},
-        {QStringLiteral("buildText"),
-            VellportLocalization::string(QStringLiteral("Build %1")).arg(release.buildNumber)},
-        {QStringLiteral("rowDate"), StudioHistoryRules::abbreviatedDate(release.releaseDate, m_locale, m_zone)},
-        {QStringLiteral("detailDate"), StudioHistoryRules::longDate(release.releaseDate, m_locale, m_zone)},
-        {QStringLiteral("releaseNotes"), release.releaseNotes},
-        {QStringLiteral("isSelected"), key && release.version == *key},
-        {QStringLiteral("hasPublication"), release.websitePublication.has_value()},
-    };
-    if (release.websitePublication) {
-        const PublicationStatus status = StudioHistoryRules::publicationStatus(release.websitePublication->state);
-        value.insert(QStringLiteral("publicationText"), status.text);
-        value.insert(QStringLiteral("publicationColor"), status.colorRole);
-        value.insert(QStringLiteral("publicationSymbol"), status.symbol);
-        value.insert(QStringLiteral("offersCheck"), status.offersCheck);
-        value.insert(QStringLiteral("isChecking"), m_profileStore && m_profileStore->isCheckingPublication(id));
-    }
-    return value;
+    const std::optional<qsizetype> row = selectedRow();
+    return row ? m_rows->values(*row) : QVariantMap {};
 }
 
 QVariant StudioHistoryModel::selectedVersionValue() const
@@ -153,19 +140,17 @@ void StudioHistoryModel::setSelectedVersion(const std::optional<QString> &versio
     if (m_selectedVersion == version)
         return;
     m_selectedVersion = version;
+    m_rows->setSelectionKey(selectionKey());
     Q_EMIT selectionChanged();
-    Q_EMIT releasesChanged();
+    Q_EMIT selectedReleaseChanged();
     if (m_appeared && version)
         Q_EMIT scrollToVersion(*version);
 }
 
 void StudioHistoryModel::appear()
 {
-    if (!m_selectedVersion) {
-        const QList<ReleaseManifest> list = releases();
-        if (!list.isEmpty())
-            setSelectedVersion(list.first().version);
-    }
+    if (!m_selectedVersion && !releases().isEmpty())
+        setSelectedVersion(releases().first().version);
     m_appeared = true;
 }
 
@@ -176,23 +161,23 @@ void StudioHistoryModel::select(const QString &version)
 
 void StudioHistoryModel::moveUp()
 {
-    if (const auto version = StudioHistoryRules::versionAbove(selectionKey(), releases()))
-        setSelectedVersion(version);
+    const std::optional<qsizetype> row = selectedRow();
+    if (row && *row > 0)
+        setSelectedVersion(releases().at(*row - 1).version);
 }
 
 void StudioHistoryModel::moveDown()
 {
-    if (const auto version = StudioHistoryRules::versionBelow(selectionKey(), releases()))
-        setSelectedVersion(version);
+    // From the first release of a version: two releases of one version keep the keyboard on the first.
+    const std::optional<qsizetype> row = selectedRow();
+    if (row && *row + 1 < releases().size())
+        setSelectedVersion(releases().at(*row + 1).version);
 }
 
 void StudioHistoryModel::checkNow()
 {
     if (!m_profileStore || !m_profile)
         return;
-    const QList<ReleaseManifest> list = releases();
-    const auto index = StudioHistoryRules::selectedIndex(selectionKey(), list);
-    if (!index)
-        return;
-    m_profileStore->recheckPublication(m_profile->id, list.at(*index).id());
+    if (const std::optional<qsizetype> row = selectedRow())
+        m_profileStore->recheckPublication(m_profile->id, releases().at(*row).id());
 }

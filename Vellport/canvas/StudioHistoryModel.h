@@ -3,7 +3,10 @@
 // What the release history sheet shows: the app's shipped releases as the profile store holds them now (the
 // sheet's own copy when the store lost the app), the selection keyed on the version text with its arrow-key
 // moves, each release's publication state and the store's publication checks. Main thread; one per sheet.
+// The list's rows come from `rows`, taken again only when the app's releases change; a selection or a check
+// changes only the rows it concerns, so a history of thousands of releases moves as fast as one of three.
 
+#include "StudioHistoryReleaseList.h"
 #include "StudioHistoryRules.h"
 #include "profiles/ProfileStore.h"
 
@@ -27,12 +30,14 @@ class StudioHistoryModel : public QObject, public QQmlParserStatus
     // The version to open on (a clicked release notification's); none selects the newest.
     Q_PROPERTY(QVariant initialVersion READ initialVersion WRITE setInitialVersion NOTIFY initialVersionChanged)
     Q_PROPERTY(QString appName READ appName NOTIFY profileChanged)
-    Q_PROPERTY(QVariantList releases READ releaseValues NOTIFY releasesChanged)
+    // The list's rows, newest first as the store keeps them.
+    Q_PROPERTY(StudioHistoryReleaseList *rows READ rows CONSTANT)
     Q_PROPERTY(bool hasReleases READ hasReleases NOTIFY releasesChanged)
     Q_PROPERTY(QVariant selectedVersion READ selectedVersionValue NOTIFY selectionChanged)
-    // The selected release's entry of `releases`; an empty map when the key names no release.
-    Q_PROPERTY(QVariantMap selectedRelease READ selectedRelease NOTIFY releasesChanged)
-    Q_PROPERTY(bool hasSelectedRelease READ hasSelectedRelease NOTIFY releasesChanged)
+    // Everything shown of the selected release (see StudioHistoryReleaseList::values); an empty map when the key
+    // names no release.
+    Q_PROPERTY(QVariantMap selectedRelease READ selectedRelease NOTIFY selectedReleaseChanged)
+    Q_PROPERTY(bool hasSelectedRelease READ hasSelectedRelease NOTIFY selectedReleaseChanged)
 
 public:
     explicit StudioHistoryModel(QObject *parent = nullptr);
@@ -49,13 +54,17 @@ public:
     void setInitialVersion(const QVariant &version);
 
     QString appName() const { return m_profile ? m_profile->appName : QString(); }
-    QList<ReleaseManifest> releases() const;
+    StudioHistoryReleaseList *rows() const { return m_rows; }
+    const QList<ReleaseManifest> &releases() const { return m_rows->releases(); }
+    // Every row as the map of StudioHistoryReleaseList::values.
     QVariantList releaseValues() const;
     bool hasReleases() const { return !releases().isEmpty(); }
     const std::optional<QString> &selectedVersion() const { return m_selectedVersion; }
     std::optional<QString> selectionKey() const;
     QVariantMap selectedRelease() const;
-    bool hasSelectedRelease() const { return !selectedRelease().isEmpty(); }
+    bool hasSelectedRelease() const { return selectedRow().has_value(); }
+    // The row of the first release of that version; -1 when none has it.
+    Q_INVOKABLE int rowOfVersion(const QString &version) const;
 
     // The sheet is shown: from now on a change of selection scrolls to its row.
     Q_INVOKABLE void appear();
@@ -76,14 +85,17 @@ Q_SIGNALS:
     void initialVersionChanged();
     void releasesChanged();
     void selectionChanged();
+    void selectedReleaseChanged();
     // The selection moved after the sheet appeared: the list shows that version's row.
     void scrollToVersion(const QString &version);
 
 private:
-    QVariantMap releaseValue(const ReleaseManifest &release, const std::optional<QString> &key) const;
     QVariant selectedVersionValue() const;
     void setSelectedVersion(const std::optional<QString> &version);
     void takeProfile(const QString &id);
+    // Takes the app's releases from the store (or the copy) into the rows, and the selection key with them.
+    void refreshReleases();
+    std::optional<qsizetype> selectedRow() const;
 
     QPointer<ProfileStore> m_profileStore;
     std::optional<ProjectProfile> m_profile;
@@ -91,6 +103,5 @@ private:
     std::optional<QString> m_selectedVersion;
     bool m_started = false;
     bool m_appeared = false;
-    QLocale m_locale;
-    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    StudioHistoryReleaseList *m_rows;
 };

@@ -3,13 +3,17 @@ import QtQuick.Layouts
 import Vellport.Canvas
 
 // One release in the history list: its version and build, date and publication state; the selected row is
-// outlined in the accent colour and carries a chevron.
+// outlined in the accent colour and carries a chevron. The texts are the roles of StudioHistoryModel.rows.
 Item {
     id: row
 
-    // An entry of StudioHistoryModel.releases.
-    property var release: ({})
-    readonly property bool isSelected: release.isSelected ?? false
+    required property string title
+    required property string buildText
+    required property string rowDate
+    required property bool isSelected
+    required property bool hasPublication
+    required property string publicationText
+    required property string publicationColor
 
     signal clicked
 
@@ -35,7 +39,7 @@ Item {
             RowLayout {
                 spacing: 6
                 StudioText {
-                    text: row.release.title ?? ""
+                    text: row.title
                     textStyle: "subheadline"
                     font.weight: Font.Bold
                     color: row.isSelected ? StudioDesignTokens.accent : StudioDesignTokens.primary
@@ -48,22 +52,22 @@ Item {
                     StudioText {
                         id: buildPill
                         anchors.centerIn: parent
-                        text: row.release.buildText ?? ""
+                        text: row.buildText
                         textStyle: "caption2"
                         color: row.isSelected ? StudioDesignTokens.accent : StudioDesignTokens.secondary
                     }
                 }
             }
             StudioText {
-                text: row.release.rowDate ?? ""
+                text: row.rowDate
                 textStyle: "caption2"
                 color: StudioDesignTokens.secondary
             }
             StudioText {
-                visible: row.release.hasPublication ?? false
-                text: row.release.publicationText ?? ""
+                visible: row.hasPublication
+                text: row.publicationText
                 textStyle: "caption2"
-                color: StudioDesignTokens.colorForRole(row.release.publicationColor ?? "")
+                color: StudioDesignTokens.colorForRole(row.publicationColor)
             }
         }
         Item {

@@ -7,27 +7,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace {
-
-QString dateAndTime(Instant instant, const QLocale &locale, const QTimeZone &zone, bool abbreviated)
-{
-    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(qRound64(instantToUnixSeconds(instant) * 1000.0), zone);
-    // The locale's long date without its weekday; the month abbreviated when asked.
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
-    format.remove(weekday);
-    if (abbreviated)
-        format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    // A shortened time: hours and minutes, whatever the locale's short form adds.
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
-    time.remove(seconds);
-    return locale.toString(moment.date(), format.trimmed()) + QStringLiteral(", ")
-        + locale.toString(moment.time(), time);
-}
-
-} // namespace
-
 QList<ReleaseManifest> StudioHistoryRules::releases(
     const QList<ProjectProfile> &storeProfiles, const ProjectProfile &copy)
 {
@@ -51,37 +30,6 @@ std::optional<QString> StudioHistoryRules::selectionKey(
     return initialSelectedVersion(selectedVersion, releases);
 }
 
-std::optional<qsizetype> StudioHistoryRules::selectedIndex(
-    const std::optional<QString> &key, const QList<ReleaseManifest> &releases)
-{
-    if (!key)
-        return std::nullopt;
-    for (qsizetype index = 0; index < releases.size(); ++index) {
-        if (releases.at(index).version == *key)
-            return index;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> StudioHistoryRules::versionAbove(
-    const std::optional<QString> &key, const QList<ReleaseManifest> &releases)
-{
-    const auto index = selectedIndex(key, releases);
-    if (!index || *index == 0)
-        return std::nullopt;
-    return releases.at(*index - 1).version;
-}
-
-std::optional<QString> StudioHistoryRules::versionBelow(
-    const std::optional<QString> &key, const QList<ReleaseManifest> &releases)
-{
-    // From the first release of a version: two releases of one version keep the keyboard on the first.
-    const auto index = selectedIndex(key, releases);
-    if (!index || *index + 1 >= releases.size())
-        return std::nullopt;
-    return releases.at(*index + 1).version;
-}
-
 PublicationStatus StudioHistoryRules::publicationStatus(WebsitePublicationState state)
 {
     switch (state) {
@@ -100,10 +48,34 @@ PublicationStatus StudioHistoryRules::publicationStatus(WebsitePublicationState 
 
 QString StudioHistoryRules::abbreviatedDate(Instant instant, const QLocale &locale, const QTimeZone &zone)
 {
-    return dateAndTime(instant, locale, zone, true);
+    return formatDate(instant, dateFormats(locale), true, locale, zone);
 }
 
 QString StudioHistoryRules::longDate(Instant instant, const QLocale &locale, const QTimeZone &zone)
 {
-    return dateAndTime(instant, locale, zone, false);
+    return formatDate(instant, dateFormats(locale), false, locale, zone);
+}
+
+StudioHistoryRules::DateFormats StudioHistoryRules::dateFormats(const QLocale &locale)
+{
+    DateFormats formats;
+    // The locale's long date without its weekday; the month abbreviated for the rows.
+    QString date = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
+    date.remove(weekday);
+    formats.longDate = date.trimmed();
+    formats.abbreviatedDate = QString(formats.longDate).replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    // A shortened time: hours and minutes, whatever the locale's short form adds.
+    formats.time = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    formats.time.remove(seconds);
+    return formats;
+}
+
+QString StudioHistoryRules::formatDate(
+    Instant instant, const DateFormats &formats, bool abbreviated, const QLocale &locale, const QTimeZone &zone)
+{
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(qRound64(instantToUnixSeconds(instant) * 1000.0), zone);
+    return locale.toString(moment.date(), abbreviated ? formats.abbreviatedDate : formats.longDate)
+        + QStringLiteral(", ") + locale.toString(moment.time(), formats.time);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The rules of the release history sheet: which releases it lists (the store's current copy of the app, else
-// the sheet's own), the selection keyed on the version text, the arrow-key moves, the publication status of a
-// release and the dates as the sheet writes them.
+// the sheet's own), the selection keyed on the version text, the publication status of a release and the dates
+// as the sheet writes them.
 
 #include "profiles/ProjectProfile.h"
 #include "profiles/ReleaseManifest.h"
@@ -35,19 +35,21 @@ public:
     // The selected version, else the first release's version, else none.
     static std::optional<QString> selectionKey(
         const std::optional<QString> &selectedVersion, const QList<ReleaseManifest> &releases);
-    // The first release with the key's version.
-    static std::optional<qsizetype> selectedIndex(
-        const std::optional<QString> &key, const QList<ReleaseManifest> &releases);
-    // Up: the version of the next newer release; Down: of the next older one. None when the key names no release
-    // or the found release is at that end of the list.
-    static std::optional<QString> versionAbove(
-        const std::optional<QString> &key, const QList<ReleaseManifest> &releases);
-    static std::optional<QString> versionBelow(
-        const std::optional<QString> &key, const QList<ReleaseManifest> &releases);
 
     static PublicationStatus publicationStatus(WebsitePublicationState state);
 
     // The row's date: abbreviated month, no weekday, short time. The detail's: full month.
     static QString abbreviatedDate(Instant instant, const QLocale &locale, const QTimeZone &zone);
     static QString longDate(Instant instant, const QLocale &locale, const QTimeZone &zone);
+
+    // The locale's date and time patterns as the sheet writes them, worked out once for many dates.
+    struct DateFormats
+    {
+        QString abbreviatedDate;
+        QString longDate;
+        QString time;
+    };
+    static DateFormats dateFormats(const QLocale &locale);
+    static QString formatDate(Instant instant, const DateFormats &formats, bool abbreviated, const QLocale &locale,
+        const QTimeZone &zone);
 };

@@ -42,12 +42,9 @@ Popup {
         profileID: sheet.profileID
         initialVersion: sheet.initialVersion
         onScrollToVersion: version => {
-            for (let index = 0; index < sheet.history.releases.length; ++index) {
-                if (sheet.history.releases[index].version === version) {
-                    releaseList.positionViewAtIndex(index, ListView.Contain)
-                    return
-                }
-            }
+            const row = sheet.history.rowOfVersion(version)
+            if (row >= 0)
+                releaseList.positionViewAtIndex(row, ListView.Contain)
         }
     }
 
@@ -56,14 +53,14 @@ Popup {
         onActivated: sheet.done()
     }
 
-    background: Rectangle {
+    background: StudioSheetSurface {
         color: StudioDesignTokens.surfaceCanvasBackground
-        radius: 10
-        border.width: 1
-        border.color: StudioDesignTokens.borderRegular
+    }
+    Overlay.modal: Rectangle {
+        color: StudioDesignTokens.sheetDim
     }
 
-    // The selected release's entry of the history (see StudioHistoryModel.releases).
+    // What the detail pane shows of the selected release (see StudioHistoryModel.selectedRelease).
     readonly property var selected: sheet.history.selectedRelease
 
     ColumnLayout {
@@ -75,7 +72,7 @@ Popup {
             Layout.fillWidth: true
             implicitHeight: headerRow.implicitHeight + 32
             color: StudioDesignTokens.surfaceCard
-            radius: 10
+            radius: StudioDesignTokens.radiusSheet
 
             // Square lower corners under the rounded upper ones.
             Rectangle {
@@ -175,13 +172,14 @@ Popup {
 
                 ListView {
                     id: releaseList
+                    objectName: "releaseList"
                     anchors.fill: parent
                     anchors.margins: 10
                     clip: true
                     spacing: 6
                     focus: true
                     activeFocusOnTab: true
-                    model: sheet.history.releases
+                    model: sheet.history.rows
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
                         policy: ScrollBar.AsNeeded
@@ -197,10 +195,9 @@ Popup {
                     }
 
                     delegate: StudioHistoryReleaseRow {
-                        required property var modelData
+                        required property string version
                         width: releaseList.width
-                        release: modelData
-                        onClicked: sheet.history.select(modelData.version)
+                        onClicked: sheet.history.select(version)
                     }
                 }
             }
@@ -329,13 +326,6 @@ Popup {
                             height: implicitHeight + 20
                             viewName: "ReleaseNotesBlockRenderer"
                             inputs: ({ markdown: sheet.selected.releaseNotes ?? "" })
-
-                            StudioText {
-                                width: parent.width
-                                text: sheet.selected.releaseNotes ?? ""
-                                textStyle: "body"
-                                wrapMode: Text.WordWrap
-                            }
                         }
                     }
                 }

@@ -21,21 +21,31 @@ const QHash<QString, SymbolSource> &symbolTable()
 {
     static const QHash<QString, SymbolSource> table = [] {
         QHash<QString, SymbolSource> symbols;
-        for (const char *name : {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill",
-                 "chevron.right", "clock.badge.xmark", "exclamationmark.triangle.fill", "folder.badge.questionmark",
-                 "hammer.fill", "lock.shield.fill", "paperplane.fill", "plus", "plus.circle.fill", "shippingbox",
-                 "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
-                 // The window's toolbar, settings and delete confirmation.
-                 "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
-                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
-                 // The build, signing and disk-image step screens.
-                 "arrow.clockwise", "arrow.left", "arrow.right", "doc.badge.key.fill", "exclamationmark.circle",
-                 "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "shield.slash",
-                 // The onboarding guide's warning and the feature tips.
-                 "list.number", "point.3.connected.trianglepath.dotted"})
+        for (const char *name :
+            {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill", "chevron.right",
+                "clock.badge.xmark", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+                "folder.badge.questionmark", "hammer.fill", "lock.shield", "lock.shield.fill", "paperplane.fill",
+                "plus", "plus.circle.fill", "shippingbox", "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
+                // The window's toolbar, settings and delete confirmation.
+                "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
+                "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                // The floating guides and their drawings of Xcode and the account website.
+                "1.circle", "apple.logo", "at", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
+                "chevron.left", "doc.text.fill", "ellipsis", "ellipsis.rectangle", "info.circle.fill",
+                "lifepreserver", "pin.fill", "slider.horizontal.3",
+                // The step screens: build, signing, disk image, version and notes, updates, hosting and summary.
+                "arrow.clockwise", "arrow.left", "arrow.right", "arrow.triangle.2.circlepath", "arrow.triangle.branch",
+                "arrow.up.right", "bolt.fill", "checklist", "checkmark.circle", "chevron.up", "circle", "clock",
+                "curlybraces", "diamond.fill", "doc.badge.key.fill", "doc.text", "document.on.document",
+                "externaldrive", "folder", "folder.fill", "info.circle", "network", "note.text",
+                "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "rectangle.fill", "safari.fill",
+                "shield.slash", "sparkle",
+                // The onboarding guide's warning and the feature tips.
+                "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},
+            {"arrow.clockwise", "view-refresh"},
             {"photo.artframe", "insert-image"},
             {"square.and.pencil", "document-edit"},
             {"rectangle.split.1x2", "view-split-top-bottom"},
@@ -44,6 +54,13 @@ const QHash<QString, SymbolSource> &symbolTable()
             {"doc.on.doc", "edit-copy"},
             {"calendar", "view-calendar"},
             {"doc.text.magnifyingglass", "document-preview"},
+            // The floating guides' drawings.
+            {"bell", "notifications"},
+            {"doc.on.clipboard", "edit-paste"},
+            {"iphone", "smartphone"},
+            {"paintbrush", "draw-brush"},
+            {"person.2", "system-users"},
+            {"safari", "compass"},
         };
         for (const auto &[name, icon] : themed)
             symbols.insert(QString::fromLatin1(name), {false, QString::fromLatin1(icon)});

@@ -7,7 +7,8 @@ import Vellport.Canvas
 // then its own children, or a placeholder naming the view when it has none. The view receives each of `inputs`
 // that it declares as a property, again whenever they change; its outputs reach the holder through
 // `loadedView` (its own properties and signals). A holder whose view changes builds its inputs for
-// `loadedViewName`, so one view's inputs never reach the view it replaces.
+// `loadedViewName`, so one view's inputs never reach the view it replaces. The holder's implicit size is the loaded
+// view's implicit size, so a view that declares one sizes the sheet or the layout it is loaded into.
 Item {
     id: holder
 

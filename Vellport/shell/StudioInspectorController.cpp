@@ -40,6 +40,7 @@ StudioInspectorController::Environment StudioInspectorController::Environment::s
         environment.pipelineManager = app->pipelineManager();
         environment.monitoringSettings = app->monitoring();
         environment.releaseNotifications = app->releaseNotifications();
+        environment.studio.guides = app->guides();
         environment.studio.tips = app->featureTips();
     }
     return environment;
@@ -276,7 +277,7 @@ bool StudioInspectorController::showsSheet() const
 {
     return m_showingPreFlightSheet || m_viewModel->showingLocalTestSheet() || m_showingHistorySheet
         || m_showingCreateRepoSheet || m_profileToDelete.has_value() || m_projectImport->showingError()
-        || m_viewModel->signingVM()->showingP12ImportModal()
+        || m_viewModel->signingVM()->showingP12ImportModal() || m_showingXcodeGuideModal
         || (m_environment.monitoringSettings && m_environment.monitoringSettings->showingConsentInvitation());
 }
 
@@ -478,6 +479,16 @@ void StudioInspectorController::handleAppear()
     m_onboardingGuide->startIfNeeded(m_environment.profileStore->profiles().size());
     showOnboardingStageScreen();
     evaluateOnboardingGuide(false);
+}
+
+void StudioInspectorController::holdToolRunsUntilFirstFrame()
+{
+    m_viewModel->holdToolRuns();
+}
+
+void StudioInspectorController::handleFirstFrame()
+{
+    m_viewModel->releaseToolRuns();
 }
 
 void StudioInspectorController::handleAppDidBecomeActive()

@@ -1,5 +1,6 @@
 #include "VellportApp.h"
 
+#include "ApplicationIconEngine.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "VellportCommands.h"
@@ -107,6 +108,7 @@ VellportApp::Environment VellportApp::Environment::standard()
     environment.defaults = std::shared_ptr<UserDefaults>(&SettingsUserDefaults::standard(), [](UserDefaults *) {});
     environment.monitoring = &MonitoringSettingsViewModel::shared();
     environment.releaseNotifications = &ReleaseNotificationsViewModel::shared();
+    environment.guides = FloatingGuideControllers::shared();
     environment.iconCandidates = iconCandidatePaths(
         QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/vellport")));
     return environment;
@@ -120,6 +122,12 @@ VellportApp::VellportApp(Environment environment, QObject *parent)
     currentInstance() = this;
     if (!m_environment.defaults)
         m_environment.defaults = std::make_shared<InMemoryUserDefaults>();
+    if (!m_environment.guides) {
+        AppPasswordGuideController::Environment password;
+        password.defaults = m_environment.defaults;
+        m_environment.guides = std::make_shared<FloatingGuideControllers>(
+            std::make_shared<FloatingXcodeGuideController>(), std::make_shared<AppPasswordGuideController>(password));
+    }
 
     // 1.
     registerWindowRestorationDefault(*m_environment.defaults);
@@ -162,11 +170,12 @@ VellportApp *VellportApp::instance()
 
 VellportApp *VellportApp::create(QQmlEngine *engine, QJSEngine *scriptEngine)
 {
-    Q_UNUSED(engine)
     Q_UNUSED(scriptEngine)
     VellportApp *app = currentInstance();
     Q_ASSERT(app);
     QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+    // The floating guides' windows are made in the engine of the program's windows.
+    app->m_environment.guides->setEngine(engine);
     return app;
 }
 
@@ -305,8 +314,11 @@ QImage VellportApp::renderApplicationIcon(const QImage &picture, int size)
 
 void VellportApp::applyApplicationIcon()
 {
-    const QImage picture = loadApplicationIconImage(m_environment.iconCandidates);
-    if (picture.isNull() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(renderApplicationIcon(picture))));
+    // Drawn when the window system first asks, at the sizes it asks for: a start does not wait for the picture.
+    auto *engine = new ApplicationIconEngine(m_environment.iconCandidates);
+    const QIcon icon(engine);
+    if (!engine->isNull())
+        QGuiApplication::setWindowIcon(icon);
 }

@@ -4,9 +4,9 @@
 #include "profiles/VellportLocalization.h"
 
 AppBuildSourceCardModel::AppBuildSourceCardModel(QObject *parent)
-    : StepModel(parent)
+    : StepProfileModel(parent)
 {
-    connect(this, &StepModel::stateChanged, this, &AppBuildSourceCardModel::refreshWhenPathChanged);
+    connect(this, &StepProfileModel::changed, this, &AppBuildSourceCardModel::refreshWhenPathChanged);
 }
 
 QString AppBuildSourceCardModel::caption(const AppSourceStatus &source, const AppSourceSelection &selection)

@@ -5,13 +5,13 @@
 // Xcode will build, the app's icon, the choice handed to the studio, and the refresh of the app's source each time
 // the card is shown and whenever the app's project path changes while it is.
 
-#include "StepModel.h"
+#include "StepProfileModel.h"
 #include "StudioViewModel.h"
 
 #include <QImage>
 #include <QVariant>
 
-class AppBuildSourceCardModel : public StepModel
+class AppBuildSourceCardModel : public StepProfileModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -19,12 +19,12 @@ class AppBuildSourceCardModel : public StepModel
     Q_PROPERTY(bool refreshOnAppear MEMBER m_refreshOnAppear NOTIFY inputsChanged)
 
     // No status: no git checkout was found (or none was read yet).
-    Q_PROPERTY(bool hasSource READ hasSource NOTIFY stateChanged)
-    Q_PROPERTY(QVariant source READ source NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList branches READ branches NOTIFY stateChanged)
-    Q_PROPERTY(QVariantMap selection READ selection NOTIFY stateChanged)
-    Q_PROPERTY(QString caption READ caption NOTIFY stateChanged)
-    Q_PROPERTY(QImage appIcon READ appIcon NOTIFY stateChanged)
+    Q_PROPERTY(bool hasSource READ hasSource NOTIFY changed)
+    Q_PROPERTY(QVariant source READ source NOTIFY changed)
+    Q_PROPERTY(QVariantList branches READ branches NOTIFY changed)
+    Q_PROPERTY(QVariantMap selection READ selection NOTIFY changed)
+    Q_PROPERTY(QString caption READ caption NOTIFY changed)
+    Q_PROPERTY(QImage appIcon READ appIcon NOTIFY changed)
 
 public:
     explicit AppBuildSourceCardModel(QObject *parent = nullptr);

@@ -5,7 +5,7 @@
 #include <QDir>
 
 BuildStepModel::BuildStepModel(QObject *parent)
-    : StepModel(parent)
+    : StepProfileModel(parent)
 {
 }
 

@@ -4,26 +4,26 @@
 // shortened to "~"), the scheme menu's rows (the scanned schemes, then the current scheme when the scan does not
 // list it, "Select a scheme…" while none is chosen) and the two actions, choosing a scheme and rescanning.
 
-#include "StepModel.h"
+#include "StepProfileModel.h"
 #include "StudioViewModel.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
-class BuildStepModel : public StepModel
+class BuildStepModel : public StepProfileModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(StudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY inputsChanged)
 
-    Q_PROPERTY(QString appName READ appName NOTIFY stateChanged)
+    Q_PROPERTY(QString appName READ appName NOTIFY changed)
     // The project path is stored (an empty one counts).
-    Q_PROPERTY(bool hasProjectPath READ hasProjectPath NOTIFY stateChanged)
-    Q_PROPERTY(QString projectPathText READ projectPathText NOTIFY stateChanged)
+    Q_PROPERTY(bool hasProjectPath READ hasProjectPath NOTIFY changed)
+    Q_PROPERTY(QString projectPathText READ projectPathText NOTIFY changed)
     // [{title, tag}] and the row of the current scheme.
-    Q_PROPERTY(QVariantList schemeRows READ schemeRows NOTIFY stateChanged)
-    Q_PROPERTY(int selectedSchemeRow READ selectedSchemeRow NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList schemeRows READ schemeRows NOTIFY changed)
+    Q_PROPERTY(int selectedSchemeRow READ selectedSchemeRow NOTIFY changed)
 
 public:
     struct SchemeRow

@@ -26,7 +26,7 @@ QString wholeNumberText(double value)
 } // namespace
 
 DMGCanvasStudioModel::DMGCanvasStudioModel(QObject *parent)
-    : StepModel(parent)
+    : StepProfileModel(parent)
 {
 }
 
@@ -93,9 +93,9 @@ void DMGCanvasStudioModel::setStudioViewModel(StudioViewModel *studio)
     if (studio && !m_backgroundDrop) {
         // One model for as long as the chooser is shown, over the application's defaults.
         m_backgroundDrop = new DMGBackgroundDropViewModel(studio->defaults(), this);
-        connect(m_backgroundDrop, &DMGBackgroundDropViewModel::errorMessageChanged, this, &StepModel::stateChanged);
+        connect(m_backgroundDrop, &DMGBackgroundDropViewModel::errorMessageChanged, this, &StepProfileModel::changed);
         connect(m_backgroundDrop, &DMGBackgroundDropViewModel::pendingCustomProfilesChanged, this,
-            &StepModel::stateChanged);
+            &StepProfileModel::changed);
     }
     setInput(m_studioViewModel, studio);
 }

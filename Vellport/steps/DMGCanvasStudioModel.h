@@ -10,14 +10,14 @@
 // none) and asks for the picture panel through `customImageRequested`.
 
 #include "DMGBackgroundDropViewModel.h"
-#include "StepModel.h"
+#include "StepProfileModel.h"
 #include "StudioViewModel.h"
 
 #include <QList>
 #include <QSizeF>
 #include <QUrl>
 
-class DMGCanvasStudioModel : public StepModel
+class DMGCanvasStudioModel : public StepProfileModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -28,18 +28,18 @@ class DMGCanvasStudioModel : public StepModel
     Q_PROPERTY(int guideAction READ guideAction WRITE setGuideAction NOTIFY inputsChanged)
 
     // 0 "Default", 1 "Custom image", 2 "Plain".
-    Q_PROPERTY(int selectedChoice READ selectedChoice NOTIFY stateChanged)
-    Q_PROPERTY(bool isStoredCustom READ isStoredCustom NOTIFY stateChanged)
-    Q_PROPERTY(bool isAwaitingCustomImage READ isAwaitingCustomImage NOTIFY stateChanged)
-    Q_PROPERTY(QString stateMessage READ stateMessage NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
-    Q_PROPERTY(bool showsErrorLine READ showsErrorLine NOTIFY stateChanged)
-    Q_PROPERTY(QString displayVolumeName READ displayVolumeName NOTIFY stateChanged)
-    Q_PROPERTY(QString recommendedDimensions READ recommendedDimensions NOTIFY stateChanged)
-    Q_PROPERTY(QString retinaDimensions READ retinaDimensions NOTIFY stateChanged)
+    Q_PROPERTY(int selectedChoice READ selectedChoice NOTIFY changed)
+    Q_PROPERTY(bool isStoredCustom READ isStoredCustom NOTIFY changed)
+    Q_PROPERTY(bool isAwaitingCustomImage READ isAwaitingCustomImage NOTIFY changed)
+    Q_PROPERTY(QString stateMessage READ stateMessage NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(bool showsErrorLine READ showsErrorLine NOTIFY changed)
+    Q_PROPERTY(QString displayVolumeName READ displayVolumeName NOTIFY changed)
+    Q_PROPERTY(QString recommendedDimensions READ recommendedDimensions NOTIFY changed)
+    Q_PROPERTY(QString retinaDimensions READ retinaDimensions NOTIFY changed)
     // The prompt's height in the unscaled window.
-    Q_PROPERTY(double promptHeight READ promptHeight NOTIFY stateChanged)
-    Q_PROPERTY(double previewScale READ previewScale NOTIFY stateChanged)
+    Q_PROPERTY(double promptHeight READ promptHeight NOTIFY changed)
+    Q_PROPERTY(double previewScale READ previewScale NOTIFY changed)
 
 public:
     static constexpr double titleBarHeight = 32;

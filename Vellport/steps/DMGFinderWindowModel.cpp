@@ -28,9 +28,9 @@ QColor grey(double level, double alpha = 1)
 } // namespace
 
 DMGFinderWindowModel::DMGFinderWindowModel(QObject *parent)
-    : StepModel(parent)
+    : StepProfileModel(parent)
 {
-    connect(this, &StepModel::stateChanged, this, &DMGFinderWindowModel::followDesign);
+    connect(this, &StepProfileModel::changed, this, &DMGFinderWindowModel::followDesign);
 }
 
 DMGFinderWindowModel::Geometry DMGFinderWindowModel::geometry(const DMGDesignConfig &design, bool showsArtworkPrompt)
@@ -93,7 +93,7 @@ void DMGFinderWindowModel::followDesign()
         return;
     if (!m_previewModel) {
         m_previewModel = new DMGFinderPreviewViewModel(shown->dmgDesign, shown->appName, this);
-        connect(m_previewModel, &DMGFinderPreviewViewModel::defaultArtworkChanged, this, &StepModel::stateChanged);
+        connect(m_previewModel, &DMGFinderPreviewViewModel::defaultArtworkChanged, this, &StepProfileModel::changed);
     } else if (m_renderedDesign != shown->dmgDesign || m_renderedAppName != shown->appName) {
         // Recorded first: the artwork's change notice comes back here.
         m_renderedDesign = shown->dmgDesign;

@@ -7,7 +7,7 @@
 // and label, and the colours of the window, its title bar and the labels in the light or dark appearance.
 
 #include "DMGFinderPreviewViewModel.h"
-#include "StepModel.h"
+#include "StepProfileModel.h"
 #include "StudioViewModel.h"
 
 #include <QColor>
@@ -15,7 +15,7 @@
 #include <QPointF>
 #include <QSizeF>
 
-class DMGFinderWindowModel : public StepModel
+class DMGFinderWindowModel : public StepProfileModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -23,21 +23,21 @@ class DMGFinderWindowModel : public StepModel
     Q_PROPERTY(bool showsArtworkPrompt MEMBER m_showsArtworkPrompt NOTIFY inputsChanged)
     Q_PROPERTY(bool isDark MEMBER m_isDark NOTIFY inputsChanged)
 
-    Q_PROPERTY(double windowWidth READ windowWidth NOTIFY stateChanged)
-    Q_PROPERTY(double windowHeight READ windowHeight NOTIFY stateChanged)
-    Q_PROPERTY(double iconSize READ iconSize NOTIFY stateChanged)
-    Q_PROPERTY(QPointF appPosition READ appPosition NOTIFY stateChanged)
-    Q_PROPERTY(QPointF applicationsPosition READ applicationsPosition NOTIFY stateChanged)
-    Q_PROPERTY(QPointF arrowPosition READ arrowPosition NOTIFY stateChanged)
+    Q_PROPERTY(double windowWidth READ windowWidth NOTIFY changed)
+    Q_PROPERTY(double windowHeight READ windowHeight NOTIFY changed)
+    Q_PROPERTY(double iconSize READ iconSize NOTIFY changed)
+    Q_PROPERTY(QPointF appPosition READ appPosition NOTIFY changed)
+    Q_PROPERTY(QPointF applicationsPosition READ applicationsPosition NOTIFY changed)
+    Q_PROPERTY(QPointF arrowPosition READ arrowPosition NOTIFY changed)
     // "window", "picture", "artwork", "plain" or "none".
-    Q_PROPERTY(QString backgroundKind READ backgroundKind NOTIFY stateChanged)
-    Q_PROPERTY(QImage backgroundImage READ backgroundImage NOTIFY stateChanged)
-    Q_PROPERTY(QImage appIcon READ appIcon NOTIFY stateChanged)
-    Q_PROPERTY(double appIconSize READ appIconSize NOTIFY stateChanged)
-    Q_PROPERTY(QString appLabel READ appLabel NOTIFY stateChanged)
+    Q_PROPERTY(QString backgroundKind READ backgroundKind NOTIFY changed)
+    Q_PROPERTY(QImage backgroundImage READ backgroundImage NOTIFY changed)
+    Q_PROPERTY(QImage appIcon READ appIcon NOTIFY changed)
+    Q_PROPERTY(double appIconSize READ appIconSize NOTIFY changed)
+    Q_PROPERTY(QString appLabel READ appLabel NOTIFY changed)
     Q_PROPERTY(QImage applicationsIcon READ applicationsIcon CONSTANT)
     // The labels and shadows of a picture background (black labels, the strong shadow).
-    Q_PROPERTY(bool onPicture READ onPicture NOTIFY stateChanged)
+    Q_PROPERTY(bool onPicture READ onPicture NOTIFY changed)
 
     Q_PROPERTY(QColor outlineColor READ outlineColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor titleBarColor READ titleBarColor NOTIFY inputsChanged)
@@ -45,7 +45,7 @@ class DMGFinderWindowModel : public StepModel
     Q_PROPERTY(QColor titleSymbolColor READ titleSymbolColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor titleTextColor READ titleTextColor NOTIFY inputsChanged)
     Q_PROPERTY(QColor plainColor READ plainColor NOTIFY inputsChanged)
-    Q_PROPERTY(QColor labelColor READ labelColor NOTIFY stateChanged)
+    Q_PROPERTY(QColor labelColor READ labelColor NOTIFY changed)
 
 public:
     struct Geometry

@@ -10,7 +10,7 @@ const QString kDeveloperIDMark = QStringLiteral("Developer ID");
 } // namespace
 
 SigningStepModel::SigningStepModel(QObject *parent)
-    : StepModel(parent)
+    : StepProfileModel(parent)
 {
 }
 
@@ -220,7 +220,7 @@ void SigningStepModel::chooseIdentity(const QString &identity)
 
 void SigningStepModel::switchToDeveloperID()
 {
-    const bool edited = editProfile([](ProjectProfile &profile) {
+    const bool edited = edit([](ProjectProfile &profile) {
         profile.notarization.signingIdentity.clear();
         profile.notarization.enabled = true;
     });
@@ -230,7 +230,7 @@ void SigningStepModel::switchToDeveloperID()
 
 void SigningStepModel::enableLocalTest()
 {
-    editProfile([](ProjectProfile &profile) {
+    edit([](ProjectProfile &profile) {
         profile.notarization.signingIdentity = localTestIdentity;
         profile.notarization.enabled = false;
     });

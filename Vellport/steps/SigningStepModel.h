@@ -11,13 +11,13 @@
 
 #include "NotaryTestState.h"
 #include "SigningViewModel.h"
-#include "StepModel.h"
+#include "StepProfileModel.h"
 #include "tools/SigningCertificate.h"
 
 #include <QString>
 #include <QVariantList>
 
-class SigningStepModel : public StepModel
+class SigningStepModel : public StepProfileModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -25,22 +25,22 @@ class SigningStepModel : public StepModel
     Q_PROPERTY(bool refreshOnAppear MEMBER m_refreshOnAppear NOTIFY inputsChanged)
 
     // The screen.
-    Q_PROPERTY(bool showsNotaryCard READ showsNotaryCard NOTIFY stateChanged)
-    Q_PROPERTY(bool isVerificationPending READ isVerificationPending NOTIFY stateChanged)
-    Q_PROPERTY(NotaryTestState notaryState READ notaryState NOTIFY stateChanged)
-    Q_PROPERTY(QString notaryStateText READ notaryStateText NOTIFY stateChanged)
+    Q_PROPERTY(bool showsNotaryCard READ showsNotaryCard NOTIFY changed)
+    Q_PROPERTY(bool isVerificationPending READ isVerificationPending NOTIFY changed)
+    Q_PROPERTY(NotaryTestState notaryState READ notaryState NOTIFY changed)
+    Q_PROPERTY(QString notaryStateText READ notaryStateText NOTIFY changed)
 
     // The certificate choice: "localTest", "picker", "scanning" or "assistant".
-    Q_PROPERTY(QString certificateBody READ certificateBodyName NOTIFY stateChanged)
-    Q_PROPERTY(bool showsSubtitle READ showsSubtitle NOTIFY stateChanged)
-    Q_PROPERTY(bool showsSetUpDeveloperID READ showsSetUpDeveloperID NOTIFY stateChanged)
-    Q_PROPERTY(bool isScanning READ isScanning NOTIFY stateChanged)
+    Q_PROPERTY(QString certificateBody READ certificateBodyName NOTIFY changed)
+    Q_PROPERTY(bool showsSubtitle READ showsSubtitle NOTIFY changed)
+    Q_PROPERTY(bool showsSetUpDeveloperID READ showsSetUpDeveloperID NOTIFY changed)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
     // [{title, tag, isHeader}], the row of the app's identity (-1 for none) and what the menu shows then.
-    Q_PROPERTY(QVariantList identityRows READ identityRows NOTIFY stateChanged)
-    Q_PROPERTY(int selectedIdentityRow READ selectedIdentityRow NOTIFY stateChanged)
-    Q_PROPERTY(QString identityPlaceholder READ identityPlaceholder NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList identityRows READ identityRows NOTIFY changed)
+    Q_PROPERTY(int selectedIdentityRow READ selectedIdentityRow NOTIFY changed)
+    Q_PROPERTY(QString identityPlaceholder READ identityPlaceholder NOTIFY changed)
     // "developerID", "development" or "" (none).
-    Q_PROPERTY(QString selectionStatus READ selectionStatusName NOTIFY stateChanged)
+    Q_PROPERTY(QString selectionStatus READ selectionStatusName NOTIFY changed)
 
 public:
     enum class CertificateBody { localTest, picker, scanning, assistant };

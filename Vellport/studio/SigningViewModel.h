@@ -80,8 +80,13 @@ public:
     Q_INVOKABLE void openDeveloperIDGuide();
     // Sets the scanning flag and lists the keychain in a task; returns at once.
     Q_INVOKABLE void scanCertificates();
-    // Lists the identities and fills both lists; clears the scanning flag. Never fails.
+    // Lists the identities and fills both lists; clears the scanning flag. Never fails. While listings are held,
+    // only notes that one is wanted. A scan that a newer one overtook changes nothing.
     QCoro::Task<void> loadCertificates();
+    // At start the window draws before any tool runs: the listings asked for meanwhile wait, and one listing
+    // answers them all when they are let go.
+    void holdCertificateLoads() { m_holdingLoads = true; }
+    void releaseCertificateLoads();
     // Starts a check for the profile unless one is running; returns at once.
     void testNotaryCredentials(const ProjectProfile &profile);
     // Runs a check and publishes its state, unless a newer check, a reset or an identity choice came since;
@@ -123,7 +128,10 @@ private:
     std::shared_ptr<MonitoringRecorder> m_monitoring;
     ProcessRunner m_runner;
     CertificateScanner m_certScanner;
+    bool m_holdingLoads = false;
+    bool m_loadWanted = false;
     std::shared_ptr<FloatingGuides> m_guides;
     QPointer<ProfileStore> m_profileStore;
+    quint64 m_certScanGeneration = 0;
     QUuid m_verificationID = QUuid::createUuid();
 };

@@ -78,6 +78,7 @@ struct Figures
     double longestIntervalMs = 0;
     int frames = 0;
     double longestStallMs = 0;
+    double longestWorkMs = 0;
     qint64 rssGrowthKiB = 0;
     int rows = -1;
     double burstMs = 0;
@@ -162,6 +163,7 @@ Figures runBurst(int lines, bool bigText, int spreadMs = 0)
     figures.burstMs = logburst::postBurst(inbox, lines, spreadMs, 400);
     manager.stopLogStreaming();
     figures.longestStallMs = heartbeat.longestMs();
+    figures.longestWorkMs = heartbeat.longestWorkMs();
     for (const auto &connection : {frameConnection, frameEnd})
         QObject::disconnect(connection);
     window->removeEventFilter(&frameStart);
@@ -182,6 +184,9 @@ void print(const char *title, const Figures &figures)
     std::printf("    longest between frames:    %8.1f ms (the render loop paces frames at the refresh)\n",
         figures.longestIntervalMs);
     std::printf("    longest main-thread stall: %8.1f ms (1 ms heartbeat)\n", figures.longestStallMs);
+    std::printf("    most main-thread work between beats: %.1f ms (processor time; the rest of a stall is waiting "
+                "for a core)\n",
+        figures.longestWorkMs);
     std::printf("    resident memory growth:    %8lld KiB\n", qlonglong(figures.rssGrowthKiB));
     if (figures.rows >= 0)
         std::printf("    rows in the console:       %8d\n", figures.rows);
@@ -228,6 +233,11 @@ int main(int argc, char **argv)
     std::printf("  frame goal (16 ms): %s; memory bounded by the 2,000-line cap: %s\n",
         longestFrame <= 16.0 ? "met" : "missed on this machine (see the idle window beside it)",
         bounded ? "yes" : "NO");
+    const double longestStall = std::max(console.longestStallMs, stream.longestStallMs);
+    const double longestWork = std::max(console.longestWorkMs, stream.longestWorkMs);
+    std::printf("  stall goal (16 ms): %s (longest stall %.1f ms, of main-thread work %.1f ms; idle window %.1f ms)\n",
+        longestStall <= 16.0 ? "met" : (longestWork <= 16.0 ? "work met, stall missed on this machine" : "missed"),
+        longestStall, longestWork, idle.longestStallMs);
     // Frame times follow the machine's load; what must hold everywhere is the bounded list.
     return bounded ? 0 : 1;
 }

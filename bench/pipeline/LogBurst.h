@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,17 @@ inline qint64 residentKiB()
     return 0;
 }
 
-// A 1 ms timer on the main thread; a late beat is a stall.
+// The processor time the calling thread has used, in milliseconds.
+inline double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A 1 ms timer on the main thread; a late beat is a stall. Of each late beat it also keeps the processor time
+// the main thread used meanwhile: a stall with little of it was the thread waiting for a core (the machine's
+// load, the writers themselves), one with much of it was work on the main thread.
 class StallHeartbeat
 {
 public:
@@ -46,23 +57,31 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double cpu = threadCpuMs();
             m_longestMs = std::max(m_longestMs, double(m_since.nsecsElapsed()) / 1e6 - 1.0);
+            m_longestWorkMs = std::max(m_longestWorkMs, cpu - m_cpuSince);
             m_since.restart();
+            m_cpuSince = cpu;
         });
     }
 
     void start()
     {
         m_since.start();
+        m_cpuSince = threadCpuMs();
         m_timer.start();
     }
 
     double longestMs() const { return m_longestMs; }
+    // The most processor time the main thread spent between two beats.
+    double longestWorkMs() const { return m_longestWorkMs; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
+    double m_cpuSince = 0;
     double m_longestMs = 0;
+    double m_longestWorkMs = 0;
 };
 
 constexpr int writerThreads = 4;

@@ -1,8 +1,11 @@
 // Times setting, writing and reading large folder-settings stores (10,000 and 100,000 icon positions),
 // each beside a reference measured in the same run: the same records appended to a bare list (setting
 // with no search for an equal record), and the record codec alone over the same records (writing and
-// reading without sorting, tree or allocator). `--quick` runs a tiny store only to prove it works.
+// reading without sorting, tree or allocator). Replacing records is timed per record in both stores: a
+// replacement that grows with the store's size shows as a per-record time ten times larger in the larger one.
+// Figures are medians of the rounds. `--quick` runs a tiny store only to prove it works.
 
+#include "BenchFigures.h"
 #include "Tessera.h"
 
 #include <QCoreApplication>
@@ -29,17 +32,10 @@ QStringList itemNames(int count)
     return names;
 }
 
-// The best of `rounds` runs, in milliseconds.
-double bestMs(int rounds, const std::function<void()> &work)
+// The median of `rounds` runs, in milliseconds.
+double medianMs(int rounds, const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    return benchfigures::medianMs(rounds, work);
 }
 
 void line(const char *what, int count, double ours, double reference, const char *referenceName)
@@ -52,7 +48,10 @@ struct Figures
 {
     double set = 0;
     double write = 0;
+    double writeReference = 0;
+    double writeRatio = 0;
     double read = 0;
+    double replaceEachUs = 0;
 };
 
 Figures run(int count, int rounds)
@@ -61,12 +60,12 @@ Figures run(int count, int rounds)
     Figures figures;
 
     Tessera store;
-    figures.set = bestMs(1, [&] {
+    figures.set = medianMs(1, [&] {
         store = Tessera();
         for (int i = 0; i < count; ++i)
             store.setIconPosition(names[i], 100 + i % 1000, 100 + i / 1000);
     });
-    const double setReference = bestMs(1, [&] {
+    const double setReference = medianMs(1, [&] {
         QList<Tessera::Record> list;
         for (int i = 0; i < count; ++i) {
             BinaryWriter writer;
@@ -81,27 +80,37 @@ Figures run(int count, int rounds)
 
     const int replaced = std::min(count, 1000);
     Tessera replacing = store;
-    const double replace = bestMs(1, [&] {
+    const double replace = medianMs(1, [&] {
         for (int i = 0; i < replaced; ++i)
             replacing.setIconPosition(names[i * (count / replaced)], 7, 7);
     });
-    std::printf(
-        "  %-34s %7d records: %9.2f ms   (in a store of %d)\n", "replace icon positions", replaced, replace, count);
+    figures.replaceEachUs = replace * 1000 / replaced;
+    std::printf("  %-34s %7d records: %9.2f ms   (in a store of %d: %.2f us each)\n", "replace icon positions",
+        replaced, replace, count, figures.replaceEachUs);
 
+    // Each round writes and then encodes alone, so both see the same load; the ratio is the median of the
+    // rounds' ratios.
     QByteArray file;
-    figures.write = bestMs(rounds, [&] { file = store.data(); });
     QByteArray flat;
-    const double writeReference = bestMs(rounds, [&] {
-        BinaryWriter writer;
-        for (const Tessera::Record &record : store.records)
-            writer.writeBytes(Tessera::encodeRecord(record));
-        flat = writer.data();
-    });
-    line("write (data)", count, figures.write, writeReference, "encode records only");
+    std::vector<double> writes, references, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        writes.push_back(medianMs(1, [&] { file = store.data(); }));
+        references.push_back(medianMs(1, [&] {
+            BinaryWriter writer;
+            for (const Tessera::Record &record : store.records)
+                writer.writeBytes(Tessera::encodeRecord(record));
+            flat = writer.data();
+        }));
+        ratios.push_back(writes.back() / std::max(references.back(), 1e-6));
+    }
+    figures.write = benchfigures::median(writes);
+    figures.writeReference = benchfigures::median(references);
+    figures.writeRatio = benchfigures::median(ratios);
+    line("write (data)", count, figures.write, figures.writeReference, "encode records only");
 
     Tessera read;
-    figures.read = bestMs(rounds, [&] { read = Tessera::fromData(file); });
-    const double readReference = bestMs(rounds, [&] {
+    figures.read = medianMs(rounds, [&] { read = Tessera::fromData(file); });
+    const double readReference = medianMs(rounds, [&] {
         BinaryReader reader(flat);
         QList<Tessera::Record> list;
         while (reader.remainingCount() > 0)
@@ -130,9 +139,16 @@ int main(int argc, char **argv)
         return 0;
     }
     const Figures small = run(10000, 5);
-    const Figures large = run(100000, 3);
+    const Figures large = run(100000, 9);
     std::printf("Goals: set 100,000 under 1000 ms (%.1f ms: %s); write + read 10,000 under 20 ms (%.1f ms: %s)\n",
         large.set, large.set < 1000 ? "met" : "missed", small.write + small.read,
         small.write + small.read < 20 ? "met" : "missed");
+    std::printf("  write 100,000 records: %.2f ms beside the encoder alone %.2f ms: %.2fx, median of the rounds' ratios "
+                "(goal <= 3.00: %s)\n",
+        large.write, large.writeReference, large.writeRatio, large.writeRatio <= 3.0 ? "met" : "MISSED");
+    const double growth = large.replaceEachUs / std::max(small.replaceEachUs, 1e-6);
+    std::printf("  replace one record: %.2f us in 10,000, %.2f us in 100,000: %.2fx for ten times the records "
+                "(O(log n) about 1.25x; O(n) about 10x)\n",
+        small.replaceEachUs, large.replaceEachUs, growth);
     return 0;
 }

@@ -16,7 +16,7 @@ std::optional<QString> decodeUtf8Strictly(const QByteArray &bytes, bool keepByte
     return text;
 }
 
-std::optional<QString> readUtf8File(const QString &path, QString *error, bool keepByteOrderMark)
+std::optional<QString> readUtf8File(const QString &path, QString *error, bool keepByteOrderMark, QByteArray *read)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -33,5 +33,7 @@ std::optional<QString> readUtf8File(const QString &path, QString *error, bool ke
     std::optional<QString> text = decodeUtf8Strictly(bytes, keepByteOrderMark);
     if (!text && error)
         *error = QStringLiteral("it is not UTF-8 text");
+    if (text && read)
+        *read = bytes;
     return text;
 }

@@ -13,5 +13,6 @@
 std::optional<QString> decodeUtf8Strictly(const QByteArray &bytes, bool keepByteOrderMark = false);
 
 // The whole file as strict UTF-8 text; nothing when it cannot be read or is not UTF-8, with the reason in
-// `error` when that is given.
-std::optional<QString> readUtf8File(const QString &path, QString *error = nullptr, bool keepByteOrderMark = false);
+// `error` when that is given, and the file's bytes in `bytes` when that is given.
+std::optional<QString> readUtf8File(const QString &path, QString *error = nullptr, bool keepByteOrderMark = false,
+    QByteArray *bytes = nullptr);

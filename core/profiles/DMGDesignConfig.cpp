@@ -1,6 +1,6 @@
 #include "DMGDesignConfig.h"
 
-#include "JsonDecoding.h"
+#include "JsonRecordCoding.h"
 
 #include <QJsonArray>
 
@@ -120,54 +120,53 @@ void DMGDesignConfig::apply(DMGLayoutPreset preset)
 
 namespace {
 
-QJsonArray pointJson(const QPointF &point, const QString &field)
+template<typename Reader> QPointF readDesignPoint(const Reader &reader, const QString &key)
 {
-    return QJsonArray {finiteJsonNumber(point.x(), field), finiteJsonNumber(point.y(), field)};
-}
-
-QPointF readPoint(const JsonRecordReader &reader, const QString &key)
-{
-    const QString path = reader.pathOf(key);
-    const QJsonArray array = JsonRecordReader::arrayValue(reader.required(key), path);
-    if (array.size() < 2)
-        throwDataCorrupted(path, QStringLiteral("a point needs two numbers"));
-    return {JsonRecordReader::numberValue(array[0], jsonIndexPath(path, 0)),
-        JsonRecordReader::numberValue(array[1], jsonIndexPath(path, 1))};
+    const auto point = reader.list(key);
+    if (point.size() < 2)
+        reader.corrupted(key, QStringLiteral("a point needs two numbers"));
+    return {point.number(0), point.number(1)};
 }
 
 } // namespace
 
 QJsonObject DMGDesignConfig::toJson() const
 {
-    QJsonObject json;
-    json[QStringLiteral("windowWidth")] = finiteJsonNumber(windowWidth, QStringLiteral("windowWidth"));
-    json[QStringLiteral("windowHeight")] = finiteJsonNumber(windowHeight, QStringLiteral("windowHeight"));
-    json[QStringLiteral("iconSize")] = finiteJsonNumber(iconSize, QStringLiteral("iconSize"));
-    json[QStringLiteral("appIconPosition")] = pointJson(appIconPosition, QStringLiteral("appIconPosition"));
-    json[QStringLiteral("dropLinkPosition")] = pointJson(dropLinkPosition, QStringLiteral("dropLinkPosition"));
-    if (backgroundPath)
-        json[QStringLiteral("backgroundPath")] = *backgroundPath;
-    if (retinaBackgroundPath)
-        json[QStringLiteral("retinaBackgroundPath")] = *retinaBackgroundPath;
-    json[QStringLiteral("volumeName")] = volumeName;
-    json[QStringLiteral("compressionFormat")] = compressionFormat;
-    json[QStringLiteral("hideExtension")] = hideExtension;
-    if (backgroundColorHex)
-        json[QStringLiteral("backgroundColorHex")] = *backgroundColorHex;
-    if (backgroundType)
-        json[QStringLiteral("backgroundType")] = rawValue(*backgroundType);
-    return json;
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const DMGDesignConfig &record)
+{
+    json.point(QStringLiteral("appIconPosition"), record.appIconPosition);
+    if (record.backgroundColorHex)
+        json.string(QStringLiteral("backgroundColorHex"), *record.backgroundColorHex);
+    if (record.backgroundPath)
+        json.string(QStringLiteral("backgroundPath"), *record.backgroundPath);
+    if (record.backgroundType)
+        json.string(QStringLiteral("backgroundType"), rawValue(*record.backgroundType));
+    json.string(QStringLiteral("compressionFormat"), record.compressionFormat);
+    json.point(QStringLiteral("dropLinkPosition"), record.dropLinkPosition);
+    json.boolean(QStringLiteral("hideExtension"), record.hideExtension);
+    json.number(QStringLiteral("iconSize"), record.iconSize);
+    if (record.retinaBackgroundPath)
+        json.string(QStringLiteral("retinaBackgroundPath"), *record.retinaBackgroundPath);
+    json.string(QStringLiteral("volumeName"), record.volumeName);
+    json.number(QStringLiteral("windowHeight"), record.windowHeight);
+    json.number(QStringLiteral("windowWidth"), record.windowWidth);
 }
 
 DMGDesignConfig DMGDesignConfig::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    DMGDesignConfig design;
+    return decodedRecord<DMGDesignConfig>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, DMGDesignConfig &design)
+{
     design.windowWidth = reader.number(QStringLiteral("windowWidth"));
     design.windowHeight = reader.number(QStringLiteral("windowHeight"));
     design.iconSize = reader.number(QStringLiteral("iconSize"));
-    design.appIconPosition = readPoint(reader, QStringLiteral("appIconPosition"));
-    design.dropLinkPosition = readPoint(reader, QStringLiteral("dropLinkPosition"));
+    design.appIconPosition = readDesignPoint(reader, QStringLiteral("appIconPosition"));
+    design.dropLinkPosition = readDesignPoint(reader, QStringLiteral("dropLinkPosition"));
     design.backgroundPath = reader.optionalString(QStringLiteral("backgroundPath"));
     design.retinaBackgroundPath = reader.optionalString(QStringLiteral("retinaBackgroundPath"));
     design.volumeName = reader.string(QStringLiteral("volumeName"));
@@ -177,8 +176,9 @@ DMGDesignConfig DMGDesignConfig::fromJson(const QJsonValue &value, const QString
     if (const auto text = reader.optionalString(QStringLiteral("backgroundType"))) {
         design.backgroundType = dmgBackgroundTypeFromRawValue(*text);
         if (!design.backgroundType)
-            throwDataCorrupted(reader.pathOf(QStringLiteral("backgroundType")),
-                QStringLiteral("\"%1\" is not a background type").arg(*text));
+            reader.corrupted(
+                QStringLiteral("backgroundType"), QStringLiteral("\"%1\" is not a background type").arg(*text));
     }
-    return design;
 }
+
+VELLPORT_JSON_RECORD(DMGDesignConfig)

@@ -1,5 +1,7 @@
 #include "JsonDecoding.h"
 
+#include "JsonTape.h"
+
 #include <cmath>
 
 JsonDecodingError::JsonDecodingError(Kind kind, QString codingPath, QString message)
@@ -148,11 +150,10 @@ qint64 JsonRecordReader::integer(const QString &key) const
 QUuid JsonRecordReader::uuid(const QString &key) const
 {
     const QString text = string(key);
-    // Only the plain 36-character form, as written; braces or other forms are not ours.
-    const QUuid uuid = text.size() == 36 ? QUuid::fromString(text) : QUuid();
-    if (uuid.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+    const std::optional<QUuid> uuid = StoredText::uuid(text);
+    if (!uuid)
         throwDataCorrupted(pathOf(key), QStringLiteral("\"%1\" is not a UUID").arg(text));
-    return uuid;
+    return *uuid;
 }
 
 QUrl JsonRecordReader::url(const QString &key) const
@@ -165,6 +166,35 @@ std::optional<QUrl> JsonRecordReader::optionalURL(const QString &key) const
     if (const auto value = optional(key))
         return urlValue(*value, pathOf(key));
     return std::nullopt;
+}
+
+JsonRecordReader JsonRecordReader::record(const QString &key) const
+{
+    return JsonRecordReader(required(key), pathOf(key));
+}
+
+std::optional<JsonRecordReader> JsonRecordReader::optionalRecord(const QString &key) const
+{
+    if (const auto value = optional(key))
+        return JsonRecordReader(*value, pathOf(key));
+    return std::nullopt;
+}
+
+JsonListReader JsonRecordReader::list(const QString &key) const
+{
+    return JsonListReader(required(key), pathOf(key));
+}
+
+std::optional<JsonListReader> JsonRecordReader::optionalList(const QString &key) const
+{
+    if (const auto value = optional(key))
+        return JsonListReader(*value, pathOf(key));
+    return std::nullopt;
+}
+
+void JsonRecordReader::corrupted(const QString &key, const QString &detail) const
+{
+    throwDataCorrupted(pathOf(key), detail);
 }
 
 QString JsonRecordReader::stringValue(const QJsonValue &value, const QString &path)
@@ -211,8 +241,24 @@ QJsonArray JsonRecordReader::arrayValue(const QJsonValue &value, const QString &
 QUrl JsonRecordReader::urlValue(const QJsonValue &value, const QString &path)
 {
     const QString text = stringValue(value, path);
-    const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid())
+    const std::optional<QUrl> url = StoredText::url(text);
+    if (!url)
         throwDataCorrupted(path, QStringLiteral("\"%1\" is not a valid address").arg(text));
-    return url;
+    return *url;
+}
+
+JsonListReader::JsonListReader(const QJsonValue &value, QString path)
+    : m_array(JsonRecordReader::arrayValue(value, path))
+    , m_path(std::move(path))
+{
+}
+
+JsonRecordReader JsonListReader::record(qsizetype index) const
+{
+    return JsonRecordReader(m_array[index], jsonIndexPath(m_path, index));
+}
+
+double JsonListReader::number(qsizetype index) const
+{
+    return JsonRecordReader::numberValue(m_array[index], jsonIndexPath(m_path, index));
 }

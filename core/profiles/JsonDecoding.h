@@ -54,8 +54,11 @@ QString jsonIndexPath(const QString &path, qsizetype index);
 // The JSON number of a double that must be finite; throws JsonEncodingError otherwise.
 QJsonValue finiteJsonNumber(double value, const QString &field);
 
+class JsonListReader;
+
 // Typed access to one JSON object. Required reads fail on a missing key, a null or a wrong type;
 // optional reads give nothing for a missing key or a null and still fail on a wrong type.
+// JsonTapeRecordReader (JsonTape.h) offers the same operations over the profile file's fast reader.
 class JsonRecordReader
 {
 public:
@@ -80,6 +83,13 @@ public:
     QUuid uuid(const QString &key) const;
     QUrl url(const QString &key) const;
     std::optional<QUrl> optionalURL(const QString &key) const;
+    // A record or a list below a key.
+    JsonRecordReader record(const QString &key) const;
+    std::optional<JsonRecordReader> optionalRecord(const QString &key) const;
+    JsonListReader list(const QString &key) const;
+    std::optional<JsonListReader> optionalList(const QString &key) const;
+    // Fails with a data-corrupted error at the key.
+    [[noreturn]] void corrupted(const QString &key, const QString &detail) const;
 
     static QString stringValue(const QJsonValue &value, const QString &path);
     static bool booleanValue(const QJsonValue &value, const QString &path);
@@ -90,6 +100,23 @@ public:
 
 private:
     QJsonObject m_object;
+    QString m_path;
+};
+
+// Typed access to the elements of one JSON array.
+class JsonListReader
+{
+public:
+    // Fails with a type mismatch unless the value is an array.
+    JsonListReader(const QJsonValue &value, QString path);
+
+    qsizetype size() const { return m_array.size(); }
+    // The element as a record; fails with a type mismatch unless it is an object.
+    JsonRecordReader record(qsizetype index) const;
+    double number(qsizetype index) const;
+
+private:
+    QJsonArray m_array;
     QString m_path;
 };
 

@@ -1,62 +1,87 @@
 #include "ProjectProfile.h"
 
-#include "JsonDecoding.h"
+#include "JsonRecordCoding.h"
 
 #include <QJsonArray>
 
 QJsonObject NotarizationConfig::toJson() const
 {
-    return {{QStringLiteral("enabled"), enabled}, {QStringLiteral("developerTeamID"), developerTeamID},
-        {QStringLiteral("keychainProfileName"), keychainProfileName},
-        {QStringLiteral("signingIdentity"), signingIdentity}};
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const NotarizationConfig &record)
+{
+    json.string(QStringLiteral("developerTeamID"), record.developerTeamID);
+    json.boolean(QStringLiteral("enabled"), record.enabled);
+    json.string(QStringLiteral("keychainProfileName"), record.keychainProfileName);
+    json.string(QStringLiteral("signingIdentity"), record.signingIdentity);
 }
 
 NotarizationConfig NotarizationConfig::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    NotarizationConfig config;
+    return decodedRecord<NotarizationConfig>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, NotarizationConfig &config)
+{
     config.enabled = reader.boolean(QStringLiteral("enabled"));
     config.developerTeamID = reader.string(QStringLiteral("developerTeamID"));
     config.keychainProfileName = reader.string(QStringLiteral("keychainProfileName"));
     config.signingIdentity = reader.string(QStringLiteral("signingIdentity"));
-    return config;
 }
 
 QJsonObject SparkleConfig::toJson() const
 {
-    return {{QStringLiteral("appcastPath"), appcastPath}, {QStringLiteral("privateKeyPath"), privateKeyPath},
-        {QStringLiteral("releaseNotesURLPattern"), releaseNotesURLPattern},
-        {QStringLiteral("downloadURLPattern"), downloadURLPattern},
-        {QStringLiteral("minimumSystemVersion"), minimumSystemVersion}};
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const SparkleConfig &record)
+{
+    json.string(QStringLiteral("appcastPath"), record.appcastPath);
+    json.string(QStringLiteral("downloadURLPattern"), record.downloadURLPattern);
+    json.string(QStringLiteral("minimumSystemVersion"), record.minimumSystemVersion);
+    json.string(QStringLiteral("privateKeyPath"), record.privateKeyPath);
+    json.string(QStringLiteral("releaseNotesURLPattern"), record.releaseNotesURLPattern);
 }
 
 SparkleConfig SparkleConfig::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    SparkleConfig config;
+    return decodedRecord<SparkleConfig>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, SparkleConfig &config)
+{
     config.appcastPath = reader.string(QStringLiteral("appcastPath"));
     config.privateKeyPath = reader.string(QStringLiteral("privateKeyPath"));
     config.releaseNotesURLPattern = reader.string(QStringLiteral("releaseNotesURLPattern"));
     config.downloadURLPattern = reader.string(QStringLiteral("downloadURLPattern"));
     config.minimumSystemVersion = reader.string(QStringLiteral("minimumSystemVersion"));
-    return config;
 }
 
 QJsonObject GitHubReleaseConfig::toJson() const
 {
-    return {{QStringLiteral("enabled"), enabled}, {QStringLiteral("repoOwnerAndName"), repoOwnerAndName},
-        {QStringLiteral("createDraft"), createDraft}, {QStringLiteral("generateNotesFromGit"), generateNotesFromGit}};
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const GitHubReleaseConfig &record)
+{
+    json.boolean(QStringLiteral("createDraft"), record.createDraft);
+    json.boolean(QStringLiteral("enabled"), record.enabled);
+    json.boolean(QStringLiteral("generateNotesFromGit"), record.generateNotesFromGit);
+    json.string(QStringLiteral("repoOwnerAndName"), record.repoOwnerAndName);
 }
 
 GitHubReleaseConfig GitHubReleaseConfig::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    GitHubReleaseConfig config;
+    return decodedRecord<GitHubReleaseConfig>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, GitHubReleaseConfig &config)
+{
     config.enabled = reader.boolean(QStringLiteral("enabled"));
     config.repoOwnerAndName = reader.string(QStringLiteral("repoOwnerAndName"));
     config.createDraft = reader.boolean(QStringLiteral("createDraft"));
     config.generateNotesFromGit = reader.boolean(QStringLiteral("generateNotesFromGit"));
-    return config;
 }
 
 ProjectProfile ProjectProfile::forNewApp(
@@ -74,37 +99,39 @@ ProjectProfile ProjectProfile::forNewApp(
 
 QJsonObject ProjectProfile::toJson() const
 {
-    QJsonObject json;
-    json[QStringLiteral("id")] = uuidText(id);
-    json[QStringLiteral("name")] = name;
-    json[QStringLiteral("appName")] = appName;
-    json[QStringLiteral("bundleIdentifier")] = bundleIdentifier;
-    json[QStringLiteral("outputDirectory")] = outputDirectory;
-    if (sourceProjectPath)
-        json[QStringLiteral("sourceProjectPath")] = *sourceProjectPath;
-    if (selectedScheme)
-        json[QStringLiteral("selectedScheme")] = *selectedScheme;
-    if (recentReleases) {
-        QJsonArray releases;
-        for (const ReleaseManifest &release : *recentReleases)
-            releases.append(release.toJson());
-        json[QStringLiteral("recentReleases")] = releases;
-    }
-    json[QStringLiteral("dmgDesign")] = dmgDesign.toJson();
-    json[QStringLiteral("notarization")] = notarization.toJson();
-    json[QStringLiteral("sparkle")] = sparkle.toJson();
-    json[QStringLiteral("githubRelease")] = githubRelease.toJson();
-    json[QStringLiteral("webDeploy")] = webDeploy.toJson();
-    if (customPostScript)
-        json[QStringLiteral("customPostScript")] = *customPostScript;
-    json[QStringLiteral("hasCompletedInitialSetup")] = hasCompletedInitialSetup;
-    return json;
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const ProjectProfile &record)
+{
+    json.string(QStringLiteral("appName"), record.appName);
+    json.string(QStringLiteral("bundleIdentifier"), record.bundleIdentifier);
+    if (record.customPostScript)
+        json.string(QStringLiteral("customPostScript"), *record.customPostScript);
+    json.record(QStringLiteral("dmgDesign"), record.dmgDesign);
+    json.record(QStringLiteral("githubRelease"), record.githubRelease);
+    json.boolean(QStringLiteral("hasCompletedInitialSetup"), record.hasCompletedInitialSetup);
+    json.string(QStringLiteral("id"), uuidText(record.id));
+    json.string(QStringLiteral("name"), record.name);
+    json.record(QStringLiteral("notarization"), record.notarization);
+    json.string(QStringLiteral("outputDirectory"), record.outputDirectory);
+    if (record.recentReleases)
+        json.list(QStringLiteral("recentReleases"), *record.recentReleases);
+    if (record.selectedScheme)
+        json.string(QStringLiteral("selectedScheme"), *record.selectedScheme);
+    if (record.sourceProjectPath)
+        json.string(QStringLiteral("sourceProjectPath"), *record.sourceProjectPath);
+    json.record(QStringLiteral("sparkle"), record.sparkle);
+    json.record(QStringLiteral("webDeploy"), record.webDeploy);
 }
 
 ProjectProfile ProjectProfile::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    ProjectProfile profile;
+    return decodedRecord<ProjectProfile>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, ProjectProfile &profile)
+{
     profile.id = reader.uuid(QStringLiteral("id"));
     profile.name = reader.string(QStringLiteral("name"));
     profile.appName = reader.string(QStringLiteral("appName"));
@@ -112,27 +139,24 @@ ProjectProfile ProjectProfile::fromJson(const QJsonValue &value, const QString &
     profile.outputDirectory = reader.string(QStringLiteral("outputDirectory"));
     profile.sourceProjectPath = reader.optionalString(QStringLiteral("sourceProjectPath"));
     profile.selectedScheme = reader.optionalString(QStringLiteral("selectedScheme"));
-    if (const auto stored = reader.optional(QStringLiteral("recentReleases"))) {
-        const QString releasesPath = reader.pathOf(QStringLiteral("recentReleases"));
-        const QJsonArray array = JsonRecordReader::arrayValue(*stored, releasesPath);
+    if (const auto stored = reader.optionalList(QStringLiteral("recentReleases"))) {
         QList<ReleaseManifest> releases;
-        releases.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            releases.append(ReleaseManifest::fromJson(array[i], jsonIndexPath(releasesPath, i)));
+        releases.reserve(stored->size());
+        for (qsizetype i = 0; i < stored->size(); ++i)
+            releases.append(decodedRecord<ReleaseManifest>(stored->record(i)));
         profile.recentReleases = releases;
     }
-    profile.dmgDesign = DMGDesignConfig::fromJson(
-        reader.required(QStringLiteral("dmgDesign")), reader.pathOf(QStringLiteral("dmgDesign")));
-    profile.notarization = NotarizationConfig::fromJson(
-        reader.required(QStringLiteral("notarization")), reader.pathOf(QStringLiteral("notarization")));
-    profile.sparkle
-        = SparkleConfig::fromJson(reader.required(QStringLiteral("sparkle")), reader.pathOf(QStringLiteral("sparkle")));
-    profile.githubRelease = GitHubReleaseConfig::fromJson(
-        reader.required(QStringLiteral("githubRelease")), reader.pathOf(QStringLiteral("githubRelease")));
-    profile.webDeploy = WebDeployConfig::fromJson(
-        reader.required(QStringLiteral("webDeploy")), reader.pathOf(QStringLiteral("webDeploy")));
+    profile.dmgDesign = decodedRecord<DMGDesignConfig>(reader.record(QStringLiteral("dmgDesign")));
+    profile.notarization = decodedRecord<NotarizationConfig>(reader.record(QStringLiteral("notarization")));
+    profile.sparkle = decodedRecord<SparkleConfig>(reader.record(QStringLiteral("sparkle")));
+    profile.githubRelease = decodedRecord<GitHubReleaseConfig>(reader.record(QStringLiteral("githubRelease")));
+    profile.webDeploy = decodedRecord<WebDeployConfig>(reader.record(QStringLiteral("webDeploy")));
     profile.customPostScript = reader.optionalString(QStringLiteral("customPostScript"));
     profile.hasCompletedInitialSetup = reader.optionalBoolean(QStringLiteral("hasCompletedInitialSetup"))
                                            .value_or(profile.recentReleases && !profile.recentReleases->isEmpty());
-    return profile;
 }
+
+VELLPORT_JSON_RECORD(NotarizationConfig)
+VELLPORT_JSON_RECORD(SparkleConfig)
+VELLPORT_JSON_RECORD(GitHubReleaseConfig)
+VELLPORT_JSON_RECORD(ProjectProfile)

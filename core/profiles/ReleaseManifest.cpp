@@ -1,6 +1,6 @@
 #include "ReleaseManifest.h"
 
-#include "JsonDecoding.h"
+#include "JsonRecordCoding.h"
 
 namespace {
 
@@ -69,35 +69,41 @@ QString ReleaseManifest::publicationStatusMessage() const
 
 QJsonObject ReleaseManifest::toJson() const
 {
-    QJsonObject json;
-    json[QStringLiteral("appName")] = appName;
-    json[QStringLiteral("version")] = version;
-    json[QStringLiteral("buildNumber")] = buildNumber;
-    json[QStringLiteral("releaseDate")] = finiteJsonNumber(releaseDate, QStringLiteral("releaseDate"));
-    if (dmgURL)
-        json[QStringLiteral("dmgURL")] = jsonURLText(*dmgURL);
-    json[QStringLiteral("dmgFileSize")] = dmgFileSize;
-    json[QStringLiteral("sha256Checksum")] = sha256Checksum;
-    if (sparkleSignature)
-        json[QStringLiteral("sparkleSignature")] = *sparkleSignature;
-    json[QStringLiteral("releaseNotes")] = releaseNotes;
-    if (notesURL)
-        json[QStringLiteral("notesURL")] = jsonURLText(*notesURL);
-    if (websitePublication)
-        json[QStringLiteral("websitePublication")] = websitePublication->toJson();
-    if (monitoringReleaseID)
-        json[QStringLiteral("monitoringReleaseID")] = *monitoringReleaseID;
-    if (wasNotarized)
-        json[QStringLiteral("wasNotarized")] = *wasNotarized;
-    if (githubPublicationSucceeded)
-        json[QStringLiteral("githubPublicationSucceeded")] = *githubPublicationSucceeded;
-    return json;
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const ReleaseManifest &record)
+{
+    json.string(QStringLiteral("appName"), record.appName);
+    json.string(QStringLiteral("buildNumber"), record.buildNumber);
+    json.integer(QStringLiteral("dmgFileSize"), record.dmgFileSize);
+    if (record.dmgURL)
+        json.string(QStringLiteral("dmgURL"), jsonURLText(*record.dmgURL));
+    if (record.githubPublicationSucceeded)
+        json.boolean(QStringLiteral("githubPublicationSucceeded"), *record.githubPublicationSucceeded);
+    if (record.monitoringReleaseID)
+        json.string(QStringLiteral("monitoringReleaseID"), *record.monitoringReleaseID);
+    if (record.notesURL)
+        json.string(QStringLiteral("notesURL"), jsonURLText(*record.notesURL));
+    json.number(QStringLiteral("releaseDate"), record.releaseDate);
+    json.string(QStringLiteral("releaseNotes"), record.releaseNotes);
+    json.string(QStringLiteral("sha256Checksum"), record.sha256Checksum);
+    if (record.sparkleSignature)
+        json.string(QStringLiteral("sparkleSignature"), *record.sparkleSignature);
+    json.string(QStringLiteral("version"), record.version);
+    if (record.wasNotarized)
+        json.boolean(QStringLiteral("wasNotarized"), *record.wasNotarized);
+    if (record.websitePublication)
+        json.record(QStringLiteral("websitePublication"), *record.websitePublication);
 }
 
 ReleaseManifest ReleaseManifest::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    ReleaseManifest manifest;
+    return decodedRecord<ReleaseManifest>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, ReleaseManifest &manifest)
+{
     manifest.appName = reader.string(QStringLiteral("appName"));
     manifest.version = reader.string(QStringLiteral("version"));
     manifest.buildNumber = reader.string(QStringLiteral("buildNumber"));
@@ -108,14 +114,14 @@ ReleaseManifest ReleaseManifest::fromJson(const QJsonValue &value, const QString
     manifest.sparkleSignature = reader.optionalString(QStringLiteral("sparkleSignature"));
     manifest.releaseNotes = reader.string(QStringLiteral("releaseNotes"));
     manifest.notesURL = reader.optionalURL(QStringLiteral("notesURL"));
-    if (const auto publication = reader.optional(QStringLiteral("websitePublication")))
-        manifest.websitePublication
-            = WebsitePublication::fromJson(*publication, reader.pathOf(QStringLiteral("websitePublication")));
+    if (const auto publication = reader.optionalRecord(QStringLiteral("websitePublication")))
+        manifest.websitePublication = decodedRecord<WebsitePublication>(*publication);
     manifest.monitoringReleaseID = reader.optionalString(QStringLiteral("monitoringReleaseID"));
     manifest.wasNotarized = reader.optionalBoolean(QStringLiteral("wasNotarized"));
     manifest.githubPublicationSucceeded = reader.optionalBoolean(QStringLiteral("githubPublicationSucceeded"));
-    return manifest;
 }
+
+VELLPORT_JSON_RECORD(ReleaseManifest)
 
 bool operator==(const ReleaseManifest &a, const ReleaseManifest &b)
 {

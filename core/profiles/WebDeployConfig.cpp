@@ -1,29 +1,35 @@
 #include "WebDeployConfig.h"
 
-#include "JsonDecoding.h"
+#include "JsonRecordCoding.h"
 
 QJsonObject WebDeployConfig::toJson() const
 {
-    QJsonObject json;
-    json[QStringLiteral("websiteRepoPath")] = websiteRepoPath;
-    json[QStringLiteral("downloadsRelativePath")] = downloadsRelativePath;
-    json[QStringLiteral("indexHtmlRelativePath")] = indexHtmlRelativePath;
-    json[QStringLiteral("gitCommitAndPush")] = gitCommitAndPush;
-    json[QStringLiteral("gitBranch")] = gitBranch;
-    if (websiteRepoRemoteURL)
-        json[QStringLiteral("websiteRepoRemoteURL")] = *websiteRepoRemoteURL;
-    json[QStringLiteral("enableShortcuts")] = enableShortcuts;
-    json[QStringLiteral("provider")] = rawValue(provider);
-    json[QStringLiteral("siteURL")] = siteURL;
-    if (deployHookURL)
-        json[QStringLiteral("deployHookURL")] = *deployHookURL;
-    return json;
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const WebDeployConfig &record)
+{
+    if (record.deployHookURL)
+        json.string(QStringLiteral("deployHookURL"), *record.deployHookURL);
+    json.string(QStringLiteral("downloadsRelativePath"), record.downloadsRelativePath);
+    json.boolean(QStringLiteral("enableShortcuts"), record.enableShortcuts);
+    json.string(QStringLiteral("gitBranch"), record.gitBranch);
+    json.boolean(QStringLiteral("gitCommitAndPush"), record.gitCommitAndPush);
+    json.string(QStringLiteral("indexHtmlRelativePath"), record.indexHtmlRelativePath);
+    json.string(QStringLiteral("provider"), rawValue(record.provider));
+    json.string(QStringLiteral("siteURL"), record.siteURL);
+    json.string(QStringLiteral("websiteRepoPath"), record.websiteRepoPath);
+    if (record.websiteRepoRemoteURL)
+        json.string(QStringLiteral("websiteRepoRemoteURL"), *record.websiteRepoRemoteURL);
 }
 
 WebDeployConfig WebDeployConfig::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    WebDeployConfig config;
+    return decodedRecord<WebDeployConfig>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, WebDeployConfig &config)
+{
     const auto text = [&](const QString &key, QString &field) {
         if (const auto read = reader.optionalString(key))
             field = *read;
@@ -42,11 +48,11 @@ WebDeployConfig WebDeployConfig::fromJson(const QJsonValue &value, const QString
     if (const auto raw = reader.optionalString(QStringLiteral("provider"))) {
         const auto provider = webHostingProviderFromRawValue(*raw);
         if (!provider)
-            throwDataCorrupted(reader.pathOf(QStringLiteral("provider")),
-                QStringLiteral("\"%1\" is not a hosting provider").arg(*raw));
+            reader.corrupted(QStringLiteral("provider"), QStringLiteral("\"%1\" is not a hosting provider").arg(*raw));
         config.provider = *provider;
     }
     text(QStringLiteral("siteURL"), config.siteURL);
     config.deployHookURL = reader.optionalString(QStringLiteral("deployHookURL"));
-    return config;
 }
+
+VELLPORT_JSON_RECORD(WebDeployConfig)

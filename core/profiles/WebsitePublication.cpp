@@ -1,6 +1,6 @@
 #include "WebsitePublication.h"
 
-#include "JsonDecoding.h"
+#include "JsonRecordCoding.h"
 
 QString rawValue(WebsitePublicationState state)
 {
@@ -27,27 +27,32 @@ std::optional<WebsitePublicationState> websitePublicationStateFromRawValue(const
 
 QJsonObject WebsitePublication::toJson() const
 {
-    QJsonObject json;
-    json[QStringLiteral("state")] = rawValue(state);
-    json[QStringLiteral("feedURL")] = jsonURLText(feedURL);
-    json[QStringLiteral("downloadURL")] = jsonURLText(downloadURL);
-    json[QStringLiteral("expectedSignature")] = expectedSignature;
-    json[QStringLiteral("expectedSize")] = expectedSize;
-    json[QStringLiteral("pushedAt")] = finiteJsonNumber(pushedAt, QStringLiteral("pushedAt"));
-    if (lastCheckedAt)
-        json[QStringLiteral("lastCheckedAt")] = finiteJsonNumber(*lastCheckedAt, QStringLiteral("lastCheckedAt"));
-    return json;
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const WebsitePublication &record)
+{
+    json.string(QStringLiteral("downloadURL"), jsonURLText(record.downloadURL));
+    json.string(QStringLiteral("expectedSignature"), record.expectedSignature);
+    json.integer(QStringLiteral("expectedSize"), record.expectedSize);
+    json.string(QStringLiteral("feedURL"), jsonURLText(record.feedURL));
+    if (record.lastCheckedAt)
+        json.number(QStringLiteral("lastCheckedAt"), *record.lastCheckedAt);
+    json.number(QStringLiteral("pushedAt"), record.pushedAt);
+    json.string(QStringLiteral("state"), rawValue(record.state));
 }
 
 WebsitePublication WebsitePublication::fromJson(const QJsonValue &value, const QString &path)
 {
-    const JsonRecordReader reader(value, path);
-    WebsitePublication publication;
+    return decodedRecord<WebsitePublication>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, WebsitePublication &publication)
+{
     const QString stateText = reader.string(QStringLiteral("state"));
     const auto state = websitePublicationStateFromRawValue(stateText);
     if (!state)
-        throwDataCorrupted(
-            reader.pathOf(QStringLiteral("state")), QStringLiteral("\"%1\" is not a publication state").arg(stateText));
+        reader.corrupted(QStringLiteral("state"), QStringLiteral("\"%1\" is not a publication state").arg(stateText));
     publication.state = *state;
     publication.feedURL = reader.url(QStringLiteral("feedURL"));
     publication.downloadURL = reader.url(QStringLiteral("downloadURL"));
@@ -55,8 +60,9 @@ WebsitePublication WebsitePublication::fromJson(const QJsonValue &value, const Q
     publication.expectedSize = reader.integer(QStringLiteral("expectedSize"));
     publication.pushedAt = reader.number(QStringLiteral("pushedAt"));
     publication.lastCheckedAt = reader.optionalNumber(QStringLiteral("lastCheckedAt"));
-    return publication;
 }
+
+VELLPORT_JSON_RECORD(WebsitePublication)
 
 bool operator==(const WebsitePublication &a, const WebsitePublication &b)
 {

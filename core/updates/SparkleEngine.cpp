@@ -104,12 +104,12 @@ void SparkleEngine::insertAppcastItem(const QString &feedPath, const QString &ap
 {
     if (!QFileInfo::exists(feedPath))
         throw makeVellportError(QStringLiteral("appcast.xml not found at ") + feedPath, 404);
-    const QString feed = readTextFile(feedPath);
+    QByteArray bytes;
+    const QString feed = readTextFile(feedPath, &bytes);
 
     const std::optional<qint64> build = ReleaseFeedValidator::wholeNumber(buildNumber);
     if (!build)
         throw makeVellportError(QStringLiteral("Invalid release build number."));
-    ReleaseFeedValidator::requireUnpublishedBuild(*build, {feed});
 
     AppcastItemValues values;
     values.shortVersion = shortVersion;
@@ -123,24 +123,52 @@ void SparkleEngine::insertAppcastItem(const QString &feedPath, const QString &ap
     const QString item = UpdateTemplates::feedItem(values);
 
     // Right after the channel's title when it names the app, else right after the channel tag: newest first.
-    const QString titleAnchor
-        = QStringLiteral("<title>") + UpdateTemplates::xmlEscaped(appName) + QStringLiteral("</title>");
-    const QString channelAnchor = QStringLiteral("<channel>");
-    qsizetype insertAt = feed.indexOf(titleAnchor);
-    if (insertAt >= 0) {
-        insertAt += titleAnchor.size();
-    } else {
-        insertAt = feed.indexOf(channelAnchor);
-        if (insertAt < 0)
+    QString anchor = QStringLiteral("<title>") + UpdateTemplates::xmlEscaped(appName) + QStringLiteral("</title>");
+    qsizetype insertAt = feed.indexOf(anchor);
+    if (insertAt < 0) {
+        anchor = QStringLiteral("<channel>");
+        insertAt = feed.indexOf(anchor);
+        if (insertAt < 0) {
+            // The feed's own faults come first.
+            ReleaseFeedValidator::requireUnpublishedBuild(*build, {feed});
             throw makeVellportError(QStringLiteral("Could not find insertion anchor in appcast.xml"));
-        insertAt += channelAnchor.size();
+        }
     }
-    QString changed = feed;
-    changed.insert(insertAt, QLatin1Char('\n') + item);
+    insertAt += anchor.size();
 
-    ReleaseFeedValidator::validatedFeedItems(changed);
-    ReleaseFeedValidator::requireMatchingItem(changed, shortVersion, buildNumber, downloadURL, signature, length);
-    writeTextFileAtomically(feedPath, changed);
+    // The changed feed as bytes, made from the file's own (the text's UTF-8 exactly): read and written as it is.
+    const QByteArray anchorBytes = anchor.toUtf8();
+    const QByteArray itemBytes = QByteArray("\n") + item.toUtf8();
+    const qsizetype byteAt = bytes.indexOf(anchorBytes) + anchorBytes.size();
+    QByteArray changedBytes;
+    changedBytes.reserve(bytes.size() + itemBytes.size());
+    changedBytes.append(QByteArrayView(bytes).first(byteAt));
+    changedBytes.append(itemBytes);
+    changedBytes.append(QByteArrayView(bytes).sliced(byteAt));
+
+    // One read of the changed feed answers for the feed as it was too, when the new item stands in it as a
+    // whole element of its own among flat items: the rest of the text then reads exactly as before. Otherwise
+    // (the anchor inside a comment, items in items, a text that no longer reads) each feed is read on its own.
+    SparkleFeedParser::Layout layout;
+    const std::optional<QList<SparkleFeedItem>> items = SparkleFeedParser::parseUtf8(changedBytes, layout);
+    const QLatin1String startTag("<item>");
+    const QLatin1String endTag("</item>");
+    const SparkleFeedParser::Layout::Span inserted {insertAt + 1 + item.indexOf(startTag) + startTag.size(),
+        insertAt + 1 + item.lastIndexOf(endTag) + endTag.size()};
+    const qsizetype newItem = items && layout.flat ? layout.items.indexOf(inserted) : -1;
+    if (newItem >= 0) {
+        QList<SparkleFeedItem> before = *items;
+        before.remove(newItem);
+        ReleaseFeedValidator::requireUnpublishedBuild(*build, before);
+        ReleaseFeedValidator::requireMatchingItem(*items, shortVersion, buildNumber, downloadURL, signature, length);
+    } else {
+        QString changed = feed;
+        changed.insert(insertAt, QLatin1Char('\n') + item);
+        ReleaseFeedValidator::requireUnpublishedBuild(*build, {feed});
+        ReleaseFeedValidator::validatedFeedItems(changed);
+        ReleaseFeedValidator::requireMatchingItem(changed, shortVersion, buildNumber, downloadURL, signature, length);
+    }
+    writeFileAtomically(feedPath, changedBytes);
     sendLog(log,
         QStringLiteral("Success: Successfully updated appcast.xml with v") + shortVersion + QStringLiteral(" (build ")
             + buildNumber + QLatin1Char(')'));

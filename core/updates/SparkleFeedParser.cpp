@@ -145,10 +145,24 @@ qint64 SparkleFeedParser::entityExpansionSize(const QString &text)
 
 std::optional<QList<SparkleFeedItem>> SparkleFeedParser::parse(const QString &text)
 {
-    if (entityExpansionSize(text) > maximumEntityExpansion)
+    return read(text.toUtf8(), &text, nullptr);
+}
+
+std::optional<QList<SparkleFeedItem>> SparkleFeedParser::parseUtf8(const QByteArray &utf8, Layout &layout)
+{
+    layout = {};
+    return read(utf8, nullptr, &layout);
+}
+
+std::optional<QList<SparkleFeedItem>> SparkleFeedParser::read(
+    const QByteArray &utf8, const QString *text, Layout *layout)
+{
+    // Only a document type declaration can declare entities.
+    if (utf8.contains("<!ENTITY")
+        && entityExpansionSize(text ? *text : QString::fromUtf8(utf8)) > maximumEntityExpansion)
         return std::nullopt;
     SparkleFeedParser parser;
-    QXmlStreamReader reader(text.toUtf8());
+    QXmlStreamReader reader(utf8);
     // Names are compared as written, prefix included; a feed binding the Sparkle namespace to another
     // prefix therefore reads with empty Sparkle fields.
     reader.setNamespaceProcessing(false);
@@ -156,15 +170,30 @@ std::optional<QList<SparkleFeedItem>> SparkleFeedParser::parse(const QString &te
     // unresolved references, which are skipped below.
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            parser.startElement(reader.qualifiedName().toString(), reader.attributes());
+        case QXmlStreamReader::StartElement: {
+            const QString name = reader.qualifiedName().toString();
+            if (layout && name == QLatin1String("item")) {
+                layout->flat = layout->flat && !parser.m_insideItem;
+                // Just past a tag the reader stands exactly at its end (before one it may have read ahead).
+                const qsizetype startTagEnd = qsizetype(reader.characterOffset());
+                layout->items.append({startTagEnd, startTagEnd});
+            }
+            parser.startElement(name, reader.attributes());
             break;
+        }
         case QXmlStreamReader::Characters:
             parser.characters(reader.text().toString());
             break;
-        case QXmlStreamReader::EndElement:
-            parser.endElement(reader.qualifiedName().toString());
+        case QXmlStreamReader::EndElement: {
+            const QString name = reader.qualifiedName().toString();
+            if (layout && name == QLatin1String("item")) {
+                layout->flat = layout->flat && parser.m_insideItem;
+                if (!layout->items.isEmpty())
+                    layout->items.last().end = qsizetype(reader.characterOffset());
+            }
+            parser.endElement(name);
             break;
+        }
         default:
             break;
         }

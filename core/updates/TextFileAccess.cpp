@@ -13,10 +13,10 @@ bool itemExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-QString readTextFile(const QString &path)
+QString readTextFile(const QString &path, QByteArray *bytes)
 {
     QString reason;
-    std::optional<QString> text = readUtf8File(path, &reason, true);
+    std::optional<QString> text = readUtf8File(path, &reason, true, bytes);
     if (!text)
         throw makeVellportError(QStringLiteral("Could not read \"%1\": %2.").arg(path, reason));
     return *text;

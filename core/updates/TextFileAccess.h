@@ -20,9 +20,10 @@ inline void sendLog(const UpdateLog &log, const QString &line)
 // Something is at `path`: a file, a folder, or a link (even one that leads nowhere).
 bool itemExists(const QString &path);
 
-// The file as strict UTF-8 text (a byte-order mark kept, so a rewrite keeps it); throws VellportError when it
-// cannot be read or is not UTF-8.
-QString readTextFile(const QString &path);
+// The file as strict UTF-8 text (a byte-order mark kept, so a rewrite keeps it; the text's UTF-8 is then the
+// file's bytes exactly, which land in `bytes` when given); throws VellportError when it cannot be read or is
+// not UTF-8.
+QString readTextFile(const QString &path, QByteArray *bytes = nullptr);
 
 // Replaces the file's content in one step: the old content stays whole when writing fails. Throws VellportError.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);

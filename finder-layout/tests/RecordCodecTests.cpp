@@ -1,5 +1,7 @@
+#include "RecordOrder.h"
 #include "TesseraTestSupport.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <cmath>
 
@@ -256,6 +258,36 @@ TEST(RecordOrderTest, NamesIgnoreCaseAndDiacriticsThenCodesAscend)
     EXPECT_EQ(order(u"b", "Iloc", u"A", "Iloc"), std::weak_ordering::greater);
     EXPECT_EQ(order(u".", "vstl", u".", "Iloc"), std::weak_ordering::greater);
     EXPECT_EQ(order(u"x", FourCC(0xFFFFFFFFu), u"x", "Iloc"), std::weak_ordering::greater);
+}
+
+// Ordering a whole store at once keeps the order of comparing its records two by two, equal ones in list order.
+TEST(RecordOrderTest, AStoreSortedAtOnceIsInRecordOrder)
+{
+    static const char16_t *const pieces[] = {u"a", u"A", u"b", u"Z", u"z", u".", u"_", u"0", u" ", u"\u00e9",
+        u"e\u0301", u"\u00c9", u"\u00df", u"\u4e2d", u"\U0001F600", u"item", u"Item", u"ITEM", u"-"};
+    const FourCC codes[] = {FourCC("Iloc"), FourCC("icvp"), FourCC("vstl"), FourCC("cmmt"), FourCC("bwsp")};
+    QRandomGenerator random(4242);
+    for (int round = 0; round < 50; ++round) {
+        QList<Record> records;
+        for (int i = random.bounded(1, 400); i > 0; --i) {
+            QString name;
+            for (int length = random.bounded(1, 7); length > 0; --length)
+                name += QString::fromUtf16(pieces[random.bounded(int(std::size(pieces)))]);
+            records.append(Record(name, RecordType::fromFourCC(codes[random.bounded(5)]), Value::uint32(i)));
+        }
+        RecordOrderKeys keys(records.size());
+        for (const Record &record : records)
+            keys.append(record.filename, record.type.fourCC().rawValue);
+        QList<Record> expected = records;
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const Record &a, const Record &b) { return Tessera::compareRecords(a, b) < 0; });
+        QList<Record> sorted;
+        for (const std::uint32_t position : keys.sortedPositions())
+            sorted.append(records[position]);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(sorted[i].value, expected[i].value) << "round " << round << " at " << i;
+    }
 }
 
 TEST(DescriptionTest, RecordsValuesAndPropertyLists)

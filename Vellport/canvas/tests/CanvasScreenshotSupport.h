@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 // Collects, while it lives, the warnings and errors that name one of the program's QML files (their addresses begin
@@ -35,6 +36,7 @@ public:
     QmlWarningTrap &operator=(const QmlWarningTrap &) = delete;
 
     const QStringList &warnings() const { return s_warnings; }
+    QStringList take() { return std::exchange(s_warnings, {}); }
     std::string text() const { return s_warnings.join(QLatin1Char('\n')).toStdString(); }
 
 private:

@@ -1,8 +1,13 @@
 #include "CanvasTestSupport.h"
 #include "StudioHistoryModel.h"
+#include "WindowScreenshot.h"
 
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +183,140 @@ TEST_F(HistoryFixture, CheckNowAsksTheStoreForTheSelectedRelease)
     EXPECT_EQ(probe.checkedIDs, QStringList {id});
     EXPECT_FALSE(history.selectedRelease().value(QStringLiteral("isChecking")).toBool());
     EXPECT_EQ(history.selectedRelease().value(QStringLiteral("publicationText")), QStringLiteral("Website live"));
+}
+
+// An app with a long history: 10,000 releases, newest first, every third one published.
+ProjectProfile appWithLongHistory()
+{
+    ProjectProfile profile = makeProfile(QStringLiteral("Orbit"));
+    QList<ReleaseManifest> releases;
+    for (int i = 10000; i >= 1; --i) {
+        ReleaseManifest release = makeRelease(
+            QStringLiteral("Orbit"), QStringLiteral("1.%1").arg(i), QString::number(i), 600000000.0 + i * 60.0);
+        releases.append(i % 3 ? release : withPublication(release, WebsitePublicationState::live));
+    }
+    profile.setReleases(releases);
+    return profile;
+}
+
+// The real sheet in a window, over a store holding the app.
+struct LongHistorySheet : ::testing::Test
+{
+    ProjectProfile profile = appWithLongHistory();
+    GatedProbe probe;
+    ProfileStore store {QList<ProjectProfile> {profile}, probe.environment()};
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+    QObject *sheet = nullptr;
+    QQuickItem *list = nullptr;
+
+    void open(const QVariant &version = QVariant())
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QVariantMap properties {{QStringLiteral("store"), QVariant::fromValue(&store)},
+            {QStringLiteral("profileID"), profile.id.toString(QUuid::WithoutBraces)}};
+        if (version.isValid())
+            properties.insert(QStringLiteral("version"), version);
+        engine.setInitialProperties(properties);
+        engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property ProfileStore store
+    required property string profileID
+    property var version
+    property alias sheet: sheet
+    width: 820; height: 560; visible: true
+    StudioHistorySheet { id: sheet; profileStore: root.store; profileID: root.profileID; initialVersion: root.version }
+})");
+        ASSERT_EQ(engine.rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        ASSERT_NE(window, nullptr);
+        WindowScreenshot::grabWhenRendered(window);
+        sheet = window->property("sheet").value<QObject *>();
+        list = sheet->findChild<QQuickItem *>(QStringLiteral("releaseList"));
+        ASSERT_NE(list, nullptr);
+    }
+
+    QString selectedTitle() const
+    {
+        return sheet->property("history").value<QObject *>()->property("selectedRelease").toMap().value(
+            QStringLiteral("title")).toString();
+    }
+    QQuickItem *row(int index) const
+    {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
+    // Whether the row is drawn and lies wholly inside the list's visible part.
+    bool rowIsShown(int index) const
+    {
+        QQuickItem *item = row(index);
+        if (!item)
+            return false;
+        const qreal top = item->y() - list->property("contentY").toReal();
+        return top >= 0 && top + item->height() <= list->height() + 0.5;
+    }
+    bool rowIsSelected(int index) const { return row(index) && row(index)->property("isSelected").toBool(); }
+    void settle() { WindowScreenshot::grabWhenRendered(window); }
+};
+
+TEST_F(LongHistorySheet, OpensOnTheNewestAndMovesByClickAndArrowKeys)
+{
+    open();
+    EXPECT_EQ(list->property("count").toInt(), 10000);
+    EXPECT_EQ(selectedTitle(), QStringLiteral("v1.10000"));
+    EXPECT_TRUE(rowIsSelected(0));
+
+    // A click on the third row selects it; the first is no longer drawn as selected.
+    QQuickItem *third = row(2);
+    ASSERT_NE(third, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, third->mapToScene(QPointF(40, third->height() / 2)).toPoint());
+    settle();
+    EXPECT_EQ(selectedTitle(), QStringLiteral("v1.9998"));
+    EXPECT_TRUE(rowIsSelected(2));
+    EXPECT_FALSE(rowIsSelected(0));
+
+    // Down past the bottom of the visible rows scrolls the list along.
+    for (int press = 0; press < 30; ++press)
+        QTest::keyClick(window, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(selectedTitle(), QStringLiteral("v1.9968"));
+    EXPECT_TRUE(rowIsShown(32));
+    EXPECT_TRUE(rowIsSelected(32));
+    EXPECT_FALSE(rowIsShown(0));
+
+    QTest::keyClick(window, Qt::Key_Up);
+    settle();
+    EXPECT_EQ(selectedTitle(), QStringLiteral("v1.9969"));
+    EXPECT_TRUE(rowIsSelected(31));
+    EXPECT_FALSE(rowIsSelected(32));
+}
+
+TEST_F(LongHistorySheet, OpensOnAnOldReleaseWithoutScrollingAndTheArrowsBringItIntoView)
+{
+    open(QStringLiteral("1.5"));
+    EXPECT_EQ(selectedTitle(), QStringLiteral("v1.5"));
+    EXPECT_EQ(list->property("contentY").toReal(), list->property("originY").toReal());
+
+    QTest::keyClick(window, Qt::Key_Up);
+    settle();
+    EXPECT_EQ(selectedTitle(), QStringLiteral("v1.6"));
+    // The release just above the oldest five is row 9,994.
+    EXPECT_TRUE(rowIsShown(9994));
+    EXPECT_TRUE(rowIsSelected(9994));
+
+    // A release the store records as live while the sheet is open changes only its own row.
+    QList<ReleaseManifest> releases = profile.releases();
+    releases[9994] = withPublication(releases[9994], WebsitePublicationState::needsAttention);
+    ProjectProfile updated = profile;
+    updated.setReleases(releases);
+    store.setProfiles({updated});
+    settle();
+    EXPECT_EQ(row(9994)->property("publicationText").toString(), QStringLiteral("Website needs attention"));
+    EXPECT_TRUE(rowIsShown(9994));
 }
 
 } // namespace

@@ -5,16 +5,12 @@
 #include "BuildStepModel.h"
 #include "QtPrinters.h"
 #include "StudioQmlValues.h"
+#include "StepsTestSupport.h"
 #include "StudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString idOf(const ProjectProfile &profile)
-{
-    return profile.id.toString(QUuid::WithoutBraces);
-}
 
 QStringList titles(const QList<BuildStepModel::SchemeRow> &rows)
 {

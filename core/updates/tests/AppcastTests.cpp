@@ -291,4 +291,109 @@ TEST(UpdateTemplates, TheFeedStubAndTheSwiftFallbackAreExact)
     EXPECT_EQ(UpdateTemplates::feedStub(QStringLiteral("{{TITLE}}")).count(QStringLiteral("{{TITLE}}")), 1);
 }
 
+// Each insertion checked the plain way: the build against the feed as it was, then the changed feed read back
+// twice. The engine reads the changed feed once when it can; whatever the feed, the outcome must be this one.
+QString plainInsertionOutcome(const QString &feed, const QString &appName, const Release &release, const QString &item)
+{
+    try {
+        const std::optional<qint64> build = ReleaseFeedValidator::wholeNumber(release.build);
+        if (!build)
+            return QStringLiteral("Invalid release build number.");
+        ReleaseFeedValidator::requireUnpublishedBuild(*build, {feed});
+        const QString titleAnchor = QStringLiteral("<title>") + appName + QStringLiteral("</title>");
+        qsizetype at = feed.indexOf(titleAnchor);
+        if (at >= 0) {
+            at += titleAnchor.size();
+        } else {
+            at = feed.indexOf(QStringLiteral("<channel>"));
+            if (at < 0)
+                return QStringLiteral("Could not find insertion anchor in appcast.xml");
+            at += 9;
+        }
+        QString changed = feed;
+        changed.insert(at, QLatin1Char('\n') + item);
+        ReleaseFeedValidator::validatedFeedItems(changed);
+        ReleaseFeedValidator::requireMatchingItem(
+            changed, release.shortVersion, release.build, release.download, release.signature, release.length);
+        return changed;
+    } catch (const VellportError &error) {
+        return error.message();
+    }
+}
+
+QString feedAround(const QString &channelContent)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+                          "    <channel>")
+        + channelContent + QStringLiteral("\n    </channel>\n</rss>");
+}
+
+QString itemOf(const QString &build, const QString &extra = {})
+{
+    return QStringLiteral("\n        <item><title>1.0</title><sparkle:version>%1</sparkle:version>%2"
+                          "<enclosure url=\"https://x.example/a.dmg\" length=\"1\"/></item>")
+        .arg(build, extra);
+}
+
+TEST_F(Appcast, EveryFeedGivesTheOutcomeOfCheckingTheBuildThenReadingTheChangedFeedBack)
+{
+    const QString title = QStringLiteral("\n        <title>Notes</title>");
+    const QList<QString> feeds {
+        feedAround(title + itemOf(QStringLiteral("56")) + itemOf(QStringLiteral("12"))),
+        feedAround(title),
+        feedAround(QStringLiteral("\n        <title>Notes Updates</title>") + itemOf(QStringLiteral("3"))),
+        // The anchor inside a comment: the new item lands in it and is not read back.
+        feedAround(QStringLiteral("\n        <!-- <title>Notes</title> -->") + title + itemOf(QStringLiteral("3"))),
+        // The anchor inside an item: items in items.
+        feedAround(QStringLiteral("\n        <item><title>Notes</title><sparkle:version>4</sparkle:version></item>")),
+        feedAround(title + QStringLiteral("\n        <item><item><sparkle:version>5</sparkle:version></item>"
+                                          "<sparkle:version>6</sparkle:version></item>")),
+        // A build already published, a build too high to follow, an invalid build.
+        feedAround(title + itemOf(QStringLiteral("57"))),
+        feedAround(title + itemOf(QStringLiteral("9223372036854775807"))),
+        feedAround(title + itemOf(QStringLiteral("x1"))),
+        // A feed that does not read: broken markup, entities that expand too far.
+        feedAround(title + QStringLiteral("\n        <item>")),
+        QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"%1\">]><rss><channel><title>Notes</title>"
+                       "<description>%2</description></channel></rss>")
+            .arg(QString(1000, QLatin1Char('x')), QStringLiteral("&a;").repeated(3000)),
+        // Declared in another encoding: the reader's positions are not the text's.
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel><title>Notes</title>"
+                       "<description>caf\u00e9 \u00e9t\u00e9</description></channel></rss>"),
+        QStringLiteral("<rss><channel><title>Notes</title></channel></rss>"),
+        QStringLiteral("<rss><channel version=\"2\"><title>Other</title></channel></rss>"),
+        QStringLiteral("<rss><channel><title>Notes</title><item/></channel></rss>"),
+    };
+    Release release;
+    Release ampersand;
+    ampersand.download = QStringLiteral("https://notes.example.org/a.dmg?x=1&y=2");
+    Release spaced;
+    spaced.shortVersion = QStringLiteral("1.4.2 ");
+    for (const Release &candidate : {release, ampersand, spaced}) {
+        AppcastItemValues values;
+        values.shortVersion = candidate.shortVersion;
+        values.publicationDate = SparkleEngine::publicationDate(instantToDateTime(kReleaseInstant).toLocalTime());
+        values.build = candidate.build;
+        values.minimumSystemVersion = candidate.minimumSystem;
+        values.releaseNotesURL = candidate.notes;
+        values.downloadURL = candidate.download;
+        values.length = candidate.length;
+        values.signature = candidate.signature;
+        const QString item = UpdateTemplates::feedItem(values);
+        for (const QString &text : feeds) {
+            writeFile(feed, text.toUtf8());
+            QString outcome;
+            try {
+                insert(candidate);
+                outcome = feedText();
+            } catch (const VellportError &error) {
+                outcome = error.message();
+            }
+            EXPECT_EQ(outcome, plainInsertionOutcome(text, QStringLiteral("Notes"), candidate, item))
+                << text.left(200).toStdString();
+        }
+    }
+}
+
 } // namespace

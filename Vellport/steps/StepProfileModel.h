@@ -1,8 +1,8 @@
 #pragma once
 
-// What every step screen's model starts from: the profile store and the app the screen shows (by its id), the
-// store's current copy of that app, edits made on that copy and handed back to the store, and one `stateChanged`
-// whenever an input or anything a model watches changes, so the screen's bindings read the rules again.
+// The base of the step screens' models: the profile store and the app shown, by id, read from the store's current
+// copy each time. Edits change that copy and go back through the store. `changed` tells a screen to read its
+// values again: the store changed, one of the model's inputs did, or a source a subclass watches signalled.
 
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
@@ -15,30 +15,30 @@
 #include <functional>
 #include <optional>
 
-class StepModel : public QObject
+class StepProfileModel : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(ProfileStore *profileStore READ profileStore WRITE setProfileStore NOTIFY inputsChanged)
+    // The app shown; empty for none.
     Q_PROPERTY(QString profileID READ profileID WRITE setProfileID NOTIFY inputsChanged)
 
 public:
-    explicit StepModel(QObject *parent = nullptr);
+    explicit StepProfileModel(QObject *parent = nullptr);
 
     ProfileStore *profileStore() const { return m_profileStore; }
     void setProfileStore(ProfileStore *store);
     const QString &profileID() const { return m_profileID; }
     void setProfileID(const QString &id);
 
-    // The store's current copy of the app; nothing without a store or for an id it lacks.
+    // The store's copy of the app; none without a store or when it holds no such app.
     std::optional<ProjectProfile> profile() const;
-    // Changes the store's current copy of the app and hands it back to the store, which saves it; nothing for an
-    // app the store lacks. False when nothing was edited.
-    bool editProfile(const std::function<void(ProjectProfile &)> &edit);
+    // Edits the store's copy of the app and saves it through the store; false (nothing edited) without one.
+    bool edit(const std::function<void(ProjectProfile &)> &change);
 
 Q_SIGNALS:
     void inputsChanged();
-    void stateChanged();
+    void changed();
 
 protected:
     // Subclasses watch the signals of their other inputs here (with watch); called again whenever one may have
@@ -47,7 +47,7 @@ protected:
     template<typename Sender, typename Signal> void watch(Sender *sender, Signal signal)
     {
         if (sender)
-            m_connections.append(connect(sender, signal, this, &StepModel::stateChanged));
+            m_connections.append(connect(sender, signal, this, &StepProfileModel::changed));
     }
     // Forgets every watched signal and watches the store and the subclass's sources again.
     void rewatch();

@@ -1,0 +1,77 @@
+#pragma once
+
+// The rows of the release history's list: one per release, in the store's order. The releases are taken once per
+// change of the app's list; each row's texts are made only when the list view asks for them (a long history
+// draws a screenful of rows, not every row), and a change of selection, of a publication state or of the running
+// checks touches only the rows it concerns. Rows are found by version in constant time.
+
+#include "StudioHistoryRules.h"
+#include "profiles/ReleaseManifest.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class StudioHistoryReleaseList : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    enum Role {
+        VersionRole = Qt::UserRole + 1,
+        TitleRole,
+        BuildTextRole,
+        RowDateRole,
+        IsSelectedRole,
+        HasPublicationRole,
+        PublicationTextRole,
+        PublicationColorRole,
+    };
+    Q_ENUM(Role)
+
+    // Whether a publication check of the release with that id is running.
+    using CheckingTest = std::function<bool(const QString &releaseID)>;
+
+    explicit StudioHistoryReleaseList(QObject *parent = nullptr);
+
+    // Takes the app's releases. The same list changes nothing; a list of the same versions in the same order
+    // updates the rows whose release changed; anything else rebuilds the rows. True when anything changed.
+    bool setReleases(const QList<ReleaseManifest> &releases);
+    // Rows whose version equals the key are drawn as selected.
+    void setSelectionKey(const std::optional<QString> &key);
+    void setLocale(const QLocale &locale, const QTimeZone &zone);
+    void setCheckingTest(CheckingTest test) { m_isChecking = std::move(test); }
+
+    const QList<ReleaseManifest> &releases() const { return m_releases; }
+    // The first row with that version.
+    std::optional<qsizetype> firstRowOf(const QString &version) const;
+    // Everything the sheet shows of one row, as one map (the detail pane reads the selected row's).
+    QVariantMap values(qsizetype row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    bool isSelected(qsizetype row) const { return m_key && m_releases.at(row).version == *m_key; }
+    // Tells the view that the rows of that version changed in the given roles.
+    void versionChanged(const QString &version, const QList<int> &roles);
+    void index();
+
+    QList<ReleaseManifest> m_releases;
+    // Every row of a version, in order; most versions have one.
+    QHash<QString, QList<qsizetype>> m_rowsByVersion;
+    std::optional<QString> m_key;
+    QLocale m_locale;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    StudioHistoryRules::DateFormats m_formats = StudioHistoryRules::dateFormats(QLocale());
+    CheckingTest m_isChecking;
+};
