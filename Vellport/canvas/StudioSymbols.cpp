@@ -22,8 +22,8 @@ const QHash<QString, SymbolSource> &symbolTable()
     static const QHash<QString, SymbolSource> table = [] {
         QHash<QString, SymbolSource> symbols;
         for (const char *name :
-            {"arrow.up.right.square", "checkmark", "checkmark.circle", "checkmark.circle.fill", "checkmark.seal.fill",
-                "chevron.right", "clock.badge.xmark", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+            {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill", "chevron.right",
+                "clock.badge.xmark", "exclamationmark.triangle", "exclamationmark.triangle.fill",
                 "folder.badge.questionmark", "hammer.fill", "lock.shield", "lock.shield.fill", "paperplane.fill",
                 "plus", "plus.circle.fill", "shippingbox", "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
                 // The window's toolbar, settings and delete confirmation.
@@ -33,6 +33,13 @@ const QHash<QString, SymbolSource> &symbolTable()
                 "1.circle", "apple.logo", "at", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
                 "chevron.left", "doc.text.fill", "ellipsis", "ellipsis.rectangle", "info.circle.fill",
                 "lifepreserver", "pin.fill", "slider.horizontal.3",
+                // The step screens: build, signing, disk image, version and notes, updates, hosting and summary.
+                "arrow.clockwise", "arrow.left", "arrow.right", "arrow.triangle.2.circlepath", "arrow.triangle.branch",
+                "arrow.up.right", "bolt.fill", "checklist", "checkmark.circle", "chevron.up", "circle", "clock",
+                "curlybraces", "diamond.fill", "doc.badge.key.fill", "doc.text", "document.on.document",
+                "externaldrive", "folder", "folder.fill", "info.circle", "network", "note.text",
+                "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "rectangle.fill", "safari.fill",
+                "shield.slash", "sparkle",
                 // The onboarding guide's warning and the feature tips.
                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
