@@ -311,15 +311,27 @@ Item {
                             }
                         }
                     }
-                    StudioText {
+                    RowLayout {
                         objectName: "privatePlanNote"
                         visible: sheet.vm !== null && sheet.vm.isPrivate
                         Layout.fillWidth: true
                         Layout.topMargin: 2
-                        textStyle: "caption2"
-                        color: StudioDesignTokens.secondary
-                        wrapMode: Text.WordWrap
-                        text: "ⓘ " + qsTranslate("Vellport", "Private repos require GitHub Pro or Team to host GitHub Pages feeds for free users.")
+                        spacing: 6
+
+                        StudioSymbol {
+                            name: "info.circle.fill"
+                            size: 11
+                            color: StudioDesignTokens.orange
+                            implicitWidth: 11
+                            implicitHeight: 11
+                        }
+                        StudioText {
+                            Layout.fillWidth: true
+                            textStyle: "caption2"
+                            color: StudioDesignTokens.secondary
+                            wrapMode: Text.WordWrap
+                            text: qsTranslate("Vellport", "Private repos require GitHub Pro or Team to host GitHub Pages feeds for free users.")
+                        }
                     }
                 }
 

@@ -30,7 +30,8 @@ Item {
     }
 
     implicitWidth: 480
-    implicitHeight: 350
+    // 350 points, grown by what an error card needs, so the buttons stay inside the sheet.
+    implicitHeight: Math.max(350, sheetLayout.implicitHeight)
 
     P12ImportViewModel {
         id: importModel
@@ -46,6 +47,7 @@ Item {
     }
 
     ColumnLayout {
+        id: sheetLayout
         anchors.fill: parent
         spacing: 0
 

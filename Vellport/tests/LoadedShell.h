@@ -9,9 +9,13 @@
 #include "StudioInspectorController.h"
 #include "StudioTestSupport.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
+#include "WindowScreenshot.h"
 #include "profiles/ProfileFile.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -250,4 +254,40 @@ struct LoadedShell : AppFixture
         for (const QChar character : text)
             QTest::keyClick(mainWindow(), character.toLatin1());
     }
+};
+
+// Tests of the loaded program drawn light (false) and dark (true): each fails on any warning of the program's QML,
+// and `shoot` saves a window's next frame as "<name>-light.png" or "<name>-dark.png" in the screenshot folder.
+class ShellAppearances : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = QGuiApplication::palette();
+        QGuiApplication::setPalette(appearancePalette(GetParam()));
+        m_warnings = std::make_unique<QmlWarningTrap>();
+    }
+    void TearDown() override
+    {
+        const QStringList warnings = m_warnings->take();
+        m_warnings.reset();
+        QGuiApplication::setPalette(m_saved);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void shoot(QQuickWindow *window, const QString &name)
+    {
+        ASSERT_NE(window, nullptr);
+        // The drawn pointers find their controls and take their places once the layouts have settled.
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        const QImage frame = WindowScreenshot::grabWhenRendered(window);
+        ASSERT_FALSE(frame.isNull()) << name.toStdString();
+        const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+        EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
+    }
+
+private:
+    std::unique_ptr<QmlWarningTrap> m_warnings;
+    QPalette m_saved;
 };

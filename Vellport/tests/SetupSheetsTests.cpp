@@ -34,9 +34,7 @@ class HeldTools
 public:
     explicit HeldTools(MacToolsEnvironment &tools)
     {
-        tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
-            (m_folder.path() + QLatin1Char(':') + MacToolsEnvironment::toolsDirectory() + QStringLiteral(":/usr/bin:/bin"))
-                .toUtf8());
+        tools.setVariable("VELLPORT_TOOL_SEARCH_PATH", m_folder.path().toUtf8() + ':' + qgetenv("VELLPORT_TOOL_SEARCH_PATH"));
     }
     // `name` runs `target` (by default its stand-in); calls starting with `prefix` wait while held.
     void wrap(const QString &name, const QString &prefix, QString target = {})
@@ -75,32 +73,9 @@ private:
     QTemporaryDir m_folder;
 };
 
-class SetupSheets : public testing::TestWithParam<bool>
+class SetupSheets : public ShellAppearances
 {
 protected:
-    void SetUp() override
-    {
-        m_saved = QGuiApplication::palette();
-        QGuiApplication::setPalette(paletteFor(GetParam()));
-        m_warnings = std::make_unique<QmlWarnings>();
-    }
-    void TearDown() override
-    {
-        const QStringList warnings = m_warnings->take();
-        m_warnings.reset();
-        QGuiApplication::setPalette(m_saved);
-        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
-    }
-
-    void shoot(QQuickWindow *window, const QString &name)
-    {
-        ASSERT_NE(window, nullptr);
-        const QImage frame = WindowScreenshot::grabWhenRendered(window);
-        ASSERT_FALSE(frame.isNull()) << name.toStdString();
-        const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
-    }
-
     // The items of the window's visual tree with that name, sheets included: a repeater's delegates belong to no
     // object but the view that shows them, so the tree is walked rather than the window's children.
     static QList<QQuickItem *> itemsNamed(QQuickWindow *window, const char *name)
@@ -148,15 +123,23 @@ protected:
             QTest::keyClick(window, character.toLatin1());
         return true;
     }
+    // The item lies wholly inside the view it belongs to (the first ancestor whose type starts with `view`).
+    static bool liesInside(QQuickItem *control, const char *view)
+    {
+        QQuickItem *holder = control;
+        while (holder && !QByteArray(holder->metaObject()->className()).startsWith(view))
+            holder = holder->parentItem();
+        if (!control || !holder)
+            return false;
+        const QRectF area = holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()));
+        const QRectF shown = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        return area.contains(shown);
+    }
     static QString textOf(QQuickWindow *window, const char *name)
     {
         QQuickItem *found = item(window, name);
         return found ? found->property("text").toString() : QString();
     }
-
-private:
-    std::unique_ptr<QmlWarnings> m_warnings;
-    QPalette m_saved;
 };
 
 TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAndListsTheNewIdentity)
@@ -188,6 +171,8 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
             "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n"));
     EXPECT_EQ(textOf(window, "p12FileLabel"), QStringLiteral("Orbit Distribution.p12"));
     EXPECT_EQ(textOf(window, "p12Password"), QStringLiteral("wrong"));
+    // The sheet grows with the error card: the buttons stay inside it.
+    EXPECT_TRUE(liesInside(item(window, "p12ImportButton"), "P12ImportSheet"));
     shoot(window, QStringLiteral("setup-p12-import-error"));
 
     ASSERT_TRUE(typeInto(window, "p12Password", QStringLiteral("right pass")));
@@ -264,7 +249,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     LoadedShell shell(true);
     ASSERT_NE(shell.root, nullptr);
     HeldTools held(shell.tools);
-    held.wrap(QStringLiteral("xcrun"), QStringLiteral("notarytool store-credentials"));
+    held.wrap(QStringLiteral("xcrun"), QStringLiteral("notarytool"));
     QQuickWindow *settings = shell.window("settings");
     ASSERT_NE(settings, nullptr);
     QMetaObject::invokeMethod(settings, "present");
@@ -353,6 +338,30 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     QTest::keyClick(settings, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
     EXPECT_EQ(card->headline(), QStringLiteral("Notarization credentials verified"));
+
+    // The card's other states: a check running, never checked, and credentials Apple rejects.
+    held.hold(QStringLiteral("xcrun"));
+    ASSERT_TRUE(click(settings, "notaryVerifyAgainButton"));
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("xcrun")); }));
+    EXPECT_EQ(card->headline(), QStringLiteral("Verifying with Apple…"));
+    EXPECT_FALSE(item(settings, "notaryPrimaryButton")->isEnabled());
+    shoot(settings, QStringLiteral("setup-notary-card-testing"));
+    held.release(QStringLiteral("xcrun"));
+    ASSERT_TRUE(waitUntil([&] { return card->stateName() == QLatin1String("success"); }));
+
+    card->signing()->resetNotaryTest();
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(settings, "notaryPrimaryButton") != nullptr; }));
+    EXPECT_EQ(card->headline(), QStringLiteral("Credentials not verified"));
+    shoot(settings, QStringLiteral("setup-notary-card-idle"));
+
+    shell.tools.setFailure(QStringLiteral("notarytool"), QStringLiteral("invalid-credentials"));
+    ASSERT_TRUE(click(settings, "notaryPrimaryButton"));
+    ASSERT_TRUE(waitUntil([&] { return card->stateName() == QLatin1String("failure"); }));
+    EXPECT_EQ(card->headline(), QStringLiteral("Apple rejected the credentials"));
+    EXPECT_EQ(textOf(settings, "notaryPrimaryButton"), QStringLiteral("Update Credentials…"));
+    ASSERT_TRUE(click(settings, "technicalDetailsToggle"));
+    ASSERT_NE(visibleItem(settings, "technicalDetails"), nullptr);
+    shoot(settings, QStringLiteral("setup-notary-card-rejected"));
 }
 
 TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileCreating)

@@ -24,39 +24,8 @@
 
 namespace {
 
-class ShellScreenshots : public testing::TestWithParam<bool>
+class ShellScreenshots : public ShellAppearances
 {
-protected:
-    void SetUp() override
-    {
-        m_saved = QGuiApplication::palette();
-        QGuiApplication::setPalette(appearancePalette(GetParam()));
-        m_warnings = std::make_unique<QmlWarningTrap>();
-    }
-    void TearDown() override
-    {
-        const QStringList warnings = m_warnings->take();
-        m_warnings.reset();
-        QGuiApplication::setPalette(m_saved);
-        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
-    }
-
-    // Saves the window's next frame as "<name>-light.png" or "<name>-dark.png".
-    void shoot(QQuickWindow *window, const QString &name)
-    {
-        ASSERT_NE(window, nullptr);
-        // The drawn pointers find their controls and take their places once the layouts have settled.
-        for (int turn = 0; turn < 20; ++turn)
-            QCoreApplication::processEvents();
-        const QImage frame = WindowScreenshot::grabWhenRendered(window);
-        ASSERT_FALSE(frame.isNull()) << name.toStdString();
-        const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
-    }
-
-private:
-    std::unique_ptr<QmlWarningTrap> m_warnings;
-    QPalette m_saved;
 };
 
 void markGuideEnded(UserDefaults &defaults)
