@@ -41,7 +41,9 @@ const QHash<QString, SymbolSource> &symbolTable()
                 "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "rectangle.fill", "safari.fill",
                 "shield.slash", "sparkle",
                 // The onboarding guide's warning and the feature tips.
-                "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
+                "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted",
+                // The notary verification card's warning.
+                "exclamationmark.circle.fill"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},
