@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Setup
@@ -42,7 +41,7 @@ Item {
         // outcome is applied.
         function onIsSuccessChanged() {
             if (sheet.model.isSuccess)
-                Qt.callLater(sheet.reportSaved)
+                reportSoon.start()
         }
         function onPasswordFocusRevisionChanged() {
             sheet.focusPassword()
@@ -56,6 +55,11 @@ Item {
     Component.onCompleted: {
         if (model && !model.isEditingAccountDetails)
             focusSoon.start()
+    }
+    Timer {
+        id: reportSoon
+        interval: 0
+        onTriggered: sheet.reportSaved()
     }
     Timer {
         id: focusSoon

@@ -112,11 +112,19 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         return true;
     }
+    // Clicks the field until it has the keyboard focus (a sheet that has just opened may still be settling), then
+    // replaces its text key by key.
     static bool typeInto(QQuickWindow *window, const char *name, const QString &text)
     {
-        if (!click(window, name))
+        QQuickItem *field = nullptr;
+        const bool focused = waitUntil([&] {
+            field = visibleItem(window, name);
+            if (field && !field->hasActiveFocus())
+                click(window, name);
+            return field && field->hasActiveFocus();
+        });
+        if (!focused)
             return false;
-        QQuickItem *field = visibleItem(window, name);
         QMetaObject::invokeMethod(field, "selectAll");
         QTest::keyClick(window, Qt::Key_Backspace);
         for (const QChar character : text)
@@ -276,6 +284,8 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
 
     // A password the notary tool refuses: the diagnostic box, the inputs kept.
     ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("not-an-app-password")));
+    // Typed in full before the click (a slow machine may still be delivering the keys).
+    ASSERT_TRUE(waitUntil([&] { return card->editor() && card->editor()->canSave(); }));
     ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
     ASSERT_TRUE(waitUntil([&] { return !editor->isSaving() && editor->statusMessage().has_value(); }));
     EXPECT_TRUE(editor->statusMessage()->startsWith(
@@ -286,6 +296,8 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     // Escape while Apple verifies: the tool is stopped, the sheet goes and nothing is saved.
     held.hold(QStringLiteral("xcrun"));
     ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("abcd-efgh-ijkl-mnop")));
+    // Typed in full before the click (a slow machine may still be delivering the keys).
+    ASSERT_TRUE(waitUntil([&] { return card->editor() && card->editor()->canSave(); }));
     ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
     ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("xcrun")); }));
     EXPECT_TRUE(editor->isSaving());
@@ -309,6 +321,8 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral(" dev@orbitlabs.example ")));
     ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("abcd-efgh-ijkl-mnop")));
     const qsizetype checksBefore = shell.tools.calls(QStringLiteral("xcrun")).size();
+    // Typed in full before the click (a slow machine may still be delivering the keys).
+    ASSERT_TRUE(waitUntil([&] { return card->editor() && card->editor()->canSave(); }));
     ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
     EXPECT_EQ(card->headline(), QStringLiteral("Notarization credentials verified"));
