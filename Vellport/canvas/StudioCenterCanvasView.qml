@@ -137,7 +137,9 @@ Rectangle {
             return Object.assign(profileValues, {
                 viewModel: studio,
                 showingCreateRepoSheet: canvas.showingCreateRepoSheet,
-                isWebDeployConfigured: studio ? studio.websiteRepositoryExists(canvas.profileID) : false,
+                // Read again whenever the store changes, so a folder linked a moment ago counts.
+                isWebDeployConfigured: studio ? (controller.profile, studio.websiteRepositoryExists(canvas.profileID))
+                                              : false,
                 isPipelineRunning: canvas.pipelineManager ? canvas.pipelineManager.isRunning : false,
                 autoDetectGitHubRepo: id => controller.autoDetectGitHubRepo(id),
                 requestShipRelease: id => canvas.requestShipRelease(id)

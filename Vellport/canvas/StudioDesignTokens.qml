@@ -48,6 +48,7 @@ QtObject {
     readonly property color green: isDark ? Qt.rgba(48 / 255, 209 / 255, 88 / 255, 1) : Qt.rgba(52 / 255, 199 / 255, 89 / 255, 1)
     readonly property color orange: isDark ? Qt.rgba(1, 159 / 255, 10 / 255, 1) : Qt.rgba(1, 149 / 255, 0, 1)
     readonly property color red: isDark ? Qt.rgba(1, 69 / 255, 58 / 255, 1) : Qt.rgba(1, 59 / 255, 48 / 255, 1)
+    readonly property color cyan: isDark ? Qt.rgba(100 / 255, 210 / 255, 1, 1) : Qt.rgba(50 / 255, 173 / 255, 230 / 255, 1)
     readonly property color yellow: isDark ? Qt.rgba(1, 214 / 255, 10 / 255, 1) : Qt.rgba(1, 204 / 255, 0, 1)
     // The stepper header's mark of a ready step.
     readonly property color stepComplete: Qt.rgba(0.2, 0.78, 0.35, 1)
@@ -125,6 +126,8 @@ QtObject {
         case "systemYellow":
         case "yellow":
             return yellow
+        case "cyan":
+            return cyan
         case "accent":
             return accent
         case "secondary":

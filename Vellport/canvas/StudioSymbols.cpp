@@ -28,6 +28,13 @@ const QHash<QString, SymbolSource> &symbolTable()
                  // The window's toolbar, settings and delete confirmation.
                  "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
                  "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                 // The version and notes, update, hosting and summary steps.
+                 "arrow.clockwise", "arrow.left", "arrow.right", "arrow.triangle.2.circlepath",
+                 "arrow.triangle.branch", "arrow.up.right", "bolt.fill", "checklist", "checkmark.circle",
+                 "chevron.down", "chevron.up", "circle", "clock", "curlybraces", "diamond.fill", "doc.text",
+                 "document.on.document", "exclamationmark.triangle", "externaldrive", "folder", "folder.fill",
+                 "info.circle", "network", "note.text", "rectangle.fill", "safari.fill", "slider.horizontal.3",
+                 "sparkle",
                  // The onboarding guide's warning and the feature tips.
                  "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});

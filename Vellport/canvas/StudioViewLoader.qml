@@ -25,7 +25,9 @@ Item {
 
     function applyInputs() {
         const view = loader.item
-        if (!view)
+        // When the holder switches views, the new inputs can arrive while the old view is still loaded: they are
+        // not its inputs (a model of another type would not even fit), and the new view gets them once loaded.
+        if (!view || String(loader.source) !== holder.viewURL)
             return
         for (const key in inputs) {
             if (key in view)

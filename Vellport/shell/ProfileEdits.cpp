@@ -1,8 +1,8 @@
 #include "ProfileEdits.h"
 
 #include "SigningViewModel.h"
+#include "WebsiteFolderEdits.h"
 #include "tools/VersionNumbers.h"
-#include "updates/SparkleAutoResolver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ QString joinPath(const QString &folder, const QString &relative)
 
 bool needsPattern(const QString &pattern)
 {
-    return pattern.isEmpty() || isPlaceholderAddress(pattern);
+    return pattern.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(pattern);
 }
 
 } // namespace
@@ -77,17 +77,6 @@ ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &fac
     return profile;
 }
 
-bool isPlaceholderAddress(const QString &address)
-{
-    return address.contains(kPlaceholderDomain);
-}
-
-QString addressBase(const QString &siteURL)
-{
-    const QString trimmed = siteURL.trimmed();
-    return trimmed.endsWith(QLatin1Char('/')) ? trimmed : trimmed + QLatin1Char('/');
-}
-
 std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder)
 {
     const QDir dir(folder);
@@ -101,28 +90,10 @@ std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder)
     return std::nullopt;
 }
 
-ProjectProfile withWebsiteFolder(
+ProjectProfile withChosenWebsiteFolder(
     ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL)
 {
-    profile.webDeploy.websiteRepoPath = folder;
-    profile.webDeploy.gitCommitAndPush = true;
-    profile.sparkle.appcastPath = joinPath(folder, kAppcastInRepository);
-
-    QString &site = profile.webDeploy.siteURL;
-    if (detectedSiteURL
-        && (site.isEmpty() || isPlaceholderAddress(site) || site.contains(SparkleAutoResolver::gitHubPagesDomain)))
-        site = *detectedSiteURL;
-    if (!site.isEmpty()) {
-        const QString base = addressBase(site);
-        const QString downloads = profile.webDeploy.downloadsRelativePath;
-        const QString folderPart = downloads.isEmpty()
-            ? QStringLiteral("downloads/")
-            : (downloads.endsWith(QLatin1Char('/')) ? downloads : downloads + QLatin1Char('/'));
-        if (needsPattern(profile.sparkle.downloadURLPattern))
-            profile.sparkle.downloadURLPattern = base + folderPart + QStringLiteral("{dmg}");
-        if (needsPattern(profile.sparkle.releaseNotesURLPattern))
-            profile.sparkle.releaseNotesURLPattern = base + folderPart + QStringLiteral("{app}.md");
-    }
+    profile = WebsiteFolderEdits::withWebsiteFolder(std::move(profile), folder, detectedSiteURL);
     if (const std::optional<WebHostingProvider> provider = hostingProviderOfFolder(folder))
         profile.webDeploy.provider = *provider;
     return profile;
@@ -136,7 +107,7 @@ ProjectProfile withCreatedRepository(
     profile.sparkle.appcastPath = joinPath(path, kAppcastInRepository);
     if (detectedSiteURL) {
         QString &site = profile.webDeploy.siteURL;
-        if (site.isEmpty() || isPlaceholderAddress(site))
+        if (site.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(site))
             site = *detectedSiteURL;
         // The patterns follow the detected address even when the stored one was kept.
         const QString base

@@ -32,15 +32,12 @@ QString placeholderBundleIdentifier(const QString &appName);
 ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &facts, const QString &projectPath,
     const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts);
 
-bool isPlaceholderAddress(const QString &address);
-// The site address as a base for patterns: trimmed, ending in "/".
-QString addressBase(const QString &siteURL);
-
-// A chosen website repository folder; detectedSiteURL is the folder's public address when one was found.
-ProjectProfile withWebsiteFolder(
-    ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
 // "wrangler.toml", "wrangler.json" or "_routes.json" give Cloudflare Pages, then "vercel.json", then "netlify.toml".
 std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder);
+// A website repository folder chosen in the main window's panel: the shared folder edits
+// (WebsiteFolderEdits::withWebsiteFolder), then the hosting provider the folder's files name, when they name one.
+ProjectProfile withChosenWebsiteFolder(
+    ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
 
 // A repository made or linked by the create-website-repository sheet.
 ProjectProfile withCreatedRepository(

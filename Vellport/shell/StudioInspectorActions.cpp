@@ -89,7 +89,7 @@ void StudioInspectorController::applyWebsiteFolder(const QString &profileID, boo
     if (!accepted || !folder.isLocalFile() || !opened)
         return;
     const QString path = folder.toLocalFile();
-    const ProjectProfile edited = ProfileEdits::withWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
+    const ProjectProfile edited = ProfileEdits::withChosenWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
     m_environment.profileStore->setSelectedProfile(edited);
 }
 
