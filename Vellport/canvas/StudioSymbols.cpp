@@ -36,7 +36,10 @@ const QHash<QString, SymbolSource> &symbolTable()
                  "info.circle", "network", "note.text", "rectangle.fill", "safari.fill", "slider.horizontal.3",
                  "sparkle",
                  // The onboarding guide's warning and the feature tips.
-                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
+                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted",
+                 // The review's statuses, the pre-flight sheets and the pipeline run view.
+                 "exclamationmark.circle.fill", "forward.circle.fill", "hammer", "info.circle.fill", "minus",
+                 "xmark", "xmark.octagon.fill"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},

@@ -437,6 +437,9 @@ Rectangle {
 
         // The app the sheet's answers act on: the one selected when its content was built.
         property string profileID: ""
+        // The review answers Escape itself (cancel checks, or the footer's Cancel).
+        closesOnEscape: windowController.preFlightSheetContent !== "review"
+        padding: windowController.preFlightSheetContent === "review" ? 0 : 20
         onAboutToShow: profileID = windowController.selectedProfileID
 
         ReleaseCheckUnavailablePanel {
@@ -458,7 +461,8 @@ Rectangle {
                     "sourceSelection": root.viewModel.preFlightSourceSelection,
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
-                    "viewModel": root.viewModel
+                    "viewModel": root.viewModel,
+                    "startError": root.viewModel.startReleaseError
                 })
         }
         Connections {
@@ -485,6 +489,9 @@ Rectangle {
             function onDismiss() {
                 windowController.preFlightDismiss()
             }
+            function onCloseRequested() {
+                windowController.showingPreFlightSheet = false
+            }
         }
     }
 
@@ -495,6 +502,8 @@ Rectangle {
         onClosed: root.viewModel.showingLocalTestSheet = false
 
         property string profileID: ""
+        closesOnEscape: false
+        padding: 0
         onAboutToShow: profileID = windowController.selectedProfileID
 
         StudioViewLoader {
@@ -502,7 +511,9 @@ Rectangle {
             viewName: "LocalTestCheckSheet"
             inputs: ({
                     "check": root.viewModel.localTestCheck,
-                    "profileID": localTestSheet.profileID
+                    "profileStore": root.viewModel.profileStore,
+                    "profileID": localTestSheet.profileID,
+                    "startError": root.viewModel.startReleaseError
                 })
         }
         Connections {

@@ -437,6 +437,35 @@ TEST(MainWindowRelease, ShipActiveReleaseConfirmsAnOpenSheetOnlyWithoutBlockers)
     fixture.stopRelease();
 }
 
+TEST(MainWindowRelease, ARefusedStartKeepsTheSheetWithItsReason)
+{
+    WindowFixture fixture;
+    fixture.window->handleAppear();
+    fixture.settle();
+    fixture.window->shipSelectedProfile();
+    fixture.settle();
+    ASSERT_TRUE(fixture.window->showingPreFlightSheet());
+    ReleasePreFlightCheck another = *fixture.studio().preFlightCheck();
+    another.profileID = QUuid::createUuid();
+    fixture.studio().setPreFlightCheck(another);
+    fixture.window->preFlightShipAnyway(fixture.id(fixture.orbit));
+    // The sheet stays with the studio's reason instead of closing on nothing.
+    EXPECT_TRUE(fixture.window->showingPreFlightSheet());
+    EXPECT_TRUE(fixture.studio().startReleaseError().startsWith(
+        QStringLiteral("This release check was made for another app.")));
+    EXPECT_FALSE(fixture.pipeline->isRunning());
+
+    // A start that goes ahead closes it and clears the reason.
+    another.profileID = fixture.orbit.id;
+    fixture.studio().setPreFlightCheck(another);
+    fixture.engines->holdAt = QStringLiteral("archive");
+    fixture.window->preFlightShipAnyway(fixture.id(fixture.orbit));
+    EXPECT_FALSE(fixture.window->showingPreFlightSheet());
+    EXPECT_TRUE(fixture.studio().startReleaseError().isEmpty());
+    waitUntil([&] { return fixture.pipeline->isRunning(); });
+    fixture.stopRelease();
+}
+
 TEST(MainWindowRelease, TheAutomaticBuildFixSavesTheBuildThenShips)
 {
     WindowFixture fixture;

@@ -12,31 +12,8 @@
 namespace {
 
 // The canvas's screenshots, failing on any warning a QML file of the program gives while they are drawn.
-class StepsScreenshots : public CanvasScreenshots
+class StepsScreenshots : public CheckedCanvasScreenshots
 {
-protected:
-    void SetUp() override
-    {
-        CanvasScreenshots::SetUp();
-        s_warnings.clear();
-        s_previous = qInstallMessageHandler(&collect);
-    }
-    void TearDown() override
-    {
-        qInstallMessageHandler(s_previous);
-        CanvasScreenshots::TearDown();
-        EXPECT_TRUE(s_warnings.isEmpty()) << s_warnings.join(QLatin1Char('\n')).toStdString();
-    }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-            s_warnings.append(message);
-        s_previous(type, context, message);
-    }
-    static inline QStringList s_warnings;
-    static inline QtMessageHandler s_previous = nullptr;
 };
 
 const QString screenshotNotes = QStringLiteral(
