@@ -4,7 +4,8 @@ import Vellport.Canvas
 
 // The studio's push button: `buttonStyle` "bordered" (a light tinted fill), "prominent" (filled with the tint,
 // white label), "borderless" or "plain" (label only); `tint` colours it; `symbol` puts a design symbol before the
-// text; `controlSize` is "small", "regular" or "large"; `help` is its tool tip.
+// text (a turning spinner in its place while `busy`); `controlSize` is "small", "regular" or "large"; `help` is
+// its tool tip.
 Button {
     id: button
 
@@ -17,6 +18,7 @@ Button {
     property int fontWeight: Font.Medium
     property string help
     property bool destructive: false
+    property bool busy: false
 
     readonly property bool isProminent: buttonStyle === "prominent"
     readonly property bool isFramed: buttonStyle === "bordered" || isProminent
@@ -42,23 +44,38 @@ Button {
     ToolTip.delay: 600
     ToolTip.text: help
 
-    contentItem: Row {
-        spacing: button.symbol.length > 0 && button.text.length > 0 ? button.symbolSpacing : 0
+    // The label keeps its own width and stands in the middle of a wider button.
+    contentItem: Item {
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
 
-        StudioSymbol {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: button.symbol.length > 0
-            name: button.symbol
-            size: StudioDesignTokens.sizeOf(button.textStyle)
-            color: button.labelColor
-        }
-        StudioText {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: text.length > 0
-            text: button.text
-            textStyle: button.textStyle
-            font.weight: button.fontWeight
-            color: button.labelColor
+        Row {
+            anchors.centerIn: parent
+            spacing: (button.symbol.length > 0 || button.busy) && button.text.length > 0 ? button.symbolSpacing : 0
+
+            StudioSpinner {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.busy
+                running: visible
+                width: StudioDesignTokens.sizeOf(button.textStyle)
+                height: width
+                color: button.labelColor
+            }
+            StudioSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: button.symbol.length > 0 && !button.busy
+                name: button.symbol
+                size: StudioDesignTokens.sizeOf(button.textStyle)
+                color: button.labelColor
+            }
+            StudioText {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text.length > 0
+                text: button.text
+                textStyle: button.textStyle
+                font.weight: button.fontWeight
+                color: button.labelColor
+            }
         }
     }
 

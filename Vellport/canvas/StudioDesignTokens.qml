@@ -34,6 +34,22 @@ QtObject {
     readonly property color surfacePanelBackground: isDark ? Qt.rgba(0.075, 0.075, 0.075, 1) : Qt.rgba(0.965, 0.965, 0.965, 1)
     readonly property color surfaceCanvasBackground: isDark ? Qt.rgba(0.145, 0.145, 0.145, 1) : Qt.rgba(1, 1, 1, 1)
 
+    readonly property color borderStrong: secondaryAt(borderStrongOpacity)
+
+    // What the system draws around the studio's own views, in the same hand: windows, sheets and alerts, their
+    // dimmed backdrop and shadow, menus, tool tips and text fields.
+    readonly property color surfaceWindow: palette.window
+    readonly property color surfaceSheet: palette.window
+    readonly property color surfaceMenu: isDark ? Qt.lighter(palette.window, 1.12) : palette.base
+    readonly property color surfaceToolTip: isDark ? Qt.lighter(palette.window, 1.2) : palette.base
+    readonly property color surfaceField: palette.base
+    readonly property color sheetDim: Qt.rgba(0, 0, 0, isDark ? 0.5 : 0.22)
+    readonly property color shadow: Qt.rgba(0, 0, 0, isDark ? 0.55 : 0.22)
+    readonly property color focusRing: withOpacity(accent, 0.55)
+    readonly property color selectionFill: withOpacity(accent, isDark ? 0.3 : 0.16)
+    readonly property real radiusSheet: radiusLarge
+    readonly property real radiusMenu: radiusSmall
+
     readonly property real spacingXSmall: 6
     readonly property real spacingSmall: 10
     readonly property real spacingMedium: 12
@@ -52,6 +68,7 @@ QtObject {
     readonly property color yellow: isDark ? Qt.rgba(1, 214 / 255, 10 / 255, 1) : Qt.rgba(1, 204 / 255, 0, 1)
     // The stepper header's mark of a ready step.
     readonly property color stepComplete: Qt.rgba(0.2, 0.78, 0.35, 1)
+    readonly property color teal: isDark ? Qt.rgba(64 / 255, 200 / 255, 224 / 255, 1) : Qt.rgba(48 / 255, 176 / 255, 199 / 255, 1)
     readonly property color gray: isDark ? Qt.rgba(152 / 255, 152 / 255, 157 / 255, 1) : Qt.rgba(142 / 255, 142 / 255, 147 / 255, 1)
 
     // The release-log console: light text on black in both appearances.

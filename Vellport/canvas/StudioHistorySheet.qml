@@ -53,11 +53,11 @@ Popup {
         onActivated: sheet.done()
     }
 
-    background: Rectangle {
+    background: StudioSheetSurface {
         color: StudioDesignTokens.surfaceCanvasBackground
-        radius: 10
-        border.width: 1
-        border.color: StudioDesignTokens.borderRegular
+    }
+    Overlay.modal: Rectangle {
+        color: StudioDesignTokens.sheetDim
     }
 
     // What the detail pane shows of the selected release (see StudioHistoryModel.selectedRelease).
@@ -72,7 +72,7 @@ Popup {
             Layout.fillWidth: true
             implicitHeight: headerRow.implicitHeight + 32
             color: StudioDesignTokens.surfaceCard
-            radius: 10
+            radius: StudioDesignTokens.radiusSheet
 
             // Square lower corners under the rounded upper ones.
             Rectangle {

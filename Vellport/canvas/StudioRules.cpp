@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 
 StudioRules::StudioRules(QObject *parent)
     : QObject(parent)
@@ -17,6 +18,18 @@ QString StudioRules::shortcutText(const QString &label)
     text.replace(QStringLiteral("⇧"), QStringLiteral("Shift+"));
     text.replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"));
     return text;
+}
+
+QString StudioRules::keySequenceText(const QVariant &sequence)
+{
+    QKeySequence keys;
+    if (sequence.metaType() == QMetaType::fromType<QKeySequence>())
+        keys = sequence.value<QKeySequence>();
+    else if (sequence.metaType() == QMetaType::fromType<int>())
+        keys = QKeySequence(QKeySequence::StandardKey(sequence.toInt()));
+    else
+        keys = QKeySequence::fromString(sequence.toString(), QKeySequence::PortableText);
+    return keys.toString(QKeySequence::NativeText);
 }
 
 QString StudioRules::unlinkedProjectMessage(const QString &appName, const QVariant &sourceProjectPath)

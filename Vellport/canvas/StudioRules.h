@@ -19,6 +19,9 @@ public:
 
     // A label that names a shortcut of the design ("⌘N", "⌘.") with this platform's modifier ("Ctrl+N").
     Q_INVOKABLE static QString shortcutText(const QString &label);
+    // A keyboard shortcut (a key sequence or its portable text, "Ctrl+Alt+S") as this desktop's menus write it;
+    // nothing for none.
+    Q_INVOKABLE static QString keySequenceText(const QVariant &sequence);
     // The unlinked project's message: the app and where its project was expected (nothing when no path).
     Q_INVOKABLE static QString unlinkedProjectMessage(const QString &appName, const QVariant &sourceProjectPath);
     // The address of a view that another view module of the application provides ("qrc:/Vellport/<Module>/

@@ -36,8 +36,9 @@ Item {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: event => {
+            // At the click itself: the pointer's last known place may lag behind a click the system synthesised.
             if (event.button === Qt.RightButton)
-                contextMenu.popup()
+                contextMenu.popup(mouse, event.x, event.y)
             else
                 row.clicked()
         }
@@ -149,16 +150,19 @@ Item {
         }
     }
 
-    Menu {
+    StudioMenu {
         id: contextMenu
-        MenuItem {
+        objectName: "appContextMenu"
+        StudioMenuItem {
+            objectName: "revealProjectItem"
             text: qsTranslate("Vellport", "Reveal Project in Finder")
             onTriggered: row.revealRequested()
         }
-        MenuSeparator {}
-        MenuItem {
+        StudioMenuSeparator {}
+        StudioMenuItem {
+            objectName: "removeAppItem"
             text: qsTranslate("Vellport", "Remove App from Vellport")
-            palette.windowText: StudioDesignTokens.red
+            destructive: true
             onTriggered: row.removeRequested()
         }
     }

@@ -110,6 +110,7 @@ Rectangle {
                 }
                 TextInput {
                     id: filterField
+                    objectName: "appFilter"
                     Layout.fillWidth: true
                     text: sidebar.sidebarSearchText
                     color: StudioDesignTokens.primary

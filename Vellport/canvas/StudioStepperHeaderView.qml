@@ -21,6 +21,18 @@ Rectangle {
     property int revision: 0
 
     readonly property int ringedStep: StudioStepperRules.ringedStep(highlightedStage)
+    // Short of room the connectors give way first, down to 4 points; only then do the labels shorten, so every
+    // node stays in the row.
+    readonly property real nodesWidth: {
+        let total = 0
+        for (let index = 0; index < nodeRepeater.count; ++index) {
+            const node = nodeRepeater.itemAt(index)
+            if (node)
+                total += node.buttonWidth
+        }
+        return total
+    }
+    readonly property bool labelsMustShorten: nodesWidth + 6 * 4 + 5 * (4 + 4 + 4) + 6 > nodes.width
 
     visible: !isStudioUnifiedMode
     implicitHeight: isStudioUnifiedMode ? 0 : nodes.implicitHeight + 16
@@ -37,6 +49,7 @@ Rectangle {
         spacing: 4
 
         Repeater {
+            id: nodeRepeater
             model: header.isStudioUnifiedMode ? [] : StudioStepperRules.nodes()
 
             delegate: RowLayout {
@@ -50,11 +63,17 @@ Rectangle {
                     return header.stepStatus(modelData.step)
                 }
                 readonly property var mark: StudioStepperRules.stepMark(modelData.step, isCurrent, status)
+                readonly property real buttonWidth: nodeButton.implicitWidth
 
                 spacing: 4
 
                 AbstractButton {
                     id: nodeButton
+                    objectName: "stepNode-" + node.modelData.label
+                    // A layout keeps an item that does not fill at its preferred width, however short the row.
+                    Layout.fillWidth: header.labelsMustShorten
+                    Layout.minimumWidth: 20 + 6 + 16 + 16
+                    Layout.maximumWidth: implicitWidth
                     hoverEnabled: true
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
@@ -80,7 +99,9 @@ Rectangle {
                             }
                         }
                         StudioText {
+                            Layout.fillWidth: true
                             text: node.modelData.label
+                            elide: Text.ElideRight
                             pointSize: 12
                             font.weight: node.isCurrent ? Font.Bold : Font.Medium
                             color: node.isCurrent ? StudioDesignTokens.primary : StudioDesignTokens.secondary
@@ -109,7 +130,8 @@ Rectangle {
                 // The connector after every node but the last.
                 Rectangle {
                     visible: node.index < 5
-                    Layout.preferredWidth: 20
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: header.labelsMustShorten ? 4 : 20
                     Layout.minimumWidth: 4
                     Layout.maximumWidth: 20
                     Layout.leftMargin: 2

@@ -21,28 +21,32 @@ const QHash<QString, SymbolSource> &symbolTable()
 {
     static const QHash<QString, SymbolSource> table = [] {
         QHash<QString, SymbolSource> symbols;
-        for (const char *name : {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill",
-                 "chevron.right", "clock.badge.xmark", "exclamationmark.triangle.fill", "folder.badge.questionmark",
-                 "hammer.fill", "lock.shield.fill", "paperplane.fill", "plus", "plus.circle.fill", "shippingbox",
-                 "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
-                 // The window's toolbar, settings and delete confirmation.
-                 "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
-                 "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
-                 // The version and notes, update, hosting and summary steps.
-                 "arrow.clockwise", "arrow.left", "arrow.right", "arrow.triangle.2.circlepath",
-                 "arrow.triangle.branch", "arrow.up.right", "bolt.fill", "checklist", "checkmark.circle",
-                 "chevron.down", "chevron.up", "circle", "clock", "curlybraces", "diamond.fill", "doc.text",
-                 "document.on.document", "exclamationmark.triangle", "externaldrive", "folder", "folder.fill",
-                 "info.circle", "network", "note.text", "rectangle.fill", "safari.fill", "slider.horizontal.3",
-                 "sparkle",
-                 // The onboarding guide's warning and the feature tips.
-                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted",
-                 // The review's statuses, the pre-flight sheets and the pipeline run view.
-                 "exclamationmark.circle.fill", "forward.circle.fill", "hammer", "info.circle.fill", "minus",
-                 "xmark", "xmark.octagon.fill"})
+        for (const char *name :
+            {"arrow.up.right.square", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill", "chevron.right",
+                "clock.badge.xmark", "exclamationmark.triangle", "exclamationmark.triangle.fill",
+                "folder.badge.questionmark", "hammer.fill", "lock.shield", "lock.shield.fill", "paperplane.fill",
+                "plus", "plus.circle.fill", "shippingbox", "shippingbox.fill", "sparkles", "stop.fill", "terminal.fill",
+                // The window's toolbar, settings and delete confirmation.
+                "chevron.up.chevron.down", "gearshape", "questionmark.circle", "sidebar.left", "sidebar.right",
+                "trash.fill", "wrench.and.screwdriver", "xmark.circle.fill",
+                // The floating guides and their drawings of Xcode and the account website.
+                "1.circle", "apple.logo", "at", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
+                "chevron.left", "doc.text.fill", "ellipsis", "ellipsis.rectangle", "info.circle.fill",
+                "lifepreserver", "pin.fill", "slider.horizontal.3",
+                // The version and notes, update, hosting and summary steps.
+                "arrow.clockwise", "arrow.left", "arrow.right", "arrow.triangle.2.circlepath", "arrow.triangle.branch",
+                "arrow.up.right", "bolt.fill", "checklist", "checkmark.circle", "chevron.up", "circle", "clock",
+                "curlybraces", "diamond.fill", "doc.text", "document.on.document", "externaldrive", "folder",
+                "folder.fill", "info.circle", "network", "note.text", "rectangle.fill", "safari.fill", "sparkle",
+                // The onboarding guide's warning and the feature tips.
+                "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted",
+                // The review's statuses, the pre-flight sheets and the pipeline run view.
+                "exclamationmark.circle.fill", "forward.circle.fill", "hammer", "minus", "xmark",
+                "xmark.octagon.fill"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},
+            {"arrow.clockwise", "view-refresh"},
             {"photo.artframe", "insert-image"},
             {"square.and.pencil", "document-edit"},
             {"rectangle.split.1x2", "view-split-top-bottom"},
@@ -51,6 +55,13 @@ const QHash<QString, SymbolSource> &symbolTable()
             {"doc.on.doc", "edit-copy"},
             {"calendar", "view-calendar"},
             {"doc.text.magnifyingglass", "document-preview"},
+            // The floating guides' drawings.
+            {"bell", "notifications"},
+            {"doc.on.clipboard", "edit-paste"},
+            {"iphone", "smartphone"},
+            {"paintbrush", "draw-brush"},
+            {"person.2", "system-users"},
+            {"safari", "compass"},
         };
         for (const auto &[name, icon] : themed)
             symbols.insert(QString::fromLatin1(name), {false, QString::fromLatin1(icon)});

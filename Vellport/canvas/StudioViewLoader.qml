@@ -6,7 +6,8 @@ import Vellport.Canvas
 // Shows a view of another view module by its type name, once a module of the application provides it; until
 // then its own children, or a placeholder naming the view when it has none. The view receives each of `inputs`
 // that it declares as a property, again whenever they change; its outputs reach the holder through
-// `loadedView` (its own properties and signals).
+// `loadedView` (its own properties and signals). The holder's implicit size is the loaded view's implicit size, so
+// a view that declares one sizes the sheet or the layout it is loaded into.
 Item {
     id: holder
 

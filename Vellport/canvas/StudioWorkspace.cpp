@@ -3,9 +3,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +21,18 @@ std::shared_ptr<StudioWorkspace> &sharedWorkspace()
 }
 
 const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString desktopPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+#ifdef O_PATH
+constexpr int workspacePathOnly = O_PATH;
+#else
+constexpr int workspacePathOnly = O_RDONLY;
+#endif
+
+bool workspaceBusOffers(QDBusConnectionInterface *bus, const QString &service)
+{
+    return bus
+        && (bus->isServiceRegistered(service).value() || bus->activatableServiceNames().value().contains(service));
+}
 
 } // namespace
 
@@ -48,15 +64,28 @@ void DesktopStudioWorkspace::selectFile(const QString &path, const QString &root
     QDBusConnection bus = m_bus.value_or(QDBusConnection::sessionBus());
     // A file manager that is not running yet is often started by the bus on the first call.
     QDBusConnectionInterface *busInterface = bus.isConnected() ? bus.interface() : nullptr;
-    if (busInterface
-        && (busInterface->isServiceRegistered(fileManagerService).value()
-            || busInterface->activatableServiceNames().value().contains(fileManagerService))) {
+    if (workspaceBusOffers(busInterface, fileManagerService)) {
         QDBusMessage call = QDBusMessage::createMethodCall(fileManagerService,
             QStringLiteral("/org/freedesktop/FileManager1"), fileManagerService, QStringLiteral("ShowItems"));
         call << QStringList {QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
         // The file manager's answer does not matter: like the Finder's, a refusal is ignored.
         bus.call(call, QDBus::NoBlock);
         return;
+    }
+    // Without that interface, the desktop portal opens the file's folder with the file selected. It is handed the
+    // file itself (a project is a folder: only a path descriptor fits both), so it shows exactly that file.
+    if (rootPath.isEmpty() && workspaceBusOffers(busInterface, desktopPortalService)) {
+        const int handle = ::open(QFile::encodeName(absolute).constData(), workspacePathOnly | O_CLOEXEC);
+        if (handle >= 0) {
+            QDBusMessage call = QDBusMessage::createMethodCall(desktopPortalService,
+                QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.portal.OpenURI"),
+                QStringLiteral("OpenDirectory"));
+            // The message holds a duplicate of the descriptor.
+            call << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(handle)) << QVariantMap();
+            ::close(handle);
+            bus.call(call, QDBus::NoBlock);
+            return;
+        }
     }
     const QString folder = rootPath.isEmpty() ? QFileInfo(absolute).absolutePath() : rootPath;
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));

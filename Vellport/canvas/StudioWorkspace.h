@@ -1,8 +1,9 @@
 #pragma once
 
 // How the studio reaches the desktop: opening a web address in the default browser and showing a file selected
-// in the file manager. The desktop one uses QDesktopServices and the file manager's D-Bus interface
-// (org.freedesktop.FileManager1); tests put a recording one in its place.
+// in the file manager. The desktop one uses QDesktopServices, the file manager's D-Bus interface
+// (org.freedesktop.FileManager1) and, where no file manager offers it, the desktop portal's OpenDirectory; tests
+// put a recording one in its place.
 
 #include <QDBusConnection>
 #include <QString>
@@ -32,7 +33,7 @@ public:
     explicit DesktopStudioWorkspace(std::optional<QDBusConnection> bus = std::nullopt);
 
     bool openURL(const QUrl &url) override;
-    // Asks the file manager over the session bus; without one, opens the file's folder instead.
+    // Asks the file manager over the session bus, else the desktop portal; without either, opens the file's folder.
     void selectFile(const QString &path, const QString &rootPath) override;
 
 private:

@@ -1,65 +1,51 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vellport.Canvas
 import Vellport.Monitoring
 
-// The settings window's "Privacy and diagnostics" section: both consents, their captions, and the notice when
-// reporting is unavailable or waits for a restart.
-ColumnLayout {
+// The settings window's "Privacy and diagnostics" section: both consents with their captions, the notice when
+// reporting is unavailable or waits for a restart, and "What Is Shared…", which opens the consent sheet.
+StudioFormSection {
     id: root
 
     required property MonitoringSettingsViewModel model
     // The section's own consent sheet, opened from "What is shared".
     property bool showingConsentSheet: false
 
-    spacing: 6
+    title: qsTr("Privacy and diagnostics")
 
-    Label {
-        text: qsTr("Privacy and diagnostics")
-        font.bold: true
-    }
-    Switch {
+    StudioToggle {
         objectName: "shareUsageSwitch"
+        Layout.fillWidth: true
         text: qsTr("Share usage analytics")
+        caption: qsTr("Which steps and features are used and how releases end. No project names, paths or notes.")
         enabled: root.model.isReportingConfigured
         checked: root.model.shareUsage
         onToggled: root.model.shareUsage = checked
     }
-    Label {
-        Layout.fillWidth: true
-        Layout.preferredWidth: 360
-        wrapMode: Text.WordWrap
-        font.pixelSize: 11
-        opacity: 0.7
-        text: qsTr("Which steps and features are used and how releases end. No project names, paths or notes.")
-    }
-    Switch {
+    StudioFormDivider {}
+    StudioToggle {
         objectName: "shareCrashesSwitch"
+        Layout.fillWidth: true
         text: qsTr("Share crash reports")
+        caption: qsTr("Where Vellport stopped when it crashed, sent at its next start.")
         enabled: root.model.isReportingConfigured
         checked: root.model.shareCrashes
         onToggled: root.model.shareCrashes = checked
     }
-    Label {
-        Layout.fillWidth: true
-        Layout.preferredWidth: 360
-        wrapMode: Text.WordWrap
-        font.pixelSize: 11
-        opacity: 0.7
-        text: qsTr("Where Vellport stopped when it crashed, sent at its next start.")
-    }
-    Label {
+    StudioText {
         objectName: "monitoringNotice"
         Layout.fillWidth: true
-        Layout.preferredWidth: 360
         visible: root.model.notice.length > 0
         wrapMode: Text.WordWrap
-        font.pixelSize: 11
+        textStyle: "caption"
+        color: StudioDesignTokens.orange
         text: root.model.notice
     }
-    Button {
+    StudioButton {
+        controlSize: "small"
         text: qsTr("What Is Shared…")
-        flat: true
         enabled: root.model.isReportingConfigured
         onClicked: root.showingConsentSheet = true
     }
@@ -72,6 +58,11 @@ ColumnLayout {
         padding: 0
         visible: root.showingConsentSheet
         onClosed: root.showingConsentSheet = false
+
+        background: StudioSheetSurface {}
+        Overlay.modal: Rectangle {
+            color: StudioDesignTokens.sheetDim
+        }
 
         MonitoringConsentView {
             model: root.model

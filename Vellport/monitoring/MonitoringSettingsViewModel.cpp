@@ -71,7 +71,7 @@ void MonitoringSettingsViewModel::start()
 
     // Reports left by runs that crashed go out only with the consent; without it they are deleted unread.
     for (const CrashReport &report : CrashReporter::collectPendingReports(m_environment.monitoringFolder))
-        m_client->captureCrashReport(report, m_environment.homeDirectory);
+        m_client->captureCrashReport(report);
     if (m_client->crashReportsEnabled() && m_environment.installCrashHandlers)
         m_crashHandlersInstalled = m_environment.installCrashHandlers(
             m_environment.monitoringFolder, m_environment.configuration.appVersion);

@@ -1,39 +1,33 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vellport.Shell
 
 // Shows the shell's alerts: as a sheet on the window the presenter chose, or as an application-modal dialog of
-// its own when there is no such window. Each button reports its index back to the presenter.
+// its own when there is no such window. Both draw the same AlertContent; each button reports its index back to
+// the presenter, and only a button closes the alert.
 QtObject {
     id: host
 
     required property AlertPresenter presenter
 
     readonly property Component sheet: Component {
-        Dialog {
-            id: dialog
+        ShellSheet {
+            id: alertSheet
 
             property int alertID
-            property string heading
-            property string message
-            property var buttons: []
+            property alias heading: sheetContent.heading
+            property alias message: sheetContent.message
+            property alias buttons: sheetContent.buttons
 
-            anchors.centerIn: parent
-            modal: true
+            objectName: "alertSheet"
             closePolicy: Popup.NoAutoClose
-            padding: 20
-            width: Math.min(440, parent ? parent.width - 40 : 440)
+            onClosed: alertSheet.destroy()
 
             AlertContent {
-                anchors.fill: parent
-                heading: dialog.heading
-                message: dialog.message
-                buttons: dialog.buttons
+                id: sheetContent
                 onAnswered: index => {
-                    host.presenter.answer(dialog.alertID, index)
-                    dialog.close()
-                    dialog.destroy()
+                    host.presenter.answer(alertSheet.alertID, index)
+                    alertSheet.close()
                 }
             }
         }
@@ -44,23 +38,24 @@ QtObject {
             id: alertWindow
 
             property int alertID
-            property string heading
-            property string message
-            property var buttons: []
+            property alias heading: windowContent.heading
+            property alias message: windowContent.message
+            property alias buttons: windowContent.buttons
 
+            objectName: "alertWindow"
             flags: Qt.Dialog
             modality: Qt.ApplicationModal
             title: heading
-            width: 440
-            height: content.implicitHeight + 40
+            width: windowContent.implicitWidth
+            height: windowContent.implicitHeight
+            minimumWidth: width
+            maximumWidth: width
+            minimumHeight: height
+            maximumHeight: height
 
             AlertContent {
-                id: content
+                id: windowContent
                 anchors.fill: parent
-                anchors.margins: 20
-                heading: alertWindow.heading
-                message: alertWindow.message
-                buttons: alertWindow.buttons
                 onAnswered: index => {
                     host.presenter.answer(alertWindow.alertID, index)
                     alertWindow.close()
@@ -80,12 +75,12 @@ QtObject {
                 buttons: buttons
             }
             if (sheetWindow && sheetWindow.contentItem) {
-                const dialog = host.sheet.createObject(sheetWindow.contentItem, properties)
-                dialog.open()
+                const alert = host.sheet.createObject(sheetWindow.contentItem, properties)
+                alert.open()
             } else {
-                const dialogWindow = host.window.createObject(null, properties)
-                dialogWindow.show()
-                dialogWindow.requestActivate()
+                const alertWindow = host.window.createObject(null, properties)
+                alertWindow.show()
+                alertWindow.requestActivate()
             }
         }
     }

@@ -1,65 +1,109 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
+import Vellport.Canvas
 import Vellport.Shell
 
 // The menu bar: the application menu (About, the update check right below it, Settings, Quit), File with
-// "New Mac App...", View with the three panel toggles and the "Release" menu.
+// "New Mac App...", View with the three panel toggles and the "Release" menu. Every item shows its shortcut, and
+// each menu is as wide as its widest item.
 MenuBar {
     id: bar
 
     required property VellportActions actions
 
-    Menu {
+    spacing: 2
+    leftPadding: 6
+    font.family: StudioDesignTokens.fontFamily
+    font.pixelSize: StudioDesignTokens.bodySize
+
+    delegate: MenuBarItem {
+        id: title
+
+        // Marked while its menu is open: the bar keeps an item highlighted after Escape closed its menu.
+        readonly property bool marked: title.down || (title.menu !== null && title.menu.visible)
+
+        hoverEnabled: true
+        padding: 0
+        leftPadding: 8
+        rightPadding: 8
+        topPadding: 3
+        bottomPadding: 3
+
+        contentItem: StudioText {
+            text: title.text
+            color: title.marked ? "white" : StudioDesignTokens.primary
+        }
+        background: Rectangle {
+            implicitHeight: 22
+            radius: StudioDesignTokens.radiusXSmall
+            color: title.marked ? StudioDesignTokens.accent : title.hovered ? StudioDesignTokens.secondaryAt(0.12) : "transparent"
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 28
+        color: StudioDesignTokens.surfaceWindow
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: StudioDesignTokens.borderSubtle
+        }
+    }
+
+    StudioMenu {
         objectName: "applicationMenu"
         title: qsTranslate("Vellport", "Vellport")
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.about
         }
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.checkForUpdates
         }
-        MenuSeparator {}
-        MenuItem {
+        StudioMenuSeparator {}
+        StudioMenuItem {
             action: bar.actions.settings
         }
-        MenuSeparator {}
-        MenuItem {
+        StudioMenuSeparator {}
+        StudioMenuItem {
             action: bar.actions.quit
         }
     }
-    Menu {
+    StudioMenu {
         objectName: "fileMenu"
         title: qsTranslate("Vellport", "File")
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.newMacApp
         }
     }
-    Menu {
+    StudioMenu {
         objectName: "viewMenu"
         title: qsTranslate("Vellport", "View")
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.toggleAppsSidebar
         }
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.toggleReleaseLogs
         }
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.toggleReleaseInspector
         }
     }
-    Menu {
+    StudioMenu {
         objectName: "releaseMenu"
         title: qsTranslate("Vellport", "Release")
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.shipActiveRelease
         }
-        MenuItem {
+        StudioMenuItem {
             action: bar.actions.stopActiveBuild
-            visible: bar.actions.stopActiveBuild.enabled
-            height: visible ? implicitHeight : 0
+            shown: bar.actions.stopActiveBuild.enabled
         }
-        MenuSeparator {}
-        MenuItem {
+        StudioMenuSeparator {}
+        StudioMenuItem {
             action: bar.actions.setUpDeveloperID
         }
     }

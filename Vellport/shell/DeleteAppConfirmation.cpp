@@ -133,3 +133,10 @@ void DeleteAppConfirmation::copyName()
             self->setHasCopied(false);
     });
 }
+
+void DeleteAppConfirmation::reset()
+{
+    m_confirmed = false;
+    setConfirmationInput(QString());
+    setHasCopied(false);
+}

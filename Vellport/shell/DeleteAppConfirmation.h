@@ -50,6 +50,8 @@ public:
     // requests the removal. True when it did.
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void copyName();
+    // A new presentation: an empty field, no copy feedback, nothing confirmed yet.
+    Q_INVOKABLE void reset();
 
     static bool nameMatches(const QString &input, const QString &appName);
     // The text as literal Markdown: every ASCII punctuation mark escaped, line breaks made spaces.

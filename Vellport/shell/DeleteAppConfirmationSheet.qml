@@ -6,31 +6,32 @@ import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Shell
 
-// The sheet between the request to remove an app and its removal: the delete button stays disabled until the
-// app's name is typed; a click on the name copies it. It removes nothing itself: once confirmed it closes and
-// then emits `confirmDelete`, once.
-Popup {
+// The content of the sheet between the request to remove an app and its removal: the delete button stays
+// disabled until the app's name is typed; a click on the name copies it. It removes nothing itself: once
+// confirmed it asks to be dismissed and then emits `confirmDelete`, once; Cancel and the close button only ask to
+// be dismissed (Escape is the sheet's). `prepare()` starts a presentation afresh.
+Item {
     id: sheet
 
     property string appName
 
+    signal dismiss
     signal confirmDelete
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: 480
-    modal: true
-    focus: true
-    padding: 0
-    closePolicy: Popup.CloseOnEscape
+    // Every presentation starts with an empty field and hands it the focus a tenth of a second after it shows.
+    function prepare() {
+        confirmation.reset()
+        focusDelay.restart()
+    }
 
-    Component.onCompleted: open()
-    onOpened: focusDelay.start()
+    // A layout works its own implicit width out from its texts; the sheet keeps its fixed width.
+    implicitWidth: 480
+    implicitHeight: column.implicitHeight
 
     DeleteAppConfirmation {
         id: confirmation
         appName: sheet.appName
-        onDismissRequested: sheet.close()
+        onDismissRequested: sheet.dismiss()
         onConfirmed: sheet.confirmDelete()
         onFocusRequested: field.forceActiveFocus()
     }
@@ -41,68 +42,82 @@ Popup {
         onTriggered: field.forceActiveFocus()
     }
 
-    background: Rectangle {
-        color: StudioDesignTokens.surfaceCanvasBackground
-        radius: 10
-        border.width: StudioDesignTokens.borderWidth
-        border.color: StudioDesignTokens.borderRegular
+    // A band on the control background whose outer corners follow the sheet's.
+    component Band: Item {
+        id: band
+
+        default property alias content: bandContent.data
+        property bool atTop: true
+        property real inset: 16
+
+        Layout.fillWidth: true
+        implicitHeight: bandContent.implicitHeight + 2 * inset
+
+        Rectangle {
+            anchors.fill: parent
+            radius: StudioDesignTokens.radiusSheet
+            color: StudioDesignTokens.surfaceCard
+        }
+        Rectangle {
+            width: parent.width
+            height: parent.height / 2
+            y: band.atTop ? parent.height / 2 : 0
+            color: StudioDesignTokens.surfaceCard
+        }
+        RowLayout {
+            id: bandContent
+            anchors.fill: parent
+            anchors.margins: band.inset
+            spacing: 12
+        }
     }
 
     ColumnLayout {
+        id: column
         width: parent.width
         spacing: 0
 
-        // Header band.
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: header.implicitHeight + 36
-            color: StudioDesignTokens.surfaceCard
-            radius: 10
+        Band {
+            atTop: true
+            inset: 18
 
-            RowLayout {
-                id: header
-                anchors.fill: parent
-                anchors.margins: 18
-                spacing: 12
+            StudioIconBadge {
+                size: "large"
+                shape: "circle"
+                tint: "danger"
+                symbol: "exclamationmark.triangle.fill"
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
 
-                StudioIconBadge {
-                    size: "large"
-                    shape: "circle"
-                    tint: "danger"
-                    symbol: "exclamationmark.triangle.fill"
-                }
-                ColumnLayout {
-                    spacing: 2
+                StudioText {
+                    objectName: "deleteTitle"
+                    text: confirmation.title
+                    textStyle: "headline"
+                    elide: Text.ElideRight
                     Layout.fillWidth: true
-
-                    StudioText {
-                        objectName: "deleteTitle"
-                        text: confirmation.title
-                        textStyle: "headline"
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                    }
-                    StudioText {
-                        text: qsTranslate("Vellport", "Are you absolutely sure you want to remove this app?")
-                        textStyle: "caption"
-                        color: StudioDesignTokens.secondary
-                        wrapMode: Text.WordWrap
-                        Layout.fillWidth: true
-                    }
                 }
-                AbstractButton {
-                    objectName: "deleteCloseButton"
-                    implicitWidth: 22
-                    implicitHeight: 22
-                    Accessible.name: qsTranslate("Vellport", "Cancel")
-                    onClicked: sheet.close()
-                    contentItem: StudioSymbol {
-                        name: "xmark.circle.fill"
-                        size: StudioDesignTokens.title3Size + 3
-                        color: StudioDesignTokens.secondaryAt(0.7)
-                    }
-                    background: Item {}
+                StudioText {
+                    text: qsTranslate("Vellport", "Are you absolutely sure you want to remove this app?")
+                    textStyle: "caption"
+                    color: StudioDesignTokens.secondary
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
                 }
+            }
+            AbstractButton {
+                objectName: "deleteCloseButton"
+                implicitWidth: 22
+                implicitHeight: 22
+                Accessible.name: qsTranslate("Vellport", "Cancel")
+                onClicked: sheet.dismiss()
+                contentItem: StudioSymbol {
+                    name: "xmark.circle.fill"
+                    size: StudioDesignTokens.title3Size + 3
+                    color: StudioDesignTokens.secondaryAt(0.7)
+                }
+                background: Item {}
             }
         }
 
@@ -222,10 +237,11 @@ Popup {
                         }
                     }
                 }
-                TextField {
+                StudioTextField {
                     id: field
                     objectName: "confirmationField"
                     Layout.fillWidth: true
+                    textStyle: "subheadline"
                     placeholderText: sheet.appName
                     text: confirmation.confirmationInput
                     onTextEdited: confirmation.confirmationInput = text
@@ -240,37 +256,26 @@ Popup {
             color: StudioDesignTokens.borderRegular
         }
 
-        // Footer band.
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: footer.implicitHeight + 32
-            color: StudioDesignTokens.surfaceCard
-            radius: 10
+        Band {
+            atTop: false
 
-            RowLayout {
-                id: footer
-                anchors.fill: parent
-                anchors.margins: 16
-                spacing: 12
-
-                Button {
-                    objectName: "deleteCancelButton"
-                    text: qsTranslate("Vellport", "Cancel")
-                    onClicked: sheet.close()
-                }
-                Item {
-                    Layout.fillWidth: true
-                }
-                StudioButton {
-                    objectName: "deleteButton"
-                    buttonStyle: "prominent"
-                    tint: StudioDesignTokens.red
-                    destructive: true
-                    symbol: "trash.fill"
-                    text: qsTranslate("Vellport", "I understand the consequences, delete this app")
-                    enabled: confirmation.canDelete
-                    onClicked: confirmation.confirm()
-                }
+            StudioButton {
+                objectName: "deleteCancelButton"
+                text: qsTranslate("Vellport", "Cancel")
+                onClicked: sheet.dismiss()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            StudioButton {
+                objectName: "deleteButton"
+                buttonStyle: "prominent"
+                tint: StudioDesignTokens.red
+                destructive: true
+                symbol: "trash.fill"
+                text: qsTranslate("Vellport", "I understand the consequences, delete this app")
+                enabled: confirmation.canDelete
+                onClicked: confirmation.confirm()
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "SigningViewModel.h"
 #include "WebsiteFolderEdits.h"
 #include "tools/VersionNumbers.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,8 +12,6 @@
 namespace ProfileEdits {
 
 namespace {
-
-const QString kAppcastInRepository = QStringLiteral("downloads/appcast.xml");
 
 QString joinPath(const QString &folder, const QString &relative)
 {
@@ -104,7 +103,7 @@ ProjectProfile withCreatedRepository(
 {
     profile.webDeploy.websiteRepoPath = path;
     profile.webDeploy.gitCommitAndPush = true;
-    profile.sparkle.appcastPath = joinPath(path, kAppcastInRepository);
+    profile.sparkle.appcastPath = joinPath(path, websiteAppcastPath(profile.webDeploy));
     if (detectedSiteURL) {
         QString &site = profile.webDeploy.siteURL;
         if (site.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(site))

@@ -21,7 +21,7 @@ Item {
 
         StudioSymbol {
             Layout.alignment: Qt.AlignHCenter
-            name: "exclamationmark.triangle.fill"
+            name: "exclamationmark.triangle"
             size: StudioDesignTokens.titleSize
             color: StudioDesignTokens.orange
         }
@@ -39,8 +39,10 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }
-        Button {
+        StudioButton {
+            objectName: "unavailableClose"
             Layout.alignment: Qt.AlignHCenter
+            tint: StudioDesignTokens.primary
             text: qsTranslate("Vellport", "Close")
             onClicked: panel.close()
         }

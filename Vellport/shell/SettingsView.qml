@@ -9,8 +9,8 @@ import Vellport.Shell
 
 // The settings window's content: General (the program's own updates, release notifications, privacy and
 // diagnostics), Signing (the Developer ID certificate and saved notary credentials of the app selected in the
-// main window) and Advanced (checks of the installed developer tools).
-Item {
+// main window) and Advanced (checks of the installed developer tools), drawn as the studio draws its forms.
+Rectangle {
     id: view
 
     property alias profileStore: settingsModel.profileStore
@@ -20,6 +20,7 @@ Item {
 
     implicitWidth: 640
     implicitHeight: 600
+    color: StudioDesignTokens.surfaceWindow
 
     SettingsViewModel {
         id: settingsModel
@@ -28,44 +29,107 @@ Item {
     Component.onCompleted: settingsModel.appear()
     Component.onDestruction: settingsModel.disappear()
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 16
+    // A tab of the bar: its symbol over its label, on the selection fill while it is shown.
+    component SettingsTab: AbstractButton {
+        id: tab
+
+        property string symbol
+        property bool selected: false
+
+        implicitWidth: Math.max(72, contentItem.implicitWidth + 20)
+        implicitHeight: 50
+        hoverEnabled: true
+        Accessible.role: Accessible.PageTab
+        Accessible.name: text
+
+        background: Rectangle {
+            radius: StudioDesignTokens.radiusMedium
+            color: tab.selected ? StudioDesignTokens.selectionFill
+                                : tab.hovered ? StudioDesignTokens.secondaryAt(0.08) : "transparent"
+            border.width: tab.visualFocus ? 2 : 0
+            border.color: StudioDesignTokens.focusRing
+        }
+        contentItem: Column {
+            spacing: 3
+            topPadding: 6
+
+            StudioSymbol {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 20
+                height: 20
+                name: tab.symbol
+                size: 20
+                color: tab.selected ? StudioDesignTokens.accent : StudioDesignTokens.secondary
+            }
+            StudioText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: tab.text
+                textStyle: "callout"
+                font.weight: tab.selected ? Font.DemiBold : Font.Medium
+                color: tab.selected ? StudioDesignTokens.accent : StudioDesignTokens.secondary
+            }
+        }
+    }
+
+    // A row of a form: a label at the leading edge and its control at the trailing one.
+    component LabelledRow: RowLayout {
+        id: labelled
+
+        default property alias control: trailing.data
+        property string label
+
+        Layout.fillWidth: true
         spacing: 12
 
-        TabBar {
-            id: tabs
+        StudioText {
+            text: labelled.label
+            Layout.alignment: Qt.AlignVCenter
+        }
+        RowLayout {
+            id: trailing
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 8
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
             objectName: "settingsTabs"
             Layout.alignment: Qt.AlignHCenter
-            currentIndex: settingsModel.selectedTab
-            onCurrentIndexChanged: settingsModel.selectedTab = currentIndex
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 4
 
-            Repeater {
-                model: [
-                    { "label": qsTranslate("Vellport", "General"), "symbol": "gearshape" },
-                    { "label": qsTranslate("Vellport", "Signing"), "symbol": "lock.shield.fill" },
-                    { "label": qsTranslate("Vellport", "Advanced"), "symbol": "wrench.and.screwdriver" }
-                ]
-                delegate: TabButton {
-                    id: tab
-                    required property var modelData
-                    width: implicitWidth + 24
-                    text: modelData.label
-                    contentItem: Row {
-                        spacing: 6
-                        StudioSymbol {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: tab.modelData.symbol
-                            size: 13
-                            color: tab.checked ? StudioDesignTokens.accent : StudioDesignTokens.secondary
-                        }
-                        Label {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: tab.text
-                        }
-                    }
-                }
+            SettingsTab {
+                objectName: "generalTab"
+                selected: settingsModel.selectedTab === 0
+                onClicked: settingsModel.selectedTab = 0
+                text: qsTranslate("Vellport", "General")
+                symbol: "gearshape"
             }
+            SettingsTab {
+                objectName: "signingTab"
+                selected: settingsModel.selectedTab === 1
+                onClicked: settingsModel.selectedTab = 1
+                text: qsTranslate("Vellport", "Signing")
+                symbol: "lock.shield"
+            }
+            SettingsTab {
+                objectName: "advancedTab"
+                selected: settingsModel.selectedTab === 2
+                onClicked: settingsModel.selectedTab = 2
+                text: qsTranslate("Vellport", "Advanced")
+                symbol: "wrench.and.screwdriver"
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: StudioDesignTokens.borderRegular
         }
 
         StackLayout {
@@ -78,18 +142,21 @@ Item {
                 contentWidth: availableWidth
 
                 ColumnLayout {
-                    width: parent.width
-                    spacing: 16
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 20
 
-                    SettingsSection {
+                    Item {
+                        implicitHeight: 4
+                    }
+                    StudioFormSection {
                         title: qsTranslate("Vellport", "Software updates")
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Label {
-                                text: qsTranslate("Vellport", "Check for newer versions of Vellport.")
+                        LabelledRow {
+                            label: qsTranslate("Vellport", "Check for newer versions of Vellport.")
+
+                            Item {
                                 Layout.fillWidth: true
-                                wrapMode: Text.WordWrap
                             }
                             CheckForUpdatesButton {
                                 objectName: "settingsCheckForUpdates"
@@ -97,13 +164,14 @@ Item {
                         }
                     }
 
-                    SettingsSection {
+                    StudioFormSection {
                         title: qsTranslate("Vellport", "Release notifications")
 
-                        Switch {
+                        StudioToggle {
                             objectName: "releaseNotificationsSwitch"
-                            text: qsTranslate("Vellport", "Notify me when releases need attention or the website is live")
                             Layout.fillWidth: true
+                            text: qsTranslate("Vellport", "Notify me when releases need attention or the website is live")
+                            caption: qsTranslate("Vellport", "Shown while Vellport is in the background.")
                             enabled: settingsModel.notifications !== null
                                      && !settingsModel.notifications.isRequestingPermission
                             checked: settingsModel.notifications !== null && settingsModel.notifications.isEnabled
@@ -115,33 +183,28 @@ Item {
                                 settingsModel.notifications.setEnabled(wanted)
                             }
                         }
-                        Label {
-                            text: qsTranslate("Vellport", "Shown while Vellport is in the background.")
-                            font.pixelSize: 11
-                            opacity: 0.6
-                        }
-                        Label {
+                        StudioText {
                             objectName: "permissionMessage"
                             visible: settingsModel.notifications !== null && settingsModel.notifications.hasPermissionMessage
                             text: settingsModel.notifications ? settingsModel.notifications.permissionMessage : ""
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            opacity: 0.6
+                            textStyle: "caption"
+                            color: StudioDesignTokens.secondary
                             wrapMode: Text.WordWrap
                             Layout.fillWidth: true
                         }
-                        Button {
+                        StudioButton {
                             visible: settingsModel.notifications !== null && settingsModel.notifications.hasPermissionMessage
+                            controlSize: "small"
                             text: qsTranslate("Vellport", "Open Notification Settings")
                             onClicked: settingsModel.notifications.openNotificationSettings()
                         }
                     }
 
-                    SettingsSection {
-                        MonitoringSettingsSection {
-                            model: settingsModel.monitoring
-                            Layout.fillWidth: true
-                        }
+                    MonitoringSettingsSection {
+                        model: settingsModel.monitoring
+                    }
+                    Item {
+                        implicitHeight: 4
                     }
                 }
             }
@@ -151,69 +214,90 @@ Item {
                 contentWidth: availableWidth
 
                 ColumnLayout {
-                    width: parent.width
-                    spacing: 16
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 20
 
-                    SettingsSection {
+                    Item {
+                        implicitHeight: 4
+                    }
+                    StudioFormSection {
                         visible: !settingsModel.hasSelectedProfile
                         title: qsTranslate("Vellport", "Signing")
 
-                        Label {
+                        StudioText {
                             text: qsTranslate("Vellport", "Select an app in the main window to configure signing and notarization.")
-                            opacity: 0.6
+                            color: StudioDesignTokens.secondary
                             wrapMode: Text.WordWrap
                             Layout.fillWidth: true
                         }
                     }
 
-                    SettingsSection {
+                    StudioFormSection {
                         visible: settingsModel.hasSelectedProfile
                         title: settingsModel.signingSectionTitle
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Label {
-                                text: qsTranslate("Vellport", "Certificate")
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                            }
-                            Label {
+                        LabelledRow {
+                            label: qsTranslate("Vellport", "Certificate")
+
+                            // The name takes what the label leaves and is shortened only when that is too little.
+                            StudioText {
                                 objectName: "certificateValue"
+                                Layout.fillWidth: true
                                 text: settingsModel.certificateText
-                                textFormat: Text.PlainText
+                                color: StudioDesignTokens.secondary
                                 elide: Text.ElideMiddle
                                 horizontalAlignment: Text.AlignRight
-                                Layout.maximumWidth: 360
-                                opacity: 0.7
                             }
                         }
+                        StudioFormDivider {}
 
                         // The "Available certificates" disclosure group.
-                        ToolButton {
+                        AbstractButton {
+                            id: disclosure
                             objectName: "availableCertificates"
-                            text: (settingsModel.showsCertificateDetails ? "▾  " : "▸  ") + qsTranslate("Vellport", "Available certificates")
+                            Layout.fillWidth: true
+                            text: qsTranslate("Vellport", "Available certificates")
                             onClicked: settingsModel.showsCertificateDetails = !settingsModel.showsCertificateDetails
+
+                            contentItem: RowLayout {
+                                spacing: 6
+                                StudioSymbol {
+                                    name: "chevron.right"
+                                    size: 10
+                                    color: StudioDesignTokens.secondary
+                                    rotation: settingsModel.showsCertificateDetails ? 90 : 0
+                                    Behavior on rotation {
+                                        NumberAnimation {
+                                            duration: StudioDesignTokens.duration(150)
+                                        }
+                                    }
+                                }
+                                StudioText {
+                                    Layout.fillWidth: true
+                                    text: disclosure.text
+                                }
+                            }
+                            background: Item {}
                         }
                         ColumnLayout {
                             visible: settingsModel.showsCertificateDetails
                             Layout.fillWidth: true
-                            Layout.leftMargin: 18
-                            spacing: 8
+                            Layout.leftMargin: 16
+                            spacing: 10
 
-                            BusyIndicator {
+                            StudioSpinner {
                                 visible: settingsModel.signing.isScanningCerts
                                 running: visible
-                                Layout.preferredWidth: 18
-                                Layout.preferredHeight: 18
                             }
-                            Label {
+                            StudioText {
                                 visible: settingsModel.showsNoCertificateMessage
                                 text: qsTranslate("Vellport", "No Developer ID Application certificate found.")
-                                opacity: 0.6
+                                color: StudioDesignTokens.secondary
                             }
-                            Button {
+                            StudioButton {
                                 visible: settingsModel.showsNoCertificateMessage
+                                controlSize: "small"
                                 text: qsTranslate("Vellport", "Open Developer ID Guide")
                                 onClicked: settingsModel.signing.openDeveloperIDGuide()
                             }
@@ -223,45 +307,49 @@ Item {
                                     id: row
                                     required property var modelData
                                     Layout.fillWidth: true
+                                    spacing: 12
 
                                     ColumnLayout {
                                         spacing: 4
                                         Layout.fillWidth: true
-                                        Label {
+                                        StudioText {
                                             text: row.modelData.name
-                                            textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             Layout.fillWidth: true
                                         }
-                                        Label {
+                                        StudioText {
                                             text: row.modelData.hash
-                                            font.family: "monospace"
-                                            font.pixelSize: 10
-                                            opacity: 0.6
+                                            textStyle: "caption"
+                                            font.family: StudioDesignTokens.monospaceFamily
+                                            color: StudioDesignTokens.secondary
+                                            elide: Text.ElideRight
+                                            Layout.fillWidth: true
                                         }
                                     }
-                                    Button {
+                                    StudioButton {
+                                        controlSize: "small"
                                         text: row.modelData.buttonTitle
                                         enabled: !row.modelData.isSelected
                                         onClicked: settingsModel.useCertificate(row.modelData.name)
                                     }
                                 }
                             }
-                            Button {
+                            StudioButton {
                                 objectName: "refreshCertificates"
+                                controlSize: "small"
+                                symbol: "arrow.clockwise"
                                 text: qsTranslate("Vellport", "Refresh Certificates")
                                 onClicked: settingsModel.refreshCertificates()
                             }
                         }
                     }
 
-                    SettingsSection {
+                    StudioFormSection {
                         visible: settingsModel.hasSelectedProfile
 
                         StudioViewLoader {
                             objectName: "notaryVerificationSection"
                             Layout.fillWidth: true
-                            implicitHeight: 60
                             viewName: "NotaryVerificationSection"
                             inputs: ({
                                     "profileStore": settingsModel.profileStore,
@@ -271,6 +359,9 @@ Item {
                                 })
                         }
                     }
+                    Item {
+                        implicitHeight: 4
+                    }
                 }
             }
 
@@ -279,16 +370,22 @@ Item {
                 contentWidth: availableWidth
 
                 ColumnLayout {
-                    width: parent.width
-                    spacing: 16
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 20
 
-                    SettingsSection {
+                    Item {
+                        implicitHeight: 4
+                    }
+                    StudioFormSection {
                         title: qsTranslate("Vellport", "Installed tools")
 
-                        Label {
+                        StudioText {
                             text: qsTranslate("Vellport", "Use these checks when troubleshooting a release.")
-                            font.pixelSize: 11
-                            opacity: 0.6
+                            textStyle: "caption"
+                            color: StudioDesignTokens.secondary
+                            wrapMode: Text.WordWrap
+                            Layout.fillWidth: true
                         }
                         Repeater {
                             model: settingsModel.toolRows
@@ -296,7 +393,6 @@ Item {
                                 id: toolRow
                                 required property var modelData
                                 Layout.fillWidth: true
-                                implicitHeight: 28
                                 viewName: "ToolStatusRow"
                                 inputs: ({
                                         "displayName": toolRow.modelData.name,
@@ -305,19 +401,21 @@ Item {
                                     })
 
                                 // Until the tool checks exist, the row names the tool.
-                                Label {
-                                    anchors.verticalCenter: parent.verticalCenter
+                                StudioText {
                                     text: toolRow.modelData.name
                                 }
                             }
                         }
-                        Label {
+                        StudioText {
                             text: qsTranslate("Vellport", "Sparkle updates are signed with native macOS CryptoKit. No separate signing tool is required.")
-                            font.pixelSize: 11
-                            opacity: 0.6
+                            textStyle: "caption"
+                            color: StudioDesignTokens.secondary
                             wrapMode: Text.WordWrap
                             Layout.fillWidth: true
                         }
+                    }
+                    Item {
+                        implicitHeight: 4
                     }
                 }
             }

@@ -1,6 +1,7 @@
 #include "SettingsViewModel.h"
 
 #include "ReleaseNotificationsViewModel.h"
+#include "VellportApp.h"
 #include "profiles/JsonDecoding.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/VellportLocalization.h"
@@ -12,8 +13,9 @@ SettingsViewModel::SettingsViewModel(QObject *parent)
 
 SettingsViewModel::SettingsViewModel(SigningViewModel *signing, QObject *parent)
     : QObject(parent)
-    , m_signing(
-          signing ? signing : new SigningViewModel(ProcessRunner(), CertificateScanner(), FloatingGuides::none(), this))
+    , m_signing(signing ? signing
+                        : new SigningViewModel(ProcessRunner(), CertificateScanner(),
+                              VellportApp::instance() ? VellportApp::instance()->guides() : FloatingGuides::none(), this))
 {
     for (auto signal : {&SigningViewModel::developerIDCertsChanged, &SigningViewModel::isScanningCertsChanged})
         connect(m_signing, signal, this, &SettingsViewModel::signingTabChanged);

@@ -52,7 +52,8 @@ public:
         bool isGitHubCLI = false;
     };
 
-    // A signing model of the window's own (no usage recorder), unless one is given.
+    // A signing model of the window's own (no usage recorder; the application's floating guides), unless one is
+    // given.
     explicit SettingsViewModel(QObject *parent = nullptr);
     explicit SettingsViewModel(SigningViewModel *signing, QObject *parent = nullptr);
     ~SettingsViewModel() override;

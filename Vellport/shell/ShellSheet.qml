@@ -1,33 +1,104 @@
 import QtQuick
 import QtQuick.Controls
 import Vellport.Canvas
+import Vellport.Shell
 
-// A sheet of the main window: modal, centred over the window, shown while `shown` holds; Escape closes it (unless
-// the content answers it) and `closed` lets the holder clear its flag.
+// The sheet of the program's windows: modal, centred over the window it belongs to, on the studio's sheet surface
+// over a dimmed window. Every sheet and alert of the main window is one of these.
+//
+//     ShellSheet {
+//         shown: controller.showingThing                 // opens while true, closes when it turns false
+//         onClosed: controller.showingThing = false      // it went away: Escape, close(), or the flag
+//         ThingView { onDone: sheet.close() }            // the content: one item
+//     }
+//
+// Size: the sheet takes the implicit size of its content item (plus `padding`, 0 by default: the content draws
+// its own margins), kept inside the window less `margins`; the content is laid over the whole sheet, so a
+// content that fills its width (a layout, a loaded view) follows the sheet. The content gives its size through
+// implicitWidth and implicitHeight: a layout at its root does so by itself; a view that StudioViewLoader loads
+// must declare them (the loader takes the view's implicit size once it has loaded). A slot may hold several
+// items of which one is visible at a time (a panel or a view): the visible one gives the size. Non-visual
+// children (Connections, Timer) don't count.
+//
+// Closing: Escape closes it unless `closePolicy` says otherwise (Popup.NoAutoClose for a sheet that must be
+// answered); the content closes it by calling `close()` or by clearing the flag. `closed` follows either way,
+// once, and the keyboard focus goes back to the window, not into a text field there.
 Popup {
     id: sheet
 
     property bool shown: false
-    // False where the content answers Escape with its own cancel action.
-    property bool closesOnEscape: true
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
-    padding: 20
-    closePolicy: closesOnEscape ? Popup.CloseOnEscape : Popup.NoAutoClose
+    padding: 0
+    margins: 20
+    closePolicy: Popup.CloseOnEscape
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: {
         if (shown)
             open()
     }
+    // Closing hands the focus back to the window's content, which gives it to the text field that had it last.
+    onClosed: focusGuard.endEditing(sheet.contentItem.Window.window)
 
-    background: Rectangle {
-        color: StudioDesignTokens.surfaceCanvasBackground
-        radius: 10
-        border.width: StudioDesignTokens.borderWidth
-        border.color: StudioDesignTokens.borderRegular
+    TextEditingFocus {
+        id: focusGuard
+    }
+
+    // Lays every content item over the whole slot; the visible ones give its size. The sheet's border is drawn
+    // over the content, so a band that runs to the edge does not hide it.
+    contentItem: Item {
+        implicitWidth: {
+            let widest = 0
+            for (let index = 0; index < children.length; ++index) {
+                if (children[index].visible && children[index].objectName !== "sheetBorder")
+                    widest = Math.max(widest, children[index].implicitWidth)
+            }
+            return widest
+        }
+        implicitHeight: {
+            let tallest = 0
+            for (let index = 0; index < children.length; ++index) {
+                if (children[index].visible && children[index].objectName !== "sheetBorder")
+                    tallest = Math.max(tallest, children[index].implicitHeight)
+            }
+            return tallest
+        }
+
+        Rectangle {
+            objectName: "sheetBorder"
+            z: 1
+            x: -sheet.leftPadding
+            y: -sheet.topPadding
+            width: sheet.width
+            height: sheet.height
+            radius: StudioDesignTokens.radiusSheet
+            color: "transparent"
+            border.width: StudioDesignTokens.borderWidth
+            border.color: StudioDesignTokens.borderStrong
+        }
+
+        onChildrenChanged: {
+            for (let index = 0; index < children.length; ++index) {
+                const content = children[index]
+                if (content.objectName === "sheetBorder")
+                    continue
+                content.x = 0
+                content.y = 0
+                content.width = Qt.binding(() => sheet.contentItem.width)
+                content.height = Qt.binding(() => sheet.contentItem.height)
+            }
+        }
+    }
+
+    background: StudioSheetSurface {
+        drawsBorder: false
+    }
+
+    Overlay.modal: Rectangle {
+        color: StudioDesignTokens.sheetDim
     }
 }

@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Vellport.Canvas
+import Vellport.Shell
 
-// A window of the program whose controls follow the system palette, light or dark, as the desktop sets it.
+// A window of the program whose controls follow the system palette, light or dark, as the desktop sets it, with
+// the studio's tool tips, and where a click outside the text field being edited ends the editing.
 ApplicationWindow {
-    id: window
+    id: shellWindow
 
     // Read by the alert presenter: an alert over an open sheet runs as a dialog of its own.
     property bool showsSheet: false
@@ -33,4 +36,9 @@ ApplicationWindow {
     palette.disabled.windowText: disabledColors.windowText
     palette.disabled.text: disabledColors.text
     palette.disabled.buttonText: disabledColors.buttonText
+
+    TextEditingFocus {
+        window: shellWindow
+    }
+    StudioToolTipStyle {}
 }

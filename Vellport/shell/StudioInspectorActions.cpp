@@ -19,10 +19,26 @@ void StudioInspectorController::presentAddAppPanel()
     Q_EMIT addAppPanelRequested();
 }
 
+QUrl StudioInspectorController::openPanelFolder() const
+{
+    return QUrl::fromLocalFile(m_lastPanelFolder.isEmpty() ? m_environment.homeDirectory : m_lastPanelFolder);
+}
+
+void StudioInspectorController::rememberPanelChoice(const QString &path)
+{
+    const QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
+    if (folder == m_lastPanelFolder)
+        return;
+    m_lastPanelFolder = folder;
+    Q_EMIT openPanelFolderChanged();
+}
+
 void StudioInspectorController::handleAddAppPanelResult(bool accepted, const QUrl &url)
 {
-    if (accepted && url.isLocalFile())
-        addXcodeProjectURL(url);
+    if (!accepted || !url.isLocalFile())
+        return;
+    rememberPanelChoice(url.toLocalFile());
+    addXcodeProjectURL(url);
 }
 
 void StudioInspectorController::addXcodeProjectURL(const QUrl &url)
@@ -89,6 +105,7 @@ void StudioInspectorController::applyWebsiteFolder(const QString &profileID, boo
     if (!accepted || !folder.isLocalFile() || !opened)
         return;
     const QString path = folder.toLocalFile();
+    rememberPanelChoice(path);
     const ProjectProfile edited = ProfileEdits::withChosenWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
     m_environment.profileStore->setSelectedProfile(edited);
 }
@@ -105,6 +122,7 @@ void StudioInspectorController::applyDMGBackground(const QString &profileID, boo
     if (!accepted || !picture.isLocalFile() || !opened)
         return;
     const QString path = picture.toLocalFile();
+    rememberPanelChoice(path);
     m_environment.profileStore->setSelectedProfile(ProfileEdits::withBackgroundPicture(*opened, path));
     m_viewModel->updateDmgBackground(path);
 }

@@ -40,6 +40,7 @@ StudioInspectorController::Environment StudioInspectorController::Environment::s
         environment.pipelineManager = app->pipelineManager();
         environment.monitoringSettings = app->monitoring();
         environment.releaseNotifications = app->releaseNotifications();
+        environment.studio.guides = app->guides();
         environment.studio.tips = app->featureTips();
     }
     return environment;
@@ -274,7 +275,7 @@ bool StudioInspectorController::showsSheet() const
 {
     return m_showingPreFlightSheet || m_viewModel->showingLocalTestSheet() || m_showingHistorySheet
         || m_showingCreateRepoSheet || m_profileToDelete.has_value() || m_projectImport->showingError()
-        || m_viewModel->signingVM()->showingP12ImportModal()
+        || m_viewModel->signingVM()->showingP12ImportModal() || m_showingXcodeGuideModal
         || (m_environment.monitoringSettings && m_environment.monitoringSettings->showingConsentInvitation());
 }
 

@@ -13,6 +13,7 @@
 #include "ReleaseNotificationsViewModel.h"
 #include "StudioRouter.h"
 #include "StudioViewModel.h"
+#include "XcodeGuideViewModel.h"
 #include "foundation/AppNotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "pipeline/PipelineManager.h"
@@ -110,7 +111,11 @@ class StudioInspectorController : public QObject
     Q_PROPERTY(
         QString profileToDelete READ profileToDeleteText WRITE setProfileToDeleteText NOTIFY profileToDeleteChanged)
     Q_PROPERTY(QString profileToDeleteAppName READ profileToDeleteAppName NOTIFY profileToDeleteChanged)
+    Q_PROPERTY(bool showingXcodeGuideModal READ showingXcodeGuideModal WRITE setShowingXcodeGuideModal NOTIFY
+            xcodeGuideSheetChanged)
+    Q_PROPERTY(XcodeGuideViewModel *xcodeGuideSheetModel READ xcodeGuideSheetModel NOTIFY xcodeGuideSheetChanged)
     Q_PROPERTY(bool showsSheet READ showsSheet NOTIFY showsSheetChanged)
+    Q_PROPERTY(QUrl openPanelFolder READ openPanelFolder NOTIFY openPanelFolderChanged)
 
     // The onboarding guide as the window hands it down: the action index (-1 for none) and the stage the
     // screens and the canvas see (-1 for none), the stage's actions, and the coach-mark overlay's inputs
@@ -283,6 +288,8 @@ public:
     Q_INVOKABLE void applyWebsiteFolder(const QString &profileID, bool accepted, const QUrl &folder);
     // The background picture panel's answer.
     Q_INVOKABLE void applyDMGBackground(const QString &profileID, bool accepted, const QUrl &picture);
+    // Where an open panel starts: the folder of the last choice made in one, else the home folder.
+    QUrl openPanelFolder() const;
     // Asks the window to show a panel; the views present it and answer through the functions above.
     Q_INVOKABLE void presentAddAppPanel();
     Q_INVOKABLE void chooseWebsiteFolder();
@@ -341,6 +348,13 @@ public:
     Q_INVOKABLE void repositoryCreated(const QString &profileID, const QString &path);
 
     Q_INVOKABLE void certificateImported();
+
+    // The Developer ID guide as a sheet. Showing it makes a new model for it from the signing model's
+    // certificates; its finish ends the sheet and rescans them. The last model stays (the sheet's view keeps
+    // drawing it as it goes) until the next presentation.
+    bool showingXcodeGuideModal() const { return m_showingXcodeGuideModal; }
+    void setShowingXcodeGuideModal(bool showing);
+    XcodeGuideViewModel *xcodeGuideSheetModel() const { return m_xcodeGuideSheetModel; }
 
     QString profileToDeleteText() const;
     void setProfileToDeleteText(const QString &profileID);
@@ -425,7 +439,9 @@ Q_SIGNALS:
     void historyChanged();
     void createRepoChanged();
     void profileToDeleteChanged();
+    void xcodeGuideSheetChanged();
     void showsSheetChanged();
+    void openPanelFolderChanged();
 
     // The onboarding guide's stage, action, overlay or the values the window hands down changed.
     void guideChanged();
@@ -445,6 +461,7 @@ private:
     QString expandTilde(const QString &path) const;
     void setAllInOne(bool allInOne);
     void goToStep(StudioStep step);
+    void rememberPanelChoice(const QString &path);
     void setIsPreparingRelease(bool preparing);
     void setPreFlightPreparationError(const std::optional<QString> &error);
     void setPreFlightCheck(const std::optional<ReleasePreFlightCheck> &check);
@@ -498,6 +515,8 @@ private:
     std::optional<QString> m_notificationHistoryVersion;
     bool m_isOpeningReleaseNotification = false;
     std::optional<QUuid> m_profileToDelete;
+    bool m_showingXcodeGuideModal = false;
+    QPointer<XcodeGuideViewModel> m_xcodeGuideSheetModel;
     bool m_showingPreFlightSheet = false;
     bool m_isPreparingRelease = false;
     std::optional<QString> m_preFlightPreparationError;
@@ -507,6 +526,7 @@ private:
     quint64 m_preparationGeneration = 0;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
     bool m_hasAppeared = false;
+    QString m_lastPanelFolder;
 
     // The last values the change reactions saw.
     QStringList m_lastSignature;

@@ -182,6 +182,39 @@ void StudioInspectorController::historyDone()
     Q_EMIT historyChanged();
 }
 
+// MARK: Developer ID guide sheet
+
+void StudioInspectorController::setShowingXcodeGuideModal(bool showing)
+{
+    if (m_showingXcodeGuideModal == showing)
+        return;
+    m_showingXcodeGuideModal = showing;
+    if (showing) {
+        SigningViewModel *signing = m_viewModel->signingVM();
+        const QList<SigningCertificate> &certificates = signing->developerIDCerts();
+        const std::shared_ptr<FloatingGuides> guides = m_environment.studio.guides;
+        QPointer<StudioInspectorController> self(this);
+        XcodeGuideViewModel *previous = m_xcodeGuideSheetModel;
+        m_xcodeGuideSheetModel = XcodeGuideViewModel::forSheet(!certificates.isEmpty(),
+            certificates.isEmpty() ? std::nullopt : std::optional<QString>(certificates.first().name),
+            [guides] {
+                if (guides)
+                    guides->openXcode();
+            },
+            [self] {
+                if (!self)
+                    return;
+                self->setShowingXcodeGuideModal(false);
+                self->m_viewModel->signingVM()->scanCertificates();
+            },
+            {}, guides, this);
+        if (previous)
+            previous->deleteLater();
+    }
+    Q_EMIT xcodeGuideSheetChanged();
+    Q_EMIT showsSheetChanged();
+}
+
 // MARK: Website repository creation
 
 void StudioInspectorController::setShowingCreateRepoSheet(bool showing)

@@ -20,10 +20,12 @@ Rectangle {
     readonly property StudioViewModel viewModel: windowController.viewModel
     readonly property int panelDuration: StudioDesignTokens.duration(350)
     property bool firstFrameShown: false
+    // The release inspector column once its module provides it.
+    readonly property var inspectorView: inspector.loadedView
 
     signal openReleaseLogs
 
-    color: palette.window
+    color: StudioDesignTokens.surfaceWindow
 
     OnboardingEnvironment.actionIndex: windowController.guideActionIndex
     OnboardingEnvironment.continuationActive: windowController.isGuideContinuationActive
@@ -126,6 +128,11 @@ Rectangle {
                 Accessible.onIncreaseAction: windowController.adjustSidebarWidth(1)
                 Accessible.onDecreaseAction: windowController.adjustSidebarWidth(-1)
 
+                // The sidebar's surface runs on under the handle, so the handle shows only as its divider line.
+                Rectangle {
+                    anchors.fill: parent
+                    color: StudioDesignTokens.surfacePanelBackground
+                }
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 1
@@ -238,6 +245,26 @@ Rectangle {
                                 "onShowGuidedSteps": () => windowController.showGuidedSteps()
                             })
                     }
+                    // The column's open states and its create-repository request come back to the window.
+                    Connections {
+                        target: inspector.loadedView
+                        ignoreUnknownSignals: true
+                        function onIsSecurityExpandedChanged() {
+                            windowController.isSecurityExpanded = root.inspectorView.isSecurityExpanded
+                        }
+                        function onIsSparkleExpandedChanged() {
+                            windowController.isSparkleExpanded = root.inspectorView.isSparkleExpanded
+                        }
+                        function onIsWebExpandedChanged() {
+                            windowController.isWebExpanded = root.inspectorView.isWebExpanded
+                        }
+                        function onIsGitHubExpandedChanged() {
+                            windowController.isGitHubExpanded = root.inspectorView.isGitHubExpanded
+                        }
+                        function onShowingCreateRepoSheetChanged() {
+                            windowController.showingCreateRepoSheet = root.inspectorView.showingCreateRepoSheet
+                        }
+                    }
                 }
             }
         }
@@ -349,7 +376,6 @@ Rectangle {
     ShellSheet {
         id: consentSheet
         objectName: "consentSheet"
-        padding: 0
         closePolicy: Popup.NoAutoClose
         shown: windowController.monitoringSettings !== null && windowController.monitoringSettings.showingConsentInvitation
 
@@ -415,19 +441,26 @@ Rectangle {
         }
     }
 
-    // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.
-    // qmllint disable unqualified
-    Loader {
+    ShellSheet {
+        id: deleteAppSheet
         objectName: "deleteAppSheet"
-        active: windowController.profileToDelete.length > 0
-        sourceComponent: DeleteAppConfirmationSheet {
-            readonly property string profileID: windowController.profileToDelete
-            appName: windowController.profileToDeleteAppName
-            onConfirmDelete: windowController.confirmDelete(profileID)
-            onClosed: windowController.profileToDelete = ""
+        shown: windowController.profileToDelete.length > 0
+        onClosed: windowController.profileToDelete = ""
+
+        // The app the sheet was opened for: closing clears the request, and the answer still reaches this app.
+        property string profileID: ""
+        onAboutToShow: {
+            profileID = windowController.profileToDelete
+            deleteConfirmation.appName = windowController.profileToDeleteAppName
+            deleteConfirmation.prepare()
+        }
+
+        DeleteAppConfirmationSheet {
+            id: deleteConfirmation
+            onDismiss: deleteAppSheet.close()
+            onConfirmDelete: windowController.confirmDelete(deleteAppSheet.profileID)
         }
     }
-    // qmllint enable unqualified
 
     ShellSheet {
         id: preFlightSheet
@@ -438,11 +471,12 @@ Rectangle {
         // The app the sheet's answers act on: the one selected when its content was built.
         property string profileID: ""
         // The review answers Escape itself (cancel checks, or the footer's Cancel).
-        closesOnEscape: windowController.preFlightSheetContent !== "review"
-        padding: windowController.preFlightSheetContent === "review" ? 0 : 20
+        closePolicy: windowController.preFlightSheetContent === "review" ? Popup.NoAutoClose : Popup.CloseOnEscape
         onAboutToShow: profileID = windowController.selectedProfileID
 
+        // One of the two is shown; the sheet takes its size.
         ReleaseCheckUnavailablePanel {
+            objectName: "releaseCheckUnavailable"
             visible: windowController.preFlightSheetContent === "unavailable"
             message: windowController.preFlightPreparationError
             onClose: windowController.showingPreFlightSheet = false
@@ -502,8 +536,7 @@ Rectangle {
         onClosed: root.viewModel.showingLocalTestSheet = false
 
         property string profileID: ""
-        closesOnEscape: false
-        padding: 0
+        closePolicy: Popup.NoAutoClose
         onAboutToShow: profileID = windowController.selectedProfileID
 
         StudioViewLoader {
@@ -531,13 +564,27 @@ Rectangle {
         }
     }
 
+    // The Developer ID guide as a sheet: it offers no dismissal of its own; its finish buttons end it.
+    ShellSheet {
+        objectName: "xcodeGuideSheet"
+        padding: 0
+        closePolicy: Popup.NoAutoClose
+        shown: windowController.showingXcodeGuideModal
+
+        StudioViewLoader {
+            viewName: "XcodeCertificateGuideSheet"
+            inputs: ({
+                    "viewModel": windowController.xcodeGuideSheetModel
+                })
+        }
+    }
+
     ShellSheet {
         objectName: "unableToAddAppAlert"
         shown: windowController.projectImport.showingError
         onClosed: windowController.projectImport.showingError = false
 
         AlertContent {
-            width: 380
             heading: qsTranslate("Vellport", "Unable to Add App")
             message: windowController.projectImport.errorMessage
             buttons: [qsTranslate("Vellport", "OK")]
@@ -547,45 +594,81 @@ Rectangle {
 
     // MARK: Open panels
 
-    StudioAddAppPanel {
-        id: addAppPanel
-        onAccepted: windowController.handleAddAppPanelResult(true, selectedFolder)
+    // A panel is made for each presentation, so that it starts where the last choice was made (else in the home
+    // folder) rather than where the previous one was left; it goes away once answered.
+    // A Component cannot be bound in Qt 6.4 here either, so these reach the root's ids unbound.
+    // qmllint disable unqualified
+    Component {
+        id: addAppPanelComponent
+
+        StudioAddAppPanel {
+            objectName: "addAppPanel"
+            onAccepted: {
+                windowController.handleAddAppPanelResult(true, selectedFolder)
+                destroy()
+            }
+            onRejected: destroy()
+        }
     }
 
-    FolderDialog {
-        id: websiteFolderPanel
+    Component {
+        id: websiteFolderPanelComponent
 
-        property string profileID
+        FolderDialog {
+            property string profileID
 
-        title: qsTranslate("Vellport", "Select Website Repository Directory")
-        acceptLabel: qsTranslate("Vellport", "Select Folder")
-        onAccepted: windowController.applyWebsiteFolder(profileID, true, selectedFolder)
+            objectName: "websiteFolderPanel"
+            title: qsTranslate("Vellport", "Select Website Repository Directory")
+            acceptLabel: qsTranslate("Vellport", "Select Folder")
+            onAccepted: {
+                windowController.applyWebsiteFolder(profileID, true, selectedFolder)
+                destroy()
+            }
+            onRejected: destroy()
+        }
     }
 
-    FileDialog {
-        id: backgroundPanel
+    Component {
+        id: backgroundPanelComponent
 
-        property string profileID
+        FileDialog {
+            property string profileID
 
-        title: qsTranslate("Vellport", "Select DMG Background Artwork")
-        acceptLabel: qsTranslate("Vellport", "Choose Image")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTranslate("Vellport", "Images (*.png *.jpg *.jpeg *.tif *.tiff)")]
-        onAccepted: windowController.applyDMGBackground(profileID, true, selectedFile)
+            objectName: "backgroundPanel"
+            title: qsTranslate("Vellport", "Select DMG Background Artwork")
+            acceptLabel: qsTranslate("Vellport", "Choose Image")
+            fileMode: FileDialog.OpenFile
+            nameFilters: [qsTranslate("Vellport", "Images (*.png *.jpg *.jpeg *.tif *.tiff)")]
+            onAccepted: {
+                windowController.applyDMGBackground(profileID, true, selectedFile)
+                destroy()
+            }
+            onRejected: destroy()
+        }
     }
+    // qmllint enable unqualified
 
     Connections {
         target: windowController
         function onAddAppPanelRequested() {
-            addAppPanel.presentAsSheet()
+            const panel = addAppPanelComponent.createObject(root, {
+                    "currentFolder": windowController.openPanelFolder
+                })
+            StudioOpenPanels.presentAsSheet(panel)
         }
         function onWebsiteFolderPanelRequested(profileID) {
-            websiteFolderPanel.profileID = profileID
-            StudioOpenPanels.presentAsSheet(websiteFolderPanel)
+            const panel = websiteFolderPanelComponent.createObject(root, {
+                    "profileID": profileID,
+                    "currentFolder": windowController.openPanelFolder
+                })
+            StudioOpenPanels.presentAsSheet(panel)
         }
         function onBackgroundPicturePanelRequested(profileID) {
-            backgroundPanel.profileID = profileID
-            StudioOpenPanels.presentAsSheet(backgroundPanel)
+            const panel = backgroundPanelComponent.createObject(root, {
+                    "profileID": profileID,
+                    "currentFolder": windowController.openPanelFolder
+                })
+            StudioOpenPanels.presentAsSheet(panel)
         }
     }
 }

@@ -57,29 +57,41 @@ ToolBar {
         }
     }
 
-    RowLayout {
+    // The title stands in the middle of the window, as far as the two button groups leave it room.
+    Item {
+        id: bar
         anchors.fill: parent
-        spacing: 6
+        implicitHeight: Math.max(leading.implicitHeight, title.implicitHeight, trailing.implicitHeight)
 
-        ToolbarButton {
-            objectName: "sidebarToggle"
-            symbol: "sidebar.left"
-            help: toolbar.controller.sidebarToggleHelp
-            onClicked: toolbar.controller.toggleSidebar()
-        }
+        RowLayout {
+            id: leading
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
 
-        Item {
-            Layout.fillWidth: true
+            ToolbarButton {
+                objectName: "sidebarToggle"
+                symbol: "sidebar.left"
+                help: toolbar.controller.sidebarToggleHelp
+                onClicked: toolbar.controller.toggleSidebar()
+            }
         }
 
         // The title: the selected app with its version and scheme, or the studio's name.
         RowLayout {
+            id: title
             objectName: "toolbarTitle"
+
+            readonly property real centredX: (bar.width - width) / 2
+            readonly property real leftmost: leading.x + leading.width + 8
+            readonly property real rightmost: trailing.x - width - 8
+
+            x: Math.max(leftmost, Math.min(centredX, rightmost))
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
 
             Item {
+                Layout.leftMargin: 10
                 visible: toolbar.controller.hasSelectedProfile
                 implicitWidth: 18
                 implicitHeight: 18
@@ -100,6 +112,8 @@ ToolBar {
             }
             StudioText {
                 objectName: "toolbarTitleText"
+                Layout.leftMargin: toolbar.controller.hasSelectedProfile ? 0 : 10
+                Layout.rightMargin: toolbar.controller.hasSelectedProfile ? 0 : 10
                 text: toolbar.controller.toolbarTitle
                 textStyle: "headline"
                 font.weight: toolbar.controller.hasSelectedProfile ? Font.DemiBold : Font.Medium
@@ -113,11 +127,14 @@ ToolBar {
                 color: StudioDesignTokens.secondary
             }
             StudioBadge {
+                objectName: "toolbarVersionBadge"
+                Layout.rightMargin: toolbar.controller.schemeControl === "none" ? 10 : 0
                 visible: toolbar.controller.hasSelectedProfile
                 style: "version"
                 text: toolbar.controller.viewModel.releaseNotesVM.targetVersion
             }
             StudioText {
+                Layout.rightMargin: 10
                 visible: toolbar.controller.schemeControl === "text"
                 text: toolbar.controller.schemeLabel
                 textStyle: "caption"
@@ -127,9 +144,11 @@ ToolBar {
             ToolButton {
                 id: schemeButton
                 objectName: "schemeMenuButton"
+                Layout.rightMargin: 10
                 visible: toolbar.controller.schemeControl === "menu"
                 hoverEnabled: true
-                ToolTip.visible: hovered
+                // Not over the open menu.
+                ToolTip.visible: hovered && !schemeMenu.visible
                 ToolTip.delay: 600
                 ToolTip.text: toolbar.controller.schemeHelp
                 onClicked: schemeMenu.popup(schemeButton, 0, schemeButton.height)
@@ -150,15 +169,16 @@ ToolBar {
                 }
                 background: Item {}
 
-                Menu {
+                StudioMenu {
                     id: schemeMenu
+                    objectName: "schemeMenu"
+
                     Repeater {
                         model: toolbar.controller.schemeItems
-                        delegate: MenuItem {
+                        delegate: StudioMenuItem {
                             required property var modelData
                             text: modelData.name
-                            checkable: true
-                            checked: modelData.isCurrent
+                            symbol: modelData.isCurrent ? "checkmark" : ""
                             onTriggered: toolbar.controller.selectScheme(toolbar.controller.selectedProfileID, modelData.name)
                         }
                     }
@@ -166,35 +186,36 @@ ToolBar {
             }
         }
 
-        Item {
-            Layout.fillWidth: true
-        }
+        RowLayout {
+            id: trailing
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
 
-        CheckForUpdatesButton {
-            objectName: "toolbarCheckForUpdates"
-            flat: true
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: qsTranslate("Vellport", "Check for Vellport updates")
-        }
-        ToolbarButton {
-            objectName: "onboardingButton"
-            symbol: "questionmark.circle"
-            help: qsTranslate("Vellport", "Run onboarding guide")
-            enabled: toolbar.controller.canRunOnboardingGuide
-            onClicked: toolbar.controller.runOnboardingGuide()
-        }
-        ToolbarButton {
-            objectName: "settingsButton"
-            symbol: "gearshape"
-            help: toolbar.controller.settingsHelp
-            onClicked: toolbar.openSettings()
-        }
-        ToolbarButton {
-            objectName: "inspectorToggle"
-            symbol: "sidebar.right"
-            help: toolbar.controller.inspectorToggleHelp
-            onClicked: toolbar.controller.toggleInspector()
+            CheckForUpdatesButton {
+                objectName: "toolbarCheckForUpdates"
+                buttonStyle: "borderless"
+                help: qsTranslate("Vellport", "Check for Vellport updates")
+            }
+            ToolbarButton {
+                objectName: "onboardingButton"
+                symbol: "questionmark.circle"
+                help: qsTranslate("Vellport", "Run onboarding guide")
+                enabled: toolbar.controller.canRunOnboardingGuide
+                onClicked: toolbar.controller.runOnboardingGuide()
+            }
+            ToolbarButton {
+                objectName: "settingsButton"
+                symbol: "gearshape"
+                help: toolbar.controller.settingsHelp
+                onClicked: toolbar.openSettings()
+            }
+            ToolbarButton {
+                objectName: "inspectorToggle"
+                symbol: "sidebar.right"
+                help: toolbar.controller.inspectorToggleHelp
+                onClicked: toolbar.controller.toggleInspector()
+            }
         }
     }
 }

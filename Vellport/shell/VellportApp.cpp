@@ -108,6 +108,7 @@ VellportApp::Environment VellportApp::Environment::standard()
     environment.defaults = std::shared_ptr<UserDefaults>(&SettingsUserDefaults::standard(), [](UserDefaults *) {});
     environment.monitoring = &MonitoringSettingsViewModel::shared();
     environment.releaseNotifications = &ReleaseNotificationsViewModel::shared();
+    environment.guides = FloatingGuideControllers::shared();
     environment.iconCandidates = iconCandidatePaths(
         QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/vellport")));
     return environment;
@@ -121,6 +122,12 @@ VellportApp::VellportApp(Environment environment, QObject *parent)
     currentInstance() = this;
     if (!m_environment.defaults)
         m_environment.defaults = std::make_shared<InMemoryUserDefaults>();
+    if (!m_environment.guides) {
+        AppPasswordGuideController::Environment password;
+        password.defaults = m_environment.defaults;
+        m_environment.guides = std::make_shared<FloatingGuideControllers>(
+            std::make_shared<FloatingXcodeGuideController>(), std::make_shared<AppPasswordGuideController>(password));
+    }
 
     // 1.
     registerWindowRestorationDefault(*m_environment.defaults);
@@ -163,11 +170,12 @@ VellportApp *VellportApp::instance()
 
 VellportApp *VellportApp::create(QQmlEngine *engine, QJSEngine *scriptEngine)
 {
-    Q_UNUSED(engine)
     Q_UNUSED(scriptEngine)
     VellportApp *app = currentInstance();
     Q_ASSERT(app);
     QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+    // The floating guides' windows are made in the engine of the program's windows.
+    app->m_environment.guides->setEngine(engine);
     return app;
 }
 

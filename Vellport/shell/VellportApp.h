@@ -7,6 +7,7 @@
 
 #include "AlertPresenter.h"
 #include "FeatureTipCenter.h"
+#include "FloatingGuideControllers.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "SparkleUpdaterViewModel.h"
@@ -54,12 +55,15 @@ public:
         std::function<std::unique_ptr<SparkleUpdaterViewModel>()> makeUpdater;
         // Where the window icon's pictures are looked for, in order.
         QStringList iconCandidates;
+        // The floating set-up guides; controllers of the application's own (over its defaults) when null.
+        std::shared_ptr<FloatingGuideControllers> guides;
         // Times the tips' daily frequency; the system clock when null.
         std::shared_ptr<Clock> clock;
         // The process environment's "XCODE_RUNNING_FOR_PREVIEWS"; read from the process when absent.
         std::optional<QString> previewsVariable;
 
-        // The standard defaults, the shared consent and notification models, the user's home folder.
+        // The standard defaults, the shared consent and notification models, the user's home folder, the
+        // process's floating guides.
         static Environment standard();
     };
 
@@ -86,6 +90,8 @@ public:
     MonitoringSettingsViewModel *monitoring() const { return m_environment.monitoring; }
     AlertPresenter *alerts() const;
     const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
+    // The floating set-up guides, which the windows and the settings hand to their signing models.
+    const std::shared_ptr<FloatingGuideControllers> &guides() const { return m_environment.guides; }
     // The centre of the app-wide notifications the windows and models share.
     AppNotificationCenter *notifications() const
     {

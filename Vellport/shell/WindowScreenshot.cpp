@@ -23,7 +23,8 @@ QImage grabWhenRendered(QQuickWindow *window, int timeoutMs)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     guard.start(timeoutMs);
-    window->requestUpdate();
+    // A frame even when nothing changed since the last one (requestUpdate() renders only what is dirty).
+    window->update();
     if (!swapped)
         loop.exec();
     QObject::disconnect(connection);

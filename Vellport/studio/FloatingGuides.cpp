@@ -7,7 +7,9 @@ class NoFloatingGuides : public FloatingGuides
 public:
     void showDeveloperIDGuide(bool, std::optional<QString>, std::function<void()>) override { }
     void closeDeveloperIDGuide() override { }
+    void showAppPasswordGuide(bool, std::function<void()>) override { }
     void closeAppPasswordGuide() override { }
+    void openXcode() override { }
 };
 
 } // namespace

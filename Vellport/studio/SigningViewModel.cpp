@@ -102,11 +102,14 @@ QCoro::Task<void> SigningViewModel::loadCertificates()
         co_return;
     }
     QPointer<SigningViewModel> self(this);
+    // Scans overlap (the floating guide asks for one at every poll) and can end in any order: only the newest
+    // one's list is applied.
+    const quint64 generation = ++m_certScanGeneration;
     // Copies in this frame: the model may go away while the keychain is listed.
     const CertificateScanner scanner = m_certScanner;
     auto scan = scanner.scan();
     const QList<SigningCertificate> identities = co_await scan;
-    if (!self)
+    if (!self || self->m_certScanGeneration != generation)
         co_return;
     QList<SigningCertificate> developerID;
     QList<SigningCertificate> others;

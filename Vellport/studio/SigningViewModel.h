@@ -80,7 +80,7 @@ public:
     // Sets the scanning flag and lists the keychain in a task; returns at once.
     Q_INVOKABLE void scanCertificates();
     // Lists the identities and fills both lists; clears the scanning flag. Never fails. While listings are held,
-    // only notes that one is wanted.
+    // only notes that one is wanted. A scan that a newer one overtook changes nothing.
     QCoro::Task<void> loadCertificates();
     // At start the window draws before any tool runs: the listings asked for meanwhile wait, and one listing
     // answers them all when they are let go.
@@ -124,5 +124,6 @@ private:
     bool m_holdingLoads = false;
     bool m_loadWanted = false;
     std::shared_ptr<FloatingGuides> m_guides;
+    quint64 m_certScanGeneration = 0;
     QUuid m_verificationID = QUuid::createUuid();
 };

@@ -35,6 +35,14 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     , m_sparkleVM(new SparkleViewModel(m_environment.homeDirectory, m_environment.sparkleIntegration, this))
     , m_websiteChangeReview(new WebsiteChangeReviewViewModel(m_environment.git, m_environment.homeDirectory, this))
 {
+    // Values the user typed are the active app's draft; those a profile load or a version read put there are not.
+    const auto userEdited = [this] {
+        if (!m_isSyncingProfile)
+            m_editorHoldsDraft = true;
+    };
+    connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetVersionChanged, this, userEdited);
+    connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetBuildChanged, this, userEdited);
+    connect(m_releaseNotesVM, &ReleaseNotesViewModel::releaseNotesTextChanged, this, userEdited);
 }
 
 StudioViewModel::~StudioViewModel()
@@ -260,7 +268,9 @@ void StudioViewModel::loadProfile(const ProjectProfile &profile, ProfileStore &s
 {
     setSyncingProfile(true);
     setProfileStore(&store);
-    if (m_activeProfileID)
+    // The editor may still hold the defaults of an app whose version facts are being read (an app added a moment
+    // ago is loaded twice): those must not become its draft, or they would hide the project's version for good.
+    if (m_activeProfileID && m_editorHoldsDraft)
         saveDraft(*m_activeProfileID);
     const bool switching = m_activeProfileID != profile.id;
     ++m_activeGeneration;
@@ -298,7 +308,9 @@ void StudioViewModel::restoreEditorValues(const ProjectProfile &profile)
 
     Draft draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
         ReleaseNotesViewModel::initialNotes, profile.selectedScheme.value_or(QString())};
-    if (const auto stored = m_drafts.constFind(profile.id); stored != m_drafts.cend()) {
+    const auto stored = m_drafts.constFind(profile.id);
+    m_editorHoldsDraft = stored != m_drafts.cend();
+    if (m_editorHoldsDraft) {
         draft = *stored;
     } else if (cachedInfo != m_profileVersionInfos.cend()) {
         // Without a draft the editor starts from the project's version and the next build it suggests.
@@ -313,6 +325,8 @@ void StudioViewModel::restoreEditorValues(const ProjectProfile &profile)
 
 void StudioViewModel::saveDraft(const QUuid &profileID)
 {
+    if (m_activeProfileID == profileID)
+        m_editorHoldsDraft = true;
     m_drafts.insert(profileID,
         Draft {m_releaseNotesVM->targetVersion(), m_releaseNotesVM->targetBuild(), m_releaseNotesVM->releaseNotesText(),
             m_selectedScheme});

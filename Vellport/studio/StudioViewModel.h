@@ -130,6 +130,10 @@ public:
     const std::shared_ptr<VersionManaging> &versionManager() const { return m_environment.versionManager; }
     const CertificateScanner &certScanner() const { return m_environment.certScanner; }
     const std::shared_ptr<StudioImageStore> &imageStore() const { return m_images; }
+    // The feature tips the studio's views invalidate once their action was taken.
+    const std::shared_ptr<FeatureTips> &tips() const { return m_environment.tips; }
+    // What "~" in the profiles' paths stands for.
+    const QString &homeDirectory() const { return m_environment.homeDirectory; }
 
     // The store the QML operations look profiles up in; loadProfile sets it too.
     ProfileStore *profileStore() const { return m_profileStore; }
@@ -185,7 +189,8 @@ public:
     bool showingLocalTestSheet() const { return m_showingLocalTestSheet; }
     void setShowingLocalTestSheet(bool showing);
 
-    // Switches the studio to the app: keeps the active app's editor values as its draft, restores the chosen
+    // Switches the studio to the app: keeps the active app's editor values as its draft (unless they are only the
+    // defaults or project facts the studio put there), restores the chosen
     // app's draft (or its defaults), resets the notary check when the app changes, and refreshes version facts,
     // signing identities, disk-image background, folder statuses and icons, and the scheme list.
     void loadProfile(const ProjectProfile &profile, ProfileStore &store);
@@ -382,7 +387,8 @@ private:
     QCoro::Task<void> refreshVersionInfo(ProjectProfile profile, ActiveToken token);
     QCoro::Task<void> runFileStatusRefresh(
         QList<ProjectProfile> profiles, bool reloadIcons, quint64 generation, CancellationToken cancel);
-    QCoro::Task<void> runReleaseNotesGeneration(QString folder, QString appName, QString version, ActiveToken token);
+    QCoro::Task<void> runReleaseNotesGeneration(
+        QString folder, QString appName, QString version, ActiveToken token, quint64 generation);
     // Reads the app's source and reconciles its selection; stores both while the refresh is current.
     QCoro::Task<AppSourceReading> readAppSource(ProjectProfile profile);
     // Reads the app's website status and origin branches; stores both while the refresh is current.
@@ -433,6 +439,8 @@ private:
     bool m_isConsoleExpanded = false;
     std::optional<QUuid> m_activeProfileID;
     bool m_isSyncingProfile = false;
+    // The editor shows the active app's draft (restored, typed or saved), not defaults or project facts.
+    bool m_editorHoldsDraft = false;
     QHash<QUuid, Draft> m_drafts;
 
     QHash<QUuid, ProfileFileStatus> m_profileFileStatuses;
@@ -469,6 +477,8 @@ private:
 
     // Generation tokens: the active app's, and one per kind of refresh.
     quint64 m_activeGeneration = 0;
+    // The latest release-notes generation; only its end clears the editor's busy state.
+    quint64 m_notesGeneration = 0;
     quint64 m_schemeScanGeneration = 0;
     quint64 m_fileStatusGeneration = 0;
     QHash<QUuid, quint64> m_appSourceGenerations;

@@ -9,6 +9,7 @@
 #include "tools/AppIconDataCache.h"
 #include "tools/AppSourceInspector.h"
 #include "tools/VersionManager.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -168,7 +169,8 @@ QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, Ac
     VersionInfo info;
     info.currentVersion = ReleaseNotesViewModel::initialVersion;
     if (const std::optional<QString> project = projectPath(profile)) {
-        const QString appcast = profile.sparkle.appcastPath;
+        // The feed the releases write, under the website folder's downloads setting.
+        const QString appcast = localAppcastPath(profile);
         auto reading = m_environment.versionManager->readVersionInfoAsync(
             *project, appcast.isEmpty() ? std::nullopt : std::optional<QString>(expandTilde(appcast)));
         info = co_await reading;
@@ -346,15 +348,16 @@ void StudioViewModel::setPublishingBranch(const QString &branch, const ProjectPr
         chosen = QStringLiteral("main");
     if (chosen == profile.webDeploy.gitBranch)
         return;
-    ProjectProfile changed = profile;
-    changed.webDeploy.gitBranch = chosen;
-    store.setSelectedProfile(changed);
-    // A refresh still reading the old branch must not store its status afterwards.
+    // A refresh still reading the old branch must not store its status afterwards; one that a view starts when
+    // it sees the saved branch is current, so this comes before the save.
     ++m_websiteStatusGenerations[profile.id];
     if (m_websiteRepositoryStatuses.remove(profile.id) > 0) {
         ++m_websiteStatusesRevision;
         Q_EMIT websiteStatusesChanged();
     }
+    ProjectProfile changed = profile;
+    changed.webDeploy.gitBranch = chosen;
+    store.setSelectedProfile(changed);
 }
 
 // MARK: Release notes
@@ -365,22 +368,27 @@ void StudioViewModel::generateReleaseNotes(const ProjectProfile &profile)
     if (!project)
         return;
     m_releaseNotesVM->setGeneratingNotes(true);
-    runReleaseNotesGeneration(*project, profile.appName, m_releaseNotesVM->targetVersion(), activeToken());
+    runReleaseNotesGeneration(
+        *project, profile.appName, m_releaseNotesVM->targetVersion(), activeToken(), ++m_notesGeneration);
 }
 
 QCoro::Task<void> StudioViewModel::runReleaseNotesGeneration(
-    QString folder, QString appName, QString version, ActiveToken token)
+    QString folder, QString appName, QString version, ActiveToken token, quint64 generation)
 {
     QPointer<StudioViewModel> self(this);
     auto generating = m_environment.generateNotes(folder, appName, version);
     const QString notes = co_await generating;
+    if (!self)
+        co_return;
+    // Every end of the latest generation ends the busy state, also when its notes are dropped below.
+    if (generation == m_notesGeneration)
+        m_releaseNotesVM->setGeneratingNotes(false);
     // Notes drafted for an app that is no longer shown would land in another app's editor.
-    if (!self || !isCurrent(token))
+    if (!isCurrent(token))
         co_return;
     if (!notes.isEmpty() && m_environment.tips->isConfigured())
         m_environment.tips->invalidate(FeatureTip::importReleaseNotes);
     m_releaseNotesVM->setReleaseNotesText(notes);
-    m_releaseNotesVM->setGeneratingNotes(false);
     if (!m_isSyncingProfile)
         saveDraft(token.profileID);
 }

@@ -1,12 +1,11 @@
 #include "WebsiteFolderEdits.h"
 
 #include "updates/SparkleAutoResolver.h"
+#include "updates/WebsiteFeedPaths.h"
 
 namespace WebsiteFolderEdits {
 
 namespace {
-
-const QString appcastInWebsiteFolder = QStringLiteral("downloads/appcast.xml");
 
 QString withTrailingSlash(const QString &text)
 {
@@ -50,7 +49,8 @@ ProjectProfile withWebsiteFolder(
 {
     profile.webDeploy.websiteRepoPath = folder;
     profile.webDeploy.gitCommitAndPush = true;
-    profile.sparkle.appcastPath = withTrailingSlash(folder) + appcastInWebsiteFolder;
+    // The local feed lies where the releases write it: in the downloads folder of the setting.
+    profile.sparkle.appcastPath = withTrailingSlash(folder) + websiteAppcastPath(profile.webDeploy);
 
     QString &site = profile.webDeploy.siteURL;
     if (detectedSiteURL

@@ -9,10 +9,43 @@
 #include "TestFiles.h"
 #include "profiles/ProfileFile.h"
 
+#include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <functional>
+#include <gtest/gtest.h>
+#include <utility>
+
+// Collects, while it lives, the warnings that the program's QML files give: a binding that fails or a view that
+// cannot be made shows up only as a warning from its file. One at a time.
+class QmlWarnings
+{
+public:
+    QmlWarnings()
+    {
+        s_warnings.clear();
+        s_previous = qInstallMessageHandler(&collect);
+    }
+    ~QmlWarnings() { qInstallMessageHandler(s_previous); }
+    QmlWarnings(const QmlWarnings &) = delete;
+    QmlWarnings &operator=(const QmlWarnings &) = delete;
+
+    QStringList take() { return std::exchange(s_warnings, {}); }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
+            s_warnings.append(message);
+        s_previous(type, context, message);
+    }
+
+    static inline QStringList s_warnings;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 // The program over a temporary home, with the stand-in developer tools; with `sampleApp` the home holds the
 // profile of "Orbit" whose Xcode project (two shared schemes) lies in the home folder too.
@@ -49,11 +82,26 @@ struct LoadedShell : AppFixture
     // Orbit's Xcode project in the home folder, with two shared schemes.
     QString writeOrbitProject()
     {
-        const QString project = home.filePath(QStringLiteral("Projects/Orbit/Orbit.xcodeproj"));
-        writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
-        for (const char *scheme : {"Orbit", "Orbit Beta"})
-            writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + QString::fromLatin1(scheme)
-                    + QStringLiteral(".xcscheme"),
+        return makeProject(QStringLiteral("Orbit"), QStringLiteral("1.0.0"),
+            {QStringLiteral("Orbit"), QStringLiteral("Orbit Beta")});
+    }
+
+    // An Xcode project "<home>/Projects/<name>/<name>.xcodeproj" with its marketing version and shared schemes.
+    QString makeProject(const QString &name, const QString &version, const QStringList &schemes)
+    {
+        const QString project = home.filePath(QStringLiteral("Projects/%1/%1.xcodeproj").arg(name));
+        const QString settings = QStringLiteral("MARKETING_VERSION = %1;\n\t\t\t\tCURRENT_PROJECT_VERSION = 7;\n"
+                                                "\t\t\t\tPRODUCT_BUNDLE_IDENTIFIER = com.example.%2;\n"
+                                                "\t\t\t\tPRODUCT_NAME = %3;")
+                                     .arg(version, name.toLower(), name);
+        writeFile(project + QStringLiteral("/project.pbxproj"),
+            QStringLiteral("// !$*UTF8*$!\n{\n\tobjects = {\n\t\tA1B2C3D4E5F6A7B8C9D0E1F2 /* Release */ = {\n"
+                           "\t\t\tisa = XCBuildConfiguration;\n\t\t\tbuildSettings = {\n\t\t\t\t%1\n\t\t\t};\n"
+                           "\t\t\tname = Release;\n\t\t};\n\t};\n}\n")
+                .arg(settings)
+                .toUtf8());
+        for (const QString &scheme : schemes)
+            writeFile(project + QStringLiteral("/xcshareddata/xcschemes/") + scheme + QStringLiteral(".xcscheme"),
                 "<Scheme/>\n");
         return project;
     }
@@ -75,10 +123,29 @@ struct LoadedShell : AppFixture
         load();
     }
 
+    // The guides' panels go before the windows' engine.
+    ~LoadedShell()
+    {
+        app->guides()->closeDeveloperIDGuide();
+        app->guides()->closeAppPasswordGuide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The design's reduced-motion setting, which every animated drawing follows.
+    void setReduceMotion(bool reduce)
+    {
+        QQmlComponent setter(engine.get());
+        setter.setData(QByteArrayLiteral("import QtQml\nimport Vellport.Canvas\nQtObject { required property bool reduce;"
+                                         " Component.onCompleted: StudioDesignTokens.reduceMotion = reduce }"),
+            QUrl(QStringLiteral("qrc:/reduce-motion.qml")));
+        delete setter.createWithInitialProperties({{QStringLiteral("reduce"), reduce}});
+    }
+
     QQuickWindow *window(const char *name) const
     {
         return root ? qobject_cast<QQuickWindow *>(root->property(name).value<QObject *>()) : nullptr;
     }
+    QQuickWindow *mainWindow() const { return window("mainWindow"); }
     StudioInspectorController *controller() const
     {
         QObject *studio = window("mainWindow")->property("studio").value<QObject *>();
@@ -115,5 +182,97 @@ struct LoadedShell : AppFixture
         app->pipelineManager()->cancel();
         waitUntil([this] { return !app->pipelineManager()->isRunning(); });
     }
-};
 
+    bool activate(QQuickWindow *shown)
+    {
+        shown->show();
+        shown->requestActivate();
+        return QTest::qWaitForWindowActive(shown);
+    }
+
+    // The first item of the window with that name, or null.
+    QQuickItem *item(const QString &objectName) const { return mainWindow()->findChild<QQuickItem *>(objectName); }
+    // The visible items of the window for which `matches` holds, sheets and menus included, in drawing order.
+    // The visual tree is walked: a view's delegates belong to no object but their view's content.
+    QList<QQuickItem *> visibleItems(const std::function<bool(QQuickItem *)> &matches) const
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (matches(item))
+                found.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(mainWindow()->contentItem());
+        return found;
+    }
+    // The rows of the apps sidebar, top to bottom, by their app names.
+    QStringList sidebarApps() const
+    {
+        QList<QQuickItem *> rows = visibleItems([](QQuickItem *candidate) {
+            return QByteArray(candidate->metaObject()->className()).startsWith("StudioSidebarRow");
+        });
+        std::sort(rows.begin(), rows.end(),
+            [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        QStringList names;
+        for (QQuickItem *row : rows)
+            names.append(row->property("title").toString());
+        return names;
+    }
+    QQuickItem *sidebarRow(const QString &appName) const
+    {
+        const QList<QQuickItem *> rows = visibleItems([&](QQuickItem *candidate) {
+            return QByteArray(candidate->metaObject()->className()).startsWith("StudioSidebarRow")
+                && candidate->property("title").toString() == appName;
+        });
+        return rows.isEmpty() ? nullptr : rows.first();
+    }
+
+    // An item of an open menu, once the menu has opened and laid its items out; null when none shows.
+    QQuickItem *openMenuItem(const std::function<bool(QQuickItem *)> &matches) const
+    {
+        QQuickItem *found = nullptr;
+        QPointF last(-1, -1);
+        waitUntil([&] {
+            const QList<QQuickItem *> items = visibleItems([&](QQuickItem *item) {
+                auto *menu = item->property("menu").value<QObject *>();
+                return menu && menu->property("opened").toBool() && item->width() > 0 && matches(item);
+            });
+            if (items.isEmpty())
+                return false;
+            // Laid out: the same place in two turns of the event loop.
+            const QPointF place = items.first()->mapToScene(QPointF());
+            const bool settled = found == items.first() && place == last;
+            found = items.first();
+            last = place;
+            return settled;
+        });
+        return found;
+    }
+
+    // The middle of an item, in the window.
+    static QPoint centre(QQuickItem *target)
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        if (!target) {
+            ADD_FAILURE() << "nothing to click";
+            return;
+        }
+        QTest::mouseClick(mainWindow(), button, Qt::NoModifier, centre(target));
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(mainWindow(), key, modifiers);
+    }
+    // One key press per character (Latin-1), as the keyboard sends them.
+    void type(const QString &text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(mainWindow(), character.toLatin1());
+    }
+};

@@ -2,6 +2,7 @@
 // folder holding a sample app, so a reviewer can look at every state without clicking through the program.
 
 #include "CanvasScreenshotSupport.h"
+#include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
 #include "FeatureTipCenter.h"
 #include "LoadedShell.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -46,21 +49,23 @@ protected:
     {
         m_saved = QGuiApplication::palette();
         QGuiApplication::setPalette(appearancePalette(GetParam()));
-        s_qmlWarnings.clear();
-        s_previousHandler = qInstallMessageHandler(&collectQmlWarnings);
+        m_warnings = std::make_unique<QmlWarnings>();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(s_previousHandler);
+        const QStringList warnings = m_warnings->take();
+        m_warnings.reset();
         QGuiApplication::setPalette(m_saved);
-        // A binding that fails or a view that cannot be made shows up only as a warning from its QML file.
-        EXPECT_TRUE(s_qmlWarnings.isEmpty()) << s_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
     // Saves the window's next frame as "<name>-light.png" or "<name>-dark.png".
     void shoot(QQuickWindow *window, const QString &name)
     {
         ASSERT_NE(window, nullptr);
+        // The drawn pointers find their controls and take their places once the layouts have settled.
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
@@ -68,15 +73,7 @@ protected:
     }
 
 private:
-    static void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-            s_qmlWarnings.append(message);
-        s_previousHandler(type, context, message);
-    }
-
-    static inline QStringList s_qmlWarnings;
-    static inline QtMessageHandler s_previousHandler = nullptr;
+    std::unique_ptr<QmlWarnings> m_warnings;
     QPalette m_saved;
 };
 
@@ -161,6 +158,170 @@ TEST_P(ShellScreenshots, SettingsTabs)
         ASSERT_NE(signing, nullptr);
         waitUntil([signing] { return !signing->property("isScanningCerts").toBool(); });
         shoot(settings, QStringLiteral("shell-settings-") + tabs[tab]);
+    }
+}
+
+// The alerts: "Unable to Add App" on the main window, an alert of the shell as a sheet, and one in a window of
+// its own when no window can take a sheet.
+TEST_P(ShellScreenshots, Alerts)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    QQuickWindow *main = shell.mainWindow();
+    QDir().mkpath(shell.home.filePath(QStringLiteral("Empty")));
+    shell.controller()->projectImport()->resolveProjectURL(shell.home.filePath(QStringLiteral("Empty")));
+    ASSERT_TRUE(shell.controller()->projectImport()->showingError());
+    shoot(main, QStringLiteral("shell-alert-unable-to-add-app"));
+    shell.controller()->projectImport()->setShowingError(false);
+
+    const auto alert = [] {
+        AlertPresenter::Alert shown;
+        shown.title = QStringLiteral("Update Available");
+        shown.text = QStringLiteral("Vellport 2.4 is available. You have 2.3.1. Install it now?");
+        shown.buttons = {QStringLiteral("Install Update"), QStringLiteral("Later")};
+        return shown;
+    };
+    shell.windows.window = main;
+    const AlertPresenter::Presentation onSheet = shell.alerts.present(alert());
+    ASSERT_EQ(onSheet.sheetWindow, main);
+    shoot(main, QStringLiteral("shell-alert-sheet"));
+    shell.alerts.answer(onSheet.alertID, 1);
+
+    shell.windows.window = nullptr;
+    const AlertPresenter::Presentation alone = shell.alerts.present(alert());
+    ASSERT_EQ(alone.sheetWindow, nullptr);
+    QQuickWindow *alertWindow = nullptr;
+    for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
+        if (candidate->objectName() == QLatin1String("alertWindow") && candidate->isVisible())
+            alertWindow = qobject_cast<QQuickWindow *>(candidate);
+    }
+    ASSERT_NE(alertWindow, nullptr);
+    shoot(alertWindow, QStringLiteral("shell-alert-window"));
+    // The buttons are a repeater's delegates: they belong to the visual tree only.
+    QQuickItem *later = nullptr;
+    const std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("alertButton1"))
+            later = item;
+        for (QQuickItem *child : item->childItems())
+            find(child);
+    };
+    find(alertWindow->contentItem());
+    ASSERT_NE(later, nullptr);
+    QTest::mouseClick(alertWindow, Qt::LeftButton, Qt::NoModifier, LoadedShell::centre(later));
+    EXPECT_EQ(shell.alerts.pendingCount(), 0);
+}
+
+TEST_P(ShellScreenshots, ConsentSheet)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    shell.monitoring->setShowingConsentInvitation(true);
+    shoot(shell.mainWindow(), QStringLiteral("shell-consent"));
+}
+
+// The menu bar's Release menu (with Stop while a release runs), an app's context menu in the sidebar and the
+// toolbar's scheme menu, each opened by a click.
+TEST_P(ShellScreenshots, Menus)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    QQuickWindow *main = shell.mainWindow();
+    ASSERT_TRUE(shell.activate(main));
+    shell.startHeldRelease();
+    const auto openedMenuItems = [&] {
+        return shell.visibleItems(
+            [](QQuickItem *item) { return QByteArray(item->metaObject()->className()).startsWith("StudioMenuItem"); });
+    };
+    const QList<QQuickItem *> release = shell.visibleItems([](QQuickItem *item) {
+        return QByteArray(item->metaObject()->className()).contains("MenuBarItem")
+            && item->property("text").toString() == QStringLiteral("Release");
+    });
+    ASSERT_EQ(release.size(), 1);
+    shell.click(release.first());
+    ASSERT_TRUE(waitUntil([&] { return openedMenuItems().size() == 3; }));
+    shoot(main, QStringLiteral("shell-menu-release"));
+    shell.press(Qt::Key_Escape);
+    waitUntil([&] { return openedMenuItems().isEmpty(); });
+    shell.stopRelease();
+
+    shell.click(shell.sidebarRow(QStringLiteral("Orbit")), Qt::RightButton);
+    ASSERT_TRUE(waitUntil([&] { return openedMenuItems().size() == 2; }));
+    shoot(main, QStringLiteral("shell-menu-app"));
+    shell.press(Qt::Key_Escape);
+    waitUntil([&] { return openedMenuItems().isEmpty(); });
+
+    shell.click(shell.item(QStringLiteral("schemeMenuButton")));
+    ASSERT_TRUE(waitUntil([&] { return openedMenuItems().size() == 2; }));
+    shoot(main, QStringLiteral("shell-menu-scheme"));
+    shell.press(Qt::Key_Escape);
+}
+
+// The tool tip of the toolbar's settings button, under the button.
+TEST_P(ShellScreenshots, ToolTip)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    QQuickItem *settings = shell.item(QStringLiteral("settingsButton"));
+    ASSERT_NE(settings, nullptr);
+    // The one tool tip the program shows, shown at once instead of after the pointer rests.
+    QQmlExpression lookUp(qmlContext(settings), settings, QStringLiteral("ToolTip.toolTip"));
+    auto *tip = qvariant_cast<QObject *>(lookUp.evaluate());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->objectName(), QStringLiteral("studioToolTip"));
+    tip->setProperty("parent", QVariant::fromValue(settings));
+    QMetaObject::invokeMethod(tip, "show", Q_ARG(QString, shell.controller()->settingsHelp()), Q_ARG(int, -1));
+    ASSERT_TRUE(waitUntil([tip] { return tip->property("opened").toBool(); }));
+    auto *background = tip->property("background").value<QQuickItem *>();
+    ASSERT_NE(background, nullptr);
+    EXPECT_GT(background->mapToScene(QPointF()).y(), settings->mapToScene(QPointF(0, settings->height())).y());
+    shoot(shell.mainWindow(), QStringLiteral("shell-tooltip"));
+}
+
+TEST_P(ShellScreenshots, DeveloperIDGuide)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    // Reduced motion: each drawn pointer rests on the control to click.
+    shell.setReduceMotion(true);
+    FloatingXcodeGuideController &guide = shell.app->guides()->developerID();
+    guide.show(false, std::nullopt, [] {});
+    ASSERT_NE(guide.panel(), nullptr);
+    for (int step = 1; step <= 5; ++step) {
+        guide.viewModel()->goToStep(step);
+        shoot(guide.panel(), QStringLiteral("guides-developer-id-step-%1").arg(step));
+    }
+    guide.viewModel()->setShowTroubleshooting(true);
+    shoot(guide.panel(), QStringLiteral("guides-developer-id-troubleshooting"));
+    guide.close();
+
+    guide.show(true, QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"), [] {});
+    guide.viewModel()->goToStep(3);
+    shoot(guide.panel(), QStringLiteral("guides-developer-id-detected"));
+    guide.close();
+
+    shell.controller()->setShowingXcodeGuideModal(true);
+    shoot(shell.window("mainWindow"), QStringLiteral("guides-developer-id-sheet"));
+    shell.controller()->setShowingXcodeGuideModal(false);
+}
+
+TEST_P(ShellScreenshots, AppSpecificPasswordGuide)
+{
+    ScopedRecordingWorkspace browser;
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
+    AppPasswordGuideController &guide = shell.app->guides()->appPassword();
+    guide.show(true, [] {});
+    ASSERT_NE(guide.panel(), nullptr);
+    EXPECT_EQ(browser.workspace->openedURLs.size(), 1);
+    for (int step = 1; step <= 7; ++step) {
+        guide.viewModel()->setCurrentStep(step);
+        shoot(guide.panel(), QStringLiteral("guides-app-password-step-%1").arg(step));
     }
 }
 

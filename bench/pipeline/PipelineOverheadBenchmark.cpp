@@ -28,9 +28,9 @@ public:
 
     double insideMs = 0;
 
-    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override
+    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override
     {
-        auto call = m_inner->sourceStatus(projectPath);
+        auto call = m_inner->sourceStatus(projectPath, cancel);
         co_return co_await timed(std::move(call));
     }
     QCoro::Task<AppSourceCheckout> prepareCheckout(
@@ -49,14 +49,14 @@ public:
         auto call = m_inner->scanCertificates(cancel);
         co_return co_await timed(std::move(call));
     }
-    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override
     {
-        auto call = m_inner->publishedFeeds(profile);
+        auto call = m_inner->publishedFeeds(profile, cancel);
         co_return co_await timed(std::move(call));
     }
-    QCoro::Task<void> validateXcode() override
+    QCoro::Task<void> validateXcode(CancellationToken cancel) override
     {
-        auto call = m_inner->validateXcode();
+        auto call = m_inner->validateXcode(cancel);
         co_await timed(std::move(call));
     }
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override

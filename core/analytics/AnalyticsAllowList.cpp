@@ -104,6 +104,12 @@ bool AnalyticsAllowList::allows(const QString &event, const QMap<QString, QStrin
     return true;
 }
 
+bool AnalyticsAllowList::skipsValueRules(const QString &event)
+{
+    return event == QLatin1String("setup_started") || event == QLatin1String("setup_step_completed")
+        || event == QLatin1String("setup_abandoned");
+}
+
 bool AnalyticsAllowList::allowsValue(const QString &key, const QString &value)
 {
     const auto found = valueRules().constFind(key);

@@ -43,18 +43,46 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
     return report;
 }
 
-QMap<QString, QString> CrashReport::eventProperties(const QString &homeDirectory) const
+namespace {
+
+// Characters that end a word before a path: a path begins after them.
+bool opensCrashReportPath(QChar c)
 {
+    return c.isSpace() || QStringView(u"\"'`(<[{=,;").contains(c);
+}
+
+QString crashReportLineWithoutFolders(const QString &line)
+{
+    const qsizetype firstSlash = line.indexOf(QLatin1Char('/'));
+    if (firstSlash < 0)
+        return line;
+    qsizetype start = firstSlash;
+    while (start > 0 && !opensCrashReportPath(line.at(start - 1)))
+        --start;
+    const qsizetype lastSlash = line.lastIndexOf(QLatin1Char('/'));
+    QString rest = line.mid(lastSlash + 1);
+    if (rest.isEmpty() || opensCrashReportPath(rest.at(0)))
+        rest.prepend(QStringLiteral("<path>"));
+    return line.left(start) + rest;
+}
+
+} // namespace
+
+QString CrashReport::withoutFolders(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = crashReportLineWithoutFolders(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QMap<QString, QString> CrashReport::eventProperties() const
+{
+    // A frame reads "/folder/module(symbol+0x1) [0xaddress]"; the folders may hold anything, "(" included.
     QStringList frameLines;
-    for (const QString &frame : frames) {
-        // "/folder/module(symbol+0x1) [0xaddress]": keep the module's own name only.
-        const qsizetype open = frame.indexOf(QLatin1Char('('));
-        const qsizetype slash = frame.lastIndexOf(QLatin1Char('/'), open >= 0 ? open : frame.size() - 1);
-        frameLines.append(slash >= 0 ? frame.mid(slash + 1) : frame);
-    }
-    QString message = reason;
-    if (!homeDirectory.isEmpty() && homeDirectory != QLatin1String("/"))
-        message.replace(homeDirectory, QStringLiteral("~"));
+    for (const QString &frame : frames)
+        frameLines.append(withoutFolders(frame));
+    QString message = withoutFolders(reason);
     const bool isSignal = kind == QLatin1String("signal");
     if (message.isEmpty())
         message = isSignal ? QStringLiteral("Fatal signal ") + signal : QStringLiteral("std::terminate was called");

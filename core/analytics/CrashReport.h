@@ -24,7 +24,13 @@ struct CrashReport
     // None when the bytes are not a report (no first line, or no kind).
     static std::optional<CrashReport> parse(const QByteArray &bytes);
 
-    // The properties of the "$exception" event: folders are cut from module paths and the home folder from the
-    // reason, so no user or folder name leaves the program.
-    QMap<QString, QString> eventProperties(const QString &homeDirectory) const;
+    // The properties of the "$exception" event: every path in the reason and in the frames is cut to its last
+    // component, so no user or folder name leaves the program.
+    QMap<QString, QString> eventProperties() const;
+
+    // Each line of the text with its paths cut to their last component: everything from the start of the first
+    // path (the word that holds the line's first "/", or a "~" that begins one) to the line's last "/" goes,
+    // whatever the folder names in between hold (spaces, brackets, parentheses). A path that ends in "/" leaves
+    // "<path>". Words without a "/" stay.
+    static QString withoutFolders(const QString &text);
 };

@@ -28,6 +28,9 @@ QCoro::Task<bool> HttpMonitoringTransport::send(QJsonArray batch)
     QNetworkRequest request(m_configuration.batchURL());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // The batch carries the project key: it goes to the configured service only. A redirect is an answer that
+    // did not accept the batch, which waits for the next upload.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(m_timeout.count()));
     const QJsonObject body {
         {QStringLiteral("api_key"), m_configuration.projectToken},

@@ -1,7 +1,7 @@
 #pragma once
 
 // The upload over HTTP: a JSON POST of "api_key" and "batch" to the service's "/batch/" path, given up after
-// 8 seconds. Any 2xx answer counts as accepted.
+// 8 seconds. Any 2xx answer counts as accepted; a redirect is never followed and counts as a failure.
 
 #include "analytics/MonitoringConfiguration.h"
 #include "analytics/MonitoringTransport.h"

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtDebug>
 
@@ -90,6 +91,15 @@ MonitoringEventQueue::MonitoringEventQueue(QString folder, int capacity)
     , m_path(QDir(m_folder).filePath(fileName()))
     , m_capacity(qMax(1, capacity))
 {
+    // A process killed while it rewrote the queue leaves the atomic write's temporary file behind; the queue
+    // itself is whole, and nothing else ever reads or removes those files.
+    static const QRegularExpression unfinishedWrite(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDir folderDir(m_folder);
+    for (const QString &name : folderDir.entryList({fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+        if (unfinishedWrite.match(name).hasMatch())
+            QFile::remove(folderDir.filePath(name));
+    }
 }
 
 bool MonitoringEventQueue::append(const QueuedMonitoringEvent &event)

@@ -83,15 +83,23 @@ void QueuedAnalyticsClient::capture(const QString &event, const QMap<QString, QS
 {
     if (!isEnabled() || !AnalyticsAllowList::allows(event, properties) || event.startsWith(QLatin1Char('$')))
         return;
+    // Whoever calls: a value that is not one its key allows (a path, a name, free text) never leaves. Only the
+    // guide's set-up events come without that check, by their own rule.
+    if (!AnalyticsAllowList::skipsValueRules(event)) {
+        for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
+            if (!AnalyticsAllowList::allowsValue(it.key(), it.value()))
+                return;
+        }
+    }
     enqueue(event, properties, MonitoringEventKind::usage, m_clock->now());
 }
 
-void QueuedAnalyticsClient::captureCrashReport(const CrashReport &report, const QString &homeDirectory)
+void QueuedAnalyticsClient::captureCrashReport(const CrashReport &report)
 {
     if (!crashReportsEnabled())
         return;
     const QString event = QStringLiteral("$exception");
-    const QMap<QString, QString> properties = report.eventProperties(homeDirectory);
+    const QMap<QString, QString> properties = report.eventProperties();
     if (!AnalyticsAllowList::allows(event, properties))
         return;
     enqueue(event, properties, MonitoringEventKind::crash, report.crashedAt);

@@ -40,7 +40,8 @@ public:
 
     // Usage analytics: configured and consented.
     bool isEnabled() const override;
-    // Queues an allowed usage event; drops it when analytics is off or the name or a key is not allowed.
+    // Queues an allowed usage event; drops it when analytics is off, the name or a key is not allowed, or a value
+    // is not one its key allows (the set-up events of the onboarding guide excepted).
     void capture(const QString &event, const QMap<QString, QString> &properties) override;
 
     bool isConfigured() const { return m_configuration.isConfigured(); }
@@ -54,7 +55,7 @@ public:
     bool crashReportsEnabled() const { return isConfigured() && m_crashReportsAllowed; }
 
     // Queues a crash report as a "$exception" event; dropped without the crash-report consent.
-    void captureCrashReport(const CrashReport &report, const QString &homeDirectory);
+    void captureCrashReport(const CrashReport &report);
 
     // Sends what waits, batch by batch, oldest first; a batch leaves the queue only once the service accepted
     // it. Stops at the first refusal and tries again after the flush delay. True when nothing allowed is left.

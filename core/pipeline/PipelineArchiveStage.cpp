@@ -5,6 +5,7 @@
 #include "tools/VersionManager.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QFileInfo>
 
@@ -13,7 +14,7 @@ QCoro::Task<QString> PipelineManager::buildArchiveStage(PipelineRun &run)
     const ProjectProfile &profile = run.profile;
     appendLog(QStringLiteral("\n[1/6] Building Xcode Archive"));
 
-    auto validating = engine(m_engines->validateXcode());
+    auto validating = engine(m_engines->validateXcode(run.cancel));
     co_await validating;
     auto loading = engine(m_engines->loadProject(run.buildURL, run.cancel));
     const XcodeProjectInfo project = co_await loading;
@@ -44,9 +45,9 @@ QCoro::Task<QString> PipelineManager::buildArchiveStage(PipelineRun &run)
         const QString build = QString::number(*run.buildNumber);
         updateStep(QStringLiteral("version"), StepStatus::running,
             QStringLiteral("Syncing v") + version + QStringLiteral(" (Build ") + build + QStringLiteral(")..."));
-        const std::optional<QString> appcastPath = profile.sparkle.appcastPath.isEmpty()
-            ? std::nullopt
-            : std::optional<QString>(profile.sparkle.appcastPath);
+        const QString localFeed = localAppcastPath(profile);
+        const std::optional<QString> appcastPath
+            = localFeed.isEmpty() ? std::nullopt : std::optional<QString>(expandTilde(localFeed));
         auto reading = engine(m_engines->readVersionInfo(project, appcastPath));
         const VersionInfo info = co_await reading;
         const VersionValidation validation = VersionManager::validate(info, version, *run.buildNumber);
@@ -116,7 +117,7 @@ QCoro::Task<void> PipelineManager::ensureUpdateFramework(PipelineRun &run, Xcode
     // an app that never shipped a signed update: every installed copy would refuse an update signed otherwise.
     const QString keyPath = updateSigningKeyPath(profile);
     if (!QFileInfo::exists(expandTilde(keyPath))
-        && hasPublishedSignedUpdates(run.publishedFeeds, expandTilde(profile.sparkle.appcastPath), profile)) {
+        && hasPublishedSignedUpdates(run.publishedFeeds, expandTilde(localAppcastPath(profile)), profile)) {
         throw makeVellportError(QStringLiteral("The update-signing key ") + keyPath
             + QStringLiteral(" is missing, but ") + profile.appName
             + QStringLiteral(" has already published signed updates. Restore the key file before releasing: installed "

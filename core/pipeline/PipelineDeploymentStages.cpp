@@ -6,6 +6,7 @@
 #include "foundation/VellportError.h"
 #include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleEngine.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -104,7 +105,8 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
     }
     if (!profile.sparkle.appcastPath.isEmpty()) {
         const QString expected = embeddedFeedAddress(profile);
-        const QString resolved = delivery->publicAppcastURL.toString();
+        // The address as it is written, escapes kept: a site path with "%20" is the same address as the app's.
+        const QString resolved = delivery->publicAppcastURL.toString(QUrl::FullyEncoded);
         if (expected != resolved) {
             throw makeVellportError(QStringLiteral("The Sparkle feed URL embedded in this app (") + expected
                 + QStringLiteral(") does not match the appcast Vellport will deploy (") + resolved
@@ -121,6 +123,8 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
     auto signing = engine(m_engines->signUpdate(
         diskImage, updateSigningKeyPath(profile), run.buildURL, logInbox()->callback(), run.cancel));
     const SparkleSignResult signature = co_await signing;
+    // The item goes into the repository's own feed file, never through a link to another one.
+    websiteWritePath(delivery->websiteRepoURL, websiteAppcastPath(profile.webDeploy));
     m_engines->insertAppcastItem(delivery->appcastURL, profile.appName, app.version, app.build,
         releaseDownloadAddress(delivery->downloadURLPattern, profile.appName),
         releaseNotesAddress(delivery->releaseNotesURLPattern, profile.appName), signature.signature, signature.length,

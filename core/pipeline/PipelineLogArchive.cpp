@@ -60,14 +60,18 @@ const QString &PipelineLogArchive::queueLabel()
     return label;
 }
 
-// What the next write takes: the bytes of the lines appended since the last write, and whether a reset came
-// first. Any thread; the write takes it all at once on the queue.
+// What the next write takes: the bytes of the lines appended since the last write, whether a reset came
+// first, and whether the archive is gone. Any thread; the write takes it all at once on the queue.
 struct PipelineLogArchive::Pending
 {
     QMutex lock;
     QByteArray bytes;
     bool truncate = false;
     bool writeQueued = false;
+    bool closed = false;
+    // Held by a write from taking what is pending until it is done with the file, so a removal never comes
+    // between a write's decision and its bytes. Always taken before `lock`, never while `lock` is held.
+    QMutex fileLock;
 };
 
 PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_ptr<SerialQueue> queue)
@@ -82,10 +86,17 @@ PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_p
 
 PipelineLogArchive::~PipelineLogArchive()
 {
-    m_queue->async([folder = m_folder, file = m_url] {
-        ::unlink(QFile::encodeName(file).constData());
-        ::rmdir(QFile::encodeName(folder).constData());
-    });
+    // The removal is the last write: whichever write runs from now on removes the file and its folder instead
+    // of writing, so no late write can make them again.
+    {
+        QMutexLocker locker(&m_pending->lock);
+        m_pending->closed = true;
+        m_pending->bytes.clear();
+        if (m_pending->writeQueued)
+            return;
+        m_pending->writeQueued = true;
+    }
+    scheduleWrite();
 }
 
 void PipelineLogArchive::append(const QString &text)
@@ -118,13 +129,21 @@ void PipelineLogArchive::reset()
 void PipelineLogArchive::scheduleWrite()
 {
     m_queue->async([pending = m_pending, folder = m_folder, file = m_url] {
+        QMutexLocker fileLocker(&pending->fileLock);
         QByteArray bytes;
         bool truncate = false;
+        bool closed = false;
         {
             QMutexLocker locker(&pending->lock);
             bytes.swap(pending->bytes);
             truncate = std::exchange(pending->truncate, false);
+            closed = pending->closed;
             pending->writeQueued = false;
+        }
+        if (closed) {
+            ::unlink(QFile::encodeName(file).constData());
+            ::rmdir(QFile::encodeName(folder).constData());
+            return;
         }
         const int fd = openPrivateFile(folder, file, truncate ? O_TRUNC : O_APPEND);
         if (fd < 0)

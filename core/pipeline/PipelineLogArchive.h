@@ -4,7 +4,7 @@
 // each. The file is private to the user (mode 0600, in a folder of its own with mode 0700), since the log holds
 // remote addresses. Every file operation runs on the serial queue "com.vellport.log-archive", in submission
 // order; lines that arrive while a write is waiting join it, so a burst of tool output costs one write, not one
-// per line. The file is deleted with the archive.
+// per line. The file and its folder are deleted with the archive, by the archive's last write.
 
 #include "profiles/SerialQueue.h"
 

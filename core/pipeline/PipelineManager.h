@@ -144,8 +144,9 @@ public:
     const std::shared_ptr<PipelineLogInbox> &logInbox();
 
     // The identity to sign with: the configured one (resolved), else the keychain's first Developer ID, else its
-    // first identity, else none; with the kind of the certificate chosen.
-    QCoro::Task<SigningChoice> autoDetectSigningIdentity(QString configuredIdentity, bool notarizationEnabled);
+    // first identity, else none; with the kind of the certificate chosen. `cancel` ends the keychain scan.
+    QCoro::Task<SigningChoice> autoDetectSigningIdentity(
+        QString configuredIdentity, bool notarizationEnabled, CancellationToken cancel = {});
     // The name, or the SHA-1 of the first of several identities that share it.
     QString resolveSigningIdentity(const QString &name, const QList<SigningCertificate> &certificates);
     // Writes the notes (or the default text) as "<app>.md" into the output folder; never fails. Returns the

@@ -59,7 +59,7 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
     appendLog(releasing);
     appendLog(QStringLiteral("Source: ") + run.projectURL);
 
-    auto readingStatus = engine(m_engines->sourceStatus(run.projectURL));
+    auto readingStatus = engine(m_engines->sourceStatus(run.projectURL, run.cancel));
     const std::optional<AppSourceStatus> status = co_await readingStatus;
     if (status) {
         appendLog(QStringLiteral("App source: ") + status->branch + QStringLiteral(" @ ") + status->commit
@@ -86,16 +86,17 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
             + run.appSource.commit.left(7) + QStringLiteral("; local app edits excluded"));
     }
 
-    auto detecting = autoDetectSigningIdentity(profile.notarization.signingIdentity, profile.notarization.enabled);
+    auto detecting
+        = autoDetectSigningIdentity(profile.notarization.signingIdentity, profile.notarization.enabled, run.cancel);
     const SigningChoice choice = co_await detecting;
     run.signingIdentity = choice.identity;
     run.signsWithDeveloperID = choice.isDeveloperID;
 }
 
 QCoro::Task<SigningChoice> PipelineManager::autoDetectSigningIdentity(
-    QString configuredIdentity, bool notarizationEnabled)
+    QString configuredIdentity, bool notarizationEnabled, CancellationToken cancel)
 {
-    auto scanning = engine(m_engines->scanCertificates(CancellationToken()));
+    auto scanning = engine(m_engines->scanCertificates(cancel));
     const QList<SigningCertificate> certificates = co_await scanning;
 
     if (!configuredIdentity.isEmpty()) {
@@ -150,7 +151,7 @@ QCoro::Task<void> PipelineManager::checkPublishedFeed(PipelineRun &run)
     if (!run.buildNumber)
         throw makeVellportError(QStringLiteral("Choose a build number before releasing Sparkle updates."));
     appendLog(QStringLiteral("Checking the publishing branch and live feed before building..."));
-    auto reading = engine(m_engines->publishedFeeds(run.profile));
+    auto reading = engine(m_engines->publishedFeeds(run.profile, run.cancel));
     run.publishedFeeds = co_await reading;
     ReleaseFeedValidator::requireUnpublishedBuild(*run.buildNumber, run.publishedFeeds);
 }

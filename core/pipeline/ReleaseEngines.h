@@ -32,9 +32,14 @@ public:
 
     virtual ~ReleaseEngines() = default;
 
-    // Preflight: the app's git working copy (nothing when it can't be read), a committed branch checked out
-    // into a temporary worktree and its removal (never fails), and the keychain's signing identities.
-    virtual QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) = 0;
+    // Every call given a CancellationToken ends soon after the run is stopped, whatever its tool or server does,
+    // and then throws CancellationError (or gives no answer, where the call says so).
+
+    // Preflight: the app's git working copy (nothing when it can't be read or the run was stopped), a committed
+    // branch checked out into a temporary worktree and its removal (never fails, never cancelled), and the
+    // keychain's signing identities.
+    virtual QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel)
+        = 0;
     virtual QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel)
         = 0;
@@ -42,10 +47,10 @@ public:
     virtual QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) = 0;
     // The update feeds already published for the profile: the one committed on the website's publishing branch,
     // then the live one; empty without a feed. Throws a sentence for the user when they can't be read.
-    virtual QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) = 0;
+    virtual QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) = 0;
 
     // Archive: the Xcode installation, the project, its version numbers and the archive itself.
-    virtual QCoro::Task<void> validateXcode() = 0;
+    virtual QCoro::Task<void> validateXcode(CancellationToken cancel) = 0;
     virtual QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) = 0;
     // The Base64 public key of the update-signing key file at `keyPath` ("~" allowed); the default key file is
     // created when it is missing. Throws a sentence for the user when it can't be read or made.

@@ -26,10 +26,11 @@ SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory)
 {
 }
 
-QCoro::Task<std::optional<AppSourceStatus>> SystemReleaseEngines::sourceStatus(QString projectPath)
+QCoro::Task<std::optional<AppSourceStatus>> SystemReleaseEngines::sourceStatus(
+    QString projectPath, CancellationToken cancel)
 {
     const AppSourceInspector sourceInspector(std::make_shared<SystemGitCommandRunner>(), homeDirectory);
-    auto reading = sourceInspector.status(projectPath);
+    auto reading = sourceInspector.status(projectPath, cancel);
     co_return co_await reading;
 }
 
@@ -52,9 +53,9 @@ QCoro::Task<QList<SigningCertificate>> SystemReleaseEngines::scanCertificates(Ca
     co_return co_await scanning;
 }
 
-QCoro::Task<QStringList> SystemReleaseEngines::publishedFeeds(ProjectProfile profile)
+QCoro::Task<QStringList> SystemReleaseEngines::publishedFeeds(ProjectProfile profile, CancellationToken cancel)
 {
-    auto reading = feedValidator.publishedFeeds(profile, sharedNetworkSession());
+    auto reading = feedValidator.publishedFeeds(profile, sharedNetworkSession(), cancel);
     co_return co_await reading;
 }
 
@@ -107,10 +108,10 @@ void SystemReleaseEngines::insertAppcastItem(QString feedPath, QString appName, 
         feedPath, appName, version, build, downloadURL, notesURL, signature, length, minimumSystemVersion);
 }
 
-QCoro::Task<void> SystemReleaseEngines::validateXcode()
+QCoro::Task<void> SystemReleaseEngines::validateXcode(CancellationToken cancel)
 {
     const XcodeEnvironmentValidator validator(std::make_shared<DefaultXcodeEnvironmentReader>());
-    auto validating = validator.validate();
+    auto validating = validator.validate(cancel);
     co_await validating;
 }
 

@@ -24,14 +24,14 @@ public:
     // use the process's shared HTTP session: call them on the main thread.
     explicit SystemReleaseEngines(QString homeDirectory = {});
 
-    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override;
+    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override;
     QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
-    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override;
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
 
-    QCoro::Task<void> validateXcode() override;
+    QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
     QString updateSigningPublicKey(QString keyPath) override;
     QCoro::Task<void> configureProject(

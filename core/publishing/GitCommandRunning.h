@@ -1,8 +1,9 @@
 #pragma once
 
 // How git runs: an argument list (without the word "git") in a folder, giving back the tool's result.
-// A non-zero exit status is a result; only a run that cannot start or does not finish raises.
+// A non-zero exit status is a result; only a run that cannot start, does not finish or is cancelled raises.
 
+#include "foundation/Cancellation.h"
 #include "tools/ProcessResult.h"
 
 #include <QCoroTask>
@@ -13,5 +14,7 @@ class GitCommandRunning
 {
 public:
     virtual ~GitCommandRunning() = default;
-    virtual QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const = 0;
+    // `cancel` ends the run (CancellationError) when it is cancelled.
+    virtual QCoro::Task<ProcessResult> run(
+        QStringList arguments, QString directory, CancellationToken cancel = {}) const = 0;
 };

@@ -7,37 +7,76 @@
 
 #include <array>
 
-namespace {
+namespace GitCredentialHelperDetail {
+
+// Whether a git command ran in the folder and exited with 0.
+using GitStep = std::function<QCoro::Task<bool>(QStringList arguments)>;
 
 // Whether the tool ran and exited with 0.
-QCoro::Task<bool> succeeds(ProcessRunner runner, QString command, QStringList arguments, ProcessRunOptions options)
+QCoro::Task<bool> succeeds(
+    ProcessRunner runner, QString command, QStringList arguments, ProcessRunOptions options, CancellationToken cancel)
 {
-    auto attempt = attemptRun(runner, command, arguments, options);
+    auto attempt = attemptRun(runner, command, arguments, options, cancel);
     const std::optional<ProcessResult> result = co_await attempt;
     co_return result && result->exitCode == 0;
 }
 
-} // namespace
-
-QCoro::Task<bool> GitCredentialHelper::ensureGitHubCredentialsConfigured(QString folder, ProcessRunner runner)
+QCoro::Task<bool> succeedsThrough(
+    std::shared_ptr<const GitCommandRunning> git, QStringList arguments, QString folder, CancellationToken cancel)
 {
-    const ProcessRunOptions inFolder = GitInvocation::options(folder);
-    const QStringList gitDir {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")};
-    auto inRepository = succeeds(runner, GitInvocation::command, gitDir, inFolder);
+    try {
+        auto pending = git->run(arguments, folder, cancel);
+        const ProcessResult result = co_await pending;
+        co_return result.exitCode == 0;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> configure(QString folder, GitStep gitSucceeds, ProcessRunner runner, CancellationToken cancel)
+{
+    auto inRepository = gitSucceeds({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")});
     if (!co_await inRepository)
         co_return false;
 
     ProcessRunOptions ghOptions;
     ghOptions.currentDirectory = folder;
     const QStringList authStatus {QStringLiteral("auth"), QStringLiteral("status")};
-    auto loggedIn = succeeds(runner, QStringLiteral("gh"), authStatus, ghOptions);
+    auto loggedIn = succeeds(runner, QStringLiteral("gh"), authStatus, ghOptions, cancel);
     if (!co_await loggedIn)
         co_return false;
 
     // No scope: the setting goes into this repository's own configuration, not the user's global one.
-    const QStringList configure {QStringLiteral("config"), credentialConfigurationKey, credentialHelperValue};
-    auto written = succeeds(runner, GitInvocation::command, configure, inFolder);
+    auto written = gitSucceeds({QStringLiteral("config"), GitCredentialHelper::credentialConfigurationKey,
+        GitCredentialHelper::credentialHelperValue});
     co_return co_await written;
+}
+
+} // namespace GitCredentialHelperDetail
+
+QCoro::Task<bool> GitCredentialHelper::ensureGitHubCredentialsConfigured(
+    QString folder, ProcessRunner runner, CancellationToken cancel)
+{
+    const ProcessRunOptions inFolder = GitInvocation::options(folder);
+    auto configuring = GitCredentialHelperDetail::configure(
+        folder,
+        [runner, inFolder, cancel](QStringList arguments) {
+            return GitCredentialHelperDetail::succeeds(runner, GitInvocation::command, arguments, inFolder, cancel);
+        },
+        runner, cancel);
+    co_return co_await configuring;
+}
+
+QCoro::Task<bool> GitCredentialHelper::ensureGitHubCredentialsConfigured(
+    QString folder, std::shared_ptr<const GitCommandRunning> git, ProcessRunner runner, CancellationToken cancel)
+{
+    auto configuring = GitCredentialHelperDetail::configure(
+        folder,
+        [git, folder, cancel](QStringList arguments) {
+            return GitCredentialHelperDetail::succeedsThrough(git, arguments, folder, cancel);
+        },
+        runner, cancel);
+    co_return co_await configuring;
 }
 
 QCoro::Task<GitCredentialHelper::PushAccess> GitCredentialHelper::verifyPushAccess(

@@ -4,10 +4,12 @@
 // tool as git's credential helper for that one repository, whether a failed git command failed for lack of
 // credentials, and the sentence the user sees then.
 
+#include "GitCommandRunning.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class GitCredentialHelper
@@ -26,8 +28,15 @@ public:
                          "'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git pushes.");
 
     // Writes the credential helper into the configuration of the repository holding `folder`, when the folder is
-    // in a repository and `gh` runs and is logged in. True when it was written; never fails.
-    static QCoro::Task<bool> ensureGitHubCredentialsConfigured(QString folder, ProcessRunner runner = ProcessRunner());
+    // in a repository and `gh` runs and is logged in. True when it was written; never fails (a cancelled run
+    // counts as a failed one).
+    static QCoro::Task<bool> ensureGitHubCredentialsConfigured(
+        QString folder, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {});
+    // The same with its git commands run through `git`, so that a caller's own git answers them; `gh` through
+    // `runner`, and only once `git` has said that the folder is in a repository.
+    static QCoro::Task<bool> ensureGitHubCredentialsConfigured(QString folder,
+        std::shared_ptr<const GitCommandRunning> git, ProcessRunner runner = ProcessRunner(),
+        CancellationToken cancel = {});
 
     // A dry-run push of `branch` to origin, at most 10 seconds; never fails.
     static QCoro::Task<PushAccess> verifyPushAccess(

@@ -41,7 +41,7 @@ QCoro::Task<void> GitHubReleaseEngine::createRelease(GitHubReleaseConfig config,
     }
 
     ProcessRunOptions options;
-    options.onOutput = onLog;
+    options.onLine = onLog;
     const QStringList arguments = releaseArguments(config, dmgPath, appName, version, releaseNotes);
     auto pending = runner.run(QStringLiteral("gh"), arguments, options, cancel);
     const ProcessResult result = co_await pending;

@@ -1,6 +1,7 @@
 #include "PublicationLiveCheck.h"
 
 #include "foundation/NetworkReplies.h"
+#include "foundation/RequestDeadline.h"
 #include "foundation/Utf8Text.h"
 #include "updates/FeedDownload.h"
 #include "updates/ReleaseFeedValidator.h"
@@ -18,7 +19,6 @@ QNetworkRequest freshRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(10000);
     return request;
 }
 
@@ -41,8 +41,9 @@ std::optional<qint64> decimalInteger(const QByteArray &text)
 
 } // namespace
 
-PublicationLiveCheck::PublicationLiveCheck(QNetworkAccessManager *session)
+PublicationLiveCheck::PublicationLiveCheck(QNetworkAccessManager *session, std::shared_ptr<Clock> clock)
     : m_session(session)
+    , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }
 
@@ -55,7 +56,7 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
     FeedResponse feed;
     try {
         // Awaited through named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-        auto fetching = FeedDownload::get(m_session, publication.feedURL, std::chrono::seconds(10));
+        auto fetching = FeedDownload::get(m_session, publication.feedURL, requestTimeout, m_clock);
         feed = co_await fetching;
     } catch (const VellportError &) {
         co_return false;
@@ -83,6 +84,7 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     const QNetworkRequest request = freshRequest(publication.downloadURL);
     {
         ReplyHandle head(m_session->head(request));
+        const RequestDeadline headDeadline(head.get(), m_clock, requestTimeout);
         auto headFinished = qCoro(head.get()).waitForFinished();
         co_await headFinished;
         const auto status = httpStatus(head.get());
@@ -98,12 +100,15 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     QNetworkRequest rangeRequest = request;
     rangeRequest.setRawHeader("Range", "bytes=0-0");
     ReplyHandle reply(m_session->get(rangeRequest));
+    const RequestDeadline deadline(reply.get(), m_clock, requestTimeout);
     // The body only matters for a server that ignores the range and sends no length: count it as it
     // arrives and stop one byte past the expected size.
     qint64 received = 0;
     bool tooLong = false;
     QNetworkReply *raw = reply.get();
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &tooLong, &publication] {
+        if (!raw->isOpen())
+            return;
         received += raw->readAll().size();
         if (received > publication.expectedSize && !tooLong) {
             tooLong = true;
@@ -112,7 +117,8 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     });
     auto rangeFinished = qCoro(raw).waitForFinished();
     co_await rangeFinished;
-    received += raw->readAll().size();
+    if (raw->isOpen())
+        received += raw->readAll().size();
     const auto status = httpStatus(raw);
     if (!status)
         co_return false;

@@ -2,24 +2,32 @@
 
 // Whether a pushed release is live: the public feed, fetched fresh, carries exactly the release's item,
 // and the public download serves a file of exactly the disk image's size. Every failure means "not live".
+// Each request is given up after 10 seconds as a whole, however slowly the server keeps sending.
 
+#include "foundation/Clock.h"
 #include "profiles/ReleaseManifest.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <chrono>
+#include <memory>
 
 class QNetworkAccessManager;
 
 class PublicationLiveCheck
 {
 public:
-    explicit PublicationLiveCheck(QNetworkAccessManager *session);
+    // The time limits count on `clock`.
+    explicit PublicationLiveCheck(QNetworkAccessManager *session, std::shared_ptr<Clock> clock = Clock::system());
 
     QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest) const;
     // The size from a HEAD, else from a one-byte range GET, else by counting the body (no further than one
     // byte past the expected size).
     QCoro::Task<bool> isDownloadLive(WebsitePublication publication) const;
 
+    static constexpr std::chrono::seconds requestTimeout {10};
+
 private:
     QPointer<QNetworkAccessManager> m_session;
+    std::shared_ptr<Clock> m_clock;
 };

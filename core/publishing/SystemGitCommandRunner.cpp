@@ -2,10 +2,10 @@
 
 #include "tools/GitInvocation.h"
 
-QCoro::Task<ProcessResult> SystemGitCommandRunner::run(QStringList arguments, QString directory) const
+QCoro::Task<ProcessResult> SystemGitCommandRunner::run(QStringList arguments, QString directory, CancellationToken cancel) const
 {
     ProcessRunOptions options = GitInvocation::options(directory);
     options.timeout = timeoutSeconds;
-    auto pending = runner.run(GitInvocation::command, arguments, options);
+    auto pending = runner.run(GitInvocation::command, arguments, options, cancel);
     co_return co_await pending;
 }

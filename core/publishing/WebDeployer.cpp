@@ -1,11 +1,12 @@
 #include "WebDeployer.h"
 
 #include "GitCredentialHelper.h"
-#include "foundation/NetworkReplies.h"
 #include "ProcessAttempt.h"
 #include "PublicationLiveCheck.h"
 #include "PublishingInputs.h"
 #include "WebsiteTemplateGenerator.h"
+#include "foundation/NetworkReplies.h"
+#include "foundation/RequestDeadline.h"
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/Utf8Text.h"
 #include "tools/GitInvocation.h"
@@ -39,14 +40,6 @@ QString joined(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-QString insideOrFail(const QString &root, const QString &relative, const QString &message)
-{
-    const std::optional<QString> path = PublishingInputs::pathInsideRepository(root, relative);
-    if (!path)
-        throw makeVellportError(message);
-    return *path;
-}
-
 void writeDeployedFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -74,26 +67,23 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     return result;
 }
 
+} // namespace
+
+namespace WebDeployerDetail {
+
+// A git step whose failure is an answer; a stop of the release is not, and ends the deployment.
 QCoro::Task<std::optional<ProcessResult>> tryRun(
     ProcessRunner runner, QStringList arguments, ProcessRunOptions options, CancellationToken cancel)
 {
-    return attemptRun(
-        std::move(runner), GitInvocation::command, std::move(arguments), std::move(options), std::move(cancel));
+    auto attempt = attemptRun(std::move(runner), GitInvocation::command, std::move(arguments), std::move(options), cancel);
+    std::optional<ProcessResult> result = co_await attempt;
+    cancel.throwIfCancelled();
+    co_return result;
 }
 
-QCoro::Task<void> abortWhenLate(std::shared_ptr<Clock> clock, CancellationToken done, QPointer<QNetworkReply> reply)
-{
-    try {
-        co_await clock->sleep(
-            std::chrono::duration_cast<std::chrono::milliseconds>(WebDeployer::deployHookTimeout), done);
-    } catch (const CancellationError &) {
-        co_return;
-    }
-    if (reply)
-        reply->abort();
-}
+} // namespace WebDeployerDetail
 
-} // namespace
+using WebDeployerDetail::tryRun;
 
 WebDeployer::WebDeployer(ProcessRunner runner, WebsiteRepositoryInspector repositoryInspector,
     QNetworkAccessManager *session, std::shared_ptr<Clock> clock)
@@ -133,10 +123,9 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     }
     // The one derivation of the downloads folder, shared with the feed stage, so the feed sits beside the files.
     const QString downloads = websiteDownloadsPath(config);
-    const QString downloadsProblem = QStringLiteral("The downloads folder '") + downloads
-        + QStringLiteral("' must be a folder inside the website repository.");
-    const QString pageProblem = QStringLiteral("The download page '") + config.indexHtmlRelativePath
-        + QStringLiteral("' must be a file inside the website repository.");
+    // Refused before git or the file system is touched: a setting that names no folder inside the repository.
+    requireRepositoryRelativePath(downloads);
+    requireRepositoryRelativePath(QDir::cleanPath(config.indexHtmlRelativePath));
 
     if (!QFileInfo::exists(folder)) {
         const QString remote = config.websiteRepoRemoteURL.value_or(QString());
@@ -164,7 +153,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
     if (commitAndPush) {
-        auto checking = repositoryInspector.inspect(config, {appcast}, true);
+        auto checking = repositoryInspector.inspect(config, {appcast}, true, cancel);
         const WebsiteRepositoryStatus status = co_await checking;
         if (status.blocker)
             throw makeVellportError(*status.blocker);
@@ -173,14 +162,15 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     log(onLog,
         QStringLiteral("Deploying ") + appName + QStringLiteral(" release to website repo: ") + folder
             + QStringLiteral("..."));
-    const QString downloadsFolder = insideOrFail(folder, downloads, downloadsProblem);
+    // Every write below is checked by the one containment rule just before it happens.
+    const QString downloadsFolder = websiteWritePath(folder, downloads);
     if (!QDir().mkpath(downloadsFolder))
         throw makeVellportError(QStringLiteral("Could not create the folder ") + downloadsFolder + QLatin1Char('.'));
 
     const QString dmgRelative = joined(downloads, appName + QStringLiteral(".dmg"));
-    const QString dmgTarget = insideOrFail(folder, dmgRelative, downloadsProblem);
+    const QString dmgTarget = websiteWritePath(folder, dmgRelative);
     const QFileInfo existing(dmgTarget);
-    if ((existing.exists() || existing.isSymLink()) && !QFile::remove(dmgTarget))
+    if (existing.exists() && !QFile::remove(dmgTarget))
         throw makeVellportError(QStringLiteral("Could not replace ") + dmgTarget + QLatin1Char('.'));
     QFile source(dmgPath);
     if (!source.copy(dmgTarget))
@@ -190,18 +180,20 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         QStringLiteral("   Success: Copied ") + QFileInfo(dmgPath).fileName() + QStringLiteral(" to ") + dmgRelative);
 
     const QString notesRelative = joined(downloads, appName + QStringLiteral(".md"));
-    writeDeployedFile(insideOrFail(folder, notesRelative, downloadsProblem), releaseNotes.toUtf8());
+    writeDeployedFile(websiteWritePath(folder, notesRelative), releaseNotes.toUtf8());
     log(onLog, QStringLiteral("   Success: Wrote release notes to ") + notesRelative);
 
     const QString iconRelative = joined(downloads, QStringLiteral("icon.png"));
     if (appIconData) {
-        writeDeployedFile(insideOrFail(folder, iconRelative, downloadsProblem), *appIconData);
+        writeDeployedFile(websiteWritePath(folder, iconRelative), *appIconData);
         log(onLog, QStringLiteral("   Success: Exported app icon to ") + iconRelative);
     }
 
     const QString pageRelative = QDir::cleanPath(config.indexHtmlRelativePath);
-    const QString page = insideOrFail(folder, config.indexHtmlRelativePath, pageProblem);
-    const bool hasPage = QFileInfo(page).isFile();
+    const QString page = QDir::cleanPath(folder + QLatin1Char('/') + pageRelative);
+    const bool hasPage = QFileInfo(page).isFile() || QFileInfo(page).isSymLink();
+    if (hasPage)
+        websiteWritePath(folder, pageRelative);
     if (hasPage) {
         QString readError;
         const std::optional<QString> read = readUtf8File(page, &readError, true);
@@ -232,7 +224,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     if (appIconData)
         releasePaths.append(iconRelative);
     const QSet<QString> expected(releasePaths.cbegin(), releasePaths.cend());
-    auto checkingAgain = repositoryInspector.inspect(config, expected, true);
+    auto checkingAgain = repositoryInspector.inspect(config, expected, true, cancel);
     const WebsiteRepositoryStatus beforeCommit = co_await checkingAgain;
     if (beforeCommit.blocker)
         throw makeVellportError(*beforeCommit.blocker);
@@ -261,7 +253,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
 QCoro::Task<bool> WebDeployer::pushRelease(
     WebDeployConfig config, QString folder, QString branch, LogCallback onLog, CancellationToken cancel) const
 {
-    auto checking = repositoryInspector.inspect(config, {}, true);
+    auto checking = repositoryInspector.inspect(config, {}, true, cancel);
     const WebsiteRepositoryStatus status = co_await checking;
     if (status.blocker)
         throw makeVellportError(*status.blocker);
@@ -280,10 +272,10 @@ QCoro::Task<bool> WebDeployer::pushRelease(
                            "origin remote. Configure a remote to publish the appcast and DMG."));
     }
 
-    auto validating = PublishingInputs::requireValidBranchName(runner, branch, folder);
+    auto validating = PublishingInputs::requireValidBranchName(runner, branch, folder, cancel);
     co_await validating;
 
-    auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, runner);
+    auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, runner, cancel);
     co_await configuring;
     log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
 
@@ -301,7 +293,8 @@ QCoro::Task<bool> WebDeployer::pushRelease(
     }
 
     ProcessRunOptions pushOptions = inFolder;
-    pushOptions.onOutput = onLog;
+    // One log line per line of git's, however many reads it came in.
+    pushOptions.onLine = onLog;
     auto pushing = runner.run(
         GitInvocation::command, {QStringLiteral("push"), QStringLiteral("origin"), branch}, pushOptions, cancel);
     const ProcessResult pushed = co_await pushing;
@@ -314,24 +307,22 @@ QCoro::Task<bool> WebDeployer::pushRelease(
     const QString hook = config.deployHookURL.value_or(QString());
     const QUrl hookURL(hook, QUrl::StrictMode);
     if (!hook.isEmpty() && hookURL.isValid() && !hookURL.scheme().isEmpty()) {
-        auto calling = callDeployHook(hook, onLog);
+        auto calling = callDeployHook(hook, onLog, cancel);
         co_await calling;
     }
     log(onLog, QStringLiteral("Release uploaded; publication unconfirmed until the live feed and download match."));
     co_return true;
 }
 
-QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog) const
+QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog, CancellationToken cancel) const
 {
     log(onLog, QStringLiteral("Triggering deploy webhook..."));
     QNetworkRequest request {QUrl(address, QUrl::StrictMode)};
     ReplyHandle reply(effectiveSession()->sendCustomRequest(request, "POST"));
-    CancellationSource answered;
-    auto timing = abortWhenLate(m_clock, answered.token(), QPointer<QNetworkReply>(reply.get()));
+    const RequestDeadline deadline(reply.get(), m_clock, deployHookTimeout, cancel);
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;
-    answered.cancel();
-    co_await timing;
+    deadline.throwIfCancelled();
     const std::optional<int> status = httpStatus(reply.get());
     if (status && *status >= 200 && *status <= 299)
         log(onLog,
@@ -343,14 +334,14 @@ QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog
 
 QCoro::Task<bool> WebDeployer::isPublicationLive(ReleaseManifest manifest) const
 {
-    const PublicationLiveCheck check(effectiveSession());
+    const PublicationLiveCheck check(effectiveSession(), m_clock);
     auto live = check.isPublicationLive(std::move(manifest));
     co_return co_await live;
 }
 
 QCoro::Task<bool> WebDeployer::isDownloadLive(WebsitePublication publication) const
 {
-    const PublicationLiveCheck check(effectiveSession());
+    const PublicationLiveCheck check(effectiveSession(), m_clock);
     auto live = check.isDownloadLive(std::move(publication));
     co_return co_await live;
 }

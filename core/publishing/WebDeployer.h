@@ -60,7 +60,8 @@ private:
     QNetworkAccessManager *effectiveSession() const;
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
         std::function<void(const QString &)> onLog, CancellationToken cancel) const;
-    QCoro::Task<void> callDeployHook(QString address, std::function<void(const QString &)> onLog) const;
+    QCoro::Task<void> callDeployHook(
+        QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
 
     std::shared_ptr<Clock> m_clock;
 };

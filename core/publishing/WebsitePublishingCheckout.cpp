@@ -42,10 +42,10 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
             QStringLiteral("The website repository needs an origin remote before Vellport can publish releases."));
     }
 
-    auto validating = PublishingInputs::requireValidBranchName(runner, branch, source);
+    auto validating = PublishingInputs::requireValidBranchName(runner, branch, source, options.cancel);
     co_await validating;
 
-    auto configuringSource = GitCredentialHelper::ensureGitHubCredentialsConfigured(source, runner);
+    auto configuringSource = GitCredentialHelper::ensureGitHubCredentialsConfigured(source, runner, options.cancel);
     co_await configuringSource;
 
     // From the remote, never from the local folder: its uncommitted and unpushed work stays out of the release.
@@ -66,7 +66,7 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
             + GitCredentialHelper::explainedFailure(cloned.errorOutput.trimmed()));
     }
 
-    auto configuringCheckout = GitCredentialHelper::ensureGitHubCredentialsConfigured(checkout, runner);
+    auto configuringCheckout = GitCredentialHelper::ensureGitHubCredentialsConfigured(checkout, runner, options.cancel);
     co_await configuringCheckout;
     co_return WebsitePublishingCheckout {checkout, source};
 }

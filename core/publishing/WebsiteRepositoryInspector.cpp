@@ -3,6 +3,7 @@
 #include "GitCredentialHelper.h"
 #include "PublishingInputs.h"
 #include "foundation/NaturalOrder.h"
+#include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/TextLines.h"
 
@@ -81,7 +82,7 @@ QStringList WebsiteRepositoryInspector::statusPaths(const QString &output)
 }
 
 QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
-    WebDeployConfig config, QSet<QString> allowing, bool requiringCleanCheckout) const
+    WebDeployConfig config, QSet<QString> allowing, bool requiringCleanCheckout, CancellationToken cancel) const
 {
     const QString branch = publishingBranch(config);
     const QString folder = folderPath(config);
@@ -93,14 +94,14 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
 
     try {
         const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
-        auto pendingTop = git->run(showTopLevel, folder);
+        auto pendingTop = git->run(showTopLevel, folder, cancel);
         const ProcessResult top = co_await pendingTop;
         if (top.exitCode != 0 || standardizedResolvedPath(top.output.trimmed()) != standardizedResolvedPath(folder))
             co_return blocked(
                 branch, QStringLiteral("The website folder must be the root of a Git repository before shipping."));
 
         const QStringList showCurrent {QStringLiteral("branch"), QStringLiteral("--show-current")};
-        auto pendingBranch = git->run(showCurrent, folder);
+        auto pendingBranch = git->run(showCurrent, folder, cancel);
         const ProcessResult current = co_await pendingBranch;
         if (current.exitCode != 0)
             throw WebsiteInspectionError();
@@ -108,7 +109,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
 
         const QStringList showStatus {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
             QStringLiteral("--untracked-files=all")};
-        auto pendingStatus = git->run(showStatus, folder);
+        auto pendingStatus = git->run(showStatus, folder, cancel);
         const ProcessResult changes = co_await pendingStatus;
         if (changes.exitCode != 0)
             throw WebsiteInspectionError();
@@ -134,7 +135,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
         }
 
         const QStringList originURL {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")};
-        auto pendingOrigin = git->run(originURL, folder);
+        auto pendingOrigin = git->run(originURL, folder, cancel);
         const ProcessResult origin = co_await pendingOrigin;
         WebsiteRepositoryStatus status;
         status.publishingBranch = branch;
@@ -145,6 +146,8 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
         }
         status.changedFileCount = changed;
         co_return status;
+    } catch (const CancellationError &) {
+        throw;
     } catch (const std::exception &error) {
         co_return blocked(branch, QStringLiteral("Could not inspect the website repository: ") + describe(error));
     }
@@ -166,7 +169,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
         co_return status;
     }
 
-    auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder);
+    auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, git);
     co_await configuring;
 
     const QString remoteRef = QStringLiteral("refs/heads/") + branch;
@@ -252,7 +255,7 @@ QCoro::Task<QStringList> WebsiteRepositoryInspector::localBranches(WebDeployConf
     ProcessResult result;
     try {
         const QStringList forEachRef {
-            QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"), QStringLiteral("refs/heads")};
+            QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"), QStringLiteral("refs/heads")};
         auto pending = git->run(forEachRef, folder);
         result = co_await pending;
     } catch (...) {
@@ -260,7 +263,12 @@ QCoro::Task<QStringList> WebsiteRepositoryInspector::localBranches(WebDeployConf
     }
     if (result.exitCode != 0)
         co_return {};
-    QStringList names = TextLines::nonEmptyLines(result.output);
+    const QString prefix = QStringLiteral("refs/heads/");
+    QStringList names;
+    for (const QString &ref : TextLines::nonEmptyLines(result.output)) {
+        if (ref.startsWith(prefix) && ref.size() > prefix.size())
+            names.append(ref.mid(prefix.size()));
+    }
     sortNaturally(names);
     co_return names;
 }

@@ -32,9 +32,10 @@ public:
     explicit WebsiteRepositoryInspector(std::shared_ptr<const GitCommandRunning> git, QString homeDirectory = {});
 
     // The folder's status without the commit count. `allowing`: repository paths, as git prints them, whose
-    // changes don't count. With `requiringCleanCheckout`, changes and another branch are blockers.
-    QCoro::Task<WebsiteRepositoryStatus> inspect(
-        WebDeployConfig config, QSet<QString> allowing, bool requiringCleanCheckout) const;
+    // changes don't count. With `requiringCleanCheckout`, changes and another branch are blockers. Throws
+    // CancellationError once `cancel` ends a git command; never fails otherwise.
+    QCoro::Task<WebsiteRepositoryStatus> inspect(WebDeployConfig config, QSet<QString> allowing,
+        bool requiringCleanCheckout, CancellationToken cancel = {}) const;
 
     // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, and how
     // many local commits it lacks after a fetch.
@@ -43,7 +44,8 @@ public:
 
     // Branch names on origin, in the order a file browser lists names; empty on any failure.
     QCoro::Task<QStringList> publishingBranches(WebDeployConfig config) const;
-    // Local branch names in the same order; empty on any failure.
+    // Local branch names in the same order, each named by its ref below "refs/heads/" (git's short form would
+    // turn a branch that shares a tag's name into "heads/<name>"); empty on any failure.
     QCoro::Task<QStringList> localBranches(WebDeployConfig config) const;
 
     // The paths of `git status --porcelain=v1 -z` output, one per change.

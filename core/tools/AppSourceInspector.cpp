@@ -62,7 +62,8 @@ AppSourceInspector::AppSourceInspector(std::shared_ptr<const GitCommandRunning> 
 {
 }
 
-QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(QString projectPath) const
+QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(
+    QString projectPath, CancellationToken cancel) const
 {
     const QString path = QDir::cleanPath(expandTildeInPath(projectPath, m_homeDirectory));
     const QFileInfo info(path);
@@ -70,7 +71,7 @@ QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(QString p
 
     try {
         const QStringList showTopLevel {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
-        auto pendingTop = git->run(showTopLevel, start);
+        auto pendingTop = git->run(showTopLevel, start, cancel);
         const ProcessResult top = co_await pendingTop;
         if (top.exitCode != 0)
             co_return std::nullopt;
@@ -85,7 +86,7 @@ QCoro::Task<std::optional<AppSourceStatus>> AppSourceInspector::status(QString p
         const QList<QStringList> commands = statusCommands();
         QList<ProcessResult> results;
         for (const QStringList &command : commands) {
-            auto pending = git->run(command, root);
+            auto pending = git->run(command, root, cancel);
             const ProcessResult result = co_await pending;
             results.append(result);
         }

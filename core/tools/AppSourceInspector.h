@@ -19,8 +19,8 @@ public:
     explicit AppSourceInspector(std::shared_ptr<const GitCommandRunning> git, QString homeDirectory = {});
 
     // Nothing when the project is not in a usable repository (none, the home folder or above it, "/",
-    // no commit yet) or any git command fails.
-    QCoro::Task<std::optional<AppSourceStatus>> status(QString projectPath) const;
+    // no commit yet) or any git command fails; `cancel` ends the git command that runs, with nothing as answer.
+    QCoro::Task<std::optional<AppSourceStatus>> status(QString projectPath, CancellationToken cancel = {}) const;
     // Local branches sorted as a file browser sorts names (case ignored, numbers by value); empty on failure.
     QCoro::Task<QList<AppSourceBranch>> branches(QString projectPath) const;
 

@@ -1,5 +1,7 @@
 #include "CertificateScanner.h"
 
+#include "foundation/VellportError.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -35,6 +37,9 @@ QCoro::Task<QList<SigningCertificate>> CertificateScanner::scan(CancellationToke
         const ProcessRunOptions plain;
         auto pending = tool.run(command, arguments, plain, cancel);
         result = co_await pending;
+    } catch (const CancellationError &) {
+        // A stopped scan has no answer: the caller is going away.
+        throw;
     } catch (...) {
         co_return {};
     }

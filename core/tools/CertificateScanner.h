@@ -40,8 +40,8 @@ public:
 class CertificateScanner
 {
 public:
-    // Every identity `security find-identity` prints, in its order; empty when the tool cannot be run or the
-    // caller is cancelled.
+    // Every identity `security find-identity` prints, in its order; empty when the tool cannot be run. Throws
+    // CancellationError when `cancel` ends the scan: a stopped scan is no empty keychain.
     QCoro::Task<QList<SigningCertificate>> scan(CancellationToken cancel = {}) const;
     QCoro::Task<std::optional<DetectedTeamInfo>> detectTeam(CancellationToken cancel = {}) const;
     // Imports a PKCS #12 file; the tool's result is handed back whole, a non-zero exit included. The runner's

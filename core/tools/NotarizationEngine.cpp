@@ -13,38 +13,37 @@ namespace NotarizationEngineDetail {
 class NotaryLogFilter
 {
 public:
-    void process(const QString &chunk, const ToolLog &log)
+    // One whole line of the tool's output.
+    void process(const QString &outputLine, const ToolLog &log)
     {
         QMutexLocker locker(&m_lock);
-        for (const QString &piece : chunk.split(QLatin1Char('\n'))) {
-            const QString line = piece.trimmed();
-            if (line.isEmpty())
-                continue;
-            if (!m_loggedSubmissionID && line.startsWith(QLatin1String("id: "))) {
-                QString id = line;
-                id.remove(QStringLiteral("id: "));
-                id = trimSpacesAndTabs(id);
-                if (id.size() >= 10) {
-                    m_loggedSubmissionID = true;
-                    send(log, QStringLiteral("   Success: Submission ID: ") + id);
-                }
-                continue;
+        const QString line = outputLine.trimmed();
+        if (line.isEmpty())
+            return;
+        if (!m_loggedSubmissionID && line.startsWith(QLatin1String("id: "))) {
+            QString id = line;
+            id.remove(QStringLiteral("id: "));
+            id = trimSpacesAndTabs(id);
+            if (id.size() >= 10) {
+                m_loggedSubmissionID = true;
+                send(log, QStringLiteral("   Success: Submission ID: ") + id);
             }
-            if (!m_loggedProcessing
-                && (line.contains(QLatin1String("Waiting for processing")) || line.contains(QLatin1String("In Progress")))) {
-                m_loggedProcessing = true;
-                send(log, QStringLiteral("   Waiting for Apple Notary processing..."));
-                continue;
-            }
-            if (!m_loggedAccepted
-                && (line.contains(QLatin1String("status: Accepted")) || line.contains(QLatin1String("status: accepted")))) {
-                m_loggedAccepted = true;
-                send(log, QStringLiteral("   Success: Apple Notarization accepted"));
-                continue;
-            }
-            if (line.contains(QLatin1String("status: Invalid")))
-                send(log, QStringLiteral("   Error: Apple Notarization marked as Invalid"));
+            return;
         }
+        if (!m_loggedProcessing
+            && (line.contains(QLatin1String("Waiting for processing")) || line.contains(QLatin1String("In Progress")))) {
+            m_loggedProcessing = true;
+            send(log, QStringLiteral("   Waiting for Apple Notary processing..."));
+            return;
+        }
+        if (!m_loggedAccepted
+            && (line.contains(QLatin1String("status: Accepted")) || line.contains(QLatin1String("status: accepted")))) {
+            m_loggedAccepted = true;
+            send(log, QStringLiteral("   Success: Apple Notarization accepted"));
+            return;
+        }
+        if (line.contains(QLatin1String("status: Invalid")))
+            send(log, QStringLiteral("   Error: Apple Notarization marked as Invalid"));
     }
 
 private:
@@ -95,7 +94,7 @@ QCoro::Task<void> NotarizationEngine::notarize(
 
     auto filter = std::make_shared<NotaryLogFilter>();
     ProcessRunOptions options;
-    options.onOutput = [filter, log](const QString &chunk) { filter->process(chunk, log); };
+    options.onLine = [filter, log](const QString &line) { filter->process(line, log); };
     const QString xcrun = QStringLiteral("xcrun");
     const QStringList submit {QStringLiteral("notarytool"), QStringLiteral("submit"), filePath,
         QStringLiteral("--keychain-profile"), keychainProfile, QStringLiteral("--wait")};

@@ -4,6 +4,7 @@
 #include "ProjectFinder.h"
 #include "TextLines.h"
 #include "foundation/Utf8Text.h"
+#include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/GitCredentialHelper.h"
 #include "updates/WebsiteFeedPaths.h"
@@ -143,11 +144,22 @@ PreFlightCheckItem websiteMissingItem(const QString &website)
         false, false, QStringLiteral("Relocate or re-configure the website repository in Distribution settings.")};
 }
 
-// The feed where the deployer writes it: below the profile's downloads folder.
+// The feed where the deployer writes it: below the profile's downloads folder. A setting that leads out of the
+// repository (absolute, or climbing with "..") has no feed the release could use.
+bool feedSettingStaysInside(const QString &relative)
+{
+    try {
+        requireRepositoryRelativePath(relative);
+        return true;
+    } catch (const VellportError &) {
+        return false;
+    }
+}
+
 PreFlightCheckItem feedItem(const QString &website, const WebDeployConfig &deployment)
 {
     const QString feed = websiteAppcastPath(deployment);
-    const bool hasFeed = existsFollowingLinks(QDir(website).filePath(feed));
+    const bool hasFeed = feedSettingStaysInside(feed) && existsFollowingLinks(QDir(website).filePath(feed));
     return {QStringLiteral("website_appcast"), QStringLiteral("Website Sparkle Feed (appcast.xml)"),
         hasFeed ? QStringLiteral("Found ") + feed
                 : QStringLiteral("Missing ") + feed + QStringLiteral(" in website repo"),

@@ -1,5 +1,6 @@
 #include "ProcessExecution.h"
 
+#include "ProcessRunner.h"
 #include "foundation/VellportError.h"
 
 #include <cerrno>
@@ -9,14 +10,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-ProcessExecution::ProcessExecution(std::optional<qint64> captureLimit, std::function<void(const QString &)> onOutput)
+ProcessExecution::ProcessExecution(std::optional<qint64> captureLimit, std::function<void(const QString &)> onOutput,
+    std::function<void(const QString &)> onLine)
     : m_limit(captureLimit)
     , m_onOutput(std::move(onOutput))
+    , m_onLine(std::move(onLine))
 {
     connect(&m_process, &QProcess::readyReadStandardOutput, this,
-        [this] { append(m_output, m_outputText, m_process.readAllStandardOutput()); });
+        [this] { append(m_output, m_outputText, m_outputLine, m_process.readAllStandardOutput()); });
     connect(&m_process, &QProcess::readyReadStandardError, this,
-        [this] { append(m_errorOutput, m_errorText, m_process.readAllStandardError()); });
+        [this] { append(m_errorOutput, m_errorText, m_errorLine, m_process.readAllStandardError()); });
     // QProcess drains what the pipes hold before it reports the exit and does not wait for end of file, so a
     // grandchild that keeps the pipes open cannot hold the run.
     connect(&m_process, &QProcess::finished, this, [this] {
@@ -147,7 +150,7 @@ void ProcessExecution::closeInput()
     }
 }
 
-void ProcessExecution::append(QByteArray &buffer, Utf8StreamDecoder &decoder, const QByteArray &chunk)
+void ProcessExecution::append(QByteArray &buffer, Utf8StreamDecoder &decoder, QString &line, const QByteArray &chunk)
 {
     if (chunk.isEmpty())
         return;
@@ -165,21 +168,45 @@ void ProcessExecution::append(QByteArray &buffer, Utf8StreamDecoder &decoder, co
         }
     }
     // Once the outcome is decided (a stop), nothing more reaches the caller.
-    if (m_onOutput && !m_ended) {
-        const QString text = decoder.decode(chunk);
-        if (!text.isEmpty())
-            m_onOutput(text);
+    if ((m_onOutput || m_onLine) && !m_ended)
+        stream(decoder.decode(chunk), line);
+}
+
+void ProcessExecution::stream(const QString &text, QString &line)
+{
+    if (text.isEmpty())
+        return;
+    if (m_onOutput)
+        m_onOutput(text);
+    if (!m_onLine)
+        return;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        line += QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
+        // A line without end is passed on in pieces, so a tool that never ends its line cannot fill the memory.
+        while (line.size() > ProcessRunner::maximumLineLength) {
+            m_onLine(line.left(ProcessRunner::maximumLineLength));
+            line.remove(0, ProcessRunner::maximumLineLength);
+        }
+        if (end < 0)
+            return;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString whole = std::exchange(line, QString());
+        m_onLine(whole);
+        start = end + 1;
     }
 }
 
 void ProcessExecution::streamRest()
 {
-    if (!m_onOutput)
+    if (!m_onOutput && !m_onLine)
         return;
-    for (Utf8StreamDecoder *decoder : {&m_outputText, &m_errorText}) {
-        const QString rest = decoder->finish();
-        if (!rest.isEmpty())
-            m_onOutput(rest);
+    for (auto [decoder, line] : {std::pair {&m_outputText, &m_outputLine}, std::pair {&m_errorText, &m_errorLine}}) {
+        stream(decoder->finish(), *line);
+        if (m_onLine && !line->isEmpty())
+            m_onLine(std::exchange(*line, QString()));
     }
 }
 

@@ -18,7 +18,8 @@ class ProcessExecution : public QObject
 {
     Q_OBJECT
 public:
-    ProcessExecution(std::optional<qint64> captureLimit, std::function<void(const QString &)> onOutput);
+    ProcessExecution(std::optional<qint64> captureLimit, std::function<void(const QString &)> onOutput,
+        std::function<void(const QString &)> onLine = {});
     ~ProcessExecution() override;
 
     // The child, to be configured before start().
@@ -55,7 +56,9 @@ Q_SIGNALS:
     void processGone();
 
 private:
-    void append(QByteArray &buffer, Utf8StreamDecoder &decoder, const QByteArray &chunk);
+    void append(QByteArray &buffer, Utf8StreamDecoder &decoder, QString &line, const QByteArray &chunk);
+    // Passes decoded text on: as it is to onOutput, in whole lines to onLine (`line` holds the unfinished one).
+    void stream(const QString &text, QString &line);
     void streamRest();
     QByteArray kept(const QByteArray &buffer) const;
     void killGroup();
@@ -65,11 +68,15 @@ private:
     QProcess m_process;
     std::optional<qint64> m_limit;
     std::function<void(const QString &)> m_onOutput;
+    std::function<void(const QString &)> m_onLine;
     QByteArray m_output;
     QByteArray m_errorOutput;
     // One per stream, so a character split between two reads reaches the callback whole.
     Utf8StreamDecoder m_outputText;
     Utf8StreamDecoder m_errorText;
+    // The unfinished last line of each stream, for onLine.
+    QString m_outputLine;
+    QString m_errorLine;
     int m_inputFd = -1;
     bool m_launched = false;
     bool m_ended = false;

@@ -19,6 +19,28 @@ const QString kDefaultSearchPath = QStringLiteral("/opt/homebrew/bin:/usr/local/
 // Time-outs beyond this are treated as none; no caller waits for decades.
 constexpr double kLongestTimeout = 1e9;
 
+bool commandStartsGit(const QString &command)
+{
+    return command == QLatin1String("git") || command.endsWith(QLatin1String("/git"));
+}
+
+// git must fail instead of asking for a user name or password: no prompt on a terminal, and no askpass program,
+// neither one the inherited environment names nor one of the user's git configuration. An empty core.askPass
+// given through git's environment configuration outranks every configuration file.
+void keepGitFromAskingForCredentials(QProcessEnvironment &environment)
+{
+    environment.remove(QStringLiteral("GIT_ASKPASS"));
+    environment.remove(QStringLiteral("SSH_ASKPASS"));
+    environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("never"));
+    environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    bool counted = false;
+    const int inherited = environment.value(QStringLiteral("GIT_CONFIG_COUNT")).toInt(&counted);
+    const QString index = QString::number(counted && inherited > 0 ? inherited : 0);
+    environment.insert(QStringLiteral("GIT_CONFIG_KEY_") + index, QStringLiteral("core.askPass"));
+    environment.insert(QStringLiteral("GIT_CONFIG_VALUE_") + index, QString());
+    environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(index.toInt() + 1));
+}
+
 QCoro::Task<void> stopWhenTimeIsUp(
     std::shared_ptr<Clock> clock, double seconds, CancellationToken cancel, QPointer<ProcessExecution> execution)
 {
@@ -70,6 +92,8 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     environment.insert(QStringLiteral("PATH"), searchPath.join(QLatin1Char(':')));
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
+    if (commandStartsGit(command))
+        keepGitFromAskingForCredentials(environment);
 
     if (options.standardInput && options.standardInput->size() > maximumStandardInput)
         throw ProcessExecutionError::inputTooLarge();
@@ -84,10 +108,11 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     std::optional<qint64> limit = options.captureLimit;
     if (limit && *limit < 0)
         limit = 0;
-    if (!limit && options.onOutput)
+    if (!limit && (options.onOutput || options.onLine))
         limit = streamingCaptureLimit;
 
-    ProcessExecutionHandle execution(new ProcessExecution(limit, std::move(options.onOutput)));
+    ProcessExecutionHandle execution(
+        new ProcessExecution(limit, std::move(options.onOutput), std::move(options.onLine)));
     QProcess &process = execution->process();
     process.setProgram(program);
     process.setArguments(programArguments);

@@ -28,13 +28,18 @@ struct ProcessRunOptions
     // At most 4096 bytes, fed to the child's standard input, which then ends; absent: the child reads nothing.
     std::optional<QByteArray> standardInput;
     // The most bytes kept of each output stream (the newest ones); negative counts as 0. Absent: no limit,
-    // or 1 MiB when onOutput is given.
+    // or 1 MiB when onOutput or onLine is given.
     std::optional<qint64> captureLimit;
     // Receives the text of either stream as it is read (not lines), decoded per stream across reads so that no
     // character split between two reads is lost; bytes that are not UTF-8 arrive as replacement characters. It
     // is called on the thread whose event loop drives the run, inside that loop; callers still pass a sink
     // that is safe to call from any thread, since nothing promises which thread that is.
     std::function<void(const QString &)> onOutput;
+    // Receives the output of either stream one whole line at a time, without its line break (nor a carriage
+    // return before it): a line that arrives in several reads is held until its line feed or the end of its
+    // stream, so it is passed on once, whole. A line longer than `maximumLineLength` characters is passed on in
+    // pieces of that length. Same threads as onOutput; may be given together with it.
+    std::function<void(const QString &)> onLine;
 };
 
 class ProcessRunner
@@ -46,7 +51,9 @@ public:
     // Runs `command`: a path beginning with "/" or "./" runs that file, any other name runs through
     // "/usr/bin/env" on the child's search path. The child's "PATH" is the search-path prefix followed by the
     // inherited entries, leaving out empty entries (which would search the working folder). The child runs in a
-    // process group of its own: a time-out or a cancellation kills it and everything it started.
+    // process group of its own: a time-out or a cancellation kills it and everything it started. git never asks
+    // for credentials: no terminal prompt and no askpass program, whatever the inherited environment or the
+    // user's git configuration names.
     // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
     // tool cannot be started or its input cannot be passed.
     // Must be driven by an event loop (the thread that calls it).
@@ -62,6 +69,8 @@ public:
     // For runs whose output serves only to explain a failure: the newest 1 MiB of each stream is plenty, and a
     // tool that floods its output cannot fill the memory.
     static constexpr qint64 diagnosticCaptureLimit = 1048576;
+    // The longest line onLine holds back waiting for its end.
+    static constexpr qsizetype maximumLineLength = 65536;
 
 private:
     std::shared_ptr<Clock> m_clock;

@@ -56,22 +56,21 @@ std::optional<QString> nameAfter(const QString &line, const QString &marker, QCh
     return line.mid(start, end - start);
 }
 
-void reportMilestones(const QString &chunk, MilestoneTracker &tracker, const XcodeArchiver::Log &log)
+// One whole line of xcodebuild's output: an error line as it is, a milestone once.
+void reportMilestones(const QString &outputLine, MilestoneTracker &tracker, const XcodeArchiver::Log &log)
 {
-    for (const QString &piece : chunk.split(QLatin1Char('\n'))) {
-        const QString line = piece.trimmed();
-        if (line.isEmpty())
-            continue;
-        const XcodeArchiver::OutputLine result = XcodeArchiver::classifyOutputLine(line);
-        if (result.kind == XcodeArchiver::OutputLine::Kind::error) {
-            writeArchiverLog(log, result.text);
-        } else if (result.kind == XcodeArchiver::OutputLine::Kind::milestone) {
-            QMutexLocker locker(&tracker.lock);
-            if (tracker.last == result.text)
-                continue;
-            tracker.last = result.text;
-            writeArchiverLog(log, result.text);
-        }
+    const QString line = outputLine.trimmed();
+    if (line.isEmpty())
+        return;
+    const XcodeArchiver::OutputLine result = XcodeArchiver::classifyOutputLine(line);
+    if (result.kind == XcodeArchiver::OutputLine::Kind::error) {
+        writeArchiverLog(log, result.text);
+    } else if (result.kind == XcodeArchiver::OutputLine::Kind::milestone) {
+        QMutexLocker locker(&tracker.lock);
+        if (tracker.last == result.text)
+            return;
+        tracker.last = result.text;
+        writeArchiverLog(log, result.text);
     }
 }
 
@@ -168,7 +167,8 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
 
     auto tracker = std::make_shared<MilestoneTracker>();
     ProcessRunOptions options;
-    options.onOutput = [tracker, log](const QString &chunk) { reportMilestones(chunk, *tracker, log); };
+    // Whole lines only: an error message cut by a read must reach the log in one piece.
+    options.onLine = [tracker, log](const QString &line) { reportMilestones(line, *tracker, log); };
     const QString xcodebuild = QStringLiteral("xcodebuild");
     auto building = tool.run(xcodebuild, arguments, std::move(options), cancel);
     const ProcessResult build = co_await building;

@@ -27,9 +27,10 @@ QString firstCharacters(const QString &text, int count)
 
 } // namespace
 
-QCoro::Task<ProcessResult> DefaultXcodeEnvironmentReader::run(QString command, QStringList arguments) const
+QCoro::Task<ProcessResult> DefaultXcodeEnvironmentReader::run(
+    QString command, QStringList arguments, CancellationToken cancel) const
 {
-    auto pending = runner.run(std::move(command), std::move(arguments));
+    auto pending = runner.run(std::move(command), std::move(arguments), {}, std::move(cancel));
     co_return co_await pending;
 }
 
@@ -43,14 +44,14 @@ QString XcodeEnvironmentValidator::notSelectedMessage()
     return QStringLiteral("Xcode is not selected as the active developer directory.\n\n") + xcodeSelectInstructions;
 }
 
-QCoro::Task<void> XcodeEnvironmentValidator::validate() const
+QCoro::Task<void> XcodeEnvironmentValidator::validate(CancellationToken cancel) const
 {
     auto reader = m_reader;
     QString buildError;
     try {
         const QString tool = QStringLiteral("xcodebuild");
         const QStringList arguments {QStringLiteral("-version")};
-        auto pending = reader->run(tool, arguments);
+        auto pending = reader->run(tool, arguments, cancel);
         const ProcessResult version = co_await pending;
         if (version.exitCode == 0)
             co_return;
@@ -58,18 +59,20 @@ QCoro::Task<void> XcodeEnvironmentValidator::validate() const
     } catch (...) {
         // A tool that cannot start counts as a failed run.
     }
+    cancel.throwIfCancelled();
 
     QString developerDirectory;
     bool selectSucceeded = false;
     try {
         const QString tool = QStringLiteral("xcode-select");
         const QStringList arguments {QStringLiteral("-p")};
-        auto pending = reader->run(tool, arguments);
+        auto pending = reader->run(tool, arguments, cancel);
         const ProcessResult select = co_await pending;
         developerDirectory = select.output.trimmed();
         selectSucceeded = select.exitCode == 0;
     } catch (...) {
     }
+    cancel.throwIfCancelled();
 
     if (developerDirectory.contains(QLatin1String("CommandLineTools"))
         || buildError.contains(QLatin1String("requires Xcode")) || buildError.contains(QLatin1String("CommandLineTools")))

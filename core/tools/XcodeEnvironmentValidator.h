@@ -14,14 +14,15 @@ class XcodeEnvironmentReading
 {
 public:
     virtual ~XcodeEnvironmentReading() = default;
-    // Runs a tool; a non-zero exit is a result, the runner's errors pass through.
-    virtual QCoro::Task<ProcessResult> run(QString command, QStringList arguments) const = 0;
+    // Runs a tool; a non-zero exit is a result, the runner's errors (a cancellation by `cancel` among them) pass
+    // through.
+    virtual QCoro::Task<ProcessResult> run(QString command, QStringList arguments, CancellationToken cancel) const = 0;
 };
 
 class DefaultXcodeEnvironmentReader : public XcodeEnvironmentReading
 {
 public:
-    QCoro::Task<ProcessResult> run(QString command, QStringList arguments) const override;
+    QCoro::Task<ProcessResult> run(QString command, QStringList arguments, CancellationToken cancel) const override;
 
     ProcessRunner runner;
 };
@@ -35,8 +36,9 @@ public:
     static const QString xcodeSelectInstructions;
 
     // Returns when Xcode is usable; throws a VellportError with code 412 (Command Line Tools selected), 500
-    // (Xcode misconfigured) or 404 (no developer tools) otherwise.
-    QCoro::Task<void> validate() const;
+    // (Xcode misconfigured) or 404 (no developer tools) otherwise, and CancellationError once `cancel` ends a
+    // tool.
+    QCoro::Task<void> validate(CancellationToken cancel = {}) const;
 
     // The message for a failed archive, from its standard error, a line feed and its standard output.
     static QString archiveFailureMessage(const QString &output);

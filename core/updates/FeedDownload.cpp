@@ -1,6 +1,7 @@
 #include "FeedDownload.h"
 
 #include "foundation/NetworkReplies.h"
+#include "foundation/RequestDeadline.h"
 #include "foundation/VellportError.h"
 
 #include <QCoroNetworkReply>
@@ -9,23 +10,25 @@
 #include <QNetworkRequest>
 #include <functional>
 
-QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout)
+QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
+    std::shared_ptr<Clock> clock, CancellationToken cancel)
 {
+    cancel.throwIfCancelled();
     if (!session)
         throw makeVellportError(QStringLiteral("The update feed could not be requested."));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Cache-Control", "no-cache");
-    request.setTransferTimeout(int(timeout.count()));
     const ReplyHandle handle(session->get(request));
     QNetworkReply *raw = handle.get();
+    const RequestDeadline deadline(raw, std::move(clock), timeout, cancel);
 
     // Read as it arrives so the cap holds whatever the server claims about the length.
     QByteArray body;
     bool tooLarge = false;
     // A named function type, not a lambda type: it lives in this coroutine's frame.
     const std::function<void()> take = [raw, &body, &tooLarge] {
-        if (tooLarge)
+        if (tooLarge || !raw->isOpen())
             return;
         body += raw->readAll();
         const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
@@ -39,6 +42,7 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
     auto finished = qCoro(raw).waitForFinished();
     co_await finished;
+    deadline.throwIfCancelled();
     if (!handle)
         throw makeVellportError(QStringLiteral("The update feed request ended before an answer came."));
     take();
@@ -52,7 +56,7 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     const bool answered
         = error == QNetworkReply::NoError || (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
     if (!answered) {
-        const QString reason = raw->error() == QNetworkReply::OperationCanceledError
+        const QString reason = deadline.hasPassed() || raw->error() == QNetworkReply::OperationCanceledError
             ? QStringLiteral("The request timed out.")
             : raw->errorString();
         throw makeVellportError(reason);

@@ -1,12 +1,17 @@
 #pragma once
 
-// Fetches an update feed over HTTP, fresh from the network and never larger than a feed may be: a body past
-// the size cap is dropped and fails, so a hostile or broken server cannot fill memory.
+// Fetches an update feed over HTTP, fresh from the network, never larger than a feed may be and never longer
+// than its time limit: a body past the size cap is dropped and fails, so a hostile or broken server can neither
+// fill memory nor hold the caller.
+
+#include "foundation/Cancellation.h"
+#include "foundation/Clock.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -24,8 +29,10 @@ public:
     // The largest feed accepted.
     static constexpr qint64 maximumSize = 8 * 1024 * 1024;
 
-    // GET with locally cached data ignored and "Cache-Control: no-cache", redirects followed, `timeout` without
-    // progress. Throws VellportError with the transport's own description when no answer arrives, and with
-    // "The update feed at <address> is larger than 8 MB." when the body passes the cap.
-    static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout);
+    // GET with locally cached data ignored and "Cache-Control: no-cache", redirects followed, the whole request
+    // within `timeout` on `clock`. Throws VellportError with the transport's own description when no answer
+    // arrives ("The request timed out." when the limit passed), with "The update feed at <address> is larger
+    // than 8 MB." when the body passes the cap, and CancellationError when `cancel` ends the request.
+    static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
+        std::shared_ptr<Clock> clock = Clock::system(), CancellationToken cancel = {});
 };

@@ -28,9 +28,10 @@ VellportError releaseFeedError(const QString &message)
     return VellportError(kReleaseFeedErrorDomain, 400, message);
 }
 
-ReleaseFeedValidator::ReleaseFeedValidator(ProcessRunner runner, QString homeDirectory)
+ReleaseFeedValidator::ReleaseFeedValidator(ProcessRunner runner, QString homeDirectory, std::shared_ptr<Clock> clock)
     : runner(std::move(runner))
     , m_homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
+    , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }
 
@@ -194,15 +195,17 @@ bool ReleaseFeedValidator::isValidBranchName(const QString &branch)
     return true;
 }
 
-QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config) const
+QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config, CancellationToken cancel) const
 {
+    // A downloads setting that names no folder inside the repository is refused before anything is built.
+    requireRepositoryRelativePath(websiteDownloadsPath(config));
     const QString repository = expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
     ProcessRunOptions options;
     options.currentDirectory = repository;
     options.timeout = requestTimeout;
 
     auto topLevelRun
-        = runner.run(QStringLiteral("git"), {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, options);
+        = runner.run(QStringLiteral("git"), {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, options, cancel);
     const ProcessResult topLevel = co_await topLevelRun;
     if (topLevel.exitCode != 0
         || standardizedResolvedPath(topLevel.output.trimmed()) != standardizedResolvedPath(repository))
@@ -223,7 +226,7 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config)
     auto fetchRun = runner.run(QStringLiteral("git"),
         {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=blob:none"),
             QStringLiteral("origin"), branch},
-        options);
+        options, cancel);
     const ProcessResult fetch = co_await fetchRun;
     if (fetch.exitCode != 0)
         throw ReleaseFeedFailure::websiteRepository(
@@ -234,7 +237,7 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config)
     // One byte past the cap tells a feed that is too large from one that just fits.
     showOptions.captureLimit = FeedDownload::maximumSize + 1;
     auto showRun = runner.run(
-        QStringLiteral("git"), {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, showOptions);
+        QStringLiteral("git"), {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, showOptions, cancel);
     const ProcessResult show = co_await showRun;
     if (show.exitCode == 0) {
         if (show.output.toUtf8().size() > FeedDownload::maximumSize)
@@ -246,7 +249,7 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config)
     auto listRun = runner.run(QStringLiteral("git"),
         {QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"),
             feedPath},
-        options);
+        options, cancel);
     const ProcessResult list = co_await listRun;
     if (list.exitCode == 0 && list.output.trimmed().isEmpty())
         throw ReleaseFeedFailure::missingCommittedFeed();
@@ -255,7 +258,7 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config)
 }
 
 QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
-    ProjectProfile profile, QNetworkAccessManager *session) const
+    ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel) const
 {
     if (profile.sparkle.appcastPath.isEmpty())
         co_return QStringList();
@@ -267,7 +270,7 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
 
     std::optional<QString> committed;
     try {
-        auto committedRun = committedFeed(profile.webDeploy);
+        auto committedRun = committedFeed(profile.webDeploy, cancel);
         committed = co_await committedRun;
     } catch (const ReleaseFeedFailure &failure) {
         if (failure.kind() != ReleaseFeedFailure::Kind::missingCommittedFeed)
@@ -281,7 +284,8 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
     if (!liveURL.isValid() || (liveURL.scheme() != QLatin1String("https") && liveURL.scheme() != QLatin1String("http")))
         throw releaseFeedError(QStringLiteral("Configure a valid public Sparkle feed URL before releasing."));
 
-    auto request = FeedDownload::get(guardedSession, liveURL, std::chrono::milliseconds(qint64(requestTimeout * 1000)));
+    auto request = FeedDownload::get(
+        guardedSession, liveURL, std::chrono::milliseconds(qint64(requestTimeout * 1000)), m_clock, cancel);
     const FeedResponse response = co_await request;
     const QString uncheckable = QStringLiteral("The live update feed could not be checked. Retry before releasing.");
     std::optional<QString> live;

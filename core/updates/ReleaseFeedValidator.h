@@ -27,8 +27,10 @@ VellportError releaseFeedError(const QString &message);
 class ReleaseFeedValidator
 {
 public:
-    // `homeDirectory` empty: the user's home folder ("~" in the website path).
-    explicit ReleaseFeedValidator(ProcessRunner runner = ProcessRunner(), QString homeDirectory = {});
+    // `homeDirectory` empty: the user's home folder ("~" in the website path). The live feed's time limit counts
+    // on `clock`.
+    explicit ReleaseFeedValidator(
+        ProcessRunner runner = ProcessRunner(), QString homeDirectory = {}, std::shared_ptr<Clock> clock = nullptr);
 
     ProcessRunner runner;
 
@@ -60,19 +62,21 @@ public:
 
     // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
     // when present; an empty list at once when the profile has no feed. Throws the feed rules' errors,
-    // ReleaseFeedFailure, the runner's failures and transport failures.
-    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, QNetworkAccessManager *session) const;
+    // ReleaseFeedFailure, the runner's failures and transport failures; CancellationError once `cancel` ends a
+    // git command or the request.
+    QCoro::Task<QStringList> publishedFeeds(
+        ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel = {}) const;
 
     // The feed on the remote publishing branch, read with one blob-less fetch and without touching the working
     // copy or any local branch. Throws ReleaseFeedFailure (missingCommittedFeed when the branch holds none).
-    QCoro::Task<QString> committedFeed(WebDeployConfig config) const;
+    QCoro::Task<QString> committedFeed(WebDeployConfig config, CancellationToken cancel = {}) const;
 
     // The feeds that are present, committed first; throws when one is missing while the other holds items, or
     // when any build is the largest 64-bit number.
     static QStringList combinePublishedFeeds(
         const std::optional<QString> &committedFeed, const std::optional<QString> &liveFeed);
 
-    // The limit on each git command and on the live feed request.
+    // The limit on each git command and on the whole live feed request.
     static constexpr double requestTimeout = 15;
 
     // Whether git can take the text as a branch name and never as an option or a refspec.
@@ -80,4 +84,5 @@ public:
 
 private:
     QString m_homeDirectory;
+    std::shared_ptr<Clock> m_clock;
 };

@@ -77,9 +77,11 @@ std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(
     const QString &repositoryFolder, const ProjectProfile &profile, const QString &appName, const UpdateLog &log) const
 {
     // The local feed lies in the downloads folder that the deployer publishes and the validator reads back.
+    // Both are checked before anything is made: a link or a setting that leads out of the repository would put
+    // the stub, and later the release's item, into a file that is never published.
     const QString downloadsPath = websiteDownloadsPath(profile.webDeploy);
-    const QString downloads = QDir(repositoryFolder).filePath(downloadsPath);
-    const QString feed = QDir(downloads).filePath(QStringLiteral("appcast.xml"));
+    const QString downloads = websiteWritePath(repositoryFolder, downloadsPath);
+    const QString feed = websiteWritePath(repositoryFolder, websiteAppcastPath(profile.webDeploy));
     if (!QFileInfo::exists(downloads))
         QDir().mkpath(downloads);
     if (!itemExists(feed)) {

@@ -26,10 +26,12 @@ public:
 
     // The delivery of a release of the profile, or nothing when no website repository is found or no public
     // feed address can be formed; each decision is one line of `log`. May create the repository's downloads
-    // folder and a feed stub; changes nothing else and never the profile.
+    // folder and a feed stub; changes nothing else and never the profile. Throws a VellportError naming the path
+    // when the downloads folder or the feed would lie outside the repository (websiteWritePath), before anything
+    // is created.
     QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolve(ProjectProfile profile, UpdateLog log = {}) const;
 
-    // The second half of `resolve`, for a chosen repository folder.
+    // The second half of `resolve`, for a chosen repository folder; throws as `resolve` does.
     std::optional<ResolvedDeliveryConfig> buildDeliveryConfig(const QString &repositoryFolder,
         const ProjectProfile &profile, const QString &appName, const UpdateLog &log = {}) const;
 

@@ -57,8 +57,10 @@ public:
         CancellationToken cancel = {}) const;
 
     // An executable sign_update: the one "which" finds, then the usual install places, then the first in
-    // `searchFolder` and in Xcode's derived data (never one in "old_dsa_scripts").
-    QCoro::Task<std::optional<QString>> findSignUpdate(std::optional<QString> searchFolder = {}) const;
+    // `searchFolder` and in Xcode's derived data (never one in "old_dsa_scripts"). Throws CancellationError once
+    // `cancel` ends the search.
+    QCoro::Task<std::optional<QString>> findSignUpdate(
+        std::optional<QString> searchFolder = {}, CancellationToken cancel = {}) const;
 
     // The places checked after "which"; a setting so that tests on a machine with Sparkle installed stay
     // independent of it.

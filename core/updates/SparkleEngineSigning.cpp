@@ -19,13 +19,13 @@ bool isExecutableFile(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
-std::optional<QString> searchFolder(const QString &folder)
+std::optional<QString> searchFolder(const QString &folder, const CancellationToken &cancel)
 {
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
     // Hidden entries are neither listed nor entered; links to folders are not followed.
     QDirIterator walk(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
+    while (walk.hasNext() && !cancel.isCancelled()) {
         const QString path = walk.next();
         if (walk.fileName() == QLatin1String("sign_update") && !path.contains(QLatin1String("old_dsa_scripts"))
             && isExecutableFile(path))
@@ -44,10 +44,11 @@ VellportError signatureUnavailable(const QString &privateKeyPath)
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> SparkleEngine::findSignUpdate(std::optional<QString> searchFolderPath) const
+QCoro::Task<std::optional<QString>> SparkleEngine::findSignUpdate(
+    std::optional<QString> searchFolderPath, CancellationToken cancel) const
 {
     try {
-        auto whichRun = runner.run(QStringLiteral("which"), {QStringLiteral("sign_update")});
+        auto whichRun = runner.run(QStringLiteral("which"), {QStringLiteral("sign_update")}, {}, cancel);
         const ProcessResult which = co_await whichRun;
         const QString found = which.output.trimmed();
         if (!found.isEmpty() && isExecutableFile(found))
@@ -65,14 +66,16 @@ QCoro::Task<std::optional<QString>> SparkleEngine::findSignUpdate(std::optional<
     if (searchFolderPath && !searchFolderPath->isEmpty())
         folders.append(*searchFolderPath);
     folders.append(QDir(m_homeDirectory).filePath(QStringLiteral("Library/Developer/Xcode/DerivedData")));
-    auto walk = onWorkerThread<std::optional<QString>>([folders] {
+    auto walk = onWorkerThread<std::optional<QString>>([folders, cancel] {
         for (const QString &folder : folders) {
-            if (auto found = searchFolder(folder))
+            if (auto found = searchFolder(folder, cancel))
                 return found;
         }
         return std::optional<QString>();
     });
-    co_return co_await walk;
+    std::optional<QString> found = co_await walk;
+    cancel.throwIfCancelled();
+    co_return found;
 }
 
 QCoro::Task<SparkleSignResult> SparkleEngine::sign(QString dmgPath, QString privateKeyPath,
@@ -93,7 +96,7 @@ QCoro::Task<SparkleSignResult> SparkleEngine::sign(QString dmgPath, QString priv
         if (isExecutableFile(*signUpdatePath))
             tool = signUpdatePath;
     } else {
-        auto search = findSignUpdate(searchFolderPath);
+        auto search = findSignUpdate(searchFolderPath, cancel);
         tool = co_await search;
     }
 

@@ -3,6 +3,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QTimer>
 
 static QByteArray methodName(QHttpServerRequest::Method method)
 {
@@ -52,6 +53,27 @@ LoopbackHttpServer::LoopbackHttpServer()
         }
         if (!hasLength)
             responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        if (reply.dripIntervalMs > 0 && recorded.method != "HEAD") {
+            auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            auto timer = std::make_unique<QTimer>();
+            QTimer *raw = timer.get();
+            raw->setInterval(reply.dripIntervalMs);
+            auto sent = std::make_shared<qsizetype>(0);
+            const QByteArray body = reply.body;
+            auto dripOne = [held, sent, body, raw] {
+                if (*sent >= body.size()) {
+                    raw->stop();
+                    return;
+                }
+                held->writeBody(body.constData() + *sent, 1);
+                ++*sent;
+            };
+            QObject::connect(raw, &QTimer::timeout, raw, dripOne);
+            dripOne();
+            raw->start();
+            m_drips.push_back(std::move(timer));
+            return;
+        }
         if (recorded.method == "HEAD")
             responder.writeBody(QByteArray());
         else

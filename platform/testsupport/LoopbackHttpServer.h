@@ -1,7 +1,8 @@
 #pragma once
 
 // The one HTTP peer of the tests: a QHttpServer on 127.0.0.1 with canned replies per method and path,
-// a record of every request, and replies that can be held back to stand for a server that never answers.
+// a record of every request, and replies that can be held back to stand for a server that never answers, or
+// dripped to stand for one that answers a byte at a time.
 
 #include <QByteArray>
 #include <QHttpServer>
@@ -32,6 +33,9 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         bool hold = false; // never answer
+        // Above zero: the status line and headers go at once (the length announced is the body's), then the
+        // body one byte per interval, the first at once.
+        int dripIntervalMs = 0;
     };
 
     using Handler = std::function<Reply(const Request &)>;
@@ -54,4 +58,5 @@ private:
     QMap<QString, Handler> m_handlers; // key: METHOD + " " + path
     std::vector<Request> m_requests;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_held;
+    std::vector<std::unique_ptr<QObject>> m_drips;
 };

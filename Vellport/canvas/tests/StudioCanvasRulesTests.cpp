@@ -1,6 +1,8 @@
 #include "CanvasTestSupport.h"
 #include "StudioCanvasRules.h"
+#include "StudioRules.h"
 
+#include <QKeySequence>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,4 +168,27 @@ TEST(StudioCanvasRules, TheReleasesPageOfTheRepository)
     EXPECT_FALSE(StudioCanvasRules::gitHubReleasesURL(QString()));
     EXPECT_EQ(StudioCanvasRules::gitHubReleasesURL(QStringLiteral("jane/notes")),
         QUrl(QStringLiteral("https://github.com/jane/notes/releases")));
+}
+
+// Menus write a shortcut as this desktop does, whether the action holds it as text or as a key sequence.
+TEST(StudioRules, AShortcutAsTheDesktopWritesIt)
+{
+    struct Case
+    {
+        QVariant shortcut;
+        QString shown;
+    };
+    const QList<Case> cases {
+        {QStringLiteral("Ctrl+N"), QStringLiteral("Ctrl+N")},
+        {QStringLiteral("Ctrl+Alt+S"), QStringLiteral("Ctrl+Alt+S")},
+        {QStringLiteral("Ctrl+."), QStringLiteral("Ctrl+.")},
+        {QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+,")},
+        {QVariant::fromValue(QKeySequence(Qt::CTRL | Qt::Key_0)), QStringLiteral("Ctrl+0")},
+        {QVariant(), QString()},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shortcut.toString().toStdString());
+        EXPECT_EQ(StudioRules::keySequenceText(c.shortcut), c.shown);
+    }
 }

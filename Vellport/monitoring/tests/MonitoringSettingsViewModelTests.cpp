@@ -1,8 +1,10 @@
 #include "AwaitTask.h"
+#include "CanvasScreenshotSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MonitoringSettingsViewModel.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 #include "analytics/MonitoringEventQueue.h"
 #include "foundation/ManualClock.h"
@@ -18,10 +20,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
-
-Q_IMPORT_QML_PLUGIN(Vellport_MonitoringPlugin)
 
 namespace {
 
@@ -217,15 +216,22 @@ TEST(MonitoringStart, RecordsTheLaunchOnceAndSendsIt)
 
 namespace {
 
-// A home folder and a loopback service shared by a run of the crashing child and the start after it.
+// A home folder and a loopback service shared by a run of the crashing child and the start after it. The home
+// folder's name and the child's own folder hold the characters a path parser trips over.
 struct CrashedRun
 {
     LoopbackHttpServer server;
-    QTemporaryDir home;
+    QTemporaryDir home {QDir::tempPath() + QStringLiteral("/Zorblat Client (Acme) [QxSecret] XXXXXX")};
     QString ini = home.filePath(QStringLiteral("defaults.ini"));
     QString folder = home.filePath(QStringLiteral("Application Support/Monitoring"));
+    QString childProgram = home.filePath(QStringLiteral("Qx Tools (x) [1]/bin/monitoring_crashing_child"));
 
-    CrashedRun() { server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false}); }
+    CrashedRun()
+    {
+        server.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false});
+        QDir().mkpath(QFileInfo(childProgram).path());
+        QFile::copy(TestPaths::build(QStringLiteral("Vellport/monitoring/monitoring_crashing_child")), childProgram);
+    }
 
     // Runs the child with crash reports allowed; true when it crashed.
     bool crash(const char *mode, bool shareUsage)
@@ -237,8 +243,7 @@ struct CrashedRun
             defaults.sync();
         }
         QProcess child;
-        child.start(TestPaths::build(QStringLiteral("Vellport/monitoring/monitoring_crashing_child")),
-            {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
+        child.start(childProgram, {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
         awaitTask(finished(&child));
         if (child.exitStatus() != QProcess::CrashExit)
             ADD_FAILURE() << mode << ": " << child.readAllStandardError().constData();
@@ -299,11 +304,13 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
         EXPECT_EQ(crash->value(QStringLiteral("$exception_type")).toString(), QString::fromLatin1(c.type));
         EXPECT_EQ(crash->value(QStringLiteral("app_version")).toString(), QStringLiteral("9.8.7 (654)"));
         EXPECT_FALSE(crash->value(QStringLiteral("$exception_stack_trace_raw")).toString().isEmpty()) << c.mode;
+        // No folder of the paths in the message or the frames leaves, whatever characters it holds.
         const QString everything = QString::fromUtf8(QJsonDocument(*crash).toJson());
-        EXPECT_FALSE(everything.contains(run.home.path())) << c.mode;
+        for (const char *folderName : {"Zorblat", "(Acme)", "QxSecret", "Qx Tools", "Projects"})
+            EXPECT_FALSE(everything.contains(QLatin1String(folderName))) << c.mode << ": " << folderName;
         if (QLatin1String(c.mode) == QLatin1String("terminate")) {
             EXPECT_EQ(crash->value(QStringLiteral("$exception_message")).toString(),
-                QStringLiteral("Could not read ~/Projects/App/Info.plist"));
+                QStringLiteral("Could not read Info.plist"));
         }
     }
 }
@@ -341,6 +348,7 @@ ApplicationWindow {
     id: window
     required property MonitoringSettingsViewModel consent
     width: 900; height: 420; visible: true
+    color: palette.window
     RowLayout {
         anchors.fill: parent
         anchors.margins: 16
@@ -367,12 +375,17 @@ ApplicationWindow {
     EXPECT_TRUE(usage->property("checked").toBool());
     EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Restart Vellport to start sending crash reports."));
 
-    ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
-    // A fresh frame once the layout has settled on the wrapped captions and the changed switch.
-    QCoreApplication::processEvents();
-    const QImage frame = window->grabWindow();
-    ASSERT_FALSE(frame.isNull());
-    EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QStringLiteral("/monitoring-consent.png")));
+    // Drawn in the light and the dark appearance, each once the layout has settled on the wrapped captions.
+    for (const bool dark : {false, true}) {
+        QGuiApplication::setPalette(paletteFor(dark));
+        ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
+        QCoreApplication::processEvents();
+        const QImage frame = window->grabWindow();
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_TRUE(WindowScreenshot::save(frame,
+            TestPaths::screenshots() + QStringLiteral("/monitoring-consent") + (dark ? "-dark.png" : "-light.png")));
+    }
+    QGuiApplication::setPalette(QPalette());
 
     // The switches follow the model, and switching one writes the consent back.
     model.setShareUsage(false);

@@ -147,3 +147,21 @@ TEST(DeleteAppConfirmationTexts, TitleAndCopyHelp)
     EXPECT_EQ(fixture.sheet.title(), QStringLiteral("Delete Notes?"));
     EXPECT_EQ(fixture.sheet.copyHelp(), QStringLiteral("Click to copy \"Notes\""));
 }
+
+// The sheet lives on between presentations: each one starts with an empty field and may confirm once again.
+TEST(DeleteAppConfirmationConfirm, ANewPresentationStartsAfresh)
+{
+    SheetFixture fixture(QStringLiteral("Notes"));
+    fixture.sheet.setConfirmationInput(QStringLiteral("Notes"));
+    fixture.sheet.copyName();
+    ASSERT_TRUE(fixture.sheet.confirm());
+
+    fixture.sheet.reset();
+    EXPECT_EQ(fixture.sheet.confirmationInput(), QString());
+    EXPECT_FALSE(fixture.sheet.hasCopied());
+    EXPECT_FALSE(fixture.sheet.canDelete());
+    fixture.sheet.setConfirmationInput(QStringLiteral("Notes"));
+    QSignalSpy confirmed(&fixture.sheet, &DeleteAppConfirmation::confirmed);
+    EXPECT_TRUE(fixture.sheet.submit());
+    EXPECT_EQ(confirmed.count(), 1);
+}

@@ -133,7 +133,8 @@ TEST(CreatedRepository, PatternsFollowTheDetectedAddressInTheDownloadsFolder)
         = withCreatedRepository(profile, QStringLiteral("/w/site"), QStringLiteral("https://jo.github.io/notes"));
     EXPECT_EQ(edited.webDeploy.websiteRepoPath, QStringLiteral("/w/site"));
     EXPECT_TRUE(edited.webDeploy.gitCommitAndPush);
-    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/downloads/appcast.xml"));
+    // The local feed lies in the downloads folder of the setting, where releases write it.
+    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/files/appcast.xml"));
     EXPECT_EQ(edited.webDeploy.siteURL, QStringLiteral("https://mine.dev"));
     EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://jo.github.io/notes/downloads/{dmg}"));
     EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://mine.dev/notes/{app}.md"));

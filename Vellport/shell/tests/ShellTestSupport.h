@@ -6,6 +6,7 @@
 
 #include "ApplicationWindows.h"
 #include "NotificationCenter.h"
+#include "WaitUntil.h"
 #include "foundation/ManualClock.h"
 #include "foundation/VellportError.h"
 
@@ -16,21 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Runs the event loop until the condition holds (child processes, replies and timers of the code under test
-// deliver their events meanwhile); false when it still does not hold after the guard time.
-inline bool waitUntil(const std::function<bool()> &condition, int guardMs = 30000)
-{
-    QTimer wake;
-    wake.start(20); // keeps the loop turning while the work under test waits on another thread
-    const QDeadlineTimer guard(guardMs);
-    while (!condition()) {
-        if (guard.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 class RecordingNotificationCenter : public NotificationCenter
 {

@@ -719,6 +719,52 @@ TEST(MainWindowSheets, CreatingARepositoryAndRemovingAnApp)
     EXPECT_EQ(fixture.store->selectedProfileID(), fixture.comet.id);
 }
 
+TEST(MainWindowSheets, TheDeveloperIDGuideSheetFinishesIntoARescanAndFloatsWithItsOpeningValues)
+{
+    SigningTools tools;
+    tools.identities({{QString(40, QLatin1Char('A')), QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)")}});
+    WindowFixture fixture;
+    SigningViewModel *signing = fixture.studio().signingVM();
+    awaitTask(signing->loadCertificates());
+
+    fixture.window->setShowingXcodeGuideModal(true);
+    EXPECT_TRUE(fixture.window->showsSheet());
+    QPointer<XcodeGuideViewModel> model = fixture.window->xcodeGuideSheetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->isCertificateDetected());
+    EXPECT_EQ(model->detectedCertificateName(), QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"));
+    EXPECT_FALSE(model->isFloating());
+    EXPECT_TRUE(model->showsFloatButton());
+    model->openXcode();
+    EXPECT_TRUE(fixture.guides->calls.contains(QStringLiteral("openXcode")));
+
+    model->goToStep(4);
+    model->primary();
+    EXPECT_FALSE(fixture.window->showingXcodeGuideModal());
+    EXPECT_FALSE(fixture.window->showsSheet());
+    EXPECT_TRUE(signing->isScanningCerts());
+    ASSERT_TRUE(settle([&] { return !signing->isScanningCerts(); }));
+
+    // Each presentation has a model of its own, at its first step; floating ends the sheet first.
+    fixture.window->setShowingXcodeGuideModal(true);
+    XcodeGuideViewModel *second = fixture.window->xcodeGuideSheetModel();
+    EXPECT_EQ(second->currentStep(), 1);
+    second->goToStep(3);
+    second->floatWindow();
+    EXPECT_FALSE(fixture.window->showingXcodeGuideModal());
+    EXPECT_EQ(fixture.guides->calls.count(QStringLiteral("showDeveloperID")), 1);
+    EXPECT_TRUE(fixture.guides->lastDetected);
+    EXPECT_EQ(fixture.guides->lastName, QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"));
+    ASSERT_TRUE(settle([&] { return !signing->isScanningCerts(); }));
+    // The floating guide's finish rescans the window's certificates too.
+    fixture.guides->lastDone();
+    EXPECT_TRUE(signing->isScanningCerts());
+    ASSERT_TRUE(settle([&] { return !signing->isScanningCerts(); }));
+    // The first sheet's model went with the second presentation (deleted once the event loop gets to it).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.isNull());
+}
+
 // MARK: Onboarding guide
 
 namespace {

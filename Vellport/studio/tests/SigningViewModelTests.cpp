@@ -237,4 +237,39 @@ TEST(SigningViewModel, TheDeveloperIDGuideLearnsTheFirstCertificateAndRescansWhe
     guides->lastDone();
 }
 
+TEST(SigningViewModel, OnlyTheNewestOfOverlappingScansIsApplied)
+{
+    SigningTools tools;
+    // The first listing answers only once the test lets it, after the second one has answered.
+    const QString script = QStringLiteral(
+        "#!/bin/sh\n"
+        "if [ ! -e '%1' ]; then touch '%1'; while [ ! -e '%2' ]; do sleep 0.02; done;\n"
+        "  echo '  1) 1111111111111111111111111111111111111111 \"Developer ID Application: Old (OLD0000001)\"'\n"
+        "else\n"
+        "  echo '  1) 2222222222222222222222222222222222222222 \"Developer ID Application: New (NEW0000001)\"'\n"
+        "fi\n"
+        "echo '     1 valid identities found'\n")
+                               .arg(tools.scripts.filePath(QStringLiteral("started")),
+                                   tools.scripts.filePath(QStringLiteral("go")));
+    const QString path = tools.scripts.filePath(QStringLiteral("security"));
+    writeFile(path, script.toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+
+    SigningViewModel model;
+    model.setScanningCerts(true);
+    auto older = model.loadCertificates();
+    ASSERT_TRUE(settle([&] { return tools.started(); }));
+    auto newer = model.loadCertificates();
+    awaitTask(std::move(newer));
+    ASSERT_EQ(model.developerIDCerts().size(), 1);
+    EXPECT_EQ(model.developerIDCerts().first().name, QStringLiteral("Developer ID Application: New (NEW0000001)"));
+    EXPECT_FALSE(model.isScanningCerts());
+
+    QSignalSpy lists(&model, &SigningViewModel::developerIDCertsChanged);
+    tools.release();
+    awaitTask(std::move(older));
+    EXPECT_EQ(lists.count(), 0);
+    EXPECT_EQ(model.developerIDCerts().first().name, QStringLiteral("Developer ID Application: New (NEW0000001)"));
+}
+
 } // namespace

@@ -15,7 +15,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
-QCoro::Task<ProcessResult> FakeGit::run(QStringList arguments, QString directory) const
+QCoro::Task<ProcessResult> FakeGit::run(QStringList arguments, QString directory, CancellationToken) const
 {
     calls.append(arguments);
     directories.append(directory);
@@ -53,9 +53,11 @@ void FakeProjectReader::answer(qsizetype index)
     gate.answer(index, found == projects.cend() ? std::nullopt : std::optional<XcodeProjectInfo>(*found));
 }
 
-VersionInfo FakeVersionManager::readVersionInfo(const QString &projectPath, const std::optional<QString> &) const
+VersionInfo FakeVersionManager::readVersionInfo(
+    const QString &projectPath, const std::optional<QString> &appcastPath) const
 {
     ++reads;
+    appcastPaths.append(appcastPath);
     VersionInfo fallback;
     fallback.currentVersion = QStringLiteral("1.0.0");
     return infos.value(projectPath, fallback);
@@ -64,6 +66,13 @@ VersionInfo FakeVersionManager::readVersionInfo(const QString &projectPath, cons
 QCoro::Task<VersionInfo> FakeVersionManager::readVersionInfoAsync(
     QString projectPath, std::optional<QString> appcastPath) const
 {
+    if (gate) {
+        ++reads;
+        appcastPaths.append(appcastPath);
+        std::shared_ptr<Gate<VersionInfo>> held = gate;
+        auto answer = held->wait({projectPath});
+        co_return co_await answer;
+    }
     co_return readVersionInfo(projectPath, appcastPath);
 }
 
@@ -284,7 +293,7 @@ void websiteRepository(
     replies.insert(QStringLiteral("ls-remote --heads origin"), printed(originHasMain ? heads : QString()));
     replies.insert(QStringLiteral("fetch --no-tags origin refs/heads/main"), printed({}));
     replies.insert(
-        QStringLiteral("for-each-ref --format=%(refname:short) refs/heads"), printed(QStringLiteral("main\n")));
+        QStringLiteral("for-each-ref --format=%(refname) refs/heads"), printed(QStringLiteral("refs/heads/main\n")));
     replies.insert(QStringLiteral("rev-list --count HEAD refs/heads/main --not FETCH_HEAD --"),
         printed(QString::number(unpublishedCommits) + QLatin1Char('\n')));
 }

@@ -86,7 +86,7 @@ public:
     // The folder of each gated call, by its index in `gate`.
     mutable QStringList gatedDirectories;
 
-    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const override;
+    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory, CancellationToken cancel = {}) const override;
     ProcessResult reply(const QStringList &arguments, const QString &directory = {}) const;
     // Answers the gated call at `index` with its canned reply.
     void answer(qsizetype index) { gate.answer(index, reply(gate.arguments(index), gatedDirectories.at(index))); }
@@ -110,6 +110,10 @@ class FakeVersionManager : public VersionManaging
 public:
     QHash<QString, VersionInfo> infos;
     mutable int reads = 0;
+    // The feed file of each read, in order.
+    mutable QList<std::optional<QString>> appcastPaths;
+    // When set, each asynchronous read waits until the test answers it (arguments: the project path).
+    std::shared_ptr<Gate<VersionInfo>> gate;
 
     VersionInfo readVersionInfo(const QString &projectPath, const std::optional<QString> &appcastPath) const override;
     QCoro::Task<VersionInfo> readVersionInfoAsync(
@@ -157,7 +161,9 @@ public:
         lastDone = std::move(done);
     }
     void closeDeveloperIDGuide() override { calls.append(QStringLiteral("closeDeveloperID")); }
+    void showAppPasswordGuide(bool, std::function<void()>) override { calls.append(QStringLiteral("showAppPassword")); }
     void closeAppPasswordGuide() override { calls.append(QStringLiteral("closeAppPassword")); }
+    void openXcode() override { calls.append(QStringLiteral("openXcode")); }
 };
 
 // A home folder with apps whose projects exist on disk.

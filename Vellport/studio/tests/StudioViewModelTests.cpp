@@ -110,6 +110,81 @@ TEST(StudioViewModel, WithoutADraftTheEditorStartsFromTheProjectsVersion)
     EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 60);
 }
 
+// The version facts come from the feed the releases write: under the website folder's downloads setting, not
+// where a link made before that setting changed said.
+TEST(StudioViewModel, VersionFactsAreReadFromTheFeedTheReleasesWrite)
+{
+    Studio fixture;
+    ProjectProfile orbit = fixture.orbit;
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("/sites/orbit");
+    orbit.webDeploy.downloadsRelativePath = QStringLiteral("public/dl/");
+    orbit.sparkle.appcastPath = QStringLiteral("/sites/orbit/downloads/appcast.xml");
+    fixture.select(orbit);
+    ASSERT_TRUE(settle([&] { return fixture.versions->reads >= 1; }));
+    EXPECT_EQ(fixture.versions->appcastPaths.last(), QStringLiteral("/sites/orbit/public/dl/appcast.xml"));
+}
+
+// A generation whose notes are dropped because the app was loaded again still ends the busy state, unless a
+// newer generation runs.
+TEST(StudioViewModel, EveryEndOfTheLatestNotesGenerationEndsTheBusyState)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    studio.generateReleaseNotes(fixture.orbit);
+    fixture.select(fixture.orbit);
+    EXPECT_TRUE(studio.releaseNotesVM()->isGeneratingNotes());
+    fixture.notes.answer(0, QStringLiteral("# Dropped"));
+    drainWork();
+    EXPECT_FALSE(studio.releaseNotesVM()->isGeneratingNotes());
+    EXPECT_NE(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# Dropped"));
+
+    studio.generateReleaseNotes(fixture.orbit);
+    fixture.select(fixture.orbit);
+    studio.generateReleaseNotes(fixture.orbit);
+    fixture.notes.answer(1, QStringLiteral("# Older"));
+    drainWork();
+    EXPECT_TRUE(studio.releaseNotesVM()->isGeneratingNotes());
+    fixture.notes.answer(2, QStringLiteral("# Newest"));
+    drainWork();
+    EXPECT_FALSE(studio.releaseNotesVM()->isGeneratingNotes());
+    EXPECT_EQ(studio.releaseNotesVM()->releaseNotesText(), QStringLiteral("# Newest"));
+}
+
+// An app added a moment ago is loaded twice (by the selection and by the add action) while its project is still
+// being read, and the user may move on before the read ends: neither turns the defaults into its draft.
+TEST(StudioViewModel, DefaultsShownWhileTheVersionIsReadNeverBecomeTheDraft)
+{
+    Studio fixture;
+    fixture.versions->gate = std::make_shared<Gate<VersionInfo>>();
+    Gate<VersionInfo> &reads = *fixture.versions->gate;
+    const VersionInfo project {QStringLiteral("2.3.1"), 7, std::nullopt, std::nullopt, 8};
+    StudioViewModel &studio = *fixture.studio;
+
+    fixture.select(fixture.orbit);
+    fixture.select(fixture.orbit);
+    EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("1.0.0"));
+    ASSERT_EQ(reads.count(), 2);
+    reads.answer(0, project);
+    reads.answer(1, project);
+    ASSERT_TRUE(settle([&] { return studio.releaseNotesVM()->targetVersion() == QStringLiteral("2.3.1"); }));
+    EXPECT_EQ(studio.releaseNotesVM()->targetBuild(), 8);
+    EXPECT_FALSE(studio.drafts().contains(fixture.orbit.id));
+
+    // Leaving for another app before the read answers, and coming back.
+    fixture.select(fixture.comet);
+    fixture.select(fixture.orbit);
+    EXPECT_EQ(studio.releaseNotesVM()->targetVersion(), QStringLiteral("2.3.1"));
+    fixture.select(fixture.comet);
+    EXPECT_FALSE(studio.drafts().contains(fixture.orbit.id));
+    fixture.versions->infos.clear();
+    for (qsizetype i = 0; i < reads.count(); ++i)
+        if (!reads.isAnswered(i))
+            reads.answer(i, VersionInfo {QStringLiteral("0.4.0"), 4, std::nullopt, std::nullopt, 5});
+    ASSERT_TRUE(settle([&] { return studio.releaseNotesVM()->targetVersion() == QStringLiteral("0.4.0"); }));
+    EXPECT_FALSE(studio.drafts().contains(fixture.comet.id));
+}
+
 TEST(StudioViewModel, ASchemeScanAnsweredAfterTheAppChangedIsDropped)
 {
     Studio fixture;

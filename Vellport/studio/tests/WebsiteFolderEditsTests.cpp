@@ -62,7 +62,8 @@ TEST(WebsiteFolderEdits, TheDetectedAddressReplacesOnlyEmptyPlaceholderOrGitHubP
     const ProjectProfile edited = withWebsiteFolder(custom, folder.path() + QLatin1Char('/'), detected);
     EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://cdn.mine.dev/{dmg}"));
     EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://notes.app/files/{app}.md"));
-    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/downloads/appcast.xml"));
+    // The local feed lies where the releases write it: in the downloads folder of the setting.
+    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/files/appcast.xml"));
     // No address at all: the patterns stay placeholders.
     EXPECT_EQ(withWebsiteFolder(newNotesProfile(), folder.path(), std::nullopt).sparkle.downloadURLPattern,
         kDefaultDownloadURLPattern);

@@ -63,3 +63,37 @@ TEST(CrashReportFiles, CollectsOnlyFilesWhoseProcessIsGone)
     EXPECT_EQ(later.first().signal, QStringLiteral("SIGILL"));
     EXPECT_TRUE(CrashReporter::collectPendingReports(folder.filePath(QStringLiteral("missing"))).isEmpty());
 }
+
+// Every path of a crash report's text keeps its last component only, whatever the folder names hold; no user,
+// client or folder name is left.
+TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
+{
+    const struct
+    {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"Could not write /home/ada/ClientWork/AcmeSecret/release.dmg", "Could not write release.dmg"},
+        {"Could not write ~/ClientWork/AcmeSecret/release.dmg", "Could not write release.dmg"},
+        {"Could not read /Users/bob (Acme)/My Projects [v2]/Info.plist", "Could not read Info.plist"},
+        {"Copying /srv/a b/x.dmg to /srv/c d/y.dmg failed", "Copying y.dmg failed"},
+        {"Missing folder '/home/ada/Secret Client/'", "Missing folder '<path>'"},
+        {"/home/ada/Client (Acme)/bin/Vellport(_Z5crashv+0x12) [0x55d0]", "Vellport(_Z5crashv+0x12) [0x55d0]"},
+        {"/lib/x86_64-linux-gnu/libc.so.6(+0x271ca) [0x7f01]", "libc.so.6(+0x271ca) [0x7f01]"},
+        {"[0x7f02]", "[0x7f02]"},
+        {"config=AcmeSecret/settings.json", "config=settings.json"},
+        {"std::bad_alloc", "std::bad_alloc"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CrashReport::withoutFolders(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+
+    CrashReport report;
+    report.kind = QStringLiteral("terminate");
+    report.reason = QStringLiteral("Could not write /home/ada/ClientWork/AcmeSecret/release.dmg");
+    report.frames = {QStringLiteral("/home/ada/Client (Acme)/bin/Vellport(_Z5crashv+0x12) [0x55d0]")};
+    const QMap<QString, QString> properties = report.eventProperties();
+    for (const QString &value : properties) {
+        for (const char *name : {"ada", "ClientWork", "AcmeSecret", "Acme", "bin"})
+            EXPECT_FALSE(value.contains(QString::fromLatin1(name))) << value.toStdString();
+    }
+}

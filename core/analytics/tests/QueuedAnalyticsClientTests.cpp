@@ -95,7 +95,7 @@ TEST(QueuedAnalyticsClientConsent, WithdrawingConsentDropsWhatWaitsUnderIt)
     CrashReport report;
     report.kind = QStringLiteral("signal");
     report.signal = QStringLiteral("SIGSEGV");
-    client->captureCrashReport(report, QString());
+    client->captureCrashReport(report);
     ASSERT_EQ(f.queue->count(), 2);
 
     client->setUsageAllowed(false);
@@ -116,12 +116,44 @@ TEST(QueuedAnalyticsClientAllowList, EventsOffTheListNeverLeave)
         {{QStringLiteral("feature"), QStringLiteral("signing")},
             {QStringLiteral("app_name"), QStringLiteral("Secret App")}});
     client->capture(QStringLiteral("$exception"), {{QStringLiteral("$exception_type"), QStringLiteral("SIGSEGV")}});
-    // The client checks names and keys only; value rules are the recorder's.
+    // A direct capture meets the value rules as the recorder's does: no path, name or free text leaves.
+    client->capture(QStringLiteral("feature_used"), {{QStringLiteral("feature"), QStringLiteral("/Users/ada/Secret")}});
+    client->capture(QStringLiteral("help_opened"),
+        {{QStringLiteral("screen"), QStringLiteral("studio")}, {QStringLiteral("topic"), QStringLiteral("Acme")}});
+    client->capture(QStringLiteral("release_started"),
+        {{QStringLiteral("release_id"), QStringLiteral("~/Projects/App")},
+            {QStringLiteral("project_id"), QStringLiteral("8F1C2E4A-0B3D-4C5E-9F60-718293A4B5C6")}});
+    // The guide's set-up events are the one exception the recorder makes, and the client keeps it.
     client->capture(QStringLiteral("setup_step_completed"),
         {{QStringLiteral("setup_id"), QStringLiteral("x")}, {QStringLiteral("setup_step"), QStringLiteral("build")}});
+    client->capture(QStringLiteral("feature_used"), feature("signing"));
     const QList<QueuedMonitoringEvent> events = f.queue->events();
-    ASSERT_EQ(events.size(), 1);
+    ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events.first().event, QStringLiteral("setup_step_completed"));
+    EXPECT_EQ(events.last().properties, feature("signing"));
+}
+
+// The upload carries the project key: a redirect, to whatever host, is not followed; the batch stays queued.
+TEST(QueuedAnalyticsClientUpload, ARedirectIsNeverFollowed)
+{
+    for (const int status : {307, 308, 302}) {
+        SCOPED_TRACE(status);
+        LoopbackHttpServer service;
+        LoopbackHttpServer elsewhere;
+        elsewhere.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false});
+        service.setReply("POST", QStringLiteral("/batch/"),
+            {status, {}, {{QByteArrayLiteral("Location"), elsewhere.url(QStringLiteral("/batch/")).toEncoded()}}, false});
+        ClientFixture f;
+        const MonitoringConfiguration configuration = configured(service.url(QStringLiteral("/")));
+        auto http = std::make_shared<HttpMonitoringTransport>(configuration);
+        QueuedAnalyticsClient client(configuration, f.queue, http, f.defaults, f.clock);
+        client.setUsageAllowed(true);
+        client.capture(QStringLiteral("feature_used"), feature("signing"));
+        EXPECT_FALSE(awaitTask(client.flush()));
+        EXPECT_EQ(service.requestCount(QStringLiteral("/batch/")), 1);
+        EXPECT_TRUE(elsewhere.requests().empty());
+        EXPECT_EQ(f.queue->count(), 1);
+    }
 }
 
 // Upload through the real HTTP transport to a loopback service: the exact body, then an empty queue.
@@ -269,11 +301,11 @@ TEST(QueuedAnalyticsClientCrash, CrashReportsNeedTheirOwnConsentAndLeaveNoFolder
     report.crashedAt = kNow;
     report.frames = {QStringLiteral("/home/ada/Apps/Vellport(_Z5crashv+0x12) [0x55d0]"),
         QStringLiteral("/lib/x86_64-linux-gnu/libc.so.6(+0x271ca) [0x7f01]"), QStringLiteral("[0x7f02]")};
-    client->captureCrashReport(report, QStringLiteral("/home/ada"));
+    client->captureCrashReport(report);
     EXPECT_EQ(f.queue->count(), 0);
 
     client->setCrashReportsAllowed(true);
-    client->captureCrashReport(report, QStringLiteral("/home/ada"));
+    client->captureCrashReport(report);
     EXPECT_TRUE(awaitTask(client->flush()));
     ASSERT_EQ(f.transport->batches.size(), 1);
     const QJsonObject event = f.transport->batches.first().at(0).toObject();
@@ -282,7 +314,7 @@ TEST(QueuedAnalyticsClientCrash, CrashReportsNeedTheirOwnConsentAndLeaveNoFolder
     const QJsonObject properties = event.value(QStringLiteral("properties")).toObject();
     EXPECT_EQ(properties.value(QStringLiteral("$exception_type")).toString(), QStringLiteral("std::terminate"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_message")).toString(),
-        QStringLiteral("Could not open ~/Projects/Secret/App.xcodeproj"));
+        QStringLiteral("Could not open App.xcodeproj"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_level")).toString(), QStringLiteral("fatal"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_stack_trace_raw")).toString(),
         QStringLiteral("Vellport(_Z5crashv+0x12) [0x55d0]\nlibc.so.6(+0x271ca) [0x7f01]\n[0x7f02]"));
@@ -319,6 +351,30 @@ TEST(MonitoringEventQueueFile, IsPrivateAtomicAndBounded)
     EXPECT_EQ(again.events(), queue.events());
     EXPECT_TRUE(again.remove({QStringLiteral("3")}));
     EXPECT_EQ(queue.count(), 2);
+}
+
+// A process killed while it rewrote the queue leaves a temporary file of the write; the next start removes it and
+// nothing else beside the queue.
+TEST(MonitoringEventQueueFile, LeftoversOfAnUnfinishedWriteAreRemovedAtStart)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Monitoring"));
+    QueuedMonitoringEvent event {QStringLiteral("u"), QStringLiteral("feature_used"), feature("signing"),
+        QStringLiteral("t"), MonitoringEventKind::usage};
+    {
+        MonitoringEventQueue queue(folder);
+        ASSERT_TRUE(queue.append(event));
+    }
+    for (const char *name : {"events.json.a1B2c3", "events.json.ZZZZZZ"})
+        writeFile(folder + QLatin1Char('/') + QString::fromLatin1(name), "[{\"half");
+    for (const char *name : {"events.json.unreadable", "events.json.unreadable-2", "events.json.toolong1", "notes.txt"})
+        writeFile(folder + QLatin1Char('/') + QString::fromLatin1(name), "keep");
+    MonitoringEventQueue queue(folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+        (QStringList {QStringLiteral("events.json"), QStringLiteral("events.json.toolong1"),
+            QStringLiteral("events.json.unreadable"), QStringLiteral("events.json.unreadable-2"),
+            QStringLiteral("notes.txt")}));
+    EXPECT_EQ(queue.events(), QList<QueuedMonitoringEvent> {event});
 }
 
 TEST(MonitoringEventQueueFile, AnUnreadableQueueIsSetAsideNotEmptied)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 // Named, not anonymous: coroutine frames hold these (see "Unity builds" in docs/architecture.md).
 namespace FakeReleaseEnginesDetail {
@@ -17,10 +18,29 @@ Q_SIGNALS:
     void released();
 };
 
+// Wakes a held call once, by the release or by the cancellation; a second wake-up would resume a coroutine
+// that has moved on.
+class HeldCallWaker : public QObject
+{
+    Q_OBJECT
+public:
+    void wake()
+    {
+        if (!std::exchange(m_woken, true))
+            Q_EMIT woken();
+    }
+Q_SIGNALS:
+    void woken();
+
+private:
+    bool m_woken = false;
+};
+
 } // namespace FakeReleaseEnginesDetail
 
 namespace {
 
+using FakeReleaseEnginesDetail::HeldCallWaker;
 using FakeReleaseEnginesDetail::HoldRelease;
 
 } // namespace
@@ -70,21 +90,24 @@ QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationT
     if (holdAt == name) {
         if (onHold)
             onHold(name);
-        if (cancel.canBeCancelled()) {
-            if (!cancel.isCancelled())
-                co_await qCoro(cancel.notifier(), &CancellationState::cancelled);
-            throw CancellationError();
-        }
+        // Waits for the test's release or, for an engine that takes the run's cancellation, for that, whichever
+        // comes first.
         const std::shared_ptr<QObject> released = m_released;
-        co_await qCoro(static_cast<HoldRelease *>(released.get()), &HoldRelease::released);
+        HeldCallWaker waker;
+        QObject::connect(static_cast<HoldRelease *>(released.get()), &HoldRelease::released, &waker, &HeldCallWaker::wake);
+        if (CancellationState *notifier = cancel.notifier())
+            QObject::connect(notifier, &CancellationState::cancelled, &waker, &HeldCallWaker::wake);
+        if (!cancel.isCancelled())
+            co_await qCoro(&waker, &HeldCallWaker::woken);
+        cancel.throwIfCancelled();
     }
     if (const std::exception_ptr failure = failures.value(name))
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::optional<AppSourceStatus>> FakeReleaseEngines::sourceStatus(QString)
+QCoro::Task<std::optional<AppSourceStatus>> FakeReleaseEngines::sourceStatus(QString, CancellationToken cancel)
 {
-    auto entering = enter(QStringLiteral("sourceStatus"));
+    auto entering = enter(QStringLiteral("sourceStatus"), {}, cancel);
     co_await entering;
     co_return status;
 }
@@ -119,9 +142,9 @@ QCoro::Task<QList<SigningCertificate>> FakeReleaseEngines::scanCertificates(Canc
     co_return certificates;
 }
 
-QCoro::Task<QStringList> FakeReleaseEngines::publishedFeeds(ProjectProfile)
+QCoro::Task<QStringList> FakeReleaseEngines::publishedFeeds(ProjectProfile, CancellationToken cancel)
 {
-    auto entering = enter(QStringLiteral("publishedFeeds"));
+    auto entering = enter(QStringLiteral("publishedFeeds"), {}, cancel);
     co_await entering;
     co_return feeds;
 }
@@ -184,9 +207,9 @@ void FakeReleaseEngines::insertAppcastItem(QString feedPath, QString appName, QS
     }
 }
 
-QCoro::Task<void> FakeReleaseEngines::validateXcode()
+QCoro::Task<void> FakeReleaseEngines::validateXcode(CancellationToken cancel)
 {
-    auto entering = enter(QStringLiteral("validateXcode"));
+    auto entering = enter(QStringLiteral("validateXcode"), {}, cancel);
     co_await entering;
 }
 

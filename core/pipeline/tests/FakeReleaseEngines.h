@@ -57,8 +57,9 @@ public:
 
     // A call named here throws this error instead of answering.
     QHash<QString, std::exception_ptr> failures;
-    // A call named here waits until the run's cancellation and then throws CancellationError (or answers, when
-    // its engine takes no cancellation, once `release()` is called); `onHold` is told when it starts waiting.
+    // A call named here waits until `release()` is called and then answers, or, when its engine takes the run's
+    // cancellation, until that comes first and then throws CancellationError; `onHold` is told when it starts
+    // waiting.
     QString holdAt;
     std::function<void(const QString &)> onHold;
     void release();
@@ -66,13 +67,13 @@ public:
     QString appPath() const;
     QString checkoutFolder() const;
 
-    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath) override;
+    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override;
     QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
-    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile) override;
-    QCoro::Task<void> validateXcode() override;
+    QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
+    QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
     QString updateSigningPublicKey(QString keyPath) override;
     QCoro::Task<void> configureProject(

@@ -120,9 +120,10 @@ TEST(PipelineCompletion, AFailureWithoutAVersionAnnouncesAnEmptyVersion)
 TEST(PipelineCompletion, AnErrorThatIsNoCancellationFailsEvenWhileCancelling)
 {
     PipelineFixture f;
-    f.engines->holdAt = QStringLiteral("validateXcode");
+    // An engine that takes no cancellation, so its own error is what ends it.
+    f.engines->holdAt = QStringLiteral("readVersionInfo");
     f.engines->failures.insert(
-        QStringLiteral("validateXcode"), std::make_exception_ptr(makeVellportError(QStringLiteral("Broken."))));
+        QStringLiteral("readVersionInfo"), std::make_exception_ptr(makeVellportError(QStringLiteral("Broken."))));
     f.engines->onHold = [&](const QString &) {
         f.manager->cancel();
         QTimer::singleShot(0, [&] { f.engines->release(); });

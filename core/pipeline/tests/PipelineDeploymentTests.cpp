@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "profiles/ReleaseNotificationEvent.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -110,12 +111,38 @@ TEST(PipelineDeployment, AnAppNameIsPercentEncodedInItsAddresses)
         kDeployedDownloads + QStringLiteral("Orbit%20Pro%2B.dmg"));
 }
 
+// The resolved feed address is compared as it is written: a site path with an escape ("%20") is the address the
+// app carries, and the release publishes.
+TEST(PipelineDeployment, ASiteAddressWithAnEscapeMatchesTheAppsFeed)
+{
+    PipelineFixture f;
+    publishEverything(f);
+    const QString base = QStringLiteral("https://orbit.example.org/our%20apps/downloads/");
+    f.profile.sparkle.downloadURLPattern = base + QStringLiteral("{dmg}");
+    f.engines->app.sparkleFeedURL = base + QStringLiteral("appcast.xml");
+    f.engines->delivery->publicAppcastURL = QUrl(base + QStringLiteral("appcast.xml"), QUrl::StrictMode);
+    f.engines->delivery->downloadBaseURL = base;
+    f.engines->delivery->downloadURLPattern = base + QStringLiteral("{dmg}");
+    f.engines->delivery->releaseNotesURLPattern = base + QStringLiteral("{app}.md");
+    f.run();
+    ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+    ASSERT_TRUE(f.manager->completedManifest()->websitePublication);
+    EXPECT_EQ(f.manager->completedManifest()->websitePublication->feedURL.toString(QUrl::FullyEncoded),
+        base + QStringLiteral("appcast.xml"));
+    EXPECT_EQ(f.engines->insertedItem.value(4), base + QStringLiteral("Orbit.dmg"));
+}
+
 TEST(PipelineDeployment, AWebsiteWithoutPushGetsTheFilesAndNoPublication)
 {
     PipelineFixture f;
     publishEverything(f);
     f.profile.sparkle.appcastPath.clear();
     f.profile.webDeploy.gitCommitAndPush = false;
+    // Without a clone the resolver answers with the website folder itself.
+    const QString site = f.folder.filePath(QStringLiteral("site"));
+    QDir().mkpath(site);
+    f.engines->delivery->websiteRepoURL = site;
+    f.engines->delivery->appcastURL = site + QStringLiteral("/downloads/appcast.xml");
     f.run();
     ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
     // No clone: the folder itself is resolved and written.
@@ -216,6 +243,17 @@ TEST(PipelineDeployment, EachFailureOfTheFeedAndDeploymentStagesStopsTheRun)
                         makeVellportError(QStringLiteral("Could not generate Sparkle signature."), 404)));
             },
             QStringLiteral("Could not generate Sparkle signature."), "sparkle", false},
+        {"a feed linked out of the clone",
+            [](PipelineFixture &f) {
+                const QString feed = f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+                QDir().mkpath(QFileInfo(feed).path());
+                writeFile(f.folder.filePath(QStringLiteral("elsewhere.xml")), "<rss/>");
+                QFile::link(f.folder.filePath(QStringLiteral("elsewhere.xml")), feed);
+            },
+            QStringLiteral("The website path 'downloads/appcast.xml' passes through the symbolic link "
+                           "'downloads/appcast.xml', and release files are written only into real folders of the "
+                           "website repository."),
+            "sparkle", false},
         {"item refused",
             [](PipelineFixture &f) {
                 f.engines->failures.insert(QStringLiteral("insertAppcastItem"),

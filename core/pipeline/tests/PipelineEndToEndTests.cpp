@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
@@ -603,10 +604,16 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         const char *hangsOn;
     };
     const Case cases[] = {
+        {"reading the app's git status", "git", "status?--porcelain=v1?--untracked-files=all"},
+        {"fetching the publishing branch", "git", "fetch?--no-tags*"},
+        {"scanning the signing identities", "security", "find-identity*"},
+        {"checking Xcode", "xcodebuild", "-version"},
         {"archiving", "xcodebuild", "*-archivePath*"},
         {"mounting the disk image", "hdiutil", "attach*"},
         {"notarizing", "xcrun", "notarytool?submit*"},
+        {"checking the GitHub login for the website", "gh", "auth?status*"},
         {"signing the update", "sign_update", "*"},
+        {"checking the website before copying", "git", "status?--porcelain=v1?-z*"},
         {"pushing the website", "git", "*push*"},
     };
     for (const Case &c : cases) {
@@ -627,9 +634,11 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
                 + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
         QTimer watch;
         watch.setInterval(10);
+        QElapsedTimer sinceStop;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (QFileInfo::exists(pidFile) && !readFile(pidFile).trimmed().isEmpty()) {
                 watch.stop();
+                sinceStop.start();
                 world.manager->cancel();
             }
         });
@@ -638,6 +647,9 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
 
         EXPECT_EQ(world.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."))
             << world.lines().join(QLatin1Char('\n')).toStdString();
+        // Stop ends the run at once, whatever the tool does: no limit of the tool's own is waited out.
+        ASSERT_TRUE(sinceStop.isValid());
+        EXPECT_LT(sinceStop.elapsed(), 5000);
         const pid_t hung = readFile(pidFile).trimmed().toInt();
         ASSERT_GT(hung, 0);
         EXPECT_TRUE(processEndsWithin(hung, 5000));
@@ -647,6 +659,125 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         EXPECT_EQ(world.originHead(), world.websiteHead);
         EXPECT_EQ(world.head(world.website), world.websiteHead);
         EXPECT_FALSE(world.manager->completedManifest());
+    }
+}
+
+// A server that drips its answer a byte at a time, or never answers, keeps no run waiting once Stop is pressed.
+TEST(PipelineEndToEnd, StopEndsAWaitOnASlowServer)
+{
+    struct Case
+    {
+        const char *name;
+        bool deployHook;
+    };
+    for (const Case &c : {Case {"the live feed before the build", false}, Case {"the deploy hook", true}}) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.githubRelease.enabled = false;
+        LoopbackHttpServer hook;
+        bool reached = false;
+        if (c.deployHook) {
+            world.profile.webDeploy.deployHookURL = hook.url(QStringLiteral("/deploy")).toString();
+            hook.setHandler("POST", QStringLiteral("/deploy"), [&](const LoopbackHttpServer::Request &) {
+                reached = true;
+                LoopbackHttpServer::Reply never;
+                never.hold = true;
+                return never;
+            });
+        } else {
+            world.liveSite.setHandler("GET", QStringLiteral("/downloads/appcast.xml"),
+                [&](const LoopbackHttpServer::Request &) {
+                    reached = true;
+                    LoopbackHttpServer::Reply dripping;
+                    dripping.body = QByteArray(4096, ' ');
+                    dripping.dripIntervalMs = 2000;
+                    return dripping;
+                });
+        }
+        QTimer watch;
+        watch.setInterval(10);
+        QElapsedTimer sinceStop;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (reached) {
+                watch.stop();
+                sinceStop.start();
+                world.manager->cancel();
+            }
+        });
+        world.onStart = [&] { watch.start(); };
+        world.release();
+        EXPECT_EQ(world.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."))
+            << world.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(sinceStop.isValid());
+        EXPECT_LT(sinceStop.elapsed(), 5000);
+        EXPECT_FALSE(world.manager->completedManifest());
+    }
+}
+
+// A hostile website repository: a committed link or a downloads setting that leads out of it. The release
+// stops with a sentence naming the path before anything is written there, and nothing around the repository
+// changes.
+TEST(PipelineEndToEnd, NoWriteOfAReleaseLandsOutsideTheWebsiteRepository)
+{
+    struct Case
+    {
+        const char *name;
+        // Committed into the website: a link at this path to the outside folder (or to the feed in it).
+        const char *link;
+        const char *linkTarget;
+        QString downloads;
+        bool push;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a linked feed", "downloads/appcast.xml", "x.xml", QString(), true,
+            QStringLiteral("The website path 'downloads/appcast.xml' passes through the symbolic link "
+                           "'downloads/appcast.xml', and release files are written only into real folders of the "
+                           "website repository.")},
+        {"a linked downloads folder", "downloads", "", QString(), true,
+            QStringLiteral("The website path 'downloads' passes through the symbolic link 'downloads', and release "
+                           "files are written only into real folders of the website repository.")},
+        {"a downloads setting that climbs out", "", "", QStringLiteral("../x"), false,
+            QStringLiteral("The website path '../x' must stay inside the website repository.")},
+        {"an absolute downloads setting", "", "", QStringLiteral("/srv/x"), true,
+            QStringLiteral("The website path '/srv/x' must stay inside the website repository.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.githubRelease.enabled = false;
+        world.profile.sparkle.appcastPath.clear();
+        world.profile.webDeploy.gitCommitAndPush = c.push;
+        world.profile.webDeploy.downloadsRelativePath = c.downloads;
+        const QString outside = world.sandbox.path(QStringLiteral("elsewhere"));
+        QDir().mkpath(outside);
+        const QByteArray outsideFeed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\" "
+                                       "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+                                       "    <channel>\n        <title>Orbit</title>\n    </channel>\n</rss>";
+        writeFile(outside + QStringLiteral("/x.xml"), outsideFeed);
+        if (*c.link) {
+            const QString link = world.website + QLatin1Char('/') + QString::fromLatin1(c.link);
+            QDir().mkpath(QFileInfo(link).path());
+            ASSERT_TRUE(QFile::link(*c.linkTarget ? outside + QLatin1Char('/') + QString::fromLatin1(c.linkTarget) : outside, link));
+            world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
+            world.sandbox.git(world.website, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("link")});
+            world.sandbox.git(world.website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+            world.websiteHead = world.head(world.website);
+        }
+        // The release's own output folder is outside the repository by design; it exists before the listing.
+        QDir().mkpath(world.sandbox.path(QStringLiteral("output")));
+        const QString around = world.sandbox.path(QString());
+        const QStringList before = QDir(around).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), c.message) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(readFile(outside + QStringLiteral("/x.xml")), outsideFeed);
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList {QStringLiteral("x.xml")});
+        EXPECT_EQ(QDir(around).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        EXPECT_EQ(world.originHead(), world.websiteHead);
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }
 }
 

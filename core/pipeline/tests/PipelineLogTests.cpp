@@ -62,6 +62,49 @@ TEST(PipelineLogArchive, WritesEachLineWithALineFeedIntoAPrivateFile)
     EXPECT_FALSE(QFileInfo::exists(privateFolder));
 }
 
+// Work on the log's queue in the order a test chooses: here the newest first, so a write can come after the
+// archive's clean-up.
+class ReversedSerialQueue : public SerialQueue
+{
+public:
+    void async(std::function<void()> work) override { m_queued.push_back(std::move(work)); }
+    void sync(std::function<void()> work) override
+    {
+        runNewestFirst();
+        work();
+    }
+    void runNewestFirst()
+    {
+        while (!m_queued.empty()) {
+            auto work = std::move(m_queued.back());
+            m_queued.pop_back();
+            work();
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> m_queued;
+};
+
+// The last write and the removal are one: whatever order the queue runs them in, once the archive is gone no
+// write makes its folder again.
+TEST(PipelineLogArchive, NoWriteOutlivesItsCleanUp)
+{
+    QTemporaryDir folder;
+    auto queue = std::make_shared<ReversedSerialQueue>();
+    auto archive = std::make_unique<PipelineLogArchive>(folder.path(), queue);
+    const QString privateFolder = archive->folder();
+    archive->append(QStringLiteral("first"));
+    queue->runNewestFirst();
+    ASSERT_TRUE(QFileInfo::exists(archive->url()));
+
+    archive->append(QStringLiteral("late"));
+    archive.reset();
+    queue->runNewestFirst();
+    EXPECT_FALSE(QFileInfo::exists(privateFolder));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
 TEST(PipelineLogArchive, NeverWritesThroughALinkOrIntoAFolderOthersCanRead)
 {
     QTemporaryDir folder;

@@ -195,7 +195,7 @@ TEST(PipelineManager, CancellationAtEachStageEndsTheRunThere)
         {"sourceStatus", "", {}},
         {"prepareCheckout", "", {}},
         {"scanCertificates", "", removal},
-        {"validateXcode", "", QStringList {"loadProject"} + removal},
+        {"validateXcode", "", removal},
         {"loadProject", "", removal},
         {"readVersionInfo", "version", QStringList {"writeVersion"} + removal},
         {"writeVersion", "version", removal},

@@ -63,7 +63,7 @@ WebDeployConfig PublishingSandbox::config(const QString &folder)
     return config;
 }
 
-QCoro::Task<ProcessResult> ScriptedGit::run(QStringList arguments, QString directory) const
+QCoro::Task<ProcessResult> ScriptedGit::run(QStringList arguments, QString directory, CancellationToken cancel) const
 {
     calls.append(arguments);
     if (m_answer) {
@@ -71,6 +71,6 @@ QCoro::Task<ProcessResult> ScriptedGit::run(QStringList arguments, QString direc
             co_return *answer;
     }
     const SystemGitCommandRunner real;
-    auto pending = real.run(arguments, directory);
+    auto pending = real.run(arguments, directory, cancel);
     co_return co_await pending;
 }

@@ -52,7 +52,7 @@ public:
         : m_answer(std::move(answer))
     {
     }
-    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const override;
+    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory, CancellationToken cancel = {}) const override;
     mutable QList<QStringList> calls;
 
 private:

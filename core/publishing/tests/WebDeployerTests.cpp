@@ -132,6 +132,19 @@ TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
     EXPECT_TRUE(sandbox.git.git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
 }
 
+// git writes a line of its push in many pieces: the log gets it once, whole.
+TEST_F(WebDeployerTest, APushLineWrittenInPiecesIsOneLogLine)
+{
+    writeFeed();
+    failGit("push",
+        "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26; do printf 'ab' >&2; "
+        "sleep 0.02; done; printf '\\n' >&2");
+    EXPECT_TRUE(deploy());
+    const QStringList lines = log.lines();
+    EXPECT_EQ(lines.count(QStringLiteral("ab").repeated(26)), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("ab")), 0);
+}
+
 TEST_F(WebDeployerTest, WithoutCommitAndPushOnlyTheFilesAreWritten)
 {
     config.gitCommitAndPush = false;
@@ -279,13 +292,18 @@ TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
         QString message;
     } cases[] = {
         {"parent", QStringLiteral("../outside"), QStringLiteral("index.html"),
-            QStringLiteral("The downloads folder '../outside' must be a folder inside the website repository.")},
+            QStringLiteral("The website path '../outside' must stay inside the website repository.")},
+        {"absolute", outside, QStringLiteral("index.html"),
+            QStringLiteral("The website path '") + outside + QStringLiteral("' must stay inside the website repository.")},
         {"link out", QStringLiteral("linked"), QStringLiteral("index.html"),
-            QStringLiteral("The downloads folder 'linked' must be a folder inside the website repository.")},
+            QStringLiteral("The website path 'linked' passes through the symbolic link 'linked', and release files "
+                           "are written only into real folders of the website repository.")},
         {"file link out", QStringLiteral("downloads"), QStringLiteral("index.html"),
-            QStringLiteral("The downloads folder 'downloads' must be a folder inside the website repository.")},
+            QStringLiteral("The website path 'downloads/Notes.md' passes through the symbolic link "
+                           "'downloads/Notes.md', and release files are written only into real folders of the website "
+                           "repository.")},
         {"page outside", QStringLiteral("files"), QStringLiteral("../outside/index.html"),
-            QStringLiteral("The download page '../outside/index.html' must be a file inside the website repository.")},
+            QStringLiteral("The website path '../outside/index.html' must stay inside the website repository.")},
     };
     for (const auto &c : cases) {
         config.downloadsRelativePath = c.downloads;
@@ -293,13 +311,8 @@ TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
         EXPECT_EQ(failure().message(), c.message) << c.what;
     }
     EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
-
-    // An absolute setting names a folder inside the repository, as the feed stage reads it.
-    config.downloadsRelativePath = outside;
-    config.indexHtmlRelativePath = QStringLiteral("index.html");
-    deploy(std::nullopt);
-    EXPECT_TRUE(QFile::exists(site + outside + QStringLiteral("/Notes.dmg")));
-    EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+    // An absolute setting is refused, not read as a folder inside the repository.
+    EXPECT_FALSE(QFileInfo::exists(site + outside));
 
     config.downloadsRelativePath = QStringLiteral("files");
     config.indexHtmlRelativePath = QStringLiteral("index.html");

@@ -5,6 +5,7 @@
 
 #include <AwaitTask.h>
 #include <LoopbackHttpServer.h>
+#include <WaitUntil.h>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -76,6 +77,20 @@ public:
 private:
     QByteArray m_body;
 };
+
+} // namespace
+
+namespace WebsitePublicationProbeTestsDetail {
+
+// Keeps a check running by itself and hands its answer over when it has one.
+QCoro::Task<void> answerOf(QCoro::Task<bool> checking, std::shared_ptr<std::optional<bool>> answer)
+{
+    *answer = co_await std::move(checking);
+}
+
+} // namespace WebsitePublicationProbeTestsDetail
+
+namespace {
 
 // Moves a manual clock on and lets the coroutines it wakes run.
 void advance(ManualClock &clock, double seconds)
@@ -196,6 +211,59 @@ TEST(PublicationLiveCheck, BodyWithoutLengthIsCounted)
         publication.downloadURL = server.url();
         publication.expectedSize = 1000;
         EXPECT_EQ(awaitTask(PublicationLiveCheck(&session).isDownloadLive(publication)), c.live) << c.bytes;
+    }
+}
+
+// A server that drips its answer a byte every 2 seconds: each request of the check ends 10 seconds after it
+// began, as counted on the clock, however long the server would go on. (Whether the range answer's headers made
+// it before the limit decides the download's answer, so only the feed's answer is certain.)
+TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
+{
+    LoopbackHttpServer server;
+    QNetworkAccessManager session;
+    auto clock = std::make_shared<ManualClock>();
+    const QUrl download = server.url(QStringLiteral("/App.dmg"));
+    const QByteArray items = feed({FeedItem {.url = download.toString()}});
+    const auto dripping = [](LoopbackHttpServer::Reply answer) {
+        answer.dripIntervalMs = 2000;
+        return answer;
+    };
+    const struct
+    {
+        const char *what;
+        LoopbackHttpServer::Reply feedReply;
+        LoopbackHttpServer::Reply rangeReply;
+        QString dripping;
+        std::optional<bool> live;
+    } cases[] = {
+        {"the feed", dripping(reply(200, items)), reply(404), QStringLiteral("/appcast.xml"), false},
+        {"the one-byte download", reply(200, items),
+            dripping(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})),
+            QStringLiteral("/App.dmg"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("GET", QStringLiteral("/appcast.xml"), c.feedReply);
+        server.setReply("HEAD", QStringLiteral("/App.dmg"), reply(405));
+        server.setReply("GET", QStringLiteral("/App.dmg"), c.rangeReply);
+        const auto gets = [&] {
+            return std::count_if(server.requests().begin(), server.requests().end(),
+                [&](const LoopbackHttpServer::Request &request) {
+                    return request.method == "GET" && request.path == c.dripping;
+                });
+        };
+        const auto before = gets();
+        auto answer = std::make_shared<std::optional<bool>>();
+        const PublicationLiveCheck check(&session, clock);
+        auto checking = WebsitePublicationProbeTestsDetail::answerOf(
+            check.isPublicationLive(releaseFor(server.url(QStringLiteral("/appcast.xml")), download)), answer);
+        // The dripping request has begun, and with it its limit.
+        ASSERT_TRUE(waitUntil([&] { return gets() > before; }));
+        clock->advance(PublicationLiveCheck::requestTimeout.count());
+        ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }, 5000));
+        if (c.live) {
+            EXPECT_EQ(**answer, *c.live);
+        }
     }
 }
 

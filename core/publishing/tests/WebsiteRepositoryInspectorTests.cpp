@@ -274,7 +274,7 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
     const QList<QStringList> expected {
         {"ls-remote", "--exit-code", "--heads", "origin", "refs/heads/main"},
         {"fetch", "--no-tags", "origin", "refs/heads/main"},
-        {"for-each-ref", "--format=%(refname:short)", "refs/heads"},
+        {"for-each-ref", "--format=%(refname)", "refs/heads"},
         {"rev-list", "--count", "HEAD", "refs/heads/main", "--not", "FETCH_HEAD", "--"},
     };
     EXPECT_EQ(git->calls.mid(git->calls.size() - 4), expected);
@@ -291,6 +291,25 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
     cancel.cancel();
     EXPECT_EQ(awaitTask(inspector().inspectPublishingDestination(config, cancel.token())).blocker,
         std::optional(QStringLiteral("Could not check the website publishing branch: The operation was cancelled.")));
+}
+
+// The credential set-up of the check goes through the inspector's own git, so a stand-in git answers it too.
+TEST_F(WebsiteRepositoryInspectorTest, TheCredentialSetUpRunsThroughTheInspectorsGit)
+{
+    const QString site = sandbox.makeWebsite();
+    const WebDeployConfig config = PublishingSandbox::config(site);
+    auto git = std::make_shared<ScriptedGit>([](const QStringList &arguments) -> std::optional<ProcessResult> {
+        if (arguments == QStringList {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")})
+            return ProcessResult {128, {}, QStringLiteral("fatal: not a git repository")};
+        return std::nullopt;
+    });
+    awaitTask(scripted(git).inspectPublishingDestination(config));
+    EXPECT_TRUE(git->calls.contains(QStringList {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}));
+    // Its answer counted: not a repository, so neither gh nor the configuration was touched.
+    EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
+    EXPECT_FALSE(
+        sandbox.git.git(site, {QStringLiteral("config"), QStringLiteral("--get-regexp"), QStringLiteral("credential")}, true)
+            .contains(QLatin1String("gh auth")));
 }
 
 TEST_F(WebsiteRepositoryInspectorTest, PublishingBranchThatGitRefuses)
@@ -323,6 +342,10 @@ TEST_F(WebsiteRepositoryInspectorTest, BranchListsInNaturalOrder)
     const WebDeployConfig config = PublishingSandbox::config(site);
     const QStringList expected {"Beta", "main", "release-2", "release-10"};
     EXPECT_EQ(awaitTask(inspector().publishingBranches(config)), expected);
+    EXPECT_EQ(awaitTask(inspector().localBranches(config)), expected);
+
+    // A branch that shares a tag's name is still named as a branch, not "heads/<name>".
+    sandbox.git.git(site, {QStringLiteral("tag"), QStringLiteral("release-2")});
     EXPECT_EQ(awaitTask(inspector().localBranches(config)), expected);
 
     // Only "refs/heads/" lines name branches.

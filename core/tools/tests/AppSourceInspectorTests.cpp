@@ -18,7 +18,7 @@ class ScriptedGit : public GitCommandRunning
 public:
     QHash<QString, ProcessResult> replies;
     mutable QStringList folders;
-    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const override
+    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory, CancellationToken = {}) const override
     {
         folders.append(directory);
         co_return replies.value(arguments.join(QLatin1Char(' ')), ProcessResult {1, {}, QStringLiteral("unexpected")});
@@ -137,7 +137,7 @@ class FailingGit : public ScriptedGit
 {
 public:
     QString raisesOn;
-    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory) const override
+    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory, CancellationToken = {}) const override
     {
         if (arguments.join(QLatin1Char(' ')) == raisesOn)
             throw ProcessExecutionError::timedOut(15);

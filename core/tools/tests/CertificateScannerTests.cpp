@@ -2,7 +2,9 @@
 #include "ToolTestSupport.h"
 #include "tools/CertificateScanner.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -91,17 +93,41 @@ TEST(CertificateScanner, MissingToolGivesAnEmptyList)
     EXPECT_EQ(awaitTask(CertificateScanner().detectTeam()), std::nullopt);
 }
 
-TEST(CertificateScanner, ACancelledCallerListsNothingAndImportsNothing)
+// A stopped scan is no empty keychain: the caller learns that it was stopped, and nothing runs.
+TEST(CertificateScanner, ACancelledCallerIsToldSoAndNothingRuns)
 {
     MacToolsEnvironment tools;
     CancellationSource source;
     source.cancel();
-    EXPECT_TRUE(awaitTask(CertificateScanner().scan(source.token())).isEmpty());
-    EXPECT_EQ(awaitTask(CertificateScanner().detectTeam(source.token())), std::nullopt);
+    EXPECT_THROW(awaitTask(CertificateScanner().scan(source.token())), CancellationError);
+    EXPECT_THROW(awaitTask(CertificateScanner().detectTeam(source.token())), CancellationError);
     EXPECT_THROW(awaitTask(CertificateScanner().importCertificate(
                      QStringLiteral("/tmp/Developer ID.p12"), QStringLiteral("secret"), source.token())),
         CancellationError);
     EXPECT_TRUE(tools.calls().isEmpty());
+}
+
+// A `security` that never answers is ended by the caller's stop, which reaches the caller as a cancellation.
+TEST(CertificateScanner, AStopEndsAHangingScan)
+{
+    MacToolsEnvironment tools;
+    QTemporaryDir folder;
+    const QString started = folder.filePath(QStringLiteral("started"));
+    writeFile(folder.filePath(QStringLiteral("security")),
+        "#!/bin/sh\ntouch '" + started.toUtf8() + "'\nexec sleep 600\n");
+    QFile::setPermissions(folder.filePath(QStringLiteral("security")), QFile::ReadOwner | QFile::ExeOwner);
+    tools.setVariable("VELLPORT_TOOL_SEARCH_PATH", folder.path().toUtf8());
+    CancellationSource source;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(started))
+            source.cancel();
+    });
+    poll.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(awaitTask(CertificateScanner().scan(source.token()), 10000), CancellationError);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST(CertificateScanner, DetectsTheTeamByKindOfIdentity)

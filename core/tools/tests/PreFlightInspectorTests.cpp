@@ -268,8 +268,13 @@ TEST(PreFlightInspector, TheWebsiteFeedAndRemoteAreChecked)
     // The feed is looked for in the profile's downloads folder, where releases write it.
     fixture.sandbox.writeFile(site + QStringLiteral("/public/dl/appcast.xml"), "<rss/>");
     const PreFlightReport elsewhere = awaitTask(PreFlightInspector(ProcessRunner(fixture.clock), fixture.sandbox.home())
-                                                    .inspect(std::nullopt, site, QStringLiteral("/public/dl/")));
+                                                    .inspect(std::nullopt, site, QStringLiteral("public/dl/")));
     EXPECT_EQ(elsewhere.items[4].description, QStringLiteral("Found public/dl/appcast.xml"));
+    // An absolute setting names no folder of the repository: the release refuses it, and no feed is found.
+    const PreFlightReport absolute = awaitTask(PreFlightInspector(ProcessRunner(fixture.clock), fixture.sandbox.home())
+                                                   .inspect(std::nullopt, site, QStringLiteral("/public/dl/")));
+    EXPECT_EQ(absolute.items[4].description, QStringLiteral("Missing /public/dl/appcast.xml in website repo"));
+    EXPECT_FALSE(absolute.items[4].isPassed);
     QFile::remove(site + QStringLiteral("/downloads/appcast.xml"));
     EXPECT_EQ(fixture.inspect(std::nullopt, site).items[4].description,
         QStringLiteral("Missing downloads/appcast.xml in website repo"));

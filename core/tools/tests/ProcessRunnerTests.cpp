@@ -1,4 +1,5 @@
 #include "AwaitTask.h"
+#include "GitSandbox.h"
 #include "MacToolsEnvironment.h"
 #include "ProcessExit.h"
 #include "ToolTestSupport.h"
@@ -245,6 +246,69 @@ TEST(ProcessRunner, CallbackDecodesEachStreamAcrossReadsAndLosesNothing)
     streamed = chunks.join(QString());
     EXPECT_EQ(streamed.count(QChar::ReplacementCharacter), 0);
     EXPECT_EQ(streamed.count(QStringLiteral("\u00FC\n")), 1000000);
+}
+
+// A line reaches onLine once and whole, however the tool writes it and however it is read: an error cut in the
+// middle of a character, a line written in 26 pieces, a carriage return before the line feed, a line on the
+// other stream, and a last line without end. A line longer than the cap comes in pieces of the cap.
+TEST(ProcessRunner, LinesAreAssembledAcrossReads)
+{
+    QStringList chunks;
+    QStringList lines;
+    ProcessRunOptions options;
+    options.onOutput = [&chunks](const QString &chunk) { chunks.append(chunk); };
+    options.onLine = [&lines](const QString &line) { lines.append(line); };
+    runShell(QStringLiteral("printf 'error: Datei \\302\\253 \\303'; sleep 0.2; printf '\\234nbekannt \\302\\273\\n'; "
+                            "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26; do "
+                            "printf x; sleep 0.02; done; printf '\\r\\n'; printf 'on the other stream\\n' >&2; "
+                            "printf 'no end'"),
+        options);
+    EXPECT_GT(chunks.size(), 3);
+    EXPECT_EQ(lines.removeAll(QStringLiteral("on the other stream")), 1);
+    EXPECT_EQ(lines,
+        (QStringList {QStringLiteral("error: Datei \u00AB \u00DCnbekannt \u00BB"), QString(26, QLatin1Char('x')),
+            QStringLiteral("no end")}));
+
+    lines.clear();
+    runShell(QStringLiteral("head -c 70000 /dev/zero | tr '\\0' y; printf '\\nshort\\n'"), options);
+    EXPECT_EQ(lines,
+        (QStringList {QString(ProcessRunner::maximumLineLength, QLatin1Char('y')),
+            QString(70000 - ProcessRunner::maximumLineLength, QLatin1Char('y')), QStringLiteral("short")}));
+}
+
+// git must fail instead of asking for credentials: an askpass program named by the inherited environment or by
+// the user's git configuration never runs.
+TEST(ProcessRunner, GitNeverRunsAnAskpassProgram)
+{
+    GitSandbox sandbox;
+    const QString marker = sandbox.path(QStringLiteral("asked"));
+    const QString askpass = sandbox.writeScript(
+        QStringLiteral("askpass"), "echo \"$*\" >> '" + marker.toUtf8() + "'; echo secret");
+    const QByteArray config = readFile(qEnvironmentVariable("GIT_CONFIG_GLOBAL"));
+    struct Case
+    {
+        const char *what;
+        const char *variable;
+        bool inConfiguration;
+    };
+    for (const Case &c : {Case {"GIT_ASKPASS", "GIT_ASKPASS", false}, Case {"SSH_ASKPASS", "SSH_ASKPASS", false},
+             Case {"core.askPass", nullptr, true}}) {
+        SCOPED_TRACE(c.what);
+        GitSandbox scope;
+        writeFile(qEnvironmentVariable("GIT_CONFIG_GLOBAL"),
+            config + (c.inConfiguration ? "[core]\n\taskPass = " + askpass.toUtf8() + "\n" : QByteArray()));
+        if (c.variable)
+            scope.setVariable(c.variable, askpass.toUtf8());
+        scope.setVariable("GIT_TERMINAL_PROMPT", "1");
+        ProcessRunOptions options;
+        options.standardInput = QByteArrayLiteral("protocol=https\nhost=example.invalid\n\n");
+        const ProcessResult result
+            = awaitTask(ProcessRunner().run(QStringLiteral("git"), {QStringLiteral("credential"), QStringLiteral("fill")},
+                options));
+        EXPECT_NE(result.exitCode, 0) << result.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(marker)) << readFile(marker).toStdString();
+        QFile::remove(marker);
+    }
 }
 
 TEST(ProcessRunner, BothStreamsReachTheCallback)

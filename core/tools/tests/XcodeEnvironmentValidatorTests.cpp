@@ -66,7 +66,7 @@ TEST(XcodeEnvironmentValidator, ConfigurationIssueQuotesTheToolsComplaint)
 class UnstartableReader : public XcodeEnvironmentReading
 {
 public:
-    QCoro::Task<ProcessResult> run(QString command, QStringList) const override
+    QCoro::Task<ProcessResult> run(QString command, QStringList, CancellationToken) const override
     {
         started->append(command);
         throw makeVellportError(QStringLiteral("Could not start ") + command + QLatin1Char('.'));

@@ -2,11 +2,34 @@
 #include "GitSandbox.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
+#include "WaitUntil.h"
+#include "foundation/ManualClock.h"
 #include "updates/FeedDownload.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
+
+// What a request that runs on by itself ended with.
+struct PublishedFeedsOutcome
+{
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+namespace PublishedFeedsTestsDetail {
+
+QCoro::Task<void> collect(QCoro::Task<QStringList> reading, std::shared_ptr<PublishedFeedsOutcome> outcome)
+{
+    try {
+        co_await std::move(reading);
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+} // namespace PublishedFeedsTestsDetail
 
 namespace {
 
@@ -32,7 +55,8 @@ protected:
     GitSandbox sandbox;
     LoopbackHttpServer server;
     QNetworkAccessManager session;
-    ReleaseFeedValidator validator {ProcessRunner(), sandbox.home()};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    ReleaseFeedValidator validator {ProcessRunner(), sandbox.home(), clock};
     ProjectProfile profile;
     QString website;
     QString publisher; // another clone that pushes to the publishing branch
@@ -209,6 +233,68 @@ TEST_F(PublishedFeeds, TheLiveFeedAddressAndItsSize)
     // No server at all: the transport's failure is the answer.
     profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/{dmg}");
     EXPECT_FALSE(failure().isEmpty());
+}
+
+// A server that sends one byte every 2 seconds keeps a transfer time-out from ever firing; the limit is on the
+// whole request, and the release's stop reaches the request too.
+TEST_F(PublishedFeeds, ADrippingServerIsGivenUpAtTheLimitOrWhenTheRunStops)
+{
+    publish(feed({QStringLiteral("3")}));
+    LoopbackHttpServer::Reply dripping = reply(200, feed({QStringLiteral("3")}));
+    dripping.dripIntervalMs = 2000;
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), dripping);
+
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "limit");
+        const int before = server.requestCount(QStringLiteral("/downloads/appcast.xml"));
+        CancellationSource run;
+        auto outcome = std::make_shared<PublishedFeedsOutcome>();
+        auto reading = PublishedFeedsTestsDetail::collect(validator.publishedFeeds(profile, &session, run.token()), outcome);
+        // The request has begun, and with it its limit; its first byte is on its way.
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/downloads/appcast.xml")) > before; }));
+        if (stopped)
+            run.cancel();
+        else
+            clock->advance(ReleaseFeedValidator::requestTimeout);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 5000));
+        ASSERT_TRUE(outcome->failure);
+        if (stopped) {
+            EXPECT_THROW(std::rethrow_exception(outcome->failure), CancellationError);
+        } else {
+            try {
+                std::rethrow_exception(outcome->failure);
+            } catch (const VellportError &error) {
+                EXPECT_EQ(error.message(), QStringLiteral("The request timed out."));
+            }
+        }
+    }
+}
+
+// A stop while git fetches the publishing branch ends the fetch, not the 15 seconds it may take.
+TEST_F(PublishedFeeds, AStopEndsAHangingGitFetch)
+{
+    const QString pidFile = sandbox.path(QStringLiteral("fetch.pid"));
+    sandbox.writeScript(QStringLiteral("hang-bin/git"),
+        "case \"$*\" in fetch*) echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 600;; esac\nexec /usr/bin/git \"$@\"");
+    sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH", sandbox.path(QStringLiteral("hang-bin")).toUtf8() + ":/usr/bin:/bin");
+    CancellationSource run;
+    auto outcome = std::make_shared<PublishedFeedsOutcome>();
+    auto reading = PublishedFeedsTestsDetail::collect(validator.publishedFeeds(profile, &session, run.token()), outcome);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(pidFile).size() > 0; }));
+    run.cancel();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 3000));
+    EXPECT_THROW(std::rethrow_exception(outcome->failure), CancellationError);
+}
+
+TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)
+{
+    for (const QString &downloads : {QStringLiteral("/srv/site/downloads"), QStringLiteral("../elsewhere")}) {
+        profile.webDeploy.downloadsRelativePath = downloads;
+        const qsizetype calls = sandbox.gitCalls().size();
+        EXPECT_EQ(failure(), QStringLiteral("The website path '") + downloads
+                + QStringLiteral("' must stay inside the website repository."));
+        EXPECT_EQ(sandbox.gitCalls().size(), calls);
+    }
 }
 
 } // namespace

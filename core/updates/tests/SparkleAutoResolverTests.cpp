@@ -1,8 +1,10 @@
 #include "AwaitTask.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "foundation/VellportError.h"
 #include "updates/SparkleAutoResolver.h"
 #include "updates/UpdateTemplates.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ TEST_F(Delivery, TheDownloadsSettingPlacesTheLocalFeedAndThePublicAddressAlike)
     QDir().mkpath(path(QStringLiteral("Sites/notes")));
     profile.webDeploy.websiteRepoPath = path(QStringLiteral("Sites/notes"));
     profile.webDeploy.siteURL = QStringLiteral("https://notes.example.org/");
-    for (const char *setting : {"public/dl", "public/dl/", "/public/dl"}) {
+    for (const char *setting : {"public/dl", "public/dl/", "./public/dl"}) {
         profile.webDeploy.downloadsRelativePath = QString::fromLatin1(setting);
         const auto config = resolve();
         ASSERT_TRUE(config.has_value()) << setting;
@@ -109,6 +111,78 @@ TEST_F(Delivery, AMissingConfiguredFolderIsHealedFromTheOutputFolderForThisRunOn
     EXPECT_EQ(log.first(),
         QStringLiteral("Success: Detected website repo in Vellport directory: ")
             + path(QStringLiteral("Vellport/Notes/website")));
+}
+
+// A website repository whose links or downloads setting lead out of it: nothing is made, and the sentence
+// names the path.
+TEST_F(Delivery, NothingIsMadeOutsideTheRepository)
+{
+    const QString repository = path(QStringLiteral("Sites/notes"));
+    const QString outside = path(QStringLiteral("Elsewhere"));
+    QDir().mkpath(repository);
+    QDir().mkpath(outside);
+    profile.webDeploy.websiteRepoPath = repository;
+    profile.webDeploy.siteURL = QStringLiteral("https://notes.example.org");
+    const struct
+    {
+        const char *what;
+        QString downloads;
+        // A link made inside the repository before the resolution, to a place relative to `outside`.
+        QString link;
+        QString target;
+        QString message;
+    } cases[] = {
+        {"a feed linked out", QString(), QStringLiteral("downloads/appcast.xml"), QStringLiteral("/x.xml"),
+            QStringLiteral("The website path 'downloads/appcast.xml' passes through the symbolic link "
+                           "'downloads/appcast.xml', and release files are written only into real folders of the "
+                           "website repository.")},
+        {"a downloads folder linked out", QStringLiteral("pub"), QStringLiteral("pub"), QString(),
+            QStringLiteral("The website path 'pub' passes through the symbolic link 'pub', and release files are "
+                           "written only into real folders of the website repository.")},
+        {"a link to a folder inside", QStringLiteral("dl"), QStringLiteral("dl"), QStringLiteral("@inside"),
+            QStringLiteral("The website path 'dl' passes through the symbolic link 'dl', and release files are "
+                           "written only into real folders of the website repository.")},
+        {"a setting that climbs out", QStringLiteral("../Elsewhere"), QString(), QString(),
+            QStringLiteral("The website path '../Elsewhere' must stay inside the website repository.")},
+        {"an absolute setting", outside, QString(), QString(),
+            QStringLiteral("The website path '") + outside + QStringLiteral("' must stay inside the website repository.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(repository).removeRecursively();
+        QDir().mkpath(repository + QStringLiteral("/real"));
+        profile.webDeploy.downloadsRelativePath = c.downloads;
+        if (!c.link.isEmpty()) {
+            const QString link = repository + QLatin1Char('/') + c.link;
+            QDir().mkpath(QFileInfo(link).path());
+            const QString target = c.target == QLatin1String("@inside") ? repository + QStringLiteral("/real")
+                                                                        : outside + c.target;
+            ASSERT_TRUE(QFile::link(target, link));
+        }
+        const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        try {
+            resolve();
+            ADD_FAILURE() << "resolved";
+        } catch (const VellportError &error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+        EXPECT_TRUE(QDir(outside).isEmpty());
+        EXPECT_TRUE(QDir(repository + QStringLiteral("/real")).isEmpty());
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+}
+
+TEST(WebsiteWritePath, APlainPathInsideIsAllowedAsItIs)
+{
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(QStringLiteral("site/downloads")));
+    const QString site = folder.filePath(QStringLiteral("site"));
+    EXPECT_EQ(websiteWritePath(site, QStringLiteral("downloads/Notes.dmg")), site + QStringLiteral("/downloads/Notes.dmg"));
+    EXPECT_EQ(websiteWritePath(site, QStringLiteral("new/deeper/icon.png")), site + QStringLiteral("/new/deeper/icon.png"));
+    // The repository folder itself may be reached through a link.
+    ASSERT_TRUE(QFile::link(site, folder.filePath(QStringLiteral("linked-site"))));
+    EXPECT_EQ(websiteWritePath(folder.filePath(QStringLiteral("linked-site")), QStringLiteral("downloads/appcast.xml")),
+        folder.filePath(QStringLiteral("linked-site/downloads/appcast.xml")));
 }
 
 TEST_F(Delivery, AConfiguredFileIsTakenAsItIs)

@@ -1,0 +1,33 @@
+import QtQuick
+import Vellport.Canvas
+
+// The surface of every sheet, alert and popover of the program: the window background on a rounded rectangle with
+// a hairline border, lifted from the dimmed window behind it by a soft shadow. Fill a popup's background with it.
+Item {
+    id: surface
+
+    property real radius: StudioDesignTokens.radiusSheet
+    property color color: StudioDesignTokens.surfaceSheet
+    // Menus and tool tips sit closer to the window: a smaller, tighter shadow.
+    property real shadowBlur: 24
+    property real shadowOffset: 10
+    // Off where the holder draws the border over its content instead (content that fills up to the edge).
+    property bool drawsBorder: true
+
+    implicitWidth: 40
+    implicitHeight: 40
+
+    StudioShadow {
+        radius: surface.radius
+        blur: surface.shadowBlur
+        offsetY: surface.shadowOffset
+        color: StudioDesignTokens.shadow
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: surface.radius
+        color: surface.color
+        border.width: surface.drawsBorder ? StudioDesignTokens.borderWidth : 0
+        border.color: StudioDesignTokens.borderStrong
+    }
+}

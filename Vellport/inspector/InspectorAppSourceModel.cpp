@@ -1,0 +1,97 @@
+#include "InspectorAppSourceModel.h"
+
+#include "StudioQmlValues.h"
+
+InspectorAppSourceModel::InspectorAppSourceModel(QObject *parent)
+    : InspectorCardModel(parent)
+{
+    connect(this, &InspectorCardModel::changed, this, &InspectorAppSourceModel::refreshForProjectPath);
+}
+
+void InspectorAppSourceModel::followViewModel(StudioViewModel *viewModel)
+{
+    connect(viewModel, &StudioViewModel::appSourcesChanged, this, &InspectorCardModel::changed);
+    connect(viewModel, &StudioViewModel::profileIconsChanged, this, &InspectorCardModel::changed);
+}
+
+std::optional<AppSourceStatus> InspectorAppSourceModel::status() const
+{
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return std::nullopt;
+    const auto found = viewModel()->appSourceStatuses().constFind(shown->id);
+    if (found == viewModel()->appSourceStatuses().cend())
+        return std::nullopt;
+    return *found;
+}
+
+QList<AppSourceBranch> InspectorAppSourceModel::branches() const
+{
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return {};
+    return viewModel()->appSourceBranches().value(shown->id);
+}
+
+AppSourceSelection InspectorAppSourceModel::selection() const
+{
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return AppSourceSelection::workingCopy();
+    return viewModel()->appSourceSelections().value(shown->id, AppSourceSelection::workingCopy());
+}
+
+InspectorRules::CardHeader InspectorAppSourceModel::header() const
+{
+    const auto shown = profile();
+    const QString icon = shown && viewModel() ? viewModel()->profileIconSource(profileID()) : QString();
+    return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon, std::nullopt,
+        shown && InspectorRules::isAppSourceConfigured(*shown), InspectorRules::sourceSummary(selection(), status()));
+}
+
+QString InspectorAppSourceModel::sentence() const
+{
+    return InspectorRules::sourceSentence(selection(), status());
+}
+
+QVariant InspectorAppSourceModel::sourceValue() const
+{
+    return StudioQmlValues::toVariant(status());
+}
+
+QVariantList InspectorAppSourceModel::branchValues() const
+{
+    return StudioQmlValues::toVariantList(branches());
+}
+
+QVariantMap InspectorAppSourceModel::selectionValue() const
+{
+    return StudioQmlValues::toVariant(selection());
+}
+
+void InspectorAppSourceModel::refreshSource()
+{
+    const auto shown = profile();
+    if (shown && viewModel())
+        viewModel()->refreshAppSource(*shown);
+}
+
+void InspectorAppSourceModel::applySourceSelection(const QVariantMap &selection)
+{
+    const auto shown = profile();
+    const std::optional<AppSourceSelection> chosen = StudioQmlValues::selectionFromVariant(selection);
+    if (shown && chosen && viewModel())
+        viewModel()->selectAppSource(*chosen, *shown, false);
+}
+
+void InspectorAppSourceModel::refreshForProjectPath()
+{
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return;
+    if (m_refreshKey && *m_refreshKey == shown->sourceProjectPath)
+        return;
+    m_refreshKey = shown->sourceProjectPath;
+    // The refresh for the previous path ends on its own; the view model keeps only the newest one's result.
+    m_keyedRefresh = viewModel()->refreshAppSource(*shown);
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Layouts
+import Vellport.Canvas
+
+// A titled group of an inspector card that opens and closes by its title row; its content exists while open.
+ColumnLayout {
+    id: group
+
+    property string title
+    property string textStyle: "caption"
+    property int fontWeight: Font.Normal
+    property color labelColor: StudioDesignTokens.primary
+    property bool expanded: false
+    // Replaces the plain title when set.
+    property Component labelItem: null
+    default property alias content: body.data
+    property real contentTopPadding: 8
+    property real contentSpacing: 10
+
+    spacing: 0
+
+    Item {
+        id: header
+        objectName: "disclosureHeader"
+        Layout.fillWidth: true
+        implicitHeight: headerRow.implicitHeight + 4
+        implicitWidth: headerRow.implicitWidth
+
+        Accessible.role: Accessible.Button
+        Accessible.name: group.title
+        Accessible.onPressAction: group.expanded = !group.expanded
+
+        RowLayout {
+            id: headerRow
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            StudioSymbol {
+                implicitWidth: size
+                implicitHeight: size
+                name: "chevron.right"
+                size: StudioDesignTokens.sizeOf(group.textStyle) - 1
+                color: StudioDesignTokens.secondary
+                rotation: group.expanded ? 90 : 0
+                Behavior on rotation {
+                    NumberAnimation {
+                        duration: StudioDesignTokens.duration(150)
+                    }
+                }
+            }
+            Loader {
+                active: group.labelItem !== null
+                visible: active
+                sourceComponent: group.labelItem
+            }
+            StudioText {
+                visible: group.labelItem === null
+                text: group.title
+                textStyle: group.textStyle
+                font.weight: group.fontWeight
+                color: group.labelColor
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: group.expanded = !group.expanded
+        }
+    }
+
+    ColumnLayout {
+        id: body
+        Layout.fillWidth: true
+        Layout.topMargin: group.contentTopPadding
+        visible: group.expanded
+        spacing: group.contentSpacing
+    }
+}

@@ -1,0 +1,188 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+import Vellport.Studio
+import Vellport.Inspector
+
+// "GitHub Releases": whether each release is also published as a GitHub release, the code repository that
+// receives it (offering the app's own repository, warning when it names the website's), and draft releases.
+InspectorSectionCard {
+    id: section
+
+    property ProfileStore profileStore
+    property string profileID
+    property StudioViewModel viewModel
+
+    header: gitHubModel.header
+
+    InspectorGitHubModel {
+        id: gitHubModel
+        profileStore: section.profileStore
+        profileID: section.profileID
+        viewModel: section.viewModel
+    }
+
+    // The body exists only while the card is open. A Loader cannot create a bound component in Qt 6.4, so the
+    // body reaches the card's ids unbound.
+    // qmllint disable unqualified
+    Loader {
+        Layout.fillWidth: true
+        active: section.isExpanded
+        visible: active
+        sourceComponent: Component {
+            ColumnLayout {
+                spacing: 10
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    StudioText {
+                        text: qsTranslate("Vellport", "Publish releases")
+                        textStyle: "subheadline"
+                    }
+                    Switch {
+                        id: publishSwitch
+                        objectName: "publishReleasesSwitch"
+                        Accessible.name: qsTranslate("Vellport", "Publish releases")
+                        checked: gitHubModel.publishesReleases
+                        onToggled: gitHubModel.setPublishesReleases(checked)
+                        padding: 0
+                        implicitWidth: 32
+                        implicitHeight: 18
+                        contentItem: Item {}
+                        indicator: Rectangle {
+                            implicitWidth: 32
+                            implicitHeight: 18
+                            radius: 9
+                            color: publishSwitch.checked ? StudioDesignTokens.accent : StudioDesignTokens.secondaryAt(0.3)
+                            Rectangle {
+                                width: 14
+                                height: 14
+                                y: 2
+                                x: publishSwitch.checked ? parent.width - width - 2 : 2
+                                radius: 7
+                                color: "white"
+                                Behavior on x {
+                                    NumberAnimation {
+                                        duration: StudioDesignTokens.duration(120)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    visible: gitHubModel.publishesReleases
+                    spacing: 5
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        StudioText {
+                            text: qsTranslate("Vellport", "App Repository (owner/name):")
+                            textStyle: "caption"
+                            font.weight: Font.Bold
+                            color: StudioDesignTokens.secondary
+                        }
+                        Item {
+                            Layout.fillWidth: true
+                        }
+                        StudioButton {
+                            objectName: "useAppRepoButton"
+                            visible: gitHubModel.offersAppRepository
+                            buttonStyle: "borderless"
+                            textStyle: "caption2"
+                            symbol: "arrow.triangle.2.circlepath"
+                            symbolSpacing: 3
+                            text: qsTranslate("Vellport", "Use App Repo")
+                            onClicked: gitHubModel.useAppRepository()
+                        }
+                        AbstractButton {
+                            id: releasesLink
+                            objectName: "releasesLink"
+                            visible: gitHubModel.showsReleasesLink
+                            implicitWidth: contentItem.implicitWidth
+                            implicitHeight: contentItem.implicitHeight
+                            hoverEnabled: true
+                            Accessible.role: Accessible.Link
+                            Accessible.name: qsTranslate("Vellport", "Releases")
+                            onClicked: gitHubModel.openReleasesPage()
+                            background: Item {}
+                            contentItem: Row {
+                                spacing: 3
+                                StudioText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: qsTranslate("Vellport", "Releases")
+                                    textStyle: "caption2"
+                                }
+                                StudioSymbol {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    implicitWidth: StudioDesignTokens.caption2Size
+                                    implicitHeight: StudioDesignTokens.caption2Size
+                                    name: "arrow.up.right"
+                                    size: StudioDesignTokens.caption2Size
+                                    color: StudioDesignTokens.primary
+                                }
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        InspectorTextField {
+                            objectName: "repositoryField"
+                            Layout.fillWidth: true
+                            font.pixelSize: 11
+                            trims: true
+                            placeholderText: gitHubModel.repositoryPlaceholder
+                            storedText: gitHubModel.repoOwnerAndName
+                            onEdited: text => gitHubModel.setRepoOwnerAndName(text)
+                        }
+                        StudioButton {
+                            objectName: "clearRepositoryButton"
+                            visible: gitHubModel.pointsAtWebsiteRepository
+                            controlSize: "small"
+                            text: qsTranslate("Vellport", "Clear")
+                            onClicked: gitHubModel.clearRepository()
+                        }
+                    }
+
+                    StudioText {
+                        objectName: "websiteRepositoryWarning"
+                        Layout.fillWidth: true
+                        visible: gitHubModel.pointsAtWebsiteRepository
+                        text: qsTranslate("Vellport", "Set to website repo. Enter your app's code repository.")
+                        pointSize: 10
+                        color: StudioDesignTokens.orange
+                        wrapMode: Text.WordWrap
+                    }
+                }
+
+                RowLayout {
+                    visible: gitHubModel.publishesReleases
+                    spacing: 6
+                    CheckBox {
+                        id: draft
+                        objectName: "createDraftCheckBox"
+                        padding: 0
+                        checked: gitHubModel.createDraft
+                        Accessible.name: qsTranslate("Vellport", "Create draft release")
+                        onToggled: gitHubModel.setCreateDraft(checked)
+                    }
+                    StudioText {
+                        text: qsTranslate("Vellport", "Create draft release")
+                        textStyle: "caption"
+                        TapHandler {
+                            onTapped: gitHubModel.setCreateDraft(!draft.checked)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

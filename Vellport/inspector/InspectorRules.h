@@ -1,0 +1,171 @@
+#pragma once
+
+// The rules of the release inspector column: the expand-all button over the five cards, the header of a card
+// (icon, status dot, summary), and each card's summary line, sentences, menus, variants and rows, as pure
+// functions of the profile and the studio's state. The views only draw what these return.
+
+#include "NotaryTestState.h"
+#include "profiles/ProjectProfile.h"
+#include "publishing/WebsiteRepositoryStatus.h"
+#include "tools/AppSourceSelection.h"
+#include "tools/AppSourceStatus.h"
+#include "tools/SigningCertificate.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace InspectorRules {
+
+// The open state of each card, in the column's order; a fresh column shows the app build source card open.
+struct OpenStates
+{
+    bool appSource = true;
+    bool security = false;
+    bool sparkle = false;
+    bool web = false;
+    bool gitHub = false;
+    friend bool operator==(const OpenStates &, const OpenStates &) = default;
+};
+
+bool allSectionsExpanded(const OpenStates &states);
+// Every card opened while one is closed; every card closed when all are open.
+OpenStates afterExpandAll(const OpenStates &states);
+QString expandAllTitle(const OpenStates &states);
+QString expandAllAccessibilityLabel(const OpenStates &states);
+// "Expanded" or "Collapsed", the header button's accessibility value.
+QString expansionAccessibilityValue(bool expanded);
+
+// A colour role of StudioColor drawn at an opacity.
+struct Tone
+{
+    QString role;
+    double opacity = 1;
+    QVariantMap toVariant() const;
+    friend bool operator==(const Tone &, const Tone &) = default;
+};
+// The secondary colour at 0.3: a status that is neither good nor bad yet.
+Tone faintTone();
+
+// What a card's header shows.
+struct CardHeader
+{
+    QString title;
+    // "appIcon" (the app's own icon), "genericApp" (the generic application icon) or "symbol".
+    QString iconKind;
+    QString symbol;
+    QString appIconSource;
+    bool isConfigured = false;
+    // Empty for none; shown only while the card is closed.
+    QString summary;
+    Tone dot;
+    // The symbol badge: "accent" or "neutral", with the symbol in the accent or the secondary colour.
+    QString badgeTint;
+    QVariantMap toVariant() const;
+    friend bool operator==(const CardHeader &, const CardHeader &) = default;
+};
+// `icon` "app" stands for the generic application icon; an app icon (its image address) wins over any icon.
+CardHeader cardHeader(const QString &title, const QString &icon, const QString &appIconSource,
+    const std::optional<Tone> &statusColor, bool isConfigured, const QString &summary);
+
+// MARK: App build source
+
+// The first seven characters, or the whole text when it is shorter.
+QString shortCommit(const QString &commit);
+QString sourceSummary(const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status);
+// The sentence under the picker; without a status, the sentence that stands in for the picker.
+QString sourceSentence(const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status);
+// An app with a project path counts as configured, even an empty one.
+bool isAppSourceConfigured(const ProjectProfile &profile);
+
+// MARK: Signing and notarization
+
+struct SecurityHeader
+{
+    QString summary;
+    bool isConfigured = false;
+    std::optional<Tone> statusColor;
+    friend bool operator==(const SecurityHeader &, const SecurityHeader &) = default;
+};
+// `notary` is the check's state for this app, keychain profile and identity.
+SecurityHeader securityHeader(const NotarizationConfig &notarization, const NotaryTestState &notary);
+// The name without "Developer ID Application: " and "Apple Development: ".
+QString certificateDisplayName(const QString &identityName);
+bool isDeveloperIDIdentity(const QString &identityName);
+
+struct CertificateMenuItem
+{
+    // "current" (the stored value when no listed certificate has it), "header" (a section title) or
+    // "certificate".
+    QString kind;
+    QString title;
+    // What choosing it stores; empty for a header.
+    QString value;
+    // The tool tip: the full name.
+    QString help;
+    QVariantMap toVariant() const;
+    friend bool operator==(const CertificateMenuItem &, const CertificateMenuItem &) = default;
+};
+// The stored value first when no certificate is named like it ("Select Certificate..." for none), then the
+// Developer ID section and the development and testing section, each only with certificates.
+QList<CertificateMenuItem> certificateMenu(const QString &signingIdentity,
+    const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts);
+// The item whose value is the stored one.
+qsizetype selectedCertificateIndex(const QList<CertificateMenuItem> &menu, const QString &signingIdentity);
+
+// MARK: Update framework
+
+QString sparkleSummary(bool keyPresent, bool updaterFound, const QString &appcastPath);
+// The warning box's title while the app is not set up.
+QString sparkleWarningTitle(bool keyPresent);
+QString sparkleSetUpTitle(bool injecting);
+QString sparkleReinjectTitle(bool injecting);
+// "Reveal" takes an absolute path or one in the home folder.
+bool canRevealAppcast(const QString &appcastPath);
+
+// MARK: Website hosting
+
+// The last component of the folder path as stored ("~" kept, trailing "/" ignored).
+QString websiteFolderName(const QString &websiteRepoPath);
+// The newest release of the app (the store's copy) that was published to the website.
+std::optional<ReleaseManifest> latestPublishedRelease(const std::optional<ProjectProfile> &storedProfile);
+QString websiteSummary(bool linked, const QString &folderName, const std::optional<ReleaseManifest> &latest);
+
+struct PublicationRow
+{
+    QString symbol;
+    QString text;
+    Tone tone;
+    // A check can be asked for (pending, needs attention).
+    bool offersCheck = false;
+    QVariantMap toVariant() const;
+    friend bool operator==(const PublicationRow &, const PublicationRow &) = default;
+};
+// For a release with a publication record.
+PublicationRow publicationRow(const ReleaseManifest &release);
+// "Local checkout: " and the branch when the checkout is not the publishing branch as it should be; nothing
+// without a status or for a clean checkout of the publishing branch.
+std::optional<QString> localCheckoutLine(
+    const std::optional<WebsiteRepositoryStatus> &status, const QString &publishingBranch);
+// What the status refresh is keyed on: another app, folder or branch starts a new one.
+QString websiteStatusTaskKey(const ProjectProfile &profile);
+// The path with the home folder written as "~".
+QString abbreviatedHomePath(const QString &path, const QString &homeDirectory);
+
+// MARK: GitHub releases
+
+struct GitHubHeader
+{
+    QString summary;
+    bool isConfigured = false;
+    friend bool operator==(const GitHubHeader &, const GitHubHeader &) = default;
+};
+GitHubHeader gitHubHeader(const GitHubReleaseConfig &release);
+// The release repository names the website's repository while the app's own repository is another or unknown.
+bool pointsAtWebsiteRepository(const QString &repoOwnerAndName, const std::optional<QString> &appRepository,
+    const std::optional<QString> &websiteRepository);
+bool offersAppRepository(const QString &repoOwnerAndName, const std::optional<QString> &appRepository);
+QString repositoryPlaceholder(const QString &appName);
+
+} // namespace InspectorRules

@@ -1,0 +1,127 @@
+#include "InspectorSparkleModel.h"
+
+#include "SparkleViewModel.h"
+#include "StudioWorkspace.h"
+#include "profiles/ProjectPaths.h"
+
+InspectorSparkleModel::InspectorSparkleModel(QObject *parent)
+    : InspectorCardModel(parent)
+{
+}
+
+void InspectorSparkleModel::setOnboardingPreview(bool preview)
+{
+    if (m_isOnboardingPreview == preview)
+        return;
+    m_isOnboardingPreview = preview;
+    Q_EMIT inputsChanged();
+}
+
+void InspectorSparkleModel::followViewModel(StudioViewModel *viewModel)
+{
+    // The set-up's state lives in the update set-up model, which the studio does not forward: the card follows
+    // it itself, so "Configuring..." shows as soon as an injection starts and the integrated card as it ends.
+    SparkleViewModel *sparkle = viewModel->sparkleVM();
+    connect(sparkle, &SparkleViewModel::hasSparklePrivKeyChanged, this, &InspectorCardModel::changed);
+    connect(sparkle, &SparkleViewModel::isInjectingSparkleChanged, this, &InspectorCardModel::changed);
+    connect(sparkle, &SparkleViewModel::sparkleInjectionStatusChanged, this, &InspectorCardModel::changed);
+    connect(viewModel, &StudioViewModel::profileFileStatusesChanged, this, &InspectorCardModel::changed);
+}
+
+bool InspectorSparkleModel::keyPresent() const
+{
+    return viewModel() && viewModel()->sparkleVM()->hasSparklePrivKey();
+}
+
+bool InspectorSparkleModel::updaterFound() const
+{
+    const auto shown = profile();
+    return shown && viewModel() && viewModel()->sparkleVM()->updaterFileURL(*shown).has_value();
+}
+
+bool InspectorSparkleModel::isInjecting() const
+{
+    return viewModel() && viewModel()->sparkleVM()->isInjectingSparkle();
+}
+
+InspectorRules::CardHeader InspectorSparkleModel::header() const
+{
+    const bool key = keyPresent();
+    const bool updater = updaterFound();
+    return InspectorRules::cardHeader(QStringLiteral("Sparkle 2 Updates"), QStringLiteral("sparkles"), QString(),
+        std::nullopt, key && updater, InspectorRules::sparkleSummary(key, updater, appcastPath()));
+}
+
+bool InspectorSparkleModel::canSetUp() const
+{
+    const auto shown = profile();
+    return shown && shown->sourceProjectPath && !isInjecting();
+}
+
+std::optional<QString> InspectorSparkleModel::status() const
+{
+    return viewModel() ? viewModel()->sparkleVM()->sparkleInjectionStatus() : std::nullopt;
+}
+
+QVariant InspectorSparkleModel::statusLineValue() const
+{
+    const std::optional<QString> text = status();
+    if (!text)
+        return {};
+    return QVariantMap {{QStringLiteral("text"), *text},
+        {QStringLiteral("isFailure"), !text->contains(QStringLiteral("✓"))}};
+}
+
+QString InspectorSparkleModel::downloadURLPattern() const
+{
+    const auto shown = profile();
+    return shown ? shown->sparkle.downloadURLPattern : QString();
+}
+
+QString InspectorSparkleModel::appcastPath() const
+{
+    const auto shown = profile();
+    return shown ? shown->sparkle.appcastPath : QString();
+}
+
+void InspectorSparkleModel::setUp()
+{
+    const auto shown = profile();
+    if (m_isOnboardingPreview || !shown || !viewModel())
+        return;
+    viewModel()->sparkleVM()->setUpSparkle(*shown);
+}
+
+void InspectorSparkleModel::setDownloadURLPattern(const QString &text)
+{
+    edit([&text](ProjectProfile &profile) { profile.sparkle.downloadURLPattern = text; });
+}
+
+void InspectorSparkleModel::setAppcastPath(const QString &text)
+{
+    edit([&text](ProjectProfile &profile) { profile.sparkle.appcastPath = text; });
+}
+
+void InspectorSparkleModel::copyButtonCall()
+{
+    m_pasteboard->setPlainText(buttonCall());
+}
+
+void InspectorSparkleModel::copyDownloadURLPattern()
+{
+    if (canCopyDownloadURLPattern())
+        m_pasteboard->setPlainText(downloadURLPattern());
+}
+
+void InspectorSparkleModel::copyAppcastPath()
+{
+    if (canCopyAppcastPath())
+        m_pasteboard->setPlainText(appcastPath());
+}
+
+void InspectorSparkleModel::revealAppcast()
+{
+    if (!canRevealAppcast() || !viewModel())
+        return;
+    StudioWorkspace::shared()->selectFile(expandTildeInPath(appcastPath(), viewModel()->homeDirectory()), QString());
+}

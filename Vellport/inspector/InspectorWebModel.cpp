@@ -1,0 +1,155 @@
+#include "InspectorWebModel.h"
+
+#include "StudioCanvasRules.h"
+#include "StudioWorkspace.h"
+#include "profiles/ProjectPaths.h"
+
+InspectorWebModel::InspectorWebModel(QObject *parent)
+    : InspectorCardModel(parent)
+{
+    connect(this, &InspectorCardModel::changed, this, &InspectorWebModel::refreshForKey);
+}
+
+void InspectorWebModel::followViewModel(StudioViewModel *viewModel)
+{
+    connect(viewModel, &StudioViewModel::websiteStatusesChanged, this, &InspectorCardModel::changed);
+}
+
+void InspectorWebModel::followStore(ProfileStore *store)
+{
+    InspectorCardModel::followStore(store);
+    connect(store, &ProfileStore::activeCheckingReleaseIDsChanged, this, &InspectorCardModel::changed);
+}
+
+bool InspectorWebModel::isLinked() const
+{
+    const auto shown = profile();
+    return shown && viewModel() && viewModel()->websiteRepositoryExists(*shown);
+}
+
+QString InspectorWebModel::folderName() const
+{
+    const auto shown = profile();
+    return shown ? InspectorRules::websiteFolderName(shown->webDeploy.websiteRepoPath) : QString();
+}
+
+bool InspectorWebModel::commitsAndPushes() const
+{
+    const auto shown = profile();
+    return shown && shown->webDeploy.gitCommitAndPush;
+}
+
+QString InspectorWebModel::publishingBranch() const
+{
+    const auto shown = profile();
+    return shown ? StudioViewModel::publishingBranch(*shown) : QStringLiteral("main");
+}
+
+std::optional<ReleaseManifest> InspectorWebModel::latestPublishedRelease() const
+{
+    return InspectorRules::latestPublishedRelease(profile());
+}
+
+InspectorRules::CardHeader InspectorWebModel::header() const
+{
+    const bool linked = isLinked();
+    return InspectorRules::cardHeader(QStringLiteral("Website Download Page"), QStringLiteral("globe"), QString(),
+        std::nullopt, linked, InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease()));
+}
+
+std::optional<InspectorRules::PublicationRow> InspectorWebModel::publicationRow() const
+{
+    const auto latest = latestPublishedRelease();
+    if (!latest)
+        return std::nullopt;
+    return InspectorRules::publicationRow(*latest);
+}
+
+QVariantMap InspectorWebModel::publicationRowValue() const
+{
+    const auto row = publicationRow();
+    return row ? row->toVariant() : QVariantMap();
+}
+
+bool InspectorWebModel::isCheckingPublication() const
+{
+    const auto latest = latestPublishedRelease();
+    return latest && profileStore() && profileStore()->isCheckingPublication(latest->id());
+}
+
+bool InspectorWebModel::canOpenSite() const
+{
+    const auto shown = profile();
+    return shown && StudioCanvasRules::publishedWebsiteURL(shown->webDeploy.siteURL).has_value();
+}
+
+QString InspectorWebModel::detailsPath() const
+{
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return {};
+    return InspectorRules::abbreviatedHomePath(shown->webDeploy.websiteRepoPath, viewModel()->homeDirectory());
+}
+
+std::optional<WebsiteRepositoryStatus> InspectorWebModel::websiteStatus() const
+{
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return std::nullopt;
+    const auto found = viewModel()->websiteRepositoryStatuses().constFind(shown->id);
+    if (found == viewModel()->websiteRepositoryStatuses().cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> InspectorWebModel::localCheckoutLine() const
+{
+    return InspectorRules::localCheckoutLine(websiteStatus(), publishingBranch());
+}
+
+void InspectorWebModel::checkNow()
+{
+    const auto shown = profile();
+    const auto latest = latestPublishedRelease();
+    if (shown && latest && profileStore())
+        profileStore()->recheckPublication(shown->id, latest->id());
+}
+
+void InspectorWebModel::openSite()
+{
+    const auto shown = profile();
+    if (!shown)
+        return;
+    if (const auto url = StudioCanvasRules::publishedWebsiteURL(shown->webDeploy.siteURL))
+        StudioWorkspace::shared()->openURL(*url);
+}
+
+void InspectorWebModel::showInFinder()
+{
+    const auto shown = profile();
+    if (!shown || !viewModel() || shown->webDeploy.websiteRepoPath.isEmpty())
+        return;
+    StudioWorkspace::shared()->selectFile(
+        expandTildeInPath(shown->webDeploy.websiteRepoPath, viewModel()->homeDirectory()), QString());
+}
+
+void InspectorWebModel::refreshStatus()
+{
+    const auto shown = profile();
+    if (shown && viewModel())
+        viewModel()->refreshWebsiteStatus(*shown);
+}
+
+void InspectorWebModel::refreshForKey()
+{
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return;
+    const QString key = InspectorRules::websiteStatusTaskKey(*shown);
+    if (m_refreshKey == key)
+        return;
+    m_refreshKey = key;
+    // Not requestWebsiteStatusRefresh: that skips while a refresh runs, even one a branch change has voided, and
+    // the card would end with no status or the old folder's.
+    m_keyedRefresh = viewModel()->refreshWebsiteStatus(*shown);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The website hosting card: whether the app has a linked website repository, its folder and publishing branch,
+// how far the newest published release has got (read from the store's copy, with a check the store runs), the
+// local checkout's state, and its actions. The repository status refresh runs when the card is first shown and
+// again whenever the app, the folder or the branch changes; each one starts at once and supersedes the one
+// before, so the card always ends with the status of what it shows.
+
+#include "InspectorCardModel.h"
+#include "InspectorRules.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class InspectorWebModel : public InspectorCardModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantMap header READ headerValue NOTIFY changed)
+    Q_PROPERTY(bool isLinked READ isLinked NOTIFY changed)
+    Q_PROPERTY(QString folderName READ folderName NOTIFY changed)
+    Q_PROPERTY(bool commitsAndPushes READ commitsAndPushes NOTIFY changed)
+    Q_PROPERTY(QString publishingBranch READ publishingBranch NOTIFY changed)
+    Q_PROPERTY(bool hasPublicationRow READ hasPublicationRow NOTIFY changed)
+    Q_PROPERTY(QVariantMap publicationRow READ publicationRowValue NOTIFY changed)
+    Q_PROPERTY(bool isCheckingPublication READ isCheckingPublication NOTIFY changed)
+    Q_PROPERTY(bool canOpenSite READ canOpenSite NOTIFY changed)
+    Q_PROPERTY(QString detailsPath READ detailsPath NOTIFY changed)
+    // Empty while the line is hidden.
+    Q_PROPERTY(QString localCheckoutLine READ localCheckoutText NOTIFY changed)
+
+public:
+    explicit InspectorWebModel(QObject *parent = nullptr);
+
+    bool isLinked() const;
+    QString folderName() const;
+    bool commitsAndPushes() const;
+    QString publishingBranch() const;
+    std::optional<ReleaseManifest> latestPublishedRelease() const;
+    InspectorRules::CardHeader header() const;
+    bool hasPublicationRow() const { return latestPublishedRelease().has_value(); }
+    std::optional<InspectorRules::PublicationRow> publicationRow() const;
+    bool isCheckingPublication() const;
+    // The site address opens only as an http or https address.
+    bool canOpenSite() const;
+    QString detailsPath() const;
+    std::optional<QString> localCheckoutLine() const;
+
+    // Asks the store to check the newest published release again.
+    Q_INVOKABLE void checkNow();
+    Q_INVOKABLE void openSite();
+    // Shows the website folder ("~" expanded) selected in the file manager.
+    Q_INVOKABLE void showInFinder();
+    // Reads the repository status again; overlapping refreshes are allowed.
+    Q_INVOKABLE void refreshStatus();
+
+    // The refresh of the card's current key; none before the card has an app.
+    std::optional<QCoro::Task<void>> &keyedRefresh() { return m_keyedRefresh; }
+
+protected:
+    void followViewModel(StudioViewModel *viewModel) override;
+    void followStore(ProfileStore *store) override;
+
+private:
+    QVariantMap headerValue() const { return header().toVariant(); }
+    QVariantMap publicationRowValue() const;
+    QString localCheckoutText() const { return localCheckoutLine().value_or(QString()); }
+    std::optional<WebsiteRepositoryStatus> websiteStatus() const;
+    void refreshForKey();
+
+    std::optional<QString> m_refreshKey;
+    std::optional<QCoro::Task<void>> m_keyedRefresh;
+};

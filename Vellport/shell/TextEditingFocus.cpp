@@ -1,0 +1,57 @@
+#include "TextEditingFocus.h"
+
+#include <QMouseEvent>
+#include <QQuickItem>
+
+TextEditingFocus::TextEditingFocus(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void TextEditingFocus::setWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+    Q_EMIT windowChanged();
+}
+
+bool TextEditingFocus::isTextEditor(const QQuickItem *item)
+{
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+void TextEditingFocus::endEditing(QQuickWindow *window)
+{
+    QQuickItem *editor = window ? window->activeFocusItem() : nullptr;
+    if (!isTextEditor(editor))
+        return;
+    QQuickItem *scope = editor->parentItem();
+    while (scope && !(scope->flags() & QQuickItem::ItemIsFocusScope))
+        scope = scope->parentItem();
+    editor->setFocus(false);
+    if (window->activeFocusItem() == editor || !window->activeFocusItem()) {
+        if (scope)
+            scope->forceActiveFocus(Qt::MouseFocusReason);
+        else
+            window->contentItem()->forceActiveFocus(Qt::MouseFocusReason);
+    }
+}
+
+bool TextEditingFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::MouseButtonPress) {
+        QQuickItem *editor = m_window->activeFocusItem();
+        if (isTextEditor(editor)) {
+            const QPointF position = static_cast<QMouseEvent *>(event)->scenePosition();
+            // The press goes on to whatever it hit; a field it hit takes the focus as usual.
+            if (!editor->contains(editor->mapFromScene(position)))
+                endEditing(m_window);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
