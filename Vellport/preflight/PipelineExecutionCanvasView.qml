@@ -33,17 +33,13 @@ Item {
         return PipelineRunRules.view(pipelineManager, completedRelease ?? ({}), targetVersion)
     }
     readonly property string phase: run.phase ?? "failed"
-    property int stepsRevision: 0
     readonly property var stepRows: {
-        stepsRevision
-        return PipelineRunRules.steps(pipelineManager)
-    }
-
-    Connections {
-        target: view.pipelineManager
-        function onStepsChanged() {
-            view.stepsRevision++
+        // Read anew whenever the pipeline publishes a row.
+        if (pipelineManager) {
+            pipelineManager.currentStepIndex
+            pipelineManager.steps
         }
+        return PipelineRunRules.steps(pipelineManager)
     }
 
     implicitWidth: column.implicitWidth + 48
@@ -228,6 +224,7 @@ Item {
                                     Layout.fillWidth: true
                                     spacing: 2
                                     StudioText {
+                                        Layout.fillWidth: true
                                         text: stepRow.modelData.title
                                         textStyle: "subheadline"
                                         font.weight: stepRow.status === "Running" ? Font.Bold : Font.Medium

@@ -117,6 +117,7 @@ Item {
                     objectName: "closeButton"
                     buttonStyle: "plain"
                     symbol: "xmark.circle.fill"
+                    textStyle: "title2"
                     tint: StudioDesignTokens.secondaryAt(0.7)
                     Accessible.name: qsTranslate("Vellport", "Close")
                     onClicked: sheet.dismiss()

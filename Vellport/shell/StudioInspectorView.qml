@@ -544,7 +544,7 @@ Rectangle {
             viewName: "LocalTestCheckSheet"
             inputs: ({
                     "check": root.viewModel.localTestCheck,
-                    "profileStore": root.viewModel.profileStore,
+                    "profileStore": windowController.profileStore,
                     "profileID": localTestSheet.profileID,
                     "startError": root.viewModel.startReleaseError
                 })
