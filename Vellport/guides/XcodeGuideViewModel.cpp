@@ -1,5 +1,6 @@
 #include "XcodeGuideViewModel.h"
 
+#include "foundation/VellportError.h"
 #include "profiles/VellportLocalization.h"
 
 #include <QPointer>
@@ -161,7 +162,15 @@ QCoro::Task<void> XcodeGuideViewModel::scan(CancellationToken cancel)
     // A copy in this frame: the model may go away while the keychain is listed.
     const CertificateScanner scanner = certScanner;
     auto listing = scanner.scan(cancel);
-    const QList<SigningCertificate> identities = co_await listing;
+    QList<SigningCertificate> identities;
+    try {
+        identities = co_await listing;
+    } catch (const CancellationError &) {
+        // A stopped scan tells nothing about the keychain.
+        if (self)
+            setIsScanning(false);
+        co_return;
+    }
     if (!self)
         co_return;
     const SigningCertificate *chosen = nullptr;

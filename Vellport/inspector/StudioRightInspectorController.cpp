@@ -23,39 +23,36 @@ void StudioRightInspectorController::setOpenStates(const InspectorRules::OpenSta
     Q_EMIT openStatesChanged();
 }
 
-void StudioRightInspectorController::setAppSourceExpanded(bool expanded)
+void StudioRightInspectorController::setCardExpanded(bool InspectorRules::OpenStates::*card, bool expanded)
 {
     InspectorRules::OpenStates states = m_states;
-    states.appSource = expanded;
+    states.*card = expanded;
     setOpenStates(states);
+}
+
+void StudioRightInspectorController::setAppSourceExpanded(bool expanded)
+{
+    setCardExpanded(&InspectorRules::OpenStates::appSource, expanded);
 }
 
 void StudioRightInspectorController::setSecurityExpanded(bool expanded)
 {
-    InspectorRules::OpenStates states = m_states;
-    states.security = expanded;
-    setOpenStates(states);
+    setCardExpanded(&InspectorRules::OpenStates::security, expanded);
 }
 
 void StudioRightInspectorController::setSparkleExpanded(bool expanded)
 {
-    InspectorRules::OpenStates states = m_states;
-    states.sparkle = expanded;
-    setOpenStates(states);
+    setCardExpanded(&InspectorRules::OpenStates::sparkle, expanded);
 }
 
 void StudioRightInspectorController::setWebExpanded(bool expanded)
 {
-    InspectorRules::OpenStates states = m_states;
-    states.web = expanded;
-    setOpenStates(states);
+    setCardExpanded(&InspectorRules::OpenStates::web, expanded);
 }
 
 void StudioRightInspectorController::setGitHubExpanded(bool expanded)
 {
-    InspectorRules::OpenStates states = m_states;
-    states.gitHub = expanded;
-    setOpenStates(states);
+    setCardExpanded(&InspectorRules::OpenStates::gitHub, expanded);
 }
 
 void StudioRightInspectorController::expandAll()

@@ -62,6 +62,9 @@ Q_SIGNALS:
     void guidedStepsRequested();
 
 private:
+    // One card opened or closed, the others kept.
+    void setCardExpanded(bool InspectorRules::OpenStates::*card, bool expanded);
+
     QPointer<StudioViewModel> m_viewModel;
     InspectorRules::OpenStates m_states;
 };
