@@ -130,24 +130,28 @@ Item {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 spacing: 12
-                Repeater {
-                    model: sheet.rules.counts ?? []
-                    RowLayout {
-                        id: count
-                        required property var modelData
-                        objectName: "count_" + modelData.id
-                        spacing: 6
-                        Rectangle {
-                            implicitWidth: 8
-                            implicitHeight: 8
-                            radius: 4
-                            color: StudioDesignTokens.colorForRole(count.modelData.color)
-                        }
-                        StudioText {
-                            objectName: "countText"
-                            text: count.modelData.text
-                            textStyle: "subheadline"
-                            font.weight: Font.DemiBold
+                // The counts change with the review: a row of their own keeps the layout's items fixed.
+                Row {
+                    spacing: strip.spacing
+                    Repeater {
+                        model: sheet.rules.counts ?? []
+                        RowLayout {
+                            id: count
+                            required property var modelData
+                            objectName: "count_" + modelData.id
+                            spacing: 6
+                            Rectangle {
+                                implicitWidth: 8
+                                implicitHeight: 8
+                                radius: 4
+                                color: StudioDesignTokens.colorForRole(count.modelData.color)
+                            }
+                            StudioText {
+                                objectName: "countText"
+                                text: count.modelData.text
+                                textStyle: "subheadline"
+                                font.weight: Font.DemiBold
+                            }
                         }
                     }
                 }
@@ -173,27 +177,23 @@ Item {
             Layout.fillHeight: true
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
-            ColumnLayout {
+            // A positioner, not a layout: the cards come and go while the sheet is hidden, and a layout that is
+            // not polished then keeps cards already gone.
+            Column {
+                id: itemsColumn
                 width: itemsScroll.availableWidth
+                padding: 20
                 spacing: 10
-                Item {
-                    implicitHeight: 10
-                }
                 Repeater {
                     model: sheet.rules.items ?? []
                     PreFlightStepItemCard {
                         required property var modelData
                         objectName: "itemCard_" + modelData.id
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 20
+                        width: itemsColumn.width - itemsColumn.leftPadding - itemsColumn.rightPadding
                         item: modelData
                         offersAutoFix: false
                         onGoToStep: step => sheet.goToStep(step)
                     }
-                }
-                Item {
-                    implicitHeight: 10
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "PipelineRunRules.h"
 
 #include "StudioColors.h"
+#include "StudioPipelineState.h"
 #include "StudioProfileValues.h"
 #include "pipeline/PipelineManager.h"
 #include "profiles/VellportLocalization.h"
@@ -79,7 +80,10 @@ QVariantMap PipelineRunRules::view(
     PipelineRunState state;
     std::optional<ReleaseManifest> shown = StudioProfileValues::releaseFromVariant(completedRelease);
     if (const auto *pipeline = qobject_cast<PipelineManager *>(pipelineManager)) {
-        state = {pipeline->isRunning(), pipeline->isCancelling(), pipeline->isCancelled(), pipeline->errorMessage()};
+        // The pipeline clears its cancel flag as the run ends; the studio's reading still knows a cancelled run
+        // by its sentence, so a stopped release is not titled a failure.
+        state = {pipeline->isRunning(), pipeline->isCancelling(), StudioPipelineState::of(pipeline).isCancelled,
+            pipeline->errorMessage()};
         if (!shown)
             shown = pipeline->completedManifest();
     }

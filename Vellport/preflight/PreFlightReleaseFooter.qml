@@ -74,17 +74,22 @@ Rectangle {
             color: StudioDesignTokens.secondary
             wrapMode: Text.WordWrap
         }
-        Repeater {
-            model: footer.model.buttons ?? []
-            StudioButton {
-                required property var modelData
-                objectName: "footerButton_" + modelData.kind
-                text: modelData.label
-                symbol: modelData.symbol
-                buttonStyle: modelData.kind === "cancel" || modelData.kind === "configure" ? "bordered" : "prominent"
-                tint: modelData.kind === "fix" || modelData.kind === "main" || modelData.kind === "ship"
-                      ? StudioDesignTokens.accent : StudioDesignTokens.primary
-                onClicked: footer.press(modelData)
+        // The buttons change with the review, also while the sheet is hidden: a row of their own keeps the layout's
+        // items fixed (a layout that is not polished keeps items already gone).
+        Row {
+            spacing: row.spacing
+            Repeater {
+                model: footer.model.buttons ?? []
+                StudioButton {
+                    required property var modelData
+                    objectName: "footerButton_" + modelData.kind
+                    text: modelData.label
+                    symbol: modelData.symbol
+                    buttonStyle: modelData.kind === "cancel" || modelData.kind === "configure" ? "bordered" : "prominent"
+                    tint: modelData.kind === "fix" || modelData.kind === "main" || modelData.kind === "ship"
+                          ? StudioDesignTokens.accent : StudioDesignTokens.primary
+                    onClicked: footer.press(modelData)
+                }
             }
         }
     }

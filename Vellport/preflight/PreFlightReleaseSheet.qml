@@ -223,33 +223,37 @@ Item {
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
                 spacing: 12
-                Repeater {
-                    model: sheet.rules.pills ?? []
-                    Rectangle {
-                        id: pill
-                        required property var modelData
-                        readonly property color tone: StudioDesignTokens.colorForRole(modelData.color)
-                        objectName: "pill_" + modelData.id
-                        implicitWidth: pillRow.implicitWidth + 24
-                        implicitHeight: pillRow.implicitHeight + 10
-                        radius: 6
-                        color: StudioDesignTokens.withOpacity(tone, 0.12)
-                        RowLayout {
-                            id: pillRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Rectangle {
-                                implicitWidth: 8
-                                implicitHeight: 8
-                                radius: 4
-                                color: pill.tone
-                            }
-                            StudioText {
-                                text: pill.modelData.text
-                                textStyle: "subheadline"
-                                color: pill.tone
-                                font.weight: pill.modelData.weight === "bold" ? Font.Bold
-                                           : pill.modelData.weight === "medium" ? Font.Medium : Font.DemiBold
+                // The pills change with the review: a row of their own keeps the layout's items fixed.
+                Row {
+                    spacing: pills.spacing
+                    Repeater {
+                        model: sheet.rules.pills ?? []
+                        Rectangle {
+                            id: pill
+                            required property var modelData
+                            readonly property color tone: StudioDesignTokens.colorForRole(modelData.color)
+                            objectName: "pill_" + modelData.id
+                            implicitWidth: pillRow.implicitWidth + 24
+                            implicitHeight: pillRow.implicitHeight + 10
+                            radius: 6
+                            color: StudioDesignTokens.withOpacity(tone, 0.12)
+                            RowLayout {
+                                id: pillRow
+                                anchors.centerIn: parent
+                                spacing: 6
+                                Rectangle {
+                                    implicitWidth: 8
+                                    implicitHeight: 8
+                                    radius: 4
+                                    color: pill.tone
+                                }
+                                StudioText {
+                                    text: pill.modelData.text
+                                    textStyle: "subheadline"
+                                    color: pill.tone
+                                    font.weight: pill.modelData.weight === "bold" ? Font.Bold
+                                               : pill.modelData.weight === "medium" ? Font.Medium : Font.DemiBold
+                                }
                             }
                         }
                     }
@@ -274,17 +278,20 @@ Item {
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
-            ColumnLayout {
+            // A positioner, not a layout: the cards come and go while the sheet is hidden, and a layout that is
+            // not polished then keeps cards already gone.
+            Column {
+                id: itemsColumn
+                readonly property real rowWidth: width - leftPadding - rightPadding
                 width: itemsScroll.availableWidth
+                padding: 20
+                bottomPadding: 8
                 spacing: 12
 
                 PreFlightSourceSummaryView {
                     id: sourceSummary
                     objectName: "sourceSummary"
-                    Layout.fillWidth: true
-                    Layout.topMargin: 20
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 20
+                    width: itemsColumn.rowWidth
                     enabled: !sheet.isChecking
                     source: sheet.sourceStatus
                     branches: sheet.sourceBranches
@@ -295,9 +302,7 @@ Item {
                 Rectangle {
                     objectName: "websiteNotice"
                     visible: sheet.profileFacts.shown ?? false
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 20
-                    Layout.rightMargin: 20
+                    width: itemsColumn.rowWidth
                     implicitHeight: notice.implicitHeight + 28
                     radius: 10
                     color: StudioDesignTokens.withOpacity(StudioDesignTokens.orange, 0.08)
@@ -343,17 +348,12 @@ Item {
                     PreFlightStepItemCard {
                         required property var modelData
                         objectName: "itemCard_" + modelData.id
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 20
-                        Layout.rightMargin: 20
+                        width: itemsColumn.rowWidth
                         enabled: !sheet.isChecking
                         item: modelData
                         onGoToStep: step => sheet.goToStep(step)
                         onAutoFixBuild: build => sheet.autoFixBuild(build)
                     }
-                }
-                Item {
-                    implicitHeight: 8
                 }
             }
         }

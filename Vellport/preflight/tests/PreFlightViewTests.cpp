@@ -2,8 +2,10 @@
 // dark into the screenshot folder. Any warning of a QML file of the program fails the test.
 
 #include "CanvasScreenshotSupport.h"
+#include "PipelineTestSupport.h"
 #include "PreFlightRules.h"
 #include "VellportQmlModules.h"
+#include "WaitUntil.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QQuickItem>
@@ -268,16 +270,18 @@ Window {
     id: root
     property PipelineManager pipeline
     property var release: ({})
+    property string icon
     property int dismissals: 0
     property int retries: 0
     property alias view: run
-    width: 820; height: 760; visible: true
+    width: 820; height: 960; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
     PipelineExecutionCanvasView {
         id: run
         width: parent.width
         pipelineManager: root.pipeline
         appName: "Orbit"
+        appIcon: root.icon
         targetVersion: "2.4.0"
         completedRelease: root.release
         dismiss: () => root.dismissals++
@@ -285,30 +289,119 @@ Window {
     }
 })";
 
+// A run of fake release engines that stops where the test says: the view follows the same manager it draws.
+struct HeldRun
+{
+    PipelineFixture run;
+    bool held = false;
+
+    // Starts the release; with `holdAt`, returns once that call waits.
+    explicit HeldRun(const QString &holdAt = {})
+    {
+        run.engines->holdAt = holdAt;
+        run.engines->onHold = [this](const QString &) { held = true; };
+        run.manager->start(run.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+            QStringLiteral("2.4.0"), 58, QStringLiteral("- Faster orbits"), run.profile);
+        if (!holdAt.isEmpty()) {
+            EXPECT_TRUE(waitUntil([this] { return held; }));
+        }
+    }
+    QVariantMap properties(const QVariantMap &release = {}) const
+    {
+        return {{QStringLiteral("pipeline"), QVariant::fromValue(run.manager.get())},
+            {QStringLiteral("release"), release},
+            {QStringLiteral("icon"),
+                writeIcon(run.folder.path(), QStringLiteral("Orbit"), QColor(0x5b, 0x8d, 0xef), QColor(0x2f, 0x4f, 0xb8))}};
+    }
+    void waitForEnd() const
+    {
+        EXPECT_TRUE(waitUntil([this] { return !run.manager->isRunning(); }));
+    }
+};
+
+TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
+{
+    HeldRun stopped(QStringLiteral("archive"));
+    const Loaded running = load(runWindow, stopped.properties());
+    ASSERT_NE(running.view, nullptr);
+    EXPECT_EQ(running.text("runTitle"), QStringLiteral("Shipping Release\u2026"));
+    EXPECT_TRUE(running.item("shippingIcon")->isVisible());
+    EXPECT_FALSE(running.item("runButtons")->isVisible());
+    EXPECT_FALSE(running.item("errorCard")->isVisible());
+    ASSERT_NE(running.item("stepRow_archive"), nullptr);
+    EXPECT_EQ(running.item("stepRow_archive")->property("status").toString(), QStringLiteral("Running"));
+    shoot(QStringLiteral("run-running"), runWindow, stopped.properties());
+
+    stopped.run.manager->cancel();
+    stopped.waitForEnd();
+    EXPECT_EQ(running.text("runTitle"), QStringLiteral("Release Pipeline Cancelled"));
+    EXPECT_TRUE(running.item("outcomeBadge")->isVisible());
+    EXPECT_FALSE(running.item("shippingIcon")->isVisible());
+    EXPECT_EQ(running.text("errorHeadline"), QStringLiteral("Release Blocked"));
+    running.click(running.item("retryReleaseButton"));
+    EXPECT_EQ(running.window->property("retries").toInt(), 1);
+    EXPECT_EQ(running.window->property("dismissals").toInt(), 0);
+    shoot(QStringLiteral("run-cancelled"), runWindow, stopped.properties());
+
+    // A call that does not take the cancel keeps the run cancelling until it answers.
+    HeldRun cancelling(QStringLiteral("readVersionInfo"));
+    cancelling.run.manager->cancel();
+    const Loaded stopping = load(runWindow, cancelling.properties());
+    EXPECT_EQ(stopping.text("runTitle"), QStringLiteral("Cancelling Release Pipeline\u2026"));
+    EXPECT_FALSE(stopping.item("runButtons")->isVisible());
+    shoot(QStringLiteral("run-cancelling"), runWindow, cancelling.properties());
+    cancelling.run.engines->release();
+    cancelling.waitForEnd();
+}
+
 TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
 {
-    PipelineManager pipeline;
-    pipeline.resetSteps(true);
-    pipeline.updateStep(QStringLiteral("version"), StepStatus::succeeded, QStringLiteral("Version 2.4.0 (58)"));
-    pipeline.updateStep(QStringLiteral("archive"), StepStatus::failed, QStringLiteral("xcodebuild exited with 65"));
-    QVariantMap properties {{QStringLiteral("pipeline"), QVariant::fromValue(&pipeline)}};
-    const Loaded failed = load(runWindow, properties);
+    HeldRun failing;
+    failing.run.engines->failures.insert(QStringLiteral("archive"),
+        std::make_exception_ptr(makeVellportError(
+            QStringLiteral("xcodebuild exited with code 65.\n\n** ARCHIVE FAILED **\nThe following build commands "
+                           "failed:\n\tCompileSwift normal arm64 Orbit/OrbitView.swift"))));
+    failing.waitForEnd();
+    const Loaded failed = load(runWindow, failing.properties());
     ASSERT_NE(failed.view, nullptr);
     EXPECT_EQ(failed.text("runTitle"), QStringLiteral("Release Pipeline Failed"));
-    EXPECT_FALSE(failed.item("retryReleaseButton")->isVisible());
+    EXPECT_EQ(failed.text("errorHeadline"), QStringLiteral("Release Blocked"));
+    EXPECT_FALSE(failed.item("preservedRelease")->isVisible());
+    EXPECT_EQ(failed.item("stepRow_archive")->property("status").toString(), QStringLiteral("Failed"));
+    EXPECT_TRUE(failed.item("retryReleaseButton")->isVisible());
     failed.click(failed.item("returnToStudioButton"));
     EXPECT_EQ(failed.window->property("dismissals").toInt(), 1);
     EXPECT_EQ(failed.window->property("retries").toInt(), 0);
-    shoot(QStringLiteral("run-failed"), runWindow, properties);
+    shoot(QStringLiteral("run-failed"), runWindow, failing.properties());
 
+    // The record of a release that went out wins; the run's error then concerns the next release.
+    const QVariantMap pending {
+        {"appName", "Orbit"}, {"version", "2.4.1"}, {"buildNumber", "58"}, {"websitePublicationState", "pending"}};
+    const Loaded withError = load(runWindow, failing.properties(pending));
+    EXPECT_EQ(withError.text("runTitle"), QStringLiteral("Website Publishing"));
+    EXPECT_EQ(withError.text("errorHeadline"), QStringLiteral("Next release blocked"));
+    EXPECT_TRUE(withError.item("preservedRelease")->isVisible());
+    EXPECT_TRUE(withError.item("retryReleaseButton")->isVisible());
+    shoot(QStringLiteral("run-completed-with-error"), runWindow, failing.properties(pending));
+
+    // A run that did nothing and left no error: failed, without a card, and only the way back.
+    PipelineManager idle;
     const QVariantMap live {
         {"appName", "Orbit"}, {"version", "2.4.1"}, {"buildNumber", "58"}, {"websitePublicationState", "live"}};
-    properties.insert(QStringLiteral("release"), live);
-    const Loaded completed = load(runWindow, properties);
+    const QVariantMap nothing {{QStringLiteral("pipeline"), QVariant::fromValue(&idle)}};
+    const Loaded empty = load(runWindow, nothing);
+    EXPECT_EQ(empty.text("runTitle"), QStringLiteral("Release Pipeline Failed"));
+    EXPECT_FALSE(empty.item("errorCard")->isVisible());
+    EXPECT_FALSE(empty.item("retryReleaseButton")->isVisible());
+
+    QVariantMap completedProperties = nothing;
+    completedProperties.insert(QStringLiteral("release"), live);
+    const Loaded completed = load(runWindow, completedProperties);
     EXPECT_EQ(completed.text("runTitle"), QStringLiteral("Website Live"));
     EXPECT_EQ(completed.item("versionBadge")->property("text").toString(), QStringLiteral("2.4.1"));
     EXPECT_FALSE(completed.item("errorCard")->isVisible());
-    shoot(QStringLiteral("run-completed"), runWindow, properties);
+    EXPECT_FALSE(completed.item("retryReleaseButton")->isVisible());
+    shoot(QStringLiteral("run-completed"), runWindow, completedProperties);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PreFlightViews, testing::Values(false, true),
