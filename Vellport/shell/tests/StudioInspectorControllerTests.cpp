@@ -466,6 +466,28 @@ TEST(MainWindowRelease, ARefusedStartKeepsTheSheetWithItsReason)
     fixture.stopRelease();
 }
 
+// The sheet's website commit is the studio's: it runs as a website recovery and answers through the change review.
+TEST(MainWindowRelease, TheSheetsWebsiteCommitRunsTheStudiosCommit)
+{
+    WindowFixture fixture;
+    fixture.window->handleAppear();
+    fixture.settle();
+    QList<bool> recovery;
+    QObject::connect(&fixture.studio(), &StudioViewModel::isWebsiteRecoveryRunningChanged,
+        [&] { recovery.append(fixture.studio().isWebsiteRecoveryRunning()); });
+
+    // An app that is gone commits nothing.
+    fixture.window->preFlightCommitWebsite(QUuid::createUuid().toString());
+    EXPECT_TRUE(recovery.isEmpty());
+
+    fixture.window->preFlightCommitWebsite(fixture.id(fixture.orbit));
+    ASSERT_TRUE(waitUntil([&] { return recovery.size() == 2; }));
+    EXPECT_EQ(recovery, (QList<bool> {true, false}));
+    // Nothing was reviewed, so the commit refuses with the review's sentence.
+    EXPECT_EQ(fixture.studio().websiteChangeReview()->error(),
+        QStringLiteral("Review the website changes before committing them."));
+}
+
 TEST(MainWindowRelease, TheAutomaticBuildFixSavesTheBuildThenShips)
 {
     WindowFixture fixture;
