@@ -1,5 +1,7 @@
 #include "StudioProfileValues.h"
 
+#include "StudioProfileLookup.h"
+
 namespace StudioProfileValues {
 
 QVariantMap toVariant(const ProjectProfile &profile)
@@ -71,11 +73,7 @@ std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value)
 
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QUuid &id)
 {
-    for (const ProjectProfile &profile : profiles) {
-        if (profile.id == id)
-            return profile;
-    }
-    return std::nullopt;
+    return StudioProfileLookup::find(profiles, id);
 }
 
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QString &id)

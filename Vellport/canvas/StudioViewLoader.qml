@@ -6,8 +6,9 @@ import Vellport.Canvas
 // Shows a view of another view module by its type name, once a module of the application provides it; until
 // then its own children, or a placeholder naming the view when it has none. The view receives each of `inputs`
 // that it declares as a property, again whenever they change; its outputs reach the holder through
-// `loadedView` (its own properties and signals). The holder's implicit size is the loaded view's implicit size, so
-// a view that declares one sizes the sheet or the layout it is loaded into.
+// `loadedView` (its own properties and signals). A holder whose view changes builds its inputs for
+// `loadedViewName`, so one view's inputs never reach the view it replaces. The holder's implicit size is the loaded
+// view's implicit size, so a view that declares one sizes the sheet or the layout it is loaded into.
 Item {
     id: holder
 
@@ -16,6 +17,8 @@ Item {
     default property alias fallback: fallbackHolder.data
     readonly property string viewURL: StudioRules.viewURL(viewName)
     readonly property QtObject loadedView: loader.status === Loader.Ready ? loader.item : null
+    // The name of the view the loader holds now, set once it has loaded.
+    property string loadedViewName
     readonly property bool loadsView: viewURL.length > 0
     readonly property bool hasFallback: fallbackHolder.children.length > 0
 
@@ -26,9 +29,7 @@ Item {
 
     function applyInputs() {
         const view = loader.item
-        // When the holder switches views, the new inputs can arrive while the old view is still loaded: they are
-        // not its inputs (a model of another type would not even fit), and the new view gets them once loaded.
-        if (!view || String(loader.source) !== holder.viewURL)
+        if (!view)
             return
         for (const key in inputs) {
             if (key in view)
@@ -43,7 +44,10 @@ Item {
         anchors.fill: parent
         active: holder.loadsView
         source: holder.viewURL
-        onLoaded: holder.applyInputs()
+        onLoaded: {
+            holder.loadedViewName = holder.viewName
+            holder.applyInputs()
+        }
     }
 
     Item {

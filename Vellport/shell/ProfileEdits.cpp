@@ -128,25 +128,6 @@ std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName)
     return std::nullopt;
 }
 
-QString retinaTwinPath(const QString &picturePath)
-{
-    const QFileInfo info(picturePath);
-    const QString extension = info.suffix();
-    if (extension.isEmpty())
-        return picturePath + QStringLiteral("@2x.");
-    const QString withoutExtension = picturePath.left(picturePath.size() - extension.size() - 1);
-    return withoutExtension + QStringLiteral("@2x.") + extension;
-}
-
-ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &picturePath)
-{
-    profile.dmgDesign.backgroundType = DMGBackgroundType::custom;
-    profile.dmgDesign.backgroundPath = picturePath;
-    const QString twin = retinaTwinPath(picturePath);
-    profile.dmgDesign.retinaBackgroundPath = QFileInfo::exists(twin) ? twin : picturePath;
-    return profile;
-}
-
 std::optional<qint64> buildAfterRelease(const QString &buildNumber)
 {
     const qint64 build = parseDecimalInt64(buildNumber).value_or(0);

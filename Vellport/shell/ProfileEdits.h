@@ -2,8 +2,8 @@
 
 // The edits the main window makes to a copy of an app's profile before handing it back to the store: a new app's
 // settings from its Xcode project and the keychain, a chosen website repository folder or a newly created one
-// (with the site address, address patterns and hosting provider derived from it) and a disk-image background
-// picture. Pure functions of their inputs and the file system.
+// (with the site address, address patterns and hosting provider derived from it). Pure functions of their inputs
+// and the file system.
 
 #include "profiles/ProjectProfile.h"
 #include "profiles/WebHostingProvider.h"
@@ -44,10 +44,6 @@ ProjectProfile withCreatedRepository(
     ProjectProfile profile, const QString &path, const std::optional<QString> &detectedSiteURL);
 // The first non-empty part of "owner/name", if any.
 std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName);
-
-// A chosen background picture, with its "@2x." twin when one lies beside it.
-ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &picturePath);
-QString retinaTwinPath(const QString &picturePath);
 
 // The build after a completed release's build number: one more, 1 for a text that is no decimal integer, and
 // nothing when the number can't be raised any further.

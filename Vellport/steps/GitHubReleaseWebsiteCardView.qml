@@ -200,14 +200,17 @@ Item {
                             textStyle: "subheadline"
                             wrapMode: Text.WordWrap
                         }
-                        ColumnLayout {
+                        // A positioner, not a layout: the layout engine of this Qt can still hold a line the
+                        // repeater has just destroyed when the status changes, and crash on its next pass.
+                        Column {
+                            id: localChangesColumn
                             Layout.fillWidth: true
                             spacing: 5
                             Repeater {
                                 model: cardModel.localChangesLines
                                 delegate: TextEdit {
                                     required property string modelData
-                                    Layout.fillWidth: true
+                                    width: localChangesColumn.width
                                     readOnly: true
                                     selectByMouse: true
                                     wrapMode: TextEdit.Wrap

@@ -14,8 +14,9 @@ Item {
     property string profileID
     property ReleaseNotesViewModel viewModel
     property var generateGitNotes: function () {}
-    // The onboarding guide's current action; -1 for none.
+    // The onboarding guide's current action, -1 for none, and whether the guide points at the continue button.
     property int guideAction: -1
+    property bool isGuideContinuationActive: false
     property bool isOnboardingPreview: false
 
     implicitHeight: column.implicitHeight
@@ -82,6 +83,7 @@ Item {
             }
             StepContinueButton {
                 guideAction: screen.guideAction
+                isGuideContinuationActive: screen.isGuideContinuationActive
                 text: qsTranslate("Vellport", "Continue to Sparkle Updates")
                 onClicked: {
                     if (screen.router)

@@ -16,8 +16,9 @@ Item {
     property string profileID
     property SparkleViewModel viewModel
     property bool isOnboardingPreview: false
-    // The onboarding guide's current action; -1 for none.
+    // The onboarding guide's current action, -1 for none, and whether the guide points at the continue button.
     property int guideAction: -1
+    property bool isGuideContinuationActive: false
 
     property bool isAdvancedExpanded: false
 
@@ -273,6 +274,7 @@ Item {
             }
             StepContinueButton {
                 guideAction: screen.guideAction
+                isGuideContinuationActive: screen.isGuideContinuationActive
                 text: qsTranslate("Vellport", "Continue to Distribution")
                 onClicked: {
                     if (screen.router)

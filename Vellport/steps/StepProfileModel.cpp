@@ -1,6 +1,5 @@
 #include "StepProfileModel.h"
 
-#include "StudioBinding.h"
 #include "StudioProfileValues.h"
 
 StepProfileModel::StepProfileModel(QObject *parent)
@@ -11,10 +10,7 @@ StepProfileModel::StepProfileModel(QObject *parent)
 
 void StepProfileModel::setProfileStore(ProfileStore *store)
 {
-    if (StudioBinding::follow(m_profileStore, store, this, [this](ProfileStore *followed) {
-            connect(followed, &ProfileStore::profilesChanged, this, &StepProfileModel::changed);
-        }))
-        Q_EMIT inputsChanged();
+    setInput(m_profileStore, store);
 }
 
 void StepProfileModel::setProfileID(const QString &id)
@@ -30,11 +26,21 @@ std::optional<ProjectProfile> StepProfileModel::profile() const
     return StudioProfileValues::find(m_profileStore, m_profileID);
 }
 
-void StepProfileModel::edit(const std::function<void(ProjectProfile &)> &change)
+bool StepProfileModel::edit(const std::function<void(ProjectProfile &)> &change)
 {
     std::optional<ProjectProfile> copy = profile();
     if (!copy)
-        return;
+        return false;
     change(*copy);
     m_profileStore->setSelectedProfile(copy);
+    return true;
+}
+
+void StepProfileModel::rewatch()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    watch(m_profileStore.data(), &ProfileStore::profilesChanged);
+    watchSources();
 }

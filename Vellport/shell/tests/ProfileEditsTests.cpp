@@ -157,21 +157,6 @@ TEST(CreatedRepository, TheInitialOwnerIsTheFirstNonEmptyPart)
     EXPECT_EQ(initialRepositoryOwner(QStringLiteral("//")), std::nullopt);
 }
 
-TEST(BackgroundPicture, TheRetinaTwinIsUsedWhenItLiesBesideThePicture)
-{
-    QTemporaryDir folder;
-    const QString picture = folder.filePath(QStringLiteral("art.v2.png"));
-    writeFile(picture, "png");
-    EXPECT_EQ(retinaTwinPath(picture), folder.filePath(QStringLiteral("art.v2@2x.png")));
-    ProjectProfile edited = withBackgroundPicture(newProfile(), picture);
-    EXPECT_EQ(edited.dmgDesign.backgroundType, DMGBackgroundType::custom);
-    EXPECT_EQ(edited.dmgDesign.backgroundPath, picture);
-    EXPECT_EQ(edited.dmgDesign.retinaBackgroundPath, picture);
-    writeFile(folder.filePath(QStringLiteral("art.v2@2x.png")), "png");
-    edited = withBackgroundPicture(newProfile(), picture);
-    EXPECT_EQ(edited.dmgDesign.retinaBackgroundPath, folder.filePath(QStringLiteral("art.v2@2x.png")));
-}
-
 TEST(ReleaseCompleted, TheNextBuildIsOneMoreAndNeverOverflows)
 {
     EXPECT_EQ(buildAfterRelease(QStringLiteral("41")), 42);

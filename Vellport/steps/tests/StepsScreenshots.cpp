@@ -5,7 +5,6 @@
 #include "StepsTestSupport.h"
 #include "StudioRouter.h"
 #include "StudioProfileValues.h"
-#include "VellportQmlModules.h"
 
 #include <QQuickItem>
 
@@ -19,11 +18,6 @@ class StepsScreenshots : public CheckedCanvasScreenshots
 const QString screenshotNotes = QStringLiteral(
     "# What's New in Orbit 2.1\n\n## Highlights\n- **Faster sync** across all your Macs\n"
     "- A new *Focus* view for long sessions\n\n### Fixes\n- The menu bar icon no longer flickers\n");
-
-QString idOf(const ProjectProfile &profile)
-{
-    return profile.id.toString(QUuid::WithoutBraces);
-}
 
 // A window holding one screen over the studio's store, its models and a router, on the canvas background.
 QByteArray screenWindow(const QByteArray &screen, int width, int height)

@@ -11,6 +11,12 @@
 #include <memory>
 #include <optional>
 
+// How the screens and their models name an app: its id without braces.
+inline QString idOf(const ProjectProfile &profile)
+{
+    return profile.id.toString(QUuid::WithoutBraces);
+}
+
 struct UpdateSetUpFixture
 {
     StudioSandbox sandbox;
