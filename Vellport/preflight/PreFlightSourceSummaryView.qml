@@ -111,6 +111,7 @@ Rectangle {
             AbstractButton {
                 id: disclosure
                 objectName: "changesDisclosure"
+                text: summary.rules.changesTitle ?? ""
                 implicitWidth: disclosureRow.implicitWidth
                 implicitHeight: disclosureRow.implicitHeight
                 onClicked: summary.showingChanges = !summary.showingChanges
@@ -124,12 +125,14 @@ Rectangle {
                         color: StudioDesignTokens.secondary
                     }
                     StudioText {
-                        text: summary.rules.changesTitle ?? ""
+                        text: disclosure.text
                         textStyle: "caption"
                     }
                 }
             }
-            ColumnLayout {
+            // A positioner, not a layout: its rows come and go as the list closes, while it is hidden.
+            Column {
+                id: changedPaths
                 objectName: "changedPaths"
                 Layout.topMargin: 5
                 Layout.fillWidth: true
@@ -139,7 +142,7 @@ Rectangle {
                     model: summary.showingChanges ? summary.rules.shownPaths ?? [] : []
                     TextEdit {
                         required property string modelData
-                        Layout.fillWidth: true
+                        width: changedPaths.width
                         text: modelData
                         readOnly: true
                         selectByMouse: true

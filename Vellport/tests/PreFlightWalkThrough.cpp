@@ -3,6 +3,7 @@
 // its outcome (release engines that answer at once, fail or hold where a test says), retry and cancel; the
 // "Release Check Unavailable" path and the local test sheet.
 
+#include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "foundation/VellportError.h"
 #include "onboarding/OnboardingProgressStore.h"
@@ -18,11 +19,12 @@ class PreFlightWalkThrough : public testing::Test
 protected:
     void SetUp() override
     {
-        m_warnings = std::make_unique<QmlWarnings>();
-        shell = std::make_unique<LoadedShell>(true, [](LoadedShell &loading) {
+        m_warnings = std::make_unique<QmlWarningTrap>();
+        shell = std::make_unique<LoadedShell>(true, [this](LoadedShell &loading) {
             OnboardingProgress ended;
             ended.isComplete = true;
             loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            prepare(loading);
         });
         ASSERT_NE(shell->root, nullptr);
         ASSERT_TRUE(shell->activate(window()));
@@ -39,6 +41,9 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
         m_warnings.reset();
     }
+
+    // Runs before the windows load.
+    virtual void prepare(LoadedShell &) {}
 
     QQuickWindow *window() const { return shell->mainWindow(); }
     StudioInspectorController *controller() const { return shell->controller(); }
@@ -115,7 +120,7 @@ protected:
     std::unique_ptr<LoadedShell> shell;
 
 private:
-    std::unique_ptr<QmlWarnings> m_warnings;
+    std::unique_ptr<QmlWarningTrap> m_warnings;
 };
 
 // Return ships exactly what was reviewed; the run view follows the run to its failure, "Retry Release" opens the
@@ -242,6 +247,75 @@ TEST_F(PreFlightWalkThrough, TheLocalTestSheetBuildsATestDiskImage)
     EXPECT_EQ(calls(QStringLiteral("notarize")), 0);
     EXPECT_EQ(calls(QStringLiteral("deploy")), 0);
     EXPECT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
+}
+
+// Orbit's project folder as a git checkout: on "develop" with an uncommitted file, and a committed "main".
+class PreFlightSourceWalkThrough : public PreFlightWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
+        git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        mainCommit = git.commit(folder, QStringLiteral("First"));
+        git.git(folder,
+            {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("develop")});
+        git.commit(folder, QStringLiteral("Develop work"));
+        git.writeFile(folder + QStringLiteral("/Sources/Draft.swift"), "// not committed yet\n");
+    }
+
+    GitSandbox git;
+    QString mainCommit;
+};
+
+// The sheet's source box holds the build step's picker: a branch picked there is what the release checks out.
+TEST_F(PreFlightSourceWalkThrough, ABranchPickedInTheSheetIsWhatShips)
+{
+    ASSERT_TRUE(shipAndReview());
+    QQuickItem *slot = waitForShown(QStringLiteral("sourcePicker"));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->property("loadedView").value<QObject *>(), nullptr);
+    QQuickItem *menu = nullptr;
+    const std::function<void(QQuickItem *)> findMenu = [&](QQuickItem *item) {
+        if (!menu && QByteArray(item->metaObject()->className()).startsWith("StepMenuPicker"))
+            menu = item;
+        for (QQuickItem *child : item->childItems())
+            findMenu(child);
+    };
+    findMenu(slot);
+    ASSERT_NE(menu, nullptr);
+    // The working copy's change, behind its disclosure.
+    EXPECT_EQ(text(QStringLiteral("changesDisclosure")), QStringLiteral("Review 1 app changes"));
+    ASSERT_TRUE(click(QStringLiteral("changesDisclosure")));
+    QQuickItem *paths = waitForShown(QStringLiteral("changedPaths"));
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->childItems().size(), 3); // the path, the Repeater and the "more" line
+    EXPECT_EQ(paths->childItems().first()->property("text").toString(), QStringLiteral("Sources/Draft.swift"));
+
+    shell->click(menu);
+    QQuickItem *mainRow = nullptr;
+    waitUntil([&] {
+        const QList<QQuickItem *> rows = shell->visibleItems([](QQuickItem *item) {
+            return item->property("text").toString() == QStringLiteral("main") && item->width() > 0
+                && !QByteArray(item->metaObject()->className()).startsWith("StepMenuPicker");
+        });
+        mainRow = rows.isEmpty() ? nullptr : rows.last();
+        return mainRow != nullptr;
+    });
+    ASSERT_NE(mainRow, nullptr);
+    shell->click(mainRow);
+    ASSERT_TRUE(waitUntil([&] {
+        return textNow(QStringLiteral("sourceSentence"))
+            == QStringLiteral("Builds a clean snapshot of main at %1.").arg(mainCommit.left(7));
+    })) << textNow(QStringLiteral("sourceSentence")).toStdString();
+    EXPECT_EQ(controller()->viewModel()->preFlightSourceSelection(),
+        AppSourceSelection::committed(QStringLiteral("main"), mainCommit));
+
+    ASSERT_TRUE(waitUntil([this] { return !controller()->isPreparingRelease(); }));
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
+    ASSERT_EQ(shell->engines->checkouts.size(), 1);
+    EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("main"), mainCommit));
 }
 
 } // namespace
