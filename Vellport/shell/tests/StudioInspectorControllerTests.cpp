@@ -135,6 +135,14 @@ struct WindowFixture
     {
         waitUntil([this] { return !studio().isLoadingSchemes() && !window->isPreparingRelease(); });
     }
+    // The window shown and settled, then Ship pressed for the selected app: its review ran.
+    void shipAndReview()
+    {
+        window->handleAppear();
+        settle();
+        window->shipSelectedProfile();
+        settle();
+    }
     // A release that stays in its archive stage until it is stopped.
     void startHeldRelease()
     {
@@ -410,10 +418,7 @@ TEST(MainWindowRelease, ClosingTheSheetStopsThePreparation)
 TEST(MainWindowRelease, ShipActiveReleaseConfirmsAnOpenSheetOnlyWithoutBlockers)
 {
     WindowFixture fixture;
-    fixture.window->handleAppear();
-    fixture.settle();
-    fixture.window->shipSelectedProfile();
-    fixture.settle();
+    fixture.shipAndReview();
     ASSERT_TRUE(fixture.window->showingPreFlightSheet());
     ReleasePreFlightCheck blocked = *fixture.studio().preFlightCheck();
     ReleasePreFlightCheck::Item blocker;
@@ -440,10 +445,7 @@ TEST(MainWindowRelease, ShipActiveReleaseConfirmsAnOpenSheetOnlyWithoutBlockers)
 TEST(MainWindowRelease, ARefusedStartKeepsTheSheetWithItsReason)
 {
     WindowFixture fixture;
-    fixture.window->handleAppear();
-    fixture.settle();
-    fixture.window->shipSelectedProfile();
-    fixture.settle();
+    fixture.shipAndReview();
     ASSERT_TRUE(fixture.window->showingPreFlightSheet());
     ReleasePreFlightCheck another = *fixture.studio().preFlightCheck();
     another.profileID = QUuid::createUuid();
@@ -491,10 +493,7 @@ TEST(MainWindowRelease, TheSheetsWebsiteCommitRunsTheStudiosCommit)
 TEST(MainWindowRelease, TheAutomaticBuildFixSavesTheBuildThenShips)
 {
     WindowFixture fixture;
-    fixture.window->handleAppear();
-    fixture.settle();
-    fixture.window->shipSelectedProfile();
-    fixture.settle();
+    fixture.shipAndReview();
     fixture.engines->holdAt = QStringLiteral("archive");
     fixture.window->preFlightAutoFixBuild(fixture.id(fixture.orbit), 58);
     EXPECT_FALSE(fixture.window->showingPreFlightSheet());
