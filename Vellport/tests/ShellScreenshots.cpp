@@ -385,6 +385,39 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
     shoot(window, QStringLiteral("onboarding-continuation"));
 }
 
+// The coach mark on the step screens' own controls: the Build step's scheme menu, the installer preview of the
+// disk-image step and the website card that stands for the live site address.
+TEST_P(ShellScreenshots, GuideOnTheStepScreens)
+{
+    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    QQuickWindow *window = shell.window("mainWindow");
+    const auto shootAt = [&](const char *target, const QString &name) {
+        renderFrames(window);
+        OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+        ASSERT_NE(overlay, nullptr);
+        // The canvas scrolls the control into view; the ring follows it there.
+        auto *control = window->findChild<QQuickItem *>(QString::fromLatin1(target));
+        ASSERT_NE(control, nullptr) << target;
+        EXPECT_TRUE(waitUntil([&] {
+            const QRectF place = overlay->space()->mapRectFromItem(control, QRectF(0, 0, control->width(), control->height()));
+            return overlay->hasSpotlight() && overlay->spotlight().contains(place.center());
+        })) << target;
+        shoot(window, name);
+    };
+    controller->runOnboardingGuide();
+    shootAt("guide-action-1-0", QStringLiteral("onboarding-build-scheme"));
+    controller->router()->setCurrentStep(StudioStep::dmgPresentation);
+    controller->onboardingGuide()->nextAction();
+    shootAt("guide-action-3-1", QStringLiteral("onboarding-dmg-preview"));
+    controller->router()->setCurrentStep(StudioStep::githubRelease);
+    controller->onboardingGuide()->nextAction();
+    shootAt("guide-action-6-1", QStringLiteral("onboarding-distribute-site"));
+}
+
 // Sent back to add app with the sidebar hidden and an app selected: nothing to spotlight, so no dim and the
 // card in the middle, offering the selected app.
 TEST_P(ShellScreenshots, GuideWithNoTarget)
