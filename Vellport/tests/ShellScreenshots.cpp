@@ -373,6 +373,7 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
 {
     LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
     ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
     shell.settle();
     StudioInspectorController *controller = shell.controller();
     controller->runOnboardingGuide();
@@ -382,6 +383,10 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
     EXPECT_TRUE(controller->isGuideContinuationActive());
     QQuickWindow *window = shell.window("mainWindow");
     renderFrames(window);
+    // The ring on the signing screen's continue button once the screen has come in.
+    OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(waitUntil([overlay] { return overlay->hasSpotlight(); }));
     shoot(window, QStringLiteral("onboarding-continuation"));
 }
 
@@ -400,8 +405,12 @@ TEST_P(ShellScreenshots, GuideOnTheStepScreens)
         OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
         ASSERT_NE(overlay, nullptr);
         // The canvas scrolls the control into view; the ring follows it there.
-        auto *control = window->findChild<QQuickItem *>(QString::fromLatin1(target));
-        ASSERT_NE(control, nullptr) << target;
+        const QList<QQuickItem *> shown = shell.visibleItems([&](QQuickItem *item) {
+            return item->objectName() == QLatin1String(target) && item->width() > 0
+                && window->findChild<QQuickItem *>(QStringLiteral("centerCanvas"))->isAncestorOf(item);
+        });
+        ASSERT_FALSE(shown.isEmpty()) << target;
+        QQuickItem *control = shown.first();
         EXPECT_TRUE(waitUntil([&] {
             const QRectF place = overlay->space()->mapRectFromItem(control, QRectF(0, 0, control->width(), control->height()));
             return overlay->hasSpotlight() && overlay->spotlight().contains(place.center());
