@@ -451,6 +451,25 @@ TEST_P(ShellScreenshots, GuideWithNoTarget)
     shoot(window, QStringLiteral("onboarding-no-target"));
 }
 
+// The all-in-one studio of a user past the guide: the inspector's "Show Guided Steps" with its tip below it.
+TEST_P(ShellScreenshots, GuidedStepsTipInTheInspector)
+{
+    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
+    shell.settle();
+    shell.controller()->switchToUnifiedMode();
+    QQuickWindow *window = shell.window("mainWindow");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *tip = window->findChild<QQuickItem *>(QStringLiteral("guidedStepsTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(waitUntil([tip] { return tip->isVisible() && tip->height() > 0; }));
+    auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("inspectorScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+    shoot(window, QStringLiteral("onboarding-guided-steps-tip"));
+}
+
 // The build source's "Include local app changes" switch with its discovery tip shown inline below it; the click
 // on the switch that a user would make retires the tip, which leaves the switch alone.
 TEST_P(ShellScreenshots, TipInlineBelowItsControl)
