@@ -33,6 +33,16 @@ bool isA(QQuickItem *item, const char *type)
     return item && QByteArray(item->metaObject()->className()).startsWith(type);
 }
 
+// Shows the loaded main window without motion, once its scheme scan and folder checks are done.
+bool showStill(LoadedShell &shell)
+{
+    if (!shell.root)
+        return false;
+    shell.setReduceMotion(true);
+    shell.settle();
+    return shell.activate(shell.mainWindow());
+}
+
 void endOnboardingGuide(LoadedShell &loaded)
 {
     OnboardingProgress ended;
@@ -74,6 +84,11 @@ struct CoachMarkDriver
             return found != nullptr;
         });
         return found;
+    }
+    // The shown items with that name that take room.
+    QList<QQuickItem *> allShown(const QString &name) const
+    {
+        return shell.visibleItems([&](QQuickItem *item) { return item->objectName() == name && item->height() > 0; });
     }
     void click(QQuickItem *item) const
     {
@@ -166,10 +181,7 @@ TEST(CoachMarkTargetsWalkThrough, TheGuidePointsAtEachActionsControlFromBuildToD
         makeOrbitCheckout(loaded, git, true);
         endOnboardingGuide(loaded);
     });
-    ASSERT_NE(shell.root, nullptr);
-    shell.setReduceMotion(true);
-    shell.settle();
-    ASSERT_TRUE(shell.activate(shell.mainWindow()));
+    ASSERT_TRUE(showStill(shell));
     const CoachMarkDriver coach {shell};
     StudioViewModel *studio = shell.controller()->viewModel();
     ASSERT_TRUE(waitUntil([&] { return studio->appSourceStatuses().contains(shell.orbit.id); }));
@@ -194,31 +206,41 @@ TEST(CoachMarkTargetsWalkThrough, TheGuidePointsAtEachActionsControlFromBuildToD
     coach.clickNext();
     coach.continueWith(OnboardingStage::signing);
 
-    coach.expectPointsAt(QStringLiteral("guide-action-2-0"), "Choose a signing certificate");
-    coach.expectStageIdentity(QStringLiteral("guide-signing-credentials"), QStringLiteral("guide-action-2-1"));
-    coach.clickNext();
-    coach.expectPointsAt(QStringLiteral("guide-action-2-1"), "Verify notarization credentials");
-    coach.clickNext();
-    coach.continueWith(OnboardingStage::dmg);
-
-    coach.expectPointsAt(QStringLiteral("guide-action-3-0"), "Choose the installer background");
-    coach.expectStageIdentity(QStringLiteral("guide-dmg-artwork"), QStringLiteral("guide-action-3-0"));
-    coach.clickNext();
-    coach.expectPointsAt(QStringLiteral("guide-action-3-1"), "Review the installer layout");
-    coach.clickNext();
-    coach.continueWith(OnboardingStage::notes);
-
-    coach.expectPointsAt(QStringLiteral("guide-action-4-0"), "Set the release version and build");
-    coach.expectStageIdentity(QStringLiteral("guide-notes-editor"), QStringLiteral("guide-action-4-1"));
-    coach.clickNext();
-    coach.expectPointsAt(QStringLiteral("guide-action-4-1"), "Write the release notes");
-    coach.clickNext();
-    coach.continueWith(OnboardingStage::updates);
-
-    coach.expectPointsAt(QStringLiteral("guide-action-5-0"), "Configure optional in-app updates");
-    coach.expectStageIdentity(QStringLiteral("guide-updates-setup"), QStringLiteral("guide-action-5-0"));
-    coach.clickNext();
-    coach.continueWith(OnboardingStage::distribute);
+    // Signing to updates: each action's control, the stage's fixed identity, then the screen's continue button.
+    struct StageWalk
+    {
+        const char *fixedIdentity;
+        const char *bearer;
+        QList<std::pair<const char *, const char *>> actions;
+        OnboardingStage next;
+    };
+    const QList<StageWalk> stages {
+        {"guide-signing-credentials", "guide-action-2-1",
+            {{"guide-action-2-0", "Choose a signing certificate"},
+                {"guide-action-2-1", "Verify notarization credentials"}},
+            OnboardingStage::dmg},
+        {"guide-dmg-artwork", "guide-action-3-0",
+            {{"guide-action-3-0", "Choose the installer background"},
+                {"guide-action-3-1", "Review the installer layout"}},
+            OnboardingStage::notes},
+        {"guide-notes-editor", "guide-action-4-1",
+            {{"guide-action-4-0", "Set the release version and build"},
+                {"guide-action-4-1", "Write the release notes"}},
+            OnboardingStage::updates},
+        {"guide-updates-setup", "guide-action-5-0", {{"guide-action-5-0", "Configure optional in-app updates"}},
+            OnboardingStage::distribute},
+    };
+    for (const StageWalk &walk : stages) {
+        SCOPED_TRACE(walk.fixedIdentity);
+        for (qsizetype index = 0; index < walk.actions.size(); ++index) {
+            if (index > 0)
+                coach.clickNext();
+            coach.expectPointsAt(QString::fromLatin1(walk.actions[index].first), walk.actions[index].second);
+        }
+        coach.expectStageIdentity(QString::fromLatin1(walk.fixedIdentity), QString::fromLatin1(walk.bearer));
+        coach.clickNext();
+        coach.continueWith(walk.next);
+    }
 
     // No website folder yet: the website card stands for the site address and the publishing branch.
     coach.expectPointsAt(QStringLiteral("guide-action-6-0"), "Choose the website destination");
@@ -247,8 +269,8 @@ TEST(CoachMarkTargetsWalkThrough, TheGuidePointsAtEachActionsControlFromBuildToD
 }
 
 // An app whose website folder is linked: the site address and the publishing branch are found in the card's
-// publishing details, which the guide opens; the update framework, once integrated, is pointed at on its card.
-TEST(CoachMarkTargetsWalkThrough, ALinkedWebsiteAndIntegratedUpdatesAreFoundInsideTheirCards)
+// publishing details, which the guide opens, ahead of the same settings in the inspector column.
+TEST(CoachMarkTargetsWalkThrough, ALinkedWebsiteIsFoundInTheCardsPublishingDetails)
 {
     QmlWarningTrap qmlWarnings;
     GitSandbox git;
@@ -260,10 +282,7 @@ TEST(CoachMarkTargetsWalkThrough, ALinkedWebsiteAndIntegratedUpdatesAreFoundInsi
         const OnboardingProgress atDistribute {OnboardingStage::distribute, loaded.orbit.id, true, false, true};
         loaded.defaults->setValue(OnboardingProgressStore::standardKey(), atDistribute.toJson());
     });
-    ASSERT_NE(shell.root, nullptr);
-    shell.setReduceMotion(true);
-    shell.settle();
-    ASSERT_TRUE(shell.activate(shell.mainWindow()));
+    ASSERT_TRUE(showStill(shell));
     const CoachMarkDriver coach {shell};
     ASSERT_TRUE(waitUntil([&] { return coach.guide()->activeStage() == OnboardingStage::distribute; }));
 
@@ -287,10 +306,7 @@ TEST(FeatureTipsInTheMainWindow, GuidedStepsTipUntilTheButtonIsPressed)
 {
     QmlWarningTrap qmlWarnings;
     LoadedShell shell(true, [](LoadedShell &loaded) { endOnboardingGuide(loaded); });
-    ASSERT_NE(shell.root, nullptr);
-    shell.setReduceMotion(true);
-    shell.settle();
-    ASSERT_TRUE(shell.activate(shell.mainWindow()));
+    ASSERT_TRUE(showStill(shell));
     const CoachMarkDriver coach {shell};
     FeatureTipCenter *tips = shell.app->featureTips().get();
     ASSERT_TRUE(tips->isConfigured());
@@ -339,10 +355,7 @@ TEST(FeatureTipsInTheMainWindow, IncludeLocalChangesTipUntilTheWorkingCopyIsChos
         const OnboardingProgress atBuild {OnboardingStage::build, loaded.orbit.id, true, false, true};
         loaded.defaults->setValue(OnboardingProgressStore::standardKey(), atBuild.toJson());
     });
-    ASSERT_NE(shell.root, nullptr);
-    shell.setReduceMotion(true);
-    shell.settle();
-    ASSERT_TRUE(shell.activate(shell.mainWindow()));
+    ASSERT_TRUE(showStill(shell));
     const CoachMarkDriver coach {shell};
     FeatureTipCenter *tips = shell.app->featureTips().get();
     StudioViewModel *studio = shell.controller()->viewModel();
@@ -353,11 +366,7 @@ TEST(FeatureTipsInTheMainWindow, IncludeLocalChangesTipUntilTheWorkingCopyIsChos
     QQuickItem *toggle = coach.shown(QStringLiteral("guide-action-1-2"));
     ASSERT_NE(toggle, nullptr);
     // The Build step's picker and the inspector's both offer the tip; it shows in one of them.
-    const auto tipsShown = [&] {
-        return shell.visibleItems([](QQuickItem *item) {
-            return item->objectName() == QStringLiteral("includeLocalChangesTip") && item->height() > 0;
-        });
-    };
+    const auto tipsShown = [&] { return coach.allShown(QStringLiteral("includeLocalChangesTip")); };
     EXPECT_TRUE(shell.controller()->tipsSuppressed());
     coach.frame();
     EXPECT_TRUE(tipsShown().isEmpty());
@@ -404,10 +413,7 @@ TEST(FeatureTipsInTheMainWindow, ImportReleaseNotesTipAfterTwoVisitsUntilNotesAr
         makeOrbitCheckout(loaded, git, false);
         endOnboardingGuide(loaded);
     });
-    ASSERT_NE(shell.root, nullptr);
-    shell.setReduceMotion(true);
-    shell.settle();
-    ASSERT_TRUE(shell.activate(shell.mainWindow()));
+    ASSERT_TRUE(showStill(shell));
     FeatureTipCenter *tips = shell.app->featureTips().get();
 
     const auto visitNotes = [&] {
@@ -436,11 +442,7 @@ TEST(FeatureTipsInTheMainWindow, ImportReleaseNotesTipAfterTwoVisitsUntilNotesAr
     QQuickItem *importButton = visitNotes();
     ASSERT_NE(importButton, nullptr);
     ASSERT_TRUE(waitUntil([&] { return tips->donationCount(FeatureTip::releaseNotesEditorVisits) == 2; }));
-    const auto tipsShown = [&] {
-        return shell.visibleItems([](QQuickItem *item) {
-            return item->objectName() == QStringLiteral("importReleaseNotesTip") && item->height() > 0;
-        });
-    };
+    const auto tipsShown = [&] { return coach.allShown(QStringLiteral("importReleaseNotesTip")); };
     const bool tipShows = waitUntil([&] { return tipsShown().size() == 1; });
     ASSERT_TRUE(tipShows) << tips->displayCount(FeatureTip::importReleaseNotes) << " "
                           << tips->rulesMet(FeatureTip::importReleaseNotes) << " "
