@@ -177,6 +177,7 @@ Rectangle {
                 onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
                 guideStage: windowController.guideStage
                 guideAction: windowController.guideActionIndex
+                isGuideContinuationActive: windowController.isGuideContinuationActive
                 guideStageActions: windowController.guideStageActions
                 isOnboardingPreview: windowController.isOnboardingPreview
                 findGuideTarget: (within, identity) => OnboardingTargets.find(within, identity)
