@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -182,6 +183,15 @@ protected:
     {
         QQuickWindow *window = inspector.window();
         ASSERT_NE(window, nullptr);
+        // An opened card's body fades in; draw it once it has.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QList<QQuickItem *> bodies
+                    = inspector.column()->findChildren<QQuickItem *>(QStringLiteral("sectionBody"));
+                return std::all_of(bodies.begin(), bodies.end(),
+                    [](QQuickItem *body) { return !body->isVisible() || body->opacity() >= 1; });
+            },
+            5000));
         // The column slides in at the window's edge; draw it once all of it shows.
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -194,11 +204,24 @@ protected:
             5000));
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
-        QQuickItem *column = inspector.column();
-        ASSERT_NE(column, nullptr);
-        const QRectF area = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        QQuickItem *shown = inspector.column();
+        ASSERT_NE(shown, nullptr);
+        const QRectF area = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
         const qreal scale = frame.width() / qreal(window->width());
-        const QImage part = frame.copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+        const QImage column = frame.copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+        // The column's empty background below its last card is left out.
+        const QRgb background = column.pixel(column.width() - 1, column.height() - 1);
+        int last = column.height() - 1;
+        const auto isEmptyRow = [&](int y) {
+            for (int x = 0; x < column.width(); ++x) {
+                if (column.pixel(x, y) != background)
+                    return false;
+            }
+            return true;
+        };
+        while (last > 0 && isEmptyRow(last))
+            --last;
+        const QImage part = column.copy(0, 0, column.width(), std::min(column.height(), last + 1 + int(16 * scale)));
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         EXPECT_TRUE(WindowScreenshot::save(part, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
     }
@@ -410,8 +433,10 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     QQuickItem *line = inspector.find("integratedStatusLine", sparkleCard);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
-    EXPECT_EQ(itemText(line), *sparkle->sparkleInjectionStatus());
-    const QColor green = line->property("color").value<QColor>();
+    // The line's symbol stands for the status's leading mark.
+    const auto lineText = [&] { return itemText(inspector.find("statusText", line)); };
+    EXPECT_EQ(lineText(), QStringLiteral("Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
+    const QColor green = line->property("tone").value<QColor>();
     shoot(inspector, QStringLiteral("inspector-updates-integrated"));
 
     // The spec lost its package and xcodegen now rejects it: "Re-inject" fails, and the line turns red.
@@ -424,8 +449,8 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ ")))
         << sparkle->sparkleInjectionStatus()->toStdString();
     EXPECT_TRUE(reinject->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return itemText(line) == *sparkle->sparkleInjectionStatus(); }));
-    EXPECT_NE(line->property("color").value<QColor>(), green);
+    EXPECT_TRUE(waitUntil([&] { return QStringLiteral("❌ ") + lineText() == *sparkle->sparkleInjectionStatus(); }));
+    EXPECT_NE(line->property("tone").value<QColor>(), green);
     shoot(inspector, QStringLiteral("inspector-updates-failure"));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
 }
