@@ -69,6 +69,8 @@ struct InspectorColumn
         })
     {
         if (QQuickWindow *main = shell.mainWindow()) {
+            // The pictures show where moves end (a switch's knob, an opening card).
+            shell.setReduceMotion(true);
             main->resize(1280, 1500);
             shell.controller()->setInspectorVisible(true);
         }
