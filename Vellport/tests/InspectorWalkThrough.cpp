@@ -441,7 +441,7 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     const QColor green = line->property("tone").value<QColor>();
     shoot(inspector, QStringLiteral("inspector-updates-integrated"));
 
-    // The spec lost its package and xcodegen now rejects it: "Re-inject" fails, and the line turns red.
+    // project.yml lost its package and xcodegen now rejects it: "Re-inject" fails, and the line turns red.
     writeFile(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")),
         LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));

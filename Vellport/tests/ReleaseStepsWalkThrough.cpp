@@ -199,7 +199,7 @@ TEST(ReleaseStepsWalkThrough, UpdateSetUpIntegratesTheSampleProjectAndAFailedRea
     ASSERT_NE(walk.waitForItem(QStringLiteral("guide-updates-verified")), nullptr);
     EXPECT_EQ(walk.item(QStringLiteral("guide-updates-setup")), nullptr);
 
-    // The spec lost its package and xcodegen now rejects it: the reapply fails, and the card says so in red.
+    // project.yml lost its package and xcodegen now rejects it: the reapply fails, and the card says so in red.
     writeFile(walk.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")),
         LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
     walk.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
