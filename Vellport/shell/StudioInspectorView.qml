@@ -177,6 +177,7 @@ Rectangle {
                 onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
                 guideStage: windowController.guideStage
                 guideAction: windowController.guideActionIndex
+                isGuideContinuationActive: windowController.isGuideContinuationActive
                 guideStageActions: windowController.guideStageActions
                 isOnboardingPreview: windowController.isOnboardingPreview
                 findGuideTarget: (within, identity) => OnboardingTargets.find(within, identity)
@@ -491,6 +492,8 @@ Rectangle {
 
         // The app the sheet's answers act on: the one selected when its content was built.
         property string profileID: ""
+        // The review answers Escape itself (cancel checks, or the footer's Cancel).
+        closePolicy: windowController.preFlightSheetContent === "review" ? Popup.NoAutoClose : Popup.CloseOnEscape
         onAboutToShow: profileID = windowController.selectedProfileID
 
         // One of the two is shown; the sheet takes its size.
@@ -514,7 +517,8 @@ Rectangle {
                     "sourceSelection": root.viewModel.preFlightSourceSelection,
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
-                    "viewModel": root.viewModel
+                    "viewModel": root.viewModel,
+                    "startError": root.viewModel.startReleaseError
                 })
         }
         Connections {
@@ -541,6 +545,9 @@ Rectangle {
             function onDismiss() {
                 windowController.preFlightDismiss()
             }
+            function onCloseRequested() {
+                windowController.showingPreFlightSheet = false
+            }
         }
     }
 
@@ -551,6 +558,7 @@ Rectangle {
         onClosed: root.viewModel.showingLocalTestSheet = false
 
         property string profileID: ""
+        closePolicy: Popup.NoAutoClose
         onAboutToShow: profileID = windowController.selectedProfileID
 
         StudioViewLoader {
@@ -558,7 +566,9 @@ Rectangle {
             viewName: "LocalTestCheckSheet"
             inputs: ({
                     "check": root.viewModel.localTestCheck,
-                    "profileID": localTestSheet.profileID
+                    "profileStore": windowController.profileStore,
+                    "profileID": localTestSheet.profileID,
+                    "startError": root.viewModel.startReleaseError
                 })
         }
         Connections {
