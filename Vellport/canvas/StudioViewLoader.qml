@@ -7,12 +7,14 @@ import Vellport.Canvas
 // then its own children, or a placeholder naming the view when it has none. The view receives each of `inputs`
 // that it declares as a property, again whenever they change; its outputs reach the holder through
 // `loadedView` (its own properties and signals). The holder's implicit size is the loaded view's implicit size, so
-// a view that declares one sizes the sheet or the layout it is loaded into.
+// a view that declares one sizes the sheet or the layout it is loaded into. A holder that is not `active` loads
+// nothing yet (a sheet's view waits until the sheet is first shown).
 Item {
     id: holder
 
     property string viewName
     property var inputs: ({})
+    property bool active: true
     default property alias fallback: fallbackHolder.data
     readonly property string viewURL: StudioRules.viewURL(viewName)
     readonly property QtObject loadedView: loader.status === Loader.Ready ? loader.item : null
@@ -39,7 +41,7 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
-        active: holder.loadsView
+        active: holder.loadsView && holder.active
         source: holder.viewURL
         onLoaded: holder.applyInputs()
     }
