@@ -4,14 +4,15 @@ import Vellport.Canvas
 
 // The studio's push button: `buttonStyle` "bordered" (a light tinted fill), "prominent" (filled with the tint,
 // white label), "borderless" or "plain" (label only); `tint` colours it; `symbol` puts a design symbol before the
-// text (a turning spinner in its place while `busy`); `controlSize` is "small", "regular" or "large"; `help` is
-// its tool tip.
+// text (after it with `symbolAfterText`; a turning spinner in its place while `busy`); `controlSize` is "small",
+// "regular" or "large"; `help` is its tool tip.
 Button {
     id: button
 
     property string buttonStyle: "bordered"
     property color tint: StudioDesignTokens.primary
     property string symbol
+    property bool symbolAfterText: false
     property real symbolSpacing: 6
     property string controlSize: "regular"
     property string textStyle: controlSize === "small" ? "caption" : "body"
@@ -51,6 +52,7 @@ Button {
 
         Row {
             anchors.centerIn: parent
+            layoutDirection: button.symbolAfterText ? Qt.RightToLeft : Qt.LeftToRight
             spacing: (button.symbol.length > 0 || button.busy) && button.text.length > 0 ? button.symbolSpacing : 0
 
             StudioSpinner {

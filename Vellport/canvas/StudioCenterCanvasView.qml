@@ -10,9 +10,11 @@ import Vellport.Studio
 // placeholder (project missing), the release run view (a run of this app in progress or failed), the release
 // summary (its run completed), the all-in-one overview (unified mode), else the current step's screen under the
 // stepper header. Step screens of later parts plug in by their type name (see StudioViewLoader): each receives
-// the inputs its step lists that it declares, actions as function properties, and reports `isDraggingBackground`
-// and `showingCreateRepoSheet` through its own properties. While the onboarding guide is active the canvas scrolls
-// the control it points at (the one `findGuideTarget` finds by the target's scroll identity) into the middle.
+// the inputs its step lists that it declares (every screen may take the guide's `guideAction`, -1 for none,
+// `isGuideContinuationActive` and `isOnboardingPreview`), actions as function properties, and reports
+// `isDraggingBackground` and `showingCreateRepoSheet` through its own properties. While the onboarding guide is
+// active the canvas scrolls the control it points at (the one `findGuideTarget` finds by the target's scroll
+// identity) into the middle.
 Rectangle {
     id: canvas
 
@@ -30,6 +32,8 @@ Rectangle {
     property int guideStage: -1
     property int guideAction: -1
     property var guideStageActions: []
+    // The guide points at the screen's continue button (its current action is the screen's continuation).
+    property bool isGuideContinuationActive: false
     // Finds the control that bears a coach-mark scroll identity inside an item, or null.
     property var findGuideTarget: function (within, identity) { return null }
     // Two-way with the root view.
@@ -102,7 +106,10 @@ Rectangle {
         const profileValues = {
             profileStore: canvas.profileStore,
             router: canvas.router,
-            profileID: canvas.profileID
+            profileID: canvas.profileID,
+            guideAction: canvas.guideAction,
+            isGuideContinuationActive: canvas.isGuideContinuationActive,
+            isOnboardingPreview: canvas.isOnboardingPreview
         }
         const studio = canvas.viewModel
         switch (name) {
@@ -129,15 +136,14 @@ Rectangle {
                 generateGitNotes: () => controller.generateNotes()
             })
         case "SparkleStepView":
-            return Object.assign(profileValues, {
-                viewModel: studio ? studio.sparkleVM : null,
-                isOnboardingPreview: canvas.isOnboardingPreview
-            })
+            return Object.assign(profileValues, { viewModel: studio ? studio.sparkleVM : null })
         case "GitHubReleaseStepView":
             return Object.assign(profileValues, {
                 viewModel: studio,
                 showingCreateRepoSheet: canvas.showingCreateRepoSheet,
-                isWebDeployConfigured: studio ? studio.websiteRepositoryExists(canvas.profileID) : false,
+                // Read again whenever the store changes, so a folder linked a moment ago counts.
+                isWebDeployConfigured: studio ? (controller.profile, studio.websiteRepositoryExists(canvas.profileID))
+                                              : false,
                 isPipelineRunning: canvas.pipelineManager ? canvas.pipelineManager.isRunning : false,
                 autoDetectGitHubRepo: id => controller.autoDetectGitHubRepo(id),
                 requestShipRelease: id => canvas.requestShipRelease(id)
@@ -234,6 +240,8 @@ Rectangle {
                     visible: canvas.shownScreen === "StudioFullOverviewView"
                     profileStore: canvas.profileStore
                     profileID: canvas.profileID
+                    guideAction: canvas.guideAction
+                    isOnboardingPreview: canvas.isOnboardingPreview
                     hasSourceProjectPath: canvas.profile.sourceProjectPath !== undefined
                     availableWidth: canvas.width
                     releaseNotesViewModel: canvas.viewModel ? canvas.viewModel.releaseNotesVM : null
@@ -255,7 +263,7 @@ Rectangle {
                     height: Math.max(implicitHeight, screenHolder.height - (screenHolder.padded ? 48 : 0))
                     visible: canvas.shownScreen.length > 0 && canvas.shownScreen !== "StudioFullOverviewView"
                     viewName: visible ? canvas.shownScreen : ""
-                    inputs: canvas.screenInputs(canvas.shownScreen)
+                    inputs: canvas.screenInputs(screenLoader.loadedViewName)
                 }
 
                 readonly property Item shown: overviewScreen.visible ? overviewScreen : screenLoader

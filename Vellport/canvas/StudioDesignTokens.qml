@@ -64,10 +64,12 @@ QtObject {
     readonly property color green: isDark ? Qt.rgba(48 / 255, 209 / 255, 88 / 255, 1) : Qt.rgba(52 / 255, 199 / 255, 89 / 255, 1)
     readonly property color orange: isDark ? Qt.rgba(1, 159 / 255, 10 / 255, 1) : Qt.rgba(1, 149 / 255, 0, 1)
     readonly property color red: isDark ? Qt.rgba(1, 69 / 255, 58 / 255, 1) : Qt.rgba(1, 59 / 255, 48 / 255, 1)
+    readonly property color cyan: isDark ? Qt.rgba(100 / 255, 210 / 255, 1, 1) : Qt.rgba(50 / 255, 173 / 255, 230 / 255, 1)
     readonly property color yellow: isDark ? Qt.rgba(1, 214 / 255, 10 / 255, 1) : Qt.rgba(1, 204 / 255, 0, 1)
+    readonly property color teal: isDark ? Qt.rgba(64 / 255, 200 / 255, 224 / 255, 1) : Qt.rgba(48 / 255, 176 / 255, 199 / 255, 1)
+    readonly property color purple: isDark ? Qt.rgba(191 / 255, 90 / 255, 242 / 255, 1) : Qt.rgba(175 / 255, 82 / 255, 222 / 255, 1)
     // The stepper header's mark of a ready step.
     readonly property color stepComplete: Qt.rgba(0.2, 0.78, 0.35, 1)
-    readonly property color teal: isDark ? Qt.rgba(64 / 255, 200 / 255, 224 / 255, 1) : Qt.rgba(48 / 255, 176 / 255, 199 / 255, 1)
     readonly property color gray: isDark ? Qt.rgba(152 / 255, 152 / 255, 157 / 255, 1) : Qt.rgba(142 / 255, 142 / 255, 147 / 255, 1)
 
     // The release-log console: light text on black in both appearances.
@@ -142,6 +144,14 @@ QtObject {
         case "systemYellow":
         case "yellow":
             return yellow
+        case "systemTeal":
+        case "teal":
+            return teal
+        case "systemPurple":
+        case "purple":
+            return purple
+        case "cyan":
+            return cyan
         case "accent":
             return accent
         case "secondary":

@@ -9,6 +9,9 @@ Item {
 
     property ProfileStore profileStore
     property string profileID
+    // The onboarding guide's current action (-1 for none) and whether the overview is the onboarding preview.
+    property int guideAction: -1
+    property bool isOnboardingPreview: false
     // The app's project path is stored (an empty one counts): the notes body builds from the project.
     property bool hasSourceProjectPath: false
     property real availableWidth: width
@@ -63,6 +66,8 @@ Item {
             inputs: ({
                 profileStore: overview.profileStore,
                 profileID: overview.profileID,
+                guideAction: overview.guideAction,
+                isOnboardingPreview: overview.isOnboardingPreview,
                 availableWidth: overview.availableWidth,
                 isDraggingBackground: overview.isDraggingBackground,
                 studioViewModel: overview.studioViewModel,

@@ -326,13 +326,6 @@ Popup {
                             height: implicitHeight + 20
                             viewName: "ReleaseNotesBlockRenderer"
                             inputs: ({ markdown: sheet.selected.releaseNotes ?? "" })
-
-                            StudioText {
-                                width: parent.width
-                                text: sheet.selected.releaseNotes ?? ""
-                                textStyle: "body"
-                                wrapMode: Text.WordWrap
-                            }
                         }
                     }
                 }

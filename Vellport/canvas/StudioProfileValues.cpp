@@ -1,5 +1,7 @@
 #include "StudioProfileValues.h"
 
+#include "StudioProfileLookup.h"
+
 namespace StudioProfileValues {
 
 QVariantMap toVariant(const ProjectProfile &profile)
@@ -23,23 +25,53 @@ QVariantMap toVariant(const ReleaseManifest &release)
         {QStringLiteral("buildNumber"), release.buildNumber},
         {QStringLiteral("releaseDate"), release.releaseDate},
         {QStringLiteral("releaseNotes"), release.releaseNotes},
+        {QStringLiteral("dmgFileSize"), release.dmgFileSize},
     };
     if (const auto path = dmgPath(release))
         value.insert(QStringLiteral("dmgPath"), *path);
-    if (release.websitePublication)
+    if (release.websitePublication) {
         value.insert(QStringLiteral("websitePublicationState"), rawValue(release.websitePublication->state));
+        if (release.websitePublication->lastCheckedAt)
+            value.insert(QStringLiteral("websitePublicationLastCheckedAt"), *release.websitePublication->lastCheckedAt);
+    }
+    if (release.wasNotarized)
+        value.insert(QStringLiteral("wasNotarized"), *release.wasNotarized);
     if (release.githubPublicationSucceeded)
         value.insert(QStringLiteral("githubPublicationSucceeded"), *release.githubPublicationSucceeded);
     return value;
 }
 
+std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    ReleaseManifest release;
+    release.appName = value.value(QStringLiteral("appName")).toString();
+    release.version = value.value(QStringLiteral("version")).toString();
+    release.buildNumber = value.value(QStringLiteral("buildNumber")).toString();
+    release.releaseDate = value.value(QStringLiteral("releaseDate")).toDouble();
+    release.releaseNotes = value.value(QStringLiteral("releaseNotes")).toString();
+    release.dmgFileSize = value.value(QStringLiteral("dmgFileSize")).toLongLong();
+    if (value.contains(QStringLiteral("dmgPath")))
+        release.dmgURL = QUrl::fromLocalFile(value.value(QStringLiteral("dmgPath")).toString());
+    if (const auto state
+        = websitePublicationStateFromRawValue(value.value(QStringLiteral("websitePublicationState")).toString())) {
+        WebsitePublication publication;
+        publication.state = *state;
+        if (value.contains(QStringLiteral("websitePublicationLastCheckedAt")))
+            publication.lastCheckedAt = value.value(QStringLiteral("websitePublicationLastCheckedAt")).toDouble();
+        release.websitePublication = publication;
+    }
+    if (value.contains(QStringLiteral("wasNotarized")))
+        release.wasNotarized = value.value(QStringLiteral("wasNotarized")).toBool();
+    if (value.contains(QStringLiteral("githubPublicationSucceeded")))
+        release.githubPublicationSucceeded = value.value(QStringLiteral("githubPublicationSucceeded")).toBool();
+    return release;
+}
+
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QUuid &id)
 {
-    for (const ProjectProfile &profile : profiles) {
-        if (profile.id == id)
-            return profile;
-    }
-    return std::nullopt;
+    return StudioProfileLookup::find(profiles, id);
 }
 
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QString &id)

@@ -15,10 +15,12 @@
 namespace StudioProfileValues {
 
 QVariantMap toVariant(const ProjectProfile &profile);
-// A release: "id", "appName", "version", "buildNumber", "releaseDate" (seconds since 2001), "releaseNotes", and
-// when present "dmgPath", "websitePublicationState" ("pending", "live", "needsAttention") and
-// "githubPublicationSucceeded".
+// A release: "id", "appName", "version", "buildNumber", "releaseDate" (seconds since 2001), "releaseNotes",
+// "dmgFileSize", and when present "dmgPath", "websitePublicationState" ("pending", "live", "needsAttention"),
+// "websitePublicationLastCheckedAt" (seconds since 2001), "wasNotarized" and "githubPublicationSucceeded".
 QVariantMap toVariant(const ReleaseManifest &release);
+// The release a map of toVariant stands for, with the fields it carries; none for an empty map.
+std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value);
 // The profile of the list with that id.
 std::optional<ProjectProfile> find(const QList<ProjectProfile> &profiles, const QUuid &id);
 // The profile of the list whose id has that text (with or without braces).

@@ -33,6 +33,13 @@ const QHash<QString, SymbolSource> &symbolTable()
                 "1.circle", "apple.logo", "at", "checkmark.shield", "checkmark.shield.fill", "chevron.down",
                 "chevron.left", "doc.text.fill", "ellipsis", "ellipsis.rectangle", "info.circle.fill",
                 "lifepreserver", "pin.fill", "slider.horizontal.3",
+                // The step screens: build, signing, disk image, version and notes, updates, hosting and summary.
+                "arrow.clockwise", "arrow.left", "arrow.right", "arrow.triangle.2.circlepath", "arrow.triangle.branch",
+                "arrow.up.right", "bolt.fill", "checklist", "checkmark.circle", "chevron.up", "circle", "clock",
+                "curlybraces", "diamond.fill", "doc.badge.key.fill", "doc.text", "document.on.document",
+                "externaldrive", "folder", "folder.fill", "info.circle", "network", "note.text",
+                "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "rectangle.fill", "safari.fill",
+                "shield.slash", "sparkle",
                 // The onboarding guide's warning and the feature tips.
                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
             symbols.insert(QString::fromLatin1(name), {true, {}});

@@ -6,9 +6,10 @@ import Vellport.Canvas
 // Shows a view of another view module by its type name, once a module of the application provides it; until
 // then its own children, or a placeholder naming the view when it has none. The view receives each of `inputs`
 // that it declares as a property, again whenever they change; its outputs reach the holder through
-// `loadedView` (its own properties and signals). The holder's implicit size is the loaded view's implicit size, so
-// a view that declares one sizes the sheet or the layout it is loaded into. A holder that is not `active` loads
-// nothing yet (a sheet's view waits until the sheet is first shown).
+// `loadedView` (its own properties and signals). A holder whose view changes builds its inputs for
+// `loadedViewName`, so one view's inputs never reach the view it replaces. The holder's implicit size is the loaded
+// view's implicit size, so a view that declares one sizes the sheet or the layout it is loaded into. A holder that
+// is not `active` loads nothing yet (a sheet's view waits until the sheet is first shown).
 Item {
     id: holder
 
@@ -18,6 +19,8 @@ Item {
     default property alias fallback: fallbackHolder.data
     readonly property string viewURL: StudioRules.viewURL(viewName)
     readonly property QtObject loadedView: loader.status === Loader.Ready ? loader.item : null
+    // The name of the view the loader holds now, set once it has loaded.
+    property string loadedViewName
     readonly property bool loadsView: viewURL.length > 0
     readonly property bool hasFallback: fallbackHolder.children.length > 0
 
@@ -43,7 +46,10 @@ Item {
         anchors.fill: parent
         active: holder.loadsView && holder.active
         source: holder.viewURL
-        onLoaded: holder.applyInputs()
+        onLoaded: {
+            holder.loadedViewName = holder.viewName
+            holder.applyInputs()
+        }
     }
 
     Item {

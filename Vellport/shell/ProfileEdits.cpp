@@ -1,8 +1,8 @@
 #include "ProfileEdits.h"
 
 #include "SigningViewModel.h"
+#include "WebsiteFolderEdits.h"
 #include "tools/VersionNumbers.h"
-#include "updates/SparkleAutoResolver.h"
 #include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@ QString joinPath(const QString &folder, const QString &relative)
 
 bool needsPattern(const QString &pattern)
 {
-    return pattern.isEmpty() || isPlaceholderAddress(pattern);
+    return pattern.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(pattern);
 }
 
 } // namespace
@@ -76,17 +76,6 @@ ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &fac
     return profile;
 }
 
-bool isPlaceholderAddress(const QString &address)
-{
-    return address.contains(kPlaceholderDomain);
-}
-
-QString addressBase(const QString &siteURL)
-{
-    const QString trimmed = siteURL.trimmed();
-    return trimmed.endsWith(QLatin1Char('/')) ? trimmed : trimmed + QLatin1Char('/');
-}
-
 std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder)
 {
     const QDir dir(folder);
@@ -100,28 +89,10 @@ std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder)
     return std::nullopt;
 }
 
-ProjectProfile withWebsiteFolder(
+ProjectProfile withChosenWebsiteFolder(
     ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL)
 {
-    profile.webDeploy.websiteRepoPath = folder;
-    profile.webDeploy.gitCommitAndPush = true;
-    profile.sparkle.appcastPath = joinPath(folder, websiteAppcastPath(profile.webDeploy));
-
-    QString &site = profile.webDeploy.siteURL;
-    if (detectedSiteURL
-        && (site.isEmpty() || isPlaceholderAddress(site) || site.contains(SparkleAutoResolver::gitHubPagesDomain)))
-        site = *detectedSiteURL;
-    if (!site.isEmpty()) {
-        const QString base = addressBase(site);
-        const QString downloads = profile.webDeploy.downloadsRelativePath;
-        const QString folderPart = downloads.isEmpty()
-            ? QStringLiteral("downloads/")
-            : (downloads.endsWith(QLatin1Char('/')) ? downloads : downloads + QLatin1Char('/'));
-        if (needsPattern(profile.sparkle.downloadURLPattern))
-            profile.sparkle.downloadURLPattern = base + folderPart + QStringLiteral("{dmg}");
-        if (needsPattern(profile.sparkle.releaseNotesURLPattern))
-            profile.sparkle.releaseNotesURLPattern = base + folderPart + QStringLiteral("{app}.md");
-    }
+    profile = WebsiteFolderEdits::withWebsiteFolder(std::move(profile), folder, detectedSiteURL);
     if (const std::optional<WebHostingProvider> provider = hostingProviderOfFolder(folder))
         profile.webDeploy.provider = *provider;
     return profile;
@@ -135,7 +106,7 @@ ProjectProfile withCreatedRepository(
     profile.sparkle.appcastPath = joinPath(path, websiteAppcastPath(profile.webDeploy));
     if (detectedSiteURL) {
         QString &site = profile.webDeploy.siteURL;
-        if (site.isEmpty() || isPlaceholderAddress(site))
+        if (site.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(site))
             site = *detectedSiteURL;
         // The patterns follow the detected address even when the stored one was kept.
         const QString base
@@ -155,25 +126,6 @@ std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName)
             return part;
     }
     return std::nullopt;
-}
-
-QString retinaTwinPath(const QString &picturePath)
-{
-    const QFileInfo info(picturePath);
-    const QString extension = info.suffix();
-    if (extension.isEmpty())
-        return picturePath + QStringLiteral("@2x.");
-    const QString withoutExtension = picturePath.left(picturePath.size() - extension.size() - 1);
-    return withoutExtension + QStringLiteral("@2x.") + extension;
-}
-
-ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &picturePath)
-{
-    profile.dmgDesign.backgroundType = DMGBackgroundType::custom;
-    profile.dmgDesign.backgroundPath = picturePath;
-    const QString twin = retinaTwinPath(picturePath);
-    profile.dmgDesign.retinaBackgroundPath = QFileInfo::exists(twin) ? twin : picturePath;
-    return profile;
 }
 
 std::optional<qint64> buildAfterRelease(const QString &buildNumber)

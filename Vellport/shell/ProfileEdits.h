@@ -2,8 +2,8 @@
 
 // The edits the main window makes to a copy of an app's profile before handing it back to the store: a new app's
 // settings from its Xcode project and the keychain, a chosen website repository folder or a newly created one
-// (with the site address, address patterns and hosting provider derived from it) and a disk-image background
-// picture. Pure functions of their inputs and the file system.
+// (with the site address, address patterns and hosting provider derived from it). Pure functions of their inputs
+// and the file system.
 
 #include "profiles/ProjectProfile.h"
 #include "profiles/WebHostingProvider.h"
@@ -32,25 +32,18 @@ QString placeholderBundleIdentifier(const QString &appName);
 ProjectProfile withNewAppSettings(ProjectProfile profile, const NewAppFacts &facts, const QString &projectPath,
     const QList<SigningCertificate> &developerIDCerts, const QList<SigningCertificate> &otherSigningCerts);
 
-bool isPlaceholderAddress(const QString &address);
-// The site address as a base for patterns: trimmed, ending in "/".
-QString addressBase(const QString &siteURL);
-
-// A chosen website repository folder; detectedSiteURL is the folder's public address when one was found.
-ProjectProfile withWebsiteFolder(
-    ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
 // "wrangler.toml", "wrangler.json" or "_routes.json" give Cloudflare Pages, then "vercel.json", then "netlify.toml".
 std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder);
+// A website repository folder chosen in the main window's panel: the shared folder edits
+// (WebsiteFolderEdits::withWebsiteFolder), then the hosting provider the folder's files name, when they name one.
+ProjectProfile withChosenWebsiteFolder(
+    ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
 
 // A repository made or linked by the create-website-repository sheet.
 ProjectProfile withCreatedRepository(
     ProjectProfile profile, const QString &path, const std::optional<QString> &detectedSiteURL);
 // The first non-empty part of "owner/name", if any.
 std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName);
-
-// A chosen background picture, with its "@2x." twin when one lies beside it.
-ProjectProfile withBackgroundPicture(ProjectProfile profile, const QString &picturePath);
-QString retinaTwinPath(const QString &picturePath);
 
 // The build after a completed release's build number: one more, 1 for a text that is no decimal integer, and
 // nothing when the number can't be raised any further.

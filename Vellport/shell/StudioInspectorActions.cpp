@@ -1,6 +1,7 @@
 // The main window's actions: adding an app, choosing its website folder and background picture, and taking a
 // release from "ship" to the pre-flight sheet.
 
+#include "DMGBackgroundPicture.h"
 #include "ProfileEdits.h"
 #include "StudioInspectorController.h"
 #include "StudioProfileValues.h"
@@ -106,7 +107,7 @@ void StudioInspectorController::applyWebsiteFolder(const QString &profileID, boo
         return;
     const QString path = folder.toLocalFile();
     rememberPanelChoice(path);
-    const ProjectProfile edited = ProfileEdits::withWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
+    const ProjectProfile edited = ProfileEdits::withChosenWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
     m_environment.profileStore->setSelectedProfile(edited);
 }
 
@@ -123,7 +124,7 @@ void StudioInspectorController::applyDMGBackground(const QString &profileID, boo
         return;
     const QString path = picture.toLocalFile();
     rememberPanelChoice(path);
-    m_environment.profileStore->setSelectedProfile(ProfileEdits::withBackgroundPicture(*opened, path));
+    m_environment.profileStore->setSelectedProfile(DMGBackgroundPicture::withBackgroundPicture(*opened, path));
     m_viewModel->updateDmgBackground(path);
 }
 

@@ -64,6 +64,8 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
         m_environment.homeDirectory = QDir::homePath();
     if (m_environment.studio.homeDirectory.isEmpty())
         m_environment.studio.homeDirectory = m_environment.homeDirectory;
+    if (!m_environment.studio.defaults)
+        m_environment.studio.defaults = m_environment.defaults;
     if (!m_environment.loadProject) {
         m_environment.loadProject = [](QString projectURL) -> QCoro::Task<XcodeProjectInfo> {
             return XcodeProjectInfo::load(std::move(projectURL));
@@ -442,17 +444,6 @@ QVariantList StudioInspectorController::schemeItems() const
 bool StudioInspectorController::canRunOnboardingGuide() const
 {
     return !m_environment.pipelineManager->isRunning();
-}
-
-void StudioInspectorController::selectScheme(const QString &profileID, const QString &scheme)
-{
-    std::optional<ProjectProfile> shown = profile(profileID);
-    if (!shown || m_environment.profileStore->selectedProfileID() != shown->id
-        || m_viewModel->activeProfileID() != shown->id)
-        return;
-    m_viewModel->setSelectedScheme(scheme);
-    shown->selectedScheme = scheme;
-    m_environment.profileStore->setSelectedProfile(shown);
 }
 
 void StudioInspectorController::runOnboardingGuide()

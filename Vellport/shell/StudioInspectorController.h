@@ -260,7 +260,6 @@ public:
     // One {name, isCurrent} per listed scheme.
     QVariantList schemeItems() const;
     bool canRunOnboardingGuide() const;
-    Q_INVOKABLE void selectScheme(const QString &profileID, const QString &scheme);
     Q_INVOKABLE void runOnboardingGuide();
     // A shortcut named the Mac way ("(⌘⌥S)") the way this desktop names it ("(Ctrl+Alt+S)").
     static QString desktopShortcutText(const QString &text);

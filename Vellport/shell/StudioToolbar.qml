@@ -179,7 +179,7 @@ ToolBar {
                             required property var modelData
                             text: modelData.name
                             symbol: modelData.isCurrent ? "checkmark" : ""
-                            onTriggered: toolbar.controller.selectScheme(toolbar.controller.selectedProfileID, modelData.name)
+                            onTriggered: toolbar.controller.viewModel.selectScheme(toolbar.controller.selectedProfileID, modelData.name)
                         }
                     }
                 }

@@ -1,5 +1,6 @@
 #include "SigningViewModel.h"
 
+#include "StudioProfileLookup.h"
 #include "StudioQmlValues.h"
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/VellportError.h"
@@ -200,6 +201,28 @@ void SigningViewModel::selectSigningIdentity(
         copy.notarization.developerTeamID = teamID;
     store.setSelectedProfile(copy);
     resetNotaryTest();
+}
+
+void SigningViewModel::setProfileStore(ProfileStore *store)
+{
+    m_profileStore = store;
+}
+
+std::optional<ProjectProfile> SigningViewModel::storedProfile(const QString &profileID) const
+{
+    return StudioProfileLookup::find(m_profileStore, QUuid::fromString(profileID));
+}
+
+void SigningViewModel::testNotaryCredentials(const QString &profileID)
+{
+    if (const std::optional<ProjectProfile> profile = storedProfile(profileID))
+        testNotaryCredentials(*profile);
+}
+
+void SigningViewModel::selectSigningIdentity(const QString &identityName, const QString &profileID)
+{
+    if (const std::optional<ProjectProfile> profile = storedProfile(profileID))
+        selectSigningIdentity(identityName, *profile, *m_profileStore);
 }
 
 QVariantList SigningViewModel::developerIDCertValues() const

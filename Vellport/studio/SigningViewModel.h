@@ -15,6 +15,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -98,6 +99,11 @@ public:
     // name when it has one), saves it through the store and resets the check.
     void selectSigningIdentity(const QString &identityName, const ProjectProfile &profile, ProfileStore &store);
 
+    // QML: the same by profile id, on the store's current copy of the app; nothing for an app the store lacks.
+    void setProfileStore(ProfileStore *store);
+    Q_INVOKABLE void testNotaryCredentials(const QString &profileID);
+    Q_INVOKABLE void selectSigningIdentity(const QString &identityName, const QString &profileID);
+
 Q_SIGNALS:
     void developerIDCertsChanged();
     void otherSigningCertsChanged();
@@ -107,6 +113,7 @@ Q_SIGNALS:
     void showingP12ImportModalChanged();
 
 private:
+    std::optional<ProjectProfile> storedProfile(const QString &profileID) const;
     QVariantList developerIDCertValues() const;
     QVariantList otherSigningCertValues() const;
     void publishNotaryState(const NotaryTestState &state, const std::optional<NotarySubject> &subject);
@@ -124,6 +131,7 @@ private:
     bool m_holdingLoads = false;
     bool m_loadWanted = false;
     std::shared_ptr<FloatingGuides> m_guides;
+    QPointer<ProfileStore> m_profileStore;
     quint64 m_certScanGeneration = 0;
     QUuid m_verificationID = QUuid::createUuid();
 };

@@ -1,5 +1,6 @@
 #include "SparkleViewModel.h"
 
+#include "StudioProfileLookup.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectPaths.h"
 #include "updates/ProjectIntegrator.h"
@@ -178,14 +179,7 @@ QCoro::Task<void> SparkleViewModel::injectInTask(QString projectURL, QString app
 
 std::optional<ProjectProfile> SparkleViewModel::storedProfile(const QString &profileID) const
 {
-    if (!m_profileStore)
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(profileID);
-    for (const ProjectProfile &profile : m_profileStore->profiles()) {
-        if (profile.id == id)
-            return profile;
-    }
-    return std::nullopt;
+    return StudioProfileLookup::find(m_profileStore, QUuid::fromString(profileID));
 }
 
 QString SparkleViewModel::updaterFileURL(const QString &profileID)

@@ -1,5 +1,6 @@
 #include "StudioEnvironment.h"
 
+#include "foundation/SettingsUserDefaults.h"
 #include "publishing/SystemGitCommandRunner.h"
 #include "tools/AppIconResolver.h"
 #include "tools/ReleaseNotesGenerator.h"
@@ -74,5 +75,7 @@ StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) c
         environment.tips = FeatureTips::none();
     if (!environment.guides)
         environment.guides = FloatingGuides::none();
+    if (!environment.defaults)
+        environment.defaults = std::shared_ptr<UserDefaults>(&SettingsUserDefaults::standard(), [](UserDefaults *) {});
     return environment;
 }

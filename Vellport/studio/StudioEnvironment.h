@@ -7,6 +7,7 @@
 #include "SparkleViewModel.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "foundation/UserDefaults.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitCommandRunning.h"
 #include "tools/AppIconResolving.h"
@@ -48,6 +49,8 @@ struct StudioEnvironment
     SparkleIntegration sparkleIntegration;
     std::shared_ptr<FeatureTips> tips;
     std::shared_ptr<FloatingGuides> guides;
+    // The application's user defaults (the disk-image chooser keeps the apps that confirmed the built-in artwork).
+    std::shared_ptr<UserDefaults> defaults;
 
     // Every part left empty takes the real service; the feed check asks over `network`.
     StudioEnvironment completed(QNetworkAccessManager *network) const;

@@ -1,5 +1,7 @@
 #include "StudioQmlValues.h"
 
+#include <QJSValue>
+
 namespace StudioQmlValues {
 
 namespace {
@@ -24,6 +26,13 @@ QString severityKey(VersionValidation::Severity severity)
 }
 
 } // namespace
+
+QVariant plainVariant(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return value.value<QJSValue>().toVariant();
+    return value;
+}
 
 QVariantMap toVariant(const VersionInfo &info)
 {
@@ -121,6 +130,31 @@ std::optional<AppSourceSelection> selectionFromVariant(const QVariantMap &value)
     if (kind == QLatin1String("committed") && !branch.isEmpty() && !commit.isEmpty())
         return AppSourceSelection::committed(branch, commit);
     return std::nullopt;
+}
+
+std::optional<AppSourceStatus> sourceStatusFromVariant(const QVariant &value)
+{
+    const QVariantMap map = plainVariant(value).toMap();
+    if (map.isEmpty())
+        return std::nullopt;
+    AppSourceStatus status;
+    status.branch = map.value(QStringLiteral("branch")).toString();
+    status.commit = map.value(QStringLiteral("commit")).toString();
+    status.fullCommit = map.value(QStringLiteral("fullCommit")).toString();
+    status.changedPaths = map.value(QStringLiteral("changedPaths")).toStringList();
+    return status;
+}
+
+QList<AppSourceBranch> branchesFromVariant(const QVariantList &values)
+{
+    QList<AppSourceBranch> branches;
+    for (const QVariant &value : values) {
+        const QVariantMap map = plainVariant(value).toMap();
+        const QString name = map.value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            branches.append({name, map.value(QStringLiteral("commit")).toString()});
+    }
+    return branches;
 }
 
 } // namespace StudioQmlValues

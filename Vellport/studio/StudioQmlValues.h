@@ -19,6 +19,9 @@
 
 namespace StudioQmlValues {
 
+// A value handed in from QML as the plain value it stands for (a script object as a map, an array as a list).
+QVariant plainVariant(const QVariant &value);
+
 QVariantMap toVariant(const VersionInfo &info);
 // "severity" is "none", "warning" or "blocker".
 QVariantMap toVariant(const VersionValidation &validation);
@@ -46,5 +49,9 @@ template<typename T> QVariant toVariant(const std::optional<T> &value)
 
 // A selection from QML: {"kind": "workingCopy"} or {"kind": "committed", "branch", "commit"}; nothing else.
 std::optional<AppSourceSelection> selectionFromVariant(const QVariantMap &value);
+// A source status from QML ({"branch", "commit", "fullCommit", "changedPaths"}); nothing for a value that is no map.
+std::optional<AppSourceStatus> sourceStatusFromVariant(const QVariant &value);
+// Branches from QML, each {"name", "commit"}; entries without a name are left out.
+QList<AppSourceBranch> branchesFromVariant(const QVariantList &values);
 
 } // namespace StudioQmlValues

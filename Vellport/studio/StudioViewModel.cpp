@@ -1,5 +1,6 @@
 #include "StudioViewModel.h"
 
+#include "StudioProfileLookup.h"
 #include "StudioQmlValues.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectPaths.h"
@@ -84,13 +85,7 @@ AppIconDataCache &StudioViewModel::iconCache()
 
 std::optional<ProjectProfile> StudioViewModel::storedProfile(const QUuid &profileID) const
 {
-    if (!m_profileStore || profileID.isNull())
-        return std::nullopt;
-    for (const ProjectProfile &profile : m_profileStore->profiles()) {
-        if (profile.id == profileID)
-            return profile;
-    }
-    return std::nullopt;
+    return StudioProfileLookup::find(m_profileStore, profileID);
 }
 
 std::optional<ProjectProfile> StudioViewModel::storedProfile(const QString &profileID) const
@@ -108,6 +103,7 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
     if (store)
         connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::forgetStaleNotaryCheck);
     m_sparkleVM->setProfileStore(store);
+    m_signingVM->setProfileStore(store);
     Q_EMIT profileStoreChanged();
 }
 
@@ -461,6 +457,16 @@ void StudioViewModel::saveDraft(const QString &profileID)
     const QUuid id = QUuid::fromString(profileID);
     if (!id.isNull())
         saveDraft(id);
+}
+
+void StudioViewModel::selectScheme(const QString &profileID, const QString &scheme)
+{
+    std::optional<ProjectProfile> shown = storedProfile(profileID);
+    if (!shown || m_profileStore->selectedProfileID() != shown->id || m_activeProfileID != shown->id)
+        return;
+    setSelectedScheme(scheme);
+    shown->selectedScheme = scheme;
+    m_profileStore->setSelectedProfile(*shown);
 }
 
 void StudioViewModel::rescanProject(const QString &profileID)

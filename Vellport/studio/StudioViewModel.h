@@ -129,11 +129,12 @@ public:
     WebsiteChangeReviewViewModel *websiteChangeReview() const { return m_websiteChangeReview; }
     const std::shared_ptr<VersionManaging> &versionManager() const { return m_environment.versionManager; }
     const CertificateScanner &certScanner() const { return m_environment.certScanner; }
+    // Where "~" in the profiles' paths points.
+    const QString &homeDirectory() const { return m_environment.homeDirectory; }
+    const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
     const std::shared_ptr<StudioImageStore> &imageStore() const { return m_images; }
     // The feature tips the studio's views invalidate once their action was taken.
     const std::shared_ptr<FeatureTips> &tips() const { return m_environment.tips; }
-    // What "~" in the profiles' paths stands for.
-    const QString &homeDirectory() const { return m_environment.homeDirectory; }
 
     // The store the QML operations look profiles up in; loadProfile sets it too.
     ProfileStore *profileStore() const { return m_profileStore; }
@@ -278,6 +279,9 @@ public:
     // QML: the same operations by profile id, on the profiles of `profileStore`.
     Q_INVOKABLE void loadProfile(const QString &profileID);
     Q_INVOKABLE void saveDraft(const QString &profileID);
+    // The scheme chosen for the app (the Build Setup screen's menu, the toolbar's): the studio's scheme, then the
+    // store's copy of the app with it, saved. Only for the app that is both the store's selected and the active one.
+    Q_INVOKABLE void selectScheme(const QString &profileID, const QString &scheme);
     Q_INVOKABLE void rescanProject(const QString &profileID);
     Q_INVOKABLE void refreshProfileFileStatuses(bool reloadIcons);
     Q_INVOKABLE void refreshAppSource(const QString &profileID);

@@ -3,9 +3,11 @@
 // The whole program over a temporary home folder with the stand-in developer tools, its windows loaded from the
 // real QML: what the shell's screenshots and walk-throughs drive.
 
+#include "CanvasScreenshotSupport.h"
 #include "MacToolsEnvironment.h"
 #include "ShellAppFixture.h"
 #include "StudioInspectorController.h"
+#include "StudioTestSupport.h"
 #include "TestFiles.h"
 #include "profiles/ProfileFile.h"
 
@@ -19,63 +21,36 @@
 #include <gtest/gtest.h>
 #include <utility>
 
-// Collects, while it lives, the warnings that the program's QML files give: a binding that fails or a view that
-// cannot be made shows up only as a warning from its file. One at a time.
-class QmlWarnings
-{
-public:
-    QmlWarnings()
-    {
-        s_warnings.clear();
-        s_previous = qInstallMessageHandler(&collect);
-    }
-    ~QmlWarnings() { qInstallMessageHandler(s_previous); }
-    QmlWarnings(const QmlWarnings &) = delete;
-    QmlWarnings &operator=(const QmlWarnings &) = delete;
-
-    QStringList take() { return std::exchange(s_warnings, {}); }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-            s_warnings.append(message);
-        s_previous(type, context, message);
-    }
-
-    static inline QStringList s_warnings;
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
-// The program over a temporary home, with the stand-in developer tools; with `sampleApp` the home holds the
-// profile of "Orbit" whose Xcode project (two shared schemes) lies in the home folder too.
+// The program over a temporary home, with the stand-in developer tools (and room for an `xcrun` of the test's
+// own, `signing`); with `sampleApp` the home holds the profile of "Orbit" whose Xcode project (two shared schemes)
+// lies in the home folder too.
 struct LoadedShell : AppFixture
 {
-    MacToolsEnvironment tools;
+    SigningTools signing;
+    MacToolsEnvironment &tools = signing.tools;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QObject *root = nullptr;
     ProjectProfile orbit;
 
-    // `prepare` runs before the windows load (to lay out defaults or tool failures).
+    // `prepare` runs before the profile is written and the windows load (to lay out defaults, tool failures or the
+    // sample app's settings).
     explicit LoadedShell(bool sampleApp, const std::function<void(LoadedShell &)> &prepare = {})
     {
-        tools.setVariable(
-            "VELLPORT_TOOL_SEARCH_PATH", MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
         // The keychain's Developer ID certificates that the signing tab lists.
-        writeFile(QDir(tools.stateDirectory()).filePath(QStringLiteral("security/identities.json")),
-            R"json([{"hash": "5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C",
-                "name": "Developer ID Application: Orbit Labs (ORBIT12345)"},
-               {"hash": "9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D",
-                "name": "Developer ID Application: Orbit Labs Contracting (CONTRACT42)"}])json");
+        signing.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"),
+                                QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)")},
+            {QStringLiteral("9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D"),
+                QStringLiteral("Developer ID Application: Orbit Labs Contracting (CONTRACT42)")}});
         if (sampleApp) {
             orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
             orbit.sourceProjectPath = writeOrbitProject();
             orbit.selectedScheme = QStringLiteral("Orbit");
             orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
-            writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
         }
         if (prepare)
             prepare(*this);
+        if (sampleApp)
+            writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
         load();
     }
 

@@ -19,28 +19,10 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The canvas screenshots' light and dark appearance, with the bevel shades the shell's framed controls draw with
-// and greyed disabled text.
-QPalette appearancePalette(bool dark)
-{
-    QPalette palette = paletteFor(dark);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Light, dark ? QColor(0x55, 0x55, 0x58) : QColor(Qt::white));
-        palette.setColor(group, QPalette::Midlight, dark ? QColor(0x48, 0x48, 0x4B) : QColor(0xE3, 0xE3, 0xE3));
-        palette.setColor(group, QPalette::Mid, dark ? QColor(0x50, 0x50, 0x52) : QColor(0xB8, 0xB8, 0xB8));
-        palette.setColor(group, QPalette::Dark, dark ? QColor(0x20, 0x20, 0x22) : QColor(0x9F, 0x9F, 0x9F));
-        palette.setColor(group, QPalette::Shadow, Qt::black);
-    }
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    return palette;
-}
 
 class ShellScreenshots : public testing::TestWithParam<bool>
 {
@@ -49,7 +31,7 @@ protected:
     {
         m_saved = QGuiApplication::palette();
         QGuiApplication::setPalette(appearancePalette(GetParam()));
-        m_warnings = std::make_unique<QmlWarnings>();
+        m_warnings = std::make_unique<QmlWarningTrap>();
     }
     void TearDown() override
     {
@@ -73,7 +55,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<QmlWarnings> m_warnings;
+    std::unique_ptr<QmlWarningTrap> m_warnings;
     QPalette m_saved;
 };
 

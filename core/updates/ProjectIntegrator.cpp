@@ -182,7 +182,12 @@ QCoro::Task<bool> ProjectIntegrator::injectCheckForUpdates(
         if (const auto specFolder = SparklePackageReference::integrateSpec(*spec, onLog)) {
             auto regeneration = SparklePackageReference::regenerate(runner, *specFolder,
                 QStringLiteral("Success: Regenerated Xcode project with Sparkle dependency"), onLog);
-            co_await regeneration;
+            // The Xcode project still lacks the package: reporting success would leave an app that cannot build.
+            const bool regenerated = co_await regeneration;
+            if (!regenerated)
+                throw makeVellportError(QStringLiteral(
+                    "Sparkle was added to project.yml, but xcodegen could not regenerate the Xcode project; run "
+                    "\"xcodegen generate\" in ") + *specFolder + QStringLiteral(" and set up again."));
         }
     } else {
         SparklePackageReference::integrateProjectFile(projectURL, projectFolder, appName, onLog);

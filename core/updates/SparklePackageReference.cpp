@@ -163,7 +163,7 @@ std::optional<QString> SparklePackageReference::integrateSpec(const QString &spe
     return QFileInfo(spec).path();
 }
 
-QCoro::Task<void> SparklePackageReference::regenerate(
+QCoro::Task<bool> SparklePackageReference::regenerate(
     ProcessRunner runner, QString specFolder, QString successLine, UpdateLog log)
 {
     ProcessRunOptions options;
@@ -171,11 +171,14 @@ QCoro::Task<void> SparklePackageReference::regenerate(
     try {
         auto run = runner.run(QStringLiteral("xcodegen"), {QStringLiteral("generate")}, options);
         const ProcessResult result = co_await run;
-        if (result.exitCode == 0)
+        if (result.exitCode == 0) {
             sendLog(log, successLine);
+            co_return true;
+        }
     } catch (const std::exception &) {
-        // A project that cannot be regenerated is edited as it stands.
+        // A tool that cannot be run counts as a failed regeneration; the caller decides what that means.
     }
+    co_return false;
 }
 
 std::optional<QString> SparklePackageReference::manifestWithPackage(const QString &manifest)

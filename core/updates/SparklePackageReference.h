@@ -31,8 +31,9 @@ public:
     // The helper wiring's spec edit of `spec`; returns its folder when rewritten. Throws when it cannot be written.
     static std::optional<QString> integrateSpec(const QString &spec, const UpdateLog &log);
 
-    // Runs "xcodegen generate" in the spec's folder; logs `successLine` when it exits with 0. Never fails.
-    static QCoro::Task<void> regenerate(ProcessRunner runner, QString specFolder, QString successLine, UpdateLog log);
+    // Runs "xcodegen generate" in the spec's folder; logs `successLine` when it exits with 0. Never fails: false when
+    // the tool could not be run or rejected the spec.
+    static QCoro::Task<bool> regenerate(ProcessRunner runner, QString specFolder, QString successLine, UpdateLog log);
 
     // Adds the package to the package-level dependencies of "Package.swift" (in the project folder, else its
     // parent). Throws when it cannot be written.

@@ -15,9 +15,41 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
+
+// Collects, while it lives, the warnings and errors that name one of the program's QML files (their addresses begin
+// with "qrc:/"): a binding that fails or a view that cannot be made shows up only so. One at a time.
+class QmlWarningTrap
+{
+public:
+    QmlWarningTrap()
+    {
+        s_warnings.clear();
+        s_previous = qInstallMessageHandler(&collect);
+    }
+    ~QmlWarningTrap() { qInstallMessageHandler(s_previous); }
+    QmlWarningTrap(const QmlWarningTrap &) = delete;
+    QmlWarningTrap &operator=(const QmlWarningTrap &) = delete;
+
+    const QStringList &warnings() const { return s_warnings; }
+    QStringList take() { return std::exchange(s_warnings, {}); }
+    std::string text() const { return s_warnings.join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
+            s_warnings.append(message);
+        s_previous(type, context, message);
+    }
+
+    static inline QStringList s_warnings;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 inline QPalette paletteFor(bool dark)
 {
@@ -39,6 +71,23 @@ inline QPalette paletteFor(bool dark)
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::PlaceholderText, dark ? QColor(0x8e, 0x8e, 0x93) : QColor(0x8e, 0x8e, 0x93));
     }
+    return palette;
+}
+
+// The canvas screenshots' light and dark appearance, with the bevel shades the shell's framed controls draw with
+// and greyed disabled text.
+inline QPalette appearancePalette(bool dark)
+{
+    QPalette palette = paletteFor(dark);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Light, dark ? QColor(0x55, 0x55, 0x58) : QColor(Qt::white));
+        palette.setColor(group, QPalette::Midlight, dark ? QColor(0x48, 0x48, 0x4B) : QColor(0xE3, 0xE3, 0xE3));
+        palette.setColor(group, QPalette::Mid, dark ? QColor(0x50, 0x50, 0x52) : QColor(0xB8, 0xB8, 0xB8));
+        palette.setColor(group, QPalette::Dark, dark ? QColor(0x20, 0x20, 0x22) : QColor(0x9F, 0x9F, 0x9F));
+        palette.setColor(group, QPalette::Shadow, Qt::black);
+    }
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     return palette;
 }
 
@@ -81,7 +130,8 @@ protected:
 
 public:
     // Loads the window, grabs its first frame and saves it as "<name>-light.png" or "<name>-dark.png".
-    // `afterLoad` runs once the window has shown its first frame; the picture is the frame after it.
+    // `afterLoad` runs once the window has shown its first frame (it finds the window in `shownWindow`); the
+    // picture is the frame after it.
     QImage shoot(const QString &name, const QByteArray &qml, const QVariantMap &properties = {},
         const std::function<void()> &afterLoad = {})
     {
@@ -97,7 +147,9 @@ public:
         EXPECT_NE(window, nullptr);
         if (afterLoad) {
             WindowScreenshot::grabWhenRendered(window);
+            shownWindow = window;
             afterLoad();
+            shownWindow = nullptr;
         }
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         const QString path = TestPaths::screenshots() + QLatin1Char('/') + name
@@ -106,6 +158,8 @@ public:
         EXPECT_TRUE(isVaried(frame)) << name.toStdString();
         return frame;
     }
+
+    QQuickWindow *shownWindow = nullptr;
 
 protected:
     static bool isVaried(const QImage &frame)

@@ -22,7 +22,7 @@ class MainWindowWalkthrough : public testing::Test
 protected:
     void SetUp() override
     {
-        m_warnings = std::make_unique<QmlWarnings>();
+        m_warnings = std::make_unique<QmlWarningTrap>();
         shell = std::make_unique<LoadedShell>(sampleApp());
         ASSERT_NE(shell->root, nullptr);
         ASSERT_TRUE(shell->activate(shell->mainWindow()));
@@ -118,7 +118,7 @@ protected:
     QList<QUrl> panelFolders;
 
 private:
-    std::unique_ptr<QmlWarnings> m_warnings;
+    std::unique_ptr<QmlWarningTrap> m_warnings;
 };
 
 class SampleAppWalkthrough : public MainWindowWalkthrough

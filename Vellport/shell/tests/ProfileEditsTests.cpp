@@ -97,54 +97,7 @@ TEST(NewAppProfile, SigningFollowsTheFirstCertificateOfTheBestKind)
         QStringLiteral("PROJECTTEAM"));
 }
 
-TEST(WebsiteFolder, SetsPathsAndDerivesAddressesAndProvider)
-{
-    QTemporaryDir folder;
-    ProjectProfile profile = newProfile();
-    profile.webDeploy.siteURL = QStringLiteral("  https://notes.dev ");
-    profile.webDeploy.downloadsRelativePath.clear();
-    profile.sparkle.downloadURLPattern.clear();
-    const ProjectProfile edited = withWebsiteFolder(profile, folder.path(), std::nullopt);
-    EXPECT_EQ(edited.webDeploy.websiteRepoPath, folder.path());
-    EXPECT_TRUE(edited.webDeploy.gitCommitAndPush);
-    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/downloads/appcast.xml"));
-    EXPECT_EQ(edited.webDeploy.siteURL, QStringLiteral("  https://notes.dev ")); // stored as typed
-    EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://notes.dev/downloads/{dmg}"));
-    EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://notes.dev/downloads/{app}.md"));
-    EXPECT_EQ(edited.webDeploy.provider, profile.webDeploy.provider);
-}
-
-TEST(WebsiteFolder, TheDetectedAddressReplacesOnlyEmptyPlaceholderOrGitHubPagesAddresses)
-{
-    QTemporaryDir folder;
-    struct Case
-    {
-        QString current;
-        QString expected;
-    };
-    const QString detected = QStringLiteral("https://notes.app");
-    for (const Case &c : QList<Case> {{QString(), detected}, {QStringLiteral("https://example.com"), detected},
-             {QStringLiteral("https://jo.github.io/notes"), detected},
-             {QStringLiteral("https://mine.dev"), QStringLiteral("https://mine.dev")}}) {
-        ProjectProfile profile = newProfile();
-        profile.webDeploy.siteURL = c.current;
-        EXPECT_EQ(withWebsiteFolder(profile, folder.path(), detected).webDeploy.siteURL, c.expected);
-    }
-    // User patterns stay; a downloads setting gains its slash.
-    ProjectProfile custom = newProfile();
-    custom.webDeploy.downloadsRelativePath = QStringLiteral("files");
-    custom.sparkle.downloadURLPattern = QStringLiteral("https://cdn.mine.dev/{dmg}");
-    const ProjectProfile edited = withWebsiteFolder(custom, folder.path() + QLatin1Char('/'), detected);
-    EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://cdn.mine.dev/{dmg}"));
-    EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://notes.app/files/{app}.md"));
-    // The local feed lies where the releases write it: in the downloads folder of the setting.
-    EXPECT_EQ(edited.sparkle.appcastPath, folder.path() + QStringLiteral("/files/appcast.xml"));
-    // No address at all: the patterns stay placeholders.
-    EXPECT_EQ(withWebsiteFolder(newProfile(), folder.path(), std::nullopt).sparkle.downloadURLPattern,
-        kDefaultDownloadURLPattern);
-}
-
-TEST(WebsiteFolder, HostingProviderFromTheFilesInTheFolder)
+TEST(WebsiteFolder, TheMainWindowsPanelAlsoTakesTheHostingProviderFromTheFolder)
 {
     struct Case
     {
@@ -165,7 +118,7 @@ TEST(WebsiteFolder, HostingProviderFromTheFilesInTheFolder)
         EXPECT_EQ(hostingProviderOfFolder(folder.path()), c.provider);
         ProjectProfile profile = newProfile();
         profile.webDeploy.provider = WebHostingProvider::githubPages;
-        EXPECT_EQ(withWebsiteFolder(profile, folder.path(), std::nullopt).webDeploy.provider,
+        EXPECT_EQ(withChosenWebsiteFolder(profile, folder.path(), std::nullopt).webDeploy.provider,
             c.provider.value_or(WebHostingProvider::githubPages));
     }
 }
@@ -202,21 +155,6 @@ TEST(CreatedRepository, TheInitialOwnerIsTheFirstNonEmptyPart)
     EXPECT_EQ(initialRepositoryOwner(QStringLiteral("/notes")), QStringLiteral("notes"));
     EXPECT_EQ(initialRepositoryOwner(QString()), std::nullopt);
     EXPECT_EQ(initialRepositoryOwner(QStringLiteral("//")), std::nullopt);
-}
-
-TEST(BackgroundPicture, TheRetinaTwinIsUsedWhenItLiesBesideThePicture)
-{
-    QTemporaryDir folder;
-    const QString picture = folder.filePath(QStringLiteral("art.v2.png"));
-    writeFile(picture, "png");
-    EXPECT_EQ(retinaTwinPath(picture), folder.filePath(QStringLiteral("art.v2@2x.png")));
-    ProjectProfile edited = withBackgroundPicture(newProfile(), picture);
-    EXPECT_EQ(edited.dmgDesign.backgroundType, DMGBackgroundType::custom);
-    EXPECT_EQ(edited.dmgDesign.backgroundPath, picture);
-    EXPECT_EQ(edited.dmgDesign.retinaBackgroundPath, picture);
-    writeFile(folder.filePath(QStringLiteral("art.v2@2x.png")), "png");
-    edited = withBackgroundPicture(newProfile(), picture);
-    EXPECT_EQ(edited.dmgDesign.retinaBackgroundPath, folder.filePath(QStringLiteral("art.v2@2x.png")));
 }
 
 TEST(ReleaseCompleted, TheNextBuildIsOneMoreAndNeverOverflows)

@@ -283,12 +283,12 @@ TEST(MainWindowToolbar, TitleAndSchemeControlFollowTheLoadedApp)
     EXPECT_TRUE(items[0].toMap().value(QStringLiteral("isCurrent")).toBool());
     EXPECT_EQ(fixture.window->schemeHelp(), QStringLiteral("Build scheme: Orbit"));
 
-    fixture.window->selectScheme(fixture.id(fixture.orbit), QStringLiteral("OrbitKit"));
+    fixture.studio().selectScheme(fixture.id(fixture.orbit), QStringLiteral("OrbitKit"));
     EXPECT_EQ(fixture.studio().selectedScheme(), QStringLiteral("OrbitKit"));
     EXPECT_EQ(fixture.stored(fixture.orbit.id).selectedScheme, QStringLiteral("OrbitKit"));
     // A choice for an app that is no longer the selected one changes nothing.
     fixture.store->setSelectedProfileID(fixture.comet.id);
-    fixture.window->selectScheme(fixture.id(fixture.orbit), QStringLiteral("Orbit"));
+    fixture.studio().selectScheme(fixture.id(fixture.orbit), QStringLiteral("Orbit"));
     EXPECT_EQ(fixture.stored(fixture.orbit.id).selectedScheme, QStringLiteral("OrbitKit"));
 }
 

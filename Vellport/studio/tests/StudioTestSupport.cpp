@@ -207,6 +207,7 @@ Studio::Studio(bool gitHistoryNotes, std::shared_ptr<const GitCommandRunning> ot
     environment.loadProject = projects.loader();
     environment.tips = tips;
     environment.guides = guides;
+    environment.defaults = defaults;
     if (!gitHistoryNotes)
         environment.generateNotes = [this](QString folder, QString, QString) { return notes.wait({folder}); };
     environment.nextAllowedBuild = [this](ProjectProfile) -> QCoro::Task<qint64> {

@@ -256,6 +256,7 @@ struct Studio
     std::shared_ptr<FakeIconResolver> icons = std::make_shared<FakeIconResolver>();
     std::shared_ptr<RecordingTips> tips = std::make_shared<RecordingTips>();
     std::shared_ptr<RecordingGuides> guides = std::make_shared<RecordingGuides>();
+    std::shared_ptr<InMemoryUserDefaults> defaults = std::make_shared<InMemoryUserDefaults>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
     FakeProjectReader projects;
     Gate<QString> notes;

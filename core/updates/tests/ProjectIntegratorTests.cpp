@@ -237,8 +237,17 @@ TEST_F(Integration, ASpecIsRegeneratedInsteadOfEditingTheProjectFile)
     writeFile(root + QStringLiteral("/project.yml"),
         "name: Notes\ntargets:\n  Notes:\n    type: application\n    dependencies:\n      - sdk: Cocoa.framework\n");
     const QByteArray project = readFile(bundle + QStringLiteral("/project.pbxproj"));
+    // A spec xcodegen rejects: the project file is left alone and the set-up fails instead of claiming success.
     tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
-    EXPECT_TRUE(inject(kIntegrationFeed));
+    try {
+        inject(kIntegrationFeed);
+        ADD_FAILURE() << "a failed regeneration was reported as success";
+    } catch (const VellportError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Sparkle was added to project.yml, but xcodegen could not regenerate the Xcode project; run "
+                           "\"xcodegen generate\" in ")
+                + root + QStringLiteral(" and set up again."));
+    }
     EXPECT_TRUE(text(QStringLiteral("project.yml"))
                     .contains(QStringLiteral("      - package: Sparkle\n        product: Sparkle\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("Success: Added Sparkle SPM package to project.yml")));

@@ -1,0 +1,173 @@
+#include "DistributionSuccessSummary.h"
+
+#include "profiles/VellportLocalization.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+QString summaryText(const char *key)
+{
+    return VellportLocalization::string(QString::fromUtf8(key));
+}
+
+QString lastCheckedSuffix(const WebsitePublication &publication, const QLocale &locale, const QTimeZone &zone)
+{
+    if (!publication.lastCheckedAt)
+        return {};
+    const QTime time = instantToDateTime(*publication.lastCheckedAt).toTimeZone(zone).time();
+    return QStringLiteral(" · ") + summaryText("Last checked") + QLatin1Char(' ')
+        + locale.toString(time, QLocale::ShortFormat);
+}
+
+QString headlineOf(const std::optional<ReleaseManifest> &manifest)
+{
+    if (!manifest)
+        return summaryText("Release Status Unavailable");
+    return VellportLocalization::string(manifest->publicationStatusTitle());
+}
+
+ReleaseSummaryRow summaryRow(const QString &id, const QString &symbol, const QString &title)
+{
+    ReleaseSummaryRow row;
+    row.id = id;
+    row.symbol = symbol;
+    row.title = title;
+    return row;
+}
+
+ReleaseSummaryRow notarizationRow(const std::optional<ReleaseManifest> &manifest)
+{
+    ReleaseSummaryRow row = summaryRow(QStringLiteral("notarization"), QStringLiteral("lock.shield.fill"),
+        summaryText("Apple Notarization & Stapling"));
+    const std::optional<bool> notarized = manifest ? manifest->wasNotarized : std::nullopt;
+    row.isGood = notarized == true;
+    row.detail = !notarized ? summaryText("Notarization status was not recorded")
+        : *notarized        ? summaryText("Accepted and stapled by Apple")
+                            : summaryText("Notarization skipped for this release");
+    row.trailing = row.isGood ? ReleaseSummaryRow::Trailing::checkMark : ReleaseSummaryRow::Trailing::circle;
+    return row;
+}
+
+ReleaseSummaryRow websiteRow(const std::optional<ReleaseManifest> &manifest, bool isCheckingWebsite,
+    const QLocale &locale, const QTimeZone &zone)
+{
+    ReleaseSummaryRow row
+        = summaryRow(QStringLiteral("website"), QStringLiteral("network"), summaryText("Website & Update Feed"));
+    const std::optional<WebsitePublication> publication = manifest ? manifest->websitePublication : std::nullopt;
+    if (!publication) {
+        row.detail = summaryText("Website publication was not confirmed");
+    } else {
+        switch (publication->state) {
+        case WebsitePublicationState::pending:
+            row.detail
+                = summaryText("Publishing; live files not confirmed") + lastCheckedSuffix(*publication, locale, zone);
+            break;
+        case WebsitePublicationState::live:
+            row.isGood = true;
+            row.detail = summaryText("Live appcast.xml and DMG verified");
+            break;
+        case WebsitePublicationState::needsAttention:
+            row.detail
+                = summaryText("Uploaded; live website needs checking") + lastCheckedSuffix(*publication, locale, zone);
+            break;
+        }
+    }
+    row.trailing = row.isGood   ? ReleaseSummaryRow::Trailing::checkMark
+        : isCheckingWebsite ? ReleaseSummaryRow::Trailing::progress
+                            : ReleaseSummaryRow::Trailing::checkButton;
+    return row;
+}
+
+ReleaseSummaryRow gitHubRow(const std::optional<ReleaseManifest> &manifest)
+{
+    ReleaseSummaryRow row = summaryRow(
+        QStringLiteral("github"), QStringLiteral("arrow.triangle.branch"), summaryText("GitHub Release Tag"));
+    const std::optional<bool> succeeded = manifest ? manifest->githubPublicationSucceeded : std::nullopt;
+    row.isGood = succeeded == true;
+    row.detail = !succeeded ? summaryText("Publication was not verified.")
+        : *succeeded        ? summaryText("Release created on GitHub. Public availability not checked.")
+                            : summaryText("Publication failed. Check the logs and GitHub settings.");
+    row.trailing = row.isGood ? ReleaseSummaryRow::Trailing::checkMark : ReleaseSummaryRow::Trailing::circle;
+    return row;
+}
+
+QString trailingName(ReleaseSummaryRow::Trailing trailing)
+{
+    switch (trailing) {
+    case ReleaseSummaryRow::Trailing::checkMark:
+        return QStringLiteral("checkMark");
+    case ReleaseSummaryRow::Trailing::checkButton:
+        return QStringLiteral("checkButton");
+    case ReleaseSummaryRow::Trailing::progress:
+        return QStringLiteral("progress");
+    case ReleaseSummaryRow::Trailing::circle:
+        break;
+    }
+    return QStringLiteral("circle");
+}
+
+} // namespace
+
+QVariantMap ReleaseSummaryRow::toVariant() const
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("symbol"), symbol}, {QStringLiteral("title"), title},
+        {QStringLiteral("detail"), detail}, {QStringLiteral("isGood"), isGood},
+        {QStringLiteral("trailing"), trailingName(trailing)}};
+}
+
+QString DistributionSuccessSummary::fileSize(qint64 bytes, const QLocale &locale)
+{
+    if (bytes < 1000)
+        return bytes == 1 ? summaryText("%1 byte").arg(locale.toString(bytes))
+                          : summaryText("%1 bytes").arg(locale.toString(bytes));
+    static const std::array<const char *, 6> units {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes) / 1000;
+    std::size_t unit = 0;
+    while (value >= 999.5 && unit + 1 < units.size()) {
+        value /= 1000;
+        ++unit;
+    }
+    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+    QString number = locale.toString(value, 'f', decimals);
+    if (decimals > 0) {
+        // "2.0 MB" reads "2 MB".
+        const QString point = locale.decimalPoint();
+        while (number.endsWith(locale.zeroDigit()) && number.contains(point))
+            number.chop(1);
+        if (number.endsWith(point))
+            number.chop(point.size());
+    }
+    return number + QLatin1Char(' ') + QString::fromLatin1(units[unit]);
+}
+
+DistributionSuccessSummary DistributionSuccessSummary::of(const ProjectProfile &profile,
+    const std::optional<ReleaseManifest> &manifest, bool isCheckingWebsite, const QLocale &locale,
+    const QTimeZone &zone)
+{
+    DistributionSuccessSummary summary;
+    summary.headline = headlineOf(manifest);
+    summary.explanation = manifest ? manifest->publicationStatusMessage()
+                                   : summaryText("No completed release was recorded. Check the pipeline logs.");
+    if (manifest && manifest->websitePublication)
+        summary.publicationState = rawValue(manifest->websitePublication->state);
+    summary.showsGuidance = manifest.has_value();
+
+    const QString unknown = summaryText("Unknown");
+    summary.builtVersion = QLatin1Char('v') + (manifest ? manifest->version : unknown);
+    summary.build = manifest ? manifest->buildNumber : unknown;
+    summary.artifactSize = manifest && manifest->dmgFileSize >= 1 ? fileSize(manifest->dmgFileSize, locale) : unknown;
+
+    summary.rows.append(notarizationRow(manifest));
+    if ((manifest && manifest->websitePublication) || !profile.webDeploy.websiteRepoPath.isEmpty())
+        summary.rows.append(websiteRow(manifest, isCheckingWebsite, locale, zone));
+    const bool gitHubConfigured
+        = profile.githubRelease.enabled && !profile.githubRelease.repoOwnerAndName.isEmpty();
+    if ((manifest && manifest->githubPublicationSucceeded) || gitHubConfigured)
+        summary.rows.append(gitHubRow(manifest));
+
+    summary.showsOpenInBrowser = !profile.webDeploy.websiteRepoPath.isEmpty() && !profile.webDeploy.siteURL.isEmpty();
+    summary.showsGitHubRelease = gitHubConfigured;
+    return summary;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The advanced website settings of the app shown (the inspector's website card and the hosting step's website
+// card show the same form): the live site address, copied on request into the update feed's download and notes
+// address patterns, a warning for an app that has shipped when the site and the feed's downloads no longer share
+// a folder, and unlinking the website repository. Every edit is saved at once.
+
+#include "StepProfileModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class WebsiteAdvancedSettingsModel : public StepProfileModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString siteURL READ siteURL NOTIFY changed)
+    Q_PROPERTY(bool canSync READ canSync NOTIFY changed)
+    Q_PROPERTY(bool siteDiffers READ siteDiffers NOTIFY changed)
+
+public:
+    using StepProfileModel::StepProfileModel;
+
+    QString siteURL() const;
+    bool canSync() const;
+    bool siteDiffers() const;
+
+    // For an app with a recorded release: the site's downloads folder and the folder of the feed's download
+    // address differ in host (any case), scheme, port or path. False when either address does not parse.
+    static bool siteDiffers(const ProjectProfile &profile);
+
+    // Each change of the field, stored exactly as typed.
+    Q_INVOKABLE void setSiteURL(const QString &text);
+    // The download and notes patterns under the site address and the downloads folder.
+    Q_INVOKABLE void syncFeedAddresses();
+    // Empties the website folder only; every other setting stays.
+    Q_INVOKABLE void unlinkWebsiteRepository();
+};

@@ -1,0 +1,253 @@
+// The Build Setup, Signing & Notarization and disk-image screens in their main states, light and dark, drawn into
+// build/screenshots over the studio's fakes and the stand-in keychain.
+
+#include "AwaitTask.h"
+#include "DMGCanvasStudioModel.h"
+#include "StepScreenshots.h"
+#include "StudioRouter.h"
+#include "StudioTestSupport.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+const QString kOrbitLabs = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
+const QString kDevelopment = QStringLiteral("Apple Development: Jane Appleseed (DEV0000001)");
+
+// Orbit's checkout on "develop" with three changed files and three local branches.
+void developCheckout(FakeGit &git)
+{
+    appRepository(git);
+    git.replies.insert(QStringLiteral("branch --show-current"), printed(QStringLiteral("develop\n")));
+    git.replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"),
+        printed(QStringLiteral(" M Sources/Orbit/OrbitApp.swift\n M Sources/Orbit/Settings.swift\n?? Notes.md\n")));
+    git.replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
+        printed(QStringLiteral("refs/heads/main\t") + QString(40, QLatin1Char('b'))
+            + QStringLiteral("\nrefs/heads/develop\t") + kCommit
+            + QStringLiteral("\nrefs/heads/feature/very-long-branch-name\t") + QString(40, QLatin1Char('c'))
+            + QLatin1Char('\n')));
+}
+
+// Searches the items the window draws (a repeater's rows are no QObject children of the screen).
+QQuickItem *itemNamed(QQuickWindow *window, const QString &name)
+{
+    QList<QQuickItem *> items {window->contentItem()};
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        if (items.at(index)->objectName() == name)
+            return items.at(index);
+        items.append(items.at(index)->childItems());
+    }
+    return nullptr;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(
+        window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+const QByteArray kBuildStep = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Steps
+Window {
+    id: root
+    required property var store
+    required property var studio
+    required property var router
+    required property string profileID
+    width: 820; height: 560; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    BuildStepView {
+        y: 24; width: parent.width
+        profileStore: root.store; viewModel: root.studio; router: root.router; profileID: root.profileID
+        refreshOnAppear: false
+    }
+})";
+
+TEST_P(StepScreenshots, BuildSetupWithAndWithoutGit)
+{
+    Studio fixture;
+    developCheckout(*fixture.git);
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    awaitTask(fixture.studio->refreshAppSource(fixture.stored(fixture.orbit.id)));
+    fixture.studio->setAppSourceSelection(fixture.orbit.id, AppSourceSelection::workingCopy());
+    StudioRouter router([](const QString &) {});
+    QVariantMap properties {{QStringLiteral("store"), QVariant::fromValue(fixture.store.get())},
+        {QStringLiteral("studio"), QVariant::fromValue(fixture.studio.get())},
+        {QStringLiteral("router"), QVariant::fromValue(&router)},
+        {QStringLiteral("profileID"), fixture.orbit.id.toString(QUuid::WithoutBraces)}};
+    shoot(QStringLiteral("step-build-git"), kBuildStep, properties);
+
+    // Another branch chosen while the checkout has local changes: the line that says why they stay out.
+    fixture.studio->setAppSourceSelection(
+        fixture.orbit.id, AppSourceSelection::committed(QStringLiteral("main"), QString(40, QLatin1Char('b'))));
+    shoot(QStringLiteral("step-build-local-changes"), kBuildStep, properties);
+
+    properties.insert(QStringLiteral("profileID"), fixture.comet.id.toString(QUuid::WithoutBraces));
+    fixture.select(fixture.comet);
+    fixture.answerScans();
+    shoot(QStringLiteral("step-build-no-git"), kBuildStep, properties);
+}
+
+// The signing model over the stand-in keychain and a store with Orbit in one signing state.
+struct SigningScreen
+{
+    SigningTools tools;
+    ProjectProfile orbit = StudioSandbox::profile(QStringLiteral("Orbit"), std::nullopt);
+    std::unique_ptr<ProfileStore> store;
+    SigningViewModel signing;
+    StudioRouter router {[](const QString &) {}};
+
+    SigningScreen(const QString &identity, bool notarize, const QList<QPair<QString, QString>> &keychain)
+    {
+        orbit.notarization.signingIdentity = identity;
+        orbit.notarization.enabled = notarize;
+        orbit.notarization.developerTeamID = QStringLiteral("ORBIT12345");
+        store = std::make_unique<ProfileStore>(QList<ProjectProfile> {orbit});
+        store->setSelectedProfileID(orbit.id);
+        signing.setProfileStore(store.get());
+        tools.identities(keychain);
+        tools.xcrun(QStringLiteral("exit 0"));
+        signing.setScanningCerts(true);
+        awaitTask(signing.loadCertificates());
+    }
+    QVariantMap properties()
+    {
+        return {{QStringLiteral("store"), QVariant::fromValue(store.get())},
+            {QStringLiteral("signing"), QVariant::fromValue(&signing)},
+            {QStringLiteral("router"), QVariant::fromValue(&router)},
+            {QStringLiteral("profileID"), orbit.id.toString(QUuid::WithoutBraces)}};
+    }
+};
+
+const QList<QPair<QString, QString>> kKeychain {
+    {QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kOrbitLabs},
+    {QStringLiteral("9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D"), kDevelopment},
+};
+
+const QByteArray kSigningStep = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Steps
+Window {
+    id: root
+    required property var store
+    required property var signing
+    required property var router
+    required property string profileID
+    width: 820; height: 720; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    SigningStepView {
+        y: 24; width: parent.width
+        profileStore: root.store; viewModel: root.signing; router: root.router; profileID: root.profileID
+    }
+})";
+
+TEST_P(StepScreenshots, SigningInEachState)
+{
+    {
+        SigningScreen screen(kOrbitLabs, true, kKeychain);
+        awaitTask(screen.signing.verifyNotaryCredentials(screen.orbit));
+        ASSERT_TRUE(screen.signing.notaryTestStatus().isSuccess());
+        shoot(QStringLiteral("step-signing-verified"), kSigningStep, screen.properties());
+    }
+    {
+        SigningScreen screen(kOrbitLabs, true, kKeychain);
+        shoot(QStringLiteral("step-signing-pending"), kSigningStep, screen.properties());
+    }
+    {
+        SigningScreen screen(kDevelopment, false, kKeychain);
+        shoot(QStringLiteral("step-signing-development"), kSigningStep, screen.properties());
+    }
+    {
+        SigningScreen screen(QStringLiteral("-"), false, kKeychain);
+        shoot(QStringLiteral("step-signing-local-test"), kSigningStep, screen.properties());
+    }
+    {
+        SigningScreen screen(QString(), true, {});
+        shoot(QStringLiteral("step-signing-assistant"), kSigningStep, screen.properties());
+        screen.signing.setScanningCerts(true);
+        shoot(QStringLiteral("step-signing-scanning"), kSigningStep, screen.properties());
+    }
+}
+
+const QByteArray kDiskImageStep = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Steps
+Window {
+    id: root
+    required property var store
+    required property var studio
+    required property var router
+    required property string profileID
+    property bool dragging: false
+    width: 820; height: 700; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    DMGStepView {
+        width: parent.width
+        availableWidth: width
+        profileStore: root.store; studioViewModel: root.studio; router: root.router; profileID: root.profileID
+        isDraggingBackground: root.dragging
+        updateDmgBackgroundCache: path => root.studio.updateDmgBackground(path)
+    }
+})";
+
+// A landscape picture with a soft gradient, as a designer would draw an installer background.
+QString writeBackground(const QString &folder)
+{
+    QImage image(1320, 800, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1320, 800);
+    gradient.setColorAt(0, QColor(255, 196, 140));
+    gradient.setColorAt(1, QColor(236, 110, 150));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    const QString path = QDir(folder).filePath(QStringLiteral("installer.png"));
+    image.save(path);
+    return path;
+}
+
+TEST_P(StepScreenshots, DiskImageInEachState)
+{
+    Studio fixture;
+    fixture.select(fixture.orbit);
+    StudioRouter router([](const QString &) {});
+    const QVariantMap properties {{QStringLiteral("store"), QVariant::fromValue(fixture.store.get())},
+        {QStringLiteral("studio"), QVariant::fromValue(fixture.studio.get())},
+        {QStringLiteral("router"), QVariant::fromValue(&router)},
+        {QStringLiteral("profileID"), fixture.orbit.id.toString(QUuid::WithoutBraces)}};
+    shoot(QStringLiteral("step-dmg-default"), kDiskImageStep, properties);
+
+    // "Custom image" chosen with no picture yet: the prompt over the preview, then a refused drop in it.
+    shoot(QStringLiteral("step-dmg-awaiting-image"), kDiskImageStep, properties,
+        [&] { click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1"))); });
+    shoot(QStringLiteral("step-dmg-error"), kDiskImageStep, properties, [&] {
+        auto *chooser = shownWindow->findChild<DMGCanvasStudioModel *>();
+        ASSERT_NE(chooser, nullptr);
+        chooser->handleBackgroundDrop({QUrl(QStringLiteral("https://example.com/background.png"))});
+    });
+
+    ProjectProfile orbit = fixture.stored(fixture.orbit.id);
+    const QString picture = writeBackground(fixture.sandbox.home.path());
+    orbit.dmgDesign.backgroundType = DMGBackgroundType::custom;
+    orbit.dmgDesign.backgroundPath = picture;
+    fixture.store->setSelectedProfile(orbit);
+    fixture.studio->updateDmgBackground(picture);
+    shoot(QStringLiteral("step-dmg-custom"), kDiskImageStep, properties);
+
+    orbit.dmgDesign.backgroundType = DMGBackgroundType::plain;
+    orbit.dmgDesign.backgroundPath.reset();
+    fixture.store->setSelectedProfile(orbit);
+    shoot(QStringLiteral("step-dmg-plain"), kDiskImageStep, properties);
+
+    QVariantMap dragging = properties;
+    dragging.insert(QStringLiteral("dragging"), true);
+    shoot(QStringLiteral("step-dmg-dragging"), kDiskImageStep, dragging);
+}
+
+} // namespace

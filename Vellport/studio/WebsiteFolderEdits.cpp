@@ -1,0 +1,69 @@
+#include "WebsiteFolderEdits.h"
+
+#include "updates/SparkleAutoResolver.h"
+#include "updates/WebsiteFeedPaths.h"
+
+namespace WebsiteFolderEdits {
+
+namespace {
+
+QString withTrailingSlash(const QString &text)
+{
+    return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+}
+
+bool needsFeedPattern(const QString &pattern)
+{
+    return pattern.isEmpty() || isPlaceholderAddress(pattern);
+}
+
+} // namespace
+
+bool isPlaceholderAddress(const QString &address)
+{
+    return address.contains(kPlaceholderDomain);
+}
+
+QString addressBase(const QString &siteURL)
+{
+    return withTrailingSlash(siteURL.trimmed());
+}
+
+QString downloadsFolder(const QString &downloadsRelativePath)
+{
+    return downloadsRelativePath.isEmpty() ? QStringLiteral("downloads/") : withTrailingSlash(downloadsRelativePath);
+}
+
+QString downloadURLPattern(const QString &siteURL, const QString &downloadsRelativePath)
+{
+    return addressBase(siteURL) + downloadsFolder(downloadsRelativePath) + QStringLiteral("{dmg}");
+}
+
+QString releaseNotesURLPattern(const QString &siteURL, const QString &downloadsRelativePath)
+{
+    return addressBase(siteURL) + downloadsFolder(downloadsRelativePath) + QStringLiteral("{app}.md");
+}
+
+ProjectProfile withWebsiteFolder(
+    ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL)
+{
+    profile.webDeploy.websiteRepoPath = folder;
+    profile.webDeploy.gitCommitAndPush = true;
+    // The local feed lies where the releases write it: in the downloads folder of the setting.
+    profile.sparkle.appcastPath = withTrailingSlash(folder) + websiteAppcastPath(profile.webDeploy);
+
+    QString &site = profile.webDeploy.siteURL;
+    if (detectedSiteURL
+        && (site.isEmpty() || isPlaceholderAddress(site) || site.contains(SparkleAutoResolver::gitHubPagesDomain)))
+        site = *detectedSiteURL;
+    if (!site.isEmpty()) {
+        const QString downloads = profile.webDeploy.downloadsRelativePath;
+        if (needsFeedPattern(profile.sparkle.downloadURLPattern))
+            profile.sparkle.downloadURLPattern = downloadURLPattern(site, downloads);
+        if (needsFeedPattern(profile.sparkle.releaseNotesURLPattern))
+            profile.sparkle.releaseNotesURLPattern = releaseNotesURLPattern(site, downloads);
+    }
+    return profile;
+}
+
+} // namespace WebsiteFolderEdits

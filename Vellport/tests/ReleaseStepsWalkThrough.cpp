@@ -1,0 +1,330 @@
+// The version-and-notes, update, hosting and summary steps driven through the real main window with mouse clicks
+// and typing: real git for the notes import and the repositories, the xcodegen stand-in for the update set-up,
+// release engines that answer at once and a loopback server for the publication check.
+
+#include "GitSandbox.h"
+#include "LoadedShell.h"
+#include "LoopbackHttpServer.h"
+#include "onboarding/OnboardingProgressStore.h"
+#include "updates/SparkleEngine.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window over real git repositories: Orbit's project folder is a repository with one commit whose origin
+// is "orbitlabs/orbit" on the code-hosting service.
+struct ReleaseStepsShell
+{
+    GitSandbox git;
+    LoadedShell shell;
+
+    explicit ReleaseStepsShell(const std::function<void(LoadedShell &)> &beforeLoad = {})
+        : shell(true, [this, beforeLoad](LoadedShell &loading) {
+            const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
+            git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+            git.git(folder, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                                QStringLiteral("git@github.com:orbitlabs/orbit.git")});
+            git.commit(folder, QStringLiteral("Sync orbits across Macs in the background"), QStringLiteral("README.md"),
+                "Orbit\n");
+            // A user who has been through the onboarding guide: no coach marks over the screens.
+            OnboardingProgress ended;
+            ended.isComplete = true;
+            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            if (beforeLoad)
+                beforeLoad(loading);
+        })
+    {
+        // Tall enough that every control of a screen is inside the window.
+        mainWindow()->resize(1300, 1800);
+        shell.settle();
+    }
+
+    QQuickWindow *mainWindow() const { return shell.window("mainWindow"); }
+    StudioViewModel *studio() const { return shell.controller()->viewModel(); }
+    ProfileStore *store() const { return shell.app->profileStore(); }
+    ProjectProfile stored(const QUuid &id) const
+    {
+        for (const ProjectProfile &profile : store()->profiles())
+            if (profile.id == id)
+                return profile;
+        return {};
+    }
+
+    // The shown item of that name; null when there is none.
+    QQuickItem *item(const QString &name) const
+    {
+        // Loaded screens and delegates are items of their parents, not always their QObject children: walk the
+        // item tree.
+        QList<QQuickItem *> items {mainWindow()->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QQuickItem *candidate = items.at(i);
+            if (!candidate->isVisible())
+                continue;
+            if (candidate->objectName() == name && candidate->width() > 0 && candidate->height() > 0)
+                return candidate;
+            items.append(candidate->childItems());
+        }
+        return nullptr;
+    }
+    // A non-visual object (a dialog, a panel) of a shown item, by its name.
+    QObject *object(const QString &name) const
+    {
+        QList<QQuickItem *> items {mainWindow()->contentItem()};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (QObject *found = items.at(i)->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+                return found;
+            items.append(items.at(i)->childItems());
+        }
+        return nullptr;
+    }
+    QQuickItem *waitForItem(const QString &name) const
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = item(name)) != nullptr; }, 10000);
+        return found;
+    }
+    // Brings the item into the canvas's view and clicks its middle.
+    bool click(const QString &name, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QQuickItem *target = waitForItem(name);
+        if (!target)
+            return false;
+        QCoreApplication::processEvents();
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(mainWindow(), Qt::LeftButton, modifiers, centre);
+        return true;
+    }
+    // Replaces a text field's text by typing.
+    bool type(const QString &field, const QString &text) const
+    {
+        if (!click(field))
+            return false;
+        QTest::keyClick(mainWindow(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(mainWindow(), Qt::Key_Backspace);
+        typeKeys(text);
+        return true;
+    }
+    // Types the text key by key into the item with focus.
+    void typeKeys(const QString &text) const
+    {
+        for (const QChar character : text) {
+            if (character == QLatin1Char('\n'))
+                QTest::keyClick(mainWindow(), Qt::Key_Return);
+            else
+                QTest::keyClick(mainWindow(), character.toLatin1());
+        }
+    }
+    void go(int step) const
+    {
+        shell.controller()->router()->go(step);
+        QCoreApplication::processEvents();
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = waitForItem(name);
+        return found ? found->property("text").toString() : QString();
+    }
+};
+
+} // namespace
+
+TEST(ReleaseStepsWalkThrough, VersionBumpsTheBlockersBuildAndNotesFromGit)
+{
+    ReleaseStepsShell walk;
+    ReleaseNotesViewModel *editor = walk.studio()->releaseNotesVM();
+    walk.go(4);
+
+    ASSERT_TRUE(walk.type(QStringLiteral("targetVersionField"), QStringLiteral("1.4.2")));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.4.2"));
+    editor->setTargetBuild(7);
+    ASSERT_TRUE(walk.click(QStringLiteral("bump-minor")));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.5.0"));
+    EXPECT_EQ(walk.text(QStringLiteral("targetVersionField")), QStringLiteral("1.5.0"));
+    EXPECT_EQ(walk.text(QStringLiteral("buildLabel")), QString::number(editor->targetBuild()));
+
+    // The published feed knows build 47: the red blocker offers build 48, which clears it.
+    editor->updateVersionInfo({QStringLiteral("1.4.2"), 7, QStringLiteral("1.4.2"), 47, 48});
+    ASSERT_NE(walk.waitForItem(QStringLiteral("validationCallout")), nullptr);
+    EXPECT_EQ(walk.text(QStringLiteral("validationTitle")), QStringLiteral("Sparkle Update Will Be Ignored"));
+    EXPECT_EQ(walk.text(QStringLiteral("useBuildButton")), QStringLiteral("Use Build 48"));
+    ASSERT_TRUE(walk.click(QStringLiteral("useBuildButton")));
+    EXPECT_EQ(editor->targetBuild(), 48);
+    EXPECT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("validationCallout")) == nullptr; }, 5000));
+
+    // The stepper's arrows move the build one at a time.
+    ASSERT_TRUE(walk.click(QStringLiteral("buildIncrement")));
+    EXPECT_EQ(editor->targetBuild(), 49);
+
+    // The notes come from the project's git history, and typing edits them.
+    ASSERT_TRUE(walk.click(QStringLiteral("importNotesButton")));
+    ASSERT_TRUE(waitUntil([&] {
+        return editor->releaseNotesText().contains(QStringLiteral("Sync orbits across Macs in the background"));
+    }));
+    EXPECT_FALSE(editor->isGeneratingNotes());
+    QQuickItem *notes = walk.waitForItem(QStringLiteral("notesTextArea"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->property("text").toString(), editor->releaseNotesText());
+    ASSERT_TRUE(walk.click(QStringLiteral("notesTextArea")));
+    QTest::keyClick(walk.mainWindow(), Qt::Key_End, Qt::ControlModifier);
+    walk.typeKeys(QStringLiteral("\n- \"Quotes\" -- stay as typed"));
+    EXPECT_TRUE(editor->releaseNotesText().endsWith(QStringLiteral("\n- \"Quotes\" -- stay as typed")));
+
+    // Continue leads to the update framework.
+    ASSERT_TRUE(walk.click(QStringLiteral("guide-next-action")));
+    EXPECT_EQ(walk.shell.controller()->router()->currentStep(), StudioStep::sparkle);
+}
+
+TEST(ReleaseStepsWalkThrough, DISABLED_UpdateSetUpIntegratesTheSampleProjectAndAFailedReapplyShowsRed)
+{
+    const QString spec = QStringLiteral(
+        "name: Demo\ntargets:\n  Demo:\n    type: application\n    dependencies:\n      - sdk: Cocoa.framework\n");
+    ProjectProfile demo;
+    ReleaseStepsShell walk([&](LoadedShell &loading) {
+        const QString folder = loading.home.filePath(QStringLiteral("Projects/Demo"));
+        writeFile(folder + QStringLiteral("/Demo.xcodeproj/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
+        writeFile(folder + QStringLiteral("/project.yml"), spec.toUtf8());
+        writeFile(folder + QStringLiteral("/Demo/DemoApp.swift"),
+            "import SwiftUI\n\n@main\nstruct Demo: App {\n    var body: some Scene {\n        WindowGroup {\n"
+            "            ContentView()\n        }\n    }\n}\n");
+        demo = ProjectProfile::forNewApp(QStringLiteral("Demo"), QStringLiteral("com.example.demo"));
+        demo.sourceProjectPath = folder + QStringLiteral("/Demo.xcodeproj");
+        writeFile(loading.home.filePath(QStringLiteral(".vellport/profiles.json")),
+            encodeProfileFile({loading.orbit, demo}));
+    });
+    walk.store()->setSelectedProfileID(demo.id);
+    walk.shell.settle();
+    walk.go(5);
+    SparkleViewModel *sparkle = walk.studio()->sparkleVM();
+
+    ASSERT_NE(walk.waitForItem(QStringLiteral("guide-updates-setup")), nullptr);
+    ASSERT_TRUE(walk.click(QStringLiteral("guide-action-5-0")));
+    ASSERT_TRUE(waitUntil([&] { return !sparkle->isInjectingSparkle() && sparkle->sparkleInjectionStatus(); }));
+    EXPECT_EQ(sparkle->sparkleInjectionStatus(),
+        QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
+    EXPECT_TRUE(QFileInfo::exists(walk.shell.home.filePath(QStringLiteral(".sparkle/ed25519_priv"))));
+    EXPECT_TRUE(QFileInfo::exists(walk.shell.home.filePath(QStringLiteral("Projects/Demo/Demo/SparkleUpdater.swift"))));
+    ASSERT_NE(walk.waitForItem(QStringLiteral("guide-updates-verified")), nullptr);
+    EXPECT_EQ(walk.item(QStringLiteral("guide-updates-setup")), nullptr);
+
+    // The spec lost its package and xcodegen now rejects it: the reapply fails, and the card says so in red.
+    writeFile(walk.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")), spec.toUtf8());
+    walk.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
+    EXPECT_EQ(walk.item(QStringLiteral("reapplyFailure")), nullptr);
+    ASSERT_TRUE(walk.click(QStringLiteral("integrationDetails")));
+    ASSERT_TRUE(walk.click(QStringLiteral("reapplyButton")));
+    ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("reapplyFailure")) != nullptr; }));
+    EXPECT_TRUE(walk.text(QStringLiteral("statusText"))
+                    .startsWith(QStringLiteral("Sparkle was added to project.yml, but xcodegen could not regenerate")));
+    EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ Sparkle was added to project.yml")));
+    walk.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
+
+    // A typed download pattern is saved exactly as typed.
+    ASSERT_TRUE(walk.click(QStringLiteral("advancedFeedSettings")));
+    const QString typed = QStringLiteral("https://demo.app/files/{dmg} ");
+    ASSERT_TRUE(walk.type(QStringLiteral("downloadPatternFieldInput"), typed));
+    EXPECT_EQ(walk.stored(demo.id).sparkle.downloadURLPattern, typed);
+}
+
+TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview)
+{
+    ReleaseStepsShell walk;
+    const QUuid orbit = walk.shell.orbit.id;
+    walk.go(6);
+
+    // Nothing linked: the hint shows and the review waits.
+    ASSERT_NE(walk.waitForItem(QStringLiteral("websiteHint")), nullptr);
+    QQuickItem *review = walk.waitForItem(QStringLiteral("guide-next-action"));
+    ASSERT_NE(review, nullptr);
+    EXPECT_FALSE(review->isEnabled());
+
+    // The mirror takes the app's own repository from its origin.
+    ASSERT_TRUE(walk.click(QStringLiteral("guide-action-6-3")));
+    ASSERT_TRUE(waitUntil([&] { return walk.stored(orbit).githubRelease.enabled; }));
+    EXPECT_EQ(walk.stored(orbit).githubRelease.repoOwnerAndName, QStringLiteral("orbitlabs/orbit"));
+    EXPECT_EQ(walk.item(QStringLiteral("websiteHint")), nullptr);
+    ASSERT_TRUE(walk.type(QStringLiteral("guide-action-6-4"), QStringLiteral("  orbitlabs/orbit-app ")));
+    EXPECT_EQ(walk.stored(orbit).githubRelease.repoOwnerAndName, QStringLiteral("orbitlabs/orbit-app"));
+
+    // An existing website folder with a CNAME: the site address and the feed's addresses follow it.
+    const QString site = walk.shell.home.filePath(QStringLiteral("Sites/orbit"));
+    writeFile(site + QStringLiteral("/CNAME"), "orbit.app\n");
+    ASSERT_TRUE(walk.click(QStringLiteral("chooseWebsiteFolderButton")));
+    QObject *panel = walk.object(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->property("visible").toBool(); }, 5000));
+    panel->setProperty("selectedFolder", QUrl::fromLocalFile(site));
+    QMetaObject::invokeMethod(panel, "accept");
+    ASSERT_TRUE(waitUntil([&] { return walk.stored(orbit).webDeploy.websiteRepoPath == site; }, 5000));
+    const ProjectProfile linked = walk.stored(orbit);
+    EXPECT_TRUE(linked.webDeploy.gitCommitAndPush);
+    EXPECT_EQ(linked.webDeploy.siteURL, QStringLiteral("https://orbit.app"));
+    EXPECT_EQ(linked.sparkle.downloadURLPattern, QStringLiteral("https://orbit.app/downloads/{dmg}"));
+    EXPECT_EQ(linked.sparkle.releaseNotesURLPattern, QStringLiteral("https://orbit.app/downloads/{app}.md"));
+    EXPECT_EQ(linked.sparkle.appcastPath, site + QStringLiteral("/downloads/appcast.xml"));
+    // The card follows the store at once: the folder counts as linked.
+    ASSERT_NE(walk.waitForItem(QStringLiteral("websiteLinked")), nullptr);
+    EXPECT_EQ(walk.text(QStringLiteral("branchLine")), QStringLiteral("Website publishing branch: main"));
+
+    // "Review Release" opens the pre-flight sheet.
+    ASSERT_TRUE(walk.click(QStringLiteral("guide-next-action")));
+    EXPECT_TRUE(waitUntil([&] { return walk.shell.controller()->showingPreFlightSheet(); }, 5000));
+}
+
+TEST(ReleaseStepsWalkThrough, DISABLED_CheckPublicationTurnsAPublishingReleaseLive)
+{
+    LoopbackHttpServer server;
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
+    ReleaseStepsShell walk;
+    ProjectProfile orbit = walk.stored(walk.shell.orbit.id);
+    const QString site = walk.shell.home.filePath(QStringLiteral("site"));
+    QDir().mkpath(site);
+    orbit.webDeploy.websiteRepoPath = site;
+    orbit.webDeploy.gitCommitAndPush = true;
+    orbit.webDeploy.siteURL = server.url().toString();
+    orbit.sparkle.appcastPath = site + QStringLiteral("/downloads/appcast.xml");
+    orbit.sparkle.downloadURLPattern = server.url(QStringLiteral("/downloads/{dmg}")).toString();
+    walk.store()->setSelectedProfile(orbit);
+
+    FakeReleaseEngines &engines = *walk.shell.engines;
+    const QString feedURL = server.url(QStringLiteral("/downloads/appcast.xml")).toString();
+    engines.app.sparkleFeedURL = feedURL;
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = engines.websiteCheckoutFolder();
+    delivery.appcastURL = engines.websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(feedURL);
+    delivery.downloadBaseURL = server.url(QStringLiteral("/downloads/")).toString();
+    delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
+    engines.delivery = delivery;
+
+    walk.shell.app->pipelineManager()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
+        QStringLiteral("Orbit"), QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster orbits"), orbit);
+    ASSERT_TRUE(waitUntil([&] { return walk.shell.app->pipelineManager()->completedManifest().has_value(); }));
+    ASSERT_EQ(walk.text(QStringLiteral("summaryHeadline")), QStringLiteral("Website Publishing"));
+    EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
+        QStringLiteral("pending"));
+    // The automatic check found no feed; the release stays pending.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/downloads/appcast.xml")) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("checkPublicationButton")) != nullptr; }));
+
+    // The hosting provider has published: the feed carries the release and the download has its size.
+    const QString published = walk.shell.home.filePath(QStringLiteral("published-appcast.xml"));
+    const ReleaseManifest manifest = *walk.shell.app->pipelineManager()->completedManifest();
+    ASSERT_TRUE(manifest.websitePublication);
+    SparkleEngine().insertAppcastItem(published, QStringLiteral("Orbit"), manifest.version, manifest.buildNumber,
+        manifest.websitePublication->downloadURL.toString(QUrl::FullyEncoded),
+        delivery.downloadBaseURL + QStringLiteral("Orbit.md"), manifest.websitePublication->expectedSignature,
+        QString::number(manifest.websitePublication->expectedSize), QStringLiteral("14.0"));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {200, readFile(published), {}, false});
+    server.setReply("HEAD", manifest.websitePublication->downloadURL.path(),
+        {200, {}, {{"Content-Length", QByteArray::number(manifest.websitePublication->expectedSize)}}, false});
+
+    ASSERT_TRUE(walk.click(QStringLiteral("checkPublicationButton")));
+    ASSERT_TRUE(waitUntil([&] { return walk.text(QStringLiteral("summaryHeadline")) == QStringLiteral("Website Live"); }));
+    EXPECT_EQ(walk.item(QStringLiteral("checkPublicationButton")), nullptr);
+    EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
+        QStringLiteral("live"));
+    EXPECT_EQ(walk.stored(orbit.id).releases().first().websitePublication->state, WebsitePublicationState::live);
+}

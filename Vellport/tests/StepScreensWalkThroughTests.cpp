@@ -1,0 +1,235 @@
+// The Build Setup, Signing & Notarization and disk-image screens driven through the real main window with mouse
+// clicks and drops, over a real git checkout of the sample app and the stand-in keychain and notary tool.
+
+#include "DMGBackgroundDropViewModel.h"
+#include "DMGCanvasStudioModel.h"
+#include "GitSandbox.h"
+#include "LoadedShell.h"
+#include "StudioProfileLookup.h"
+#include "onboarding/OnboardingProgressStore.h"
+
+#include <QMimeData>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSampleStudio = QStringLiteral("Developer ID Application: Sample Studio (AB12CD34EF)");
+
+// The main window as a user meets it: items found by their object name or text among those shown, brought into
+// view and clicked, and files dropped on them.
+struct MainWindowDriver
+{
+    QQuickWindow *window;
+
+    QList<QQuickItem *> shownItems() const
+    {
+        QList<QQuickItem *> items {window->contentItem()};
+        for (qsizetype index = 0; index < items.size(); ++index)
+            items.append(items.at(index)->childItems());
+        items.removeIf([](QQuickItem *item) { return !item->isVisible(); });
+        return items;
+    }
+    QQuickItem *find(const std::function<bool(QQuickItem *)> &matches, int guardMs = 20000) const
+    {
+        QQuickItem *found = nullptr;
+        waitUntil(
+            [&] {
+                for (QQuickItem *item : shownItems()) {
+                    if (matches(item) && item->width() > 0 && item->height() > 0) {
+                        found = item;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            guardMs);
+        return found;
+    }
+    QQuickItem *named(const QString &name) const
+    {
+        return find([&](QQuickItem *item) { return item->objectName() == name; });
+    }
+    QQuickItem *withText(const QString &text) const
+    {
+        return find([&](QQuickItem *item) { return item->property("text").toString() == text; });
+    }
+    // Scrolls the canvas (or a list) so the item is in the middle of what it shows.
+    void bringIntoView(QQuickItem *item) const
+    {
+        for (QQuickItem *ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem()) {
+            if (!ancestor->inherits("QQuickFlickable"))
+                continue;
+            auto *content = ancestor->property("contentItem").value<QQuickItem *>();
+            const double top = item->mapToItem(content, QPointF(0, 0)).y();
+            const double most = std::max(0.0, ancestor->property("contentHeight").toDouble() - ancestor->height());
+            ancestor->setProperty("contentY", std::clamp(top - (ancestor->height() - item->height()) / 2, 0.0, most));
+        }
+        QCoreApplication::processEvents();
+    }
+    QPoint centre(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem *item) const
+    {
+        ASSERT_NE(item, nullptr);
+        bringIntoView(item);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(item));
+        QCoreApplication::processEvents();
+    }
+    // Opens a menu and picks the row with that text.
+    void choose(const QString &menu, const QString &row) const
+    {
+        click(named(menu));
+        click(withText(row));
+    }
+    // A drag of the files onto the item, released there.
+    void drop(QQuickItem *item, const QList<QUrl> &urls) const
+    {
+        ASSERT_NE(item, nullptr);
+        bringIntoView(item);
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = centre(item);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &dropped);
+        QCoreApplication::processEvents();
+    }
+};
+
+QImage samplePicture()
+{
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(QColor(250, 180, 120));
+    return image;
+}
+
+TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
+{
+    QmlWarningTrap qmlWarnings;
+    GitSandbox git;
+    QString developCommit;
+    QString folder;
+    LoadedShell shell(true, [&](LoadedShell &loaded) {
+        // The sample app's checkout: on "develop" with an uncommitted file, and "main".
+        folder = loaded.home.filePath(QStringLiteral("Projects/Orbit"));
+        git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        git.commit(folder, QStringLiteral("First"));
+        git.git(folder,
+            {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("develop")});
+        developCommit = git.commit(folder, QStringLiteral("Develop work"));
+        git.writeFile(folder + QStringLiteral("/Sources/Draft.swift"), "// not committed yet\n");
+        // A user who has been through the onboarding guide.
+        OnboardingProgress ended;
+        ended.isComplete = true;
+        loaded.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+        loaded.orbit.notarization.enabled = true;
+        loaded.orbit.notarization.developerTeamID = QStringLiteral("ORBIT12345");
+        // An empty keychain, and a notary tool that answers only when the test says so, counting its runs.
+        loaded.signing.identities({});
+        loaded.signing.xcrun(
+            QStringLiteral("echo run >> '%1'; touch '%2'; while [ ! -e '%3' ]; do sleep 0.02; done; exit 0")
+                .arg(loaded.signing.scripts.filePath(QStringLiteral("runs")),
+                    loaded.signing.scripts.filePath(QStringLiteral("started")),
+                    loaded.signing.scripts.filePath(QStringLiteral("go"))));
+    });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    StudioViewModel *studio = controller->viewModel();
+    ProfileStore *store = controller->profileStore();
+    const QUuid id = shell.orbit.id;
+    const auto stored = [&] { return *StudioProfileLookup::find(store, id); };
+    const MainWindowDriver main {shell.window("mainWindow")};
+
+    // Build Setup: a picked scheme is saved.
+    main.choose(QStringLiteral("guide-action-1-0"), QStringLiteral("Orbit Beta"));
+    EXPECT_EQ(stored().selectedScheme, QStringLiteral("Orbit Beta"));
+    EXPECT_EQ(studio->selectedScheme(), QStringLiteral("Orbit Beta"));
+
+    // The app build source: the current branch committed, the working copy with the toggle, and back.
+    ASSERT_TRUE(waitUntil([&] { return studio->appSourceStatuses().contains(id); }));
+    EXPECT_EQ(studio->appSourceSelections().value(id),
+        AppSourceSelection::committed(QStringLiteral("develop"), developCommit));
+    QQuickItem *toggle = main.named(QStringLiteral("guide-action-1-2"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isEnabled());
+    main.click(toggle);
+    EXPECT_EQ(studio->appSourceSelections().value(id), AppSourceSelection::workingCopy());
+    main.click(toggle);
+    EXPECT_EQ(studio->appSourceSelections().value(id),
+        AppSourceSelection::committed(QStringLiteral("develop"), developCommit));
+    main.choose(QStringLiteral("guide-action-1-1"), QStringLiteral("main"));
+    EXPECT_EQ(studio->appSourceSelections().value(id).branch, QStringLiteral("main"));
+    EXPECT_TRUE(waitUntil([&] { return !toggle->isEnabled(); }));
+    EXPECT_NE(main.withText(QStringLiteral("Local changes belong to develop, so they cannot be included from main.")),
+        nullptr);
+
+    // Signing, shown twice while the notary check is held: two keychain scans, one check.
+    const qsizetype scansBefore = shell.tools.calls(QStringLiteral("security")).size();
+    main.click(main.named(QStringLiteral("guide-next-action")));
+    ASSERT_TRUE(waitUntil([&] { return shell.signing.started(); }));
+    EXPECT_NE(main.named(QStringLiteral("enableLocalTest")), nullptr);
+    main.click(main.named(QStringLiteral("backToBuild")));
+    ASSERT_NE(main.named(QStringLiteral("guide-action-1-0")), nullptr);
+    main.click(main.named(QStringLiteral("guide-next-action")));
+    ASSERT_TRUE(waitUntil([&] {
+        return shell.tools.calls(QStringLiteral("security")).size() == scansBefore + 2
+            && !studio->signingVM()->isScanningCerts();
+    }));
+    shell.signing.release();
+    ASSERT_TRUE(waitUntil([&] { return studio->signingVM()->notaryTestStatus().isSuccess(); }));
+    EXPECT_EQ(readFile(shell.signing.scripts.filePath(QStringLiteral("runs"))), QByteArray("run\n"));
+
+    // No identity in the keychain: the assistant, and its local test mode.
+    main.click(main.named(QStringLiteral("enableLocalTest")));
+    EXPECT_EQ(stored().notarization.signingIdentity, QStringLiteral("-"));
+    EXPECT_FALSE(stored().notarization.enabled);
+    EXPECT_EQ(stored().notarization.developerTeamID, QStringLiteral("ORBIT12345"));
+
+    // Back to Developer ID, with a certificate in the keychain now: no identity yet, notarization on, a new scan.
+    shell.signing.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kSampleStudio}});
+    main.click(main.named(QStringLiteral("switchToDeveloperID")));
+    EXPECT_EQ(stored().notarization.signingIdentity, QString());
+    EXPECT_TRUE(stored().notarization.enabled);
+    ASSERT_TRUE(
+        waitUntil([&] { return shell.tools.calls(QStringLiteral("security")).size() == scansBefore + 3; }));
+    main.choose(QStringLiteral("signingIdentityMenu"), kSampleStudio);
+    EXPECT_EQ(stored().notarization.signingIdentity, kSampleStudio);
+    EXPECT_TRUE(stored().notarization.enabled);
+    EXPECT_EQ(stored().notarization.developerTeamID, QStringLiteral("AB12CD34EF"));
+    EXPECT_TRUE(studio->signingVM()->notaryTestStatus().isIdle());
+
+    // The disk image: "Custom image" asks for a picture; a GIF is refused; a JPEG is stored with its twin.
+    main.click(main.named(QStringLiteral("guide-next-action")));
+    main.click(main.named(QStringLiteral("backgroundChoice-1")));
+    ASSERT_NE(main.named(QStringLiteral("artworkPrompt")), nullptr);
+    QTemporaryDir pictures;
+    writeFile(pictures.filePath(QStringLiteral("moving.gif")), "GIF89a");
+    QQuickItem *preview = main.named(QStringLiteral("guide-action-3-1"));
+    main.drop(preview, {QUrl::fromLocalFile(pictures.filePath(QStringLiteral("moving.gif")))});
+    EXPECT_NE(main.withText(DMGBackgroundDropViewModel::unusableFileMessage), nullptr);
+    EXPECT_FALSE(stored().dmgDesign.backgroundPath.has_value());
+
+    const QString photo = pictures.filePath(QStringLiteral("photo.JPG"));
+    const QString twin = pictures.filePath(QStringLiteral("photo@2x.JPG"));
+    ASSERT_TRUE(samplePicture().save(photo, "JPEG"));
+    ASSERT_TRUE(samplePicture().save(twin, "JPEG"));
+    main.drop(preview, {QUrl::fromLocalFile(photo)});
+    ASSERT_TRUE(waitUntil([&] { return stored().dmgDesign.backgroundPath == photo; }));
+    EXPECT_EQ(stored().dmgDesign.backgroundType, DMGBackgroundType::custom);
+    EXPECT_EQ(stored().dmgDesign.retinaBackgroundPath, twin);
+    EXPECT_TRUE(waitUntil([&] { return studio->cachedDmgBackground().has_value(); }));
+    EXPECT_EQ(main.named(QStringLiteral("replaceImage")) != nullptr, true);
+    EXPECT_FALSE(controller->property("isDraggingBackground").toBool());
+
+    EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.text();
+}
+
+} // namespace
