@@ -26,6 +26,8 @@ QVariantMap toVariant(const ReleaseManifest &release)
         {QStringLiteral("releaseDate"), release.releaseDate},
         {QStringLiteral("releaseNotes"), release.releaseNotes},
         {QStringLiteral("dmgFileSize"), release.dmgFileSize},
+        {QStringLiteral("publicationStatusTitle"), release.publicationStatusTitle()},
+        {QStringLiteral("publicationStatusMessage"), release.publicationStatusMessage()},
     };
     if (const auto path = dmgPath(release))
         value.insert(QStringLiteral("dmgPath"), *path);

@@ -40,8 +40,13 @@ const QHash<QString, SymbolSource> &symbolTable()
                 "externaldrive", "folder", "folder.fill", "info.circle", "network", "note.text",
                 "opticaldiscdrive.fill", "photo.badge.plus", "play.circle.fill", "rectangle.fill", "safari.fill",
                 "shield.slash", "sparkle",
+                // The release inspector.
+                "link",
                 // The onboarding guide's warning and the feature tips.
-                "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted"})
+                "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted",
+                // The review's statuses, the pre-flight sheets and the pipeline run view.
+                "exclamationmark.circle.fill", "forward.circle.fill", "hammer", "minus", "xmark",
+                "xmark.octagon.fill"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},

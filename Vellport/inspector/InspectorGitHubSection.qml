@@ -82,14 +82,15 @@ InspectorSectionCard {
 
                     RowLayout {
                         Layout.fillWidth: true
+                        // Takes what the buttons leave, so the row never pushes the card wider.
                         StudioText {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 0
                             text: qsTranslate("Vellport", "App Repository (owner/name):")
                             textStyle: "caption"
                             font.weight: Font.Bold
                             color: StudioDesignTokens.secondary
-                        }
-                        Item {
-                            Layout.fillWidth: true
+                            elide: Text.ElideRight
                         }
                         StudioButton {
                             objectName: "useAppRepoButton"

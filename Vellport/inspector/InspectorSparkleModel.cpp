@@ -1,5 +1,6 @@
 #include "InspectorSparkleModel.h"
 
+#include "InjectionStatusLine.h"
 #include "SparkleViewModel.h"
 #include "StudioWorkspace.h"
 #include "profiles/ProjectPaths.h"
@@ -65,11 +66,13 @@ std::optional<QString> InspectorSparkleModel::status() const
 
 QVariant InspectorSparkleModel::statusLineValue() const
 {
-    const std::optional<QString> text = status();
-    if (!text)
+    // The canvas's outcome line: its symbol stands for the text's leading mark, which fonts may not draw.
+    const InjectionStatusLine line = InjectionStatusLine::of(status());
+    if (!line.isShown)
         return {};
-    return QVariantMap {{QStringLiteral("text"), *text},
-        {QStringLiteral("isFailure"), !text->contains(QStringLiteral("✓"))}};
+    return QVariantMap {{QStringLiteral("isShown"), true}, {QStringLiteral("isFailure"), line.isFailure},
+        {QStringLiteral("text"), line.text}, {QStringLiteral("displayText"), line.displayText},
+        {QStringLiteral("symbol"), line.symbol}, {QStringLiteral("color"), line.color}};
 }
 
 QString InspectorSparkleModel::downloadURLPattern() const

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Studio
+import Vellport.Steps
 import Vellport.Inspector
 
 // "Sparkle 2 Updates": whether the app is ready for in-app updates (the update-signing key and the updater helper
@@ -125,14 +126,10 @@ InspectorSectionCard {
                                 onClicked: sparkleModel.setUp()
                             }
                         }
-                        StudioText {
+                        InjectionStatusRow {
                             objectName: "integratedStatusLine"
                             Layout.fillWidth: true
-                            visible: sparkleModel.statusLine !== undefined
-                            text: sparkleModel.statusLine?.text ?? ""
-                            textStyle: "caption"
-                            color: sparkleModel.statusLine?.isFailure ? StudioDesignTokens.red : StudioDesignTokens.green
-                            wrapMode: Text.WordWrap
+                            line: sparkleModel.statusLine ?? ({})
                         }
                         InspectorDisclosureGroup {
                             objectName: "verificationDetails"
@@ -252,14 +249,10 @@ InspectorSectionCard {
                                 }
                             }
                         }
-                        StudioText {
+                        InjectionStatusRow {
                             objectName: "setUpStatusLine"
                             Layout.fillWidth: true
-                            visible: sparkleModel.statusLine !== undefined
-                            text: sparkleModel.statusLine?.text ?? ""
-                            textStyle: "caption"
-                            color: sparkleModel.statusLine?.isFailure ? StudioDesignTokens.red : StudioDesignTokens.green
-                            wrapMode: Text.WordWrap
+                            line: sparkleModel.statusLine ?? ({})
                         }
                     }
                 }

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Inspector
 
@@ -172,6 +173,11 @@ Rectangle {
                 text: qsTranslate("Vellport", "Show Guided Steps")
                 help: qsTranslate("Vellport", "Switch back to step-by-step guided mode")
                 onClicked: inspectorController.showGuidedSteps()
+            }
+            DiscoveryTipView {
+                objectName: "guidedStepsTip"
+                tip: "GuidedStepsTip"
+                eligible: column.hasProfile && column.isStudioUnifiedMode
             }
 
             ColumnLayout {

@@ -9,12 +9,19 @@ DiscoveryTip::DiscoveryTip(QObject *parent)
 {
 }
 
+DiscoveryTip::~DiscoveryTip()
+{
+    // Another view may take the tip over.
+    if (m_shown && m_center)
+        m_center->endDisplay(m_tip, this);
+}
+
 void DiscoveryTip::setTip(const QString &tip)
 {
     if (m_tip == tip)
         return;
-    m_tip = tip;
     setShown(false);
+    m_tip = tip;
     Q_EMIT inputsChanged();
     update();
 }
@@ -47,12 +54,12 @@ void DiscoveryTip::setCenter(QObject *center)
     auto *tips = qobject_cast<FeatureTipCenter *>(center);
     if (m_center == tips)
         return;
+    setShown(false);
     if (m_center)
         disconnect(m_center, nullptr, this, nullptr);
     m_center = tips;
     if (m_center)
         connect(m_center, &FeatureTipCenter::changed, this, &DiscoveryTip::update);
-    setShown(false);
     Q_EMIT inputsChanged();
     update();
 }
@@ -73,7 +80,14 @@ void DiscoveryTip::update()
             setShown(false);
         return;
     }
-    setShown(m_center->beginDisplay(m_tip));
+    if (m_center->isShownElsewhere(m_tip, this) || !m_center->canBeginDisplay(m_tip))
+        return;
+    // Held before the display begins, so that the views the centre's change wakes see it taken.
+    m_center->holdDisplay(m_tip, this);
+    const bool began = m_center->beginDisplay(m_tip);
+    if (!began)
+        m_center->endDisplay(m_tip, this);
+    setShown(began);
 }
 
 void DiscoveryTip::setShown(bool shown)
@@ -81,6 +95,8 @@ void DiscoveryTip::setShown(bool shown)
     if (m_shown == shown)
         return;
     m_shown = shown;
+    if (!shown && m_center)
+        m_center->endDisplay(m_tip, this);
     Q_EMIT shownChanged();
 }
 

@@ -28,6 +28,7 @@ class DiscoveryTip : public QObject
 
 public:
     explicit DiscoveryTip(QObject *parent = nullptr);
+    ~DiscoveryTip() override;
 
     const QString &tip() const { return m_tip; }
     void setTip(const QString &tip);

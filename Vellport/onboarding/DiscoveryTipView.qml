@@ -11,7 +11,7 @@ Item {
 
     // "GuidedStepsTip", "ImportReleaseNotesTip" or "IncludeLocalChangesTip".
     property alias tip: tipState.tip
-    property alias eligible: tipState.eligible
+    property bool eligible: false
     readonly property bool shown: tipState.shown
 
     visible: tipState.shown
@@ -22,6 +22,8 @@ Item {
 
     DiscoveryTip {
         id: tipState
+        // A tip below a control that cannot be seen (a collapsed card, a hidden column) is no display.
+        eligible: tipView.eligible && tipView.parent !== null && tipView.parent.visible
         suppressed: tipView.OnboardingEnvironment.discoveryTipsSuppressed
         center: tipView.OnboardingEnvironment.tips
     }

@@ -120,6 +120,26 @@ bool FeatureTipCenter::beginDisplay(const QString &name)
     return true;
 }
 
+bool FeatureTipCenter::isShownElsewhere(const QString &name, const QObject *view) const
+{
+    const QPointer<QObject> holder = m_shownIn.value(name);
+    return holder && holder != view;
+}
+
+void FeatureTipCenter::holdDisplay(const QString &name, QObject *view)
+{
+    m_shownIn.insert(name, view);
+}
+
+void FeatureTipCenter::endDisplay(const QString &name, const QObject *view)
+{
+    if (m_shownIn.value(name) != view)
+        return;
+    m_shownIn.remove(name);
+    // A view that waited may show the tip now.
+    Q_EMIT changed();
+}
+
 QVariantMap FeatureTipCenter::contentOf(const QString &name)
 {
     const Tip *known = tip(name);

@@ -9,7 +9,9 @@
 #include "foundation/Clock.h"
 #include "foundation/UserDefaults.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -63,6 +65,11 @@ public:
     bool canBeginDisplay(const QString &tip) const;
     // Begins a display when it may, counting it; returns whether it is shown.
     bool beginDisplay(const QString &tip);
+    // A tip shows in one place at a time: the view that shows it holds it until it ends its display (or goes),
+    // and only then may another view begin one.
+    bool isShownElsewhere(const QString &tip, const QObject *view) const;
+    void holdDisplay(const QString &tip, QObject *view);
+    void endDisplay(const QString &tip, const QObject *view);
 
     // {title, message, symbol} of a known tip, else empty.
     static QVariantMap contentOf(const QString &tip);
@@ -77,4 +84,5 @@ private:
     std::shared_ptr<UserDefaults> m_defaults;
     std::shared_ptr<Clock> m_clock;
     bool m_configured = false;
+    QHash<QString, QPointer<QObject>> m_shownIn;
 };

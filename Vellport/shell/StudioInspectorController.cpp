@@ -35,6 +35,9 @@ StudioInspectorController::Environment StudioInspectorController::Environment::s
     if (VellportApp *app = VellportApp::instance()) {
         environment.defaults = app->defaults();
         environment.homeDirectory = app->homeDirectory();
+        // The studio's own default is the user's home: without this the update key, icons and "~" paths of a
+        // program run over another home would still land in the user's.
+        environment.studio.homeDirectory = app->homeDirectory();
         environment.notifications = app->notifications();
         environment.profileStore = app->profileStore();
         environment.pipelineManager = app->pipelineManager();

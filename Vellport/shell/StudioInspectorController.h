@@ -520,6 +520,8 @@ private:
     bool m_isPreparingRelease = false;
     std::optional<QString> m_preFlightPreparationError;
     std::optional<QCoro::Task<void>> m_preFlightTask;
+    // The pre-flight sheet's commit of the pending website changes.
+    std::optional<QCoro::Task<void>> m_commitWebsiteTask;
     quint64 m_preparationGeneration = 0;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
     bool m_hasAppeared = false;

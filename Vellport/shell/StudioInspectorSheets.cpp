@@ -77,8 +77,9 @@ void StudioInspectorController::preFlightSourceSelectionChanged(const QString &p
 
 void StudioInspectorController::preFlightCommitWebsite(const QString &profileID)
 {
-    // PENDING-COMMIT-WEBSITE: the studio runs the commit as a website recovery action and reviews again.
-    Q_UNUSED(profileID)
+    // The studio runs the commit as a website recovery action and reviews again.
+    if (const std::optional<ProjectProfile> shown = profile(profileID))
+        m_commitWebsiteTask = m_viewModel->commitWebsiteChanges(*shown);
 }
 
 void StudioInspectorController::preFlightToggleWebsitePublishing(const QString &profileID)
@@ -113,9 +114,11 @@ void StudioInspectorController::preFlightAutoFixBuild(const QString &profileID, 
 
 void StudioInspectorController::preFlightShipAnyway(const QString &profileID)
 {
-    setShowingPreFlightSheet(false);
-    if (const std::optional<ProjectProfile> shown = profile(profileID))
-        startRelease(*shown, m_viewModel->preFlightSourceSelection());
+    // A refused start keeps the sheet up with the studio's reason (startReleaseError) instead of vanishing.
+    const std::optional<ProjectProfile> shown = profile(profileID);
+    if (!shown || startRelease(*shown, m_viewModel->preFlightSourceSelection())
+        || m_viewModel->startReleaseError().isEmpty())
+        setShowingPreFlightSheet(false);
 }
 
 void StudioInspectorController::preFlightDismiss()
@@ -138,10 +141,12 @@ void StudioInspectorController::localTestGoToStep(const QString &profileID, int 
 
 void StudioInspectorController::localTestBuild(const QString &profileID)
 {
-    m_viewModel->setShowingLocalTestSheet(false);
-    // The studio builds it from a copy without notarization, website or feed, from the working copy.
-    if (const std::optional<ProjectProfile> shown = profile(profileID))
-        startRelease(*shown, AppSourceSelection::workingCopy(), true);
+    // The studio builds it from a copy without notarization, website or feed, from the working copy. A refused
+    // start keeps the sheet up with the studio's reason.
+    const std::optional<ProjectProfile> shown = profile(profileID);
+    if (!shown || startRelease(*shown, AppSourceSelection::workingCopy(), true)
+        || m_viewModel->startReleaseError().isEmpty())
+        m_viewModel->setShowingLocalTestSheet(false);
 }
 
 void StudioInspectorController::localTestDismiss()

@@ -177,6 +177,7 @@ Rectangle {
                 onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
                 guideStage: windowController.guideStage
                 guideAction: windowController.guideActionIndex
+                isGuideContinuationActive: windowController.isGuideContinuationActive
                 guideStageActions: windowController.guideStageActions
                 isOnboardingPreview: windowController.isOnboardingPreview
                 findGuideTarget: (within, identity) => OnboardingTargets.find(within, identity)
@@ -480,6 +481,8 @@ Rectangle {
 
         // The app the sheet's answers act on: the one selected when its content was built.
         property string profileID: ""
+        // The review answers Escape itself (cancel checks, or the footer's Cancel).
+        closePolicy: windowController.preFlightSheetContent === "review" ? Popup.NoAutoClose : Popup.CloseOnEscape
         onAboutToShow: profileID = windowController.selectedProfileID
 
         // One of the two is shown; the sheet takes its size. Both are made when the sheet is first shown.
@@ -509,7 +512,8 @@ Rectangle {
                     "sourceSelection": root.viewModel.preFlightSourceSelection,
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
-                    "viewModel": root.viewModel
+                    "viewModel": root.viewModel,
+                    "startError": root.viewModel.startReleaseError
                 })
         }
         Connections {
@@ -536,6 +540,9 @@ Rectangle {
             function onDismiss() {
                 windowController.preFlightDismiss()
             }
+            function onCloseRequested() {
+                windowController.showingPreFlightSheet = false
+            }
         }
     }
 
@@ -546,6 +553,7 @@ Rectangle {
         onClosed: root.viewModel.showingLocalTestSheet = false
 
         property string profileID: ""
+        closePolicy: Popup.NoAutoClose
         onAboutToShow: profileID = windowController.selectedProfileID
 
         StudioViewLoader {
@@ -554,7 +562,9 @@ Rectangle {
             viewName: "LocalTestCheckSheet"
             inputs: ({
                     "check": root.viewModel.localTestCheck,
-                    "profileID": localTestSheet.profileID
+                    "profileStore": windowController.profileStore,
+                    "profileID": localTestSheet.profileID,
+                    "startError": root.viewModel.startReleaseError
                 })
         }
         Connections {

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -21,6 +22,9 @@ Item {
 
     objectName: rules.hasSource ? "" : "guide-action-1-2"
     implicitHeight: surface.implicitHeight
+    OnboardingTarget.stage: OnboardingStage.Build
+    OnboardingTarget.targetIndexes: [1, 2]
+    OnboardingTarget.enabled: !rules.hasSource
 
     AppBuildSourceCardModel {
         id: rules

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Steps
 
 // The controls that choose what a release builds from the app's git checkout: a committed local branch from the
@@ -45,6 +46,9 @@ ColumnLayout {
             id: branchMenu
             objectName: picker.guidesBuildSource ? "guide-action-1-1" : ""
             Accessible.name: qsTranslate("Vellport", "App source branch")
+            OnboardingTarget.stage: OnboardingStage.Build
+            OnboardingTarget.targetIndexes: [1]
+            OnboardingTarget.enabled: picker.guidesBuildSource
             rows: rules.menuRows
             selectedRow: rules.selectedRow
             onChosen: tag => {
@@ -64,6 +68,9 @@ ColumnLayout {
             ToolTip.delay: 600
             ToolTip.text: qsTranslate("Vellport", "Refresh app source branches")
             Accessible.name: ToolTip.text
+            OnboardingTarget.stage: OnboardingStage.Build
+            OnboardingTarget.targetIndexes: [1]
+            OnboardingTarget.enabled: picker.guidesBuildSource
             onClicked: picker.refresh.call(picker)
 
             background: Rectangle {
@@ -83,6 +90,9 @@ ColumnLayout {
 
     StepToggle {
         objectName: picker.guidesBuildSource ? "guide-action-1-2" : ""
+        OnboardingTarget.stage: OnboardingStage.Build
+        OnboardingTarget.targetIndexes: [2]
+        OnboardingTarget.enabled: picker.guidesBuildSource
         text: rules.toggleLabel
         enabled: rules.isToggleEnabled
         checked: rules.includesLocalChanges
@@ -92,6 +102,11 @@ ColumnLayout {
                 picker.selectionChange(chosen)
             checked = Qt.binding(() => rules.includesLocalChanges)
         }
+    }
+    DiscoveryTipView {
+        objectName: "includeLocalChangesTip"
+        tip: "IncludeLocalChangesTip"
+        eligible: rules.isTipEligible
     }
 
     StudioText {

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -93,6 +94,10 @@ Item {
                             id: schemeMenu
                             objectName: "guide-action-1-0"
                             anchors.fill: parent
+                            OnboardingTarget.stage: OnboardingStage.Build
+                            OnboardingTarget.stageTarget: true
+                            OnboardingTarget.targetIndexes: [0]
+                            OnboardingTarget.identity: "guide-build-scheme"
                             Accessible.name: qsTranslate("Vellport", "Build scheme")
                             rows: rules.schemeRows
                             selectedRow: rules.selectedSchemeRow

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -83,6 +84,9 @@ Item {
                     id: choiceRow
                     objectName: "guide-action-3-0"
                     width: parent.width
+                    OnboardingTarget.stage: OnboardingStage.Dmg
+                    OnboardingTarget.targetIndexes: [0]
+                    OnboardingTarget.identity: "guide-dmg-artwork"
                     spacing: 12
 
                     StepSegmentedPicker {
@@ -130,6 +134,9 @@ Item {
                 id: frame
                 objectName: "guide-action-3-1"
                 anchors.horizontalCenter: parent.horizontalCenter
+                OnboardingTarget.stage: OnboardingStage.Dmg
+                OnboardingTarget.stageTarget: true
+                OnboardingTarget.targetIndexes: [1]
                 width: finder.width * rules.previewScale
                 height: finder.height * rules.previewScale
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -91,6 +92,7 @@ Item {
 
         Item {
             objectName: "guide-distribute-website"
+            OnboardingTarget.identity: "guide-distribute-website"
             Layout.fillWidth: true
             Layout.leftMargin: 32
             Layout.rightMargin: 32
@@ -99,6 +101,9 @@ Item {
             GitHubReleaseWebsiteCardView {
                 id: websiteCard
                 objectName: "guide-action-6-0"
+                OnboardingTarget.stage: OnboardingStage.Distribute
+                OnboardingTarget.stageTarget: true
+                OnboardingTarget.targetIndexes: [0]
                 anchors.left: parent.left
                 anchors.right: parent.right
                 profileStore: screen.profileStore
@@ -120,6 +125,10 @@ Item {
         StudioCard {
             objectName: stepModel.mirrorEnabled ? "gitHubReleasesCard" : "guide-action-6-4"
             Layout.fillWidth: true
+            // Always the stage's; action 4 only while the repository field is hidden.
+            OnboardingTarget.stage: OnboardingStage.Distribute
+            OnboardingTarget.stageTarget: true
+            OnboardingTarget.targetIndexes: stepModel.mirrorEnabled ? [] : [4]
             Layout.leftMargin: 32
             Layout.rightMargin: 32
             variant: "primary"
@@ -166,6 +175,8 @@ Item {
                     }
                     StepSwitch {
                         objectName: "guide-action-6-3"
+                        OnboardingTarget.stage: OnboardingStage.Distribute
+                        OnboardingTarget.targetIndexes: [3]
                         checked: stepModel.mirrorEnabled
                         Accessible.name: qsTranslate("Vellport", "Publish to GitHub Releases")
                         onToggled: stepModel.setMirrorEnabled(checked)
@@ -223,6 +234,8 @@ Item {
                         StepTextField {
                             id: repositoryField
                             objectName: "guide-action-6-4"
+                            OnboardingTarget.stage: OnboardingStage.Distribute
+                            OnboardingTarget.targetIndexes: [4]
                             Layout.fillWidth: true
                             text: stepModel.repository
                             placeholderText: stepModel.repositoryPlaceholder
@@ -334,6 +347,7 @@ Item {
             StudioButton {
                 id: reviewButton
                 objectName: "guide-next-action"
+                OnboardingTarget.nextAction: true
                 buttonStyle: "prominent"
                 tint: StudioDesignTokens.accent
                 controlSize: "large"

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -44,6 +45,9 @@ Item {
     Item {
         id: guideAction1
         objectName: card.isWebDeployConfigured ? "" : "guide-action-6-1"
+        OnboardingTarget.stage: OnboardingStage.Distribute
+        OnboardingTarget.targetIndexes: [1]
+        OnboardingTarget.enabled: !card.isWebDeployConfigured
         anchors.left: parent.left
         anchors.right: parent.right
         implicitHeight: surface.implicitHeight
@@ -52,6 +56,9 @@ Item {
         StudioCard {
             id: surface
             objectName: card.isWebDeployConfigured ? "" : "guide-action-6-2"
+            OnboardingTarget.stage: OnboardingStage.Distribute
+            OnboardingTarget.targetIndexes: [2]
+            OnboardingTarget.enabled: !card.isWebDeployConfigured
             anchors.left: parent.left
             anchors.right: parent.right
             variant: "primary"

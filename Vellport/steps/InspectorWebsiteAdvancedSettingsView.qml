@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -39,6 +40,8 @@ ColumnLayout {
             StepTextField {
                 id: siteField
                 objectName: "guide-action-6-1"
+                OnboardingTarget.stage: OnboardingStage.Distribute
+                OnboardingTarget.targetIndexes: [1]
                 Layout.fillWidth: true
                 text: settingsModel.siteURL
                 placeholderText: "https://apps.example.com"
@@ -91,6 +94,8 @@ ColumnLayout {
         }
         WebsiteBranchPicker {
             objectName: "guide-action-6-2"
+            OnboardingTarget.stage: OnboardingStage.Distribute
+            OnboardingTarget.targetIndexes: [2]
             Layout.fillWidth: true
             profileStore: settings.profileStore
             profileID: settings.profileID

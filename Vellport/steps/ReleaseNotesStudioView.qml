@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -20,7 +21,12 @@ Item {
     implicitHeight: column.implicitHeight
     implicitWidth: column.implicitWidth
 
+    // A visit each time the body comes on screen; the screen's inputs may arrive after it is made.
     Component.onCompleted: {
+        if (body.viewModel)
+            body.viewModel.recordEditorVisit()
+    }
+    onViewModelChanged: {
         if (body.viewModel)
             body.viewModel.recordEditorVisit()
     }
@@ -102,6 +108,11 @@ Item {
                 }
             }
         }
+        DiscoveryTipView {
+            objectName: "importReleaseNotesTip"
+            tip: "ImportReleaseNotesTip"
+            eligible: !importButton.generating
+        }
 
         // Version row.
         RowLayout {
@@ -110,6 +121,9 @@ Item {
             Item {
                 id: versionGroup
                 objectName: "guide-action-4-0"
+                OnboardingTarget.stage: OnboardingStage.Notes
+                OnboardingTarget.stageTarget: true
+                OnboardingTarget.targetIndexes: [0]
                 implicitWidth: versionColumns.implicitWidth + 12
                 implicitHeight: versionColumns.implicitHeight + 12
 
@@ -343,6 +357,10 @@ Item {
             GrowingNotesEditor {
                 id: notesEditor
                 objectName: "guide-action-4-1"
+                OnboardingTarget.stage: OnboardingStage.Notes
+                OnboardingTarget.stageTarget: true
+                OnboardingTarget.targetIndexes: [1]
+                OnboardingTarget.identity: "guide-notes-editor"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 text: body.viewModel ? body.viewModel.releaseNotesText : ""

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -65,6 +66,9 @@ Item {
         Item {
             objectName: "guide-action-2-0"
             Layout.fillWidth: true
+            OnboardingTarget.stage: OnboardingStage.Signing
+            OnboardingTarget.stageTarget: true
+            OnboardingTarget.targetIndexes: [0]
             implicitHeight: certificates.implicitHeight
 
             SigningDeveloperIDSection {
@@ -83,6 +87,10 @@ Item {
             Item {
                 objectName: "guide-action-2-1"
                 anchors.fill: parent
+                OnboardingTarget.stage: OnboardingStage.Signing
+                OnboardingTarget.stageTarget: true
+                OnboardingTarget.targetIndexes: [1]
+                OnboardingTarget.identity: "guide-signing-credentials"
 
                 StudioCard {
                     id: notarization

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Studio
 import Vellport.Steps
 
@@ -115,6 +116,10 @@ Item {
                         StudioButton {
                             id: setUpButton
                             objectName: "guide-action-5-0"
+                            OnboardingTarget.stage: OnboardingStage.Updates
+                            OnboardingTarget.stageTarget: true
+                            OnboardingTarget.targetIndexes: [0]
+                            OnboardingTarget.identity: "guide-updates-setup"
                             anchors.left: parent.left
                             anchors.right: parent.right
                             buttonStyle: "prominent"
@@ -182,6 +187,10 @@ Item {
             Loader {
                 id: verifiedLoader
                 objectName: "guide-action-5-0"
+                OnboardingTarget.stage: OnboardingStage.Updates
+                OnboardingTarget.stageTarget: true
+                OnboardingTarget.targetIndexes: [0]
+                OnboardingTarget.identity: "guide-updates-verified"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 active: stepModel.isVerified

@@ -1,5 +1,6 @@
 import QtQuick
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Steps
 
 // A step screen's continue button: its text before the "arrow.right" symbol, in the headline font and the large
@@ -19,6 +20,7 @@ StudioButton {
                                             guideAction, isGuideContinuationActive)
 
     objectName: "guide-next-action"
+    OnboardingTarget.nextAction: true
     buttonStyle: isProminent ? "prominent" : "bordered"
     tint: isProminent ? StudioDesignTokens.accent : StudioDesignTokens.primary
     symbol: "arrow.right"

@@ -209,6 +209,8 @@ void StudioViewModel::setStartReleaseError(const QString &error)
 bool StudioViewModel::startRelease(const ProjectProfile &profile, ReleasePipeline &pipeline,
     const AppSourceSelection &selection, ReleasePipeline::Kind kind)
 {
+    // A refusal from an earlier press no longer applies.
+    setStartReleaseError({});
     // Emptying the log would wipe the run in progress; the pipeline would ignore the start anyway.
     if (pipeline.isRunning())
         return false;

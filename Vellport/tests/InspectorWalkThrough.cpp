@@ -1,125 +1,146 @@
-// Drives the release inspector column of the real main window with mouse and key events: expand all, pick a
-// signing identity the keychain stand-in lists, type a feed path that lands in profiles.json, switch GitHub
-// publishing on and see the project's repository detected; and draws the column's states, light and dark.
+// Drives the release inspector column of the real main window with mouse and key events, over real git, the
+// stand-in tools and a loopback web server: expand all, pick a committed branch, pick a signing identity the
+// keychain stand-in lists, run the update set-up on a sample project (and see a failed injection in red), type a
+// feed path that lands in profiles.json, publish on GitHub, and check a pending release until it is live; and draws
+// the column's states, light and dark.
 
-#include "CanvasScreenshotSupport.h"
-#include "MacToolsEnvironment.h"
-#include "ShellAppFixture.h"
-#include "StudioInspectorController.h"
-#include "TestFiles.h"
+#include "GitSandbox.h"
+#include "LoadedShell.h"
+#include "LoopbackHttpServer.h"
+#include "StudioProfileLookup.h"
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
-#include "profiles/ProfileFile.h"
+#include "foundation/Clock.h"
+#include "onboarding/OnboardingProgressStore.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-#include <string_view>
 
 namespace {
 
-// The main window over a temporary home holding the sample app "Orbit": its project in a git repository whose
-// origin is on GitHub, a Developer ID identity chosen, and the keychain stand-in listing two more.
-struct InspectorShell : AppFixture
+const QString kContractIdentity = QStringLiteral("Developer ID Application: Orbit Labs Contracting (CONTRACT42)");
+
+// The main window over a temporary home holding the sample app "Orbit": its project in a git repository on
+// "main" (with a second branch "release") whose origin is on GitHub, a Developer ID identity chosen, and the
+// keychain stand-in listing it and two more. The column shows, at a height where all five open cards fit.
+struct InspectorColumn
 {
-    MacToolsEnvironment tools;
-    QQmlApplicationEngine engine;
-    QObject *root = nullptr;
-    ProjectProfile orbit;
+    GitSandbox git;
+    // Set while the shell is prepared, so made before it.
+    QString releaseCommit;
+    LoadedShell shell;
 
-    explicit InspectorShell(bool sampleApp)
+    // `prepare` runs as the shell's (the sandbox exists by then).
+    explicit InspectorColumn(bool sampleApp, const std::function<void(LoadedShell &, const GitSandbox &)> &prepare = {})
+        : shell(sampleApp, [this, sampleApp, prepare](LoadedShell &loading) {
+            loading.signing.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"),
+                                            QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)")},
+                {QStringLiteral("9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D"), kContractIdentity},
+                {QStringLiteral("1A2B3C4D5E6F7A8B9C0D1E2F3A4B5C6D7E8F9A0B"),
+                    QStringLiteral("Apple Development: Dana Orbit (DEVTEAM777)")}});
+            if (sampleApp) {
+                const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
+                git.git(folder,
+                    {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+                git.git(folder,
+                    {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                        QStringLiteral("https://github.com/orbitlabs/orbit.git")});
+                git.commit(folder, QStringLiteral("First"));
+                git.git(folder,
+                    {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                        QStringLiteral("release")});
+                releaseCommit = git.commit(folder, QStringLiteral("Release fixes"));
+                git.git(folder, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
+                loading.orbit.notarization.enabled = true;
+            }
+            // A user who has been through the onboarding guide: no coach marks over the column.
+            OnboardingProgress ended;
+            ended.isComplete = true;
+            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            if (prepare)
+                prepare(loading, git);
+        })
     {
-        tools.setVariable(
-            "VELLPORT_TOOL_SEARCH_PATH", MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
-        writeFile(QDir(tools.stateDirectory()).filePath(QStringLiteral("security/identities.json")),
-            R"json([{"hash": "5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C",
-                "name": "Developer ID Application: Orbit Labs (ORBIT12345)"},
-               {"hash": "9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D",
-                "name": "Developer ID Application: Orbit Labs Contracting (CONTRACT42)"},
-               {"hash": "1A2B3C4D5E6F7A8B9C0D1E2F3A4B5C6D7E8F9A0B",
-                "name": "Apple Development: Dana Orbit (DEVTEAM777)"}])json");
-        if (sampleApp) {
-            const QString folder = home.filePath(QStringLiteral("Projects/Orbit"));
-            const QString project = folder + QStringLiteral("/Orbit.xcodeproj");
-            writeFile(project + QStringLiteral("/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
-            writeFile(project + QStringLiteral("/xcshareddata/xcschemes/Orbit.xcscheme"), "<Scheme/>\n");
-            QProcess::execute(QStringLiteral("git"), {QStringLiteral("-C"), folder, QStringLiteral("init"),
-                                                         QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
-            QProcess::execute(QStringLiteral("git"),
-                {QStringLiteral("-C"), folder, QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
-                    QStringLiteral("https://github.com/orbitlabs/orbit.git")});
-            orbit = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.orbitlabs.orbit"));
-            orbit.sourceProjectPath = project;
-            orbit.selectedScheme = QStringLiteral("Orbit");
-            orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
-            orbit.notarization.enabled = true;
-            writeFile(home.filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile({orbit}));
-        }
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
-        if (!engine.rootObjects().isEmpty())
-            root = engine.rootObjects().first();
-        if (QQuickWindow *main = mainWindow()) {
-            // Tall enough that all five open cards fit without scrolling.
+        if (QQuickWindow *main = shell.mainWindow()) {
+            // The pictures show where moves end (a switch's knob, an opening card).
+            shell.setReduceMotion(true);
             main->resize(1280, 1500);
-            controller()->setInspectorVisible(true);
+            shell.controller()->setInspectorVisible(true);
         }
     }
 
-    QQuickWindow *mainWindow() const
+    QQuickWindow *window() const { return shell.mainWindow(); }
+    StudioInspectorController *controller() const { return shell.controller(); }
+    StudioViewModel *studio() const { return controller()->viewModel(); }
+    QObject *loader() const
     {
-        return root ? qobject_cast<QQuickWindow *>(root->property("mainWindow").value<QObject *>()) : nullptr;
-    }
-    // The window's root view.
-    QObject *studio() const { return mainWindow()->property("studio").value<QObject *>(); }
-    StudioInspectorController *controller() const
-    {
-        return qobject_cast<StudioInspectorController *>(studio()->property("controller").value<QObject *>());
+        QObject *view = window()->property("studio").value<QObject *>();
+        return view ? view->findChild<QObject *>(QStringLiteral("releaseInspector")) : nullptr;
     }
     QQuickItem *column() const
     {
-        QObject *loader = studio()->findChild<QObject *>(QStringLiteral("releaseInspector"));
-        return loader ? qobject_cast<QQuickItem *>(loader->property("loadedView").value<QObject *>()) : nullptr;
+        QObject *slot = loader();
+        return slot ? qobject_cast<QQuickItem *>(slot->property("loadedView").value<QObject *>()) : nullptr;
     }
+    // The item of that name in the column or `within`: the shown one when there are several.
     QQuickItem *find(const char *name, QQuickItem *within = nullptr) const
     {
         QQuickItem *scope = within ? within : column();
-        return scope ? scope->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
-    }
-    ProjectProfile stored() const
-    {
-        for (const ProjectProfile &profile : controller()->profileStore()->profiles()) {
-            if (profile.id == orbit.id)
-                return profile;
+        if (!scope)
+            return nullptr;
+        const QList<QQuickItem *> named = scope->findChildren<QQuickItem *>(QString::fromLatin1(name));
+        for (QQuickItem *item : named) {
+            if (item->isVisible())
+                return item;
         }
-        return {};
+        return named.value(0);
     }
-    // Lets the window's first scans finish and the column's moves end.
+    ProjectProfile stored(const QUuid &id) const
+    {
+        return StudioProfileLookup::find(controller()->profileStore(), id).value_or(ProjectProfile {});
+    }
+    ProjectProfile stored() const { return stored(shell.orbit.id); }
+    // Lets the window's first scans finish and the column show.
     void settle()
     {
-        waitUntil([this] { return column() != nullptr && controller()->schemeControl() != QLatin1String("none"); },
-            20000);
+        shell.settle();
+        waitUntil([this] { return column() != nullptr; }, 20000);
         QTest::qWait(0);
+    }
+    // Clicks the middle of a shown item.
+    void click(QQuickItem *item) const
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString();
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, LoadedShell::centre(item));
+    }
+    // Opens or closes a card by its header.
+    void toggleCard(const char *card) const { click(find("sectionHeader", find(card))); }
+    // Clicks a text field until it holds the keyboard focus (an opened group may still be laid out), then
+    // replaces its text key by key.
+    void typeInto(QQuickItem *field, const QString &text) const
+    {
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            click(field);
+            return field->hasActiveFocus();
+        }));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Backspace);
+        for (const QChar character : text)
+            QTest::keyClick(window(), character.toLatin1());
     }
 };
 
-// Clicks the middle of a visible item.
-void clickItem(QQuickWindow *window, QQuickItem *item)
-{
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString();
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-// The first item under `item`, itself included, that `matches`, by visual parenthood.
+// The first item under `item`, itself included, that `matches`, by visual parenthood (a view's delegates and a
+// popup's rows have no object parent to be found by).
 QQuickItem *findVisualItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &matches)
 {
     if (!item)
@@ -133,10 +154,14 @@ QQuickItem *findVisualItem(QQuickItem *item, const std::function<bool(QQuickItem
     return nullptr;
 }
 
+QString itemText(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
 QString cardSummary(QQuickItem *card)
 {
-    QQuickItem *summary = card ? card->findChild<QQuickItem *>(QStringLiteral("sectionSummary")) : nullptr;
-    return summary ? summary->property("text").toString() : QString();
+    return itemText(card ? card->findChild<QQuickItem *>(QStringLiteral("sectionSummary")) : nullptr);
 }
 
 class InspectorWalkThrough : public testing::TestWithParam<bool>
@@ -146,165 +171,413 @@ protected:
     {
         m_saved = QGuiApplication::palette();
         QGuiApplication::setPalette(paletteFor(GetParam()));
-        s_qmlWarnings.clear();
-        s_previousHandler = qInstallMessageHandler(&collectInspectorWarnings);
+        m_warnings = std::make_unique<QmlWarningTrap>();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(s_previousHandler);
+        const QStringList warnings = m_warnings->take();
+        m_warnings.reset();
         QGuiApplication::setPalette(m_saved);
-        EXPECT_TRUE(s_qmlWarnings.isEmpty()) << s_qmlWarnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
     // Saves the column's part of the window as "<name>-light.png" or "<name>-dark.png".
-    void shoot(InspectorShell &shell, const QString &name)
+    void shoot(InspectorColumn &inspector, const QString &name)
     {
-        QQuickWindow *window = shell.mainWindow();
+        QQuickWindow *window = inspector.window();
         ASSERT_NE(window, nullptr);
+        // An opened card's body fades in; draw it once it has.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QList<QQuickItem *> bodies
+                    = inspector.column()->findChildren<QQuickItem *>(QStringLiteral("sectionBody"));
+                return std::all_of(bodies.begin(), bodies.end(),
+                    [](QQuickItem *body) { return !body->isVisible() || body->opacity() >= 1; });
+            },
+            5000));
         // The column slides in at the window's edge; draw it once all of it shows.
-        EXPECT_TRUE(waitUntil([&] {
-            for (QQuickItem *item = shell.column(); item; item = item->parentItem()) {
-                if (item->clip())
-                    return item->width() >= 350 && item->opacity() >= 1;
-            }
-            return false;
-        }, 5000));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (QQuickItem *item = inspector.column(); item; item = item->parentItem()) {
+                    if (item->clip())
+                        return item->width() >= 350 && item->opacity() >= 1;
+                }
+                return false;
+            },
+            5000));
         const QImage frame = WindowScreenshot::grabWhenRendered(window);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
-        QQuickItem *column = shell.column();
-        ASSERT_NE(column, nullptr);
-        const QRectF area = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        QQuickItem *shown = inspector.column();
+        ASSERT_NE(shown, nullptr);
+        const QRectF area = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
         const qreal scale = frame.width() / qreal(window->width());
-        const QImage part = frame.copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+        const QImage column = frame.copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+        // The column's empty background below its last card is left out.
+        const QRgb background = column.pixel(column.width() - 1, column.height() - 1);
+        int last = column.height() - 1;
+        const auto isEmptyRow = [&](int y) {
+            for (int x = 0; x < column.width(); ++x) {
+                if (column.pixel(x, y) != background)
+                    return false;
+            }
+            return true;
+        };
+        while (last > 0 && isEmptyRow(last))
+            --last;
+        const QImage part = column.copy(0, 0, column.width(), std::min(column.height(), last + 1 + int(16 * scale)));
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         EXPECT_TRUE(WindowScreenshot::save(part, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
     }
 
 private:
-    static void collectInspectorWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
-            s_qmlWarnings.append(message);
-        s_previousHandler(type, context, message);
-    }
-
-    static inline QStringList s_qmlWarnings;
-    static inline QtMessageHandler s_previousHandler = nullptr;
+    std::unique_ptr<QmlWarningTrap> m_warnings;
     QPalette m_saved;
 };
 
 TEST_P(InspectorWalkThrough, WithoutAnAppTheColumnShowsItsEmptyState)
 {
-    InspectorShell shell(false);
-    ASSERT_NE(shell.root, nullptr);
-    QObject *loader = shell.studio()->findChild<QObject *>(QStringLiteral("releaseInspector"));
-    ASSERT_NE(loader, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return shell.column() != nullptr; }, 3000))
-        << loader->property("viewURL").toString().toStdString();
-    QQuickItem *empty = shell.find("inspectorEmptyState");
+    InspectorColumn inspector(false);
+    ASSERT_NE(inspector.shell.root, nullptr);
+    ASSERT_NE(inspector.loader(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return inspector.column() != nullptr; }, 3000))
+        << inspector.loader()->property("viewURL").toString().toStdString();
+    QQuickItem *empty = inspector.find("inspectorEmptyState");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
-    EXPECT_FALSE(shell.find("securityCard")->isVisible());
-    EXPECT_FALSE(shell.find("showGuidedStepsButton")->isVisible());
-    shoot(shell, QStringLiteral("inspector-no-app"));
+    EXPECT_FALSE(inspector.find("securityCard")->isVisible());
+    EXPECT_FALSE(inspector.find("showGuidedStepsButton")->isVisible());
+    shoot(inspector, QStringLiteral("inspector-no-app"));
 }
 
 TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
 {
-    InspectorShell shell(true);
-    ASSERT_NE(shell.root, nullptr);
-    shell.settle();
-    QQuickWindow *window = shell.mainWindow();
-    QQuickItem *expandAll = shell.find("expandAllButton");
+    InspectorColumn inspector(true);
+    ASSERT_NE(inspector.shell.root, nullptr);
+    inspector.settle();
+    const QUuid id = inspector.shell.orbit.id;
+    QQuickItem *expandAll = inspector.find("expandAllButton");
     ASSERT_NE(expandAll, nullptr);
-    EXPECT_EQ(expandAll->property("text").toString(), QStringLiteral("Expand All"));
-    shoot(shell, QStringLiteral("inspector-first-display"));
+    EXPECT_EQ(itemText(expandAll), QStringLiteral("Expand All"));
+
+    // The source card reads the checkout: "main" committed, and the picker offers the other branch.
+    QQuickItem *source = inspector.find("appSourceCard");
+    ASSERT_TRUE(waitUntil([&] { return inspector.studio()->appSourceStatuses().contains(id); }));
+    ASSERT_TRUE(waitUntil([&] { return cardSummary(source).startsWith(QStringLiteral("main · ")); }))
+        << cardSummary(source).toStdString();
+    shoot(inspector, QStringLiteral("inspector-first-display"));
+
+    // Picking "release" in the branch menu builds its commit.
+    QQuickItem *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = findVisualItem(inspector.find("appSourcePicker", source), [](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("StepMenuPicker") && item->isVisible()
+                && item->width() > 0;
+        });
+        return picker != nullptr;
+    }));
+    inspector.click(picker);
+    auto *branchMenu = picker->property("popup").value<QObject *>();
+    ASSERT_NE(branchMenu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return branchMenu->property("opened").toBool(); }, 3000));
+    QQuickItem *releaseRow = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            releaseRow
+                = findVisualItem(branchMenu->property("contentItem").value<QQuickItem *>(), [](QQuickItem *item) {
+                      return item->property("modelData").toMap().value(QStringLiteral("title")).toString()
+                          == QLatin1String("release")
+                          && item->width() > 0;
+                  });
+            return releaseRow != nullptr;
+        },
+        3000));
+    inspector.click(releaseRow);
+    ASSERT_TRUE(waitUntil([&] {
+        return inspector.studio()->appSourceSelections().value(id)
+            == AppSourceSelection::committed(QStringLiteral("release"), inspector.releaseCommit);
+    }));
+    EXPECT_EQ(cardSummary(source), QStringLiteral("release · ") + inspector.releaseCommit.left(7));
+    EXPECT_EQ(itemText(inspector.find("appSourceSentence", source)),
+        QStringLiteral("Builds committed release at %1.").arg(inspector.releaseCommit.left(7)));
 
     // Closing the source card by its header leaves all five closed.
-    clickItem(window, shell.find("sectionHeader", shell.find("appSourceCard")));
-    ASSERT_TRUE(waitUntil([&] { return !shell.find("sectionBody", shell.find("appSourceCard"))->isVisible(); }));
-    shoot(shell, QStringLiteral("inspector-all-closed"));
+    inspector.toggleCard("appSourceCard");
+    ASSERT_TRUE(waitUntil([&] { return !inspector.find("sectionBody", source)->isVisible(); }));
+    shoot(inspector, QStringLiteral("inspector-all-closed"));
 
     // "Expand All" opens every card, and the window keeps the four open states it owns.
-    clickItem(window, expandAll);
-    EXPECT_EQ(expandAll->property("text").toString(), QStringLiteral("Collapse All"));
-    StudioInspectorController *controller = shell.controller();
+    inspector.click(expandAll);
+    EXPECT_EQ(itemText(expandAll), QStringLiteral("Collapse All"));
+    StudioInspectorController *controller = inspector.controller();
     EXPECT_TRUE(controller->property("isSecurityExpanded").toBool());
     EXPECT_TRUE(controller->property("isSparkleExpanded").toBool());
     EXPECT_TRUE(controller->property("isWebExpanded").toBool());
     EXPECT_TRUE(controller->property("isGitHubExpanded").toBool());
 
     // The scan lists the keychain's identities; choosing another Developer ID stores it with its team.
-    QQuickItem *security = shell.find("securityCard");
-    clickItem(window, shell.find("scanCertificatesButton", security));
-    QQuickItem *menu = shell.find("certificateMenu", security);
+    QQuickItem *security = inspector.find("securityCard");
+    inspector.click(inspector.find("scanCertificatesButton", security));
+    QQuickItem *menu = inspector.find("certificateMenu", security);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible() && menu->property("rows").toList().size() >= 5; }));
-    clickItem(window, menu);
+    inspector.click(menu);
     QObject *popup = menu->findChild<QObject *>(QStringLiteral("pickerMenu"));
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }, 3000))
-        << menu->mapToScene(QPointF()).y() << " " << window->height();
-    // The rows are the popup's visual children (a repeater's items have no object parent).
+    ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }, 3000));
     QQuickItem *row = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        row = findVisualItem(popup->property("contentItem").value<QQuickItem *>(), [](QQuickItem *item) {
-            return item->objectName().startsWith(QLatin1String("pickerRow"))
-                && item->property("text").toString().contains(QLatin1String("CONTRACT42"));
-        });
-        return row != nullptr;
-    }, 3000));
-    clickItem(window, row);
-    ASSERT_TRUE(waitUntil([&] { return shell.stored().notarization.developerTeamID == QLatin1String("CONTRACT42"); }))
-        << shell.stored().notarization.signingIdentity.toStdString() << " / "
-        << shell.stored().notarization.developerTeamID.toStdString() << " n "
-        << shell.controller()->profileStore()->profiles().size() << " "
-        << (shell.controller()->profileStore()->profiles().isEmpty() ? std::string() : shell.controller()->profileStore()->profiles().first().id.toString().toStdString())
-        << " " << shell.orbit.id.toString().toStdString();
-    EXPECT_EQ(shell.stored().notarization.signingIdentity,
-        QStringLiteral("Developer ID Application: Orbit Labs Contracting (CONTRACT42)"));
-    EXPECT_TRUE(shell.stored().notarization.enabled);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            row = findVisualItem(popup->property("contentItem").value<QQuickItem *>(), [](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("pickerRow"))
+                    && item->property("text").toString().contains(QLatin1String("CONTRACT42"));
+            });
+            return row != nullptr;
+        },
+        3000));
+    inspector.click(row);
+    ASSERT_TRUE(
+        waitUntil([&] { return inspector.stored().notarization.developerTeamID == QLatin1String("CONTRACT42"); }));
+    EXPECT_EQ(inspector.stored().notarization.signingIdentity, kContractIdentity);
+    EXPECT_TRUE(inspector.stored().notarization.enabled);
 
     // A feed path typed key by key is in profiles.json as typed.
-    QQuickItem *sparkle = shell.find("sparkleCard");
-    clickItem(window, shell.find("disclosureHeader", shell.find("advancedFeedSettings", sparkle)));
-    QQuickItem *appcast = shell.find("appcastPathField", sparkle);
+    QQuickItem *sparkle = inspector.find("sparkleCard");
+    inspector.click(inspector.find("disclosureHeader", inspector.find("advancedFeedSettings", sparkle)));
+    QQuickItem *appcast = inspector.find("appcastPathField", sparkle);
     ASSERT_NE(appcast, nullptr);
     ASSERT_TRUE(waitUntil([&] { return appcast->isVisible() && appcast->width() > 0; }));
-    // Under load the opened group may still be laid out: click until the field holds the keyboard focus.
-    ASSERT_TRUE(waitUntil([&] {
-        clickItem(window, appcast);
-        return appcast->hasActiveFocus();
-    }));
-    for (const char key : std::string_view("site/appcast.xml"))
-        QTest::keyClick(window, key);
-    EXPECT_TRUE(waitUntil([&] { return shell.stored().sparkle.appcastPath == QLatin1String("site/appcast.xml"); }))
-        << shell.stored().sparkle.appcastPath.toStdString();
-    const QString profilesFile = shell.home.filePath(QStringLiteral(".vellport/profiles.json"));
+    inspector.typeInto(appcast, QStringLiteral("site/appcast.xml"));
+    EXPECT_TRUE(waitUntil([&] { return inspector.stored().sparkle.appcastPath == QLatin1String("site/appcast.xml"); }))
+        << inspector.stored().sparkle.appcastPath.toStdString();
+    const QString profilesFile = inspector.shell.home.filePath(QStringLiteral(".vellport/profiles.json"));
     ASSERT_TRUE(waitUntil([&] {
         QFile file(profilesFile);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("site/appcast.xml");
     }));
 
     // Publishing on GitHub fills in the project's own repository.
-    QQuickItem *gitHub = shell.find("gitHubCard");
-    EXPECT_EQ(shell.stored().githubRelease.repoOwnerAndName, QString());
-    clickItem(window, shell.find("publishReleasesSwitch", gitHub));
-    ASSERT_TRUE(waitUntil([&] { return shell.stored().githubRelease.enabled; }));
-    EXPECT_EQ(shell.stored().githubRelease.repoOwnerAndName, QStringLiteral("orbitlabs/orbit"));
-    QQuickItem *repository = shell.find("repositoryField", gitHub);
+    QQuickItem *gitHub = inspector.find("gitHubCard");
+    EXPECT_EQ(inspector.stored().githubRelease.repoOwnerAndName, QString());
+    inspector.click(inspector.find("publishReleasesSwitch", gitHub));
+    ASSERT_TRUE(waitUntil([&] { return inspector.stored().githubRelease.enabled; }));
+    EXPECT_EQ(inspector.stored().githubRelease.repoOwnerAndName, QStringLiteral("orbitlabs/orbit"));
+    QQuickItem *repository = inspector.find("repositoryField", gitHub);
     ASSERT_NE(repository, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return repository->property("text").toString() == QLatin1String("orbitlabs/orbit"); }));
-    shoot(shell, QStringLiteral("inspector-all-open"));
+    EXPECT_TRUE(waitUntil([&] { return itemText(repository) == QLatin1String("orbitlabs/orbit"); }));
+    shoot(inspector, QStringLiteral("inspector-all-open"));
 
     // With all five open, closing one gives "Expand All" again, and pressing it opens only that one.
-    clickItem(window, shell.find("sectionHeader", gitHub));
+    inspector.toggleCard("gitHubCard");
     EXPECT_FALSE(controller->property("isGitHubExpanded").toBool());
-    EXPECT_EQ(expandAll->property("text").toString(), QStringLiteral("Expand All"));
+    EXPECT_EQ(itemText(expandAll), QStringLiteral("Expand All"));
     EXPECT_EQ(cardSummary(gitHub), QStringLiteral("orbitlabs/orbit"));
-    clickItem(window, expandAll);
+    inspector.click(expandAll);
     EXPECT_TRUE(controller->property("isGitHubExpanded").toBool());
     EXPECT_TRUE(controller->property("isSecurityExpanded").toBool());
-    EXPECT_EQ(expandAll->property("text").toString(), QStringLiteral("Collapse All"));
+    EXPECT_EQ(itemText(expandAll), QStringLiteral("Collapse All"));
+}
+
+// An app whose project XcodeGen generates, on a Mac without signing certificates or an update key: the signing
+// card says what to do, the update card's one-click set-up integrates the updater, and a failed re-injection
+// shows its red line under the button.
+TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionShowsRed)
+{
+    ProjectProfile demo;
+    InspectorColumn inspector(true, [&](LoadedShell &loading, const GitSandbox &) {
+        loading.signing.identities({});
+        demo = loading.xcodeGenApp(QStringLiteral("Demo"), QStringLiteral("com.example.demo"));
+        loading.moreApps.append(demo);
+    });
+    ASSERT_NE(inspector.shell.root, nullptr);
+    inspector.settle();
+    inspector.controller()->profileStore()->setSelectedProfileID(demo.id);
+    ASSERT_TRUE(waitUntil([&] { return inspector.find("sparkleCard") && inspector.find("sparkleCard")->isVisible(); }));
+    inspector.toggleCard("appSourceCard");
+
+    // Signing: a scan of the empty keychain leaves the block that says how to get a certificate.
+    QQuickItem *security = inspector.find("securityCard");
+    inspector.toggleCard("securityCard");
+    inspector.click(inspector.find("scanCertificatesButton", security));
+    ASSERT_TRUE(waitUntil([&] { return !inspector.studio()->signingVM()->isScanningCerts(); }));
+    QQuickItem *menu = inspector.find("certificateMenu", security);
+    EXPECT_TRUE(menu == nullptr || !menu->isVisible());
+    shoot(inspector, QStringLiteral("inspector-signing-no-certificates"));
+    inspector.toggleCard("securityCard");
+
+    // No key and no updater yet: the warning box and its one-click set-up.
+    QQuickItem *sparkleCard = inspector.find("sparkleCard");
+    inspector.toggleCard("sparkleCard");
+    QQuickItem *warning = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (warning = inspector.find("sparkleWarningBox", sparkleCard)) && warning->isVisible(); }));
+    EXPECT_EQ(itemText(inspector.find("sparkleWarningTitle", sparkleCard)), QStringLiteral("Signing Keys Missing"));
+    EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Setup Required"));
+    shoot(inspector, QStringLiteral("inspector-updates-warning"));
+
+    SparkleViewModel *sparkle = inspector.studio()->sparkleVM();
+    QQuickItem *setUp = inspector.find("sparkleSetUpButton", sparkleCard);
+    inspector.click(setUp);
+    // The card follows the model at once.
+    EXPECT_TRUE(sparkle->isInjectingSparkle());
+    EXPECT_EQ(itemText(setUp), QStringLiteral("Configuring..."));
+    ASSERT_TRUE(waitUntil([&] { return !sparkle->isInjectingSparkle(); }, 20000));
+    EXPECT_EQ(sparkle->sparkleInjectionStatus(),
+        QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
+    EXPECT_TRUE(QFileInfo::exists(inspector.shell.home.filePath(QStringLiteral(".sparkle/ed25519_priv"))));
+    EXPECT_TRUE(
+        QFileInfo::exists(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/Demo/SparkleUpdater.swift"))));
+
+    // The integrated variant, with the green line of the set-up.
+    QQuickItem *reinject = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (reinject = inspector.find("reinjectButton", sparkleCard)) && reinject->isVisible(); }));
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Signing key active · Updater integrated"));
+    QQuickItem *line = inspector.find("integratedStatusLine", sparkleCard);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    // The line's symbol stands for the status's leading mark.
+    const auto lineText = [&] { return itemText(inspector.find("statusText", line)); };
+    EXPECT_EQ(lineText(), QStringLiteral("Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
+    const QColor green = line->property("tone").value<QColor>();
+    shoot(inspector, QStringLiteral("inspector-updates-integrated"));
+
+    // project.yml lost its package and xcodegen now rejects it: "Re-inject" fails, and the line turns red.
+    writeFile(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")),
+        LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
+    inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
+    inspector.click(reinject);
+    ASSERT_TRUE(waitUntil([&] { return !sparkle->isInjectingSparkle(); }, 20000));
+    ASSERT_TRUE(sparkle->sparkleInjectionStatus());
+    EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ ")))
+        << sparkle->sparkleInjectionStatus()->toStdString();
+    EXPECT_TRUE(reinject->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return QStringLiteral("❌ ") + lineText() == *sparkle->sparkleInjectionStatus(); }));
+    EXPECT_NE(line->property("tone").value<QColor>(), green);
+    shoot(inspector, QStringLiteral("inspector-updates-failure"));
+    inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
+}
+
+// Orbit after a release pushed to its website, whose hosting has not published it yet; its GitHub releases are
+// set to the website's repository by mistake.
+struct PublishedOrbit
+{
+    LoopbackHttpServer server;
+    ReleaseManifest release;
+
+    PublishedOrbit()
+    {
+        // Until the hosting publishes, the feed is not there.
+        server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
+    }
+    void prepare(LoadedShell &loading, const GitSandbox &git)
+    {
+        const QString site = loading.home.filePath(QStringLiteral("Sites/orbit-site"));
+        QDir().mkpath(site);
+        git.git(site, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        git.git(site,
+            {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                QStringLiteral("https://github.com/orbitlabs/orbit-site.git")});
+        git.commit(site, QStringLiteral("Download page"), QStringLiteral("index.html"), "<h1>Orbit</h1>\n");
+        ProjectProfile &orbit = loading.orbit;
+        orbit.webDeploy.websiteRepoPath = site;
+        orbit.webDeploy.gitCommitAndPush = true;
+        orbit.webDeploy.siteURL = server.url().toString();
+        orbit.sparkle.appcastPath = site + QStringLiteral("/downloads/appcast.xml");
+        // Written out: an address would escape the braces of the placeholder.
+        orbit.sparkle.downloadURLPattern
+            = server.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+        orbit.githubRelease.enabled = true;
+        orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit-site");
+
+        release.appName = QStringLiteral("Orbit");
+        release.version = QStringLiteral("1.4.0");
+        release.buildNumber = QStringLiteral("42");
+        release.releaseDate = SystemClock().now();
+        WebsitePublication publication;
+        publication.feedURL = server.url(QStringLiteral("/downloads/appcast.xml"));
+        publication.downloadURL = server.url(QStringLiteral("/downloads/Orbit.dmg"));
+        publication.expectedSignature = QStringLiteral("SIGNATUREBASE64==");
+        publication.expectedSize = 2048;
+        // Just pushed: the automatic follow-up keeps it pending.
+        publication.pushedAt = release.releaseDate;
+        release.websitePublication = publication;
+        orbit.setReleases({release});
+    }
+};
+
+TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
+{
+    PublishedOrbit published;
+    InspectorColumn inspector(
+        true, [&](LoadedShell &loading, const GitSandbox &git) { published.prepare(loading, git); });
+    ASSERT_NE(inspector.shell.root, nullptr);
+    inspector.settle();
+    inspector.toggleCard("appSourceCard");
+    ProfileStore *store = inspector.controller()->profileStore();
+    const QString releaseID = published.release.id();
+
+    // The follow-up started at launch found no feed: the release is publishing, and can be checked again.
+    ASSERT_TRUE(
+        waitUntil([&] { return published.server.requestCount(QStringLiteral("/downloads/appcast.xml")) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !store->isCheckingPublication(releaseID); }));
+    QQuickItem *web = inspector.find("webCard");
+    inspector.toggleCard("webCard");
+    QQuickItem *checkNow = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (checkNow = inspector.find("checkNowButton", web)) && checkNow->isVisible(); }));
+    EXPECT_EQ(itemText(inspector.find("publicationText", web)),
+        QStringLiteral("v1.4.0 is publishing — usually a few minutes"));
+    EXPECT_EQ(cardSummary(web), QStringLiteral("orbit-site · v1.4.0 publishing"));
+    shoot(inspector, QStringLiteral("inspector-website-pending"));
+
+    // "Check now" shows the spinner while the check runs, then the live row.
+    // The hosting has published; the feed comes a byte at a time, so the check lasts long enough to be seen.
+    servePublishedRelease(published.server, published.release, inspector.git.path(QStringLiteral("appcast.xml")), 1);
+    inspector.click(checkNow);
+    QQuickItem *spinner = inspector.find("publicationSpinner", web);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(store->isCheckingPublication(releaseID));
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_FALSE(checkNow->isVisible());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return inspector.stored().releases().value(0).websitePublication->state == WebsitePublicationState::live;
+        },
+        20000));
+    EXPECT_TRUE(
+        waitUntil([&] { return itemText(inspector.find("publicationText", web)) == QLatin1String("v1.4.0 is live"); }));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_FALSE(checkNow->isVisible());
+    EXPECT_EQ(cardSummary(web), QStringLiteral("orbit-site · v1.4.0 live"));
+    shoot(inspector, QStringLiteral("inspector-website-live"));
+
+    // Advanced settings: a site address typed in place that is not where the feed's downloads are warns.
+    inspector.click(inspector.find("disclosureHeader", inspector.find("websiteAdvancedSettings", web)));
+    QQuickItem *siteField = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (siteField = inspector.find("guide-action-6-1", web)) && siteField->isVisible()
+            && siteField->width() > 0;
+    }));
+    QQuickItem *differs = inspector.find("siteDiffersWarning", web);
+    ASSERT_NE(differs, nullptr);
+    EXPECT_FALSE(differs->isVisible());
+    inspector.typeInto(siteField, QStringLiteral("https://orbit.app"));
+    EXPECT_TRUE(waitUntil([&] { return inspector.stored().webDeploy.siteURL == QLatin1String("https://orbit.app"); }));
+    EXPECT_TRUE(waitUntil([&] { return differs->isVisible(); }));
+    shoot(inspector, QStringLiteral("inspector-website-advanced"));
+    inspector.toggleCard("webCard");
+
+    // GitHub releases set to the website's repository: the warning and "Clear", which keeps publishing on.
+    QQuickItem *gitHub = inspector.find("gitHubCard");
+    inspector.toggleCard("gitHubCard");
+    QQuickItem *clear = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (clear = inspector.find("clearRepositoryButton", gitHub)) && clear->isVisible(); }));
+    EXPECT_TRUE(inspector.find("websiteRepositoryWarning", gitHub)->isVisible());
+    shoot(inspector, QStringLiteral("inspector-github-website-repo"));
+    inspector.click(clear);
+    EXPECT_TRUE(waitUntil([&] { return inspector.stored().githubRelease.repoOwnerAndName.isEmpty(); }));
+    EXPECT_TRUE(inspector.stored().githubRelease.enabled);
+    EXPECT_EQ(cardSummary(gitHub), QStringLiteral("Repo Required"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, InspectorWalkThrough, testing::Values(false, true),

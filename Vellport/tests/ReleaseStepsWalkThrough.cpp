@@ -6,7 +6,6 @@
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
 #include "onboarding/OnboardingProgressStore.h"
-#include "updates/SparkleEngine.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,9 +22,11 @@ struct ReleaseStepsShell
     explicit ReleaseStepsShell(const std::function<void(LoadedShell &)> &beforeLoad = {})
         : shell(true, [this, beforeLoad](LoadedShell &loading) {
             const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
-            git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
-            git.git(folder, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
-                                QStringLiteral("git@github.com:orbitlabs/orbit.git")});
+            git.git(
+                folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+            git.git(folder,
+                {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                    QStringLiteral("git@github.com:orbitlabs/orbit.git")});
             git.commit(folder, QStringLiteral("Sync orbits across Macs in the background"), QStringLiteral("README.md"),
                 "Orbit\n");
             // A user who has been through the onboarding guide: no coach marks over the screens.
@@ -176,22 +177,12 @@ TEST(ReleaseStepsWalkThrough, VersionBumpsTheBlockersBuildAndNotesFromGit)
     EXPECT_EQ(walk.shell.controller()->router()->currentStep(), StudioStep::sparkle);
 }
 
-TEST(ReleaseStepsWalkThrough, DISABLED_UpdateSetUpIntegratesTheSampleProjectAndAFailedReapplyShowsRed)
+TEST(ReleaseStepsWalkThrough, UpdateSetUpIntegratesTheSampleProjectAndAFailedReapplyShowsRed)
 {
-    const QString spec = QStringLiteral(
-        "name: Demo\ntargets:\n  Demo:\n    type: application\n    dependencies:\n      - sdk: Cocoa.framework\n");
     ProjectProfile demo;
     ReleaseStepsShell walk([&](LoadedShell &loading) {
-        const QString folder = loading.home.filePath(QStringLiteral("Projects/Demo"));
-        writeFile(folder + QStringLiteral("/Demo.xcodeproj/project.pbxproj"), "// !$*UTF8*$!\n{\n}\n");
-        writeFile(folder + QStringLiteral("/project.yml"), spec.toUtf8());
-        writeFile(folder + QStringLiteral("/Demo/DemoApp.swift"),
-            "import SwiftUI\n\n@main\nstruct Demo: App {\n    var body: some Scene {\n        WindowGroup {\n"
-            "            ContentView()\n        }\n    }\n}\n");
-        demo = ProjectProfile::forNewApp(QStringLiteral("Demo"), QStringLiteral("com.example.demo"));
-        demo.sourceProjectPath = folder + QStringLiteral("/Demo.xcodeproj");
-        writeFile(loading.home.filePath(QStringLiteral(".vellport/profiles.json")),
-            encodeProfileFile({loading.orbit, demo}));
+        demo = loading.xcodeGenApp(QStringLiteral("Demo"), QStringLiteral("com.example.demo"));
+        loading.moreApps.append(demo);
     });
     walk.store()->setSelectedProfileID(demo.id);
     walk.shell.settle();
@@ -208,8 +199,9 @@ TEST(ReleaseStepsWalkThrough, DISABLED_UpdateSetUpIntegratesTheSampleProjectAndA
     ASSERT_NE(walk.waitForItem(QStringLiteral("guide-updates-verified")), nullptr);
     EXPECT_EQ(walk.item(QStringLiteral("guide-updates-setup")), nullptr);
 
-    // The spec lost its package and xcodegen now rejects it: the reapply fails, and the card says so in red.
-    writeFile(walk.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")), spec.toUtf8());
+    // project.yml lost its package and xcodegen now rejects it: the reapply fails, and the card says so in red.
+    writeFile(walk.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")),
+        LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
     walk.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
     EXPECT_EQ(walk.item(QStringLiteral("reapplyFailure")), nullptr);
     ASSERT_TRUE(walk.click(QStringLiteral("integrationDetails")));
@@ -272,7 +264,7 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
     EXPECT_TRUE(waitUntil([&] { return walk.shell.controller()->showingPreFlightSheet(); }, 5000));
 }
 
-TEST(ReleaseStepsWalkThrough, DISABLED_CheckPublicationTurnsAPublishingReleaseLive)
+TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLive)
 {
     LoopbackHttpServer server;
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
@@ -284,7 +276,8 @@ TEST(ReleaseStepsWalkThrough, DISABLED_CheckPublicationTurnsAPublishingReleaseLi
     orbit.webDeploy.gitCommitAndPush = true;
     orbit.webDeploy.siteURL = server.url().toString();
     orbit.sparkle.appcastPath = site + QStringLiteral("/downloads/appcast.xml");
-    orbit.sparkle.downloadURLPattern = server.url(QStringLiteral("/downloads/{dmg}")).toString();
+    // Written out: an address would escape the braces of the placeholder.
+    orbit.sparkle.downloadURLPattern = server.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
     walk.store()->setSelectedProfile(orbit);
 
     FakeReleaseEngines &engines = *walk.shell.engines;
@@ -301,7 +294,8 @@ TEST(ReleaseStepsWalkThrough, DISABLED_CheckPublicationTurnsAPublishingReleaseLi
 
     walk.shell.app->pipelineManager()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
         QStringLiteral("Orbit"), QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster orbits"), orbit);
-    ASSERT_TRUE(waitUntil([&] { return walk.shell.app->pipelineManager()->completedManifest().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return walk.shell.app->pipelineManager()->completedManifest().has_value(); }))
+        << walk.shell.app->pipelineManager()->errorMessageText().toStdString();
     ASSERT_EQ(walk.text(QStringLiteral("summaryHeadline")), QStringLiteral("Website Publishing"));
     EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
         QStringLiteral("pending"));
@@ -310,19 +304,13 @@ TEST(ReleaseStepsWalkThrough, DISABLED_CheckPublicationTurnsAPublishingReleaseLi
     ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("checkPublicationButton")) != nullptr; }));
 
     // The hosting provider has published: the feed carries the release and the download has its size.
-    const QString published = walk.shell.home.filePath(QStringLiteral("published-appcast.xml"));
     const ReleaseManifest manifest = *walk.shell.app->pipelineManager()->completedManifest();
     ASSERT_TRUE(manifest.websitePublication);
-    SparkleEngine().insertAppcastItem(published, QStringLiteral("Orbit"), manifest.version, manifest.buildNumber,
-        manifest.websitePublication->downloadURL.toString(QUrl::FullyEncoded),
-        delivery.downloadBaseURL + QStringLiteral("Orbit.md"), manifest.websitePublication->expectedSignature,
-        QString::number(manifest.websitePublication->expectedSize), QStringLiteral("14.0"));
-    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {200, readFile(published), {}, false});
-    server.setReply("HEAD", manifest.websitePublication->downloadURL.path(),
-        {200, {}, {{"Content-Length", QByteArray::number(manifest.websitePublication->expectedSize)}}, false});
+    servePublishedRelease(server, manifest, walk.shell.home.filePath(QStringLiteral("published-appcast.xml")));
 
     ASSERT_TRUE(walk.click(QStringLiteral("checkPublicationButton")));
-    ASSERT_TRUE(waitUntil([&] { return walk.text(QStringLiteral("summaryHeadline")) == QStringLiteral("Website Live"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return walk.text(QStringLiteral("summaryHeadline")) == QStringLiteral("Website Live"); }));
     EXPECT_EQ(walk.item(QStringLiteral("checkPublicationButton")), nullptr);
     EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
         QStringLiteral("live"));

@@ -373,6 +373,7 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
 {
     LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
     ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
     shell.settle();
     StudioInspectorController *controller = shell.controller();
     controller->runOnboardingGuide();
@@ -382,7 +383,48 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
     EXPECT_TRUE(controller->isGuideContinuationActive());
     QQuickWindow *window = shell.window("mainWindow");
     renderFrames(window);
+    // The ring on the signing screen's continue button once the screen has come in.
+    OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(waitUntil([overlay] { return overlay->hasSpotlight(); }));
     shoot(window, QStringLiteral("onboarding-continuation"));
+}
+
+// The coach mark on the step screens' own controls: the Build step's scheme menu, the installer preview of the
+// disk-image step and the website card that stands for the live site address.
+TEST_P(ShellScreenshots, GuideOnTheStepScreens)
+{
+    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    QQuickWindow *window = shell.window("mainWindow");
+    const auto shootAt = [&](const char *target, const QString &name) {
+        renderFrames(window);
+        OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
+        ASSERT_NE(overlay, nullptr);
+        // The canvas scrolls the control into view; the ring follows it there.
+        const QList<QQuickItem *> shown = shell.visibleItems([&](QQuickItem *item) {
+            return item->objectName() == QLatin1String(target) && item->width() > 0
+                && window->findChild<QQuickItem *>(QStringLiteral("centerCanvas"))->isAncestorOf(item);
+        });
+        ASSERT_FALSE(shown.isEmpty()) << target;
+        QQuickItem *control = shown.first();
+        EXPECT_TRUE(waitUntil([&] {
+            const QRectF place = overlay->space()->mapRectFromItem(control, QRectF(0, 0, control->width(), control->height()));
+            return overlay->hasSpotlight() && overlay->spotlight().contains(place.center());
+        })) << target;
+        shoot(window, name);
+    };
+    controller->runOnboardingGuide();
+    shootAt("guide-action-1-0", QStringLiteral("onboarding-build-scheme"));
+    controller->router()->setCurrentStep(StudioStep::dmgPresentation);
+    controller->onboardingGuide()->nextAction();
+    shootAt("guide-action-3-1", QStringLiteral("onboarding-dmg-preview"));
+    controller->router()->setCurrentStep(StudioStep::githubRelease);
+    controller->onboardingGuide()->nextAction();
+    shootAt("guide-action-6-1", QStringLiteral("onboarding-distribute-site"));
 }
 
 // Sent back to add app with the sidebar hidden and an app selected: nothing to spotlight, so no dim and the
@@ -407,6 +449,25 @@ TEST_P(ShellScreenshots, GuideWithNoTarget)
     EXPECT_TRUE(overlay->showsUseSelectedApp());
     EXPECT_EQ(overlay->cardCenter().x(), overlay->space()->width() / 2);
     shoot(window, QStringLiteral("onboarding-no-target"));
+}
+
+// The all-in-one studio of a user past the guide: the inspector's "Show Guided Steps" with its tip below it.
+TEST_P(ShellScreenshots, GuidedStepsTipInTheInspector)
+{
+    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    ASSERT_NE(shell.root, nullptr);
+    shell.setReduceMotion(true);
+    shell.settle();
+    shell.controller()->switchToUnifiedMode();
+    QQuickWindow *window = shell.window("mainWindow");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *tip = window->findChild<QQuickItem *>(QStringLiteral("guidedStepsTip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(waitUntil([tip] { return tip->isVisible() && tip->height() > 0; }));
+    auto *scroll = window->findChild<QQuickItem *>(QStringLiteral("inspectorScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+    shoot(window, QStringLiteral("onboarding-guided-steps-tip"));
 }
 
 // The build source's "Include local app changes" switch with its discovery tip shown inline below it; the click

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -175,4 +176,25 @@ protected:
     }
 
     QTemporaryDir folder;
+};
+
+// The canvas's screenshots, failing on any warning a QML file of the program gives while they are drawn.
+class CheckedCanvasScreenshots : public CanvasScreenshots
+{
+protected:
+    void SetUp() override
+    {
+        CanvasScreenshots::SetUp();
+        m_qmlWarnings.emplace();
+    }
+    void TearDown() override
+    {
+        const QStringList warnings = m_qmlWarnings->take();
+        m_qmlWarnings.reset();
+        CanvasScreenshots::TearDown();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    }
+
+private:
+    std::optional<QmlWarningTrap> m_qmlWarnings;
 };

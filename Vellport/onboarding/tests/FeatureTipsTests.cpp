@@ -134,3 +134,47 @@ TEST(DiscoveryTip, ShowsWhileWantedAndAllowedUntilRetired)
     fixture.center.invalidate(kGuided);
     EXPECT_FALSE(guided.shown());
 }
+
+// The same tip below two controls at once (the Build step's switch and the inspector's): it shows in the first,
+// counted once; the second takes it over, as a new display, when the first stops showing it or goes away.
+TEST(DiscoveryTip, ShowsInOnePlaceAtATime)
+{
+    TipsFixture fixture;
+    auto first = std::make_unique<DiscoveryTip>();
+    DiscoveryTip second;
+    for (DiscoveryTip *tip : {first.get(), &second}) {
+        tip->setTip(kLocal);
+        tip->setCenter(&fixture.center);
+        tip->setEligible(true);
+    }
+    EXPECT_TRUE(first->shown());
+    EXPECT_FALSE(second.shown());
+    EXPECT_EQ(fixture.center.displayCount(kLocal), 1);
+
+    first->setEligible(false);
+    EXPECT_FALSE(first->shown());
+    EXPECT_TRUE(second.shown());
+    EXPECT_EQ(fixture.center.displayCount(kLocal), 2);
+
+    // At its limit now: the first, wanted again, waits and stays hidden; the second going away leaves no tip.
+    first->setEligible(true);
+    EXPECT_FALSE(first->shown());
+    second.setEligible(false);
+    EXPECT_FALSE(first->shown());
+
+    // A view that goes while showing lets the other take over.
+    DiscoveryTip guidedA;
+    auto guidedB = std::make_unique<DiscoveryTip>();
+    fixture.clock->advance(kDay);
+    guidedB->setTip(kGuided);
+    guidedB->setCenter(&fixture.center);
+    guidedB->setEligible(true);
+    guidedA.setTip(kGuided);
+    guidedA.setCenter(&fixture.center);
+    guidedA.setEligible(true);
+    ASSERT_TRUE(guidedB->shown());
+    EXPECT_FALSE(guidedA.shown());
+    guidedB.reset();
+    EXPECT_TRUE(guidedA.shown());
+    EXPECT_EQ(fixture.center.displayCount(kGuided), 2);
+}

@@ -135,6 +135,14 @@ struct WindowFixture
     {
         waitUntil([this] { return !studio().isLoadingSchemes() && !window->isPreparingRelease(); });
     }
+    // The window shown and settled, then Ship pressed for the selected app: its review ran.
+    void shipAndReview()
+    {
+        window->handleAppear();
+        settle();
+        window->shipSelectedProfile();
+        settle();
+    }
     // A release that stays in its archive stage until it is stopped.
     void startHeldRelease()
     {
@@ -410,10 +418,7 @@ TEST(MainWindowRelease, ClosingTheSheetStopsThePreparation)
 TEST(MainWindowRelease, ShipActiveReleaseConfirmsAnOpenSheetOnlyWithoutBlockers)
 {
     WindowFixture fixture;
-    fixture.window->handleAppear();
-    fixture.settle();
-    fixture.window->shipSelectedProfile();
-    fixture.settle();
+    fixture.shipAndReview();
     ASSERT_TRUE(fixture.window->showingPreFlightSheet());
     ReleasePreFlightCheck blocked = *fixture.studio().preFlightCheck();
     ReleasePreFlightCheck::Item blocker;
@@ -437,13 +442,58 @@ TEST(MainWindowRelease, ShipActiveReleaseConfirmsAnOpenSheetOnlyWithoutBlockers)
     fixture.stopRelease();
 }
 
-TEST(MainWindowRelease, TheAutomaticBuildFixSavesTheBuildThenShips)
+TEST(MainWindowRelease, ARefusedStartKeepsTheSheetWithItsReason)
+{
+    WindowFixture fixture;
+    fixture.shipAndReview();
+    ASSERT_TRUE(fixture.window->showingPreFlightSheet());
+    ReleasePreFlightCheck another = *fixture.studio().preFlightCheck();
+    another.profileID = QUuid::createUuid();
+    fixture.studio().setPreFlightCheck(another);
+    fixture.window->preFlightShipAnyway(fixture.id(fixture.orbit));
+    // The sheet stays with the studio's reason instead of closing on nothing.
+    EXPECT_TRUE(fixture.window->showingPreFlightSheet());
+    EXPECT_TRUE(fixture.studio().startReleaseError().startsWith(
+        QStringLiteral("This release check was made for another app.")));
+    EXPECT_FALSE(fixture.pipeline->isRunning());
+
+    // A start that goes ahead closes it and clears the reason.
+    another.profileID = fixture.orbit.id;
+    fixture.studio().setPreFlightCheck(another);
+    fixture.engines->holdAt = QStringLiteral("archive");
+    fixture.window->preFlightShipAnyway(fixture.id(fixture.orbit));
+    EXPECT_FALSE(fixture.window->showingPreFlightSheet());
+    EXPECT_TRUE(fixture.studio().startReleaseError().isEmpty());
+    waitUntil([&] { return fixture.pipeline->isRunning(); });
+    fixture.stopRelease();
+}
+
+// The sheet's website commit is the studio's: it runs as a website recovery and answers through the change review.
+TEST(MainWindowRelease, TheSheetsWebsiteCommitRunsTheStudiosCommit)
 {
     WindowFixture fixture;
     fixture.window->handleAppear();
     fixture.settle();
-    fixture.window->shipSelectedProfile();
-    fixture.settle();
+    QList<bool> recovery;
+    QObject::connect(&fixture.studio(), &StudioViewModel::isWebsiteRecoveryRunningChanged,
+        [&] { recovery.append(fixture.studio().isWebsiteRecoveryRunning()); });
+
+    // An app that is gone commits nothing.
+    fixture.window->preFlightCommitWebsite(QUuid::createUuid().toString());
+    EXPECT_TRUE(recovery.isEmpty());
+
+    fixture.window->preFlightCommitWebsite(fixture.id(fixture.orbit));
+    ASSERT_TRUE(waitUntil([&] { return recovery.size() == 2; }));
+    EXPECT_EQ(recovery, (QList<bool> {true, false}));
+    // Nothing was reviewed, so the commit refuses with the review's sentence.
+    EXPECT_EQ(fixture.studio().websiteChangeReview()->error(),
+        QStringLiteral("Review the website changes before committing them."));
+}
+
+TEST(MainWindowRelease, TheAutomaticBuildFixSavesTheBuildThenShips)
+{
+    WindowFixture fixture;
+    fixture.shipAndReview();
     fixture.engines->holdAt = QStringLiteral("archive");
     fixture.window->preFlightAutoFixBuild(fixture.id(fixture.orbit), 58);
     EXPECT_FALSE(fixture.window->showingPreFlightSheet());

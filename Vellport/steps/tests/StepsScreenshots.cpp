@@ -11,17 +11,8 @@
 namespace {
 
 // The canvas's screenshots, failing on any warning a QML file of the program gives while they are drawn.
-class StepsScreenshots : public CanvasScreenshots
+class StepsScreenshots : public CheckedCanvasScreenshots
 {
-protected:
-    void TearDown() override
-    {
-        CanvasScreenshots::TearDown();
-        EXPECT_TRUE(m_qmlWarnings.warnings().isEmpty()) << m_qmlWarnings.text();
-    }
-
-private:
-    QmlWarningTrap m_qmlWarnings;
 };
 
 const QString screenshotNotes = QStringLiteral(

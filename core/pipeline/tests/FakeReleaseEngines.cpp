@@ -117,6 +117,7 @@ QCoro::Task<AppSourceCheckout> FakeReleaseEngines::prepareCheckout(
 {
     auto entering = enter(QStringLiteral("prepareCheckout"), {}, cancel);
     co_await entering;
+    checkouts.append({branch, commit});
     AppSourceCheckout checkout;
     checkout.directory = checkoutFolder();
     checkout.projectURL = QDir(checkout.directory).filePath(QFileInfo(projectURL).fileName());

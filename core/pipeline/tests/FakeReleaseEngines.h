@@ -26,6 +26,8 @@ public:
     std::optional<QString> archiveIdentity;
     QList<std::pair<QString, qint64>> writtenVersions;
     QStringList removedCheckouts;
+    // The branch and commit of each clean checkout made.
+    QList<std::pair<QString, QString>> checkouts;
     QStringList keyPaths;
     std::optional<std::pair<QString, QString>> configuredFeedAndKey;
     std::optional<QString> signedWithKey;

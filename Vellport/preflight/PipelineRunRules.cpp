@@ -1,0 +1,129 @@
+#include "PipelineRunRules.h"
+
+#include "StudioColors.h"
+#include "StudioPipelineState.h"
+#include "StudioProfileValues.h"
+#include "pipeline/PipelineManager.h"
+#include "profiles/VellportLocalization.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+QString pipelineRunText(const char *key)
+{
+    return VellportLocalization::string(QString::fromUtf8(key));
+}
+
+} // namespace
+
+PipelineRunRules::PipelineRunRules(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PipelineRunPresentation PipelineRunRules::presentation(
+    const PipelineRunState &state, const std::optional<ReleaseManifest> &shownRelease, const QString &targetVersion)
+{
+    PipelineRunPresentation view;
+    if (state.isRunning) {
+        view.phase = QStringLiteral("running");
+        view.title = state.isCancelling ? pipelineRunText("Cancelling Release Pipeline\u2026")
+                                        : pipelineRunText("Shipping Release\u2026");
+    } else if (shownRelease) {
+        view.phase = QStringLiteral("completed");
+        view.title = shownRelease->publicationStatusTitle();
+    } else if (state.isCancelled) {
+        view.phase = QStringLiteral("cancelled");
+        view.title = pipelineRunText("Release Pipeline Cancelled");
+    } else {
+        view.phase = QStringLiteral("failed");
+        view.title = pipelineRunText("Release Pipeline Failed");
+    }
+    view.version = shownRelease ? shownRelease->version : targetVersion;
+    if (shownRelease)
+        view.publicationMessage = shownRelease->publicationStatusMessage();
+    view.errorCardVisible = state.errorMessage.has_value() && !state.isRunning;
+    if (view.errorCardVisible) {
+        view.errorHeadline
+            = shownRelease ? pipelineRunText("Next release blocked") : pipelineRunText("Release Blocked");
+        view.errorTint = shownRelease ? StudioColor::orange : StudioColor::red;
+        view.errorText = errorText(*state.errorMessage);
+    }
+    view.buttonsVisible = !state.isRunning;
+    view.retryVisible = view.buttonsVisible && state.errorMessage.has_value();
+    return view;
+}
+
+QString PipelineRunRules::errorText(const QString &message)
+{
+    const QString trimmed = message.trimmed();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    qsizetype count = 0;
+    while (graphemes.toNextBoundary() != -1) {
+        if (++count == errorTextLimit)
+            return trimmed.left(graphemes.position());
+    }
+    return trimmed;
+}
+
+QString PipelineRunRules::durationText(const PipelineStep &step)
+{
+    if (step.status != StepStatus::succeeded || !step.duration)
+        return {};
+    return QString::asprintf("%.1fs", *step.duration);
+}
+
+QVariantMap PipelineRunRules::view(
+    QObject *pipelineManager, const QVariantMap &completedRelease, const QString &targetVersion)
+{
+    PipelineRunState state;
+    std::optional<ReleaseManifest> shown = StudioProfileValues::releaseFromVariant(completedRelease);
+    if (const auto *pipeline = qobject_cast<PipelineManager *>(pipelineManager)) {
+        // The pipeline clears its cancel flag as the run ends; the studio's reading still knows a cancelled run
+        // by its sentence, so a stopped release is not titled a failure.
+        state = {pipeline->isRunning(), pipeline->isCancelling(), StudioPipelineState::of(pipeline).isCancelled,
+            pipeline->errorMessage()};
+        if (!shown)
+            shown = pipeline->completedManifest();
+    }
+    const PipelineRunPresentation view = presentation(state, shown, targetVersion);
+    return {
+        {QStringLiteral("phase"), view.phase},
+        {QStringLiteral("title"), view.title},
+        {QStringLiteral("version"), view.version},
+        {QStringLiteral("publicationMessage"), view.publicationMessage},
+        {QStringLiteral("publicationState"),
+            shown && shown->websitePublication ? rawValue(shown->websitePublication->state) : QString()},
+        {QStringLiteral("errorCardVisible"), view.errorCardVisible},
+        {QStringLiteral("errorHeadline"), view.errorHeadline},
+        {QStringLiteral("errorTint"), view.errorTint},
+        {QStringLiteral("errorText"), view.errorText},
+        {QStringLiteral("buttonsVisible"), view.buttonsVisible},
+        {QStringLiteral("retryVisible"), view.retryVisible},
+    };
+}
+
+QString PipelineRunRules::stepDuration(const QVariant &step)
+{
+    return step.canConvert<PipelineStep>() ? durationText(step.value<PipelineStep>()) : QString();
+}
+
+QVariantList PipelineRunRules::steps(QObject *pipelineManager)
+{
+    QVariantList rows;
+    const auto *pipeline = qobject_cast<PipelineManager *>(pipelineManager);
+    if (!pipeline)
+        return rows;
+    for (const PipelineStep &step : pipeline->steps()) {
+        rows.append(QVariantMap {
+            {QStringLiteral("id"), step.id},
+            {QStringLiteral("title"), step.title},
+            {QStringLiteral("iconName"), step.iconName},
+            {QStringLiteral("status"), rawValue(step.status)},
+            {QStringLiteral("message"), step.message},
+            {QStringLiteral("duration"), durationText(step)},
+        });
+    }
+    return rows;
+}

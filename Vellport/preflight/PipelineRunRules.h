@@ -1,0 +1,71 @@
+#pragma once
+
+// What the pipeline run view shows for the run's state: the phase and its title, the version, the publication
+// message, the error card with its text cut to 1800 characters, the buttons and each step's duration. Pure
+// functions of the pipeline's published state and the release record shown; the view only draws them.
+
+#include "pipeline/PipelineStep.h"
+#include "profiles/ReleaseManifest.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+struct PipelineRunState
+{
+    bool isRunning = false;
+    bool isCancelling = false;
+    bool isCancelled = false;
+    std::optional<QString> errorMessage;
+};
+
+struct PipelineRunPresentation
+{
+    // "running", "completed", "cancelled", "failed".
+    QString phase;
+    QString title;
+    QString version;
+    // The release's publication sentence; empty without a release shown.
+    QString publicationMessage;
+    bool errorCardVisible = false;
+    QString errorHeadline;
+    // A colour role of StudioColor: red, or orange once a release was shipped.
+    QString errorTint;
+    QString errorText;
+    bool buttonsVisible = false;
+    bool retryVisible = false;
+};
+
+class PipelineRunRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit PipelineRunRules(QObject *parent = nullptr);
+
+    // The error text keeps at most this many user-perceived characters.
+    static constexpr qsizetype errorTextLimit = 1800;
+
+    static PipelineRunPresentation presentation(const PipelineRunState &state,
+        const std::optional<ReleaseManifest> &shownRelease, const QString &targetVersion);
+    // Trimmed, then cut to its first `errorTextLimit` characters (never inside a character made of several code
+    // points).
+    static QString errorText(const QString &message);
+    // "%.1fs" for a step that succeeded with a duration; empty otherwise.
+    static QString durationText(const PipelineStep &step);
+
+    // QML: `pipelineManager` is the PipelineManager; `completedRelease` the record map (empty for none).
+    // {"phase", "title", "version", "publicationMessage", "errorCardVisible", "errorHeadline", "errorTint",
+    // "errorText", "buttonsVisible", "retryVisible"}.
+    Q_INVOKABLE static QVariantMap view(
+        QObject *pipelineManager, const QVariantMap &completedRelease, const QString &targetVersion);
+    // `step` is one entry of the pipeline's steps.
+    Q_INVOKABLE static QString stepDuration(const QVariant &step);
+    // The pipeline's rows: [{"id", "title", "iconName", "status" (its raw value), "message", "duration" (the
+    // text shown, empty for none)}].
+    Q_INVOKABLE static QVariantList steps(QObject *pipelineManager);
+};

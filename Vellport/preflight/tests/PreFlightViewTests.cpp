@@ -1,0 +1,410 @@
+// The pre-flight sheets and the pipeline run view as QML: driven with mouse and key events, and drawn light and
+// dark into the screenshot folder. Any warning of a QML file of the program fails the test.
+
+#include "CanvasScreenshotSupport.h"
+#include "PipelineTestSupport.h"
+#include "PreFlightRules.h"
+#include "VellportQmlModules.h"
+#include "WaitUntil.h"
+#include "pipeline/PipelineManager.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+ReleasePreFlightItem viewItem(qint64 id, StudioStep step, ReleasePreFlightStatus status,
+    std::optional<QString> consequence = std::nullopt, std::optional<qint64> recommendedBuild = std::nullopt)
+{
+    return {id, step, rawValue(step), shortTitle(step), symbolName(step), status,
+        QStringLiteral("Headline of item %1").arg(id),
+        QStringLiteral("What the review found for this step, in a sentence or two."), std::move(consequence),
+        recommendedBuild};
+}
+
+QVariant viewReview(QList<ReleasePreFlightItem> items)
+{
+    ReleasePreFlightCheck check;
+    check.targetVersion = QStringLiteral("2.4.0");
+    check.targetBuild = 57;
+    check.items = std::move(items);
+    return QVariant::fromValue(check);
+}
+
+using VS = ReleasePreFlightStatus;
+
+QVariant blockedReview()
+{
+    return viewReview({viewItem(1, StudioStep::sparkle, VS::blocker,
+                           QStringLiteral("Users of the previous version will not be offered this update.")),
+        viewItem(2, StudioStep::codeSigning, VS::blocker), viewItem(3, StudioStep::releaseNotes, VS::warning),
+        viewItem(4, StudioStep::xcodeScheme, VS::ready)});
+}
+
+QVariant warningReview()
+{
+    return viewReview({viewItem(1, StudioStep::xcodeScheme, VS::ready),
+        viewItem(2, StudioStep::releaseNotes, VS::warning, QStringLiteral("The build number was already shipped."), 58),
+        viewItem(3, StudioStep::githubRelease, VS::skipped), viewItem(4, StudioStep::codeSigning, VS::ready)});
+}
+
+QVariant readyReview()
+{
+    return viewReview({viewItem(1, StudioStep::xcodeScheme, VS::ready), viewItem(2, StudioStep::codeSigning, VS::ready),
+        viewItem(3, StudioStep::dmgPresentation, VS::ready)});
+}
+
+// The views under test fail on any warning a QML file of the program gives.
+class PreFlightViews : public CheckedCanvasScreenshots
+{
+protected:
+    // One view in a window, loaded for driving.
+    struct Loaded
+    {
+        std::unique_ptr<QQmlApplicationEngine> engine;
+        QQuickWindow *window = nullptr;
+        QObject *view = nullptr;
+
+        // Repeaters' rows are only in the item tree, so the search walks that.
+        static QQuickItem *findItem(QQuickItem *root, const QString &name)
+        {
+            if (!root)
+                return nullptr;
+            if (root->objectName() == name)
+                return root;
+            for (QQuickItem *child : root->childItems()) {
+                if (QQuickItem *found = findItem(child, name))
+                    return found;
+            }
+            return nullptr;
+        }
+        QQuickItem *item(const char *name) const
+        {
+            return findItem(qobject_cast<QQuickItem *>(view), QString::fromLatin1(name));
+        }
+        void click(QQuickItem *target) const
+        {
+            ASSERT_NE(target, nullptr);
+            ASSERT_TRUE(target->isVisible());
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        }
+        void key(Qt::Key key) const { QTest::keyClick(window, key); }
+        QString text(const char *name) const
+        {
+            QQuickItem *found = item(name);
+            return found ? found->property("text").toString() : QString();
+        }
+    };
+
+    static Loaded load(const QByteArray &qml, const QVariantMap &properties)
+    {
+        Loaded loaded;
+        loaded.engine = std::make_unique<QQmlApplicationEngine>();
+        loaded.engine->addImportPath(QStringLiteral("qrc:/"));
+        loaded.engine->setInitialProperties(properties);
+        loaded.engine->loadData(qml, QUrl(QStringLiteral("qrc:/tests/preflight.qml")));
+        EXPECT_EQ(loaded.engine->rootObjects().size(), 1);
+        if (loaded.engine->rootObjects().isEmpty())
+            return loaded;
+        loaded.window = qobject_cast<QQuickWindow *>(loaded.engine->rootObjects().first());
+        WindowScreenshot::grabWhenRendered(loaded.window);
+        loaded.window->requestActivate();
+        loaded.view = loaded.window->property("view").value<QObject *>();
+        return loaded;
+    }
+};
+
+const QByteArray releaseSheetWindow = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Preflight
+Window {
+    id: root
+    property var check
+    property bool isChecking: false
+    property alias view: sheet
+    width: 640; height: 640; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    PreFlightReleaseSheet {
+        id: sheet
+        check: root.check
+        isChecking: root.isChecking
+        checkingPhase: "Checking notarization credentials…"
+        sourceStatus: ({ branch: "main", commit: "a1b2c3d", fullCommit: "a1b2c3d4e5f6", changedPaths: ["Orbit/App.swift", "Orbit/Info.plist"] })
+    }
+})";
+
+TEST_P(PreFlightViews, ReleaseSheetFixesTheFirstBlockerInReviewOrder)
+{
+    const Loaded sheet = load(releaseSheetWindow, {{QStringLiteral("check"), blockedReview()}});
+    ASSERT_NE(sheet.view, nullptr);
+    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
+    QSignalSpy ships(sheet.view, SIGNAL(shipAnyway()));
+    QSignalSpy dismissals(sheet.view, SIGNAL(dismiss()));
+
+    EXPECT_EQ(sheet.text("sheetTitle"), QStringLiteral("Cannot Ship Release Yet"));
+    EXPECT_EQ(sheet.item("footerButton_main"), nullptr);
+    EXPECT_EQ(sheet.item("footerButton_ship"), nullptr);
+    // The signing blocker's card comes first, but Fix opens the update step, the first blocker of the review.
+    const QString fix = sheet.text("footerButton_fix");
+    EXPECT_EQ(fix, QStringLiteral("Fix ") + shortTitle(StudioStep::sparkle) + QStringLiteral(" \u2192"));
+    sheet.click(sheet.item("footerButton_fix"));
+    sheet.key(Qt::Key_Return);
+    EXPECT_EQ(steps.size(), 2);
+    for (const auto &call : steps)
+        EXPECT_EQ(call.first().toInt(), rawValue(StudioStep::sparkle));
+    EXPECT_EQ(ships.size(), 0);
+
+    sheet.key(Qt::Key_Escape);
+    EXPECT_EQ(dismissals.size(), 1);
+    shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, {{QStringLiteral("check"), blockedReview()}});
+}
+
+TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
+{
+    const QVariantMap properties {{QStringLiteral("check"), blockedReview()}, {QStringLiteral("isChecking"), true}};
+    const Loaded sheet = load(releaseSheetWindow, properties);
+    ASSERT_NE(sheet.view, nullptr);
+    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
+    QSignalSpy dismissals(sheet.view, SIGNAL(dismiss()));
+
+    EXPECT_EQ(sheet.text("sheetTitle"), QStringLiteral("Checking Release"));
+    // The signing step's card waits for its check.
+    EXPECT_EQ(sheet.item("itemCard_2"), nullptr);
+    ASSERT_NE(sheet.item("itemCard_1"), nullptr);
+    EXPECT_FALSE(sheet.item("itemCard_1")->isEnabled());
+    // Return presses nothing while checking; Escape cancels the checks.
+    sheet.key(Qt::Key_Return);
+    EXPECT_EQ(steps.size(), 0);
+    sheet.key(Qt::Key_Escape);
+    EXPECT_EQ(dismissals.size(), 1);
+    sheet.click(sheet.item("cancelChecksButton"));
+    EXPECT_EQ(dismissals.size(), 2);
+    shoot(QStringLiteral("preflight-checking"), releaseSheetWindow, properties);
+}
+
+TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
+{
+    const Loaded sheet = load(releaseSheetWindow, {{QStringLiteral("check"), warningReview()}});
+    ASSERT_NE(sheet.view, nullptr);
+    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
+    QSignalSpy ships(sheet.view, SIGNAL(shipAnyway()));
+    QSignalSpy fixes(sheet.view, SIGNAL(autoFixBuild(QVariant)));
+
+    EXPECT_EQ(sheet.text("sheetTitle"), QStringLiteral("Pre-Flight Release Check"));
+    // No website folder: the main button builds a local disk image.
+    EXPECT_EQ(sheet.text("footerButton_main"), QStringLiteral("Build Local DMG"));
+    sheet.key(Qt::Key_Return);
+    EXPECT_EQ(ships.size(), 1);
+    EXPECT_EQ(steps.size(), 0);
+
+    sheet.click(sheet.item("footerButton_configure"));
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps.first().first().toInt(), rawValue(StudioStep::releaseNotes));
+
+    QQuickItem *card = sheet.item("itemCard_2");
+    ASSERT_NE(card, nullptr);
+    QQuickItem *autoFix = Loaded::findItem(card, QStringLiteral("autoFixButton"));
+    ASSERT_NE(autoFix, nullptr);
+    EXPECT_EQ(autoFix->property("text").toString(), QStringLiteral("Auto-Fix (Build 58)"));
+    sheet.click(autoFix);
+    ASSERT_EQ(fixes.size(), 1);
+    EXPECT_EQ(fixes.first().first().toLongLong(), 58);
+    EXPECT_EQ(ships.size(), 1);
+    shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, {{QStringLiteral("check"), warningReview()}});
+    shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, {{QStringLiteral("check"), readyReview()}});
+}
+
+const QByteArray localTestWindow = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Preflight
+Window {
+    id: root
+    property var check
+    property alias view: sheet
+    width: 640; height: 500; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    LocalTestCheckSheet { id: sheet; check: root.check }
+})";
+
+TEST_P(PreFlightViews, LocalTestSheetBuildsOrFixes)
+{
+    const Loaded blocked = load(localTestWindow, {{QStringLiteral("check"), blockedReview()}});
+    ASSERT_NE(blocked.view, nullptr);
+    QSignalSpy steps(blocked.view, SIGNAL(goToStep(int)));
+    QSignalSpy builds(blocked.view, SIGNAL(buildTestDMG()));
+    QSignalSpy dismissals(blocked.view, SIGNAL(dismiss()));
+    EXPECT_EQ(blocked.text("sheetTitle"), QStringLiteral("Cannot Build Test DMG Yet"));
+    QQuickItem *autoFix = Loaded::findItem(blocked.item("itemCard_1"), QStringLiteral("autoFixButton"));
+    ASSERT_NE(autoFix, nullptr);
+    EXPECT_FALSE(autoFix->isVisible());
+    blocked.key(Qt::Key_Return);
+    blocked.click(blocked.item("primaryButton"));
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps.last().first().toInt(), rawValue(StudioStep::sparkle));
+    EXPECT_EQ(builds.size(), 0);
+    blocked.key(Qt::Key_Escape);
+    blocked.click(blocked.item("closeButton"));
+    EXPECT_EQ(dismissals.size(), 2);
+    EXPECT_EQ(steps.size(), 2);
+
+    const Loaded ready = load(localTestWindow, {{QStringLiteral("check"), warningReview()}});
+    QSignalSpy readyBuilds(ready.view, SIGNAL(buildTestDMG()));
+    EXPECT_EQ(ready.text("primaryButton"), QStringLiteral("Build Test DMG"));
+    ready.key(Qt::Key_Return);
+    ready.click(ready.item("primaryButton"));
+    EXPECT_EQ(readyBuilds.size(), 2);
+
+    shoot(QStringLiteral("localtest-blocked"), localTestWindow, {{QStringLiteral("check"), blockedReview()}});
+    shoot(QStringLiteral("localtest-ready"), localTestWindow, {{QStringLiteral("check"), warningReview()}});
+}
+
+const QByteArray runWindow = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Preflight
+Window {
+    id: root
+    property PipelineManager pipeline
+    property var release: ({})
+    property string icon
+    property int dismissals: 0
+    property int retries: 0
+    property alias view: run
+    width: 820; height: 960; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    PipelineExecutionCanvasView {
+        id: run
+        width: parent.width
+        pipelineManager: root.pipeline
+        appName: "Orbit"
+        appIcon: root.icon
+        targetVersion: "2.4.0"
+        completedRelease: root.release
+        dismiss: () => root.dismissals++
+        retry: () => root.retries++
+    }
+})";
+
+// A run of fake release engines that stops where the test says: the view follows the same manager it draws.
+struct HeldRun
+{
+    PipelineFixture run;
+    bool held = false;
+
+    // Starts the release; with `holdAt`, returns once that call waits.
+    explicit HeldRun(const QString &holdAt = {})
+    {
+        run.engines->holdAt = holdAt;
+        run.engines->onHold = [this](const QString &) { held = true; };
+        run.manager->start(run.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+            QStringLiteral("2.4.0"), 58, QStringLiteral("- Faster orbits"), run.profile);
+        if (!holdAt.isEmpty()) {
+            EXPECT_TRUE(waitUntil([this] { return held; }));
+        }
+    }
+    QVariantMap properties(const QVariantMap &release = {}) const
+    {
+        return {{QStringLiteral("pipeline"), QVariant::fromValue(run.manager.get())},
+            {QStringLiteral("release"), release},
+            {QStringLiteral("icon"),
+                writeIcon(run.folder.path(), QStringLiteral("Orbit"), QColor(0x5b, 0x8d, 0xef), QColor(0x2f, 0x4f, 0xb8))}};
+    }
+    void waitForEnd() const
+    {
+        EXPECT_TRUE(waitUntil([this] { return !run.manager->isRunning(); }));
+    }
+};
+
+TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
+{
+    HeldRun stopped(QStringLiteral("archive"));
+    const Loaded running = load(runWindow, stopped.properties());
+    ASSERT_NE(running.view, nullptr);
+    EXPECT_EQ(running.text("runTitle"), QStringLiteral("Shipping Release\u2026"));
+    EXPECT_TRUE(running.item("shippingIcon")->isVisible());
+    EXPECT_FALSE(running.item("runButtons")->isVisible());
+    EXPECT_FALSE(running.item("errorCard")->isVisible());
+    ASSERT_NE(running.item("stepRow_archive"), nullptr);
+    EXPECT_EQ(running.item("stepRow_archive")->property("status").toString(), QStringLiteral("Running"));
+    shoot(QStringLiteral("run-running"), runWindow, stopped.properties());
+
+    stopped.run.manager->cancel();
+    stopped.waitForEnd();
+    EXPECT_EQ(running.text("runTitle"), QStringLiteral("Release Pipeline Cancelled"));
+    EXPECT_TRUE(running.item("outcomeBadge")->isVisible());
+    EXPECT_FALSE(running.item("shippingIcon")->isVisible());
+    EXPECT_EQ(running.text("errorHeadline"), QStringLiteral("Release Blocked"));
+    running.click(running.item("retryReleaseButton"));
+    EXPECT_EQ(running.window->property("retries").toInt(), 1);
+    EXPECT_EQ(running.window->property("dismissals").toInt(), 0);
+    shoot(QStringLiteral("run-cancelled"), runWindow, stopped.properties());
+
+    // A call that does not take the cancel keeps the run cancelling until it answers.
+    HeldRun cancelling(QStringLiteral("readVersionInfo"));
+    cancelling.run.manager->cancel();
+    const Loaded stopping = load(runWindow, cancelling.properties());
+    EXPECT_EQ(stopping.text("runTitle"), QStringLiteral("Cancelling Release Pipeline\u2026"));
+    EXPECT_FALSE(stopping.item("runButtons")->isVisible());
+    shoot(QStringLiteral("run-cancelling"), runWindow, cancelling.properties());
+    cancelling.run.engines->release();
+    cancelling.waitForEnd();
+}
+
+TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
+{
+    HeldRun failing;
+    failing.run.engines->failures.insert(QStringLiteral("archive"),
+        std::make_exception_ptr(makeVellportError(
+            QStringLiteral("xcodebuild exited with code 65.\n\n** ARCHIVE FAILED **\nThe following build commands "
+                           "failed:\n\tCompileSwift normal arm64 Orbit/OrbitView.swift"))));
+    failing.waitForEnd();
+    const Loaded failed = load(runWindow, failing.properties());
+    ASSERT_NE(failed.view, nullptr);
+    EXPECT_EQ(failed.text("runTitle"), QStringLiteral("Release Pipeline Failed"));
+    EXPECT_EQ(failed.text("errorHeadline"), QStringLiteral("Release Blocked"));
+    EXPECT_FALSE(failed.item("preservedRelease")->isVisible());
+    EXPECT_EQ(failed.item("stepRow_archive")->property("status").toString(), QStringLiteral("Failed"));
+    EXPECT_TRUE(failed.item("retryReleaseButton")->isVisible());
+    failed.click(failed.item("returnToStudioButton"));
+    EXPECT_EQ(failed.window->property("dismissals").toInt(), 1);
+    EXPECT_EQ(failed.window->property("retries").toInt(), 0);
+    shoot(QStringLiteral("run-failed"), runWindow, failing.properties());
+
+    // The record of a release that went out wins; the run's error then concerns the next release.
+    const QVariantMap pending {
+        {"appName", "Orbit"}, {"version", "2.4.1"}, {"buildNumber", "58"}, {"websitePublicationState", "pending"}};
+    const Loaded withError = load(runWindow, failing.properties(pending));
+    EXPECT_EQ(withError.text("runTitle"), QStringLiteral("Website Publishing"));
+    EXPECT_EQ(withError.text("errorHeadline"), QStringLiteral("Next release blocked"));
+    EXPECT_TRUE(withError.item("preservedRelease")->isVisible());
+    EXPECT_TRUE(withError.item("retryReleaseButton")->isVisible());
+    shoot(QStringLiteral("run-completed-with-error"), runWindow, failing.properties(pending));
+
+    // A run that did nothing and left no error: failed, without a card, and only the way back.
+    PipelineManager idle;
+    const QVariantMap live {
+        {"appName", "Orbit"}, {"version", "2.4.1"}, {"buildNumber", "58"}, {"websitePublicationState", "live"}};
+    const QVariantMap nothing {{QStringLiteral("pipeline"), QVariant::fromValue(&idle)}};
+    const Loaded empty = load(runWindow, nothing);
+    EXPECT_EQ(empty.text("runTitle"), QStringLiteral("Release Pipeline Failed"));
+    EXPECT_FALSE(empty.item("errorCard")->isVisible());
+    EXPECT_FALSE(empty.item("retryReleaseButton")->isVisible());
+
+    QVariantMap completedProperties = nothing;
+    completedProperties.insert(QStringLiteral("release"), live);
+    const Loaded completed = load(runWindow, completedProperties);
+    EXPECT_EQ(completed.text("runTitle"), QStringLiteral("Website Live"));
+    EXPECT_EQ(completed.item("versionBadge")->property("text").toString(), QStringLiteral("2.4.1"));
+    EXPECT_FALSE(completed.item("errorCard")->isVisible());
+    EXPECT_FALSE(completed.item("retryReleaseButton")->isVisible());
+    shoot(QStringLiteral("run-completed"), runWindow, completedProperties);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, PreFlightViews, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
+
+} // namespace

@@ -1,0 +1,321 @@
+// The release from the main window, driven with the mouse and the keyboard through the real QML: Ship opens the
+// pre-flight sheet while the review runs, the review lands, Return ships, the pipeline run view follows the run to
+// its outcome (release engines that answer at once, fail or hold where a test says), retry and cancel; the
+// "Release Check Unavailable" path and the local test sheet.
+
+#include "GitSandbox.h"
+#include "LoadedShell.h"
+#include "foundation/VellportError.h"
+#include "onboarding/OnboardingProgressStore.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window with the sample app, for a user past the onboarding guide, every QML warning collected.
+class PreFlightWalkThrough : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_warnings = std::make_unique<QmlWarningTrap>();
+        shell = std::make_unique<LoadedShell>(true, [this](LoadedShell &loading) {
+            OnboardingProgress ended;
+            ended.isComplete = true;
+            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            prepare(loading);
+        });
+        ASSERT_NE(shell->root, nullptr);
+        ASSERT_TRUE(shell->activate(window()));
+        // Tall enough that the run view's buttons are inside the canvas without scrolling.
+        window()->resize(1300, 1400);
+        shell->settle();
+    }
+    void TearDown() override
+    {
+        if (shell && shell->app->pipelineManager()->isRunning())
+            shell->stopRelease();
+        shell.reset();
+        const QStringList warnings = m_warnings->take();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+        m_warnings.reset();
+    }
+
+    // Runs before the windows load.
+    virtual void prepare(LoadedShell &) {}
+
+    QQuickWindow *window() const { return shell->mainWindow(); }
+    StudioInspectorController *controller() const { return shell->controller(); }
+    PipelineManager *pipeline() const { return shell->app->pipelineManager(); }
+
+    // The first shown item of that name (sheets and loaded views included); null when none shows.
+    QQuickItem *shown(const QString &name) const
+    {
+        const QList<QQuickItem *> found = shell->visibleItems([&](QQuickItem *item) {
+            return item->objectName() == name && item->width() > 0 && item->height() > 0;
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    QQuickItem *waitForShown(const QString &name, int timeout = 10000) const
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = shown(name)) != nullptr; }, timeout);
+        return found;
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *found = waitForShown(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    bool click(const QString &name) const
+    {
+        QQuickItem *target = waitForShown(name);
+        if (!target) {
+            ADD_FAILURE() << "nothing named " << name.toStdString() << " shows";
+            return false;
+        }
+        QCoreApplication::processEvents();
+        shell->click(target);
+        return true;
+    }
+    QObject *sheet(const char *name) const { return window()->findChild<QObject *>(QString::fromLatin1(name)); }
+    bool sheetOpen(const char *name) const
+    {
+        QObject *found = sheet(name);
+        return found && found->property("opened").toBool();
+    }
+
+    // The visible button with that text, or null.
+    QQuickItem *button(const QString &text) const
+    {
+        const QList<QQuickItem *> buttons = shell->visibleItems([&](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("StudioButton")
+                && item->property("text").toString() == text;
+        });
+        return buttons.size() == 1 ? buttons.first() : nullptr;
+    }
+    // The text of a shown item now, without waiting.
+    QString textNow(const QString &name) const
+    {
+        QQuickItem *found = shown(name);
+        return found ? found->property("text").toString() : QString();
+    }
+
+    // The toolbar's Ship button, clicked: the sheet opens at once, checking; true once the review has landed.
+    bool shipAndReview() const
+    {
+        QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
+        if (!ship) {
+            ADD_FAILURE() << "no Ship button";
+            return false;
+        }
+        shell->click(ship);
+        EXPECT_TRUE(controller()->isPreparingRelease());
+        EXPECT_EQ(textNow(QStringLiteral("sheetTitle")), QStringLiteral("Checking Release"));
+        return waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); });
+    }
+    int calls(const QString &engine) const { return int(shell->engines->calls.count(engine)); }
+
+    std::unique_ptr<LoadedShell> shell;
+
+private:
+    std::unique_ptr<QmlWarningTrap> m_warnings;
+};
+
+// Return ships exactly what was reviewed; the run view follows the run to its failure, "Retry Release" opens the
+// review again (Escape leaves it without starting anything) and "Return to Studio" clears the run.
+TEST_F(PreFlightWalkThrough, ShipsTheReviewedReleaseAndFollowsItsFailure)
+{
+    shell->engines->failures.insert(QStringLiteral("archive"),
+        std::make_exception_ptr(makeVellportError(QStringLiteral("xcodebuild exited with code 65."))));
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Pre-Flight Release Check"));
+    EXPECT_EQ(text(QStringLiteral("sheetSubtitle")), QStringLiteral("Review the release plan for Orbit v1.0.0 (Build 8)."));
+    // Notices and no website folder: the main button builds the disk image here.
+    EXPECT_EQ(text(QStringLiteral("footerButton_main")), QStringLiteral("Build Local DMG"));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+
+    shell->press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
+    // The reviewed app, scheme, version and build went to the pipeline.
+    EXPECT_EQ(shell->engines->archivedScheme, QStringLiteral("Orbit"));
+    ASSERT_EQ(shell->engines->writtenVersions.size(), 1);
+    EXPECT_EQ(shell->engines->writtenVersions.first(), std::make_pair(QStringLiteral("1.0.0"), qint64(8)));
+    EXPECT_EQ(pipeline()->activeReleaseAppName(), QStringLiteral("Orbit"));
+
+    EXPECT_EQ(text(QStringLiteral("runTitle")), QStringLiteral("Release Pipeline Failed"));
+    EXPECT_EQ(text(QStringLiteral("errorHeadline")), QStringLiteral("Release Blocked"));
+    EXPECT_EQ(text(QStringLiteral("errorText")), QStringLiteral("xcodebuild exited with code 65."));
+    QQuickItem *archive = waitForShown(QStringLiteral("stepRow_archive"));
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->property("status").toString(), QStringLiteral("Failed"));
+
+    // Retry opens the review again; Escape leaves it and the failed run stays.
+    ASSERT_TRUE(click(QStringLiteral("retryReleaseButton")));
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Pre-Flight Release Check"));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 1);
+    EXPECT_EQ(text(QStringLiteral("runTitle")), QStringLiteral("Release Pipeline Failed"));
+
+    ASSERT_TRUE(click(QStringLiteral("returnToStudioButton")));
+    EXPECT_TRUE(waitUntil([this] { return shown(QStringLiteral("runTitle")) == nullptr; }));
+    EXPECT_FALSE(pipeline()->errorMessage());
+    EXPECT_EQ(calls(QStringLiteral("archive")), 1);
+}
+
+// A release started with the footer's button runs in the run view; Stop shows it cancelling, and the stopped
+// release gives the studio back.
+TEST_F(PreFlightWalkThrough, StopsARunningRelease)
+{
+    bool held = false;
+    shell->engines->holdAt = QStringLiteral("archive");
+    shell->engines->onHold = [&](const QString &) { held = true; };
+    ASSERT_TRUE(shipAndReview());
+    ASSERT_TRUE(click(QStringLiteral("footerButton_main")));
+    ASSERT_TRUE(waitUntil([&] { return held; }));
+    shell->engines->onHold = {};
+    EXPECT_EQ(text(QStringLiteral("runTitle")), QStringLiteral("Shipping Release\u2026"));
+    EXPECT_NE(waitForShown(QStringLiteral("shippingIcon")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("runButtons")), nullptr);
+    QQuickItem *archive = waitForShown(QStringLiteral("stepRow_archive"));
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->property("status").toString(), QStringLiteral("Running"));
+
+    QQuickItem *stop = button(QStringLiteral("Stop Build (Ctrl+.)"));
+    ASSERT_NE(stop, nullptr);
+    shell->click(stop);
+    // The run stops in a later turn; until then it reads as cancelling.
+    EXPECT_TRUE(pipeline()->isCancelling());
+    EXPECT_EQ(textNow(QStringLiteral("runTitle")), QStringLiteral("Cancelling Release Pipeline\u2026"));
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning(); }));
+    EXPECT_EQ(pipeline()->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+    EXPECT_TRUE(waitUntil([this] { return shown(QStringLiteral("runTitle")) == nullptr; }));
+    EXPECT_EQ(calls(QStringLiteral("inspect")), 0);
+}
+
+// An app chosen elsewhere while the review runs: the sheet says the check is unavailable, and Close ends it.
+TEST_F(PreFlightWalkThrough, AnotherAppChosenDuringTheReviewMakesTheCheckUnavailable)
+{
+    ProfileStore *store = shell->app->profileStore();
+    const ProjectProfile comet = store->addProfile(QStringLiteral("Comet"), QStringLiteral("Comet"));
+    store->setSelectedProfileID(shell->orbit.id);
+    shell->settle();
+    QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
+    ASSERT_NE(ship, nullptr);
+    shell->click(ship);
+    ASSERT_TRUE(controller()->isPreparingRelease());
+    store->setSelectedProfileID(comet.id);
+    ASSERT_TRUE(waitUntil([this] { return !controller()->isPreparingRelease(); }));
+    EXPECT_TRUE(sheetOpen("preFlightSheet"));
+    EXPECT_EQ(text(QStringLiteral("unavailableMessage")), StudioInspectorController::selectionChangedMessage);
+    EXPECT_EQ(shown(QStringLiteral("releaseFooter")), nullptr);
+    ASSERT_TRUE(click(QStringLiteral("unavailableClose")));
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+}
+
+// Test DMG shows the local build's review: Escape and the close button leave it; Return builds the test disk image
+// without notarization or publishing.
+TEST_F(PreFlightWalkThrough, TheLocalTestSheetBuildsATestDiskImage)
+{
+    const auto openSheet = [this] {
+        QQuickItem *test = button(QStringLiteral("Test DMG"));
+        if (!test)
+            return false;
+        shell->click(test);
+        return waitUntil([this] { return sheetOpen("localTestSheet"); });
+    };
+    ASSERT_TRUE(openSheet());
+    EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Local Test DMG Check"));
+    EXPECT_EQ(text(QStringLiteral("primaryButton")), QStringLiteral("Build Test DMG"));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("localTestSheet"); }));
+
+    ASSERT_TRUE(openSheet());
+    ASSERT_TRUE(click(QStringLiteral("closeButton")));
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("localTestSheet"); }));
+    EXPECT_TRUE(shell->engines->calls.isEmpty()) << shell->engines->calls.join(", ").toStdString();
+
+    ASSERT_TRUE(openSheet());
+    shell->press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("localTestSheet"); }));
+    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("buildDiskImage")) == 1 && !pipeline()->isRunning(); }));
+    EXPECT_EQ(calls(QStringLiteral("notarize")), 0);
+    EXPECT_EQ(calls(QStringLiteral("deploy")), 0);
+    EXPECT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
+}
+
+// Orbit's project folder as a git checkout: on "develop" with an uncommitted file, and a committed "main".
+class PreFlightSourceWalkThrough : public PreFlightWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
+        git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        mainCommit = git.commit(folder, QStringLiteral("First"));
+        git.git(folder,
+            {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("develop")});
+        git.commit(folder, QStringLiteral("Develop work"));
+        git.writeFile(folder + QStringLiteral("/Sources/Draft.swift"), "// not committed yet\n");
+    }
+
+    GitSandbox git;
+    QString mainCommit;
+};
+
+// The sheet's source box holds the build step's picker: a branch picked there is what the release checks out.
+TEST_F(PreFlightSourceWalkThrough, ABranchPickedInTheSheetIsWhatShips)
+{
+    ASSERT_TRUE(shipAndReview());
+    QQuickItem *slot = waitForShown(QStringLiteral("sourcePicker"));
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->property("loadedView").value<QObject *>(), nullptr);
+    QQuickItem *menu = nullptr;
+    const std::function<void(QQuickItem *)> findMenu = [&](QQuickItem *item) {
+        if (!menu && QByteArray(item->metaObject()->className()).startsWith("StepMenuPicker"))
+            menu = item;
+        for (QQuickItem *child : item->childItems())
+            findMenu(child);
+    };
+    findMenu(slot);
+    ASSERT_NE(menu, nullptr);
+    // The working copy's change, behind its disclosure.
+    EXPECT_EQ(text(QStringLiteral("changesDisclosure")), QStringLiteral("Review 1 app changes"));
+    ASSERT_TRUE(click(QStringLiteral("changesDisclosure")));
+    QQuickItem *paths = waitForShown(QStringLiteral("changedPaths"));
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->childItems().size(), 3); // the path, the Repeater and the "more" line
+    EXPECT_EQ(paths->childItems().first()->property("text").toString(), QStringLiteral("Sources/Draft.swift"));
+
+    shell->click(menu);
+    QQuickItem *mainRow = nullptr;
+    waitUntil([&] {
+        const QList<QQuickItem *> rows = shell->visibleItems([](QQuickItem *item) {
+            return item->property("text").toString() == QStringLiteral("main") && item->width() > 0
+                && !QByteArray(item->metaObject()->className()).startsWith("StepMenuPicker");
+        });
+        mainRow = rows.isEmpty() ? nullptr : rows.last();
+        return mainRow != nullptr;
+    });
+    ASSERT_NE(mainRow, nullptr);
+    shell->click(mainRow);
+    ASSERT_TRUE(waitUntil([&] {
+        return textNow(QStringLiteral("sourceSentence"))
+            == QStringLiteral("Builds a clean snapshot of main at %1.").arg(mainCommit.left(7));
+    })) << textNow(QStringLiteral("sourceSentence")).toStdString();
+    EXPECT_EQ(controller()->viewModel()->preFlightSourceSelection(),
+        AppSourceSelection::committed(QStringLiteral("main"), mainCommit));
+
+    ASSERT_TRUE(waitUntil([this] { return !controller()->isPreparingRelease(); }));
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
+    ASSERT_EQ(shell->engines->checkouts.size(), 1);
+    EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("main"), mainCommit));
+}
+
+} // namespace
