@@ -106,10 +106,12 @@ Tessera Tessera::fromData(const QByteArray &data)
         Tessera store;
         BinaryReader reader(data);
         const std::uint32_t treeBlock = store.allocator.read(reader);
-        RecordBTree::read(reader, store.allocator, treeBlock, store.records);
-        // The tree's last check: one record per file name and type code. The index that checks it serves the
+        QList<Record> records;
+        RecordBTree::read(reader, store.allocator, treeBlock, records);
+        store.records = std::move(records);
+        // The tree's last check: one record per file name and type code. The keys that check it serve the
         // store's record operations afterwards.
-        if (!store.m_index.rebuild(store.records))
+        if (!store.records.rebuildKeys())
             throw Error::corruptedFile(QStringLiteral("Duplicate record key"));
         return store;
     } catch (const Error &) {
@@ -128,43 +130,39 @@ Tessera Tessera::fromData(const QByteArray &data)
 QByteArray Tessera::data() const
 {
     try {
-        RecordIndex scratch;
-        const RecordIndex *index = currentIndex();
-        if (!index) {
-            scratch.rebuild(records);
-            index = &scratch;
-        }
-        if (index->hasDuplicates())
+        if (records.hasDuplicateKeys())
             throw Error::writeFailed(QStringLiteral("Duplicate record key"));
+        // The records without the gaps that replacements leave in the store's list.
+        const QList<Record> list = records.toList();
 
         // Each name folded once into one buffer, then a stable sort over it.
-        RecordOrderKeys keys(records.size());
-        for (qsizetype i = 0; i < records.size(); ++i)
-            keys.append(records[i].filename, index->keys()[i].code);
+        RecordOrderKeys keys(list.size());
+        for (const Record &record : list)
+            keys.append(record.filename, record.type.fourCC().rawValue);
         const std::vector<std::uint32_t> order = keys.sortedPositions();
 
-        // Every record encoded once, where it lies in the list (reading the records in file order would jump
+        // Every record encoded once, where it lies in the list (reading them in file order would jump
         // about memory), into one buffer; the tree is built over their sizes in file order, and each node is
         // written straight into its place in the file from that buffer.
         BinaryWriter encoding;
-        encoding.reserve(records.size() * 72);
-        std::vector<std::uint32_t> starts(size_t(records.size()) + 1);
+        encoding.reserve(list.size() * 72);
+        std::vector<std::uint32_t> starts(size_t(list.size()) + 1);
         try {
-            for (qsizetype i = 0; i < records.size(); ++i) {
+            for (qsizetype i = 0; i < list.size(); ++i) {
                 starts[size_t(i)] = std::uint32_t(encoding.data().size());
-                appendRecord(records[i], encoding);
+                appendRecord(list[i], encoding);
                 if (encoding.data().size() > std::numeric_limits<std::uint32_t>::max())
                     throw Error::writeFailed(QStringLiteral("Record count exceeds UInt32"));
             }
         } catch (...) {
             // The error is the one of the first record in file order that cannot be encoded.
             for (const std::uint32_t position : order)
-                encodeRecord(records[position]);
+                encodeRecord(list[position]);
             throw;
         }
         starts.back() = std::uint32_t(encoding.data().size());
         QList<RecordBTree::RecordSlot> recordSlots;
-        recordSlots.reserve(records.size());
+        recordSlots.reserve(list.size());
         for (std::uint32_t number = 0; number < std::uint32_t(order.size()); ++number)
             recordSlots.append({number, starts[order[number] + 1] - starts[order[number]]});
         const RecordBTree::Built tree = RecordBTree::build(recordSlots);

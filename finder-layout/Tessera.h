@@ -12,11 +12,11 @@
 #include "IconPlacement.h"
 #include "IconViewSettings.h"
 #include "ListViewSettings.h"
-#include "RecordIndex.h"
 #include "RecordType.h"
 #include "TesseraError.h"
 #include "TesseraPlistValue.h"
 #include "TesseraRecord.h"
+#include "TesseraRecordList.h"
 #include "TesseraValue.h"
 #include "ViewSort.h"
 #include "ViewStyle.h"
@@ -129,16 +129,12 @@ public:
     // Nothing changes when the alias cannot be made.
     void setBackgroundPicture(const QUrl &imageURL, const QUrl &base);
 
-    // Callers may change `records` directly; the record operations above find records through an index that
-    // notices such changes and is then rebuilt.
-    QList<Record> records;
+    // Callers may read and change `records` as a list; the record operations above find records through the
+    // keys it keeps, which notice such changes and are then rebuilt.
+    TesseraRecordList records;
     BuddyAllocator allocator;
 
 private:
     // Appends the bytes of one record; on failure the writer holds part of it.
     static void appendRecord(const Record &record, BinaryWriter &writer);
-    // The index when it describes `records` as they are, else nothing.
-    const RecordIndex *currentIndex() const { return m_index.isCurrentFor(records) ? &m_index : nullptr; }
-
-    RecordIndex m_index;
 };

@@ -5,11 +5,6 @@ namespace {
 
 const QString kFolder = QStringLiteral(".");
 
-bool sameFilename(const QString &a, const QString &b)
-{
-    return a == b || tesseraCanonicalFilename(a) == tesseraCanonicalFilename(b);
-}
-
 // The property list of the folder's record of that type, when its value is one.
 std::optional<TesseraPlistValue> folderPropertyList(const Tessera &store, const RecordType &type)
 {
@@ -29,63 +24,47 @@ bool isListViewType(const RecordType &type)
 QSet<QString> Tessera::filenames() const
 {
     // Canonically equivalent spellings are one name; the first spelling in the list stands for it.
-    const RecordIndex *index = currentIndex();
     QSet<QString> names;
     QSet<QString> seen;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QString canonical = index ? index->keys()[i].filename : tesseraCanonicalFilename(records[i].filename);
+    records.forEachWithCanonicalName([&](const Record &record, const QString &canonical) {
         if (!seen.contains(canonical)) {
             seen.insert(canonical);
-            names.insert(records[i].filename);
+            names.insert(record.filename);
         }
-    }
+    });
     return names;
 }
 
 QList<TesseraRecord> Tessera::recordsFor(const QString &filename) const
 {
     QList<Record> found;
-    if (const RecordIndex *index = currentIndex()) {
-        const QString canonical = tesseraCanonicalFilename(filename);
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            if (index->keys()[i].filename == canonical)
-                found.append(records[i]);
-        }
-        return found;
-    }
-    for (const Record &record : records) {
-        if (sameFilename(record.filename, filename))
+    const QString wanted = tesseraCanonicalFilename(filename);
+    records.forEachWithCanonicalName([&](const Record &record, const QString &canonical) {
+        if (canonical == wanted)
             found.append(record);
-    }
+    });
     return found;
 }
 
 std::optional<TesseraRecord> Tessera::record(const QString &filename, const RecordType &type) const
 {
-    if (const RecordIndex *index = currentIndex()) {
-        const auto position = index->firstPosition(RecordIndex::keyOf(filename, type.fourCC()));
-        return position ? std::optional<Record>(records[*position]) : std::nullopt;
-    }
-    for (const Record &record : records) {
-        if (record.type == type && sameFilename(record.filename, filename))
-            return record;
-    }
-    return std::nullopt;
+    const Record *found = records.find(filename, type.fourCC());
+    return found ? std::optional<Record>(*found) : std::nullopt;
 }
 
 void Tessera::setRecord(const Record &record)
 {
-    m_index.replace(records, record);
+    records.replace(record);
 }
 
 void Tessera::removeRecords(const QString &filename)
 {
-    m_index.remove(records, filename, std::nullopt);
+    records.remove(filename, std::nullopt);
 }
 
 void Tessera::removeRecord(const QString &filename, const RecordType &type)
 {
-    m_index.remove(records, filename, type.fourCC());
+    records.remove(filename, type.fourCC());
 }
 
 std::optional<QString> Tessera::spotlightComment(const QString &filename) const

@@ -3,61 +3,87 @@
 #include "StudioBinding.h"
 #include "pipeline/PipelineManager.h"
 
+#include <algorithm>
+
 StudioConsoleLogModel::StudioConsoleLogModel(QObject *parent)
     : QAbstractListModel(parent)
 {
+    m_nextStep.setSingleShot(true);
+    m_nextStep.setInterval(0);
+    connect(&m_nextStep, &QTimer::timeout, this, &StudioConsoleLogModel::step);
 }
 
 void StudioConsoleLogModel::setPipelineManager(PipelineManager *manager)
 {
     if (!StudioBinding::follow(m_pipelineManager, manager, this, [this](PipelineManager *followed) {
-            connect(followed, &PipelineManager::logsChanged, this, [this] { follow(m_pipelineManager->logs()); });
-            connect(followed, &QObject::destroyed, this, [this] { follow({}); });
+            connect(followed, &PipelineManager::logsChanged, this,
+                [this] { follow(m_pipelineManager->logs(), true); });
+            connect(followed, &QObject::destroyed, this, [this] { follow({}, false); });
         }))
         return;
-    follow(manager ? manager->logs() : QList<ReleaseLogEntry> {});
+    follow(manager ? manager->logs() : QList<ReleaseLogEntry> {}, false);
     Q_EMIT pipelineManagerChanged();
 }
 
-void StudioConsoleLogModel::follow(const QList<ReleaseLogEntry> &entries)
+void StudioConsoleLogModel::follow(const QList<ReleaseLogEntry> &entries, bool newLines)
 {
+    m_target = entries;
+    m_followsNewLines = m_followsNewLines || newLines;
+    step();
+}
+
+void StudioConsoleLogModel::step()
+{
+    m_nextStep.stop();
     const int before = count();
-    // Where the new list starts within the rows held: the lines dropped at the front.
+    // Where the log starts within the rows held: the lines dropped at the front.
     qsizetype dropped = -1;
-    if (!entries.isEmpty()) {
+    if (!m_target.isEmpty()) {
         for (qsizetype index = 0; index < m_entries.size(); ++index) {
-            if (m_entries.at(index).id == entries.first().id) {
+            if (m_entries.at(index).id == m_target.first().id) {
                 dropped = index;
                 break;
             }
         }
     }
     const qsizetype kept = dropped < 0 ? 0 : m_entries.size() - dropped;
-    // Held rows that reappear at the front of the new list, in order: a continuation. From no rows, anything is.
+    // Held rows that reappear at the front of the log, in order: a continuation. From no rows, anything is.
     const bool continues = m_entries.isEmpty()
-        || (dropped >= 0 && kept <= entries.size() && m_entries.last().id == entries.at(kept - 1).id);
+        || (dropped >= 0 && kept <= m_target.size() && m_entries.last().id == m_target.at(kept - 1).id);
 
-    if (!continues || entries.isEmpty()) {
+    bool appended = false;
+    if (!continues || m_target.isEmpty()) {
+        // Cleared, or every held line has left the log: start again from its first lines.
         beginResetModel();
-        m_entries = entries;
+        m_entries = m_target.mid(0, std::min(m_target.size(), firstStepRows));
         endResetModel();
+        appended = !m_entries.isEmpty();
     } else {
         if (dropped > 0) {
             beginRemoveRows({}, 0, static_cast<int>(dropped - 1));
             m_entries.remove(0, dropped);
             endRemoveRows();
         }
-        if (entries.size() > kept) {
-            beginInsertRows({}, static_cast<int>(kept), static_cast<int>(entries.size() - 1));
-            m_entries = entries;
+        const qsizetype waiting = m_target.size() - kept;
+        if (waiting > 0) {
+            const qsizetype adding = std::min(waiting, std::max(firstStepRows, m_entries.size()));
+            beginInsertRows({}, static_cast<int>(kept), static_cast<int>(kept + adding - 1));
+            if (adding == waiting)
+                m_entries = m_target;
+            else
+                m_entries.append(m_target.mid(kept, adding));
             endInsertRows();
+            appended = true;
         }
     }
     if (count() != before)
         Q_EMIT countChanged();
-    const bool appended = continues ? entries.size() > kept : !entries.isEmpty();
-    if (appended)
+    if (appended && m_followsNewLines)
         Q_EMIT linesAppended();
+    if (isCaughtUp())
+        m_followsNewLines = false;
+    else
+        m_nextStep.start();
 }
 
 int StudioConsoleLogModel::rowCount(const QModelIndex &parent) const

@@ -4,6 +4,11 @@
 // newest 2,000), each with the colour its text calls for. The model follows the pipeline's log by the lines'
 // ids, so a batch appended at the end (and the oldest lines dropped at the cap) changes only those rows; the list
 // never rebuilds and never becomes one big text.
+//
+// A short list takes a large batch in steps, one turn of the event loop each: the first rows of a burst are the
+// ones the list makes its row items for, and making a screenful of them at once held the main thread for longer
+// than a frame. A step adds at most as many rows as the list holds already (at least `firstStepRows`), so the
+// list reaches its cap within a few steps; the rows keep their order and every line of the log is shown.
 
 #include "pipeline/PipelineManager.h"
 #include "pipeline/ReleaseLogEntry.h"
@@ -11,6 +16,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 class StudioConsoleLogModel : public QAbstractListModel
@@ -38,6 +44,10 @@ public:
     // The colour of a line: "red" for an error, "green" for a success, "yellow" for a warning, else "plain".
     static QString lineColor(const QString &text, bool isError);
 
+    static constexpr qsizetype firstStepRows = 4;
+    // Whether the rows show the whole of the pipeline's visible log (no step is waiting).
+    bool isCaughtUp() const { return m_entries.size() == m_target.size(); }
+
 Q_SIGNALS:
     void pipelineManagerChanged();
     void countChanged();
@@ -45,8 +55,14 @@ Q_SIGNALS:
     void linesAppended();
 
 private:
-    void follow(const QList<ReleaseLogEntry> &entries);
+    // `newLines`: the log grew (the console follows), rather than the model taking up a log as it is.
+    void follow(const QList<ReleaseLogEntry> &entries, bool newLines);
+    // Moves the rows one step towards the log: drops the lines the log dropped, appends what the step allows.
+    void step();
 
     QPointer<PipelineManager> m_pipelineManager;
-    QList<ReleaseLogEntry> m_entries;
+    QList<ReleaseLogEntry> m_entries; // the rows
+    QList<ReleaseLogEntry> m_target; // the pipeline's visible log the rows are moving to
+    bool m_followsNewLines = false;
+    QTimer m_nextStep;
 };

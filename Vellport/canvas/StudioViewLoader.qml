@@ -8,12 +8,14 @@ import Vellport.Canvas
 // that it declares as a property, again whenever they change; its outputs reach the holder through
 // `loadedView` (its own properties and signals). A holder whose view changes builds its inputs for
 // `loadedViewName`, so one view's inputs never reach the view it replaces. The holder's implicit size is the loaded
-// view's implicit size, so a view that declares one sizes the sheet or the layout it is loaded into.
+// view's implicit size, so a view that declares one sizes the sheet or the layout it is loaded into. A holder that
+// is not `active` loads nothing yet (a sheet's view waits until the sheet is first shown).
 Item {
     id: holder
 
     property string viewName
     property var inputs: ({})
+    property bool active: true
     default property alias fallback: fallbackHolder.data
     readonly property string viewURL: StudioRules.viewURL(viewName)
     readonly property QtObject loadedView: loader.status === Loader.Ready ? loader.item : null
@@ -49,7 +51,7 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
-        active: holder.loadsView
+        active: holder.loadsView && holder.active
         source: holder.viewURL
         onLoaded: {
             holder.loadedViewName = holder.viewName

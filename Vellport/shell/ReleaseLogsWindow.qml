@@ -22,24 +22,42 @@ ShellWindow {
         onAboutRequested: VellportApp.showAbout()
     }
 
+    // The menu bar and the console are made when the window first shows: most starts never open it.
+    property bool everShown: false
+
     signal openSettings
 
     // Opens the window, or brings it forward when it is open.
     function present() {
+        everShown = true
         if (!visible)
             show()
         raise()
         requestActivate()
     }
 
-    menuBar: AppMenuBar {
-        actions: window.actions
+    onVisibleChanged: {
+        if (visible)
+            everShown = true
     }
 
-    StudioConsoleView {
-        objectName: "detachedConsole"
-        anchors.fill: parent
-        pipelineManager: VellportApp.pipelineManager
-        isDetached: true
+    // A Loader cannot create a bound component in Qt 6.4, so these reach the window's id unbound.
+    // qmllint disable unqualified
+    menuBar: Loader {
+        active: window.everShown
+        sourceComponent: AppMenuBar {
+            actions: window.actions
+        }
     }
+
+    Loader {
+        anchors.fill: parent
+        active: window.everShown
+        sourceComponent: StudioConsoleView {
+            objectName: "detachedConsole"
+            pipelineManager: VellportApp.pipelineManager
+            isDetached: true
+        }
+    }
+    // qmllint enable unqualified
 }

@@ -20,6 +20,10 @@ import Vellport.Shell
 // items of which one is visible at a time (a panel or a view): the visible one gives the size. Non-visual
 // children (Connections, Timer) don't count.
 //
+// Content made late: `everShown` turns true when the sheet is first asked to show, before it opens, and stays
+// so; a content that costs much binds its loader's `active` to it, so a window starts without the sheets it may
+// never show.
+//
 // Closing: Escape closes it unless `closePolicy` says otherwise (Popup.NoAutoClose for a sheet that must be
 // answered); the content closes it by calling `close()` or by clearing the flag. `closed` follows either way,
 // once, and the keyboard focus goes back to the window, not into a text field there. With `handlesEscape`,
@@ -31,6 +35,7 @@ Popup {
     property bool handlesEscape: false
 
     signal escapePressed
+    property bool everShown: false
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -40,11 +45,21 @@ Popup {
     margins: 20
     closePolicy: handlesEscape ? Popup.NoAutoClose : Popup.CloseOnEscape
 
-    onShownChanged: shown ? open() : close()
-    Component.onCompleted: {
-        if (shown)
+    onShownChanged: {
+        if (shown) {
+            everShown = true
             open()
+        } else {
+            close()
+        }
     }
+    Component.onCompleted: {
+        if (shown) {
+            everShown = true
+            open()
+        }
+    }
+    onAboutToShow: everShown = true
     // Closing hands the focus back to the window's content, which gives it to the text field that had it last.
     onClosed: focusGuard.endEditing(sheet.contentItem.Window.window)
 

@@ -419,6 +419,7 @@ Rectangle {
 
         StudioViewLoader {
             id: createRepository
+            active: createRepositorySheet.everShown
             viewName: "CreateWebsiteRepoSheet"
             inputs: windowController.createRepoInputs
         }
@@ -435,6 +436,7 @@ Rectangle {
     }
 
     ShellSheet {
+        id: certificateImportSheet
         objectName: "certificateImportSheet"
         padding: 0
         shown: root.viewModel.signingVM.showingP12ImportModal
@@ -449,6 +451,7 @@ Rectangle {
 
         StudioViewLoader {
             id: certificateImport
+            active: certificateImportSheet.everShown
             viewName: "P12ImportSheet"
         }
         Connections {
@@ -473,15 +476,22 @@ Rectangle {
         property string profileID: ""
         onAboutToShow: {
             profileID = windowController.profileToDelete
-            deleteConfirmation.appName = windowController.profileToDeleteAppName
-            deleteConfirmation.prepare()
+            const confirmation = deleteConfirmation.item as DeleteAppConfirmationSheet
+            confirmation.appName = windowController.profileToDeleteAppName
+            confirmation.prepare()
         }
 
-        DeleteAppConfirmationSheet {
+        // Made when the sheet is first asked for (before it opens).
+        // qmllint disable unqualified
+        Loader {
             id: deleteConfirmation
-            onDismiss: deleteAppSheet.close()
-            onConfirmDelete: windowController.confirmDelete(deleteAppSheet.profileID)
+            active: deleteAppSheet.everShown
+            sourceComponent: DeleteAppConfirmationSheet {
+                onDismiss: deleteAppSheet.close()
+                onConfirmDelete: windowController.confirmDelete(deleteAppSheet.profileID)
+            }
         }
+        // qmllint enable unqualified
     }
 
     ShellSheet {
@@ -496,15 +506,21 @@ Rectangle {
         closePolicy: windowController.preFlightSheetContent === "review" ? Popup.NoAutoClose : Popup.CloseOnEscape
         onAboutToShow: profileID = windowController.selectedProfileID
 
-        // One of the two is shown; the sheet takes its size.
-        ReleaseCheckUnavailablePanel {
-            objectName: "releaseCheckUnavailable"
+        // One of the two is shown; the sheet takes its size. Both are made when the sheet is first shown.
+        // qmllint disable unqualified
+        Loader {
+            active: preFlightSheet.everShown
             visible: windowController.preFlightSheetContent === "unavailable"
-            message: windowController.preFlightPreparationError
-            onClose: windowController.showingPreFlightSheet = false
+            sourceComponent: ReleaseCheckUnavailablePanel {
+                objectName: "releaseCheckUnavailable"
+                message: windowController.preFlightPreparationError
+                onClose: windowController.showingPreFlightSheet = false
+            }
         }
+        // qmllint enable unqualified
         StudioViewLoader {
             id: preFlightReview
+            active: preFlightSheet.everShown
             visible: windowController.preFlightSheetContent === "review"
             viewName: "PreFlightReleaseSheet"
             inputs: ({
@@ -563,6 +579,7 @@ Rectangle {
 
         StudioViewLoader {
             id: localTest
+            active: localTestSheet.everShown
             viewName: "LocalTestCheckSheet"
             inputs: ({
                     "check": root.viewModel.localTestCheck,
@@ -588,12 +605,14 @@ Rectangle {
 
     // The Developer ID guide as a sheet: it offers no dismissal of its own; its finish buttons end it.
     ShellSheet {
+        id: xcodeGuideSheet
         objectName: "xcodeGuideSheet"
         padding: 0
         closePolicy: Popup.NoAutoClose
         shown: windowController.showingXcodeGuideModal
 
         StudioViewLoader {
+            active: xcodeGuideSheet.everShown
             viewName: "XcodeCertificateGuideSheet"
             inputs: ({
                     "viewModel": windowController.xcodeGuideSheetModel
@@ -602,16 +621,23 @@ Rectangle {
     }
 
     ShellSheet {
+        id: unableToAddAppAlert
         objectName: "unableToAddAppAlert"
         shown: windowController.projectImport.showingError
         onClosed: windowController.projectImport.showingError = false
 
-        AlertContent {
-            heading: qsTranslate("Vellport", "Unable to Add App")
-            message: windowController.projectImport.errorMessage
-            buttons: [qsTranslate("Vellport", "OK")]
-            onAnswered: windowController.projectImport.showingError = false
+        // Made when first shown: the alert decodes the program's icon.
+        // qmllint disable unqualified
+        Loader {
+            active: unableToAddAppAlert.everShown
+            sourceComponent: AlertContent {
+                heading: qsTranslate("Vellport", "Unable to Add App")
+                message: windowController.projectImport.errorMessage
+                buttons: [qsTranslate("Vellport", "OK")]
+                onAnswered: windowController.projectImport.showingError = false
+            }
         }
+        // qmllint enable unqualified
     }
 
     // MARK: Open panels

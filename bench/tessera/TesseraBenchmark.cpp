@@ -2,7 +2,8 @@
 // each beside a reference measured in the same run: the same records appended to a bare list (setting
 // with no search for an equal record), and the record codec alone over the same records (writing and
 // reading without sorting, tree or allocator). Replacing records is timed per record in both stores: a
-// replacement that grows with the store's size shows as a per-record time ten times larger in the larger one.
+// replacement that grows with the store's size shows as a per-record time ten times larger in the larger one
+// (what remains of the growth once that is gone is the larger store's memory no longer fitting in the caches).
 // Figures are medians of the rounds. `--quick` runs a tiny store only to prove it works.
 
 #include "BenchFigures.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -80,9 +82,16 @@ Figures run(int count, int rounds)
 
     const int replaced = std::min(count, 1000);
     Tessera replacing = store;
-    const double replace = medianMs(1, [&] {
+    // The first change of a copy gives it a list of its own (a copy of the whole store, once); the replacements
+    // timed are the ones after it.
+    replacing.setIconPosition(names[count - 1], 7, 7);
+    // Each round replaces other records, spread over the store; the median of the rounds.
+    const int stride = count / (replaced * rounds);
+    int round = 0;
+    const double replace = medianMs(rounds, [&] {
         for (int i = 0; i < replaced; ++i)
-            replacing.setIconPosition(names[i * (count / replaced)], 7, 7);
+            replacing.setIconPosition(names[(i * rounds + round) * std::max(stride, 1) % count], 7, 7);
+        ++round;
     });
     figures.replaceEachUs = replace * 1000 / replaced;
     std::printf("  %-34s %7d records: %9.2f ms   (in a store of %d: %.2f us each)\n", "replace icon positions",
@@ -97,7 +106,8 @@ Figures run(int count, int rounds)
         writes.push_back(medianMs(1, [&] { file = store.data(); }));
         references.push_back(medianMs(1, [&] {
             BinaryWriter writer;
-            for (const Tessera::Record &record : store.records)
+            // Read only: a loop that could change the records would leave the store to check them afresh.
+            for (const Tessera::Record &record : std::as_const(store.records))
                 writer.writeBytes(Tessera::encodeRecord(record));
             flat = writer.data();
         }));

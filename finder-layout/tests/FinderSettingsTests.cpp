@@ -1,5 +1,7 @@
 #include "TesseraTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 using Record = Tessera::Record;
@@ -201,6 +203,69 @@ TEST(RecordOperationsTest, IndexedOperationsMatchAPlainScanWhateverCallersDoToTh
             ofName += same(r.filename, name) ? 1 : 0;
         ASSERT_EQ(store.recordsFor(name).size(), ofName) << "step " << step;
     }
+}
+
+// Replacements and removals in a large store leave gaps that the list closes only later: reading by position,
+// in both directions and through copies must see the records of a plain list, and the file must be the same.
+TEST(RecordOperationsTest, ALargeStoreReadsAndWritesAsAPlainListThroughItsGaps)
+{
+    const auto name = [](int i) { return QStringLiteral("item %1").arg(i, 4, 10, QLatin1Char('0')); };
+    Tessera store;
+    QList<Record> model;
+    for (int i = 0; i < 1000; ++i) {
+        const Record record(name(i), RecordType::iconLocation, Value::uint32(std::uint32_t(i)));
+        store.setRecord(record);
+        model.append(record);
+    }
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const auto removeFromModel = [&](const QString &filename) {
+        model.removeIf([&](const Record &r) { return r.filename == filename; });
+    };
+    // 1,400 changes to about 1,000 records: the gaps build up until they outnumber the records and the list
+    // closes them.
+    for (int step = 0; step < 1400; ++step) {
+        const QString filename = name(int(next(1000)));
+        if (next(4) == 0) {
+            store.removeRecords(filename);
+            removeFromModel(filename);
+        } else {
+            const Record record(filename, RecordType::iconLocation, Value::uint32(10000u + std::uint32_t(step)));
+            store.setRecord(record);
+            removeFromModel(filename);
+            model.append(record);
+        }
+        if (step % 100 != 99)
+            continue;
+        const Tessera &reading = store;
+        ASSERT_EQ(reading.records.size(), model.size()) << "step " << step;
+        for (qsizetype i = 0; i < model.size(); i += 37)
+            ASSERT_EQ(reading.records[i], model[i]) << "step " << step << " position " << i;
+        ASSERT_EQ(reading.records.first(), model.first());
+        ASSERT_EQ(reading.records.last(), model.last());
+        QList<Record> backwards;
+        for (auto it = reading.records.end(); it != reading.records.begin();)
+            backwards.prepend(*--it);
+        ASSERT_EQ(backwards, model) << "step " << step;
+        ASSERT_EQ(reading.records, model) << "step " << step;
+        ASSERT_EQ(reading.record(filename, RecordType::iconLocation).has_value(),
+            std::any_of(model.cbegin(), model.cend(), [&](const Record &r) { return r.filename == filename; }));
+        ASSERT_EQ(reading.data(), Tessera(model).data()) << "step " << step;
+    }
+
+    // A copy reads the same; a caller's change by position lands on the record the position names.
+    Tessera copy = store;
+    ASSERT_EQ(copy.records, model);
+    copy.records[5].value = Value::uint32(1);
+    model[5].value = Value::uint32(1);
+    copy.records.removeAt(7);
+    model.removeAt(7);
+    EXPECT_EQ(copy.records, model);
+    EXPECT_NE(store.records, model);
+    EXPECT_EQ(copy.record(model[5].filename, RecordType::iconLocation)->value, Value::uint32(1));
 }
 
 TEST(ViewSettingsTest, ViewStyleAndSort)

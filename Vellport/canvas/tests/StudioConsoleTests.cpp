@@ -51,6 +51,13 @@ struct ConsoleFixture : ::testing::Test
         pipeline->flushPendingLogs();
     }
 
+    // Lets the model take the log's last batch in its steps.
+    static void catchUp(const StudioConsoleLogModel &model)
+    {
+        for (int turn = 0; turn < 100 && !model.isCaughtUp(); ++turn)
+            QCoreApplication::processEvents();
+    }
+
     static QString text(const StudioConsoleLogModel &model, int row)
     {
         return model.data(model.index(row), StudioConsoleLogModel::TextRole).toString();
@@ -84,8 +91,10 @@ TEST_F(ConsoleFixture, TheModelAppendsBatchesAndDropsTheOldestAtTheCapWithoutReb
     QSignalSpy appended(&model, &StudioConsoleLogModel::linesAppended);
 
     log(150, QStringLiteral("first"));
+    catchUp(model);
     EXPECT_EQ(model.count(), 150);
     log(1900, QStringLiteral("second"));
+    catchUp(model);
     ASSERT_EQ(model.count(), 2000);
     EXPECT_EQ(text(model, 0), QStringLiteral("first 50"));
     EXPECT_EQ(text(model, 1999), QStringLiteral("second 1899"));
@@ -100,6 +109,45 @@ TEST_F(ConsoleFixture, TheModelAppendsBatchesAndDropsTheOldestAtTheCapWithoutReb
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GE(inserts.count(), 3);
     EXPECT_GE(removes.count(), 2);
+}
+
+// A burst into a short list arrives in steps, one per turn of the event loop, each at most doubling the rows: the
+// rows are always the log's first lines in order, and the last step shows them all.
+TEST_F(ConsoleFixture, ABurstReachesAShortListInStepsThatKeepEveryLineInOrder)
+{
+    StudioConsoleLogModel model;
+    model.setPipelineManager(pipeline.get());
+    QSignalSpy appended(&model, &StudioConsoleLogModel::linesAppended);
+    // Tool output of a running release: 500 lines waiting in the inbox, published in one batch.
+    const auto post = pipeline->logInbox()->callback();
+    for (int index = 0; index < 500; ++index)
+        post(QStringLiteral("line ") + QString::number(index));
+    pipeline->stopLogStreaming();
+    EXPECT_EQ(model.count(), StudioConsoleLogModel::firstStepRows);
+    int steps = 1;
+    for (int turn = 0; turn < 100 && !model.isCaughtUp(); ++turn) {
+        const int before = model.count();
+        QCoreApplication::processEvents();
+        if (model.count() == before)
+            continue;
+        ++steps;
+        EXPECT_LE(model.count(), 2 * before);
+        for (int row = 0; row < model.count(); row += 97)
+            ASSERT_EQ(text(model, row), QStringLiteral("line %1").arg(row));
+    }
+    ASSERT_EQ(model.count(), 500);
+    EXPECT_EQ(text(model, 499), QStringLiteral("line 499"));
+    EXPECT_GE(steps, 5);
+    EXPECT_EQ(appended.count(), steps);
+
+    // Taken up when the console first shows it, a long log arrives the same way, without following it.
+    StudioConsoleLogModel later;
+    QSignalSpy laterAppended(&later, &StudioConsoleLogModel::linesAppended);
+    later.setPipelineManager(pipeline.get());
+    EXPECT_EQ(later.count(), StudioConsoleLogModel::firstStepRows);
+    catchUp(later);
+    EXPECT_EQ(later.count(), 500);
+    EXPECT_EQ(laterAppended.count(), 0);
 }
 
 // The shown console stays where it is when it appears, then follows every new batch to the newest line, also once
@@ -126,6 +174,9 @@ Window {
     WindowScreenshot::grabWhenRendered(window);
     auto *list = window->property("logConsole").value<QObject *>()->property("logList").value<QObject *>();
     ASSERT_NE(list, nullptr);
+    // The list takes up the log in a few steps.
+    for (int turn = 0; turn < 100 && list->property("count").toInt() < 2000; ++turn)
+        QCoreApplication::processEvents();
     EXPECT_TRUE(list->property("atYBeginning").toBool());
 
     const auto followed = [&] {

@@ -1,3 +1,4 @@
+#include "StudioShadowPainter.h"
 #include "StudioSymbols.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +42,36 @@ TEST(StudioSymbols, AnUnknownNameDrawsATransparentPicture)
     const QImage image = StudioSymbols::render(QStringLiteral("no.such.symbol"), QSize(8, 8), Qt::black);
     EXPECT_EQ(image.size(), QSize(8, 8));
     EXPECT_EQ(coveredPixels(image), 0);
+}
+
+// A shadow is strongest under its shape, fades out over the blur and is moved by its offset; a second request for
+// the same shape reuses the picture instead of blurring again.
+TEST(StudioShadowPainter, BlursTheShapeOnceAndKeepsThePicture)
+{
+    StudioShadowPainter::Shape shape;
+    shape.pixels = QSize(140, 120);
+    shape.margin = 20;
+    shape.radius = 8;
+    shape.blur = 10;
+    shape.offsetY = 5;
+    shape.color = qRgba(0, 0, 0, 128);
+    const int before = StudioShadowPainter::picturesMade();
+    const QImage picture = StudioShadowPainter::picture(shape);
+    EXPECT_EQ(StudioShadowPainter::picturesMade(), before + 1);
+    ASSERT_EQ(picture.size(), QSize(140, 120));
+    const auto alphaAt = [&](int x, int y) { return qAlpha(picture.pixel(x, y)); };
+    // Under the middle of the shape (moved down by 5): the colour's own opacity.
+    EXPECT_NEAR(alphaAt(70, 65), 128, 2);
+    // Fading across the edge, nothing in the far corner.
+    EXPECT_GT(alphaAt(70, 25), 0);
+    EXPECT_LT(alphaAt(70, 25), 128);
+    EXPECT_EQ(alphaAt(0, 0), 0);
+    // The offset: more shadow below the shape than above it.
+    EXPECT_GT(alphaAt(70, 104), alphaAt(70, 16));
+
+    EXPECT_EQ(StudioShadowPainter::picture(shape), picture);
+    EXPECT_EQ(StudioShadowPainter::picturesMade(), before + 1);
+    shape.offsetY = 0;
+    (void)StudioShadowPainter::picture(shape);
+    EXPECT_EQ(StudioShadowPainter::picturesMade(), before + 2);
 }

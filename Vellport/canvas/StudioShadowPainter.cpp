@@ -1,0 +1,245 @@
+#include "StudioShadowPainter.h"
+
+#include <QCache>
+#include <QMutex>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QtMath>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+// The pictures made so far; the sheets, menus and rows of a window use a handful of shapes.
+struct ShadowPictureCache
+{
+    QMutex lock;
+    QCache<StudioShadowPainter::Shape, QImage> pictures {32 * 1024}; // KiB
+    int made = 0;
+};
+
+ShadowPictureCache &shadowPictureCache()
+{
+    static ShadowPictureCache cache;
+    return cache;
+}
+
+// The widths of three box blurs that together come close to a Gaussian blur of `sigma`.
+std::array<int, 3> shadowBoxRadii(double sigma)
+{
+    std::array<int, 3> radii {0, 0, 0};
+    if (sigma <= 0)
+        return radii;
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const int lowerCount
+        = int(std::round((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4)));
+    for (int pass = 0; pass < 3; ++pass)
+        radii[size_t(pass)] = ((pass < lowerCount ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+// One box blur along `count` lines of `length` values, `step` apart within a line and `lineStep` between lines;
+// the values beyond either end count as zero.
+void boxBlurShadowLines(std::vector<int> &values, int count, int length, int step, int lineStep, int radius)
+{
+    if (radius <= 0)
+        return;
+    const int window = 2 * radius + 1;
+    auto line = std::vector<int>(static_cast<size_t>(length));
+    for (int l = 0; l < count; ++l) {
+        int *start = values.data() + size_t(l) * size_t(lineStep);
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = start[size_t(i) * size_t(step)];
+        int sum = 0;
+        for (int i = 0; i < std::min(radius, length); ++i)
+            sum += line[size_t(i)];
+        for (int i = 0; i < length; ++i) {
+            if (i + radius < length)
+                sum += line[size_t(i + radius)];
+            if (i - radius - 1 >= 0)
+                sum -= line[size_t(i - radius - 1)];
+            start[size_t(i) * size_t(step)] = (sum + window / 2) / window;
+        }
+    }
+}
+
+QImage makeShadowPicture(const StudioShadowPainter::Shape &shape)
+{
+    const int width = shape.pixels.width();
+    const int height = shape.pixels.height();
+    // The shape's mask.
+    QImage mask(shape.pixels, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(shape.scale, shape.scale);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const QSizeF size = QSizeF(shape.pixels) / shape.scale;
+        const QRectF rect(shape.margin + shape.offsetX, shape.margin + shape.offsetY, size.width() - 2 * shape.margin,
+            size.height() - 2 * shape.margin);
+        painter.drawRoundedRect(rect, shape.radius, shape.radius);
+    }
+    // Blurred: a canvas's shadow blur b is a Gaussian of standard deviation b / 2.
+    std::vector<int> alpha(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = mask.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            alpha[size_t(y) * size_t(width) + size_t(x)] = row[x];
+    }
+    for (const int radius : shadowBoxRadii(shape.blur / 2 * shape.scale)) {
+        boxBlurShadowLines(alpha, height, width, 1, width, radius);
+        boxBlurShadowLines(alpha, width, height, width, 1, radius);
+    }
+    // Coloured.
+    QImage picture(shape.pixels, QImage::Format_ARGB32_Premultiplied);
+    const QRgb color = qPremultiply(shape.color);
+    const auto times = [](int channel, int coverage) { return (channel * coverage + 127) / 255; };
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int coverage = std::clamp(alpha[size_t(y) * size_t(width) + size_t(x)], 0, 255);
+            row[x] = qRgba(times(qRed(color), coverage), times(qGreen(color), coverage),
+                times(qBlue(color), coverage), times(qAlpha(color), coverage));
+        }
+    }
+    picture.setDevicePixelRatio(shape.scale);
+    return picture;
+}
+
+} // namespace
+
+size_t qHash(const StudioShadowPainter::Shape &shape, size_t seed) noexcept
+{
+    return qHashMulti(seed, shape.pixels.width(), shape.pixels.height(), shape.scale, shape.margin, shape.radius,
+        shape.blur, shape.offsetX, shape.offsetY, shape.color);
+}
+
+StudioShadowPainter::StudioShadowPainter(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void StudioShadowPainter::setRadius(double radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    changed();
+    Q_EMIT radiusChanged();
+}
+
+void StudioShadowPainter::setBlur(double blur)
+{
+    if (qFuzzyCompare(m_blur, blur))
+        return;
+    m_blur = blur;
+    changed();
+    Q_EMIT blurChanged();
+}
+
+void StudioShadowPainter::setOffsetX(double offset)
+{
+    if (qFuzzyCompare(m_offsetX, offset))
+        return;
+    m_offsetX = offset;
+    changed();
+    Q_EMIT offsetXChanged();
+}
+
+void StudioShadowPainter::setOffsetY(double offset)
+{
+    if (qFuzzyCompare(m_offsetY, offset))
+        return;
+    m_offsetY = offset;
+    changed();
+    Q_EMIT offsetYChanged();
+}
+
+void StudioShadowPainter::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    changed();
+    Q_EMIT colorChanged();
+}
+
+void StudioShadowPainter::setMargin(double margin)
+{
+    if (qFuzzyCompare(m_margin, margin))
+        return;
+    m_margin = margin;
+    changed();
+    Q_EMIT marginChanged();
+}
+
+QImage StudioShadowPainter::picture(const Shape &shape)
+{
+    ShadowPictureCache &cache = shadowPictureCache();
+    {
+        QMutexLocker locker(&cache.lock);
+        if (const QImage *kept = cache.pictures.object(shape))
+            return *kept;
+    }
+    QImage made = makeShadowPicture(shape);
+    QMutexLocker locker(&cache.lock);
+    ++cache.made;
+    cache.pictures.insert(shape, new QImage(made), std::max<qsizetype>(1, made.sizeInBytes() / 1024));
+    return made;
+}
+
+int StudioShadowPainter::picturesMade()
+{
+    ShadowPictureCache &cache = shadowPictureCache();
+    QMutexLocker locker(&cache.lock);
+    return cache.made;
+}
+
+QSGNode *StudioShadowPainter::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    QQuickWindow *shown = window();
+    if (!shown || width() < 1 || height() < 1 || m_color.alpha() == 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = shown->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_pictureChanged = true;
+    }
+    if (m_pictureChanged) {
+        const double scale = shown->effectiveDevicePixelRatio();
+        const Shape shape {QSize(qCeil(width() * scale), qCeil(height() * scale)), scale, m_margin, m_radius,
+            std::max(0.0, m_blur), m_offsetX, m_offsetY, m_color.rgba()};
+        QSGTexture *texture = shown->createTextureFromImage(picture(shape));
+        node->setTexture(texture);
+        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        m_pictureChanged = false;
+    }
+    node->setRect(boundingRect());
+    return node;
+}
+
+void StudioShadowPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        changed();
+}
+
+void StudioShadowPainter::changed()
+{
+    m_pictureChanged = true;
+    update();
+}
