@@ -75,7 +75,11 @@ struct MainWindowDriver
     void click(QQuickItem *item) const
     {
         ASSERT_NE(item, nullptr);
+        // Lay out what is pending before scrolling and again before pressing: the press lets events run, and a
+        // layout that moved the item then would send the release elsewhere.
+        window->grabWindow();
         bringIntoView(item);
+        window->grabWindow();
         QTest::mouseClick(window, Qt::LeftButton, {}, centre(item));
         QCoreApplication::processEvents();
     }
