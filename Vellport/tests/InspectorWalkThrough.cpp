@@ -164,22 +164,9 @@ QString cardSummary(QQuickItem *card)
     return itemText(card ? card->findChild<QQuickItem *>(QStringLiteral("sectionSummary")) : nullptr);
 }
 
-class InspectorWalkThrough : public testing::TestWithParam<bool>
+class InspectorWalkThrough : public ShellAppearances
 {
 protected:
-    void SetUp() override
-    {
-        m_saved = QGuiApplication::palette();
-        QGuiApplication::setPalette(paletteFor(GetParam()));
-        m_warnings = std::make_unique<QmlWarningTrap>();
-    }
-    void TearDown() override
-    {
-        const QStringList warnings = m_warnings->take();
-        m_warnings.reset();
-        QGuiApplication::setPalette(m_saved);
-        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
-    }
     // Saves the column's part of the window as "<name>-light.png" or "<name>-dark.png".
     void shoot(InspectorColumn &inspector, const QString &name)
     {
@@ -227,10 +214,6 @@ protected:
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         EXPECT_TRUE(WindowScreenshot::save(part, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
     }
-
-private:
-    std::unique_ptr<QmlWarningTrap> m_warnings;
-    QPalette m_saved;
 };
 
 TEST_P(InspectorWalkThrough, WithoutAnAppTheColumnShowsItsEmptyState)
