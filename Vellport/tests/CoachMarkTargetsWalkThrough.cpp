@@ -93,7 +93,7 @@ struct CoachMarkDriver
     void click(QQuickItem *item) const
     {
         ASSERT_NE(item, nullptr);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, LoadedShell::centre(item));
+        shell.click(item);
         frame();
     }
     void clickNext() const

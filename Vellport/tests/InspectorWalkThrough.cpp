@@ -119,7 +119,7 @@ struct InspectorColumn
     {
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString();
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, LoadedShell::centre(item));
+        shell.click(item);
     }
     // Opens or closes a card by its header.
     void toggleCard(const char *card) const { click(find("sectionHeader", find(card))); }

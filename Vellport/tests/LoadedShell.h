@@ -271,12 +271,16 @@ struct LoadedShell : AppFixture
     {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     }
-    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    // Lays out what is pending, so an item's place is the one it will have: a press lets events run, and a layout
+    // that moved the item then would send the release elsewhere.
+    static void layOutPending(QQuickWindow *window) { window->grabWindow(); }
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) const
     {
         if (!target) {
             ADD_FAILURE() << "nothing to click";
             return;
         }
+        layOutPending(mainWindow());
         QTest::mouseClick(mainWindow(), button, Qt::NoModifier, centre(target));
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

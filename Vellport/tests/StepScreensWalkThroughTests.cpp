@@ -75,11 +75,10 @@ struct MainWindowDriver
     void click(QQuickItem *item) const
     {
         ASSERT_NE(item, nullptr);
-        // Lay out what is pending before scrolling and again before pressing: the press lets events run, and a
-        // layout that moved the item then would send the release elsewhere.
-        window->grabWindow();
+        // Scrolled to where the item will be, and pressed there.
+        LoadedShell::layOutPending(window);
         bringIntoView(item);
-        window->grabWindow();
+        LoadedShell::layOutPending(window);
         QTest::mouseClick(window, Qt::LeftButton, {}, centre(item));
         QCoreApplication::processEvents();
     }
