@@ -4,8 +4,8 @@
 // grows and shrinks with the step so its illustration fits (keeping its top edge, within a 12-point margin of
 // the screen's usable area) and remembers where the user put it ("AppSpecificPasswordGuide" in the defaults).
 // The credentials sheet opens it with a return action and closes it after a save and when it goes; a release
-// start closes it too. Its last step brings the program's window forward and runs the return action; the panel
-// stays open. Main thread only.
+// start closes it too. Its last step brings the program's window that had the keyboard before (the one with the
+// credentials sheet) forward and runs the return action; the panel stays open. Main thread only.
 
 #include "AppSpecificPasswordGuideViewModel.h"
 #include "StudioWorkspace.h"

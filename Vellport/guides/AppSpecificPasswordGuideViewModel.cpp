@@ -1,5 +1,6 @@
 #include "AppSpecificPasswordGuideViewModel.h"
 
+#include "StudioRules.h"
 #include "profiles/VellportLocalization.h"
 
 namespace {
@@ -68,7 +69,8 @@ QString AppSpecificPasswordGuideViewModel::title(int step)
 
 QString AppSpecificPasswordGuideViewModel::instruction(int step)
 {
-    return QString::fromUtf16(passwordGuideStep(step).instruction);
+    // Written the Mac way ("press ⌘C"); the user copies with this desktop's keys.
+    return StudioRules::shortcutText(QString::fromUtf16(passwordGuideStep(step).instruction));
 }
 
 double AppSpecificPasswordGuideViewModel::contentHeight(int step)

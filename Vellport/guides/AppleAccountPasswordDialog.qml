@@ -191,7 +191,9 @@ Item {
                     }
                     StudioText {
                         objectName: "siteCopyHintText"
-                        text: page.showsCopyShortcut ? "2. Press \u2318C to copy" : "1. Highlight the entire password"
+                        // The copy key as this desktop names it.
+                        text: page.showsCopyShortcut ? StudioRules.shortcutText("2. Press \u2318C to copy")
+                                                     : "1. Highlight the entire password"
                         pointSize: 18
                         font.weight: Font.DemiBold
                         color: GuideReplicaPalette.siteBlue

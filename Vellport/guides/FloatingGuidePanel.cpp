@@ -15,6 +15,31 @@ namespace {
 
 const char *const guidePanelProperty = "_vellport_floatingGuidePanel";
 
+// The program's window, panels aside, that had the keyboard last; followed from `followKeyboardWindow` on.
+QPointer<QWindow> &lastKeyboardWindow()
+{
+    static QPointer<QWindow> window;
+    return window;
+}
+
+void rememberKeyboardWindow(QWindow *window)
+{
+    if (window && !FloatingGuidePanel::isPanel(window))
+        lastKeyboardWindow() = window;
+}
+
+// From the first call on (the first panel made, or the first activation), so closing a guide can hand the
+// keyboard back to the window the user left for it.
+void followKeyboardWindow()
+{
+    static const bool following = [] {
+        rememberKeyboardWindow(QGuiApplication::focusWindow());
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, &rememberKeyboardWindow);
+        return true;
+    }();
+    Q_UNUSED(following);
+}
+
 #if VELLPORT_HAS_XCB
 // Every workspace: the window manager keeps the window on all of them from its first mapping on.
 void setOnAllWorkspacesBeforeMapping(QWindow &window)
@@ -51,6 +76,7 @@ QQmlEngine &FloatingGuidePanel::fallbackEngine()
 
 QQuickWindow *FloatingGuidePanel::create(QQmlEngine &engine, const QString &file, const QVariantMap &properties)
 {
+    followKeyboardWindow();
     // The program's modules live in its resources.
     if (!engine.importPathList().contains(QStringLiteral("qrc:/")))
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -122,13 +148,31 @@ bool FloatingGuidePanel::isPanel(const QWindow *window)
     return window && window->property(guidePanelProperty).toBool();
 }
 
-void FloatingGuidePanel::activateApplication()
+QWindow *FloatingGuidePanel::mainWindow()
 {
+    QWindow *firstOrdinary = nullptr;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || isPanel(window) || window->type() != Qt::Window)
             continue;
-        window->raise();
-        window->requestActivate();
-        return;
+        if (window->property("isMainWindow").toBool())
+            return window;
+        if (!firstOrdinary)
+            firstOrdinary = window;
     }
+    return firstOrdinary;
+}
+
+void FloatingGuidePanel::activateApplication()
+{
+    followKeyboardWindow();
+    // Where the keyboard is, it stays: a release started from the main window must leave Ctrl+. working there.
+    if (QWindow *focus = QGuiApplication::focusWindow(); focus && !isPanel(focus))
+        return;
+    QWindow *target = lastKeyboardWindow();
+    if (!target || !target->isVisible())
+        target = mainWindow();
+    if (!target)
+        return;
+    target->raise();
+    target->requestActivate();
 }

@@ -34,7 +34,12 @@ public:
     static void showWithoutActivating(QQuickWindow &panel);
     // Whether a window of the program is one of the guides' panels.
     static bool isPanel(const QWindow *window);
-    // Brings the program forward: its first visible window that is not a panel is raised and takes the keyboard.
+    // The program's main window (the window whose "isMainWindow" property is true) when shown, else its first
+    // visible ordinary window that is not a panel; null when none shows.
+    static QWindow *mainWindow();
+    // Brings the program forward without moving the keyboard between its own windows: the window that has it
+    // keeps it. When a panel or another program has it, the program's window that had it last takes it back
+    // (while still shown), else the main window.
     static void activateApplication();
 
     // What the panel asks of the window system, written before it is first shown.

@@ -1,13 +1,12 @@
 #include "XcodeGuideRules.h"
 
+#include "StudioRules.h"
 #include "profiles/VellportLocalization.h"
 
-XcodeGuideRules::XcodeGuideRules(QObject *parent)
-    : QObject(parent)
-{
-}
+namespace {
 
-QString XcodeGuideRules::instruction(int step)
+// A step's instruction as written (and looked up for translation), with the Mac's key signs.
+QString xcodeGuideMacInstruction(int step)
 {
     switch (step) {
     case 1:
@@ -26,6 +25,19 @@ QString XcodeGuideRules::instruction(int step)
         return VellportLocalization::string(QStringLiteral("In the signing certificates sheet, click the **+ \u2335** "
                                                            "button (bottom-left) and select **'Developer ID Application'**."));
     }
+}
+
+} // namespace
+
+XcodeGuideRules::XcodeGuideRules(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString XcodeGuideRules::instruction(int step)
+{
+    // Looked up by their Mac wording; the shortcuts are then named with this desktop's keys ("Ctrl+,").
+    return StudioRules::shortcutText(xcodeGuideMacInstruction(step));
 }
 
 QString XcodeGuideRules::nodeName(int step)

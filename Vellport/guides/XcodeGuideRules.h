@@ -16,8 +16,8 @@ class XcodeGuideRules : public QObject
 public:
     explicit XcodeGuideRules(QObject *parent = nullptr);
 
-    // The step's instruction as inline Markdown (bold between "**", code between backticks); step 5 for any
-    // other value.
+    // The step's instruction as inline Markdown (bold between "**", code between backticks), its shortcuts named
+    // with this desktop's keys ("Ctrl+,"); step 5 for any other value.
     Q_INVOKABLE static QString instruction(int step);
     // "Settings", "Accounts", "Team", "Manage", and "Add Cert" for 5 and any other value.
     Q_INVOKABLE static QString nodeName(int step);

@@ -16,6 +16,7 @@ Item {
         id: row
 
         required property string title
+        // Named with this desktop's keys, as the guide's text names them.
         property string shortcut: ""
         property bool hasSubmenu: false
         property bool isEnabled: true
@@ -159,7 +160,7 @@ Item {
                             id: settingsRow
                             objectName: "menuSettingsRow"
                             title: "Settings\u2026"
-                            shortcut: "\u2318 ,"
+                            shortcut: StudioRules.shortcutText("\u2318,")
                             isSelected: true
                         }
                         MenuItemRow {
@@ -178,11 +179,11 @@ Item {
                         MenuSeparator {}
                         MenuItemRow {
                             title: "Hide Xcode"
-                            shortcut: "\u2318 H"
+                            shortcut: StudioRules.shortcutText("\u2318H")
                         }
                         MenuItemRow {
                             title: "Hide Others"
-                            shortcut: "\u2325 \u2318 H"
+                            shortcut: StudioRules.shortcutText("\u2318\u2325H")
                         }
                         MenuItemRow {
                             title: "Show All"
@@ -191,7 +192,7 @@ Item {
                         MenuSeparator {}
                         MenuItemRow {
                             title: "Quit Xcode"
-                            shortcut: "\u2318 Q"
+                            shortcut: StudioRules.shortcutText("\u2318Q")
                         }
                     }
                 }

@@ -19,16 +19,25 @@ public:
 
     void activateAndShowMainWindow() override
     {
+        // The windows are listed in no useful order: the settings window may come before the main window.
+        QWindow *main = nullptr;
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             if (!canBecomeMain(window))
                 continue;
-            if (window->windowState() & Qt::WindowMinimized)
-                window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-            window->show();
-            window->raise();
-            window->requestActivate();
-            return;
+            if (window->property("isMainWindow").toBool()) {
+                main = window;
+                break;
+            }
+            if (!main)
+                main = window;
         }
+        if (!main)
+            return;
+        if (main->windowState() & Qt::WindowMinimized)
+            main->setWindowStates(main->windowStates() & ~Qt::WindowMinimized);
+        main->show();
+        main->raise();
+        main->requestActivate();
     }
 
     void activate() override

@@ -12,8 +12,8 @@ public:
     virtual ~ApplicationWindows() = default;
 
     virtual bool isActive() const = 0;
-    // Activates the program and brings its first window that can be a main window to the front as the key
-    // window; with no such window, no window moves.
+    // Activates the program and brings its main window (the window whose "isMainWindow" property is true, else
+    // its first window that can be a main window) to the front as the key window; with none, no window moves.
     virtual void activateAndShowMainWindow() = 0;
     // Activates the program without moving a window.
     virtual void activate() = 0;

@@ -14,6 +14,7 @@ ShellWindow {
     minimumHeight: 660
     visible: true
     showsSheet: studio.controller.showsSheet
+    isMainWindow: true
 
     readonly property StudioInspectorView studio: studio
     readonly property VellportActions actions: VellportActions {

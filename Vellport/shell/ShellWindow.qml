@@ -10,6 +10,8 @@ ApplicationWindow {
 
     // Read by the alert presenter: an alert over an open sheet runs as a dialog of its own.
     property bool showsSheet: false
+    // Read where the program brings its main window forward (a notification's click, the guides' closing).
+    property bool isMainWindow: false
 
     readonly property SystemPalette activeColors: SystemPalette {
         colorGroup: SystemPalette.Active

@@ -74,7 +74,8 @@ Item {
                 color: StudioDesignTokens.secondary
                 wrapMode: Text.WordWrap
             }
-            // The disk-image stage's default control and its action 0.
+            // The disk-image stage's default control and its action 0. The row is as wide as its controls, so the
+            // guide's ring goes round them, not round the page.
             Item {
                 objectName: "guide-dmg-artwork"
                 Layout.fillWidth: true
@@ -83,7 +84,7 @@ Item {
                 RowLayout {
                     id: choiceRow
                     objectName: "guide-action-3-0"
-                    width: parent.width
+                    width: Math.min(implicitWidth, parent.width)
                     OnboardingTarget.stage: OnboardingStage.Dmg
                     OnboardingTarget.targetIndexes: [0]
                     OnboardingTarget.identity: "guide-dmg-artwork"
@@ -91,6 +92,7 @@ Item {
 
                     StepSegmentedPicker {
                         objectName: "backgroundChoice"
+                        Layout.preferredWidth: 360
                         Layout.maximumWidth: 360
                         Layout.fillWidth: true
                         Accessible.name: qsTranslate("Vellport", "Installer background")
@@ -104,9 +106,6 @@ Item {
                         visible: rules.isStoredCustom
                         text: qsTranslate("Vellport", "Replace Image…")
                         onClicked: rules.chooseCustomImage()
-                    }
-                    Item {
-                        Layout.fillWidth: true
                     }
                 }
             }

@@ -1,8 +1,9 @@
 // Walks through both floating guides in the running program on the X11 platform (`xvfb-run`, no window
 // manager): how they are shown (the hints the window manager is handed, the place, the keyboard left where it
 // was), stepping them with keys and clicks, the keychain poll, the return to the main window, the remembered
-// place, and their closing by the keys and by a release start. With no window manager nothing keeps them on
-// top here; that part is the window manager's. Other platforms skip it.
+// place, and their closing by the keys and by a release start, which leaves the keyboard in the main window even
+// with Settings open. With no window manager nothing keeps them on top here; that part is the window manager's.
+// Other platforms skip it.
 
 #include "AwaitTask.h"
 #include "CanvasTestSupport.h"
@@ -173,6 +174,57 @@ TEST_F(FloatingGuidesWalkThrough, TheDeveloperIDGuideFloatsWatchesTheKeychainAnd
     EXPECT_TRUE(guide.viewModel()->isCertificateDetected());
     startReleaseFromTheWindow(shell);
     EXPECT_EQ(guide.panel(), nullptr);
+}
+
+// Settings opened and left open behind the main window, the guide floating: a test build started there with the
+// mouse closes the guide and leaves the keyboard in the main window, where Ctrl+. stops the run.
+TEST_F(FloatingGuidesWalkThrough, ARunStartedAfterSettingsWasOpenedKeepsTheKeyboardForCtrlPeriod)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    QQuickWindow *main = shell.window("mainWindow");
+    QQuickWindow *settings = shell.window("settings");
+    ASSERT_NE(settings, nullptr);
+    activate(main);
+    shell.press(Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([settings] { return QGuiApplication::focusWindow() == settings; }, 5000));
+    activate(main);
+    QMetaObject::invokeMethod(main->findChild<QObject *>(QStringLiteral("setUpDeveloperIDAction")), "trigger");
+    FloatingXcodeGuideController &guide = shell.app->guides()->developerID();
+    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }, 10000));
+
+    bool held = false;
+    shell.engines->holdAt = QStringLiteral("archive");
+    shell.engines->onHold = [&](const QString &) { held = true; };
+    const QList<QQuickItem *> testDMG = shell.visibleItems([](QQuickItem *item) {
+        return QByteArray(item->metaObject()->className()).startsWith("StudioButton")
+            && item->property("text").toString() == QStringLiteral("Test DMG");
+    });
+    ASSERT_EQ(testDMG.size(), 1);
+    shell.click(testDMG.first());
+    auto *sheet = main->findChild<QObject *>(QStringLiteral("localTestSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QList<QQuickItem *> build;
+    ASSERT_TRUE(waitUntil([&] {
+        build = shell.visibleItems([](QQuickItem *item) {
+            return item->objectName() == QStringLiteral("primaryButton")
+                && item->property("text").toString() == QStringLiteral("Build Test DMG");
+        });
+        return sheet->property("opened").toBool() && build.size() == 1;
+    }));
+    shell.click(build.first());
+    ASSERT_TRUE(waitUntil([&] { return held; }));
+    shell.engines->onHold = {};
+    EXPECT_EQ(guide.panel(), nullptr);
+    QTest::qWait(0);
+    EXPECT_TRUE(settings->isVisible());
+    ASSERT_EQ(QGuiApplication::focusWindow(), main);
+
+    // The key goes where the keyboard is.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Period, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&shell] { return !shell.app->pipelineManager()->isRunning(); }));
+    EXPECT_EQ(shell.app->pipelineManager()->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
 }
 
 TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersItsPlace)

@@ -197,6 +197,34 @@ TEST_F(PreFlightWalkThrough, StopsARunningRelease)
     EXPECT_EQ(calls(QStringLiteral("inspect")), 0);
 }
 
+// Settings opened and left open behind: a release started with the footer's button keeps the keyboard in the main
+// window, so Ctrl+. there stops it.
+TEST_F(PreFlightWalkThrough, CtrlPeriodStopsARunStartedAfterSettingsWasOpened)
+{
+    shell->press(Qt::Key_Comma, Qt::ControlModifier);
+    QQuickWindow *settings = shell->window("settings");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(waitUntil([settings] { return QGuiApplication::focusWindow() == settings; }));
+    ASSERT_TRUE(shell->activate(window()));
+
+    bool held = false;
+    shell->engines->holdAt = QStringLiteral("archive");
+    shell->engines->onHold = [&](const QString &) { held = true; };
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_EQ(text(QStringLiteral("footerButton_main")), QStringLiteral("Build Local DMG"));
+    ASSERT_TRUE(click(QStringLiteral("footerButton_main")));
+    ASSERT_TRUE(waitUntil([&] { return held; }));
+    shell->engines->onHold = {};
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(settings->isVisible());
+    ASSERT_EQ(QGuiApplication::focusWindow(), window());
+
+    // The key goes where the keyboard is.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Period, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning(); }));
+    EXPECT_EQ(pipeline()->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+}
+
 // An app chosen elsewhere while the review runs: the sheet says the check is unavailable, and Close ends it.
 TEST_F(PreFlightWalkThrough, AnotherAppChosenDuringTheReviewMakesTheCheckUnavailable)
 {

@@ -359,8 +359,8 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
     shoot(window, QStringLiteral("onboarding-continuation"));
 }
 
-// The coach mark on the step screens' own controls: the Build step's scheme menu, the installer preview of the
-// disk-image step and the website card that stands for the live site address.
+// The coach mark on the step screens' own controls: the Build step's scheme menu, the installer background choice
+// and the installer preview of the disk-image step and the website card that stands for the live site address.
 TEST_P(ShellScreenshots, GuideOnTheStepScreens)
 {
     LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
@@ -389,6 +389,7 @@ TEST_P(ShellScreenshots, GuideOnTheStepScreens)
     controller->runOnboardingGuide();
     shootAt("guide-action-1-0", QStringLiteral("onboarding-build-scheme"));
     controller->router()->setCurrentStep(StudioStep::dmgPresentation);
+    shootAt("guide-action-3-0", QStringLiteral("onboarding-dmg-artwork"));
     controller->onboardingGuide()->nextAction();
     shootAt("guide-action-3-1", QStringLiteral("onboarding-dmg-preview"));
     controller->router()->setCurrentStep(StudioStep::githubRelease);

@@ -1,5 +1,6 @@
 // The Build Setup, Signing & Notarization and disk-image screens driven through the real main window with mouse
-// clicks and drops, over a real git checkout of the sample app and the stand-in keychain and notary tool.
+// clicks and drops, over a real git checkout of the sample app and the stand-in keychain and notary tool, and on
+// from the disk image to the version and notes.
 
 #include "DMGBackgroundDropViewModel.h"
 #include "DMGCanvasStudioModel.h"
@@ -231,6 +232,31 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
     EXPECT_TRUE(waitUntil([&] { return studio->cachedDmgBackground().has_value(); }));
     EXPECT_EQ(main.named(QStringLiteral("replaceImage")) != nullptr, true);
     EXPECT_FALSE(controller->property("isDraggingBackground").toBool());
+
+    // The guide's ring for the installer background goes round its controls, not across the page.
+    QQuickItem *choices = main.named(QStringLiteral("guide-action-3-0"));
+    QQuickItem *replace = main.named(QStringLiteral("replaceImage"));
+    ASSERT_TRUE(choices && replace);
+    LoadedShell::layOutPending(main.window);
+    EXPECT_EQ(choices->width(), replace->mapToItem(choices, QPointF(replace->width(), 0)).x());
+    EXPECT_LT(choices->width(), choices->parentItem()->width());
+
+    // Back leads to the signing screen and Continue on to the version and notes; neither changes the app.
+    const ProjectProfile designed = stored();
+    main.click(main.named(QStringLiteral("backToSigning")));
+    EXPECT_EQ(controller->router()->currentStep(), StudioStep::codeSigning);
+    EXPECT_NE(main.named(QStringLiteral("guide-action-2-0")), nullptr);
+    EXPECT_EQ(main.find([](QQuickItem *item) { return item->objectName() == QLatin1String("backToSigning"); }, 0),
+        nullptr);
+    main.click(main.named(QStringLiteral("guide-next-action")));
+    ASSERT_EQ(controller->router()->currentStep(), StudioStep::dmgPresentation);
+    ASSERT_NE(main.named(QStringLiteral("backToSigning")), nullptr);
+    main.click(main.named(QStringLiteral("guide-next-action")));
+    EXPECT_EQ(controller->router()->currentStep(), StudioStep::releaseNotes);
+    EXPECT_NE(main.named(QStringLiteral("guide-action-4-0")), nullptr);
+    EXPECT_EQ(main.find([](QQuickItem *item) { return item->objectName() == QLatin1String("backToSigning"); }, 0),
+        nullptr);
+    EXPECT_EQ(stored(), designed);
 
     EXPECT_TRUE(qmlWarnings.warnings().isEmpty()) << qmlWarnings.text();
 }

@@ -69,11 +69,13 @@ TEST(AppSpecificPasswordGuideViewModel, EachStepHasItsTitleInstructionAndHeight)
     for (const auto &c : cases) {
         EXPECT_EQ(AppSpecificPasswordGuideViewModel::title(c.step), QString::fromUtf16(c.title)) << c.step;
         EXPECT_EQ(AppSpecificPasswordGuideViewModel::contentHeight(c.step), c.height) << c.step;
+        EXPECT_FALSE(AppSpecificPasswordGuideViewModel::instruction(c.step).contains(QChar(0x2318))) << c.step;
     }
     EXPECT_EQ(AppSpecificPasswordGuideViewModel::instruction(4),
         QStringLiteral("Enter Vellport as the label, then click Create."));
+    // The copy key as this desktop names it.
     EXPECT_EQ(AppSpecificPasswordGuideViewModel::instruction(6),
-        QStringLiteral("Drag across the entire generated password to highlight all four groups, then press \u2318C or "
+        QStringLiteral("Drag across the entire generated password to highlight all four groups, then press Ctrl+C or "
                        "right-click the selection and choose Copy. Copy before clicking Done."));
     EXPECT_EQ(AppSpecificPasswordGuideViewModel::instruction(9), AppSpecificPasswordGuideViewModel::instruction(7));
 }

@@ -230,17 +230,51 @@ TEST(FloatingXcodeGuideController, ClosingEndsARunningScanAndBringsTheProgramFor
     guide.keychain.release();
 }
 
-TEST(FloatingXcodeGuideController, ClosingWithoutAGuideStillBringsTheProgramForward)
+// Closing activates the program as the system does: the keyboard stays in the program's window that has it; from a
+// panel it goes back to the window that had it last while that is shown, else to the main window, whichever window
+// the system lists first.
+TEST(FloatingXcodeGuideController, ClosingLeavesTheKeyboardInTheProgramOrHandsItBackFromThePanel)
 {
-    QQuickWindow main;
-    main.resize(300, 200);
-    main.show();
-    QQuickWindow other;
-    other.resize(300, 200);
-    other.show();
-    other.requestActivate();
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &other; }, 5000));
-    DeveloperIDGuide guide;
-    guide.controller->close();
-    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &main; }, 5000));
+    enum Window { settings, main, logs };
+    struct Case
+    {
+        const char *name;
+        Window keyboard;
+        bool panelTakesIt;
+        bool windowThenHidden;
+        Window expected;
+    };
+    const Case cases[] = {
+        {"stays in the main window", main, false, false, main},
+        {"stays in another window", logs, false, false, logs},
+        {"back from the panel", logs, true, false, logs},
+        {"from the panel to the main window once the last one is hidden", logs, true, true, main},
+    };
+    const auto activate = [](QWindow *window) {
+        window->requestActivate();
+        return waitUntil([window] { return QGuiApplication::focusWindow() == window; }, 5000);
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        // Listed in this order: the settings window before the main window.
+        QQuickWindow windows[3];
+        windows[main].setProperty("isMainWindow", true);
+        for (QQuickWindow &window : windows) {
+            window.resize(300, 200);
+            window.show();
+        }
+        DeveloperIDGuide guide;
+        guide.show();
+        ASSERT_TRUE(activate(&windows[test.keyboard]));
+        if (test.panelTakesIt) {
+            ASSERT_TRUE(activate(guide.panel()));
+        }
+        if (test.windowThenHidden)
+            windows[test.keyboard].hide();
+        guide.controller->close();
+        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &windows[test.expected]; }, 5000));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::focusWindow(), &windows[test.expected]);
+    }
 }

@@ -1,5 +1,5 @@
-// The guides' drawings: the account website's dot rings and colour wheel, the replicas' scaling, and the
-// Developer ID guide's content as its model drives it.
+// The guides' drawings: the account website's dot rings and colour wheel, the replicas' scaling and the keys they
+// name, and the Developer ID guide's content as its model drives it.
 
 #include "AccountLogoDots.h"
 #include "GuidesTestSupport.h"
@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -142,6 +143,54 @@ TEST(GuideReplicas, TheCredentialsReplicaMarksThePasswordFieldOnlyAtTheLastStep)
     ManualGuideClock::settle();
     EXPECT_FALSE(cursor->isVisible());
     EXPECT_EQ(time.clock->sleeperCount(), 0);
+}
+
+// The replicas name keys as this desktop does (Ctrl for the Mac's command key, Alt for its option key), as the
+// guides' texts do.
+TEST(GuideReplicas, ShortcutsAreNamedWithThisDesktopsKeys)
+{
+    ManualGuideClock time;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> window(makeQml(engine, R"(
+import QtQuick
+import Vellport.Guides
+Window {
+    width: 700; height: 900; visible: true
+    property alias account: account
+    property alias menu: menu
+    AppleAccountReferenceScene {
+        id: account
+        width: 500; height: 500
+        step: 6
+        isStaticExample: true
+    }
+    XcodeMenuBarSchematic {
+        id: menu
+        y: 510
+        width: 460
+    }
+}
+)"));
+    ASSERT_NE(window, nullptr);
+    auto *account = window->property("account").value<QQuickItem *>();
+    QQuickItem *hint = child(account, QStringLiteral("siteCopyHintText"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->property("text").toString(), QStringLiteral("1. Highlight the entire password"));
+    account->setProperty("showsCopyShortcut", true);
+    EXPECT_EQ(hint->property("text").toString(), QStringLiteral("2. Press Ctrl+C to copy"));
+
+    QStringList shortcuts;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        const QString shortcut = item->property("shortcut").toString();
+        if (!shortcut.isEmpty())
+            shortcuts.append(shortcut);
+        for (QQuickItem *inner : item->childItems())
+            collect(inner);
+    };
+    collect(window->property("menu").value<QQuickItem *>());
+    EXPECT_EQ(shortcuts,
+        (QStringList {QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+H"), QStringLiteral("Ctrl+Alt+H"),
+            QStringLiteral("Ctrl+Q")}));
 }
 
 namespace {

@@ -274,10 +274,10 @@ TEST(XcodeGuideRules, NodesAreNamedAndReadByTheirState)
     }
 }
 
-TEST(XcodeGuideRules, InstructionsKeepTheirMarkup)
+TEST(XcodeGuideRules, InstructionsKeepTheirMarkupAndNameKeysWithThisDesktops)
 {
     EXPECT_EQ(XcodeGuideRules::instruction(1),
-        QStringLiteral("Open Xcode's global Settings (`\u2318,`). Do not use the project signing editor."));
+        QStringLiteral("Open Xcode's global Settings (`Ctrl+,`). Do not use the project signing editor."));
     EXPECT_EQ(XcodeGuideRules::instruction(4),
         QStringLiteral("In your team details, locate the card at the bottom and click **'Manage Certificates\u2026'**."));
     EXPECT_EQ(XcodeGuideRules::instruction(7), XcodeGuideRules::instruction(5));

@@ -1,3 +1,4 @@
+#include "ApplicationWindows.h"
 #include "QtPrinters.h"
 #include "ShellAppFixture.h"
 #include "VellportCommands.h"
@@ -140,6 +141,27 @@ TEST(ShellWindows, WhileAReleaseRunsShipIsOffAndStopWorksFromTheLogWindow)
     fixture.press(fixture.logsWindow, Qt::Key_Period, Qt::ControlModifier);
     waitUntil([&] { return !pipeline->isRunning(); });
     EXPECT_EQ(pipeline->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+}
+
+// What a click on a release notification brings forward is the main window, although the system lists the settings
+// window first: whether Settings is open behind it or was closed (it stays closed).
+TEST(ShellWindows, BringingTheMainWindowForwardPassesOverTheSettingsWindow)
+{
+    WindowsFixture fixture;
+    ASSERT_NE(fixture.mainWindow, nullptr);
+    auto *settings = qobject_cast<QQuickWindow *>(fixture.root->property("settings").value<QObject *>());
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(fixture.activate(fixture.mainWindow));
+    for (const bool settingsOpen : {true, false}) {
+        SCOPED_TRACE(settingsOpen ? "Settings open" : "Settings closed");
+        fixture.press(fixture.mainWindow, Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([settings] { return QGuiApplication::focusWindow() == settings; }));
+        if (!settingsOpen)
+            settings->close();
+        ApplicationWindows::system().activateAndShowMainWindow();
+        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == fixture.mainWindow; }));
+        EXPECT_EQ(settings->isVisible(), settingsOpen);
+    }
 }
 
 TEST(ShellWindows, TheWindowsKeepTheirMinimumSizes)
