@@ -241,6 +241,7 @@ Rectangle {
             }
             AbstractButton {
                 id: historyButton
+                objectName: "historyButton"
                 implicitWidth: 28
                 implicitHeight: 28
                 enabled: sidebar.hasCurrentProfile

@@ -1,13 +1,14 @@
 // The release from the main window, driven with the mouse and the keyboard through the real QML: Ship opens the
 // pre-flight sheet while the review runs, the review lands, Return ships, the pipeline run view follows the run to
 // its outcome (release engines that answer at once, fail or hold where a test says), retry and cancel; the
-// "Release Check Unavailable" path and the local test sheet.
+// "Release Check Unavailable" path, the local test sheet and a test build after a release.
 
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "foundation/VellportError.h"
 #include "onboarding/OnboardingProgressStore.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -275,6 +276,67 @@ TEST_F(PreFlightWalkThrough, TheLocalTestSheetBuildsATestDiskImage)
     EXPECT_EQ(calls(QStringLiteral("notarize")), 0);
     EXPECT_EQ(calls(QStringLiteral("deploy")), 0);
     EXPECT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
+}
+
+// A release, then Test DMG: the test build shows its summary and leaves its own image, while the editor's next
+// version and build, the release history and the release's image and notes stay as the release left them.
+TEST_F(PreFlightWalkThrough, ATestBuildAfterAReleaseLeavesTheReleaseAsItWas)
+{
+    // The built app carries the version it was archived with.
+    shell->engines->app.version = QStringLiteral("1.0.0");
+    shell->engines->app.build = QStringLiteral("8");
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }));
+    ASSERT_NE(waitForShown(QStringLiteral("summaryHeadline")), nullptr);
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    ASSERT_TRUE(waitUntil([editor] { return editor->targetBuild() == 9; }));
+    EXPECT_EQ(text(QStringLiteral("toolbarVersionBadge")), QStringLiteral("1.0.1"));
+    const QString releaseImage = pipeline()->completedManifest()->dmgURL->toLocalFile();
+    const QString releaseNotes = pipeline()->completedManifest()->notesURL->toLocalFile();
+    // Notarizing stapled its ticket to the image after it was built: a rebuild in its place would show.
+    writeFile(releaseImage, "notarized and stapled");
+    const QByteArray notesText = readFile(releaseNotes);
+    ASSERT_FALSE(notesText.isEmpty());
+    ASSERT_TRUE(click(QStringLiteral("returnToStudioButton")));
+    ASSERT_TRUE(waitUntil([this] { return shown(QStringLiteral("summaryHeadline")) == nullptr; }));
+
+    shell->engines->app.version = QStringLiteral("1.0.1");
+    shell->engines->app.build = QStringLiteral("9");
+    QQuickItem *test = button(QStringLiteral("Test DMG"));
+    ASSERT_NE(test, nullptr);
+    shell->click(test);
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("localTestSheet"); }));
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("buildDiskImage")) == 2 && !pipeline()->isRunning(); }));
+    ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
+    // Its summary shows, with its own image.
+    EXPECT_NE(waitForShown(QStringLiteral("summaryHeadline")), nullptr);
+    const QString folder = QFileInfo(releaseImage).path();
+    EXPECT_EQ(pipeline()->completedManifest()->dmgURL->toLocalFile(), folder + QStringLiteral("/Orbit-test.dmg"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Orbit-test.dmg")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Orbit-test.md")));
+    EXPECT_EQ(readFile(releaseImage), QByteArray("notarized and stapled"));
+    EXPECT_EQ(readFile(releaseNotes), notesText);
+
+    // The editor still stands at the release after the shipped one.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textNow(QStringLiteral("toolbarVersionBadge")), QStringLiteral("1.0.1"));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.1"));
+    EXPECT_EQ(editor->targetBuild(), 9);
+
+    // The history lists the shipped release alone.
+    ASSERT_TRUE(click(QStringLiteral("historyButton")));
+    QList<QQuickItem *> rows;
+    waitUntil([&] {
+        rows = shell->visibleItems([](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("StudioHistoryReleaseRow");
+        });
+        return !rows.isEmpty();
+    });
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->property("title").toString(), QStringLiteral("v1.0.0"));
+    EXPECT_EQ(rows.first()->property("buildText").toString(), QStringLiteral("Build 8"));
 }
 
 // Orbit's project folder as a git checkout: on "develop" with an uncommitted file, and a committed "main".

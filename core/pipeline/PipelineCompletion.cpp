@@ -47,7 +47,10 @@ void PipelineManager::completeRun(
         m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
     }
     setCompletedManifest(manifest);
-    m_environment.notifications->post(AppNotificationName::releaseCompleted, QVariant::fromValue(manifest));
+    // A test build is no release: its record stays with the run, whose view and summary show it, and what follows
+    // shipped releases (the app's history, the editor's next version and build, the guide) never hears of it.
+    if (!run.isLocalTestBuild())
+        m_environment.notifications->post(AppNotificationName::releaseCompleted, QVariant::fromValue(manifest));
     if (m_sounds->isApplicationActive())
         m_sounds->play(QStringLiteral("Glass"));
 }

@@ -34,7 +34,8 @@ struct PipelineRun;
 
 // What a run is for. A local test build packages the working copy for the developer alone: it signs no update,
 // writes no feed item, pushes nothing, creates no GitHub release and touches no website folder, whatever the
-// profile it is given says.
+// profile it is given says. Its disk image and notes are "<app>-test.dmg" and "<app>-test.md", beside the last
+// release's, and its end announces no completed release: nothing records it or raises the next version.
 enum class PipelineRunKind { release, localTestBuild };
 
 // The identity a release signs with, and its kind: notarization follows the kind, also when the identity is
@@ -149,10 +150,10 @@ public:
         QString configuredIdentity, bool notarizationEnabled, CancellationToken cancel = {});
     // The name, or the SHA-1 of the first of several identities that share it.
     QString resolveSigningIdentity(const QString &name, const QList<SigningCertificate> &certificates);
-    // Writes the notes (or the default text) as "<app>.md" into the output folder; never fails. Returns the
-    // file's path and the text.
+    // Writes the notes (or the default text) as "<app>.md" into the output folder ("<app>-test.md" for a local
+    // test build); never fails. Returns the file's path and the text.
     std::pair<QString, QString> writeReleaseNotes(const std::optional<QString> &notes, const QString &appName,
-        const QString &version, const QString &outputDirectory);
+        const QString &version, const QString &outputDirectory, PipelineRunKind kind = PipelineRunKind::release);
 
     static constexpr qsizetype maximumLogEntries = 2000;
     static constexpr qsizetype flushThreshold = 200;

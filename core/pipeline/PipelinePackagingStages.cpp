@@ -58,11 +58,11 @@ QCoro::Task<QString> PipelineManager::packageStage(PipelineRun &run, QString app
     appendLog(QStringLiteral("\n[3/6] Packaging Disk Image (DMG)"));
     updateStep(QStringLiteral("notes"), StepStatus::running, QStringLiteral("Exporting release notes..."));
     const auto [notesURL, notesText]
-        = writeReleaseNotes(run.releaseNotes, profile.appName, app.version, profile.outputDirectory);
+        = writeReleaseNotes(run.releaseNotes, profile.appName, app.version, profile.outputDirectory, run.kind);
     run.notesURL = notesURL;
     run.notesText = notesText;
-    updateStep(
-        QStringLiteral("notes"), StepStatus::succeeded, releaseFileBaseName(profile.appName) + QStringLiteral(".md"));
+    updateStep(QStringLiteral("notes"), StepStatus::succeeded,
+        runOutputBaseName(profile.appName, run.isLocalTestBuild()) + QStringLiteral(".md"));
     checkCancelled(run);
 
     updateStep(QStringLiteral("dmg"), StepStatus::running, QStringLiteral("Packaging disk image..."));
@@ -70,14 +70,15 @@ QCoro::Task<QString> PipelineManager::packageStage(PipelineRun &run, QString app
     co_return co_await building;
 }
 
-std::pair<QString, QString> PipelineManager::writeReleaseNotes(
-    const std::optional<QString> &notes, const QString &appName, const QString &version, const QString &outputDirectory)
+std::pair<QString, QString> PipelineManager::writeReleaseNotes(const std::optional<QString> &notes,
+    const QString &appName, const QString &version, const QString &outputDirectory, PipelineRunKind kind)
 {
     const QString text = !notes || notes->trimmed().isEmpty()
         ? QStringLiteral("# What's New in ") + appName + QStringLiteral(" v") + version
             + QStringLiteral("\n\n- Release build for macOS.\n- Performance and stability improvements.")
         : *notes;
-    const QString fileName = releaseFileBaseName(appName) + QStringLiteral(".md");
+    const QString fileName
+        = runOutputBaseName(appName, kind == PipelineRunKind::localTestBuild) + QStringLiteral(".md");
     const QString path = QDir(outputFolder(expandTilde(outputDirectory))).filePath(fileName);
 
     QSaveFile file(path);
@@ -99,7 +100,8 @@ QCoro::Task<QString> PipelineManager::buildDiskImage(PipelineRun &run, QString a
 
     DMGBuildOptions options;
     options.appURL = appURL;
-    options.outputDMGURL = QDir(folder).filePath(releaseFileBaseName(profile.appName) + QStringLiteral(".dmg"));
+    options.outputDMGURL
+        = QDir(folder).filePath(runOutputBaseName(profile.appName, run.isLocalTestBuild()) + QStringLiteral(".dmg"));
     options.config = profile.dmgDesign;
     if (options.config.volumeName.isEmpty())
         options.config.volumeName = profile.appName + QStringLiteral(" Installer");

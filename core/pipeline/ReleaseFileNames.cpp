@@ -19,6 +19,11 @@ QString releaseFileBaseName(const QString &appName)
     return name;
 }
 
+QString runOutputBaseName(const QString &appName, bool localTestBuild)
+{
+    return releaseFileBaseName(appName) + (localTestBuild ? QStringLiteral("-test") : QString());
+}
+
 QString releaseDownloadAddress(const QString &pattern, const QString &appName)
 {
     QString address = pattern;

@@ -8,6 +8,10 @@
 // The app name as the base of a file in the output folder: a "/" (or a NUL) can't reach a folder outside it.
 QString releaseFileBaseName(const QString &appName);
 
+// The base of the disk image and notes files a run writes into the output folder. A local test build's carry
+// "-test", so that a test never replaces the image and notes of the last release beside them.
+QString runOutputBaseName(const QString &appName, bool localTestBuild);
+
 // A download or notes address from its pattern: "{app}" becomes the percent-encoded file base name of the
 // app and "{dmg}" the percent-encoded file name of the disk image, so the address names the published file.
 QString releaseDownloadAddress(const QString &pattern, const QString &appName);

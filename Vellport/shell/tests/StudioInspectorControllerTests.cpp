@@ -125,7 +125,11 @@ struct WindowFixture
     void post(const QString &name, const QVariant &object = {}, const QVariantMap &userInfo = {})
     {
         notifications.post(name, object, userInfo);
-        // App-wide notices arrive in a later turn of the event loop.
+        deliverNotices();
+    }
+    // App-wide notices arrive in a later turn of the event loop.
+    void deliverNotices()
+    {
         for (int round = 0; round < 3; ++round)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         settle();
@@ -533,6 +537,46 @@ TEST(MainWindowRelease, ALocalTestBuildStartsFromTheWorkingCopyWithoutPublishing
     EXPECT_EQ(fixture.stored(fixture.orbit.id).notarization, fixture.orbit.notarization);
     EXPECT_EQ(fixture.stored(fixture.orbit.id).sparkle, fixture.orbit.sparkle);
     EXPECT_EQ(fixture.stored(fixture.orbit.id).webDeploy, fixture.orbit.webDeploy);
+}
+
+// After a release the editor stands at the next version and build; a test build then packages that version
+// without taking it: the editor, the draft, the step and the guide stay as the release left them.
+TEST(MainWindowRelease, ATestBuildAfterAReleaseTakesNoVersion)
+{
+    WindowFixture fixture;
+    fixture.window->handleAppear();
+    fixture.settle();
+    ProjectProfile shipped = fixture.orbit;
+    shipped.sparkle.appcastPath.clear();
+    fixture.engines->app.version = QStringLiteral("1.1.1");
+    fixture.engines->app.build = QStringLiteral("4");
+    fixture.pipeline->start(*fixture.orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
+        QStringLiteral("Orbit"), QStringLiteral("1.1.1"), 4, QStringLiteral("- Orbits"), shipped);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.pipeline->isRunning() && fixture.pipeline->completedManifest(); }));
+    fixture.deliverNotices();
+    ReleaseNotesViewModel *editor = fixture.studio().releaseNotesVM();
+    ASSERT_EQ(editor->targetBuild(), 5);
+    const QString nextVersion = editor->targetVersion();
+    // The guide again, which a release would end; and a step of the studio, which a release would leave.
+    fixture.window->runOnboardingGuide();
+    ASSERT_TRUE(fixture.window->onboardingGuide()->activeStage());
+    fixture.window->router()->go(StudioStep::releaseNotes);
+
+    fixture.engines->app.version = nextVersion;
+    fixture.engines->app.build = QStringLiteral("5");
+    fixture.window->runLocalTestCheck();
+    ASSERT_TRUE(waitUntil([&] { return fixture.studio().showingLocalTestSheet(); }));
+    fixture.window->localTestBuild(fixture.id(fixture.orbit));
+    ASSERT_TRUE(waitUntil([&] { return !fixture.pipeline->isRunning(); }));
+    fixture.deliverNotices();
+    ASSERT_TRUE(fixture.pipeline->completedManifest());
+    EXPECT_EQ(fixture.pipeline->completedManifest()->version, nextVersion);
+
+    EXPECT_EQ(editor->targetVersion(), nextVersion);
+    EXPECT_EQ(editor->targetBuild(), 5);
+    EXPECT_EQ(fixture.studio().drafts().value(fixture.orbit.id).targetBuild, 5);
+    EXPECT_EQ(fixture.window->router()->currentStep(), StudioStep::releaseNotes);
+    EXPECT_TRUE(fixture.window->onboardingGuide()->activeStage());
 }
 
 // MARK: Notifications from the pipeline and the release notifications

@@ -179,3 +179,27 @@ TEST(PipelineCompletion, ALocalTestBuildPublishesNothingWhateverTheProfileSays)
     EXPECT_FALSE(manifest.websitePublication);
     EXPECT_FALSE(manifest.githubPublicationSucceeded);
 }
+
+// A test build keeps its record on the run, for the run view and its summary, but announces no release, so nothing
+// records it or raises the next version; its end still sounds and its attempt ends as packaged.
+TEST(PipelineCompletion, ALocalTestBuildAnnouncesNoRelease)
+{
+    const auto monitor = std::make_shared<RecordingMonitor>();
+    PipelineFixture f(monitor);
+    RunRequest request;
+    request.kind = PipelineRunKind::localTestBuild;
+    f.run(request);
+    ASSERT_TRUE(f.manager->completedManifest());
+    EXPECT_EQ(f.manager->completedManifest()->version, QStringLiteral("1.2.0"));
+    EXPECT_TRUE(f.noticesNamed(QStringLiteral("VellportReleaseCompleted")).isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_EQ(f.sounds->played, QStringList {"Glass"});
+    EXPECT_EQ(monitor->calls.last(), QStringLiteral("release completed ATTEMPT-1 packaged"));
+
+    // A failed test build is announced as any failed run is.
+    f.engines->failures.insert(
+        QStringLiteral("inspect"), std::make_exception_ptr(makeVellportError(QStringLiteral("No app."))));
+    f.run(request);
+    ASSERT_EQ(f.notices.size(), 1);
+    EXPECT_EQ(f.notices[0].name, ReleaseNotificationEvent::notificationName());
+}

@@ -591,7 +591,12 @@ TEST(PipelineEndToEnd, ALocalTestBuildPublishesNothing)
         QDirIterator::Subdirectories);
     EXPECT_FALSE(walk.hasNext());
     EXPECT_FALSE(QFileInfo::exists(world.sandbox.home() + QStringLiteral("/.sparkle/ed25519_priv")));
-    EXPECT_TRUE(QFileInfo::exists(world.diskImage()));
+    // The image and notes are the test's own; the app's history records no release.
+    EXPECT_FALSE(QFileInfo::exists(world.diskImage()));
+    EXPECT_TRUE(QFileInfo::exists(world.sandbox.path(QStringLiteral("output/Orbit-test.dmg"))));
+    EXPECT_TRUE(QFileInfo::exists(world.sandbox.path(QStringLiteral("output/Orbit-test.md"))));
+    EXPECT_TRUE(world.store->profiles().value(0).releases().isEmpty());
+    EXPECT_EQ(world.store->profiles().value(0).hasCompletedInitialSetup, world.profile.hasCompletedInitialSetup);
 }
 
 TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)

@@ -384,6 +384,46 @@ TEST(PipelinePackaging, WritesTheNotesAndTheDiskImageNamedAfterTheProfile)
     EXPECT_EQ(f.engines->diskImageOptions->config.volumeName, QStringLiteral(" "));
 }
 
+// A test build after a release: its image and notes get names of their own, and the release's stay as it left
+// them (stapling rewrote its image after the build, so a rebuild in its place would show).
+TEST(PipelinePackaging, ALocalTestBuildWritesItsOwnFilesBesideTheReleases)
+{
+    PipelineFixture f;
+    f.run();
+    const QString volumeName = f.engines->diskImageOptions->config.volumeName;
+    const QString releaseImage = f.outputFolder() + QStringLiteral("/Orbit.dmg");
+    const QString releaseNotes = f.outputFolder() + QStringLiteral("/Orbit.md");
+    writeFile(releaseImage, "notarized and stapled");
+
+    RunRequest test;
+    test.kind = PipelineRunKind::localTestBuild;
+    test.releaseNotes = QStringLiteral("- Trying the new orbit");
+    f.run(test);
+    ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+    EXPECT_EQ(readFile(releaseImage), QByteArray("notarized and stapled"));
+    EXPECT_EQ(readFile(releaseNotes), QByteArray("- Faster orbits"));
+
+    const QString testImage = f.outputFolder() + QStringLiteral("/Orbit-test.dmg");
+    const QString testNotes = f.outputFolder() + QStringLiteral("/Orbit-test.md");
+    EXPECT_EQ(f.engines->diskImageOptions->outputDMGURL, testImage);
+    EXPECT_EQ(QFileInfo(testImage).size(), 2048);
+    EXPECT_EQ(readFile(testNotes), QByteArray("- Trying the new orbit"));
+    // The volume inside keeps the app's own name.
+    EXPECT_EQ(f.engines->diskImageOptions->config.volumeName, volumeName);
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Release notes saved to Orbit-test.md")));
+    EXPECT_EQ(f.manager->steps()[3].message, QStringLiteral("Orbit-test.md"));
+    EXPECT_EQ(f.manager->steps()[4].message, QStringLiteral("Orbit-test.dmg (2.0 kB)"));
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("DMG:   ") + testImage));
+    EXPECT_TRUE(f.lines().contains(QStringLiteral("Notes: ") + testNotes));
+    EXPECT_EQ(f.manager->completedManifest()->dmgURL, QUrl::fromLocalFile(testImage));
+    EXPECT_EQ(f.manager->completedManifest()->notesURL, QUrl::fromLocalFile(testNotes));
+
+    // The next release still writes the release's names.
+    f.run();
+    EXPECT_EQ(f.engines->diskImageOptions->outputDMGURL, releaseImage);
+    EXPECT_EQ(readFile(testNotes), QByteArray("- Trying the new orbit"));
+}
+
 TEST(PipelinePackaging, BlankNotesGetTheDefaultTextAndOtherNotesStayAsWritten)
 {
     PipelineFixture f;
