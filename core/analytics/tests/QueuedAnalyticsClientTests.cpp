@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,6 +231,37 @@ TEST(QueuedAnalyticsClientUpload, FailedUploadsKeepTheQueue)
         EXPECT_EQ(server.requestCount(QStringLiteral("/batch/")), 1) << c.name;
         EXPECT_EQ(f.queue->events(), before) << c.name;
     }
+}
+
+// A service that answers a byte every 2 seconds never lets a transfer time-out fire; the upload is given up once
+// its limit has passed on the clock since it began, and the batch waits for the next try.
+TEST(QueuedAnalyticsClientUpload, ADrippingServiceIsGivenUpAtTheLimit)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply dripping {200, QByteArray(4096, ' '), {}, false};
+    dripping.dripIntervalMs = 2000;
+    server.setReply("POST", QStringLiteral("/batch/"), dripping);
+    ClientFixture f;
+    auto uploadClock = std::make_shared<ManualClock>();
+    const MonitoringConfiguration configuration = configured(server.url(QStringLiteral("/")));
+    auto http = std::make_shared<HttpMonitoringTransport>(configuration, std::chrono::seconds(8), uploadClock);
+    QueuedAnalyticsClient client(configuration, f.queue, http, f.defaults, f.clock);
+    client.setUsageAllowed(true);
+    client.capture(QStringLiteral("feature_used"), feature("signing"));
+
+    // Once the upload has begun, its limit passes; nothing else moves the clock.
+    QTimer limit;
+    limit.setInterval(10);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        if (server.requestCount(QStringLiteral("/batch/")) == 1 && uploadClock->sleeperCount() > 0) {
+            limit.stop();
+            uploadClock->advance(8);
+        }
+    });
+    limit.start();
+    EXPECT_FALSE(awaitTask(client.flush(), 5000));
+    EXPECT_FALSE(limit.isActive());
+    EXPECT_EQ(f.queue->count(), 1);
 }
 
 TEST(QueuedAnalyticsClientUpload, RetriesAfterTheDelayAndAcrossARestart)
