@@ -92,6 +92,13 @@ QCoro::Task<void> answerOf(QCoro::Task<bool> checking, std::shared_ptr<std::opti
 
 namespace {
 
+// The same answer, its body sent a byte every 2 seconds.
+LoopbackHttpServer::Reply drippingReply(LoopbackHttpServer::Reply answer)
+{
+    answer.dripIntervalMs = 2000;
+    return answer;
+}
+
 // Moves a manual clock on and lets the coroutines it wakes run.
 void advance(ManualClock &clock, double seconds)
 {
@@ -224,10 +231,6 @@ TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
     auto clock = std::make_shared<ManualClock>();
     const QUrl download = server.url(QStringLiteral("/App.dmg"));
     const QByteArray items = feed({FeedItem {.url = download.toString()}});
-    const auto dripping = [](LoopbackHttpServer::Reply answer) {
-        answer.dripIntervalMs = 2000;
-        return answer;
-    };
     const struct
     {
         const char *what;
@@ -236,9 +239,9 @@ TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
         QString dripping;
         std::optional<bool> live;
     } cases[] = {
-        {"the feed", dripping(reply(200, items)), reply(404), QStringLiteral("/appcast.xml"), false},
+        {"the feed", drippingReply(reply(200, items)), reply(404), QStringLiteral("/appcast.xml"), false},
         {"the one-byte download", reply(200, items),
-            dripping(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})),
+            drippingReply(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})),
             QStringLiteral("/App.dmg"), std::nullopt},
     };
     for (const auto &c : cases) {
@@ -276,10 +279,6 @@ TEST(WebsitePublicationProbeStop, StopEndsTheRequestUnderWay)
     auto clock = std::make_shared<ManualClock>();
     const QUrl download = server.url(QStringLiteral("/App.dmg"));
     const QByteArray items = feed({FeedItem {.url = download.toString()}});
-    const auto dripping = [](LoopbackHttpServer::Reply answer) {
-        answer.dripIntervalMs = 2000;
-        return answer;
-    };
     LoopbackHttpServer::Reply silent;
     silent.hold = true;
     const struct
@@ -291,10 +290,10 @@ TEST(WebsitePublicationProbeStop, StopEndsTheRequestUnderWay)
         QByteArray waitingMethod;
         QString waitingPath;
     } cases[] = {
-        {"the feed", dripping(reply(200, items)), reply(405), reply(404), "GET", QStringLiteral("/appcast.xml")},
+        {"the feed", drippingReply(reply(200, items)), reply(405), reply(404), "GET", QStringLiteral("/appcast.xml")},
         {"the size", reply(200, items), silent, reply(404), "HEAD", QStringLiteral("/App.dmg")},
         {"the one-byte download", reply(200, items), reply(405),
-            dripping(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})), "GET",
+            drippingReply(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})), "GET",
             QStringLiteral("/App.dmg")},
     };
     for (const auto &c : cases) {
