@@ -286,7 +286,7 @@ QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsite
 
     QPointer<StudioViewModel> self(this);
     const WebsiteRepositoryInspector inspector(m_environment.git, m_environment.homeDirectory);
-    auto inspecting = inspector.inspectPublishingDestination(profile.webDeploy, m_lifetime.token());
+    auto inspecting = inspector.inspectPublishingDestination(profile.webDeploy, profile.appName, m_lifetime.token());
     auto listing = inspector.publishingBranches(profile.webDeploy);
     const WebsiteRepositoryStatus status = co_await inspecting;
     const QStringList branches = co_await listing;

@@ -1,6 +1,19 @@
 #include "CrashReport.h"
 
 #include <QList>
+#include <QRegularExpression>
+
+namespace {
+
+// A frame as the handlers write it ends with its address ("... [0x55d0]"); a line that doesn't is cut short by
+// a line break inside a folder or file name, and the next line goes on with it.
+bool endsCrashReportFrame(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("\\[0x[0-9a-fA-F]+\\]$"));
+    return address.match(text).hasMatch();
+}
+
+} // namespace
 
 std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
 {
@@ -9,17 +22,25 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
         return std::nullopt;
     CrashReport report;
     bool inFrames = false;
+    bool inReason = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines.at(i));
         if (inFrames) {
             if (line == QLatin1String("end"))
                 break;
-            if (!line.isEmpty())
+            if (!report.frames.isEmpty() && !endsCrashReportFrame(report.frames.last()))
+                report.frames.last() += QLatin1Char('\n') + line;
+            else if (!line.isEmpty())
                 report.frames.append(line);
             continue;
         }
         if (line == QLatin1String("frames:")) {
             inFrames = true;
+            continue;
+        }
+        // The reason comes last before the frames; a line break in it carries it on to the next lines.
+        if (inReason) {
+            report.reason += QLatin1Char('\n') + line;
             continue;
         }
         const qsizetype colon = line.indexOf(QLatin1String(": "));
@@ -31,9 +52,10 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
             report.kind = value;
         else if (key == QLatin1String("signal"))
             report.signal = value;
-        else if (key == QLatin1String("reason"))
+        else if (key == QLatin1String("reason")) {
             report.reason = value;
-        else if (key == QLatin1String("version"))
+            inReason = true;
+        } else if (key == QLatin1String("version"))
             report.appVersion = value;
         else if (key == QLatin1String("time"))
             report.crashedAt = instantFromUnixSeconds(value.toDouble());
@@ -45,40 +67,29 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
 
 namespace {
 
-// Characters that end a word before a path: a path begins after them.
-bool opensCrashReportPath(QChar c)
+// Characters after a path's last "/" that say no file name follows: the path ended in "/".
+bool closesCrashReportPath(QChar c)
 {
-    return c.isSpace() || QStringView(u"\"'`(<[{=,;").contains(c);
-}
-
-QString crashReportLineWithoutFolders(const QString &line)
-{
-    const qsizetype firstSlash = line.indexOf(QLatin1Char('/'));
-    if (firstSlash < 0)
-        return line;
-    qsizetype start = firstSlash;
-    while (start > 0 && !opensCrashReportPath(line.at(start - 1)))
-        --start;
-    const qsizetype lastSlash = line.lastIndexOf(QLatin1Char('/'));
-    QString rest = line.mid(lastSlash + 1);
-    if (rest.isEmpty() || opensCrashReportPath(rest.at(0)))
-        rest.prepend(QStringLiteral("<path>"));
-    return line.left(start) + rest;
+    return c.isSpace() || QStringView(u"\"'`()<>[]{}=,;:").contains(c);
 }
 
 } // namespace
 
 QString CrashReport::withoutFolders(const QString &text)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = crashReportLineWithoutFolders(line);
-    return lines.join(QLatin1Char('\n'));
+    const qsizetype lastSlash = text.lastIndexOf(QLatin1Char('/'));
+    if (lastSlash < 0)
+        return text;
+    QString rest = text.mid(lastSlash + 1);
+    if (rest.isEmpty() || closesCrashReportPath(rest.at(0)))
+        rest.prepend(QStringLiteral("<path>"));
+    return rest;
 }
 
 QMap<QString, QString> CrashReport::eventProperties() const
 {
-    // A frame reads "/folder/module(symbol+0x1) [0xaddress]"; the folders may hold anything, "(" included.
+    // A frame reads "/folder/module(symbol+0x1) [0xaddress]"; the folders may hold anything, "(" and line
+    // breaks included.
     QStringList frameLines;
     for (const QString &frame : frames)
         frameLines.append(withoutFolders(frame));

@@ -1,7 +1,9 @@
 #pragma once
 
 // One crash, as the crash handlers wrote it into the process's report file: plain "key: value" lines after a
-// first line "vellport-crash-report 1", then "frames:" with one line per stack frame and "end".
+// first line "vellport-crash-report 1", then "frames:" with one line per stack frame and "end". A line break in
+// a name carries a frame on to the next line (a frame ends with its address), and the reason, which comes last
+// before the frames, likewise.
 
 #include "foundation/Instant.h"
 
@@ -24,13 +26,12 @@ struct CrashReport
     // None when the bytes are not a report (no first line, or no kind).
     static std::optional<CrashReport> parse(const QByteArray &bytes);
 
-    // The properties of the "$exception" event: every path in the reason and in the frames is cut to its last
-    // component, so no user or folder name leaves the program.
+    // The properties of the "$exception" event: the reason and each frame are cut to what follows their last
+    // "/", so no user or folder name leaves the program.
     QMap<QString, QString> eventProperties() const;
 
-    // Each line of the text with its paths cut to their last component: everything from the start of the first
-    // path (the word that holds the line's first "/", or a "~" that begins one) to the line's last "/" goes,
-    // whatever the folder names in between hold (spaces, brackets, parentheses). A path that ends in "/" leaves
-    // "<path>". Words without a "/" stay.
+    // What follows the text's last "/": a folder or file name may hold any character but "/" (spaces, quotes,
+    // parentheses, line breaks), so whatever stands before the last "/" may belong to a path, also before a
+    // relative one, and goes. A text that ends in "/" leaves "<path>"; a text without "/" stays.
     static QString withoutFolders(const QString &text);
 };

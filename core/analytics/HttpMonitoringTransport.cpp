@@ -1,6 +1,7 @@
 #include "HttpMonitoringTransport.h"
 
 #include "foundation/NetworkReplies.h"
+#include "foundation/RequestDeadline.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -10,9 +11,10 @@
 #include <QNetworkRequest>
 
 HttpMonitoringTransport::HttpMonitoringTransport(
-    MonitoringConfiguration configuration, std::chrono::milliseconds timeout)
+    MonitoringConfiguration configuration, std::chrono::milliseconds timeout, std::shared_ptr<Clock> clock)
     : m_configuration(std::move(configuration))
     , m_timeout(timeout)
+    , m_clock(clock ? std::move(clock) : Clock::system())
 {
 }
 
@@ -31,12 +33,13 @@ QCoro::Task<bool> HttpMonitoringTransport::send(QJsonArray batch)
     // The batch carries the project key: it goes to the configured service only. A redirect is an answer that
     // did not accept the batch, which waits for the next upload.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(int(m_timeout.count()));
     const QJsonObject body {
         {QStringLiteral("api_key"), m_configuration.projectToken},
         {QStringLiteral("batch"), batch},
     };
     ReplyHandle reply(m_session->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    // The whole upload, not only a silence: a service that answers a byte now and then is given up too.
+    const RequestDeadline deadline(reply.get(), m_clock, m_timeout);
     // Awaited through a named local: g++ 12 destroys temporaries inside a co_await expression twice.
     auto finished = qCoro(reply.get()).waitForFinished();
     co_await finished;

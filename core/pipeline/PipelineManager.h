@@ -199,6 +199,9 @@ private:
 
     QCoro::Task<void> runPreflight(PipelineRun &run);
     QCoro::Task<void> checkPublishedFeed(PipelineRun &run);
+    // Throws the website write rule's sentence when a path the release will write into the website folder on
+    // this Mac leads out of it or through a symbolic link.
+    void checkLocalWebsitePaths(const PipelineRun &run) const;
     QCoro::Task<QString> buildArchiveStage(PipelineRun &run);
     QCoro::Task<void> ensureUpdateFramework(PipelineRun &run, XcodeProjectInfo project);
     QCoro::Task<AppInfo> inspectStage(PipelineRun &run, QString appURL);

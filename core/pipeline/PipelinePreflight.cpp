@@ -4,6 +4,9 @@
 #include "foundation/VellportError.h"
 #include "tools/XcodeProjectInfo.h"
 #include "updates/ReleaseFeedValidator.h"
+#include "updates/WebsiteFeedPaths.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -73,6 +76,7 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
         auto checking = checkPublishedFeed(run);
         co_await checking;
     }
+    checkLocalWebsitePaths(run);
 
     if (run.appSource.kind == AppSourceSelection::Kind::workingCopy) {
         appendLog(QStringLiteral("Building current app working copy, including local project edits"));
@@ -144,6 +148,21 @@ QString PipelineManager::resolveSigningIdentity(const QString &name, const QList
     appendLog(QStringLiteral("   Warning: Ambiguous certificate '") + name
         + QStringLiteral("' \u2014 pinning to SHA-1: ") + matches.first()->hash);
     return matches.first()->hash;
+}
+
+void PipelineManager::checkLocalWebsitePaths(const PipelineRun &run) const
+{
+    // Without commit and push the release writes into the website folder on this Mac itself: a path of it that
+    // leads out of the folder, or through a link, is refused now, before the build, as it would be at the write.
+    // (With commit and push, the published feed's check reads the branch the release is written into.)
+    const ProjectProfile &profile = run.profile;
+    if (run.isLocalTestBuild() || profile.webDeploy.gitCommitAndPush || profile.webDeploy.websiteRepoPath.isEmpty())
+        return;
+    const QString folder = expandTilde(profile.webDeploy.websiteRepoPath);
+    if (!QFileInfo::exists(folder))
+        return;
+    for (const QString &path : websiteReleasePaths(profile.webDeploy, profile.appName))
+        websiteWritePath(folder, path);
 }
 
 QCoro::Task<void> PipelineManager::checkPublishedFeed(PipelineRun &run)

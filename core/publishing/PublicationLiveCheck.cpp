@@ -47,18 +47,20 @@ PublicationLiveCheck::PublicationLiveCheck(QNetworkAccessManager *session, std::
 {
 }
 
-QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manifest) const
+QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manifest, CancellationToken cancel) const
 {
-    if (!manifest.websitePublication || !m_session)
+    if (!manifest.websitePublication || !m_session || cancel.isCancelled())
         co_return false;
     const WebsitePublication publication = *manifest.websitePublication;
     // The feed comes through the capped download: a server that answers without end cannot fill memory.
     FeedResponse feed;
     try {
         // Awaited through named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-        auto fetching = FeedDownload::get(m_session, publication.feedURL, requestTimeout, m_clock);
+        auto fetching = FeedDownload::get(m_session, publication.feedURL, requestTimeout, m_clock, cancel);
         feed = co_await fetching;
     } catch (const VellportError &) {
+        co_return false;
+    } catch (const CancellationError &) {
         co_return false;
     }
     if (!feed.status || *feed.status < 200 || *feed.status > 299)
@@ -73,20 +75,22 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
     } catch (const VellportError &) {
         co_return false;
     }
-    auto download = isDownloadLive(publication);
+    auto download = isDownloadLive(publication, cancel);
     co_return co_await download;
 }
 
-QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication publication) const
+QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication publication, CancellationToken cancel) const
 {
-    if (!m_session)
+    if (!m_session || cancel.isCancelled())
         co_return false;
     const QNetworkRequest request = freshRequest(publication.downloadURL);
     {
         ReplyHandle head(m_session->head(request));
-        const RequestDeadline headDeadline(head.get(), m_clock, requestTimeout);
+        const RequestDeadline headDeadline(head.get(), m_clock, requestTimeout, cancel);
         auto headFinished = qCoro(head.get()).waitForFinished();
         co_await headFinished;
+        if (headDeadline.wasCancelled() || !head)
+            co_return false;
         const auto status = httpStatus(head.get());
         if (head->error() == QNetworkReply::NoError && status && *status >= 200 && *status <= 299
             && head->hasRawHeader("Content-Length")) {
@@ -94,13 +98,13 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
                 co_return *length == publication.expectedSize;
         }
     }
-    if (!m_session)
+    if (!m_session || cancel.isCancelled())
         co_return false;
 
     QNetworkRequest rangeRequest = request;
     rangeRequest.setRawHeader("Range", "bytes=0-0");
     ReplyHandle reply(m_session->get(rangeRequest));
-    const RequestDeadline deadline(reply.get(), m_clock, requestTimeout);
+    const RequestDeadline deadline(reply.get(), m_clock, requestTimeout, cancel);
     // The body only matters for a server that ignores the range and sends no length: count it as it
     // arrives and stop one byte past the expected size.
     qint64 received = 0;
@@ -117,6 +121,8 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     });
     auto rangeFinished = qCoro(raw).waitForFinished();
     co_await rangeFinished;
+    if (deadline.wasCancelled() || !reply)
+        co_return false;
     if (raw->isOpen())
         received += raw->readAll().size();
     const auto status = httpStatus(raw);

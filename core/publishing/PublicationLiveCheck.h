@@ -2,8 +2,10 @@
 
 // Whether a pushed release is live: the public feed, fetched fresh, carries exactly the release's item,
 // and the public download serves a file of exactly the disk image's size. Every failure means "not live".
-// Each request is given up after 10 seconds as a whole, however slowly the server keeps sending.
+// Each request is given up after 10 seconds as a whole, however slowly the server keeps sending, and at once
+// when the check's cancellation comes.
 
+#include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
 #include "profiles/ReleaseManifest.h"
 
@@ -20,10 +22,11 @@ public:
     // The time limits count on `clock`.
     explicit PublicationLiveCheck(QNetworkAccessManager *session, std::shared_ptr<Clock> clock = Clock::system());
 
-    QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest) const;
+    // False at once when `cancel` is cancelled, whatever request is under way.
+    QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest, CancellationToken cancel = {}) const;
     // The size from a HEAD, else from a one-byte range GET, else by counting the body (no further than one
     // byte past the expected size).
-    QCoro::Task<bool> isDownloadLive(WebsitePublication publication) const;
+    QCoro::Task<bool> isDownloadLive(WebsitePublication publication, CancellationToken cancel = {}) const;
 
     static constexpr std::chrono::seconds requestTimeout {10};
 

@@ -332,16 +332,16 @@ QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog
         log(onLog, QStringLiteral("Info: Deploy webhook dispatched."));
 }
 
-QCoro::Task<bool> WebDeployer::isPublicationLive(ReleaseManifest manifest) const
+QCoro::Task<bool> WebDeployer::isPublicationLive(ReleaseManifest manifest, CancellationToken cancel) const
 {
     const PublicationLiveCheck check(effectiveSession(), m_clock);
-    auto live = check.isPublicationLive(std::move(manifest));
+    auto live = check.isPublicationLive(std::move(manifest), std::move(cancel));
     co_return co_await live;
 }
 
-QCoro::Task<bool> WebDeployer::isDownloadLive(WebsitePublication publication) const
+QCoro::Task<bool> WebDeployer::isDownloadLive(WebsitePublication publication, CancellationToken cancel) const
 {
     const PublicationLiveCheck check(effectiveSession(), m_clock);
-    auto live = check.isDownloadLive(std::move(publication));
+    auto live = check.isDownloadLive(std::move(publication), std::move(cancel));
     co_return co_await live;
 }

@@ -39,9 +39,10 @@ public:
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}) const;
 
-    // Whether the public feed carries exactly the release's item and the download serves exactly its size.
-    QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest) const;
-    QCoro::Task<bool> isDownloadLive(WebsitePublication publication) const;
+    // Whether the public feed carries exactly the release's item and the download serves exactly its size; false
+    // as soon as `cancel` is cancelled.
+    QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest, CancellationToken cancel = {}) const;
+    QCoro::Task<bool> isDownloadLive(WebsitePublication publication, CancellationToken cancel = {}) const;
 
     // The error of a failed git step: "<prefix>: <detail>", with the authentication sentence and a
     // "Diagnostic: " line when git's message shows failed authentication; git's exit status as the code.

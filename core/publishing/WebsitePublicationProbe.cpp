@@ -12,10 +12,10 @@ WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_pt
 
 WebsitePublicationProbe &WebsitePublicationProbe::shared()
 {
-    static WebsitePublicationProbe probe([](ReleaseManifest manifest) -> QCoro::Task<bool> {
+    static WebsitePublicationProbe probe([](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<bool> {
         // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
         const WebDeployer deployer;
-        auto live = deployer.isPublicationLive(std::move(manifest));
+        auto live = deployer.isPublicationLive(std::move(manifest), std::move(cancel));
         co_return co_await live;
     });
     return probe;
@@ -36,8 +36,10 @@ QCoro::Task<bool> WebsitePublicationProbe::check(ReleaseManifest manifest, Cance
     ++m_active;
     bool live = false;
     try {
-        auto checking = m_checker(std::move(manifest));
+        auto checking = m_checker(std::move(manifest), cancel);
         live = co_await checking;
+        // A check given up half-way says nothing about the release.
+        live = live && !cancel.isCancelled();
     } catch (...) {
         live = false;
     }

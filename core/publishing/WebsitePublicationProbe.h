@@ -14,8 +14,9 @@
 class WebsitePublicationProbe
 {
 public:
-    // Decides whether one release is live; never fails.
-    using Checker = std::function<QCoro::Task<bool>(ReleaseManifest)>;
+    // Decides whether one release is live; never fails. Once the token is cancelled it gives up whatever it
+    // waits for and answers false.
+    using Checker = std::function<QCoro::Task<bool>(ReleaseManifest, CancellationToken)>;
 
     explicit WebsitePublicationProbe(Checker checker, std::shared_ptr<Clock> clock = nullptr, int limit = 3);
 
@@ -26,7 +27,8 @@ public:
     int active() const { return m_active; }
 
     // Waits in 0.1-second steps for a free slot, then runs the checker. Answers false without checking
-    // when cancelled before the checker starts.
+    // when cancelled before the checker starts; a cancellation while it checks ends its requests and answers
+    // false.
     QCoro::Task<bool> check(ReleaseManifest manifest, CancellationToken cancel = {});
 
 private:

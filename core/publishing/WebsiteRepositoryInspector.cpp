@@ -6,6 +6,7 @@
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/TextLines.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,7 +155,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
 }
 
 QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishingDestination(
-    WebDeployConfig config, CancellationToken cancel) const
+    WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
     auto inspecting = inspect(config, {}, false);
     WebsiteRepositoryStatus status = co_await inspecting;
@@ -162,6 +163,14 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
         co_return status;
     const QString branch = status.publishingBranch;
     const QString folder = folderPath(config);
+    const QStringList releasePaths = websiteReleasePaths(config, appName);
+    try {
+        for (const QString &path : releasePaths)
+            requireRepositoryRelativePath(path);
+    } catch (const VellportError &error) {
+        status.blocker = error.message();
+        co_return status;
+    }
 
     auto validating = PublishingInputs::isValidBranchName(git, branch, folder);
     if (!co_await validating) {
@@ -201,6 +210,18 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
         // A failed fetch leaves the count unknown; it blocks nothing.
         if (fetched.exitCode != 0)
             co_return status;
+
+        // The release is written into a clone of this branch: a link committed on the way to one of its files
+        // would stop it at the write, after the build.
+        const QStringList entriesOnTheWay = committedPathsListing(QStringLiteral("FETCH_HEAD"), releasePaths);
+        auto pendingEntries = git->run(entriesOnTheWay, folder);
+        const ProcessResult entries = co_await pendingEntries;
+        if (entries.exitCode == 0) {
+            if (const std::optional<VellportError> link = committedLinkError(releasePaths, entries.output)) {
+                status.blocker = link->message();
+                co_return status;
+            }
+        }
 
         auto listing = localBranches(config);
         const QStringList local = co_await listing;

@@ -37,10 +37,11 @@ public:
     QCoro::Task<WebsiteRepositoryStatus> inspect(WebDeployConfig config, QSet<QString> allowing,
         bool requiringCleanCheckout, CancellationToken cancel = {}) const;
 
-    // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, and how
-    // many local commits it lacks after a fetch.
+    // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, that no
+    // path a release of `appName` writes leads out of the repository or, on the fetched branch, through a symbolic
+    // link (the blocker is the sentence the write itself would refuse with), and how many local commits it lacks.
     QCoro::Task<WebsiteRepositoryStatus> inspectPublishingDestination(
-        WebDeployConfig config, CancellationToken cancel = {}) const;
+        WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
     // Branch names on origin, in the order a file browser lists names; empty on any failure.
     QCoro::Task<QStringList> publishingBranches(WebDeployConfig config) const;

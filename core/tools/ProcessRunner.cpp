@@ -25,20 +25,23 @@ bool commandStartsGit(const QString &command)
 }
 
 // git must fail instead of asking for a user name or password: no prompt on a terminal, and no askpass program,
-// neither one the inherited environment names nor one of the user's git configuration. An empty core.askPass
-// given through git's environment configuration outranks every configuration file.
+// neither one the inherited environment names nor one of the user's git configuration. git takes no configuration
+// from the inherited environment (it would outrank the files and could name an askpass program); the one entry
+// given here, an empty core.askPass, outranks every configuration file.
 void keepGitFromAskingForCredentials(QProcessEnvironment &environment)
 {
     environment.remove(QStringLiteral("GIT_ASKPASS"));
     environment.remove(QStringLiteral("SSH_ASKPASS"));
     environment.insert(QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("never"));
     environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
-    bool counted = false;
-    const int inherited = environment.value(QStringLiteral("GIT_CONFIG_COUNT")).toInt(&counted);
-    const QString index = QString::number(counted && inherited > 0 ? inherited : 0);
-    environment.insert(QStringLiteral("GIT_CONFIG_KEY_") + index, QStringLiteral("core.askPass"));
-    environment.insert(QStringLiteral("GIT_CONFIG_VALUE_") + index, QString());
-    environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(index.toInt() + 1));
+    environment.remove(QStringLiteral("GIT_CONFIG_PARAMETERS"));
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith(QLatin1String("GIT_CONFIG_KEY_")) || name.startsWith(QLatin1String("GIT_CONFIG_VALUE_")))
+            environment.remove(name);
+    }
+    environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("GIT_CONFIG_KEY_0"), QStringLiteral("core.askPass"));
+    environment.insert(QStringLiteral("GIT_CONFIG_VALUE_0"), QString());
 }
 
 QCoro::Task<void> stopWhenTimeIsUp(

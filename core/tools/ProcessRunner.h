@@ -53,7 +53,8 @@ public:
     // inherited entries, leaving out empty entries (which would search the working folder). The child runs in a
     // process group of its own: a time-out or a cancellation kills it and everything it started. git never asks
     // for credentials: no terminal prompt and no askpass program, whatever the inherited environment or the
-    // user's git configuration names.
+    // user's git configuration names; it takes no configuration from the environment (GIT_CONFIG_PARAMETERS,
+    // GIT_CONFIG_COUNT and its keys and values are dropped), the rest of the environment reaches it as it is.
     // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
     // tool cannot be started or its input cannot be passed.
     // Must be driven by an event loop (the thread that calls it).

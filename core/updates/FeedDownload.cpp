@@ -10,6 +10,11 @@
 #include <QNetworkRequest>
 #include <functional>
 
+FeedRequestTimedOut::FeedRequestTimedOut()
+    : VellportError(kVellportErrorDomain, 400, QStringLiteral("The request timed out."))
+{
+}
+
 QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
     std::shared_ptr<Clock> clock, CancellationToken cancel)
 {
@@ -56,10 +61,9 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     const bool answered
         = error == QNetworkReply::NoError || (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
     if (!answered) {
-        const QString reason = deadline.hasPassed() || raw->error() == QNetworkReply::OperationCanceledError
-            ? QStringLiteral("The request timed out.")
-            : raw->errorString();
-        throw makeVellportError(reason);
+        if (deadline.hasPassed() || raw->error() == QNetworkReply::OperationCanceledError)
+            throw FeedRequestTimedOut();
+        throw makeVellportError(raw->errorString());
     }
     FeedResponse response;
     if (const std::optional<int> status = httpStatus(raw))

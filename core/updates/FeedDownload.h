@@ -6,6 +6,7 @@
 
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "foundation/VellportError.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -23,6 +24,13 @@ struct FeedResponse
     QByteArray body;
 };
 
+// The whole request outlived its time limit: "The request timed out.", which callers may name more closely.
+class FeedRequestTimedOut : public VellportError
+{
+public:
+    FeedRequestTimedOut();
+};
+
 class FeedDownload
 {
 public:
@@ -30,8 +38,8 @@ public:
     static constexpr qint64 maximumSize = 8 * 1024 * 1024;
 
     // GET with locally cached data ignored and "Cache-Control: no-cache", redirects followed, the whole request
-    // within `timeout` on `clock`. Throws VellportError with the transport's own description when no answer
-    // arrives ("The request timed out." when the limit passed), with "The update feed at <address> is larger
+    // within `timeout` on `clock`. Throws FeedRequestTimedOut when the limit passed, VellportError with the
+    // transport's own description when no answer arrives otherwise, with "The update feed at <address> is larger
     // than 8 MB." when the body passes the cap, and CancellationError when `cancel` ends the request.
     static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
         std::shared_ptr<Clock> clock = Clock::system(), CancellationToken cancel = {});

@@ -195,10 +195,13 @@ bool ReleaseFeedValidator::isValidBranchName(const QString &branch)
     return true;
 }
 
-QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config, CancellationToken cancel) const
+QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
+    WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
-    // A downloads setting that names no folder inside the repository is refused before anything is built.
-    requireRepositoryRelativePath(websiteDownloadsPath(config));
+    // A setting that names no place inside the repository is refused before anything is built.
+    const QStringList releasePaths = websiteReleasePaths(config, appName);
+    for (const QString &path : releasePaths)
+        requireRepositoryRelativePath(path);
     const QString repository = expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
     ProcessRunOptions options;
     options.currentDirectory = repository;
@@ -231,6 +234,16 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(WebDeployConfig config,
     if (fetch.exitCode != 0)
         throw ReleaseFeedFailure::websiteRepository(
             QStringLiteral("Could not check the website publishing branch: ") + fetch.errorOutput);
+
+    // A link committed on the way to a file the release writes would carry the write out of the clone it is
+    // published from: refused now, before anything is built, as it would be before the write.
+    auto entriesRun = runner.run(
+        QStringLiteral("git"), committedPathsListing(QStringLiteral("FETCH_HEAD"), releasePaths), options, cancel);
+    const ProcessResult entries = co_await entriesRun;
+    if (entries.exitCode == 0) {
+        if (const std::optional<VellportError> link = committedLinkError(releasePaths, entries.output))
+            throw *link;
+    }
 
     const QString feedPath = websiteAppcastPath(config);
     ProcessRunOptions showOptions = options;
@@ -270,7 +283,7 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
 
     std::optional<QString> committed;
     try {
-        auto committedRun = committedFeed(profile.webDeploy, cancel);
+        auto committedRun = committedFeed(profile.webDeploy, profile.appName, cancel);
         committed = co_await committedRun;
     } catch (const ReleaseFeedFailure &failure) {
         if (failure.kind() != ReleaseFeedFailure::Kind::missingCommittedFeed)
@@ -284,9 +297,18 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
     if (!liveURL.isValid() || (liveURL.scheme() != QLatin1String("https") && liveURL.scheme() != QLatin1String("http")))
         throw releaseFeedError(QStringLiteral("Configure a valid public Sparkle feed URL before releasing."));
 
-    auto request = FeedDownload::get(
-        guardedSession, liveURL, std::chrono::milliseconds(qint64(requestTimeout * 1000)), m_clock, cancel);
-    const FeedResponse response = co_await request;
+    FeedResponse response;
+    try {
+        auto request = FeedDownload::get(
+            guardedSession, liveURL, std::chrono::milliseconds(qint64(requestTimeout * 1000)), m_clock, cancel);
+        response = co_await request;
+    } catch (const FeedRequestTimedOut &) {
+        // Of the checks before a release, say which one waited in vain.
+        throw releaseFeedError(QStringLiteral("The live update feed at %1 did not answer within %2 seconds. Retry "
+                                              "before releasing.")
+                                   .arg(liveURL.toDisplayString())
+                                   .arg(requestTimeout));
+    }
     const QString uncheckable = QStringLiteral("The live update feed could not be checked. Retry before releasing.");
     std::optional<QString> live;
     if (!response.status)

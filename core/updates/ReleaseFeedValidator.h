@@ -68,8 +68,10 @@ public:
         ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel = {}) const;
 
     // The feed on the remote publishing branch, read with one blob-less fetch and without touching the working
-    // copy or any local branch. Throws ReleaseFeedFailure (missingCommittedFeed when the branch holds none).
-    QCoro::Task<QString> committedFeed(WebDeployConfig config, CancellationToken cancel = {}) const;
+    // copy or any local branch. Throws ReleaseFeedFailure (missingCommittedFeed when the branch holds none), and
+    // the sentences of the website write rule when a path a release of `appName` writes leads out of the
+    // repository or, on the branch, through a symbolic link.
+    QCoro::Task<QString> committedFeed(WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
     // The feeds that are present, committed first; throws when one is missing while the other holds items, or
     // when any build is the largest 64-bit number.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 QString websiteDownloadsPath(const WebDeployConfig &config)
 {
@@ -37,6 +38,75 @@ void requireRepositoryRelativePath(const QString &relative)
     }
 }
 
+QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &appName)
+{
+    const QString downloads = websiteDownloadsPath(config);
+    QStringList paths {downloads, downloads + QLatin1Char('/') + appName + QStringLiteral(".dmg"),
+        downloads + QLatin1Char('/') + appName + QStringLiteral(".md"), downloads + QStringLiteral("/icon.png"),
+        websiteAppcastPath(config)};
+    const QString page = QDir::cleanPath(config.indexHtmlRelativePath);
+    if (!page.isEmpty() && page != QLatin1String("."))
+        paths.append(page);
+    return paths;
+}
+
+VellportError websiteLinkError(const QString &relative, const QString &link)
+{
+    return makeVellportError(QStringLiteral("The website path '") + relative
+        + QStringLiteral("' passes through the symbolic link '") + link
+        + QStringLiteral("', and release files are written only into real folders of the website repository."));
+}
+
+namespace {
+
+// "a", "a/b", "a/b/c" for "a/b/c": every entry a write of the path goes through.
+QStringList websitePathSteps(const QString &relative)
+{
+    QStringList steps;
+    QString walked;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        walked += (walked.isEmpty() ? QString() : QStringLiteral("/")) + part;
+        steps.append(walked);
+    }
+    return steps;
+}
+
+} // namespace
+
+QStringList committedPathsListing(const QString &revision, const QStringList &paths)
+{
+    QStringList steps;
+    for (const QString &path : paths) {
+        for (const QString &step : websitePathSteps(path)) {
+            if (!steps.contains(step))
+                steps.append(step);
+        }
+    }
+    return QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("--full-tree"),
+               QStringLiteral("-z"), revision, QStringLiteral("--")}
+        + steps;
+}
+
+std::optional<VellportError> committedLinkError(const QStringList &paths, const QString &listing)
+{
+    // Each entry: "<mode> <type> <object>\t<path>"; a symbolic link has the mode 120000.
+    QSet<QString> links;
+    for (const QString &entry : listing.split(QChar(0), Qt::SkipEmptyParts)) {
+        const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+        if (tab > 0 && entry.startsWith(QLatin1String("120000 ")))
+            links.insert(entry.mid(tab + 1));
+    }
+    for (const QString &path : paths) {
+        for (const QString &step : websitePathSteps(path)) {
+            if (links.contains(step))
+                return websiteLinkError(path, step);
+        }
+    }
+    return std::nullopt;
+}
+
 QString websiteWritePath(const QString &repositoryFolder, const QString &relative)
 {
     requireRepositoryRelativePath(relative);
@@ -53,11 +123,8 @@ QString websiteWritePath(const QString &repositoryFolder, const QString &relativ
             continue;
         walked += QLatin1Char('/') + part;
         const QFileInfo info(walked);
-        if (info.isSymLink()) {
-            throw makeVellportError(QStringLiteral("The website path '") + relative
-                + QStringLiteral("' passes through the symbolic link '") + walked.mid(root.size() + 1)
-                + QStringLiteral("', and release files are written only into real folders of the website repository."));
-        }
+        if (info.isSymLink())
+            throw websiteLinkError(relative, walked.mid(root.size() + 1));
         if (!info.exists())
             break;
         deepestExisting = walked;

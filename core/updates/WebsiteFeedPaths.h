@@ -5,10 +5,13 @@
 // here, so the feed that is written, the feed that is checked and the feed that is published are one file; and
 // every write of a release into the repository goes through the one containment rule below.
 
+#include "foundation/VellportError.h"
 #include "profiles/ProjectProfile.h"
 #include "profiles/WebDeployConfig.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // The downloads folder relative to the repository root, without trailing "/" ("downloads", "public/dl");
 // "downloads" when the setting is empty or names the root itself. An absolute setting keeps its leading "/"
@@ -26,6 +29,22 @@ QString localAppcastPath(const ProjectProfile &profile);
 // Throws a VellportError naming `relative` when it is not a path inside a repository: absolute, or climbing
 // with "..". Touches no file.
 void requireRepositoryRelativePath(const QString &relative);
+
+// The paths relative to the repository root that a release of `appName` writes: the downloads folder, the disk
+// image, the release notes, the icon and the feed in it, and the download page (when the setting names one).
+QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &appName);
+
+// The refusal of a write at `relative` whose way leads through the symbolic link `link` (both relative to the
+// repository root).
+VellportError websiteLinkError(const QString &relative, const QString &link);
+
+// git's arguments that list, in the tree of the commit `revision`, every entry on the way to each of `paths`
+// (each folder and the path itself), names taken literally.
+QStringList committedPathsListing(const QString &revision, const QStringList &paths);
+
+// From the output of that listing: the refusal for the first of `paths` whose way leads through a committed
+// symbolic link, with the same sentence as before a write; nothing when none does.
+std::optional<VellportError> committedLinkError(const QStringList &paths, const QString &listing);
 
 // The absolute path of `relative` inside the repository folder, checked before anything is written there: the
 // path must be relative without "..", no part of it below the repository folder may be a symbolic link (a link

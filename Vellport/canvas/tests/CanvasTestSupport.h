@@ -82,7 +82,7 @@ struct GatedProbe
     bool answer = true;
     QStringList checkedIDs;
     std::shared_ptr<ManualClock> gate = std::make_shared<ManualClock>();
-    WebsitePublicationProbe probe {[this](ReleaseManifest manifest) -> QCoro::Task<bool> {
+    WebsitePublicationProbe probe {[this](ReleaseManifest manifest, CancellationToken) -> QCoro::Task<bool> {
                                        checkedIDs.append(manifest.id());
                                        auto opened = gate->sleep(std::chrono::seconds(1));
                                        co_await opened;

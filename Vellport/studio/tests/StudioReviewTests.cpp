@@ -113,6 +113,35 @@ TEST(StudioReview, AFeedThatCannotBeReadBlocksWithItsSentence)
     EXPECT_EQ(updates.explanation, *fixture.feedFailure);
 }
 
+// A symbolic link committed on the publishing branch where the release would write its files blocks the review
+// with the sentence the write would refuse with, naming the link, before anything is built.
+TEST(StudioReview, ALinkOnThePublishingBranchBlocksWithItsSentence)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    StudioViewModel &studio = *fixture.studio;
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    const QString site = fixture.sandbox.home.filePath(QStringLiteral("site"));
+    websiteRepository(*fixture.git, site, true);
+    fixture.git->repliesIn[site].insert(
+        QStringLiteral("--literal-pathspecs ls-tree --full-tree -z FETCH_HEAD -- downloads downloads/Orbit.dmg "
+                       "downloads/Orbit.md downloads/icon.png downloads/appcast.xml index.html"),
+        ProcessResult {0,
+            QStringLiteral("040000 tree 4b825dc642cb6eb9a060e54bf8d69288fbee4904\tdownloads") + QChar(0)
+                + QStringLiteral("120000 blob 0ddf2bae71d08623786db120996eea00b75f8237\tdownloads/Orbit.md") + QChar(0),
+            {}});
+    fixture.select(orbit);
+    awaitTask(studio.reviewRelease(orbit));
+
+    ASSERT_TRUE(studio.preFlightCheck());
+    const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
+    EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(website.explanation,
+        QStringLiteral("The website path 'downloads/Orbit.md' passes through the symbolic link 'downloads/Orbit.md', "
+                       "and release files are written only into real folders of the website repository."));
+    EXPECT_TRUE(studio.preFlightCheck()->hasBlockers());
+}
+
 TEST(StudioReview, SkippingWebsitePublishingTogglesForTheActiveAppAndReviewsAgain)
 {
     Studio fixture;

@@ -73,15 +73,15 @@ TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
         const char *text;
         const char *expected;
     } cases[] = {
-        {"Could not write /home/ada/ClientWork/AcmeSecret/release.dmg", "Could not write release.dmg"},
-        {"Could not write ~/ClientWork/AcmeSecret/release.dmg", "Could not write release.dmg"},
-        {"Could not read /Users/bob (Acme)/My Projects [v2]/Info.plist", "Could not read Info.plist"},
-        {"Copying /srv/a b/x.dmg to /srv/c d/y.dmg failed", "Copying y.dmg failed"},
-        {"Missing folder '/home/ada/Secret Client/'", "Missing folder '<path>'"},
+        {"Could not write /home/ada/ClientWork/AcmeSecret/release.dmg", "release.dmg"},
+        {"Could not write ~/ClientWork/AcmeSecret/release.dmg", "release.dmg"},
+        {"Could not read /Users/bob (Acme)/My Projects [v2]/Info.plist", "Info.plist"},
+        {"Copying /srv/a b/x.dmg to /srv/c d/y.dmg failed", "y.dmg failed"},
+        {"Missing folder '/home/ada/Secret Client/'", "<path>'"},
         {"/home/ada/Client (Acme)/bin/Vellport(_Z5crashv+0x12) [0x55d0]", "Vellport(_Z5crashv+0x12) [0x55d0]"},
         {"/lib/x86_64-linux-gnu/libc.so.6(+0x271ca) [0x7f01]", "libc.so.6(+0x271ca) [0x7f01]"},
         {"[0x7f02]", "[0x7f02]"},
-        {"config=AcmeSecret/settings.json", "config=settings.json"},
+        {"config=AcmeSecret/settings.json", "settings.json"},
         {"std::bad_alloc", "std::bad_alloc"},
     };
     for (const auto &c : cases)
@@ -95,5 +95,61 @@ TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
     for (const QString &value : properties) {
         for (const char *name : {"ada", "ClientWork", "AcmeSecret", "Acme", "bin"})
             EXPECT_FALSE(value.contains(QString::fromLatin1(name))) << value.toStdString();
+    }
+}
+
+// Hostile folder names in every place a path can stand in a report file, absolute and relative, in the reason
+// and in the frames, written as the handlers write them (a line break in a name splits the line): no part of a
+// folder name reaches the event, and the file and module names do.
+TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
+{
+    const struct
+    {
+        const char *what;
+        QString folder;
+    } names[] = {
+        {"spaces", QStringLiteral("Secret Projects")},
+        {"parentheses", QStringLiteral("Secret Projects (Acme)")},
+        {"an opening parenthesis at the end", QStringLiteral("Secret Projects (")},
+        {"brackets and braces", QStringLiteral("Secret [v2] {Acme}")},
+        {"quotes", QStringLiteral("Secret's \"Acme\" `Projects`")},
+        {"a line break", QStringLiteral("Secret\nProjects")},
+        {"a line break at the end", QStringLiteral("Secret Projects\n")},
+        {"a carriage return", QStringLiteral("Secret\r\nProjects")},
+        {"non-ASCII", QStringLiteral("Secret Проекты Ünïcødé 秘密")},
+        {"punctuation", QStringLiteral("Secret=Acme,Projects;x: y")},
+        {"a trailing space", QStringLiteral("Secret ")},
+        {"a frame's own shape", QStringLiteral("Secret(x+0x1) [0x2] Projects")},
+    };
+    const QStringList secrets {QStringLiteral("Secret"), QStringLiteral("Acme"), QStringLiteral("Projects"),
+        QStringLiteral("Проекты"), QStringLiteral("秘密"), QStringLiteral("Ünïcødé"), QStringLiteral("ada")};
+    for (const auto &name : names) {
+        SCOPED_TRACE(name.what);
+        const QStringList places {
+            QStringLiteral("/home/ada/") + name.folder + QStringLiteral("/work"),
+            QStringLiteral("~/") + name.folder,
+            name.folder,
+            name.folder + QStringLiteral("/work"),
+            QStringLiteral("./") + name.folder,
+        };
+        for (const QString &place : places) {
+            SCOPED_TRACE(place.toStdString());
+            const QByteArray bytes = CrashReport::firstLine() + "\nversion: 1.0 (1)\nkind: terminate\ntime: 1718400800\n"
+                + "reason: filesystem error: cannot open: " + (place + QStringLiteral("/data.json")).toUtf8()
+                + "\nframes:\n" + (place + QStringLiteral("/Vellport(_Z5crashv+0x12) [0x55d0]")).toUtf8()
+                + "\n/lib/libc.so.6(abort+0x2) [0x2]\n"
+                + (place + QStringLiteral("/libVellportCore.so(+0x10) [0x3]")).toUtf8() + "\nend\n";
+            const auto report = CrashReport::parse(bytes);
+            ASSERT_TRUE(report.has_value());
+            const QMap<QString, QString> properties = report->eventProperties();
+            for (const QString &value : properties) {
+                for (const QString &secret : secrets)
+                    EXPECT_FALSE(value.contains(secret)) << value.toStdString();
+            }
+            EXPECT_EQ(properties.value(QStringLiteral("$exception_message")), QStringLiteral("data.json"));
+            EXPECT_EQ(properties.value(QStringLiteral("$exception_stack_trace_raw")),
+                QStringLiteral("Vellport(_Z5crashv+0x12) [0x55d0]\nlibc.so.6(abort+0x2) [0x2]\n"
+                               "libVellportCore.so(+0x10) [0x3]"));
+        }
     }
 }

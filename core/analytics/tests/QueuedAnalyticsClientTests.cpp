@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +233,37 @@ TEST(QueuedAnalyticsClientUpload, FailedUploadsKeepTheQueue)
     }
 }
 
+// A service that answers a byte every 2 seconds never lets a transfer time-out fire; the upload is given up once
+// its limit has passed on the clock since it began, and the batch waits for the next try.
+TEST(QueuedAnalyticsClientUpload, ADrippingServiceIsGivenUpAtTheLimit)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Reply dripping {200, QByteArray(4096, ' '), {}, false};
+    dripping.dripIntervalMs = 2000;
+    server.setReply("POST", QStringLiteral("/batch/"), dripping);
+    ClientFixture f;
+    auto uploadClock = std::make_shared<ManualClock>();
+    const MonitoringConfiguration configuration = configured(server.url(QStringLiteral("/")));
+    auto http = std::make_shared<HttpMonitoringTransport>(configuration, std::chrono::seconds(8), uploadClock);
+    QueuedAnalyticsClient client(configuration, f.queue, http, f.defaults, f.clock);
+    client.setUsageAllowed(true);
+    client.capture(QStringLiteral("feature_used"), feature("signing"));
+
+    // Once the upload has begun, its limit passes; nothing else moves the clock.
+    QTimer limit;
+    limit.setInterval(10);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        if (server.requestCount(QStringLiteral("/batch/")) == 1 && uploadClock->sleeperCount() > 0) {
+            limit.stop();
+            uploadClock->advance(8);
+        }
+    });
+    limit.start();
+    EXPECT_FALSE(awaitTask(client.flush(), 5000));
+    EXPECT_FALSE(limit.isActive());
+    EXPECT_EQ(f.queue->count(), 1);
+}
+
 TEST(QueuedAnalyticsClientUpload, RetriesAfterTheDelayAndAcrossARestart)
 {
     ClientFixture f;
@@ -313,8 +345,7 @@ TEST(QueuedAnalyticsClientCrash, CrashReportsNeedTheirOwnConsentAndLeaveNoFolder
     EXPECT_EQ(event.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2024-06-13T19:33:20.500Z"));
     const QJsonObject properties = event.value(QStringLiteral("properties")).toObject();
     EXPECT_EQ(properties.value(QStringLiteral("$exception_type")).toString(), QStringLiteral("std::terminate"));
-    EXPECT_EQ(properties.value(QStringLiteral("$exception_message")).toString(),
-        QStringLiteral("Could not open App.xcodeproj"));
+    EXPECT_EQ(properties.value(QStringLiteral("$exception_message")).toString(), QStringLiteral("App.xcodeproj"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_level")).toString(), QStringLiteral("fatal"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_stack_trace_raw")).toString(),
         QStringLiteral("Vellport(_Z5crashv+0x12) [0x55d0]\nlibc.so.6(+0x271ca) [0x7f01]\n[0x7f02]"));

@@ -786,4 +786,60 @@ TEST(PipelineEndToEnd, NoWriteOfAReleaseLandsOutsideTheWebsiteRepository)
     }
 }
 
+// The same hostile repositories are refused in the preflight, before anything is built, with the same sentence:
+// a link committed on the publishing branch when the release is committed and pushed (read with the published
+// feed), a link in the website folder itself when the release is written into it in place.
+TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
+{
+    struct Case
+    {
+        const char *name;
+        const char *link;
+        bool push;
+        QString message;
+    };
+    const QString sentence = QStringLiteral("The website path '%1' passes through the symbolic link '%1', and release "
+                                            "files are written only into real folders of the website repository.");
+    const Case cases[] = {
+        {"a linked feed on the publishing branch", "downloads/appcast.xml", true,
+            sentence.arg(QStringLiteral("downloads/appcast.xml"))},
+        {"a linked downloads folder on the publishing branch", "downloads", true,
+            sentence.arg(QStringLiteral("downloads"))},
+        {"a linked disk image on the publishing branch", "downloads/Orbit.dmg", true,
+            sentence.arg(QStringLiteral("downloads/Orbit.dmg"))},
+        {"a linked download page in the website folder", "index.html", false,
+            sentence.arg(QStringLiteral("index.html"))},
+        {"a linked downloads folder in the website folder", "downloads", false,
+            sentence.arg(QStringLiteral("downloads"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.githubRelease.enabled = false;
+        world.profile.webDeploy.gitCommitAndPush = c.push;
+        // An update feed asks for commit and push; without them the release only writes the website folder.
+        if (!c.push)
+            world.profile.sparkle.appcastPath.clear();
+        const QString outside = world.sandbox.path(QStringLiteral("elsewhere"));
+        QDir().mkpath(outside);
+        writeFile(outside + QStringLiteral("/x.xml"), "<rss/>");
+        const QString link = world.website + QLatin1Char('/') + QString::fromLatin1(c.link);
+        QDir().mkpath(QFileInfo(link).path());
+        ASSERT_TRUE(QFile::link(outside + QStringLiteral("/x.xml"), link));
+        world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
+        world.sandbox.git(world.website, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("link")});
+        world.sandbox.git(world.website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), c.message) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(world.diskImage()));
+        ASSERT_FALSE(world.manager->steps().isEmpty());
+        EXPECT_EQ(world.manager->steps().first().status, StepStatus::failed);
+        EXPECT_EQ(readFile(outside + QStringLiteral("/x.xml")), QByteArray("<rss/>"));
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 } // namespace

@@ -37,7 +37,7 @@ struct ScriptedProbe
     QStringList checkedIDs;
     std::shared_ptr<ManualClock> gate; // when set, each check waits until the gate is advanced one second
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    WebsitePublicationProbe probe {[this](ReleaseManifest manifest) -> QCoro::Task<bool> {
+    WebsitePublicationProbe probe {[this](ReleaseManifest manifest, CancellationToken) -> QCoro::Task<bool> {
                                        checkedIDs.append(manifest.id());
                                        if (gate) {
                                            auto opened = gate->sleep(std::chrono::seconds(1));

@@ -92,6 +92,13 @@ QCoro::Task<void> answerOf(QCoro::Task<bool> checking, std::shared_ptr<std::opti
 
 namespace {
 
+// The same answer, its body sent a byte every 2 seconds.
+LoopbackHttpServer::Reply drippingReply(LoopbackHttpServer::Reply answer)
+{
+    answer.dripIntervalMs = 2000;
+    return answer;
+}
+
 // Moves a manual clock on and lets the coroutines it wakes run.
 void advance(ManualClock &clock, double seconds)
 {
@@ -224,10 +231,6 @@ TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
     auto clock = std::make_shared<ManualClock>();
     const QUrl download = server.url(QStringLiteral("/App.dmg"));
     const QByteArray items = feed({FeedItem {.url = download.toString()}});
-    const auto dripping = [](LoopbackHttpServer::Reply answer) {
-        answer.dripIntervalMs = 2000;
-        return answer;
-    };
     const struct
     {
         const char *what;
@@ -236,9 +239,9 @@ TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
         QString dripping;
         std::optional<bool> live;
     } cases[] = {
-        {"the feed", dripping(reply(200, items)), reply(404), QStringLiteral("/appcast.xml"), false},
+        {"the feed", drippingReply(reply(200, items)), reply(404), QStringLiteral("/appcast.xml"), false},
         {"the one-byte download", reply(200, items),
-            dripping(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})),
+            drippingReply(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})),
             QStringLiteral("/App.dmg"), std::nullopt},
     };
     for (const auto &c : cases) {
@@ -267,13 +270,69 @@ TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
     }
 }
 
+// Stop ends a check under way, whichever of its requests waits on a slow server: the probe answers false at
+// once, with no limit passed (the clock never moves), and its slot is free again.
+TEST(WebsitePublicationProbeStop, StopEndsTheRequestUnderWay)
+{
+    LoopbackHttpServer server;
+    QNetworkAccessManager session;
+    auto clock = std::make_shared<ManualClock>();
+    const QUrl download = server.url(QStringLiteral("/App.dmg"));
+    const QByteArray items = feed({FeedItem {.url = download.toString()}});
+    LoopbackHttpServer::Reply silent;
+    silent.hold = true;
+    const struct
+    {
+        const char *what;
+        LoopbackHttpServer::Reply feedReply;
+        LoopbackHttpServer::Reply headReply;
+        LoopbackHttpServer::Reply rangeReply;
+        QByteArray waitingMethod;
+        QString waitingPath;
+    } cases[] = {
+        {"the feed", drippingReply(reply(200, items)), reply(405), reply(404), "GET", QStringLiteral("/appcast.xml")},
+        {"the size", reply(200, items), silent, reply(404), "HEAD", QStringLiteral("/App.dmg")},
+        {"the one-byte download", reply(200, items), reply(405),
+            drippingReply(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})), "GET",
+            QStringLiteral("/App.dmg")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("GET", QStringLiteral("/appcast.xml"), c.feedReply);
+        server.setReply("HEAD", QStringLiteral("/App.dmg"), c.headReply);
+        server.setReply("GET", QStringLiteral("/App.dmg"), c.rangeReply);
+        const auto waiting = [&] {
+            return std::count_if(server.requests().begin(), server.requests().end(),
+                [&](const LoopbackHttpServer::Request &request) {
+                    return request.method == c.waitingMethod && request.path == c.waitingPath;
+                });
+        };
+        const auto before = waiting();
+        const PublicationLiveCheck check(&session, clock);
+        WebsitePublicationProbe probe(
+            [&check](ReleaseManifest manifest, CancellationToken cancel) {
+                return check.isPublicationLive(std::move(manifest), std::move(cancel));
+            },
+            clock);
+        CancellationSource stop;
+        auto answer = std::make_shared<std::optional<bool>>();
+        auto checking = WebsitePublicationProbeTestsDetail::answerOf(
+            probe.check(releaseFor(server.url(QStringLiteral("/appcast.xml")), download), stop.token()), answer);
+        ASSERT_TRUE(waitUntil([&] { return waiting() > before; }));
+        stop.cancel();
+        ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }, 3000));
+        EXPECT_FALSE(**answer);
+        EXPECT_EQ(probe.active(), 0);
+    }
+}
+
 TEST(WebsitePublicationProbeLimit, ThreeAtOnceAndTheFourthOnItsNextTest)
 {
     auto clock = std::make_shared<ManualClock>();
     std::vector<std::shared_ptr<ManualClock>> gates;
     int started = 0;
     WebsitePublicationProbe probe(
-        [&](ReleaseManifest) -> QCoro::Task<bool> {
+        [&](ReleaseManifest, CancellationToken) -> QCoro::Task<bool> {
             auto gate = gates.at(started++);
             auto opened = gate->sleep(std::chrono::seconds(1));
             co_await opened;

@@ -9,6 +9,8 @@
 
 namespace {
 
+const QString kInspectedApp = QStringLiteral("Notes");
+
 class WebsiteRepositoryInspectorTest : public ::testing::Test
 {
 protected:
@@ -22,7 +24,7 @@ protected:
     }
     WebsiteRepositoryStatus destination(const WebDeployConfig &config) const
     {
-        return awaitTask(inspector().inspectPublishingDestination(config));
+        return awaitTask(inspector().inspectPublishingDestination(config, kInspectedApp));
     }
 
     PublishingSandbox sandbox;
@@ -262,7 +264,7 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
     };
     for (const auto &c : cases) {
         auto git = answering(c.remote, c.fetch);
-        const WebsiteRepositoryStatus status = awaitTask(scripted(git).inspectPublishingDestination(config));
+        const WebsiteRepositoryStatus status = awaitTask(scripted(git).inspectPublishingDestination(config, kInspectedApp));
         EXPECT_EQ(status.blocker, c.blocker) << c.what;
         EXPECT_EQ(status.excludedCommitCount, c.count) << c.what;
         EXPECT_EQ(status.currentBranch, std::optional(QStringLiteral("main"))) << c.what;
@@ -270,14 +272,16 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
 
     // The exact commands against origin, and the local branch in the count.
     auto git = answering(listed);
-    awaitTask(scripted(git).inspectPublishingDestination(config));
+    awaitTask(scripted(git).inspectPublishingDestination(config, kInspectedApp));
     const QList<QStringList> expected {
         {"ls-remote", "--exit-code", "--heads", "origin", "refs/heads/main"},
         {"fetch", "--no-tags", "origin", "refs/heads/main"},
+        {"--literal-pathspecs", "ls-tree", "--full-tree", "-z", "FETCH_HEAD", "--", "downloads", "downloads/Notes.dmg",
+            "downloads/Notes.md", "downloads/icon.png", "downloads/appcast.xml", "index.html"},
         {"for-each-ref", "--format=%(refname)", "refs/heads"},
         {"rev-list", "--count", "HEAD", "refs/heads/main", "--not", "FETCH_HEAD", "--"},
     };
-    EXPECT_EQ(git->calls.mid(git->calls.size() - 4), expected);
+    EXPECT_EQ(git->calls.mid(git->calls.size() - 5), expected);
 
     // A runner failure against origin, and a cancelled check.
     auto raising = std::make_shared<ScriptedGit>([](const QStringList &arguments) -> std::optional<ProcessResult> {
@@ -285,12 +289,74 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
             throw ScriptedGitFailure();
         return std::nullopt;
     });
-    EXPECT_EQ(awaitTask(scripted(raising).inspectPublishingDestination(config)).blocker,
+    EXPECT_EQ(awaitTask(scripted(raising).inspectPublishingDestination(config, kInspectedApp)).blocker,
         std::optional(QStringLiteral("Could not check the website publishing branch: git could not be started.")));
     CancellationSource cancel;
     cancel.cancel();
-    EXPECT_EQ(awaitTask(inspector().inspectPublishingDestination(config, cancel.token())).blocker,
+    EXPECT_EQ(awaitTask(inspector().inspectPublishingDestination(config, kInspectedApp, cancel.token())).blocker,
         std::optional(QStringLiteral("Could not check the website publishing branch: The operation was cancelled.")));
+}
+
+// A symbolic link committed on the publishing branch on the way to a file a release writes blocks the release in
+// the review, with the sentence the write itself would refuse with; so does a setting that leads out of the
+// repository. A link only in this Mac's working copy blocks nothing: the release is written into a clone of the
+// branch.
+TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationWithALinkOnAReleasePath)
+{
+    const QString linkSentence = QStringLiteral("The website path '%1' passes through the symbolic link '%2', and "
+                                                "release files are written only into real folders of the website "
+                                                "repository.");
+    const struct
+    {
+        const char *what;
+        const char *link; // committed at this path, to a folder or file outside the repository
+        bool pushed;
+        QString downloads;
+        QString index;
+        std::optional<QString> blocker;
+    } cases[] = {
+        {"a linked downloads folder", "downloads", true, {}, {},
+            linkSentence.arg(QStringLiteral("downloads"), QStringLiteral("downloads"))},
+        {"a linked feed", "downloads/appcast.xml", true, {}, {},
+            linkSentence.arg(QStringLiteral("downloads/appcast.xml"), QStringLiteral("downloads/appcast.xml"))},
+        {"a linked disk image", "downloads/Notes.dmg", true, {}, {},
+            linkSentence.arg(QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.dmg"))},
+        {"a linked release notes file", "downloads/Notes.md", true, {}, {},
+            linkSentence.arg(QStringLiteral("downloads/Notes.md"), QStringLiteral("downloads/Notes.md"))},
+        {"a linked download page", "site/index.html", true, {}, QStringLiteral("site/index.html"),
+            linkSentence.arg(QStringLiteral("site/index.html"), QStringLiteral("site/index.html"))},
+        {"a linked parent of the downloads folder", "public", true, QStringLiteral("public/dl"), {},
+            linkSentence.arg(QStringLiteral("public/dl"), QStringLiteral("public"))},
+        {"a link only on this Mac", "downloads", false, {}, {}, std::nullopt},
+        {"a link beside the release's paths", "other", true, {}, {}, std::nullopt},
+        {"a downloads setting that climbs out", nullptr, true, QStringLiteral("../x"), {},
+            QStringLiteral("The website path '../x' must stay inside the website repository.")},
+        {"an absolute download page setting", nullptr, true, {}, QStringLiteral("/srv/index.html"),
+            QStringLiteral("The website path '/srv/index.html' must stay inside the website repository.")},
+    };
+    const QString outside = sandbox.git.path(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString site = sandbox.makeWebsite(QStringLiteral("site-") + QString::number(&c - cases));
+        if (c.link) {
+            const QString link = site + QLatin1Char('/') + QString::fromLatin1(c.link);
+            QDir().mkpath(QFileInfo(link).path());
+            ASSERT_TRUE(QFile::link(outside, link));
+            sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
+            sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("link")});
+            if (c.pushed)
+                sandbox.git.git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        }
+        WebDeployConfig config = PublishingSandbox::config(site);
+        if (!c.downloads.isEmpty())
+            config.downloadsRelativePath = c.downloads;
+        if (!c.index.isEmpty())
+            config.indexHtmlRelativePath = c.index;
+        const WebsiteRepositoryStatus status = destination(config);
+        EXPECT_EQ(status.blocker, c.blocker);
+        EXPECT_FALSE(status.isReady() && c.blocker);
+    }
 }
 
 // The credential set-up of the check goes through the inspector's own git, so a stand-in git answers it too.
@@ -303,7 +369,7 @@ TEST_F(WebsiteRepositoryInspectorTest, TheCredentialSetUpRunsThroughTheInspector
             return ProcessResult {128, {}, QStringLiteral("fatal: not a git repository")};
         return std::nullopt;
     });
-    awaitTask(scripted(git).inspectPublishingDestination(config));
+    awaitTask(scripted(git).inspectPublishingDestination(config, kInspectedApp));
     EXPECT_TRUE(git->calls.contains(QStringList {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}));
     // Its answer counted: not a repository, so neither gh nor the configuration was touched.
     EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
@@ -320,7 +386,7 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingBranchThatGitRefuses)
              QStringLiteral("@{-1}"), QStringLiteral("main:other")}) {
         config.gitBranch = branch;
         auto git = std::make_shared<ScriptedGit>();
-        const WebsiteRepositoryStatus status = awaitTask(scripted(git).inspectPublishingDestination(config));
+        const WebsiteRepositoryStatus status = awaitTask(scripted(git).inspectPublishingDestination(config, kInspectedApp));
         EXPECT_EQ(status.blocker,
             std::optional(QStringLiteral("The publishing branch '") + branch
                 + QStringLiteral("' is not a valid Git branch name.")))

@@ -276,29 +276,40 @@ TEST(ProcessRunner, LinesAreAssembledAcrossReads)
             QString(70000 - ProcessRunner::maximumLineLength, QLatin1Char('y')), QStringLiteral("short")}));
 }
 
-// git must fail instead of asking for credentials: an askpass program named by the inherited environment or by
-// the user's git configuration never runs.
+// git must fail instead of asking for credentials: an askpass program named by the inherited environment, by
+// configuration the environment passes to git, or by the user's git configuration never runs.
 TEST(ProcessRunner, GitNeverRunsAnAskpassProgram)
 {
     GitSandbox sandbox;
     const QString marker = sandbox.path(QStringLiteral("asked"));
-    const QString askpass = sandbox.writeScript(
-        QStringLiteral("askpass"), "echo \"$*\" >> '" + marker.toUtf8() + "'; echo secret");
+    const QByteArray askpass = sandbox.writeScript(
+        QStringLiteral("askpass"), "echo \"$*\" >> '" + marker.toUtf8() + "'; echo secret").toUtf8();
     const QByteArray config = readFile(qEnvironmentVariable("GIT_CONFIG_GLOBAL"));
     struct Case
     {
         const char *what;
-        const char *variable;
+        QList<QPair<QByteArray, QByteArray>> variables;
         bool inConfiguration;
     };
-    for (const Case &c : {Case {"GIT_ASKPASS", "GIT_ASKPASS", false}, Case {"SSH_ASKPASS", "SSH_ASKPASS", false},
-             Case {"core.askPass", nullptr, true}}) {
+    const Case cases[] = {
+        {"GIT_ASKPASS", {{"GIT_ASKPASS", askpass}}, false},
+        {"SSH_ASKPASS", {{"SSH_ASKPASS", askpass}}, false},
+        {"core.askPass", {}, true},
+        {"GIT_CONFIG_PARAMETERS", {{"GIT_CONFIG_PARAMETERS", "'core.askpass'='" + askpass + "'"}}, false},
+        {"GIT_CONFIG_COUNT",
+            {{"GIT_CONFIG_COUNT", "1"}, {"GIT_CONFIG_KEY_0", "core.askPass"}, {"GIT_CONFIG_VALUE_0", askpass}}, false},
+        {"GIT_CONFIG_COUNT past its own count",
+            {{"GIT_CONFIG_COUNT", "2"}, {"GIT_CONFIG_KEY_0", "core.askPass"}, {"GIT_CONFIG_VALUE_0", askpass},
+                {"GIT_CONFIG_KEY_1", "credential.helper"}, {"GIT_CONFIG_VALUE_1", ""}},
+            false},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         GitSandbox scope;
         writeFile(qEnvironmentVariable("GIT_CONFIG_GLOBAL"),
-            config + (c.inConfiguration ? "[core]\n\taskPass = " + askpass.toUtf8() + "\n" : QByteArray()));
-        if (c.variable)
-            scope.setVariable(c.variable, askpass.toUtf8());
+            config + (c.inConfiguration ? "[core]\n\taskPass = " + askpass + "\n" : QByteArray()));
+        for (const auto &[name, value] : c.variables)
+            scope.setVariable(name, value);
         scope.setVariable("GIT_TERMINAL_PROMPT", "1");
         ProcessRunOptions options;
         options.standardInput = QByteArrayLiteral("protocol=https\nhost=example.invalid\n\n");
@@ -309,6 +320,31 @@ TEST(ProcessRunner, GitNeverRunsAnAskpassProgram)
         EXPECT_FALSE(QFileInfo::exists(marker)) << readFile(marker).toStdString();
         QFile::remove(marker);
     }
+}
+
+// git takes no configuration from the inherited environment, but the rest of the environment reaches it as it is.
+TEST(ProcessRunner, GitTakesNoConfigurationFromTheEnvironment)
+{
+    GitSandbox sandbox;
+    sandbox.setVariable("GIT_CONFIG_PARAMETERS", "'vellport.parameters'='given'");
+    sandbox.setVariable("GIT_CONFIG_COUNT", "1");
+    sandbox.setVariable("GIT_CONFIG_KEY_0", "vellport.counted");
+    sandbox.setVariable("GIT_CONFIG_VALUE_0", "given");
+    sandbox.setVariable("VELLPORT_KEPT_FOR_GIT", "kept");
+    const auto gitConfig = [](const QString &key) {
+        return awaitTask(ProcessRunner().run(QStringLiteral("git"), {QStringLiteral("config"), QStringLiteral("--get"), key}));
+    };
+    EXPECT_NE(gitConfig(QStringLiteral("vellport.parameters")).exitCode, 0);
+    EXPECT_NE(gitConfig(QStringLiteral("vellport.counted")).exitCode, 0);
+    // The configuration files the environment names still count.
+    EXPECT_EQ(gitConfig(QStringLiteral("user.name")).output, QStringLiteral("Vellport Test\n"));
+    // Its own setting stays: an empty askpass program, above every configuration file.
+    const ProcessResult askPass = gitConfig(QStringLiteral("core.askPass"));
+    EXPECT_EQ(askPass.exitCode, 0);
+    EXPECT_EQ(askPass.output, QStringLiteral("\n"));
+    const ProcessResult environment = awaitTask(ProcessRunner().run(QStringLiteral("git"),
+        {QStringLiteral("-c"), QStringLiteral("alias.env=!printenv VELLPORT_KEPT_FOR_GIT"), QStringLiteral("env")}));
+    EXPECT_EQ(environment.output.trimmed(), QStringLiteral("kept"));
 }
 
 TEST(ProcessRunner, BothStreamsReachTheCallback)

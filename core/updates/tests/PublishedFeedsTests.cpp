@@ -118,6 +118,11 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
         QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
             {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=blob:none"),
                 QStringLiteral("origin"), QStringLiteral("main")},
+            {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("--full-tree"),
+                QStringLiteral("-z"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"), QStringLiteral("downloads"),
+                QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.md"),
+                QStringLiteral("downloads/icon.png"), QStringLiteral("downloads/appcast.xml"),
+                QStringLiteral("index.html")},
             {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:downloads/appcast.xml")}}));
     EXPECT_EQ(sandbox.git(website, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
     EXPECT_FALSE(QFileInfo::exists(website + QStringLiteral("/downloads/appcast.xml")));
@@ -264,7 +269,10 @@ TEST_F(PublishedFeeds, ADrippingServerIsGivenUpAtTheLimitOrWhenTheRunStops)
             try {
                 std::rethrow_exception(outcome->failure);
             } catch (const VellportError &error) {
-                EXPECT_EQ(error.message(), QStringLiteral("The request timed out."));
+                EXPECT_EQ(error.message(),
+                    QStringLiteral("The live update feed at %1 did not answer within 15 seconds. Retry before "
+                                   "releasing.")
+                        .arg(server.url(QStringLiteral("/downloads/appcast.xml")).toDisplayString()));
             }
         }
     }
@@ -284,6 +292,47 @@ TEST_F(PublishedFeeds, AStopEndsAHangingGitFetch)
     run.cancel();
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 3000));
     EXPECT_THROW(std::rethrow_exception(outcome->failure), CancellationError);
+}
+
+// A symbolic link committed on the publishing branch on the way to a file a release writes: refused before the
+// build with the sentence of the write rule, naming the path and the link, also when the feed itself is the link
+// and the website folder on this Mac holds no link at all.
+TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
+{
+    const struct
+    {
+        const char *link;
+        QString downloads;
+        QString path;
+    } cases[] = {
+        {"downloads/appcast.xml", QString(), QStringLiteral("downloads/appcast.xml")},
+        {"downloads", QString(), QStringLiteral("downloads")},
+        {"downloads/Notes.dmg", QString(), QStringLiteral("downloads/Notes.dmg")},
+        {"downloads/icon.png", QString(), QStringLiteral("downloads/icon.png")},
+        {"index.html", QString(), QStringLiteral("index.html")},
+        {"public", QStringLiteral("public/dl"), QStringLiteral("public/dl")},
+    };
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(404));
+    const QString outside = sandbox.path(QStringLiteral("outside.xml"));
+    sandbox.writeFile(outside, feed({QStringLiteral("1")}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        // A fresh branch with only the link on it.
+        const QString link = publisher + QLatin1Char('/') + QString::fromLatin1(c.link);
+        sandbox.git(publisher, {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("--ignore-unmatch"),
+                                   QStringLiteral("downloads"), QStringLiteral("public"), QStringLiteral("index.html")});
+        QDir().mkpath(QFileInfo(link).path());
+        ASSERT_TRUE(QFile::link(outside, link));
+        sandbox.git(publisher, {QStringLiteral("add"), QStringLiteral("-A")});
+        sandbox.git(publisher, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("link")});
+        sandbox.git(publisher, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        profile.webDeploy.downloadsRelativePath = c.downloads.isEmpty() ? QStringLiteral("downloads") : c.downloads;
+        EXPECT_EQ(failure(),
+            QStringLiteral("The website path '") + c.path + QStringLiteral("' passes through the symbolic link '")
+                + QString::fromLatin1(c.link)
+                + QStringLiteral("', and release files are written only into real folders of the website repository."));
+        EXPECT_FALSE(QFileInfo(website + QLatin1Char('/') + QString::fromLatin1(c.link)).isSymLink());
+    }
 }
 
 TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)
