@@ -109,14 +109,16 @@ std::optional<QByteArray> AppIconDataCache::lookUpOrResolve(
 QCoro::Task<std::optional<QByteArray>> AppIconDataCache::iconData(
     std::optional<QString> projectPath, QString appName, QString outputDirectory)
 {
+    // Copied before the first suspension: the cache that started this may be gone when the wait ends. State,
+    // resolver and clock are shared, so the copy stays sound, and the turn makes the next caller wait for this
+    // resolution even if this caller is gone.
+    AppIconDataCache cache = *this;
     std::optional<QFuture<void>> previous;
-    std::shared_ptr<Turn> turn = takeTurn(previous);
+    std::shared_ptr<Turn> turn = cache.takeTurn(previous);
     if (previous)
         co_await *previous;
-    // The worker holds its own copy and the turn: state, resolver and clock are shared, so a cache dropped
-    // meanwhile stays sound, and the next caller waits for the resolution even if this caller is gone.
     auto future = onWorkerThread<std::optional<QByteArray>>(
-        [cache = *this, turn, projectPath, appName, outputDirectory]() mutable {
+        [cache = std::move(cache), turn, projectPath, appName, outputDirectory]() mutable {
             std::optional<QByteArray> data = cache.lookUpOrResolve(projectPath, appName, outputDirectory);
             turn->finish();
             return data;
@@ -127,10 +129,12 @@ QCoro::Task<std::optional<QByteArray>> AppIconDataCache::iconData(
 
 QCoro::Task<void> AppIconDataCache::clear()
 {
+    // Held before the wait, for the same reason as in iconData.
+    const std::shared_ptr<State> state = m_state;
     std::optional<QFuture<void>> previous;
     std::shared_ptr<Turn> turn = takeTurn(previous);
     if (previous)
         co_await *previous;
-    std::lock_guard guard(m_state->lock);
-    m_state->entries.clear();
+    std::lock_guard guard(state->lock);
+    state->entries.clear();
 }

@@ -170,6 +170,26 @@ TEST(AppIconDataCache, ACallerThatGoesAwayWhileWaitingDoesNotStopTheQueue)
     EXPECT_TRUE(awaitTask(std::move(third)));
 }
 
+TEST(AppIconDataCache, TheCacheItselfMayGoAwayWhileCallersWait)
+{
+    auto resolver = std::make_shared<GatedResolver>();
+    std::optional<QCoro::Task<std::optional<QByteArray>>> first;
+    std::optional<QCoro::Task<std::optional<QByteArray>>> waiting;
+    std::optional<QCoro::Task<void>> clearing;
+    {
+        AppIconDataCache cache(resolver, 60, std::make_shared<ManualClock>(0));
+        first = cache.iconData(QStringLiteral("/p/A.xcodeproj"), QStringLiteral("A"), {});
+        resolver->started.acquire();
+        waiting = cache.iconData(QStringLiteral("/p/B.xcodeproj"), QStringLiteral("B"), {});
+        clearing = cache.clear();
+    }
+    // The waiting callers resume after the cache that started them is gone.
+    resolver->release.release(2);
+    EXPECT_TRUE(awaitTask(std::move(*first)));
+    EXPECT_TRUE(awaitTask(std::move(*waiting)));
+    awaitTask(std::move(*clearing));
+}
+
 TEST(AppIconDataCache, AMissRemainsAMissWithinTheLifetime)
 {
     CacheFixture fixture;
