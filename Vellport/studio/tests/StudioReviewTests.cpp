@@ -48,6 +48,39 @@ TEST(StudioReview, ChecksTheFeedAndNotaryThenTheSourceAndPublishesTheCheck)
     EXPECT_EQ(studio.preFlightSourceBranches().size(), 1);
 }
 
+// The GitHub release fails without the tool or its login; the review asks the tool only when the release has one.
+TEST(StudioReview, TheGitHubToolIsAskedForAMirroredRelease)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    fixture.select(orbit);
+    const auto reviewedGitHub = [&](const ProjectProfile &reviewed) {
+        awaitTask(studio.reviewRelease(reviewed));
+        return itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::gitHubItem);
+    };
+
+    EXPECT_EQ(reviewedGitHub(orbit).status, ReleasePreFlightStatus::skipped);
+    orbit.githubRelease.enabled = true;
+    EXPECT_EQ(reviewedGitHub(orbit).headline, QStringLiteral("GitHub repository missing"));
+    EXPECT_EQ(fixture.gitHubChecks, 0);
+
+    orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+    fixture.gitHubReadiness = GitHubReleaseEngine::Readiness::signedOut;
+    ReleasePreFlightItem gitHub = reviewedGitHub(orbit);
+    EXPECT_EQ(fixture.gitHubChecks, 1);
+    EXPECT_EQ(gitHub.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(gitHub.headline, QStringLiteral("GitHub CLI not signed in"));
+
+    // Signed in meanwhile: the next review finds it ready.
+    fixture.gitHubReadiness = GitHubReleaseEngine::Readiness::ready;
+    gitHub = reviewedGitHub(orbit);
+    EXPECT_EQ(fixture.gitHubChecks, 2);
+    EXPECT_EQ(gitHub.status, ReleasePreFlightStatus::ready);
+    EXPECT_EQ(gitHub.headline, QStringLiteral("Publishing to GitHub Releases"));
+}
+
 TEST(StudioReview, TheTimeLimitWinsOverAFeedCheckThatNeverAnswers)
 {
     Studio fixture;
