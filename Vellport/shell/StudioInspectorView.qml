@@ -531,6 +531,7 @@ Rectangle {
                     "sourceStatus": root.viewModel.preFlightSourceStatus,
                     "sourceBranches": root.viewModel.preFlightSourceBranches,
                     "sourceSelection": root.viewModel.preFlightSourceSelection,
+                    "isSourceRead": root.viewModel.isPreFlightSourceRead,
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
                     "viewModel": root.viewModel,

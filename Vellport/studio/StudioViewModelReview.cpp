@@ -47,6 +47,8 @@ QCoro::Task<void> StudioViewModel::reviewRelease(ProjectProfile profile)
 {
     if (m_skippedWebsiteProfileID == profile.id)
         setSkippedWebsiteProfileID(std::nullopt);
+    // The source an earlier review read may be another app's, or out of date.
+    forgetPreFlightSource();
     QPointer<StudioViewModel> self(this);
     auto checking = runReviewChecks(profile);
     const ReleasePreFlightCheck check = co_await checking;
