@@ -173,6 +173,7 @@ Rectangle {
                 onAddXcodeProjectPrompt: windowController.presentAddAppPanel()
                 onAddXcodeProjectURL: url => windowController.addXcodeProjectURL(url)
                 onRequestShipRelease: profileID => windowController.requestShipRelease(profileID)
+                onGitHubCLIChecked: windowController.gitHubCLIChecked()
                 onSelectCustomBackgroundImage: profileID => windowController.chooseDMGBackground(profileID)
                 onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
                 guideStage: windowController.guideStage
