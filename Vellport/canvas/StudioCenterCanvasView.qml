@@ -49,6 +49,8 @@ Rectangle {
     signal addXcodeProjectPrompt
     signal addXcodeProjectURL(url url)
     signal requestShipRelease(string profileID)
+    // The hosting step's GitHub command-line tool panel checked the tool.
+    signal gitHubCLIChecked
     signal selectCustomBackgroundImage(string profileID)
     signal requestProfileRemoval(string profileID)
 
@@ -146,7 +148,8 @@ Rectangle {
                                               : false,
                 isPipelineRunning: canvas.pipelineManager ? canvas.pipelineManager.isRunning : false,
                 autoDetectGitHubRepo: id => controller.autoDetectGitHubRepo(id),
-                requestShipRelease: id => canvas.requestShipRelease(id)
+                requestShipRelease: id => canvas.requestShipRelease(id),
+                gitHubCLIChecked: () => canvas.gitHubCLIChecked()
             })
         case "PipelineExecutionCanvasView":
             return {

@@ -104,6 +104,11 @@ void OnboardingPrerequisitesViewModel::publish(const OnboardingPrerequisiteStatu
     Q_EMIT changed();
 }
 
+bool OnboardingPrerequisitesViewModel::publishesThroughGitHub(const ProjectProfile &profile)
+{
+    return profile.githubRelease.enabled || profile.webDeploy.provider == WebHostingProvider::githubPages;
+}
+
 std::optional<QString> OnboardingPrerequisitesViewModel::hint(
     OnboardingStage stage, const std::optional<ProjectProfile> &profile, bool hasSparkleKey) const
 {
@@ -122,8 +127,7 @@ std::optional<QString> OnboardingPrerequisitesViewModel::hint(
     case OnboardingStage::updates:
         return hasSparkleKey ? std::nullopt : std::optional<QString>(sparkleKeyMissingHint);
     case OnboardingStage::distribute:
-        if (!profile
-            || (!profile->githubRelease.enabled && profile->webDeploy.provider != WebHostingProvider::githubPages))
+        if (!profile || !publishesThroughGitHub(*profile))
             return std::nullopt;
         switch (m_githubState) {
         case GitHubState::notInstalled:

@@ -59,6 +59,9 @@ public:
     // Starts a refresh that nobody waits for.
     Q_INVOKABLE void startRefresh();
 
+    // The app publishes through GitHub (a GitHub release, or a GitHub Pages website), which needs the tool signed in.
+    static bool publishesThroughGitHub(const ProjectProfile &profile);
+
     // The warning for the stage, or nothing.
     std::optional<QString> hint(
         OnboardingStage stage, const std::optional<ProjectProfile> &profile, bool hasSparkleKey) const;

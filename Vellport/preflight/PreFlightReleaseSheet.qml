@@ -24,6 +24,8 @@ Item {
     property var sourceStatus
     property var sourceBranches: []
     property var sourceSelection: ({ kind: "workingCopy" })
+    // False until the review has read the app's source.
+    property bool isSourceRead: true
     property string profileID
     property bool websitePublishingSkipped: false
     property StudioViewModel viewModel
@@ -296,6 +298,8 @@ Item {
                     source: sheet.sourceStatus
                     branches: sheet.sourceBranches
                     selection: sheet.sourceSelection
+                    isSourceRead: sheet.isSourceRead
+                    isChecking: sheet.isChecking
                     onSelectionChange: selection => sheet.sourceSelectionChange(selection)
                 }
 

@@ -257,6 +257,16 @@ QString PreFlightRules::sourceSentence(
     return preFlightText("Builds a clean snapshot of %1 at %2.").arg(selection.branch, selection.commit.left(7));
 }
 
+QString PreFlightRules::sourceAbsentText(bool isSourceRead, bool isChecking)
+{
+    if (isSourceRead)
+        return preFlightText("No Git branch was detected. Xcode will build the current project files.");
+    if (isChecking)
+        return preFlightText("Checking the app’s Git branch…");
+    return preFlightText("The app’s Git branch could not be read in time. Xcode will build the current project "
+                         "files.");
+}
+
 PreFlightChangesList PreFlightRules::changesList(const QStringList &changedPaths)
 {
     PreFlightChangesList list;
@@ -393,7 +403,8 @@ QVariantMap PreFlightRules::websiteNotice(
     };
 }
 
-QVariantMap PreFlightRules::sourceSummary(const QVariant &source, const QVariantMap &selection)
+QVariantMap PreFlightRules::sourceSummary(
+    const QVariant &source, const QVariantMap &selection, bool isSourceRead, bool isChecking)
 {
     std::optional<AppSourceStatus> status;
     if (source.isValid() && !source.isNull()) {
@@ -407,6 +418,7 @@ QVariantMap PreFlightRules::sourceSummary(const QVariant &source, const QVariant
     const PreFlightChangesList changes = changesList(status ? status->changedPaths : QStringList());
     return {
         {QStringLiteral("sentence"), sourceSentence(status, chosen)},
+        {QStringLiteral("absentText"), status ? QString() : sourceAbsentText(isSourceRead, isChecking)},
         {QStringLiteral("changesTitle"), changes.title},
         {QStringLiteral("shownPaths"), changes.shownPaths},
         {QStringLiteral("moreText"), changes.moreText},

@@ -113,6 +113,9 @@ public:
     static QString websiteNoticeText(const QString &publishingBranch);
 
     static QString sourceSentence(const std::optional<AppSourceStatus> &source, const AppSourceSelection &selection);
+    // What the summary says without a source: that there is no branch only once the review has read the source;
+    // that it is being read while the review runs; that it wasn't read when the review ended without it.
+    static QString sourceAbsentText(bool isSourceRead, bool isChecking);
     static PreFlightChangesList changesList(const QStringList &changedPaths);
     // "systemOrange" when the working copy has changes, whatever the selection; else "accent".
     static QString sourceTint(const std::optional<AppSourceStatus> &source);
@@ -136,8 +139,9 @@ public:
     // holds for `profileID`, "appName" and "websiteRepoPath".
     Q_INVOKABLE static QVariantMap websiteNotice(
         QObject *studioViewModel, const QString &profileID, bool isChecking, bool websitePublishingSkipped);
-    // {"sentence", "changesTitle", "shownPaths", "moreText", "tint"}; `source` undefined for none.
-    Q_INVOKABLE static QVariantMap sourceSummary(const QVariant &source, const QVariantMap &selection);
+    // {"sentence", "absentText", "changesTitle", "shownPaths", "moreText", "tint"}; `source` undefined for none.
+    Q_INVOKABLE static QVariantMap sourceSummary(
+        const QVariant &source, const QVariantMap &selection, bool isSourceRead = true, bool isChecking = false);
     // {"title", "subtitle", "hasBlocker", "badgeTint", "badgeSymbol", "counts", "items", "primary"}.
     Q_INVOKABLE static QVariantMap localTestSheet(const QVariant &check, const QString &appName);
 

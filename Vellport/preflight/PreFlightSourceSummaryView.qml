@@ -16,12 +16,15 @@ Rectangle {
     property var source
     property var branches: []
     property var selection: ({ kind: "workingCopy" })
+    // Whether the review has read the source yet, and whether it still runs.
+    property bool isSourceRead: true
+    property bool isChecking: false
     property bool showingChanges: false
 
     signal selectionChange(var selection)
 
     readonly property bool hasSource: source !== undefined && source !== null
-    readonly property var rules: PreFlightRules.sourceSummary(source, selection ?? ({}))
+    readonly property var rules: PreFlightRules.sourceSummary(source, selection ?? ({}), isSourceRead, isChecking)
 
     implicitHeight: column.implicitHeight + 28
     implicitWidth: column.implicitWidth + 28
@@ -53,7 +56,7 @@ Rectangle {
             objectName: "noBranchText"
             Layout.fillWidth: true
             visible: !summary.hasSource
-            text: qsTranslate("Vellport", "No Git branch was detected. Xcode will build the current project files.")
+            text: summary.rules.absentText ?? ""
             textStyle: "caption"
             color: StudioDesignTokens.secondary
             wrapMode: Text.WordWrap

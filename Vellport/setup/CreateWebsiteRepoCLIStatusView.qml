@@ -126,9 +126,7 @@ Rectangle {
             textStyle: "caption2"
             color: StudioDesignTokens.secondary
             wrapMode: Text.WordWrap
-            text: panel.isNotInstalled
-                  ? qsTranslate("Vellport", "Vellport uses the official GitHub CLI to create repositories and configure GitHub Pages. Install the official macOS package to continue:")
-                  : qsTranslate("Vellport", "Log in to GitHub to allow Vellport to create your repository and configure Pages:")
+            text: panel.isNotInstalled ? panel.sheetModel.installIntro : panel.sheetModel.signInIntro
         }
 
         RowLayout {
@@ -170,7 +168,7 @@ Rectangle {
             textStyle: "caption"
             color: StudioDesignTokens.secondary
             wrapMode: Text.WordWrap
-            text: qsTranslate("Vellport", "Complete sign-in in Terminal and your browser, then return here and choose Check Again. Vellport needs this connection to create the repository and enable GitHub Pages.")
+            text: panel.sheetModel.signInFollowUp
         }
 
         Rectangle {

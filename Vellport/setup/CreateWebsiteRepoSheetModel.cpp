@@ -1,6 +1,7 @@
 #include "CreateWebsiteRepoSheetModel.h"
 
 #include "StudioPasteboard.h"
+#include "profiles/VellportLocalization.h"
 #include "publishing/GitHubCLIInstaller.h"
 #include "publishing/GitHubService.h"
 
@@ -37,6 +38,40 @@ CreateWebsiteRepoSheetModel::~CreateWebsiteRepoSheetModel() = default;
 QString CreateWebsiteRepoSheetModel::copiedCommand()
 {
     return QStringLiteral("gh auth login --web -h ") + GitHubService::host + QStringLiteral(" -p https");
+}
+
+void CreateWebsiteRepoSheetModel::setForReleases(bool forReleases)
+{
+    if (m_forReleases == forReleases)
+        return;
+    m_forReleases = forReleases;
+    Q_EMIT forReleasesChanged();
+}
+
+QString CreateWebsiteRepoSheetModel::installIntro() const
+{
+    return VellportLocalization::string(m_forReleases
+            ? QStringLiteral("Vellport uses the official GitHub CLI to publish your releases on GitHub. Install the "
+                             "official macOS package to continue:")
+            : QStringLiteral("Vellport uses the official GitHub CLI to create repositories and configure GitHub "
+                             "Pages. Install the official macOS package to continue:"));
+}
+
+QString CreateWebsiteRepoSheetModel::signInIntro() const
+{
+    return VellportLocalization::string(m_forReleases
+            ? QStringLiteral("Log in to GitHub to allow Vellport to publish your releases:")
+            : QStringLiteral("Log in to GitHub to allow Vellport to create your repository and configure Pages:"));
+}
+
+QString CreateWebsiteRepoSheetModel::signInFollowUp() const
+{
+    return VellportLocalization::string(m_forReleases
+            ? QStringLiteral("Complete sign-in in Terminal and your browser, then return here and choose Check "
+                             "Again. Vellport needs this connection to publish your releases on GitHub.")
+            : QStringLiteral("Complete sign-in in Terminal and your browser, then return here and choose Check "
+                             "Again. Vellport needs this connection to create the repository and enable GitHub "
+                             "Pages."));
 }
 
 QUrl CreateWebsiteRepoSheetModel::tokenPageURL()

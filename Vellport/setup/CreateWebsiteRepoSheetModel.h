@@ -41,6 +41,12 @@ class CreateWebsiteRepoSheetModel : public QObject
     Q_PROPERTY(QString ghState READ ghState NOTIFY rulesChanged)
     Q_PROPERTY(bool isLinkEnabled READ isLinkEnabled NOTIFY rulesChanged)
     Q_PROPERTY(QString localPath READ localPath NOTIFY rulesChanged)
+    // The panel in the hosting step, for publishing releases, rather than in the repository sheet: its sentences
+    // name what the connection is for.
+    Q_PROPERTY(bool forReleases READ forReleases WRITE setForReleases NOTIFY forReleasesChanged)
+    Q_PROPERTY(QString installIntro READ installIntro NOTIFY forReleasesChanged)
+    Q_PROPERTY(QString signInIntro READ signInIntro NOTIFY forReleasesChanged)
+    Q_PROPERTY(QString signInFollowUp READ signInFollowUp NOTIFY forReleasesChanged)
     Q_PROPERTY(QUrl tokenPageURL READ tokenPageURL CONSTANT)
     Q_PROPERTY(QUrl releasesPageURL READ releasesPageURL CONSTANT)
 
@@ -61,6 +67,11 @@ public:
     QString username() const;
     QString ghState() const;
     QString localPath() const { return m_vm ? m_vm->targetFullPath() : QString(); }
+    bool forReleases() const { return m_forReleases; }
+    void setForReleases(bool forReleases);
+    QString installIntro() const;
+    QString signInIntro() const;
+    QString signInFollowUp() const;
     static QUrl tokenPageURL();
     static QUrl releasesPageURL();
 
@@ -89,6 +100,7 @@ public:
 
 Q_SIGNALS:
     void vmChanged();
+    void forReleasesChanged();
     void rulesChanged();
     // The repository folder to record, just before the sheet closes.
     void created(const QString &path);
@@ -101,4 +113,5 @@ private:
     CreateWebsiteRepoSheetEnvironment m_environment;
     QPointer<CreateWebsiteRepoViewModel> m_vm;
     bool m_presented = false;
+    bool m_forReleases = false;
 };

@@ -127,7 +127,7 @@ bool NotaryCredentialsViewModel::canSave() const
 
 void NotaryCredentialsViewModel::saveAndVerify()
 {
-    if (!canSave())
+    if (m_isPreview || !canSave())
         return;
     const QString appleID = m_appleID.trimmed();
     const QString teamID = m_teamID.trimmed();

@@ -67,6 +67,9 @@ public:
     qint64 passwordFocusRevision() const { return m_passwordFocusRevision; }
     // Whether a save task is held (running or finished).
     bool hasSaveTask() const { return m_saveSource.has_value(); }
+    // In the onboarding preview a save runs no tool and stores nothing.
+    bool isPreview() const { return m_isPreview; }
+    void setPreview(bool preview) { m_isPreview = preview; }
 
     bool isTeamIDValid() const;
     bool teamIDLooksLikeName() const;
@@ -128,4 +131,5 @@ private:
     std::optional<CancellationSource> m_saveSource;
     qint64 m_passwordFocusRevision = 0;
     ProcessRunner m_runner;
+    bool m_isPreview = false;
 };

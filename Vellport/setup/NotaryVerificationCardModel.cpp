@@ -102,6 +102,16 @@ void NotaryVerificationCardModel::setSigning(SigningViewModel *signing)
     Q_EMIT inputsChanged();
 }
 
+void NotaryVerificationCardModel::setPreview(bool preview)
+{
+    if (m_isPreview == preview)
+        return;
+    m_isPreview = preview;
+    if (m_editor)
+        m_editor->setPreview(preview);
+    Q_EMIT inputsChanged();
+}
+
 std::optional<ProjectProfile> NotaryVerificationCardModel::profile() const
 {
     if (!m_profileStore)
@@ -182,6 +192,7 @@ void NotaryVerificationCardModel::openEditor()
     // The model gets the stored name as it is, an empty one included: it supplies its own default.
     m_editor = new NotaryCredentialsViewModel(shown->notarization.keychainProfileName,
         seedTeamID(shown->notarization), savedAppleID, m_editorRunner, this);
+    m_editor->setPreview(m_isPreview);
     Q_EMIT editorChanged();
 }
 
@@ -193,7 +204,8 @@ void NotaryVerificationCardModel::closeEditor()
     m_editor = nullptr;
     editor->cancelSave();
     editor->clearPassword();
-    if (m_signing)
+    // The preview never opens the guide: one that shows belongs to a real window.
+    if (m_signing && !m_isPreview)
         m_signing->closeAppPasswordGuide();
     editor->deleteLater();
     Q_EMIT editorChanged();
@@ -201,7 +213,7 @@ void NotaryVerificationCardModel::closeEditor()
 
 void NotaryVerificationCardModel::openPasswordGuide()
 {
-    if (!m_signing || !m_editor)
+    if (m_isPreview || !m_signing || !m_editor)
         return;
     QPointer<NotaryCredentialsViewModel> editor(m_editor);
     m_signing->openAppPasswordGuide([editor] {
@@ -213,7 +225,7 @@ void NotaryVerificationCardModel::openPasswordGuide()
 void NotaryVerificationCardModel::saveCredentials(
     const QString &keychainProfile, const QString &appleID, const QString &teamID)
 {
-    if (!m_signing)
+    if (m_isPreview || !m_signing)
         return;
     m_signing->defaults()->setValue(SigningViewModel::savedAppleIDKey, appleID);
     // Only the two notarization fields change, on the store's current copy of the app.

@@ -24,6 +24,8 @@ class NotaryVerificationCardModel : public QObject
     Q_PROPERTY(ProfileStore *profileStore READ profileStore WRITE setProfileStore NOTIFY inputsChanged)
     Q_PROPERTY(QString profileID READ profileID WRITE setProfileID NOTIFY inputsChanged)
     Q_PROPERTY(SigningViewModel *signing READ signing WRITE setSigning NOTIFY inputsChanged)
+    // Drawn inside the onboarding preview: the credentials sheet opens, but saves nothing and opens no guide.
+    Q_PROPERTY(bool isPreview READ isPreview WRITE setPreview NOTIFY inputsChanged)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY presentationChanged)
     Q_PROPERTY(QString stateName READ stateName NOTIFY presentationChanged)
     Q_PROPERTY(QString indicatorSymbol READ indicatorSymbol NOTIFY presentationChanged)
@@ -71,6 +73,8 @@ public:
     void setProfileID(const QString &profileID);
     SigningViewModel *signing() const { return m_signing; }
     void setSigning(SigningViewModel *signing);
+    bool isPreview() const { return m_isPreview; }
+    void setPreview(bool preview);
 
     // The store's current copy of the card's app.
     std::optional<ProjectProfile> profile() const;
@@ -120,5 +124,6 @@ private:
     QPointer<SigningViewModel> m_signing;
     QPointer<NotaryCredentialsViewModel> m_editor;
     bool m_editorAlreadyVerified = false;
+    bool m_isPreview = false;
     ProcessRunner m_editorRunner;
 };

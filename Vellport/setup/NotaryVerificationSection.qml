@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Onboarding
 import Vellport.Setup
 import Vellport.Studio
 
@@ -27,6 +28,8 @@ ColumnLayout {
         profileStore: card.profileStore
         profileID: card.profileID
         signing: card.signing
+        // Read here: the sheet floats over the window, outside the content that says it is a preview.
+        isPreview: card.OnboardingEnvironment.isOnboardingPreview
     }
 
     StudioText {
@@ -188,6 +191,7 @@ ColumnLayout {
         NotaryCredentialsSheet {
             model: cardModel.editor
             alreadyVerified: cardModel.editorAlreadyVerified
+            isPreview: cardModel.isPreview
             onSaved: (keychainProfile, appleID, teamID) => cardModel.saveCredentials(keychainProfile, appleID, teamID)
             onOpenPasswordGuide: cardModel.openPasswordGuide()
             onDismiss: cardModel.closeEditor()

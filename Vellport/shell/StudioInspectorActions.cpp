@@ -144,7 +144,8 @@ void StudioInspectorController::requestShipRelease(const QString &profileID)
 
 void StudioInspectorController::requestShipRelease(const ProjectProfile &shipped)
 {
-    if (m_environment.pipelineManager->isRunning() || m_isPreparingRelease)
+    // The preview's review would run the tools on the sample app; it only shows the screens.
+    if (isOnboardingPreview() || m_environment.pipelineManager->isRunning() || m_isPreparingRelease)
         return;
     const ReleasePreFlightCheck provisional = m_viewModel->buildReleasePreFlightCheck(shipped);
     setPreFlightCheck(provisional);

@@ -272,6 +272,8 @@ public:
     // them run once (see StudioViewModel::holdToolRuns).
     Q_INVOKABLE void holdToolRunsUntilFirstFrame();
     Q_INVOKABLE void handleFirstFrame();
+    // The hosting step's panel checked the GitHub command-line tool: the guide's hint about it is checked again.
+    Q_INVOKABLE void gitHubCLIChecked();
     bool hasAppeared() const { return m_hasAppeared; }
     // The program became the active application.
     void handleAppDidBecomeActive();

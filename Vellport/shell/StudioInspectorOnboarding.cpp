@@ -81,6 +81,12 @@ void StudioInspectorController::refreshPrerequisites()
     m_prerequisitesRefresh.emplace(m_onboardingPrerequisites->refresh());
 }
 
+void StudioInspectorController::gitHubCLIChecked()
+{
+    if (!isOnboardingPreview())
+        refreshPrerequisites();
+}
+
 QObject *StudioInspectorController::featureTips() const
 {
     return dynamic_cast<QObject *>(m_environment.studio.tips.get());

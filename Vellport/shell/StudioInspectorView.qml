@@ -173,6 +173,7 @@ Rectangle {
                 onAddXcodeProjectPrompt: windowController.presentAddAppPanel()
                 onAddXcodeProjectURL: url => windowController.addXcodeProjectURL(url)
                 onRequestShipRelease: profileID => windowController.requestShipRelease(profileID)
+                onGitHubCLIChecked: windowController.gitHubCLIChecked()
                 onSelectCustomBackgroundImage: profileID => windowController.chooseDMGBackground(profileID)
                 onRequestProfileRemoval: profileID => windowController.profileToDelete = profileID
                 guideStage: windowController.guideStage
@@ -531,6 +532,7 @@ Rectangle {
                     "sourceStatus": root.viewModel.preFlightSourceStatus,
                     "sourceBranches": root.viewModel.preFlightSourceBranches,
                     "sourceSelection": root.viewModel.preFlightSourceSelection,
+                    "isSourceRead": root.viewModel.isPreFlightSourceRead,
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
                     "viewModel": root.viewModel,

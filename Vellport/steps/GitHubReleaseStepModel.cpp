@@ -1,5 +1,6 @@
 #include "GitHubReleaseStepModel.h"
 
+#include "OnboardingPrerequisitesViewModel.h"
 #include "StudioCanvasRules.h"
 #include "StudioWorkspace.h"
 #include "WebsiteFolderEdits.h"
@@ -19,6 +20,14 @@ void GitHubReleaseStepModel::setPipelineRunning(bool running)
     if (m_isPipelineRunning == running)
         return;
     m_isPipelineRunning = running;
+    Q_EMIT inputsChanged();
+}
+
+void GitHubReleaseStepModel::setOnboardingPreview(bool preview)
+{
+    if (m_isOnboardingPreview == preview)
+        return;
+    m_isOnboardingPreview = preview;
     Q_EMIT inputsChanged();
 }
 
@@ -117,6 +126,12 @@ QString GitHubReleaseStepModel::repositoryNote() const
 bool GitHubReleaseStepModel::showsWebsiteHint() const
 {
     return !mirrorEnabled() && !m_isWebDeployConfigured;
+}
+
+bool GitHubReleaseStepModel::showsGitHubCLIPanel() const
+{
+    const auto shown = profile();
+    return !m_isOnboardingPreview && shown && OnboardingPrerequisitesViewModel::publishesThroughGitHub(*shown);
 }
 
 bool GitHubReleaseStepModel::canReviewRelease() const

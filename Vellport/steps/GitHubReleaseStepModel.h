@@ -20,6 +20,7 @@ class GitHubReleaseStepModel : public StepProfileModel
     // A website folder is linked and exists.
     Q_PROPERTY(bool isWebDeployConfigured READ isWebDeployConfigured WRITE setWebDeployConfigured NOTIFY inputsChanged)
     Q_PROPERTY(bool isPipelineRunning READ isPipelineRunning WRITE setPipelineRunning NOTIFY inputsChanged)
+    Q_PROPERTY(bool isOnboardingPreview READ isOnboardingPreview WRITE setOnboardingPreview NOTIFY inputsChanged)
     // "owner/name" of the app's own source repository; null when none is detected.
     Q_PROPERTY(QVariant appRepository READ appRepositoryValue WRITE setAppRepositoryValue NOTIFY inputsChanged)
 
@@ -35,6 +36,8 @@ class GitHubReleaseStepModel : public StepProfileModel
     Q_PROPERTY(QString releasesURL READ releasesURL NOTIFY changed)
     Q_PROPERTY(QString repositoryNote READ repositoryNote NOTIFY changed)
     Q_PROPERTY(bool showsWebsiteHint READ showsWebsiteHint NOTIFY changed)
+    // The GitHub command-line tool's panel (status, install, sign-in) in the GitHub Releases card.
+    Q_PROPERTY(bool showsGitHubCLIPanel READ showsGitHubCLIPanel NOTIFY changed)
     Q_PROPERTY(bool canReviewRelease READ canReviewRelease NOTIFY changed)
     Q_PROPERTY(QString reviewAccessibilityLabel READ reviewAccessibilityLabel NOTIFY changed)
 
@@ -45,6 +48,8 @@ public:
     void setWebDeployConfigured(bool configured);
     bool isPipelineRunning() const { return m_isPipelineRunning; }
     void setPipelineRunning(bool running);
+    bool isOnboardingPreview() const { return m_isOnboardingPreview; }
+    void setOnboardingPreview(bool preview);
     const std::optional<QString> &appRepository() const { return m_appRepository; }
     void setAppRepository(const std::optional<QString> &repository);
 
@@ -63,6 +68,9 @@ public:
     // The warning about the website's repository, else the field's description.
     QString repositoryNote() const;
     bool showsWebsiteHint() const;
+    // While the app publishes through GitHub, which the coach mark's hint sends the user here to sign in for; never
+    // in the onboarding preview, which runs no tool.
+    bool showsGitHubCLIPanel() const;
     bool canReviewRelease() const;
     QString reviewAccessibilityLabel() const;
 
@@ -87,5 +95,6 @@ private:
 
     bool m_isWebDeployConfigured = false;
     bool m_isPipelineRunning = false;
+    bool m_isOnboardingPreview = false;
     std::optional<QString> m_appRepository;
 };

@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Onboarding
+import Vellport.Setup
 import Vellport.Studio
 import Vellport.Steps
 
@@ -25,6 +26,8 @@ Item {
     property var autoDetectGitHubRepo: function (id) { return null }
     // (profileID): asks for the release review of the app.
     property var requestShipRelease: function (id) {}
+    // The GitHub command-line tool panel finished a check of the tool.
+    property var gitHubCLIChecked: function () {}
     // The onboarding guide's current action; -1 for none.
     property int guideAction: -1
     property bool isOnboardingPreview: false
@@ -40,13 +43,33 @@ Item {
         profileID: screen.profileID
         isWebDeployConfigured: screen.isWebDeployConfigured
         isPipelineRunning: screen.isPipelineRunning
+        isOnboardingPreview: screen.isOnboardingPreview
+    }
+
+    // The GitHub command-line tool: checked once the card first shows its panel, and again when the user comes back
+    // to the program or asks to.
+    CreateWebsiteRepoSheetModel {
+        id: gitHubCLI
+        forReleases: true
+    }
+    readonly property string gitHubCLIState: gitHubCLI.ghState
+    onGitHubCLIStateChanged: {
+        if (gitHubCLI.vm && gitHubCLIState !== "checking")
+            screen.gitHubCLIChecked.call(screen)
+    }
+    function presentGitHubCLIPanel() {
+        if (stepModel.showsGitHubCLIPanel && !gitHubCLI.vm)
+            gitHubCLI.present({ "appName": stepModel.appName })
     }
 
     // The app's own repository, looked up again whenever the app changes or is saved.
     function detectAppRepository() {
         stepModel.appRepository = screen.autoDetectGitHubRepo.call(screen, screen.profileID) ?? null
     }
-    Component.onCompleted: detectAppRepository()
+    Component.onCompleted: {
+        detectAppRepository()
+        presentGitHubCLIPanel()
+    }
     onProfileIDChanged: detectAppRepository()
     onAutoDetectGitHubRepoChanged: detectAppRepository()
     // The model tells when the store changed (or its inputs did; a repeated answer changes nothing).
@@ -54,6 +77,7 @@ Item {
         target: stepModel
         function onChanged() {
             screen.detectAppRepository()
+            screen.presentGitHubCLIPanel()
         }
     }
 
@@ -307,6 +331,14 @@ Item {
                         Accessible.name: qsTranslate("Vellport", "Create draft release")
                         onToggled: stepModel.setCreateDraft(checked)
                     }
+                }
+
+                // Where the coach mark's sign-in hint sends the user: the tool's state, its installer and sign-in.
+                CreateWebsiteRepoCLIStatusView {
+                    objectName: "gitHubCLIPanel"
+                    Layout.fillWidth: true
+                    visible: stepModel.showsGitHubCLIPanel
+                    sheetModel: gitHubCLI
                 }
             }
         }

@@ -358,10 +358,23 @@ ReleasePreFlightItem ReleaseReviewBuilder::gitHubCheck(const ReleaseReviewInput 
         return item(gitHubItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("GitHub release off"),
             QStringLiteral("This release is not mirrored to GitHub Releases."));
     }
+    // None of these stops the release: its GitHub part fails on its own.
+    const QString leftOut = QStringLiteral("The GitHub release is left out; the rest of the release goes on.");
     if (github.repoOwnerAndName.trimmed().isEmpty()) {
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub repository missing"),
-            QStringLiteral("Enter the owner/name of the repository to publish the release to."),
-            QStringLiteral("The GitHub release is left out; the rest of the release goes on."));
+            QStringLiteral("Enter the owner/name of the repository to publish the release to."), leftOut);
+    }
+    if (input.findings.gitHub == GitHubReleaseEngine::Readiness::notInstalled) {
+        return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI missing"),
+            QStringLiteral("Install GitHub CLI (gh) to publish the release to ") + github.repoOwnerAndName
+                + QLatin1Char('.'),
+            leftOut);
+    }
+    if (input.findings.gitHub == GitHubReleaseEngine::Readiness::signedOut) {
+        return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI not signed in"),
+            QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to ") + github.repoOwnerAndName
+                + QLatin1Char('.'),
+            leftOut);
     }
     return item(gitHubItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Publishing to GitHub Releases"),
         github.repoOwnerAndName + (github.createDraft ? QStringLiteral(", as a draft") : QString()));

@@ -7,6 +7,7 @@
 #include "NotaryTestState.h"
 #include "ReleasePreFlightCheck.h"
 #include "profiles/ProjectProfile.h"
+#include "publishing/GitHubReleaseEngine.h"
 #include "tools/AppSourceSelection.h"
 #include "tools/AppSourceStatus.h"
 #include "tools/VersionValidation.h"
@@ -42,6 +43,8 @@ struct ReleaseReviewFindings
     std::optional<NotaryTestState> notary;
     std::optional<Source> source;
     std::optional<Website> website;
+    // Whether the GitHub command-line tool can publish the app's GitHub release; asked only while it has one.
+    std::optional<GitHubReleaseEngine::Readiness> gitHub;
     // The 30-second limit won while this phase ran.
     std::optional<Phase> timedOutIn;
 };

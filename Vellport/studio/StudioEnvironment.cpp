@@ -69,6 +69,11 @@ StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) c
             return publishedNextBuild(runner, home, std::move(profile), network);
         };
     }
+    if (!environment.gitHubReadiness) {
+        environment.gitHubReadiness = [runner = environment.runner](CancellationToken cancel) {
+            return GitHubReleaseEngine(runner).readiness(std::move(cancel));
+        };
+    }
     if (!environment.validateXcode)
         environment.validateXcode = [runner = environment.runner] { return checkXcode(runner); };
     if (!environment.tips)

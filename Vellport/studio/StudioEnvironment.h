@@ -10,6 +10,7 @@
 #include "foundation/UserDefaults.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitCommandRunning.h"
+#include "publishing/GitHubReleaseEngine.h"
 #include "tools/AppIconResolving.h"
 #include "tools/CertificateScanner.h"
 #include "tools/ProcessRunner.h"
@@ -43,6 +44,8 @@ struct StudioEnvironment
     // The lowest build the app's published feeds allow (1 when nothing is published); throws the feed
     // validator's sentence when the feeds can't be read or are invalid.
     std::function<QCoro::Task<qint64>(ProjectProfile profile)> nextAllowedBuild;
+    // Whether the GitHub command-line tool could publish a GitHub release now.
+    std::function<QCoro::Task<GitHubReleaseEngine::Readiness>(CancellationToken cancel)> gitHubReadiness;
     // Returns when Xcode can build; throws the sentence that tells what is wrong otherwise.
     std::function<QCoro::Task<void>()> validateXcode;
     // The key and the updater helper of the one-click set-up.

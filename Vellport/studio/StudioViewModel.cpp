@@ -210,6 +210,16 @@ void StudioViewModel::setPreFlightSource(const std::optional<AppSourceStatus> &s
     m_preFlightSourceStatus = status;
     m_preFlightSourceBranches = branches;
     m_preFlightSourceSelection = selection;
+    m_isPreFlightSourceRead = true;
+    Q_EMIT preFlightSourceChanged();
+}
+
+void StudioViewModel::forgetPreFlightSource()
+{
+    m_preFlightSourceStatus.reset();
+    m_preFlightSourceBranches.clear();
+    m_preFlightSourceSelection = AppSourceSelection::workingCopy();
+    m_isPreFlightSourceRead = false;
     Q_EMIT preFlightSourceChanged();
 }
 
@@ -364,8 +374,10 @@ void StudioViewModel::selectAppSource(
     if (selection.kind == AppSourceSelection::Kind::workingCopy && m_environment.tips->isConfigured())
         m_environment.tips->invalidate(FeatureTip::includeLocalChanges);
     setAppSourceSelection(profile.id, selection);
-    if (forReview)
-        setPreFlightSource(m_preFlightSourceStatus, m_preFlightSourceBranches, selection);
+    if (forReview) {
+        m_preFlightSourceSelection = selection;
+        Q_EMIT preFlightSourceChanged();
+    }
 }
 
 void StudioViewModel::refreshSparkleKeyState()

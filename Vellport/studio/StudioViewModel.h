@@ -92,6 +92,8 @@ class StudioViewModel : public QObject
     Q_PROPERTY(QVariant preFlightSourceStatus READ preFlightSourceStatusValue NOTIFY preFlightSourceChanged)
     Q_PROPERTY(QVariantList preFlightSourceBranches READ preFlightSourceBranchValues NOTIFY preFlightSourceChanged)
     Q_PROPERTY(QVariantMap preFlightSourceSelection READ preFlightSourceSelectionValue NOTIFY preFlightSourceChanged)
+    // The review has read the app's source; until then the source above is no finding (none is not "no branch").
+    Q_PROPERTY(bool isPreFlightSourceRead READ isPreFlightSourceRead NOTIFY preFlightSourceChanged)
     Q_PROPERTY(QString skippedWebsiteProfileID READ skippedWebsiteProfileIDText WRITE setSkippedWebsiteProfileIDText
             NOTIFY skippedWebsiteProfileIDChanged)
     Q_PROPERTY(
@@ -183,6 +185,7 @@ public:
     const std::optional<AppSourceStatus> &preFlightSourceStatus() const { return m_preFlightSourceStatus; }
     const QList<AppSourceBranch> &preFlightSourceBranches() const { return m_preFlightSourceBranches; }
     const AppSourceSelection &preFlightSourceSelection() const { return m_preFlightSourceSelection; }
+    bool isPreFlightSourceRead() const { return m_isPreFlightSourceRead; }
     const std::optional<QUuid> &skippedWebsiteProfileID() const { return m_skippedWebsiteProfileID; }
     void setSkippedWebsiteProfileID(const std::optional<QUuid> &id);
     const std::optional<ReleasePreFlightCheck> &localTestCheck() const { return m_localTestCheck; }
@@ -379,8 +382,11 @@ private:
     void setCachedAppIcon(const std::optional<QImage> &icon);
     void setReleaseReviewPhase(const QString &phase);
     void setWebsiteRecoveryRunning(bool running);
+    // The source the review read.
     void setPreFlightSource(const std::optional<AppSourceStatus> &status, const QList<AppSourceBranch> &branches,
         const AppSourceSelection &selection);
+    // A new review: nothing read yet.
+    void forgetPreFlightSource();
     void restoreEditorValues(const ProjectProfile &profile);
     void forgetStaleNotaryCheck();
     ReleaseReviewInput reviewInput(const ProjectProfile &profile, const ReleaseReviewFindings &findings) const;
@@ -474,6 +480,7 @@ private:
     std::optional<AppSourceStatus> m_preFlightSourceStatus;
     QList<AppSourceBranch> m_preFlightSourceBranches;
     AppSourceSelection m_preFlightSourceSelection = AppSourceSelection::workingCopy();
+    bool m_isPreFlightSourceRead = false;
     std::optional<QUuid> m_skippedWebsiteProfileID;
     std::optional<ReleasePreFlightCheck> m_localTestCheck;
     bool m_showingLocalTestSheet = false;

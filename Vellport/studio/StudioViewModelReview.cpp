@@ -30,6 +30,8 @@ struct StudioViewModel::ReviewRace
             return;
         ended = true;
         checksFinished = byChecks;
+        // A tool still asked for the review is stopped: its answer would change nothing.
+        cancel.cancel();
         promise.finish();
     }
 
@@ -37,6 +39,7 @@ struct StudioViewModel::ReviewRace
     ReleaseReviewFindings::Phase phase = ReleaseReviewFindings::Phase::feedAndNotary;
     bool ended = false;
     bool checksFinished = false;
+    CancellationSource cancel;
     QPromise<void> promise;
 };
 
@@ -44,6 +47,8 @@ QCoro::Task<void> StudioViewModel::reviewRelease(ProjectProfile profile)
 {
     if (m_skippedWebsiteProfileID == profile.id)
         setSkippedWebsiteProfileID(std::nullopt);
+    // The source an earlier review read may be another app's, or out of date.
+    forgetPreFlightSource();
     QPointer<StudioViewModel> self(this);
     auto checking = runReviewChecks(profile);
     const ReleasePreFlightCheck check = co_await checking;
@@ -95,6 +100,11 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     std::optional<QCoro::Task<NotaryTestState>> notaryCheck;
     if (profile.notarization.signingIdentity.contains(kDeveloperIDApplication))
         notaryCheck = m_signingVM->verifyNotaryCredentials(profile);
+    // The GitHub release fails on its own when the tool is missing or signed out; the review says so beforehand.
+    std::optional<QCoro::Task<GitHubReleaseEngine::Readiness>> gitHubCheck;
+    if (profile.githubRelease.enabled && !profile.githubRelease.repoOwnerAndName.trimmed().isEmpty()
+        && m_environment.gitHubReadiness)
+        gitHubCheck = m_environment.gitHubReadiness(race->cancel.token());
     if (feedCheck) {
         ReleaseReviewFindings::Feed feed;
         try {
@@ -111,6 +121,13 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
         // A check that another one replaced meanwhile reports idle; the state then shown counts only when it
         // was made for this app and identity.
         race->findings.notary = state.isIdle() ? m_signingVM->notaryTestStatus(profile) : state;
+    }
+    if (gitHubCheck) {
+        try {
+            race->findings.gitHub = co_await *gitHubCheck;
+        } catch (const CancellationError &) {
+            co_return;
+        }
     }
     if (!self || race->ended)
         co_return;

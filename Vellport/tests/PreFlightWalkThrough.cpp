@@ -358,6 +358,37 @@ protected:
     QString mainCommit;
 };
 
+// Until the review has read the app's git checkout, the source box says it is being checked; it never claims
+// there is no branch on the way to showing the checkout's branches.
+TEST_F(PreFlightSourceWalkThrough, TheSourceBoxSaysItIsCheckingUntilTheBranchIsRead)
+{
+    QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
+    ASSERT_NE(ship, nullptr);
+    shell->click(ship);
+    ASSERT_TRUE(controller()->isPreparingRelease());
+    QStringList said;
+    const auto listen = [&] {
+        const QList<QQuickItem *> notes
+            = shell->visibleItems([](QQuickItem *item) { return item->objectName() == QLatin1String("noBranchText"); });
+        const QString now = notes.isEmpty() ? QString() : notes.first()->property("text").toString();
+        if (!now.isEmpty() && (said.isEmpty() || said.last() != now))
+            said.append(now);
+    };
+    listen();
+    EXPECT_EQ(said, QStringList {QStringLiteral("Checking the app\u2019s Git branch\u2026")});
+    ASSERT_TRUE(waitUntil([&] {
+        listen();
+        return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease();
+    }));
+    listen();
+    EXPECT_EQ(said, QStringList {QStringLiteral("Checking the app\u2019s Git branch\u2026")});
+    EXPECT_EQ(shown(QStringLiteral("noBranchText")), nullptr);
+    EXPECT_NE(waitForShown(QStringLiteral("sourcePicker")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("sourceSentence")),
+        QStringLiteral("Builds a clean snapshot of develop at %1.")
+            .arg(shell->controller()->viewModel()->preFlightSourceStatus()->commit));
+}
+
 // The sheet's source box holds the build step's picker: a branch picked there is what the release checks out.
 TEST_F(PreFlightSourceWalkThrough, ABranchPickedInTheSheetIsWhatShips)
 {

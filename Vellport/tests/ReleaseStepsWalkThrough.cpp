@@ -316,3 +316,74 @@ TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLive)
         QStringLiteral("live"));
     EXPECT_EQ(walk.stored(orbit.id).releases().first().websitePublication->state, WebsitePublicationState::live);
 }
+
+// With a website linked (so "Create Website…" and its GitHub panel are gone) and the GitHub command-line tool
+// signed out, the hosting step's GitHub Releases card offers the tool's sign-in, and the review warns that the
+// GitHub release would be left out until the tool is signed in.
+TEST(ReleaseStepsWalkThrough, TheMirrorsSignInIsOfferedBesideALinkedWebsiteAndTheReviewFollowsIt)
+{
+    ReleaseStepsShell walk([](LoadedShell &loading) {
+        const QString site = loading.home.filePath(QStringLiteral("site"));
+        QDir().mkpath(site);
+        loading.orbit.webDeploy.websiteRepoPath = site;
+        loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.githubRelease.enabled = true;
+        loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+    });
+    StudioInspectorController *controller = walk.shell.controller();
+    walk.go(6);
+    ASSERT_NE(walk.waitForItem(QStringLiteral("websiteLinked")), nullptr);
+    EXPECT_EQ(walk.item(QStringLiteral("createWebsiteButton")), nullptr);
+    ASSERT_NE(walk.waitForItem(QStringLiteral("gitHubCLIPanel")), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("ghProblemTitle")) != nullptr; }));
+    EXPECT_EQ(walk.text(QStringLiteral("ghProblemTitle")), QStringLiteral("GitHub CLI (gh) is not authenticated"));
+    EXPECT_NE(walk.item(QStringLiteral("ghTerminalLogin")), nullptr);
+
+    // The review, asked for from the step: the GitHub release is a warning, not a blocker, and says why.
+    // The texts of the review's GitHub row, as the sheet shows them (status, headline, explanation, ...).
+    const auto reviewedGitHubRow = [&]() -> QStringList {
+        if (!walk.click(QStringLiteral("guide-next-action")))
+            return {};
+        if (!waitUntil([&] { return controller->showingPreFlightSheet() && !controller->isPreparingRelease(); }))
+            return {};
+        QQuickItem *card = walk.waitForItem(QStringLiteral("itemCard_9"));
+        QStringList texts;
+        QList<QQuickItem *> items {card};
+        for (qsizetype i = 0; card && i < items.size(); ++i) {
+            if (!items.at(i)->isVisible())
+                continue;
+            const QString shown = items.at(i)->property("text").toString();
+            if (!shown.isEmpty() && !texts.contains(shown))
+                texts.append(shown);
+            items.append(items.at(i)->childItems());
+        }
+        // Escape presses the footer's Cancel.
+        QTest::keyClick(walk.mainWindow(), Qt::Key_Escape);
+        waitUntil([&] { return !controller->showingPreFlightSheet(); });
+        return texts;
+    };
+    QStringList row = reviewedGitHubRow();
+    EXPECT_TRUE(row.contains(QStringLiteral("Warning"))) << row.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(row.contains(QStringLiteral("GitHub CLI not signed in")));
+    EXPECT_TRUE(row.contains(QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbitlabs/orbit.")));
+    EXPECT_TRUE(row.contains(QStringLiteral("The GitHub release is left out; the rest of the release goes on.")));
+    EXPECT_FALSE(controller->showingPreFlightSheet());
+
+    // Signed in from the card with a token, typed.
+    ASSERT_TRUE(walk.click(QStringLiteral("ghTokenToggle")));
+    ASSERT_TRUE(walk.type(QStringLiteral("ghTokenField"), QStringLiteral("ghp_orbit")));
+    ASSERT_TRUE(walk.click(QStringLiteral("ghConnectToken")));
+    ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("ghConnected")) != nullptr; }));
+    EXPECT_TRUE(walk.text(QStringLiteral("ghLogin")).contains(QStringLiteral("@octo")));
+    const QList<MacToolsEnvironment::Call> logins = walk.shell.tools.calls(QStringLiteral("gh"));
+    ASSERT_FALSE(logins.isEmpty());
+    EXPECT_TRUE(std::any_of(logins.cbegin(), logins.cend(), [](const MacToolsEnvironment::Call &call) {
+        return call.arguments == QStringList({"auth", "login", "--with-token"})
+            && call.standardInput == QByteArray("ghp_orbit\n");
+    }));
+
+    row = reviewedGitHubRow();
+    EXPECT_TRUE(row.contains(QStringLiteral("Ready"))) << row.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(row.contains(QStringLiteral("Publishing to GitHub Releases")));
+    EXPECT_TRUE(row.contains(QStringLiteral("orbitlabs/orbit")));
+}

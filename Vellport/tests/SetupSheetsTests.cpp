@@ -6,6 +6,7 @@
 #include "LoadedShell.h"
 #include "NotaryCredentialsViewModel.h"
 #include "NotaryVerificationCardModel.h"
+#include "OnboardingEnvironment.h"
 #include "P12ImportViewModel.h"
 #include "SigningViewModel.h"
 #include "TestPaths.h"
@@ -14,14 +15,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -376,6 +378,65 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(click(settings, "technicalDetailsToggle"));
     ASSERT_NE(visibleItem(settings, "technicalDetails"), nullptr);
     shoot(settings, QStringLiteral("setup-notary-card-rejected"));
+}
+
+// Inside the onboarding preview the credentials sheet opens from the signing step and takes typing, but neither
+// of its buttons does anything: no tool runs, no guide opens and nothing is stored. The main window's content is
+// marked as the preview, as the preview's host marks it.
+TEST_P(SetupSheets, ThePreviewsCredentialsSheetRunsNothingAndStoresNothing)
+{
+    LoadedShell shell(true, [](LoadedShell &loading) { loading.orbit.notarization.enabled = true; });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    QQuickWindow *window = shell.window("mainWindow");
+    ASSERT_TRUE(shell.activate(window));
+    window->resize(1300, 1400);
+    QObject *studio = window->property("studio").value<QObject *>();
+    auto *marks = qobject_cast<OnboardingEnvironment *>(qmlAttachedPropertiesObject<OnboardingEnvironment>(studio));
+    ASSERT_NE(marks, nullptr);
+    marks->setOnboardingPreview(true);
+    shell.controller()->router()->go(StudioStep::codeSigning);
+
+    // The step checked the saved credentials when it came into view (the keychain holds none); only the sheet's
+    // own doings count below.
+    NotaryVerificationCardModel *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = window->findChild<NotaryVerificationCardModel *>();
+        return card && card->hasProfile() && card->stateName() == QLatin1String("failure");
+    }));
+    ASSERT_TRUE(card->isPreview());
+    const QList<ProjectProfile> profilesBefore = shell.app->profileStore()->profiles();
+    const QByteArray fileBefore = readFile(shell.home.filePath(QStringLiteral(".vellport/profiles.json")));
+    shell.tools.clearCalls();
+
+    // The button that opens the sheet in the card's state ("Add Credentials…" or "Edit Credentials…").
+    const char *opener = card->isSuccess()             ? "notaryEditButton"
+        : card->primaryTitle().endsWith(QChar(0x2026)) ? "notaryPrimaryButton"
+                                                       : "notarySecondaryButton";
+    ASSERT_TRUE(click(window, opener));
+    ASSERT_TRUE(waitUntil([&] { return card->editor() != nullptr; }));
+    NotaryCredentialsViewModel *editor = card->editor();
+    ASSERT_TRUE(typeInto(window, "appleIDField", QStringLiteral("dev@orbitlabs.example")));
+    ASSERT_TRUE(typeInto(window, "appSpecificPasswordField", QStringLiteral("abcd-efgh-ijkl-mnop")));
+    ASSERT_TRUE(waitUntil([&] { return editor->canSave(); }));
+    // Both buttons are drawn disabled; pressed anyway, they do nothing.
+    EXPECT_FALSE(item(window, "saveAndVerifyButton")->isEnabled());
+    EXPECT_FALSE(item(window, "passwordGuideButton")->isEnabled());
+    ASSERT_TRUE(click(window, "saveAndVerifyButton"));
+    ASSERT_TRUE(click(window, "passwordGuideButton"));
+    EXPECT_FALSE(editor->isSaving());
+    EXPECT_FALSE(editor->hasSaveTask());
+    shoot(window, QStringLiteral("setup-notary-sheet-preview"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
+
+    drainWork();
+    EXPECT_TRUE(shell.tools.calls(QStringLiteral("xcrun")).isEmpty());
+    QQuickWindow *guide = shell.app->guides()->appPassword().panel();
+    EXPECT_TRUE(!guide || !guide->isVisible());
+    EXPECT_EQ(shell.app->profileStore()->profiles(), profilesBefore);
+    EXPECT_EQ(readFile(shell.home.filePath(QStringLiteral(".vellport/profiles.json"))), fileBefore);
+    EXPECT_TRUE(shell.app->defaults()->stringValue(QStringLiteral("apple_notary_email")).isEmpty());
 }
 
 TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileCreating)

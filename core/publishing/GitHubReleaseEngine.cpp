@@ -1,6 +1,25 @@
 #include "GitHubReleaseEngine.h"
 
+#include "ProcessAttempt.h"
 #include "foundation/VellportError.h"
+
+namespace GitHubReleaseEngineDetail {
+
+// Whether `which` finds the tool on the runner's search path.
+QCoro::Task<bool> isGitHubCLIOnSearchPath(ProcessRunner runner, CancellationToken cancel)
+{
+    try {
+        auto locating = runner.run(QStringLiteral("which"), {QStringLiteral("gh")}, {}, cancel);
+        const ProcessResult located = co_await locating;
+        co_return located.exitCode == 0;
+    } catch (const CancellationError &) {
+        throw;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+} // namespace GitHubReleaseEngineDetail
 
 QStringList GitHubReleaseEngine::releaseArguments(const GitHubReleaseConfig &config, const QString &dmgPath,
     const QString &appName, const QString &version, const QString &releaseNotes)
@@ -23,17 +42,8 @@ QCoro::Task<void> GitHubReleaseEngine::createRelease(GitHubReleaseConfig config,
     if (onLog)
         onLog(QStringLiteral("Publishing release v") + version + QStringLiteral(" to GitHub Releases..."));
 
-    bool found = false;
-    try {
-        const QStringList which {QStringLiteral("gh")};
-        auto pendingWhich = runner.run(QStringLiteral("which"), which, {}, cancel);
-        const ProcessResult located = co_await pendingWhich;
-        found = located.exitCode == 0;
-    } catch (const CancellationError &) {
-        throw;
-    } catch (...) {
-        found = false;
-    }
+    auto locating = GitHubReleaseEngineDetail::isGitHubCLIOnSearchPath(runner, cancel);
+    const bool found = co_await locating;
     if (!found) {
         throw makeVellportError(QStringLiteral("GitHub CLI ('gh') is not installed. Install via 'brew install gh' or "
                                                "disable GitHub Releases in profile."),
@@ -49,4 +59,18 @@ QCoro::Task<void> GitHubReleaseEngine::createRelease(GitHubReleaseConfig config,
         throw makeVellportError(QStringLiteral("GitHub release failed: ") + result.errorOutput, 500);
     if (onLog)
         onLog(QStringLiteral("Success: Successfully published to GitHub Releases: v") + version);
+}
+
+QCoro::Task<GitHubReleaseEngine::Readiness> GitHubReleaseEngine::readiness(CancellationToken cancel) const
+{
+    const ProcessRunner tool = runner;
+    auto locating = GitHubReleaseEngineDetail::isGitHubCLIOnSearchPath(tool, cancel);
+    if (!co_await locating)
+        co_return Readiness::notInstalled;
+    auto asking
+        = attemptRun(tool, QStringLiteral("gh"), {QStringLiteral("auth"), QStringLiteral("status")}, {}, cancel);
+    const std::optional<ProcessResult> status = co_await asking;
+    if (cancel.isCancelled())
+        throw CancellationError();
+    co_return status && status->exitCode == 0 ? Readiness::ready : Readiness::signedOut;
 }

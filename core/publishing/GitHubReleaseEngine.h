@@ -12,6 +12,9 @@
 class GitHubReleaseEngine
 {
 public:
+    // Whether a release could be published now: the tool is found on the search path, and an account is logged in.
+    enum class Readiness { ready, notInstalled, signedOut };
+
     explicit GitHubReleaseEngine(ProcessRunner runner = ProcessRunner())
         : runner(std::move(runner))
     {
@@ -23,6 +26,10 @@ public:
     // `onLog` gets two progress lines and the tool's output as it arrives, from any thread.
     QCoro::Task<void> createRelease(GitHubReleaseConfig config, QString dmgPath, QString appName, QString version,
         QString releaseNotes, std::function<void(const QString &)> onLog = {}, CancellationToken cancel = {}) const;
+
+    // Finds the tool as createRelease does, then asks it whether an account is logged in (`gh auth status`). Never
+    // fails: a tool that cannot be run counts as missing or logged out. Throws CancellationError only.
+    QCoro::Task<Readiness> readiness(CancellationToken cancel = {}) const;
 
     // The arguments of `gh` for a release, in order.
     static QStringList releaseArguments(const GitHubReleaseConfig &config, const QString &dmgPath,

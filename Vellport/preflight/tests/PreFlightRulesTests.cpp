@@ -317,6 +317,35 @@ TEST(PreFlightSourceSummary, SentenceNamesTheChosenSource)
     EXPECT_EQ(PreFlightRules::sourceSentence(std::nullopt, AppSourceSelection::workingCopy()), QString());
 }
 
+// Without a source the box says there is no branch only once the review has read the source.
+TEST(PreFlightSourceSummary, NoSourceIsNoBranchOnlyOnceTheSourceWasRead)
+{
+    const QString noBranch = QStringLiteral("No Git branch was detected. Xcode will build the current project files.");
+    const QString checking = QStringLiteral("Checking the app\u2019s Git branch\u2026");
+    const QString notRead = QStringLiteral(
+        "The app\u2019s Git branch could not be read in time. Xcode will build the current project files.");
+    struct Case
+    {
+        bool read;
+        bool checkingNow;
+        QString text;
+    };
+    const QList<Case> cases {
+        {true, false, noBranch}, {true, true, noBranch}, {false, true, checking}, {false, false, notRead}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "read " << c.read << ", checking " << c.checkingNow);
+        EXPECT_EQ(PreFlightRules::sourceAbsentText(c.read, c.checkingNow), c.text);
+        EXPECT_EQ(PreFlightRules::sourceSummary(QVariant(), {}, c.read, c.checkingNow).value("absentText").toString(),
+            c.text);
+    }
+    // A source read says nothing of its absence.
+    const QVariantMap read = PreFlightRules::sourceSummary(
+        QVariantMap {{"branch", "main"}, {"commit", "abc1234"}, {"fullCommit", "abc1234ffff"}}, {}, true, true);
+    EXPECT_EQ(read.value("absentText").toString(), QString());
+    EXPECT_EQ(
+        read.value("sentence").toString(), QStringLiteral("Builds the files currently on disk on main at abc1234."));
+}
+
 TEST(PreFlightSourceSummary, ChangesShowAtMostOneHundredPaths)
 {
     const auto paths = [](int count) {

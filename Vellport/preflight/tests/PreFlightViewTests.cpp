@@ -124,6 +124,8 @@ Window {
     id: root
     property var check
     property bool isChecking: false
+    property var sourceStatus: ({ branch: "main", commit: "a1b2c3d", fullCommit: "a1b2c3d4e5f6", changedPaths: ["Orbit/App.swift", "Orbit/Info.plist"] })
+    property bool isSourceRead: true
     property alias view: sheet
     width: 640; height: 640; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
@@ -132,7 +134,8 @@ Window {
         check: root.check
         isChecking: root.isChecking
         checkingPhase: "Checking notarization credentials…"
-        sourceStatus: ({ branch: "main", commit: "a1b2c3d", fullCommit: "a1b2c3d4e5f6", changedPaths: ["Orbit/App.swift", "Orbit/Info.plist"] })
+        sourceStatus: root.sourceStatus
+        isSourceRead: root.isSourceRead
     }
 })";
 
@@ -183,6 +186,16 @@ TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
     sheet.click(sheet.item("cancelChecksButton"));
     EXPECT_EQ(dismissals.size(), 2);
     shoot(QStringLiteral("preflight-checking"), releaseSheetWindow, properties);
+
+    // Before the review has read the app's source, the box says it is checking it.
+    QVariantMap unread = properties;
+    unread.insert(QStringLiteral("sourceStatus"), QVariant());
+    unread.insert(QStringLiteral("isSourceRead"), false);
+    const Loaded reading = load(releaseSheetWindow, unread);
+    EXPECT_EQ(reading.text("noBranchText"), QStringLiteral("Checking the app\u2019s Git branch\u2026"));
+    ASSERT_NE(reading.item("sourceSentence"), nullptr);
+    EXPECT_FALSE(reading.item("sourceSentence")->isVisible());
+    shoot(QStringLiteral("preflight-checking-source"), releaseSheetWindow, unread);
 }
 
 TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)

@@ -155,6 +155,38 @@ TEST(CreateWebsiteRepoSheetModel, EachPresentationStartsFresh)
     ASSERT_TRUE(statusSettles(*sheet));
 }
 
+// In the hosting step the same panel signs in for publishing releases: its sentences say so, not that a repository
+// is about to be created.
+TEST(CreateWebsiteRepoSheetModel, ThePanelForReleasesNamesWhatTheConnectionIsFor)
+{
+    RepositorySheetFixture fixture;
+    const auto sheet = fixture.sheet();
+    EXPECT_FALSE(sheet->forReleases());
+    EXPECT_EQ(sheet->signInIntro(),
+        QStringLiteral("Log in to GitHub to allow Vellport to create your repository and configure Pages:"));
+    QSignalSpy changed(sheet.get(), &CreateWebsiteRepoSheetModel::forReleasesChanged);
+    sheet->setForReleases(true);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(sheet->signInIntro(), QStringLiteral("Log in to GitHub to allow Vellport to publish your releases:"));
+    for (const QString &sentence : {sheet->installIntro(), sheet->signInIntro(), sheet->signInFollowUp()}) {
+        EXPECT_TRUE(sentence.contains(QStringLiteral("publish your releases"))) << sentence.toStdString();
+        EXPECT_FALSE(sentence.contains(QStringLiteral("repositor"))) << sentence.toStdString();
+    }
+    EXPECT_TRUE(sheet->signInFollowUp().contains(QStringLiteral("choose Check Again")));
+
+    // Its sign-in is the sheet's own: the Terminal login, and a token that signs the tool in.
+    fixture.logIn(QString());
+    sheet->present(fixture.inputs(QStringLiteral("Orbit")));
+    ASSERT_TRUE(statusSettles(*sheet));
+    EXPECT_EQ(sheet->ghState(), QStringLiteral("notAuthenticated"));
+    sheet->openTerminalLogin();
+    EXPECT_EQ(fixture.installerCalls, QStringList {QStringLiteral("terminal")});
+    sheet->vm()->setPersonalAccessToken(QStringLiteral("ghp_token"));
+    sheet->connectToken();
+    ASSERT_TRUE(settle([&] { return sheet->ghState() == QLatin1String("authenticated"); }));
+    EXPECT_EQ(sheet->username(), QStringLiteral("octo"));
+}
+
 TEST(CreateWebsiteRepoSheetModel, CopyConfirmationEndsTwoSecondsAfterTheFirstPress)
 {
     RepositorySheetFixture fixture;

@@ -171,4 +171,53 @@ TEST(NotaryVerificationCardModel, ASavedProfileOutrunsACheckStartedBeforeTheSave
         NotaryTestState::success(QStringLiteral("Credentials verified and saved in Keychain.")));
 }
 
+// The onboarding preview shows the credentials sheet, but nothing in it runs a tool, opens a panel or stores anything.
+TEST(NotaryVerificationCardModel, ThePreviewsSheetRunsAndStoresNothing)
+{
+    SigningTools tools;
+    tools.xcrun(QStringLiteral("exit 0"));
+    const ProjectProfile app = notarizedApp(QStringLiteral("P"), QStringLiteral("ORBIT12345"),
+        QStringLiteral("Developer ID Application: Orbit (ORBIT12345)"));
+    ProfileStore store({app});
+    auto guides = std::make_shared<RecordingGuides>();
+    SigningViewModel signing(ProcessRunner(), CertificateScanner(), guides);
+    NotaryVerificationCardModel card;
+    card.setProfileStore(&store);
+    card.setSigning(&signing);
+    card.setProfileID(app.id.toString());
+    card.setPreview(true);
+
+    card.openEditor();
+    ASSERT_TRUE(card.showingEditor());
+    NotaryCredentialsViewModel *editor = card.editor();
+    EXPECT_TRUE(editor->isPreview());
+    editor->setAppleID(QStringLiteral("dev@example.com"));
+    editor->setAppSpecificPassword(QStringLiteral("abcd-efgh-ijkl-mnop"));
+    EXPECT_TRUE(editor->canSave());
+    editor->saveAndVerify();
+    EXPECT_FALSE(editor->isSaving());
+    EXPECT_FALSE(editor->hasSaveTask());
+    card.openPasswordGuide();
+    card.saveCredentials(QStringLiteral("Other"), QStringLiteral("dev@example.com"), QStringLiteral("OTHER12345"));
+    card.closeEditor();
+
+    drainWork();
+    EXPECT_TRUE(tools.arguments().isEmpty());
+    // The guide a real window may show is left alone, too.
+    EXPECT_TRUE(guides->calls.isEmpty());
+    EXPECT_EQ(store.profiles().first(), app);
+    EXPECT_EQ(signing.defaults()->stringValue(SigningViewModel::savedAppleIDKey), QString());
+    EXPECT_EQ(card.stateName(), QStringLiteral("idle"));
+
+    // Out of the preview the same sheet saves through the notary tool.
+    card.setPreview(false);
+    card.openEditor();
+    card.editor()->setAppSpecificPassword(QStringLiteral("abcd-efgh-ijkl-mnop"));
+    card.editor()->setAppleID(QStringLiteral("dev@example.com"));
+    card.editor()->saveAndVerify();
+    EXPECT_TRUE(card.editor()->isSaving());
+    ASSERT_TRUE(settle([&] { return !card.editor()->isSaving(); }));
+    EXPECT_TRUE(tools.arguments().contains(QStringLiteral("store-credentials")));
+}
+
 } // namespace

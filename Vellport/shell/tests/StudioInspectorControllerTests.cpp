@@ -1050,6 +1050,13 @@ TEST(MainWindowOnboarding, ThePreviewWorksOnASampleAppInMemoryOnly)
     EXPECT_EQ(preview.studio().activeProfileID(), preview.store->profiles().first().id);
     // The live guide is untouched.
     EXPECT_EQ(preview.window->onboardingGuide()->progress(), std::nullopt);
+    // Asking for the release review (the hosting step's button, the menu) reviews nothing: no tool runs.
+    preview.window->shipSelectedProfile();
+    preview.window->requestShipRelease(preview.id(preview.store->profiles().first()));
+    EXPECT_FALSE(preview.window->showingPreFlightSheet());
+    EXPECT_FALSE(preview.window->isPreparingRelease());
+    drainWork();
+    EXPECT_EQ(preview.reviews, 0);
 
     preview.window->nextOnboardingAction(0);
     preview.window->nextOnboardingAction(1);

@@ -4,6 +4,7 @@
 #include "CanvasTestSupport.h"
 #include "GitHubReleaseStepModel.h"
 #include "GitHubReleaseWebsiteCardModel.h"
+#include "OnboardingPrerequisitesViewModel.h"
 #include "QtPrinters.h"
 #include "StudioTestSupport.h"
 #include "TestFiles.h"
@@ -187,6 +188,46 @@ TEST(GitHubReleaseStepModel, ReviewNeedsAWebsiteOrTheMirrorAndNoRunningRelease)
         app.model.setPipelineRunning(c.running);
         EXPECT_EQ(app.model.showsWebsiteHint(), c.hint) << c.website << c.mirror << c.running;
         EXPECT_EQ(app.model.canReviewRelease(), c.review) << c.website << c.mirror << c.running;
+    }
+}
+
+// The tool's panel shows wherever the app publishes through GitHub, as the guide's sign-in hint says; linking a
+// website changes nothing about it.
+TEST(GitHubReleaseStepModel, TheGitHubToolsPanelShowsWhileTheAppPublishesThroughGitHub)
+{
+    struct Case
+    {
+        const char *name;
+        bool mirror;
+        WebHostingProvider provider;
+        bool website;
+        bool preview;
+        bool panel;
+    };
+    const QList<Case> cases {
+        {"mirror on", true, WebHostingProvider::cloudflarePages, false, false, true},
+        {"mirror on, website linked", true, WebHostingProvider::cloudflarePages, true, false, true},
+        {"GitHub Pages website", false, WebHostingProvider::githubPages, true, false, true},
+        {"neither", false, WebHostingProvider::netlify, true, false, false},
+        {"the onboarding preview runs no tool", true, WebHostingProvider::githubPages, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OneApp<GitHubReleaseStepModel> app(orbitApp());
+        app.save([&](ProjectProfile &profile) {
+            profile.githubRelease.enabled = c.mirror;
+            profile.webDeploy.provider = c.provider;
+        });
+        app.model.setWebDeployConfigured(c.website);
+        app.model.setOnboardingPreview(c.preview);
+        EXPECT_EQ(app.model.showsGitHubCLIPanel(), c.panel);
+        const std::optional<QString> hint
+            = OnboardingPrerequisitesViewModel().hint(OnboardingStage::distribute, app.stored(), true);
+        // Where the guide's hint asks for the tool, the panel is there (outside the preview).
+        EXPECT_EQ(hint.has_value(), c.mirror || c.provider == WebHostingProvider::githubPages);
+        if (!c.preview) {
+            EXPECT_EQ(app.model.showsGitHubCLIPanel(), hint.has_value());
+        }
     }
 }
 

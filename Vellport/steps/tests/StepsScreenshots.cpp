@@ -2,9 +2,10 @@
 // build/screenshots.
 
 #include "CanvasScreenshotSupport.h"
+#include "MacToolsEnvironment.h"
 #include "StepsTestSupport.h"
-#include "StudioRouter.h"
 #include "StudioProfileValues.h"
+#include "StudioRouter.h"
 
 #include <QQuickItem>
 
@@ -177,6 +178,8 @@ Window {
 
 TEST_P(StepsScreenshots, HostingAndDistributionStep)
 {
+    // The GitHub Releases card asks the stand-in `gh`, which no account is signed in to.
+    MacToolsEnvironment tools;
     Studio studio;
     StudioRouter router([](const QString &) {});
     const QString site = studio.sandbox.home.filePath(QStringLiteral("site"));
@@ -233,7 +236,14 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     // The guide points into the publishing details, which open.
     properties.insert(QStringLiteral("extra"),
         QVariantMap {{QStringLiteral("appRepository"), QStringLiteral("orbit/app")}, {QStringLiteral("guideAction"), 2}});
-    shoot(QStringLiteral("steps-hosting-website-repository"), qml, properties, waitForStatus);
+    // The mirror is on: the card shows the tool's panel once its check has ended (signed out).
+    shoot(QStringLiteral("steps-hosting-website-repository"), qml, properties, [&] {
+        waitForStatus();
+        EXPECT_TRUE(settle([&] {
+            auto *title = shownWindow ? shownWindow->findChild<QQuickItem *>(QStringLiteral("ghProblemTitle")) : nullptr;
+            return title && title->isVisible();
+        }));
+    });
 }
 
 TEST_P(StepsScreenshots, ReleaseSummary)

@@ -240,6 +240,58 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
         ReleasePreFlightStatus::warning);
 }
 
+// The GitHub release never stops the release; what the review found of the tool says whether it can work.
+TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
+{
+    using Readiness = GitHubReleaseEngine::Readiness;
+    const QString leftOut = QStringLiteral("The GitHub release is left out; the rest of the release goes on.");
+    struct Case
+    {
+        const char *name;
+        bool enabled;
+        QString repository;
+        std::optional<Readiness> found;
+        ReleasePreFlightStatus status;
+        QString headline;
+        QString explanation;
+        std::optional<QString> consequence;
+    };
+    const QList<Case> cases {
+        {"off, whatever the tool", false, QStringLiteral("orbit/app"), Readiness::signedOut,
+            ReleasePreFlightStatus::skipped, QStringLiteral("GitHub release off"),
+            QStringLiteral("This release is not mirrored to GitHub Releases."), std::nullopt},
+        {"no repository comes first", true, QStringLiteral("  "), Readiness::signedOut, ReleasePreFlightStatus::warning,
+            QStringLiteral("GitHub repository missing"),
+            QStringLiteral("Enter the owner/name of the repository to publish the release to."), leftOut},
+        {"tool missing", true, QStringLiteral("orbit/app"), Readiness::notInstalled, ReleasePreFlightStatus::warning,
+            QStringLiteral("GitHub CLI missing"),
+            QStringLiteral("Install GitHub CLI (gh) to publish the release to orbit/app."), leftOut},
+        {"signed out", true, QStringLiteral("orbit/app"), Readiness::signedOut, ReleasePreFlightStatus::warning,
+            QStringLiteral("GitHub CLI not signed in"),
+            QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbit/app."), leftOut},
+        {"signed in", true, QStringLiteral("orbit/app"), Readiness::ready, ReleasePreFlightStatus::ready,
+            QStringLiteral("Publishing to GitHub Releases"), QStringLiteral("orbit/app"), std::nullopt},
+        // Before the review has asked (the sheet's first look), the settings alone are described.
+        {"not asked yet", true, QStringLiteral("orbit/app"), std::nullopt, ReleasePreFlightStatus::ready,
+            QStringLiteral("Publishing to GitHub Releases"), QStringLiteral("orbit/app"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseReviewInput input = publishedApp();
+        input.profile.githubRelease.enabled = c.enabled;
+        input.profile.githubRelease.repoOwnerAndName = c.repository;
+        input.findings.gitHub = c.found;
+        const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
+        const ReleasePreFlightItem gitHub = itemWithID(check, ReleaseReviewBuilder::gitHubItem);
+        EXPECT_EQ(gitHub.status, c.status);
+        EXPECT_EQ(gitHub.step, StudioStep::githubRelease);
+        EXPECT_EQ(gitHub.headline, c.headline);
+        EXPECT_EQ(gitHub.explanation, c.explanation);
+        EXPECT_EQ(gitHub.consequence, c.consequence);
+        EXPECT_FALSE(check.hasBlockers());
+    }
+}
+
 TEST(ReleaseReviewBuilder, AppSourceAndTimeOutItemsAppearOnlyFromTheReview)
 {
     ReleaseReviewInput input = plainApp();

@@ -46,6 +46,40 @@ TEST(StudioReview, ChecksTheFeedAndNotaryThenTheSourceAndPublishesTheCheck)
     EXPECT_EQ(studio.preFlightSourceStatus()->branch, QStringLiteral("main"));
     EXPECT_EQ(studio.preFlightSourceSelection(), AppSourceSelection::committed(QStringLiteral("main"), kCommit));
     EXPECT_EQ(studio.preFlightSourceBranches().size(), 1);
+    EXPECT_TRUE(studio.isPreFlightSourceRead());
+}
+
+// The GitHub release fails without the tool or its login; the review asks the tool only when the release has one.
+TEST(StudioReview, TheGitHubToolIsAskedForAMirroredRelease)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    fixture.select(orbit);
+    const auto reviewedGitHub = [&](const ProjectProfile &reviewed) {
+        awaitTask(studio.reviewRelease(reviewed));
+        return itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::gitHubItem);
+    };
+
+    EXPECT_EQ(reviewedGitHub(orbit).status, ReleasePreFlightStatus::skipped);
+    orbit.githubRelease.enabled = true;
+    EXPECT_EQ(reviewedGitHub(orbit).headline, QStringLiteral("GitHub repository missing"));
+    EXPECT_EQ(fixture.gitHubChecks, 0);
+
+    orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+    fixture.gitHubReadiness = GitHubReleaseEngine::Readiness::signedOut;
+    ReleasePreFlightItem gitHub = reviewedGitHub(orbit);
+    EXPECT_EQ(fixture.gitHubChecks, 1);
+    EXPECT_EQ(gitHub.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(gitHub.headline, QStringLiteral("GitHub CLI not signed in"));
+
+    // Signed in meanwhile: the next review finds it ready.
+    fixture.gitHubReadiness = GitHubReleaseEngine::Readiness::ready;
+    gitHub = reviewedGitHub(orbit);
+    EXPECT_EQ(fixture.gitHubChecks, 2);
+    EXPECT_EQ(gitHub.status, ReleasePreFlightStatus::ready);
+    EXPECT_EQ(gitHub.headline, QStringLiteral("Publishing to GitHub Releases"));
 }
 
 TEST(StudioReview, TheTimeLimitWinsOverAFeedCheckThatNeverAnswers)
@@ -85,17 +119,27 @@ TEST(StudioReview, TheTimeLimitWinsOverAFeedCheckThatNeverAnswers)
 TEST(StudioReview, TheTimeLimitCanAlsoWinWhileTheSourceIsRead)
 {
     Studio fixture;
-    fixture.git->gated = true;
+    appRepository(*fixture.git);
     StudioViewModel &studio = *fixture.studio;
     fixture.select(fixture.orbit);
+    awaitTask(studio.reviewRelease(fixture.orbit));
+    ASSERT_TRUE(studio.isPreFlightSourceRead());
+
+    // A new review forgets the source the last one read until it has read it again: the sheet says it is being
+    // checked, not that there is no branch.
+    fixture.git->gated = true;
     auto review = studio.reviewRelease(fixture.orbit);
     ASSERT_TRUE(settle([&] { return fixture.git->gate.count() > 0; }));
     EXPECT_EQ(studio.releaseReviewPhase(), StudioViewModel::sourceAndWebsitePhase);
+    EXPECT_FALSE(studio.isPreFlightSourceRead());
+    EXPECT_FALSE(studio.preFlightSourceStatus());
+    EXPECT_EQ(studio.preFlightSourceSelection(), AppSourceSelection::workingCopy());
     fixture.clock->advance(30);
     awaitTask(std::move(review));
     const ReleasePreFlightItem timeOut = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::timeOutItem);
     EXPECT_EQ(timeOut.step, StudioStep::githubRelease);
     EXPECT_FALSE(hasItem(*studio.preFlightCheck(), ReleaseReviewBuilder::appSourceItem));
+    EXPECT_FALSE(studio.isPreFlightSourceRead());
 }
 
 TEST(StudioReview, AFeedThatCannotBeReadBlocksWithItsSentence)

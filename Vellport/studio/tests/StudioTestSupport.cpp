@@ -219,6 +219,10 @@ Studio::Studio(bool gitHistoryNotes, std::shared_ptr<const GitCommandRunning> ot
         auto waiting = feeds.wait({});
         co_return co_await waiting;
     };
+    environment.gitHubReadiness = [this](CancellationToken) -> QCoro::Task<GitHubReleaseEngine::Readiness> {
+        ++gitHubChecks;
+        co_return gitHubReadiness;
+    };
     environment.validateXcode = [this]() -> QCoro::Task<void> {
         if (xcodeProblem)
             throw makeVellportError(*xcodeProblem, 412);

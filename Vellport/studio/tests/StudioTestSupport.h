@@ -272,6 +272,9 @@ struct Studio
     Gate<qint64> feeds;
     int feedChecks = 0;
     std::optional<QString> xcodeProblem;
+    // What the GitHub command-line tool answers the review, and how often it was asked.
+    GitHubReleaseEngine::Readiness gitHubReadiness = GitHubReleaseEngine::Readiness::ready;
+    int gitHubChecks = 0;
     ProjectProfile orbit;
     ProjectProfile comet;
     std::unique_ptr<ProfileStore> store;

@@ -131,4 +131,25 @@ TEST_F(GitHubReleaseEngineTest, WithoutTheToolNoReleaseIsAttempted)
     EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
 }
 
+// What the release review is told before a release: the same search for the tool, then its login.
+TEST_F(GitHubReleaseEngineTest, ReadinessFollowsTheToolAndItsLogin)
+{
+    const auto readiness = [] { return awaitTask(GitHubReleaseEngine().readiness()); };
+    EXPECT_EQ(readiness(), GitHubReleaseEngine::Readiness::ready);
+    ASSERT_FALSE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
+    EXPECT_EQ(sandbox.tools.calls(QStringLiteral("gh")).last().arguments, QStringList({"auth", "status"}));
+
+    sandbox.logIn(QString());
+    EXPECT_EQ(readiness(), GitHubReleaseEngine::Readiness::signedOut);
+
+    // Nothing of the tool on the search path: it is not asked anything.
+    sandbox.tools.clearCalls();
+    QTemporaryDir bin;
+    QFile::link(QStringLiteral("/usr/bin/which"), bin.filePath(QStringLiteral("which")));
+    sandbox.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH", bin.path().toUtf8());
+    sandbox.tools.setVariable("PATH", bin.path().toUtf8());
+    EXPECT_EQ(readiness(), GitHubReleaseEngine::Readiness::notInstalled);
+    EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
+}
+
 } // namespace
