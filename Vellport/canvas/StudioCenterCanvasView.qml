@@ -176,6 +176,7 @@ Rectangle {
 
     StudioAddAppPanel {
         id: relinkPanel
+        objectName: "relinkPanel"
         onAccepted: controller.relinkProject(selectedFolder)
     }
 
@@ -199,16 +200,18 @@ Rectangle {
             visible: canvas.content === "unlinkedProject"
             appName: canvas.profile.appName ?? ""
             sourceProjectPath: canvas.profile.sourceProjectPath
-            onRelink: relinkPanel.presentAsSheet()
+            onRelink: relinkPanel.presentAsSheet("relinkProject", controller.projectFolder)
             onRemove: controller.requestProfileRemoval()
         }
 
         StudioStepperHeaderView {
+            objectName: "stepperHeader"
             Layout.fillWidth: true
             visible: controller.showsStepperHeader
             router: canvas.router
             isStudioUnifiedMode: false
             stepStatus: step => canvas.viewModel ? canvas.viewModel.stepStatus(step, canvas.profileID) : undefined
+            revision: canvas.viewModel ? canvas.viewModel.stepStatusesRevision : 0
         }
 
         Flickable {

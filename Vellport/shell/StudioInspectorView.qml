@@ -642,8 +642,8 @@ Rectangle {
 
     // MARK: Open panels
 
-    // A panel is made for each presentation, so that it starts where the last choice was made (else in the home
-    // folder) rather than where the previous one was left; it goes away once answered.
+    // A panel is made for each presentation and goes away once answered; each starts where its own choice was
+    // last made, or at the app's current value (StudioOpenPanels).
     // A Component cannot be bound in Qt 6.4 here either, so these reach the root's ids unbound.
     // qmllint disable unqualified
     Component {
@@ -699,24 +699,15 @@ Rectangle {
     Connections {
         target: windowController
         function onAddAppPanelRequested() {
-            const panel = addAppPanelComponent.createObject(root, {
-                    "currentFolder": windowController.openPanelFolder
-                })
-            StudioOpenPanels.presentAsSheet(panel)
+            StudioOpenPanels.presentAsSheet(addAppPanelComponent.createObject(root), "addApp")
         }
-        function onWebsiteFolderPanelRequested(profileID) {
-            const panel = websiteFolderPanelComponent.createObject(root, {
-                    "profileID": profileID,
-                    "currentFolder": windowController.openPanelFolder
-                })
-            StudioOpenPanels.presentAsSheet(panel)
+        function onWebsiteFolderPanelRequested(profileID, currentFolder) {
+            const panel = websiteFolderPanelComponent.createObject(root, { "profileID": profileID })
+            StudioOpenPanels.presentAsSheet(panel, "websiteFolder", currentFolder)
         }
-        function onBackgroundPicturePanelRequested(profileID) {
-            const panel = backgroundPanelComponent.createObject(root, {
-                    "profileID": profileID,
-                    "currentFolder": windowController.openPanelFolder
-                })
-            StudioOpenPanels.presentAsSheet(panel)
+        function onBackgroundPicturePanelRequested(profileID, currentPicture) {
+            const panel = backgroundPanelComponent.createObject(root, { "profileID": profileID })
+            StudioOpenPanels.presentAsSheet(panel, "dmgBackground", currentPicture)
         }
     }
 }

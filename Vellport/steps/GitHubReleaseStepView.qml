@@ -111,7 +111,8 @@ Item {
                 viewModel: screen.viewModel
                 isWebDeployConfigured: screen.isWebDeployConfigured
                 guideAction: screen.guideAction
-                selectWebsiteFolder: () => StudioOpenPanels.presentAsSheet(websiteFolderPanel)
+                selectWebsiteFolder: () => StudioOpenPanels.presentAsSheet(websiteFolderPanel, "websiteFolder",
+                                                                            websiteCard.model.folderPath)
                 onShowingCreateRepoSheetChanged: {
                     if (showingCreateRepoSheet) {
                         screen.showingCreateRepoSheet = true

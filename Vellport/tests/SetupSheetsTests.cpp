@@ -108,6 +108,8 @@ protected:
         QQuickItem *target = nullptr;
         if (!waitUntil([&] { return (target = visibleItem(window, name)) != nullptr; }, 5000))
             return false;
+        // A control that has just appeared takes its place when the window is next laid out.
+        LoadedShell::layOutPending(window);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         return true;
