@@ -174,10 +174,14 @@ Rectangle {
         }
     }
 
-    StudioAddAppPanel {
+    // Made for each presentation (StudioOpenPanels.presentNew), so it starts where the project was.
+    Component {
         id: relinkPanel
-        objectName: "relinkPanel"
-        onAccepted: controller.relinkProject(selectedFolder)
+
+        StudioAddAppPanel {
+            objectName: "relinkPanel"
+            onAccepted: controller.relinkProject(selectedFolder)
+        }
     }
 
     ColumnLayout {
@@ -200,7 +204,7 @@ Rectangle {
             visible: canvas.content === "unlinkedProject"
             appName: canvas.profile.appName ?? ""
             sourceProjectPath: canvas.profile.sourceProjectPath
-            onRelink: relinkPanel.presentAsSheet("relinkProject", controller.projectFolder)
+            onRelink: StudioOpenPanels.presentNew(relinkPanel, canvas, "relinkProject", controller.projectFolder)
             onRemove: controller.requestProfileRemoval()
         }
 

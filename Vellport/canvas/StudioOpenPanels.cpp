@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <QQmlContext>
+#include <QQmlEngine>
 
 namespace {
 
@@ -135,6 +137,31 @@ void StudioOpenPanels::presentAsSheet(QObject *dialog, const QString &picker, co
         window->requestActivate();
     dialog->setProperty("parentWindow", QVariant::fromValue(window));
     QMetaObject::invokeMethod(dialog, "open");
+}
+
+QObject *StudioOpenPanels::presentNew(QQmlComponent *component, QObject *holder, const QString &picker,
+    const QString &currentValue, const QVariantMap &properties)
+{
+    if (!component)
+        return nullptr;
+    QQmlContext *context = component->creationContext() ? component->creationContext() : qmlContext(holder);
+    QObject *dialog = component->beginCreate(context);
+    if (!dialog)
+        return nullptr;
+    dialog->setParent(holder);
+    component->setInitialProperties(dialog, properties);
+    component->completeCreate();
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::CppOwnership);
+    // Its own answer handlers run first; it goes once they have.
+    const QMetaObject *meta = dialog->metaObject();
+    const QMetaMethod release = meta->method(meta->indexOfSlot("deleteLater()"));
+    for (const char *answer : {"accepted()", "rejected()"}) {
+        const int signal = meta->indexOfSignal(answer);
+        if (signal >= 0)
+            QObject::connect(dialog, meta->method(signal), dialog, release);
+    }
+    presentAsSheet(dialog, picker, currentValue);
+    return dialog;
 }
 
 QUrl StudioOpenPanels::startFolderURL(const QString &picker, const QString &currentValue) const

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QQmlComponent>
 #include <QUrl>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
@@ -46,6 +47,11 @@ public:
     // the focus window; returns at once. With a picker name the dialog starts where that picker starts and its
     // accepted choice is remembered for the next time.
     Q_INVOKABLE void presentAsSheet(QObject *dialog, const QString &picker = {}, const QString &currentValue = {});
+    // Makes a dialog from `component` (with `properties`, as a child of `holder`) for this one presentation and
+    // presents it as above; it goes away once answered. A Qt Quick folder dialog keeps showing the folder it first
+    // showed, whatever it is told later, so a picker that starts anywhere else needs a new dialog each time.
+    Q_INVOKABLE QObject *presentNew(QQmlComponent *component, QObject *holder, const QString &picker,
+        const QString &currentValue = {}, const QVariantMap &properties = {});
     // Where the named picker starts now.
     Q_INVOKABLE QUrl startFolderURL(const QString &picker, const QString &currentValue = {}) const;
     // The named picker's choice was accepted: its folder is where the picker starts next time.

@@ -55,19 +55,26 @@ Item {
         onDismissRequested: sheet.dismiss()
     }
 
-    FolderDialog {
+    // The two pickers, each made for one presentation (StudioOpenPanels.presentNew).
+    Component {
         id: linkPanel
-        objectName: "linkRepositoryPanel"
-        title: qsTranslate("Vellport", "Select Existing Website Repository")
-        acceptLabel: qsTranslate("Vellport", "Link Folder")
-        onAccepted: sheetModel.linkFolder(selectedFolder)
+
+        FolderDialog {
+            objectName: "linkRepositoryPanel"
+            title: qsTranslate("Vellport", "Select Existing Website Repository")
+            acceptLabel: qsTranslate("Vellport", "Link Folder")
+            onAccepted: sheetModel.linkFolder(selectedFolder)
+        }
     }
-    FolderDialog {
+    Component {
         id: parentPanel
-        objectName: "parentFolderPanel"
-        title: qsTranslate("Vellport", "Choose Parent Folder")
-        acceptLabel: qsTranslate("Vellport", "Choose Parent Folder")
-        onAccepted: sheetModel.chooseParentFolder(selectedFolder)
+
+        FolderDialog {
+            objectName: "parentFolderPanel"
+            title: qsTranslate("Vellport", "Choose Parent Folder")
+            acceptLabel: qsTranslate("Vellport", "Choose Parent Folder")
+            onAccepted: sheetModel.chooseParentFolder(selectedFolder)
+        }
     }
 
     // Return belongs to the confirm button.
@@ -190,7 +197,9 @@ Item {
                                 StudioMenuSeparator {
                                     shown: sheetModel.organizationOwners.length > 0
                                 }
-                                Repeater {
+                                // The organisations go between the dividers, at their own places (a Repeater in a
+                                // menu puts rows that arrive later at its end).
+                                Instantiator {
                                     model: sheetModel.organizationOwners
                                     delegate: StudioMenuItem {
                                         required property var modelData
@@ -199,6 +208,8 @@ Item {
                                         symbol: modelData.isSelected ? "checkmark" : ""
                                         onTriggered: sheetModel.chooseOwner(modelData.value)
                                     }
+                                    onObjectAdded: (index, object) => ownerMenu.insertItem(2 + index, object as Item)
+                                    onObjectRemoved: (index, object) => ownerMenu.removeItem(object as Item)
                                 }
                                 StudioMenuSeparator {}
                                 StudioMenuItem {
@@ -389,9 +400,10 @@ Item {
                                 text: sheetModel.localPath
                             }
                             StudioButton {
+                                objectName: "browseParentFolderButton"
                                 controlSize: "small"
                                 text: qsTranslate("Vellport", "Browse…")
-                                onClicked: StudioOpenPanels.presentAsSheet(parentPanel, "websiteParentFolder",
+                                onClicked: StudioOpenPanels.presentNew(parentPanel, sheet, "websiteParentFolder",
                                                                            sheet.vm ? sheet.vm.selectedParentDir : "")
                             }
                         }
@@ -514,7 +526,7 @@ Item {
                     tint: StudioDesignTokens.accent
                     enabled: sheetModel.isLinkEnabled
                     text: qsTranslate("Vellport", "Link Existing Folder Instead…")
-                    onClicked: StudioOpenPanels.presentAsSheet(linkPanel, "linkWebsiteRepository")
+                    onClicked: StudioOpenPanels.presentNew(linkPanel, sheet, "linkWebsiteRepository")
                 }
                 Item {
                     Layout.fillWidth: true

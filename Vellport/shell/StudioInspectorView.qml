@@ -642,8 +642,8 @@ Rectangle {
 
     // MARK: Open panels
 
-    // A panel is made for each presentation and goes away once answered; each starts where its own choice was
-    // last made, or at the app's current value (StudioOpenPanels).
+    // A panel is made for each presentation and goes away once answered; each starts at the app's current value
+    // or where its own choice was last made (StudioOpenPanels).
     // A Component cannot be bound in Qt 6.4 here either, so these reach the root's ids unbound.
     // qmllint disable unqualified
     Component {
@@ -651,11 +651,7 @@ Rectangle {
 
         StudioAddAppPanel {
             objectName: "addAppPanel"
-            onAccepted: {
-                windowController.handleAddAppPanelResult(true, selectedFolder)
-                destroy()
-            }
-            onRejected: destroy()
+            onAccepted: windowController.handleAddAppPanelResult(true, selectedFolder)
         }
     }
 
@@ -668,11 +664,7 @@ Rectangle {
             objectName: "websiteFolderPanel"
             title: qsTranslate("Vellport", "Select Website Repository Directory")
             acceptLabel: qsTranslate("Vellport", "Select Folder")
-            onAccepted: {
-                windowController.applyWebsiteFolder(profileID, true, selectedFolder)
-                destroy()
-            }
-            onRejected: destroy()
+            onAccepted: windowController.applyWebsiteFolder(profileID, true, selectedFolder)
         }
     }
 
@@ -687,11 +679,7 @@ Rectangle {
             acceptLabel: qsTranslate("Vellport", "Choose Image")
             fileMode: FileDialog.OpenFile
             nameFilters: [qsTranslate("Vellport", "Images (*.png *.jpg *.jpeg *.tif *.tiff)")]
-            onAccepted: {
-                windowController.applyDMGBackground(profileID, true, selectedFile)
-                destroy()
-            }
-            onRejected: destroy()
+            onAccepted: windowController.applyDMGBackground(profileID, true, selectedFile)
         }
     }
     // qmllint enable unqualified
@@ -699,15 +687,15 @@ Rectangle {
     Connections {
         target: windowController
         function onAddAppPanelRequested() {
-            StudioOpenPanels.presentAsSheet(addAppPanelComponent.createObject(root), "addApp")
+            StudioOpenPanels.presentNew(addAppPanelComponent, root, "addApp")
         }
         function onWebsiteFolderPanelRequested(profileID, currentFolder) {
-            const panel = websiteFolderPanelComponent.createObject(root, { "profileID": profileID })
-            StudioOpenPanels.presentAsSheet(panel, "websiteFolder", currentFolder)
+            StudioOpenPanels.presentNew(websiteFolderPanelComponent, root, "websiteFolder", currentFolder,
+                                        { "profileID": profileID })
         }
         function onBackgroundPicturePanelRequested(profileID, currentPicture) {
-            const panel = backgroundPanelComponent.createObject(root, { "profileID": profileID })
-            StudioOpenPanels.presentAsSheet(panel, "dmgBackground", currentPicture)
+            StudioOpenPanels.presentNew(backgroundPanelComponent, root, "dmgBackground", currentPicture,
+                                        { "profileID": profileID })
         }
     }
 }

@@ -222,6 +222,47 @@ struct LoadedShell : AppFixture
         walk(mainWindow()->contentItem());
         return found;
     }
+    // The first visible item of that name with a size, sheets and delegates included; null when none shows.
+    QQuickItem *visibleItem(const QString &objectName) const
+    {
+        const QList<QQuickItem *> found = visibleItems([&](QQuickItem *candidate) {
+            return candidate->objectName() == objectName && candidate->width() > 0 && candidate->height() > 0;
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // The same, once it shows.
+    QQuickItem *waitForItem(const QString &objectName) const
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = visibleItem(objectName)) != nullptr; }, 10000);
+        return found;
+    }
+    // The open panel (a file or folder dialog) of that name, once one shows; null when none opens. A panel belongs
+    // to the item that asked for it, so the shown items' own objects are searched.
+    QObject *openPanel(const QString &objectName) const
+    {
+        QObject *found = nullptr;
+        waitUntil(
+            [&] {
+                for (QQuickItem *shown : visibleItems([](QQuickItem *) { return true; })) {
+                    for (QObject *candidate : shown->findChildren<QObject *>(objectName, Qt::FindDirectChildrenOnly)) {
+                        if (!qobject_cast<QQuickItem *>(candidate) && candidate->property("visible").toBool()) {
+                            found = candidate;
+                            return true;
+                        }
+                    }
+                }
+                return false;
+            },
+            5000);
+        return found;
+    }
+    // Answers an open folder panel with that folder, as its default button does.
+    static void chooseFolder(QObject *panel, const QString &path)
+    {
+        panel->setProperty("selectedFolder", QUrl::fromLocalFile(path));
+        QMetaObject::invokeMethod(panel, "accept");
+    }
     // The rows of the apps sidebar, top to bottom, by their app names.
     QStringList sidebarApps() const
     {
