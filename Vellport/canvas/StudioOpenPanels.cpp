@@ -128,8 +128,8 @@ void StudioOpenPanels::presentAsSheet(QObject *dialog, const QString &picker, co
     } else {
         // A dialog drawn inside a window (the one Qt Quick falls back on) refuses to open without one: the
         // free-standing panel stands over the focus window, modal for the whole application.
-        window = freeStandingHost(
-            QGuiApplication::focusWindow(), QGuiApplication::topLevelWindows(), applicationFacts());
+        window
+            = freeStandingHost(QGuiApplication::focusWindow(), QGuiApplication::topLevelWindows(), applicationFacts());
         dialog->setProperty("modality", QVariant::fromValue(int(Qt::ApplicationModal)));
     }
     // The application comes to the front with its panel.

@@ -53,8 +53,8 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     for (auto changed : {&ReleaseNotesViewModel::targetVersionChanged, &ReleaseNotesViewModel::releaseNotesTextChanged})
         connect(m_releaseNotesVM, changed, this, &StudioViewModel::bumpStepStatuses);
     connect(m_signingVM, &SigningViewModel::notaryTestStatusChanged, this, &StudioViewModel::bumpStepStatuses);
-    for (auto changed : {&SparkleViewModel::hasSparklePrivKeyChanged, &SparkleViewModel::isSparkleFullyConfiguredChanged,
-             &SparkleViewModel::sparkleInjectionStatusChanged})
+    for (auto changed : {&SparkleViewModel::hasSparklePrivKeyChanged,
+             &SparkleViewModel::isSparkleFullyConfiguredChanged, &SparkleViewModel::sparkleInjectionStatusChanged})
         connect(m_sparkleVM, changed, this, &StudioViewModel::bumpStepStatuses);
 }
 

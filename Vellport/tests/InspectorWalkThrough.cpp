@@ -598,7 +598,8 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     };
     const auto checked = [&](const QString &label) {
         QQuickItem *shownNode = node(label);
-        return shownNode && shownNode->property("mark").toMap().value(QStringLiteral("symbol")) == QLatin1String("checkmark");
+        return shownNode
+            && shownNode->property("mark").toMap().value(QStringLiteral("symbol")) == QLatin1String("checkmark");
     };
     ASSERT_TRUE(waitUntil([&] { return node(QStringLiteral("Signing")) != nullptr; }));
     EXPECT_TRUE(shown(QStringLiteral("Signing")).isWarning());
@@ -621,8 +622,8 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     QQuickItem *sparkleCard = inspector.find("sparkleCard");
     inspector.toggleCard("sparkleCard");
     QQuickItem *setUp = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] { return (setUp = inspector.find("sparkleSetUpButton", sparkleCard)) && setUp->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (setUp = inspector.find("sparkleSetUpButton", sparkleCard)) && setUp->isVisible(); }));
     inspector.click(setUp);
     EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Updates")); }, 20000));
     inspector.toggleCard("sparkleCard");
@@ -643,30 +644,16 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     EXPECT_EQ(router->currentStep(), StudioStep::xcodeScheme);
 
     // A release of the app goes live, and the user returns to the studio.
-    ProjectProfile publishing = inspector.stored(demo.id);
-    publishing.webDeploy.siteURL = server.url().toString();
-    publishing.sparkle.appcastPath = site + QStringLiteral("/downloads/appcast.xml");
-    // Written out: an address would escape the braces of the placeholder.
-    publishing.sparkle.downloadURLPattern = server.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+    const ProjectProfile publishing
+        = publishingThrough(inspector.stored(demo.id), site, server, *inspector.shell.engines);
     inspector.controller()->profileStore()->setSelectedProfile(publishing);
-    FakeReleaseEngines &engines = *inspector.shell.engines;
-    const QString feedURL = server.url(QStringLiteral("/downloads/appcast.xml")).toString();
-    engines.app.sparkleFeedURL = feedURL;
-    ResolvedDeliveryConfig delivery;
-    delivery.websiteRepoURL = engines.websiteCheckoutFolder();
-    delivery.appcastURL = engines.websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
-    delivery.publicAppcastURL = QUrl(feedURL);
-    delivery.downloadBaseURL = server.url(QStringLiteral("/downloads/")).toString();
-    delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
-    delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
-    engines.delivery = delivery;
-    engines.app.displayName = QStringLiteral("Demo");
     PipelineManager *pipeline = inspector.shell.app->pipelineManager();
     pipeline->start(*publishing.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Demo"),
         QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster demos"), publishing);
     ASSERT_TRUE(waitUntil([&] { return pipeline->completedManifest().has_value(); }))
         << pipeline->errorMessageText().toStdString();
-    servePublishedRelease(server, *pipeline->completedManifest(), inspector.shell.home.filePath(QStringLiteral("feed.xml")));
+    servePublishedRelease(
+        server, *pipeline->completedManifest(), inspector.shell.home.filePath(QStringLiteral("feed.xml")));
     QQuickItem *check = inspector.shell.waitForItem(QStringLiteral("checkPublicationButton"));
     ASSERT_NE(check, nullptr);
     inspector.click(check);

@@ -355,6 +355,31 @@ inline void servePublishedRelease(
         {200, {}, {{"Content-Length", QByteArray::number(publication.expectedSize)}}, false});
 }
 
+// The app publishes its releases through the website folder `site`, which `server` serves as its hosting: the
+// app's website and feed settings, and the release engines' delivery there. Returns the app so set.
+inline ProjectProfile publishingThrough(
+    ProjectProfile app, const QString &site, const LoopbackHttpServer &server, FakeReleaseEngines &engines)
+{
+    app.webDeploy.websiteRepoPath = site;
+    app.webDeploy.gitCommitAndPush = true;
+    app.webDeploy.siteURL = server.url().toString();
+    app.sparkle.appcastPath = site + QStringLiteral("/downloads/appcast.xml");
+    // Written out: an address would escape the braces of the placeholder.
+    app.sparkle.downloadURLPattern = server.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+
+    const QString feedURL = server.url(QStringLiteral("/downloads/appcast.xml")).toString();
+    engines.app.sparkleFeedURL = feedURL;
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = engines.websiteCheckoutFolder();
+    delivery.appcastURL = engines.websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(feedURL);
+    delivery.downloadBaseURL = server.url(QStringLiteral("/downloads/")).toString();
+    delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
+    engines.delivery = delivery;
+    return app;
+}
+
 // Tests of the loaded program drawn light (false) and dark (true): each fails on any warning of the program's QML,
 // and `shoot` saves a window's next frame as "<name>-light.png" or "<name>-dark.png" in the screenshot folder.
 class ShellAppearances : public testing::TestWithParam<bool>

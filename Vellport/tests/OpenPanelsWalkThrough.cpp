@@ -105,8 +105,8 @@ struct PickerShell
             return ::testing::AssertionFailure() << "the panel stands over another window";
         const QString started = panel->property("currentFolder").toUrl().toLocalFile();
         if (QDir::cleanPath(started) != QDir::cleanPath(start))
-            return ::testing::AssertionFailure() << "it starts in " << started.toStdString() << ", not in "
-                                                 << start.toStdString();
+            return ::testing::AssertionFailure()
+                << "it starts in " << started.toStdString() << ", not in " << start.toStdString();
         return ::testing::AssertionSuccess();
     }
 };
@@ -151,8 +151,8 @@ TEST(OpenPanelsWalkThrough, TheWebsiteSheetsTwoPickersOpenAboveItAndStartInTheir
     const QString site = walk.folder(QStringLiteral("Sites/orbit"));
     LoadedShell::chooseFolder(link, site);
     ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
-    ASSERT_TRUE(waitUntil(
-        [&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == site; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == site; }));
 
     // "Choose Website Folder…" of the linked card starts at the linked site; cancelled, it changes nothing.
     ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));

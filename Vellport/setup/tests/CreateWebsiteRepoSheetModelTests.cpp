@@ -17,7 +17,8 @@
 // How a failed comparison names an owner menu entry.
 void PrintTo(const OwnerChoice &choice, std::ostream *out)
 {
-    *out << "{" << choice.title.toStdString() << ", " << choice.value.toStdString() << (choice.isSelected ? ", chosen}" : "}");
+    *out << "{" << choice.title.toStdString() << ", " << choice.value.toStdString()
+         << (choice.isSelected ? ", chosen}" : "}");
 }
 
 namespace {

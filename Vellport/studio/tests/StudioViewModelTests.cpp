@@ -532,7 +532,8 @@ TEST(StudioViewModel, TheStepStatusesRevisionMovesWithEveryInputOfAStatus)
         EXPECT_EQ(changed.count(), studio.stepStatusesRevision() - before) << input.what;
     }
     // What the header reads after the notary check moved the revision.
-    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, fixture.stored(fixture.orbit.id)), WizardStepStatus::complete());
+    EXPECT_EQ(
+        studio.stepStatus(StudioStep::codeSigning, fixture.stored(fixture.orbit.id)), WizardStepStatus::complete());
 }
 
 TEST(StudioViewModel, WebsiteRepositoryMustBeAFolder)
