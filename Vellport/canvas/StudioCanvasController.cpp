@@ -10,6 +10,8 @@
 #include "tools/XcodeProjectInfo.h"
 #include "updates/SparkleAutoResolver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 StudioCanvasController::StudioCanvasController(QObject *parent)
@@ -98,6 +100,14 @@ QVariantMap StudioCanvasController::profileValue() const
 {
     const auto selected = profile();
     return selected ? StudioProfileValues::toVariant(*selected) : QVariantMap {};
+}
+
+QString StudioCanvasController::projectFolder() const
+{
+    const auto selected = profile();
+    if (!selected || !selected->sourceProjectPath || selected->sourceProjectPath->isEmpty())
+        return {};
+    return QFileInfo(QDir::cleanPath(*selected->sourceProjectPath)).path();
 }
 
 StudioStep StudioCanvasController::currentStep() const

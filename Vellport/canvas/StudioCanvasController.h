@@ -43,6 +43,8 @@ class StudioCanvasController : public QObject
     Q_PROPERTY(bool showsStepperHeader READ showsStepperHeader NOTIFY stateChanged)
     // The selected app: {id, appName, bundleIdentifier, sourceProjectPath}; empty for none.
     Q_PROPERTY(QVariantMap profile READ profileValue NOTIFY stateChanged)
+    // The folder that held the selected app's project, where relinking starts; empty without a project path.
+    Q_PROPERTY(QString projectFolder READ projectFolder NOTIFY stateChanged)
     // The current step's screen ("BuildStepView"...); empty for the release-complete step, which shows nothing.
     Q_PROPERTY(QString stepScreenName READ stepScreenName NOTIFY stateChanged)
     Q_PROPERTY(bool stepScreenPadded READ stepScreenPadded NOTIFY stateChanged)
@@ -71,6 +73,7 @@ public:
     QString content() const;
     bool showsStepperHeader() const { return layout().showsStepperHeader; }
     QVariantMap profileValue() const;
+    QString projectFolder() const;
     QString stepScreenName() const;
     bool stepScreenPadded() const;
     std::optional<ReleaseManifest> matchingReleaseRecord() const;

@@ -177,9 +177,14 @@ Rectangle {
         }
     }
 
-    StudioAddAppPanel {
+    // Made for each presentation (StudioOpenPanels.presentNew), so it starts where the project was.
+    Component {
         id: relinkPanel
-        onAccepted: controller.relinkProject(selectedFolder)
+
+        StudioAddAppPanel {
+            objectName: "relinkPanel"
+            onAccepted: controller.relinkProject(selectedFolder)
+        }
     }
 
     ColumnLayout {
@@ -202,16 +207,18 @@ Rectangle {
             visible: canvas.content === "unlinkedProject"
             appName: canvas.profile.appName ?? ""
             sourceProjectPath: canvas.profile.sourceProjectPath
-            onRelink: relinkPanel.presentAsSheet()
+            onRelink: StudioOpenPanels.presentNew(relinkPanel, canvas, "relinkProject", controller.projectFolder)
             onRemove: controller.requestProfileRemoval()
         }
 
         StudioStepperHeaderView {
+            objectName: "stepperHeader"
             Layout.fillWidth: true
             visible: controller.showsStepperHeader
             router: canvas.router
             isStudioUnifiedMode: false
             stepStatus: step => canvas.viewModel ? canvas.viewModel.stepStatus(step, canvas.profileID) : undefined
+            revision: canvas.viewModel ? canvas.viewModel.stepStatusesRevision : 0
         }
 
         Flickable {

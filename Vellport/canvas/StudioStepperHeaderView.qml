@@ -17,7 +17,7 @@ Rectangle {
     // The onboarding stage whose node is ringed (0 to 6); -1 for none.
     property int highlightedStage: -1
     property var stepStatus: function (step) { return undefined }
-    // Bumped by the holder when the statuses behind `stepStatus` change.
+    // Bumped by the holder when the statuses behind `stepStatus` change; a change of step asks again too.
     property int revision: 0
 
     readonly property int ringedStep: StudioStepperRules.ringedStep(highlightedStage)
@@ -60,6 +60,7 @@ Rectangle {
                 readonly property bool isCurrent: header.router !== null && header.router.currentStep === modelData.step
                 readonly property var status: {
                     header.revision
+                    header.router?.currentStep
                     return header.stepStatus(modelData.step)
                 }
                 readonly property var mark: StudioStepperRules.stepMark(modelData.step, isCurrent, status)

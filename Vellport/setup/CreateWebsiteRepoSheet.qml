@@ -55,17 +55,26 @@ Item {
         onDismissRequested: sheet.dismiss()
     }
 
-    FolderDialog {
+    // The two pickers, each made for one presentation (StudioOpenPanels.presentNew).
+    Component {
         id: linkPanel
-        title: qsTranslate("Vellport", "Select Existing Website Repository")
-        acceptLabel: qsTranslate("Vellport", "Link Folder")
-        onAccepted: sheetModel.linkFolder(selectedFolder)
+
+        FolderDialog {
+            objectName: "linkRepositoryPanel"
+            title: qsTranslate("Vellport", "Select Existing Website Repository")
+            acceptLabel: qsTranslate("Vellport", "Link Folder")
+            onAccepted: sheetModel.linkFolder(selectedFolder)
+        }
     }
-    FolderDialog {
+    Component {
         id: parentPanel
-        title: qsTranslate("Vellport", "Choose Parent Folder")
-        acceptLabel: qsTranslate("Vellport", "Choose Parent Folder")
-        onAccepted: sheetModel.chooseParentFolder(selectedFolder)
+
+        FolderDialog {
+            objectName: "parentFolderPanel"
+            title: qsTranslate("Vellport", "Choose Parent Folder")
+            acceptLabel: qsTranslate("Vellport", "Choose Parent Folder")
+            onAccepted: sheetModel.chooseParentFolder(selectedFolder)
+        }
     }
 
     // Return belongs to the confirm button.
@@ -164,32 +173,56 @@ Item {
                         Layout.fillWidth: true
                         spacing: 8
 
-                        ComboBox {
-                            id: ownerMenu
+                        // The owner menu: the account, the organisations, a typed organisation.
+                        StudioButton {
+                            id: ownerButton
                             objectName: "ownerMenu"
-                            readonly property var entries: {
-                                const list = [{ "text": sheetModel.username + qsTranslate("Vellport", " (Personal)"), "value": sheetModel.username }]
-                                const orgs = sheet.vm ? sheet.vm.availableOrgs : []
-                                for (let i = 0; i < orgs.length; ++i)
-                                    list.push({ "text": orgs[i] + qsTranslate("Vellport", " (Organization)"), "value": orgs[i] })
-                                list.push({ "text": qsTranslate("Vellport", "Custom Organization…"), "value": "__custom__" })
-                                return list
+                            text: sheetModel.ownerTitle
+                            symbol: "chevron.up.chevron.down"
+                            symbolAfterText: true
+                            Accessible.role: Accessible.ComboBox
+                            Accessible.name: qsTranslate("Vellport", "Owner")
+                            onClicked: ownerMenu.popup(ownerButton, 0, ownerButton.height)
+
+                            StudioMenu {
+                                id: ownerMenu
+                                objectName: "ownerMenuList"
+
+                                StudioMenuItem {
+                                    objectName: "ownerPersonal"
+                                    text: sheetModel.personalOwner.title
+                                    symbol: sheetModel.personalOwner.isSelected ? "checkmark" : ""
+                                    onTriggered: sheetModel.chooseOwner(sheetModel.personalOwner.value)
+                                }
+                                StudioMenuSeparator {
+                                    shown: sheetModel.organizationOwners.length > 0
+                                }
+                                // The organisations go between the dividers, at their own places (a Repeater in a
+                                // menu puts rows that arrive later at its end).
+                                Instantiator {
+                                    model: sheetModel.organizationOwners
+                                    delegate: StudioMenuItem {
+                                        required property var modelData
+                                        objectName: "ownerOrganization"
+                                        text: modelData.title
+                                        symbol: modelData.isSelected ? "checkmark" : ""
+                                        onTriggered: sheetModel.chooseOwner(modelData.value)
+                                    }
+                                    onObjectAdded: (index, object) => ownerMenu.insertItem(2 + index, object as Item)
+                                    onObjectRemoved: (index, object) => ownerMenu.removeItem(object as Item)
+                                }
+                                StudioMenuSeparator {}
+                                StudioMenuItem {
+                                    objectName: "ownerCustom"
+                                    text: sheetModel.customOwner.title
+                                    symbol: sheetModel.customOwner.isSelected ? "checkmark" : ""
+                                    onTriggered: sheetModel.chooseOwner(sheetModel.customOwner.value)
+                                }
                             }
-                            model: entries
-                            textRole: "text"
-                            valueRole: "value"
-                            currentIndex: {
-                                const owner = sheet.vm ? sheet.vm.selectedOwner : ""
-                                for (let i = 0; i < entries.length; ++i)
-                                    if (entries[i].value === owner)
-                                        return i
-                                return 0
-                            }
-                            onActivated: index => sheet.vm.selectedOwner = entries[index].value
                         }
                         StudioTextField {
                             objectName: "customOrgField"
-                            visible: sheet.vm !== null && sheet.vm.selectedOwner === "__custom__"
+                            visible: sheetModel.customOwner.isSelected
                             Layout.fillWidth: true
                             placeholderText: qsTranslate("Vellport", "Organization name")
                             font.pixelSize: StudioDesignTokens.captionSize
@@ -367,9 +400,11 @@ Item {
                                 text: sheetModel.localPath
                             }
                             StudioButton {
+                                objectName: "browseParentFolderButton"
                                 controlSize: "small"
                                 text: qsTranslate("Vellport", "Browse…")
-                                onClicked: StudioOpenPanels.presentAsSheet(parentPanel)
+                                onClicked: StudioOpenPanels.presentNew(parentPanel, sheet, "websiteParentFolder",
+                                                                           sheet.vm ? sheet.vm.selectedParentDir : "")
                             }
                         }
                     }
@@ -491,7 +526,7 @@ Item {
                     tint: StudioDesignTokens.accent
                     enabled: sheetModel.isLinkEnabled
                     text: qsTranslate("Vellport", "Link Existing Folder Instead…")
-                    onClicked: StudioOpenPanels.presentAsSheet(linkPanel)
+                    onClicked: StudioOpenPanels.presentNew(linkPanel, sheet, "linkWebsiteRepository")
                 }
                 Item {
                     Layout.fillWidth: true

@@ -104,7 +104,8 @@ void CreateWebsiteRepoSheetModel::present(const QVariantMap &inputs)
              &CreateWebsiteRepoViewModel::selectedOwnerChanged, &CreateWebsiteRepoViewModel::customOrgNameChanged,
              &CreateWebsiteRepoViewModel::isCreatingChanged, &CreateWebsiteRepoViewModel::personalAccessTokenChanged,
              &CreateWebsiteRepoViewModel::isAuthenticatingTokenChanged,
-             &CreateWebsiteRepoViewModel::selectedParentDirChanged, &CreateWebsiteRepoViewModel::localFolderNameChanged})
+             &CreateWebsiteRepoViewModel::selectedParentDirChanged, &CreateWebsiteRepoViewModel::localFolderNameChanged,
+             &CreateWebsiteRepoViewModel::availableOrgsChanged})
         connect(m_vm, changed, this, &CreateWebsiteRepoSheetModel::rulesChanged);
     connect(m_vm, &CreateWebsiteRepoViewModel::repositoryCreated, this, &CreateWebsiteRepoSheetModel::created);
     connect(m_vm, &CreateWebsiteRepoViewModel::dismissRequested, this, &CreateWebsiteRepoSheetModel::dismissRequested);
@@ -131,6 +132,55 @@ bool CreateWebsiteRepoSheetModel::isAuthenticated() const
 QString CreateWebsiteRepoSheetModel::username() const
 {
     return isAuthenticated() ? m_vm->ghStatus().username() : QString();
+}
+
+QList<OwnerChoice> CreateWebsiteRepoSheetModel::ownerChoices(
+    const QString &username, const QStringList &organizations, const QString &selectedOwner)
+{
+    QList<OwnerChoice> choices {{username + VellportLocalization::string(QStringLiteral(" (Personal)")), username}};
+    for (const QString &organization : organizations)
+        choices.append({organization + VellportLocalization::string(QStringLiteral(" (Organization)")), organization});
+    choices.append({VellportLocalization::string(QStringLiteral("Custom Organization…")),
+        CreateWebsiteRepoViewModel::customOwner});
+    const auto chosen = std::find_if(choices.begin(), choices.end(),
+        [&selectedOwner](const OwnerChoice &choice) { return choice.value == selectedOwner; });
+    (chosen != choices.end() ? *chosen : choices.first()).isSelected = true;
+    return choices;
+}
+
+QList<OwnerChoice> CreateWebsiteRepoSheetModel::ownerChoices() const
+{
+    return m_vm ? ownerChoices(username(), m_vm->availableOrgs(), m_vm->selectedOwner())
+                : ownerChoices(QString(), {}, QString());
+}
+
+QString CreateWebsiteRepoSheetModel::ownerTitle() const
+{
+    for (const OwnerChoice &choice : ownerChoices()) {
+        if (choice.isSelected)
+            return choice.title;
+    }
+    return {};
+}
+
+QList<OwnerChoice> CreateWebsiteRepoSheetModel::organizationOwners() const
+{
+    const QList<OwnerChoice> choices = ownerChoices();
+    return choices.mid(1, choices.size() - 2);
+}
+
+QVariantList CreateWebsiteRepoSheetModel::organizationOwnerValues() const
+{
+    QVariantList values;
+    for (const OwnerChoice &choice : organizationOwners())
+        values.append(QVariant::fromValue(choice));
+    return values;
+}
+
+void CreateWebsiteRepoSheetModel::chooseOwner(const QString &value)
+{
+    if (m_vm)
+        m_vm->setSelectedOwner(value);
 }
 
 QString CreateWebsiteRepoSheetModel::ghState() const

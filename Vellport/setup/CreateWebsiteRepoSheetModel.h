@@ -17,6 +17,24 @@
 
 class StudioPasteboard;
 
+// One entry of the repository owner menu: what it shows, the owner it stands for ("__custom__" for a typed
+// organisation), and whether it is the chosen one.
+struct OwnerChoice
+{
+    Q_GADGET
+    QML_VALUE_TYPE(ownerChoice)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(bool isSelected MEMBER isSelected)
+
+public:
+    QString title;
+    QString value;
+    bool isSelected = false;
+
+    friend bool operator==(const OwnerChoice &, const OwnerChoice &) = default;
+};
+
 struct CreateWebsiteRepoSheetEnvironment
 {
     CreateWebsiteRepoEnvironment repository;
@@ -37,6 +55,12 @@ class CreateWebsiteRepoSheetModel : public QObject
     Q_PROPERTY(bool canSubmitToken READ canSubmitToken NOTIFY rulesChanged)
     Q_PROPERTY(bool isPersonalOwnerShown READ isAuthenticated NOTIFY rulesChanged)
     Q_PROPERTY(QString username READ username NOTIFY rulesChanged)
+    // The owner menu's entries ({title, value, isSelected}): the signed-in account, the organisations (after a
+    // divider, when there are any) and, after another divider, a typed organisation; and the chosen entry's title.
+    Q_PROPERTY(OwnerChoice personalOwner READ personalOwner NOTIFY rulesChanged)
+    Q_PROPERTY(QVariantList organizationOwners READ organizationOwnerValues NOTIFY rulesChanged)
+    Q_PROPERTY(OwnerChoice customOwner READ customOwner NOTIFY rulesChanged)
+    Q_PROPERTY(QString ownerTitle READ ownerTitle NOTIFY rulesChanged)
     // "checking", "authenticated", "notAuthenticated" or "notInstalled": which block the tool panel draws.
     Q_PROPERTY(QString ghState READ ghState NOTIFY rulesChanged)
     Q_PROPERTY(bool isLinkEnabled READ isLinkEnabled NOTIFY rulesChanged)
@@ -54,6 +78,16 @@ public:
     explicit CreateWebsiteRepoSheetModel(QObject *parent = nullptr);
     explicit CreateWebsiteRepoSheetModel(CreateWebsiteRepoSheetEnvironment environment, QObject *parent = nullptr);
     ~CreateWebsiteRepoSheetModel() override;
+
+    // The owner menu's entries in order: the account, each organisation, the typed organisation. The chosen one is
+    // the entry whose value is `selectedOwner`; when none is, the account's.
+    static QList<OwnerChoice> ownerChoices(
+        const QString &username, const QStringList &organizations, const QString &selectedOwner);
+    QList<OwnerChoice> ownerChoices() const;
+    OwnerChoice personalOwner() const { return ownerChoices().first(); }
+    QList<OwnerChoice> organizationOwners() const;
+    OwnerChoice customOwner() const { return ownerChoices().last(); }
+    QString ownerTitle() const;
 
     // The login command the Terminal script runs, as the copy button puts it on the clipboard.
     static QString copiedCommand();
@@ -90,6 +124,8 @@ public:
     Q_INVOKABLE void downloadInstaller();
     // Confirm (also Return): starts the creation when the confirm rule allows it.
     Q_INVOKABLE void confirm();
+    // An entry of the owner menu was chosen.
+    Q_INVOKABLE void chooseOwner(const QString &value);
     // Cancel (also Escape): asks to close unless a creation runs; returns whether it did.
     Q_INVOKABLE bool cancel();
     // The link panel ended with OK and this folder.
@@ -107,6 +143,7 @@ Q_SIGNALS:
     void dismissRequested();
 
 private:
+    QVariantList organizationOwnerValues() const;
     QCoro::Task<void> resetCopyConfirmation(QPointer<CreateWebsiteRepoViewModel> vm);
     QCoro::Task<void> runDownload(QPointer<CreateWebsiteRepoViewModel> vm);
 

@@ -40,6 +40,7 @@ Item {
 
     FileDialog {
         id: filePanel
+        objectName: "p12FilePanel"
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTranslate("Vellport", "Certificates (*.p12)")]
         onAccepted: importModel.chooseFile(selectedFile)
@@ -148,7 +149,7 @@ Item {
                         StudioButton {
                             objectName: "p12ChooseFile"
                             text: qsTranslate("Vellport", "Choose File...")
-                            onClicked: StudioOpenPanels.presentAsSheet(filePanel)
+                            onClicked: StudioOpenPanels.presentAsSheet(filePanel, "certificateFile", importModel.selectedFilePath)
                         }
                     }
                 }

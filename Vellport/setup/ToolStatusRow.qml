@@ -1,13 +1,12 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Setup
 
 // One tool of the settings window's troubleshooting list: its name, whether it answers, and for the GitHub
 // command-line tool an install button. Checks once when shown and again whenever the application becomes active.
-ColumnLayout {
+Item {
     id: row
 
     objectName: "toolStatusRow"
@@ -18,7 +17,10 @@ ColumnLayout {
     // "spinner", "installed" or "missing".
     readonly property string shownState: status.state
 
-    spacing: 6
+    // Anchors and positioners rather than layouts: a layout in a hidden settings tab misplaces a status that
+    // arrives while the tab is hidden.
+    implicitWidth: toolName.implicitWidth + 12 + statusMarks.implicitWidth
+    implicitHeight: lines.implicitHeight
 
     ToolStatusViewModel {
         id: status
@@ -39,74 +41,102 @@ ColumnLayout {
         onTriggered: status.check()
     }
 
-    RowLayout {
-        Layout.fillWidth: true
+    Column {
+        id: lines
+        width: row.width
+        spacing: 6
+
+        // The name at the leading edge and the status at the trailing one; a long name gives way.
+        Item {
+            objectName: "toolLine"
+            width: lines.width
+            implicitHeight: Math.max(toolName.implicitHeight, statusMarks.implicitHeight)
+            height: implicitHeight
+
+            StudioText {
+                id: toolName
+                objectName: "toolName"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(0, parent.width - statusMarks.width - 12))
+                elide: Text.ElideRight
+                text: row.displayName
+            }
+            Row {
+                id: statusMarks
+                objectName: "toolStatus"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                StudioSpinner {
+                    objectName: "toolSpinner"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.state === "spinner"
+                    width: 14
+                    height: 14
+                }
+                Row {
+                    objectName: "toolInstalled"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.state === "installed"
+                    spacing: 4
+
+                    StudioSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "checkmark.circle"
+                        size: 11
+                        color: StudioDesignTokens.secondary
+                        width: 11
+                        height: 11
+                    }
+                    StudioText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        text: qsTranslate("Vellport", "Installed")
+                    }
+                }
+                Row {
+                    objectName: "toolMissing"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.state === "missing"
+                    spacing: 4
+
+                    StudioSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "exclamationmark.circle"
+                        size: 11
+                        color: StudioDesignTokens.orange
+                        width: 11
+                        height: 11
+                    }
+                    StudioText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textStyle: "caption"
+                        color: StudioDesignTokens.orange
+                        text: qsTranslate("Vellport", "Not found")
+                    }
+                }
+                StudioButton {
+                    objectName: "installGitHubCLIButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.showsInstallButton
+                    controlSize: "small"
+                    text: qsTranslate("Vellport", "Install GitHub CLI")
+                    onClicked: status.installGitHubCLI()
+                }
+            }
+        }
 
         StudioText {
-            objectName: "toolName"
-            text: row.displayName
+            objectName: "installError"
+            visible: status.installError !== undefined
+            width: lines.width
+            textStyle: "caption"
+            color: StudioDesignTokens.secondary
+            wrapMode: Text.WordWrap
+            text: status.installError !== undefined ? status.installError : ""
         }
-        Item {
-            Layout.fillWidth: true
-        }
-        StudioSpinner {
-            objectName: "toolSpinner"
-            visible: status.state === "spinner"
-            implicitWidth: 14
-            implicitHeight: 14
-        }
-        RowLayout {
-            objectName: "toolInstalled"
-            visible: status.state === "installed"
-            spacing: 4
-
-            StudioSymbol {
-                name: "checkmark.circle"
-                size: 11
-                color: StudioDesignTokens.secondary
-                implicitWidth: 11
-                implicitHeight: 11
-            }
-            StudioText {
-                textStyle: "caption"
-                color: StudioDesignTokens.secondary
-                text: qsTranslate("Vellport", "Installed")
-            }
-        }
-        RowLayout {
-            objectName: "toolMissing"
-            visible: status.state === "missing"
-            spacing: 4
-
-            StudioSymbol {
-                name: "exclamationmark.circle"
-                size: 11
-                color: StudioDesignTokens.orange
-                implicitWidth: 11
-                implicitHeight: 11
-            }
-            StudioText {
-                textStyle: "caption"
-                color: StudioDesignTokens.orange
-                text: qsTranslate("Vellport", "Not found")
-            }
-        }
-        StudioButton {
-            objectName: "installGitHubCLIButton"
-            visible: status.showsInstallButton
-            controlSize: "small"
-            text: qsTranslate("Vellport", "Install GitHub CLI")
-            onClicked: status.installGitHubCLI()
-        }
-    }
-
-    StudioText {
-        objectName: "installError"
-        visible: status.installError !== undefined
-        Layout.fillWidth: true
-        textStyle: "caption"
-        color: StudioDesignTokens.secondary
-        wrapMode: Text.WordWrap
-        text: status.installError !== undefined ? status.installError : ""
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Vellport.Canvas
 import Vellport.Shell
 
 // The program's windows: the main window, the single "Release Logs" window and the settings window, and the
@@ -17,4 +18,7 @@ QtObject {
     readonly property AlertHost alerts: AlertHost {
         presenter: VellportApp.alerts
     }
+
+    // The pickers start in the same home folder as the profiles' "~".
+    Component.onCompleted: StudioOpenPanels.homeDirectory = VellportApp.homeDirectory
 }

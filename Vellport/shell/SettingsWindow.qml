@@ -5,7 +5,7 @@ import Vellport.Shell
 // The settings window. Its view is made each time the window opens, so it starts on the General tab with the
 // certificate list collapsed and a signing model of its own.
 ShellWindow {
-    id: window
+    id: settingsWindow
 
     objectName: "settingsWindow"
     title: qsTranslate("Vellport", "Vellport Settings")
@@ -32,11 +32,21 @@ ShellWindow {
             isOpen = false
     }
 
+    // The window has no close control of its own: Ctrl+W closes it, and so does Escape unless something inside
+    // (a sheet, a menu) takes the key first.
+    Shortcut {
+        sequences: ["Ctrl+W"]
+        onActivated: settingsWindow.close()
+    }
+    WindowEscapeCloser {
+        window: settingsWindow
+    }
+
     Loader {
         id: content
         objectName: "settingsContent"
         anchors.fill: parent
-        active: window.isOpen
+        active: settingsWindow.isOpen
         sourceComponent: SettingsView {
             profileStore: VellportApp.profileStore
             notifications: VellportApp.releaseNotifications

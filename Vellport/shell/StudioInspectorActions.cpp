@@ -20,25 +20,10 @@ void StudioInspectorController::presentAddAppPanel()
     Q_EMIT addAppPanelRequested();
 }
 
-QUrl StudioInspectorController::openPanelFolder() const
-{
-    return QUrl::fromLocalFile(m_lastPanelFolder.isEmpty() ? m_environment.homeDirectory : m_lastPanelFolder);
-}
-
-void StudioInspectorController::rememberPanelChoice(const QString &path)
-{
-    const QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
-    if (folder == m_lastPanelFolder)
-        return;
-    m_lastPanelFolder = folder;
-    Q_EMIT openPanelFolderChanged();
-}
-
 void StudioInspectorController::handleAddAppPanelResult(bool accepted, const QUrl &url)
 {
     if (!accepted || !url.isLocalFile())
         return;
-    rememberPanelChoice(url.toLocalFile());
     addXcodeProjectURL(url);
 }
 
@@ -96,8 +81,10 @@ QCoro::Task<void> StudioInspectorController::createProfileForProject(QString pro
 
 void StudioInspectorController::chooseWebsiteFolder()
 {
-    if (const std::optional<ProjectProfile> selected = selectedProfile())
-        Q_EMIT websiteFolderPanelRequested(StudioProfileValues::idText(selected->id));
+    if (const std::optional<ProjectProfile> selected = selectedProfile()) {
+        Q_EMIT websiteFolderPanelRequested(
+            StudioProfileValues::idText(selected->id), expandTilde(selected->webDeploy.websiteRepoPath));
+    }
 }
 
 void StudioInspectorController::applyWebsiteFolder(const QString &profileID, bool accepted, const QUrl &folder)
@@ -106,15 +93,18 @@ void StudioInspectorController::applyWebsiteFolder(const QString &profileID, boo
     if (!accepted || !folder.isLocalFile() || !opened)
         return;
     const QString path = folder.toLocalFile();
-    rememberPanelChoice(path);
     const ProjectProfile edited = ProfileEdits::withChosenWebsiteFolder(*opened, path, m_environment.detectSiteURL(path));
     m_environment.profileStore->setSelectedProfile(edited);
 }
 
 void StudioInspectorController::chooseDMGBackground(const QString &profileID)
 {
-    if (profile(profileID))
-        Q_EMIT backgroundPicturePanelRequested(profileID);
+    const std::optional<ProjectProfile> chosenFor = profile(profileID);
+    if (!chosenFor)
+        return;
+    const DMGDesignConfig &design = chosenFor->dmgDesign;
+    const bool custom = design.resolvedBackgroundType() == DMGBackgroundType::custom && design.backgroundPath;
+    Q_EMIT backgroundPicturePanelRequested(profileID, custom ? expandTilde(*design.backgroundPath) : QString());
 }
 
 void StudioInspectorController::applyDMGBackground(const QString &profileID, bool accepted, const QUrl &picture)
@@ -123,7 +113,6 @@ void StudioInspectorController::applyDMGBackground(const QString &profileID, boo
     if (!accepted || !picture.isLocalFile() || !opened)
         return;
     const QString path = picture.toLocalFile();
-    rememberPanelChoice(path);
     m_environment.profileStore->setSelectedProfile(DMGBackgroundPicture::withBackgroundPicture(*opened, path));
     m_viewModel->updateDmgBackground(path);
 }

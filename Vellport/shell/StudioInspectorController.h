@@ -115,7 +115,6 @@ class StudioInspectorController : public QObject
             xcodeGuideSheetChanged)
     Q_PROPERTY(XcodeGuideViewModel *xcodeGuideSheetModel READ xcodeGuideSheetModel NOTIFY xcodeGuideSheetChanged)
     Q_PROPERTY(bool showsSheet READ showsSheet NOTIFY showsSheetChanged)
-    Q_PROPERTY(QUrl openPanelFolder READ openPanelFolder NOTIFY openPanelFolderChanged)
 
     // The onboarding guide as the window hands it down: the action index (-1 for none) and the stage the
     // screens and the canvas see (-1 for none), the stage's actions, and the coach-mark overlay's inputs
@@ -289,8 +288,6 @@ public:
     Q_INVOKABLE void applyWebsiteFolder(const QString &profileID, bool accepted, const QUrl &folder);
     // The background picture panel's answer.
     Q_INVOKABLE void applyDMGBackground(const QString &profileID, bool accepted, const QUrl &picture);
-    // Where an open panel starts: the folder of the last choice made in one, else the home folder.
-    QUrl openPanelFolder() const;
     // Asks the window to show a panel; the views present it and answer through the functions above.
     Q_INVOKABLE void presentAddAppPanel();
     Q_INVOKABLE void chooseWebsiteFolder();
@@ -442,15 +439,16 @@ Q_SIGNALS:
     void profileToDeleteChanged();
     void xcodeGuideSheetChanged();
     void showsSheetChanged();
-    void openPanelFolderChanged();
 
     // The onboarding guide's stage, action, overlay or the values the window hands down changed.
     void guideChanged();
 
     // The views present the panels the window asks for.
     void addAppPanelRequested();
-    void websiteFolderPanelRequested(const QString &profileID);
-    void backgroundPicturePanelRequested(const QString &profileID);
+    // Each with the choice the app holds now, where its panel starts: the linked website folder, the custom
+    // background picture (empty for none).
+    void websiteFolderPanelRequested(const QString &profileID, const QString &currentFolder);
+    void backgroundPicturePanelRequested(const QString &profileID, const QString &currentPicture);
     // The panel toggles animate with the window's spring (response 0.35 s, damping 0.8).
     void panelToggled();
 
@@ -462,7 +460,6 @@ private:
     QString expandTilde(const QString &path) const;
     void setAllInOne(bool allInOne);
     void goToStep(StudioStep step);
-    void rememberPanelChoice(const QString &path);
     void setIsPreparingRelease(bool preparing);
     void setPreFlightPreparationError(const std::optional<QString> &error);
     void setPreFlightCheck(const std::optional<ReleasePreFlightCheck> &check);
@@ -527,7 +524,6 @@ private:
     quint64 m_preparationGeneration = 0;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
     bool m_hasAppeared = false;
-    QString m_lastPanelFolder;
 
     // The last values the change reactions saw.
     QStringList m_lastSignature;

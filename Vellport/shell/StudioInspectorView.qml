@@ -644,8 +644,8 @@ Rectangle {
 
     // MARK: Open panels
 
-    // A panel is made for each presentation, so that it starts where the last choice was made (else in the home
-    // folder) rather than where the previous one was left; it goes away once answered.
+    // A panel is made for each presentation and goes away once answered; each starts at the app's current value
+    // or where its own choice was last made (StudioOpenPanels).
     // A Component cannot be bound in Qt 6.4 here either, so these reach the root's ids unbound.
     // qmllint disable unqualified
     Component {
@@ -653,11 +653,7 @@ Rectangle {
 
         StudioAddAppPanel {
             objectName: "addAppPanel"
-            onAccepted: {
-                windowController.handleAddAppPanelResult(true, selectedFolder)
-                destroy()
-            }
-            onRejected: destroy()
+            onAccepted: windowController.handleAddAppPanelResult(true, selectedFolder)
         }
     }
 
@@ -670,11 +666,7 @@ Rectangle {
             objectName: "websiteFolderPanel"
             title: qsTranslate("Vellport", "Select Website Repository Directory")
             acceptLabel: qsTranslate("Vellport", "Select Folder")
-            onAccepted: {
-                windowController.applyWebsiteFolder(profileID, true, selectedFolder)
-                destroy()
-            }
-            onRejected: destroy()
+            onAccepted: windowController.applyWebsiteFolder(profileID, true, selectedFolder)
         }
     }
 
@@ -689,11 +681,7 @@ Rectangle {
             acceptLabel: qsTranslate("Vellport", "Choose Image")
             fileMode: FileDialog.OpenFile
             nameFilters: [qsTranslate("Vellport", "Images (*.png *.jpg *.jpeg *.tif *.tiff)")]
-            onAccepted: {
-                windowController.applyDMGBackground(profileID, true, selectedFile)
-                destroy()
-            }
-            onRejected: destroy()
+            onAccepted: windowController.applyDMGBackground(profileID, true, selectedFile)
         }
     }
     // qmllint enable unqualified
@@ -701,24 +689,15 @@ Rectangle {
     Connections {
         target: windowController
         function onAddAppPanelRequested() {
-            const panel = addAppPanelComponent.createObject(root, {
-                    "currentFolder": windowController.openPanelFolder
-                })
-            StudioOpenPanels.presentAsSheet(panel)
+            StudioOpenPanels.presentNew(addAppPanelComponent, root, "addApp")
         }
-        function onWebsiteFolderPanelRequested(profileID) {
-            const panel = websiteFolderPanelComponent.createObject(root, {
-                    "profileID": profileID,
-                    "currentFolder": windowController.openPanelFolder
-                })
-            StudioOpenPanels.presentAsSheet(panel)
+        function onWebsiteFolderPanelRequested(profileID, currentFolder) {
+            StudioOpenPanels.presentNew(websiteFolderPanelComponent, root, "websiteFolder", currentFolder,
+                                        { "profileID": profileID })
         }
-        function onBackgroundPicturePanelRequested(profileID) {
-            const panel = backgroundPanelComponent.createObject(root, {
-                    "profileID": profileID,
-                    "currentFolder": windowController.openPanelFolder
-                })
-            StudioOpenPanels.presentAsSheet(panel)
+        function onBackgroundPicturePanelRequested(profileID, currentPicture) {
+            StudioOpenPanels.presentNew(backgroundPanelComponent, root, "dmgBackground", currentPicture,
+                                        { "profileID": profileID })
         }
     }
 }

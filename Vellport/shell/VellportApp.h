@@ -41,6 +41,7 @@ class VellportApp : public QObject
     Q_PROPERTY(MonitoringSettingsViewModel *monitoring READ monitoring CONSTANT)
     Q_PROPERTY(VellportCommands *commands READ commands CONSTANT)
     Q_PROPERTY(AlertPresenter *alerts READ alerts CONSTANT)
+    Q_PROPERTY(QString homeDirectory READ homeDirectory CONSTANT)
 
 public:
     struct Environment

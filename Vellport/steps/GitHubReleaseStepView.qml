@@ -81,13 +81,20 @@ Item {
         }
     }
 
-    FolderDialog {
+    // Made for each presentation (StudioOpenPanels.presentNew), so it starts at the linked site. A Component cannot
+    // be bound in Qt 6.4 here, so it reaches the screen's ids unbound.
+    // qmllint disable unqualified
+    Component {
         id: websiteFolderPanel
-        objectName: "websiteFolderPanel"
-        title: qsTranslate("Vellport", "Select Existing Website Repository")
-        acceptLabel: qsTranslate("Vellport", "Choose Folder")
-        onAccepted: stepModel.applyWebsiteFolder(selectedFolder)
+
+        FolderDialog {
+            objectName: "websiteFolderPanel"
+            title: qsTranslate("Vellport", "Select Existing Website Repository")
+            acceptLabel: qsTranslate("Vellport", "Choose Folder")
+            onAccepted: stepModel.applyWebsiteFolder(selectedFolder)
+        }
     }
+    // qmllint enable unqualified
 
     ColumnLayout {
         id: column
@@ -135,7 +142,8 @@ Item {
                 viewModel: screen.viewModel
                 isWebDeployConfigured: screen.isWebDeployConfigured
                 guideAction: screen.guideAction
-                selectWebsiteFolder: () => StudioOpenPanels.presentAsSheet(websiteFolderPanel)
+                selectWebsiteFolder: () => StudioOpenPanels.presentNew(websiteFolderPanel, screen, "websiteFolder",
+                                                                        websiteCard.model.folderPath)
                 onShowingCreateRepoSheetChanged: {
                     if (showingCreateRepoSheet) {
                         screen.showingCreateRepoSheet = true

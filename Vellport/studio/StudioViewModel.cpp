@@ -44,6 +44,18 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetVersionChanged, this, userEdited);
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetBuildChanged, this, userEdited);
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::releaseNotesTextChanged, this, userEdited);
+
+    // What the step statuses read: the scheme, the editor's version and notes, the notary check, the update key
+    // and helper, the folder statuses, and (through the store, see setProfileStore) the profiles themselves.
+    for (auto changed : {&StudioViewModel::selectedSchemeChanged, &StudioViewModel::profileFileStatusesChanged,
+             &StudioViewModel::profileStoreChanged})
+        connect(this, changed, this, &StudioViewModel::bumpStepStatuses);
+    for (auto changed : {&ReleaseNotesViewModel::targetVersionChanged, &ReleaseNotesViewModel::releaseNotesTextChanged})
+        connect(m_releaseNotesVM, changed, this, &StudioViewModel::bumpStepStatuses);
+    connect(m_signingVM, &SigningViewModel::notaryTestStatusChanged, this, &StudioViewModel::bumpStepStatuses);
+    for (auto changed : {&SparkleViewModel::hasSparklePrivKeyChanged,
+             &SparkleViewModel::isSparkleFullyConfiguredChanged, &SparkleViewModel::sparkleInjectionStatusChanged})
+        connect(m_sparkleVM, changed, this, &StudioViewModel::bumpStepStatuses);
 }
 
 StudioViewModel::~StudioViewModel()
@@ -100,11 +112,19 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
     if (m_profileStore)
         disconnect(m_profileStore, nullptr, this, nullptr);
     m_profileStore = store;
-    if (store)
+    if (store) {
         connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::forgetStaleNotaryCheck);
+        connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::bumpStepStatuses);
+    }
     m_sparkleVM->setProfileStore(store);
     m_signingVM->setProfileStore(store);
     Q_EMIT profileStoreChanged();
+}
+
+void StudioViewModel::bumpStepStatuses()
+{
+    ++m_stepStatusesRevision;
+    Q_EMIT stepStatusesChanged();
 }
 
 void StudioViewModel::forgetStaleNotaryCheck()

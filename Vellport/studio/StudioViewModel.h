@@ -82,6 +82,8 @@ class StudioViewModel : public QObject
     Q_PROPERTY(int profileVersionInfosRevision READ profileVersionInfosRevision NOTIFY profileVersionInfosChanged)
     Q_PROPERTY(int appSourcesRevision READ appSourcesRevision NOTIFY appSourcesChanged)
     Q_PROPERTY(int websiteStatusesRevision READ websiteStatusesRevision NOTIFY websiteStatusesChanged)
+    // Moves on whenever something a step's status mark is made of may have changed.
+    Q_PROPERTY(int stepStatusesRevision READ stepStatusesRevision NOTIFY stepStatusesChanged)
     Q_PROPERTY(QStringList refreshingWebsiteProfileIDs READ refreshingWebsiteProfileIDTexts NOTIFY
             refreshingWebsiteProfileIDsChanged)
 
@@ -241,6 +243,7 @@ public:
     QList<PublishingBranchChoice> publishingBranchChoices(const ProjectProfile &profile) const;
 
     WizardStepStatus stepStatus(StudioStep step, const ProjectProfile &profile) const;
+    int stepStatusesRevision() const { return m_stepStatusesRevision; }
     ProfileReadiness profileReadiness(const ProjectProfile &profile) const;
     std::optional<QImage> profileIcon(const ProjectProfile &profile) const;
     // The website repository path is set and names a folder ("~" expanded).
@@ -340,6 +343,7 @@ Q_SIGNALS:
     void profileVersionInfosChanged();
     void appSourcesChanged();
     void websiteStatusesChanged();
+    void stepStatusesChanged();
     void refreshingWebsiteProfileIDsChanged();
     void releaseReviewPhaseChanged();
     void preFlightCheckChanged();
@@ -388,6 +392,7 @@ private:
     // A new review: nothing read yet.
     void forgetPreFlightSource();
     void restoreEditorValues(const ProjectProfile &profile);
+    void bumpStepStatuses();
     void forgetStaleNotaryCheck();
     ReleaseReviewInput reviewInput(const ProjectProfile &profile, const ReleaseReviewFindings &findings) const;
     void storeSchemeChoice(const QUuid &profileID, const QString &scheme);
@@ -473,6 +478,7 @@ private:
     QSet<QUuid> m_refreshingWebsiteProfileIDs;
     QHash<QUuid, int> m_runningWebsiteRefreshes;
     int m_websiteStatusesRevision = 0;
+    int m_stepStatusesRevision = 0;
 
     QString m_releaseReviewPhase = initialReviewPhase;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;

@@ -8,6 +8,7 @@
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
 #include "StudioProfileLookup.h"
+#include "StudioStepperRules.h"
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
 #include "foundation/Clock.h"
@@ -561,6 +562,120 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
     EXPECT_TRUE(waitUntil([&] { return inspector.stored().githubRelease.repoOwnerAndName.isEmpty(); }));
     EXPECT_TRUE(inspector.stored().githubRelease.enabled);
     EXPECT_EQ(cardSummary(gitHub), QStringLiteral("Repo Required"));
+}
+
+// The stepper over the canvas reads each step's status again whenever the studio changes, not only when the step
+// does: setting the app up from the column turns Signing, Updates and Distribute complete while Build stays on
+// screen, and after a release has gone live every mark still tells what the studio says.
+TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRelease)
+{
+    LoopbackHttpServer server;
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
+    ProjectProfile demo;
+    InspectorColumn inspector(false, [&](LoadedShell &loading, const GitSandbox &) {
+        demo = loading.xcodeGenApp(QStringLiteral("Demo"), QStringLiteral("com.example.demo"));
+        demo.notarization.enabled = true;
+        demo.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
+        loading.moreApps.append(demo);
+        // The keychain holds the app's saved notary credentials, not yet verified.
+        writeFile(loading.tools.stateDirectory() + QStringLiteral("/notarytool/profiles.json"),
+            R"({"JM_DBOFBHGY": {"appleID": "dev@orbitlabs.example", "teamID": "ORBIT12345"}})");
+    });
+    ASSERT_NE(inspector.shell.root, nullptr);
+    inspector.settle();
+    StudioViewModel *studio = inspector.studio();
+    StudioRouter *router = inspector.controller()->router();
+    ASSERT_EQ(router->currentStep(), StudioStep::xcodeScheme);
+
+    const auto node = [&](const QString &label) -> QQuickItem * {
+        QQuickItem *button = inspector.shell.visibleItem(QStringLiteral("stepNode-") + label);
+        return button ? button->parentItem() : nullptr;
+    };
+    // What a node shows: its status, and whether its mark is the green check.
+    const auto shown = [&](const QString &label) {
+        QQuickItem *shownNode = node(label);
+        return shownNode ? shownNode->property("status").value<WizardStepStatus>() : WizardStepStatus();
+    };
+    const auto checked = [&](const QString &label) {
+        QQuickItem *shownNode = node(label);
+        return shownNode
+            && shownNode->property("mark").toMap().value(QStringLiteral("symbol")) == QLatin1String("checkmark");
+    };
+    ASSERT_TRUE(waitUntil([&] { return node(QStringLiteral("Signing")) != nullptr; }));
+    EXPECT_TRUE(shown(QStringLiteral("Signing")).isWarning());
+    EXPECT_EQ(shown(QStringLiteral("Updates")), WizardStepStatus::incomplete());
+    EXPECT_EQ(shown(QStringLiteral("Distribute")), WizardStepStatus::incomplete());
+
+    // The saved credentials verified from the column: Signing is ready.
+    QQuickItem *security = inspector.find("securityCard");
+    inspector.toggleCard("securityCard");
+    QQuickItem *verify = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (verify = inspector.find("notaryPrimaryButton", security)) && verify->isVisible() && verify->isEnabled();
+    }));
+    inspector.click(verify);
+    EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Signing")); }));
+    EXPECT_EQ(shown(QStringLiteral("Signing")), WizardStepStatus::complete());
+    inspector.toggleCard("securityCard");
+
+    // The update key and the updater helper set up from the column: Updates is ready.
+    QQuickItem *sparkleCard = inspector.find("sparkleCard");
+    inspector.toggleCard("sparkleCard");
+    QQuickItem *setUp = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (setUp = inspector.find("sparkleSetUpButton", sparkleCard)) && setUp->isVisible(); }));
+    inspector.click(setUp);
+    EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Updates")); }, 20000));
+    inspector.toggleCard("sparkleCard");
+
+    // A website folder chosen in the column's panel: Distribute is ready.
+    const QString site = inspector.shell.home.filePath(QStringLiteral("Sites/demo"));
+    QDir().mkpath(site);
+    QQuickItem *web = inspector.find("webCard");
+    inspector.toggleCard("webCard");
+    QQuickItem *choose = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (choose = inspector.find("chooseWebsiteFolderButton", web)) && choose->isVisible(); }));
+    inspector.click(choose);
+    QObject *panel = inspector.shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(panel, nullptr);
+    LoadedShell::chooseFolder(panel, site);
+    EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Distribute")); }));
+    EXPECT_EQ(router->currentStep(), StudioStep::xcodeScheme);
+
+    // A release of the app goes live, and the user returns to the studio.
+    const ProjectProfile publishing
+        = publishingThrough(inspector.stored(demo.id), site, server, *inspector.shell.engines);
+    inspector.controller()->profileStore()->setSelectedProfile(publishing);
+    PipelineManager *pipeline = inspector.shell.app->pipelineManager();
+    pipeline->start(*publishing.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Demo"),
+        QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster demos"), publishing);
+    ASSERT_TRUE(waitUntil([&] { return pipeline->completedManifest().has_value(); }))
+        << pipeline->errorMessageText().toStdString();
+    servePublishedRelease(
+        server, *pipeline->completedManifest(), inspector.shell.home.filePath(QStringLiteral("feed.xml")));
+    QQuickItem *check = inspector.shell.waitForItem(QStringLiteral("checkPublicationButton"));
+    ASSERT_NE(check, nullptr);
+    inspector.click(check);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *headline = inspector.shell.visibleItem(QStringLiteral("summaryHeadline"));
+        return headline && headline->property("text").toString() == QLatin1String("Website Live");
+    }));
+    // An app that is set up opens in the all-in-one overview; the column's button brings the guided steps back.
+    inspector.click(inspector.shell.waitForItem(QStringLiteral("returnToStudioButton")));
+    QQuickItem *guided = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (guided = inspector.find("showGuidedStepsButton")) && guided->isVisible(); }));
+    inspector.click(guided);
+    ASSERT_TRUE(waitUntil([&] { return node(QStringLiteral("Build")) != nullptr; }));
+    const ProjectProfile released = inspector.stored(demo.id);
+    for (const QVariant &entry : StudioStepperRules::nodes()) {
+        const QVariantMap step = entry.toMap();
+        const QString label = step.value(QStringLiteral("label")).toString();
+        EXPECT_EQ(shown(label), studio->stepStatus(StudioStep(step.value(QStringLiteral("step")).toInt()), released))
+            << label.toStdString();
+    }
+    for (const QString &label : {QStringLiteral("Signing"), QStringLiteral("Updates"), QStringLiteral("Distribute")})
+        EXPECT_EQ(shown(label), WizardStepStatus::complete()) << label.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, InspectorWalkThrough, testing::Values(false, true),

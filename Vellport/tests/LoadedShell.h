@@ -222,6 +222,47 @@ struct LoadedShell : AppFixture
         walk(mainWindow()->contentItem());
         return found;
     }
+    // The first visible item of that name with a size, sheets and delegates included; null when none shows.
+    QQuickItem *visibleItem(const QString &objectName) const
+    {
+        const QList<QQuickItem *> found = visibleItems([&](QQuickItem *candidate) {
+            return candidate->objectName() == objectName && candidate->width() > 0 && candidate->height() > 0;
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // The same, once it shows.
+    QQuickItem *waitForItem(const QString &objectName) const
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = visibleItem(objectName)) != nullptr; }, 10000);
+        return found;
+    }
+    // The open panel (a file or folder dialog) of that name, once one shows; null when none opens. A panel belongs
+    // to the item that asked for it, so the shown items' own objects are searched.
+    QObject *openPanel(const QString &objectName) const
+    {
+        QObject *found = nullptr;
+        waitUntil(
+            [&] {
+                for (QQuickItem *shown : visibleItems([](QQuickItem *) { return true; })) {
+                    for (QObject *candidate : shown->findChildren<QObject *>(objectName, Qt::FindDirectChildrenOnly)) {
+                        if (!qobject_cast<QQuickItem *>(candidate) && candidate->property("visible").toBool()) {
+                            found = candidate;
+                            return true;
+                        }
+                    }
+                }
+                return false;
+            },
+            5000);
+        return found;
+    }
+    // Answers an open folder panel with that folder, as its default button does.
+    static void chooseFolder(QObject *panel, const QString &path)
+    {
+        panel->setProperty("selectedFolder", QUrl::fromLocalFile(path));
+        QMetaObject::invokeMethod(panel, "accept");
+    }
     // The rows of the apps sidebar, top to bottom, by their app names.
     QStringList sidebarApps() const
     {
@@ -312,6 +353,31 @@ inline void servePublishedRelease(
     server.setReply("GET", publication.feedURL.path(), feed);
     server.setReply("HEAD", publication.downloadURL.path(),
         {200, {}, {{"Content-Length", QByteArray::number(publication.expectedSize)}}, false});
+}
+
+// The app publishes its releases through the website folder `site`, which `server` serves as its hosting: the
+// app's website and feed settings, and the release engines' delivery there. Returns the app so set.
+inline ProjectProfile publishingThrough(
+    ProjectProfile app, const QString &site, const LoopbackHttpServer &server, FakeReleaseEngines &engines)
+{
+    app.webDeploy.websiteRepoPath = site;
+    app.webDeploy.gitCommitAndPush = true;
+    app.webDeploy.siteURL = server.url().toString();
+    app.sparkle.appcastPath = site + QStringLiteral("/downloads/appcast.xml");
+    // Written out: an address would escape the braces of the placeholder.
+    app.sparkle.downloadURLPattern = server.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+
+    const QString feedURL = server.url(QStringLiteral("/downloads/appcast.xml")).toString();
+    engines.app.sparkleFeedURL = feedURL;
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = engines.websiteCheckoutFolder();
+    delivery.appcastURL = engines.websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(feedURL);
+    delivery.downloadBaseURL = server.url(QStringLiteral("/downloads/")).toString();
+    delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
+    engines.delivery = delivery;
+    return app;
 }
 
 // Tests of the loaded program drawn light (false) and dark (true): each fails on any warning of the program's QML,

@@ -269,28 +269,10 @@ TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLive)
     LoopbackHttpServer server;
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
     ReleaseStepsShell walk;
-    ProjectProfile orbit = walk.stored(walk.shell.orbit.id);
     const QString site = walk.shell.home.filePath(QStringLiteral("site"));
     QDir().mkpath(site);
-    orbit.webDeploy.websiteRepoPath = site;
-    orbit.webDeploy.gitCommitAndPush = true;
-    orbit.webDeploy.siteURL = server.url().toString();
-    orbit.sparkle.appcastPath = site + QStringLiteral("/downloads/appcast.xml");
-    // Written out: an address would escape the braces of the placeholder.
-    orbit.sparkle.downloadURLPattern = server.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+    const ProjectProfile orbit = publishingThrough(walk.stored(walk.shell.orbit.id), site, server, *walk.shell.engines);
     walk.store()->setSelectedProfile(orbit);
-
-    FakeReleaseEngines &engines = *walk.shell.engines;
-    const QString feedURL = server.url(QStringLiteral("/downloads/appcast.xml")).toString();
-    engines.app.sparkleFeedURL = feedURL;
-    ResolvedDeliveryConfig delivery;
-    delivery.websiteRepoURL = engines.websiteCheckoutFolder();
-    delivery.appcastURL = engines.websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
-    delivery.publicAppcastURL = QUrl(feedURL);
-    delivery.downloadBaseURL = server.url(QStringLiteral("/downloads/")).toString();
-    delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
-    delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
-    engines.delivery = delivery;
 
     walk.shell.app->pipelineManager()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
         QStringLiteral("Orbit"), QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster orbits"), orbit);

@@ -110,6 +110,8 @@ protected:
         QQuickItem *target = nullptr;
         if (!waitUntil([&] { return (target = visibleItem(window, name)) != nullptr; }, 5000))
             return false;
+        // A control that has just appeared takes its place when the window is next laid out.
+        LoadedShell::layOutPending(window);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         return true;
@@ -483,6 +485,22 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghConnected") != nullptr; }));
     EXPECT_NE(visibleItem(window, "ownerSection"), nullptr);
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-website")));
+    // The owner menu, in this order: the account, a divider, the organisation, a divider, a typed organisation.
+    EXPECT_EQ(textOf(window, "ownerMenu"), QStringLiteral("octo (Personal)"));
+    ASSERT_TRUE(click(window, "ownerMenu"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ownerOrganization") != nullptr; }));
+    EXPECT_EQ(textOf(window, "ownerOrganization"), QStringLiteral("orbit-labs (Organization)"));
+    LoadedShell::layOutPending(window);
+    const auto top = [&](const char *name) { return visibleItem(window, name)->mapToScene(QPointF()).y(); };
+    EXPECT_LT(top("ownerPersonal"), top("ownerOrganization"));
+    EXPECT_LT(top("ownerOrganization"), top("ownerCustom"));
+    shoot(window, QStringLiteral("setup-repo-sheet-owner-menu"));
+    ASSERT_TRUE(click(window, "ownerOrganization"));
+    ASSERT_TRUE(waitUntil([&] { return textOf(window, "ownerMenu") == QLatin1String("orbit-labs (Organization)"); }));
+    EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/orbit-labs/orbit-website")));
+    ASSERT_TRUE(click(window, "ownerMenu"));
+    ASSERT_TRUE(click(window, "ownerPersonal"));
+    ASSERT_TRUE(waitUntil([&] { return textOf(window, "ownerMenu") == QLatin1String("octo (Personal)"); }));
     ASSERT_TRUE(typeInto(window, "repoNameField", QStringLiteral("Orbit Site!")));
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-site"));
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-site")));

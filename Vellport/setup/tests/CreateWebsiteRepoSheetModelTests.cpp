@@ -14,6 +14,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// How a failed comparison names an owner menu entry.
+void PrintTo(const OwnerChoice &choice, std::ostream *out)
+{
+    *out << "{" << choice.title.toStdString() << ", " << choice.value.toStdString()
+         << (choice.isSelected ? ", chosen}" : "}");
+}
+
 namespace {
 
 class RecordingSheetPasteboard : public StudioPasteboard
@@ -131,6 +138,54 @@ TEST(CreateWebsiteRepoSheetModel, NamesAreCleanedAndTheConfirmRuleFollowsAccount
     EXPECT_FALSE(sheet->canConfirm());
     sheet->confirm();
     EXPECT_FALSE(sheet->vm()->isCreating());
+}
+
+TEST(CreateWebsiteRepoSheetModel, TheOwnerMenuListsTheAccountTheOrganisationsAndATypedOneAndMarksTheChosen)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList organizations;
+        QString selected;
+        QList<OwnerChoice> expected;
+    };
+    const OwnerChoice custom {QStringLiteral("Custom Organization…"), QStringLiteral("__custom__")};
+    const QList<Case> cases {
+        {"no organisations", {}, QStringLiteral("octo"),
+            {{QStringLiteral("octo (Personal)"), QStringLiteral("octo"), true}, custom}},
+        {"an organisation chosen", {QStringLiteral("alpha"), QStringLiteral("beta")}, QStringLiteral("beta"),
+            {{QStringLiteral("octo (Personal)"), QStringLiteral("octo")},
+                {QStringLiteral("alpha (Organization)"), QStringLiteral("alpha")},
+                {QStringLiteral("beta (Organization)"), QStringLiteral("beta"), true}, custom}},
+        {"a typed organisation", {QStringLiteral("alpha")}, QStringLiteral("__custom__"),
+            {{QStringLiteral("octo (Personal)"), QStringLiteral("octo")},
+                {QStringLiteral("alpha (Organization)"), QStringLiteral("alpha")},
+                {QStringLiteral("Custom Organization…"), QStringLiteral("__custom__"), true}}},
+        {"nothing chosen yet: the account", {QStringLiteral("alpha")}, QString(),
+            {{QStringLiteral("octo (Personal)"), QStringLiteral("octo"), true},
+                {QStringLiteral("alpha (Organization)"), QStringLiteral("alpha")}, custom}},
+    };
+    for (const Case &test : cases) {
+        EXPECT_EQ(CreateWebsiteRepoSheetModel::ownerChoices(QStringLiteral("octo"), test.organizations, test.selected),
+            test.expected)
+            << test.what;
+    }
+
+    // The sheet shows the chosen entry's title, and a choice from the menu becomes the owner.
+    RepositorySheetFixture fixture;
+    fixture.logIn(QStringLiteral("octo"), {QStringLiteral("alpha")});
+    const auto sheet = fixture.sheet();
+    sheet->present(fixture.inputs(QStringLiteral("Orbit")));
+    // The organisations arrive after the account.
+    ASSERT_TRUE(settle([&] { return !sheet->vm()->availableOrgs().isEmpty(); }));
+    EXPECT_EQ(sheet->ownerTitle(), QStringLiteral("octo (Personal)"));
+    ASSERT_EQ(sheet->organizationOwners().size(), 1);
+    sheet->chooseOwner(sheet->organizationOwners().first().value);
+    EXPECT_EQ(sheet->vm()->selectedOwner(), QStringLiteral("alpha"));
+    EXPECT_EQ(sheet->ownerTitle(), QStringLiteral("alpha (Organization)"));
+    EXPECT_EQ(sheet->remoteURL(), QStringLiteral("https://github.com/alpha/orbit-website"));
+    sheet->chooseOwner(sheet->customOwner().value);
+    EXPECT_TRUE(sheet->customOwner().isSelected);
 }
 
 TEST(CreateWebsiteRepoSheetModel, EachPresentationStartsFresh)

@@ -756,6 +756,41 @@ TEST(MainWindowAddApp, PanelAnswersWriteTheAppTheyWereOpenedFor)
     EXPECT_EQ(fixture.studio().cachedDmgBackgroundPath(), picture);
 }
 
+// A panel starts at what the app holds now: the website folder it links, the custom picture it shows.
+TEST(MainWindowAddApp, EachPanelIsAskedForWithTheChoiceTheAppHoldsNow)
+{
+    WindowFixture fixture;
+    fixture.store->setSelectedProfileID(fixture.orbit.id);
+    ProjectProfile orbit = fixture.stored(fixture.orbit.id);
+    orbit.webDeploy.websiteRepoPath = QString();
+    orbit.dmgDesign.backgroundType = DMGBackgroundType::defaultTemplate;
+    orbit.dmgDesign.backgroundPath = QStringLiteral("~/Art/old.png");
+    fixture.store->setSelectedProfile(orbit);
+    QSignalSpy folderPanel(fixture.window.get(), &StudioInspectorController::websiteFolderPanelRequested);
+    QSignalSpy picturePanel(fixture.window.get(), &StudioInspectorController::backgroundPicturePanelRequested);
+    const QString id = fixture.id(fixture.orbit);
+
+    fixture.window->chooseWebsiteFolder();
+    fixture.window->chooseDMGBackground(id);
+    ASSERT_EQ(folderPanel.count(), 1);
+    EXPECT_EQ(folderPanel.last(), (QVariantList {id, QString()}));
+    // A picture kept from before the default artwork was chosen again is not the current value.
+    ASSERT_EQ(picturePanel.count(), 1);
+    EXPECT_EQ(picturePanel.last(), (QVariantList {id, QString()}));
+
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    orbit.dmgDesign.backgroundType = DMGBackgroundType::custom;
+    fixture.store->setSelectedProfile(orbit);
+    fixture.window->chooseWebsiteFolder();
+    fixture.window->chooseDMGBackground(id);
+    EXPECT_EQ(folderPanel.last(), (QVariantList {id, fixture.sandbox.home.filePath(QStringLiteral("site"))}));
+    EXPECT_EQ(picturePanel.last(), (QVariantList {id, fixture.sandbox.home.filePath(QStringLiteral("Art/old.png"))}));
+
+    // An app the store no longer has asks for no panel.
+    fixture.window->chooseDMGBackground(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_EQ(picturePanel.count(), 2);
+}
+
 TEST(MainWindowSheets, CreatingARepositoryAndRemovingAnApp)
 {
     WindowFixture fixture;

@@ -500,6 +500,42 @@ TEST(StudioViewModel, StepStatuses)
     EXPECT_EQ(studio.stepStatus(StudioStep::fullOverview, profile), WizardStepStatus::incomplete());
 }
 
+// The stepper header asks for the statuses again whenever this revision moves: every input of a status moves it.
+TEST(StudioViewModel, TheStepStatusesRevisionMovesWithEveryInputOfAStatus)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    ProjectProfile developerID = fixture.stored(fixture.orbit.id);
+    developerID.notarization.signingIdentity = kDeveloperID;
+
+    struct Input
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const QList<Input> inputs {
+        {"the scheme", [&] { studio.setSelectedScheme(QStringLiteral("OrbitKit")); }},
+        {"the version", [&] { studio.releaseNotesVM()->setTargetVersion(QStringLiteral("9.9.9")); }},
+        {"the notes", [&] { studio.releaseNotesVM()->setReleaseNotesText(QStringLiteral("# Nine")); }},
+        {"the stored app", [&] { fixture.store->setSelectedProfile(developerID); }},
+        {"the notary check", [&] { studio.signingVM()->credentialsSaved(developerID); }},
+        {"the update key", [&] { studio.sparkleVM()->generateKeys(); }},
+        {"the folder statuses", [&] { studio.refreshProfileFileStatuses({developerID}, false); }},
+    };
+    for (const Input &input : inputs) {
+        const int before = studio.stepStatusesRevision();
+        QSignalSpy changed(&studio, &StudioViewModel::stepStatusesChanged);
+        input.change();
+        EXPECT_TRUE(settle([&] { return studio.stepStatusesRevision() > before; })) << input.what;
+        EXPECT_EQ(changed.count(), studio.stepStatusesRevision() - before) << input.what;
+    }
+    // What the header reads after the notary check moved the revision.
+    EXPECT_EQ(
+        studio.stepStatus(StudioStep::codeSigning, fixture.stored(fixture.orbit.id)), WizardStepStatus::complete());
+}
+
 TEST(StudioViewModel, WebsiteRepositoryMustBeAFolder)
 {
     Studio fixture;

@@ -1,0 +1,222 @@
+// The open panels of the real main window, driven with the mouse and keys: the two pickers of the website
+// repository sheet and the certificate file picker open above their sheets, and each picker starts at the value
+// it edits or in its own last folder, never in another picker's.
+
+#include "LoadedShell.h"
+#include "SigningViewModel.h"
+#include "onboarding/OnboardingProgressStore.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Orbit for a user who has been through the guide, with no certificate in the keychain yet, so the signing step
+// offers its certificate import.
+struct PickerShell
+{
+    LoadedShell shell;
+
+    PickerShell()
+        : shell(true, [](LoadedShell &loading) {
+            loading.signing.identities({});
+            OnboardingProgress ended;
+            ended.isComplete = true;
+            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+        })
+    {
+        shell.mainWindow()->resize(1300, 1000);
+        shell.settle();
+    }
+
+    QString home(const QString &path = {}) const
+    {
+        return path.isEmpty() ? shell.home.path() : shell.home.filePath(path);
+    }
+    QString folder(const QString &path) const
+    {
+        QDir().mkpath(home(path));
+        return home(path);
+    }
+    bool click(const QString &name) const
+    {
+        QQuickItem *target = shell.waitForItem(name);
+        if (!target)
+            return false;
+        shell.click(target);
+        return true;
+    }
+    // The shown item of the open panel whose property has that value (a row's "fileName", a button's "text").
+    QQuickItem *inPanel(const char *property, const QString &value) const
+    {
+        QQuickItem *found = nullptr;
+        waitUntil(
+            [&] {
+                const QList<QQuickItem *> items = shell.visibleItems([&](QQuickItem *item) {
+                    return item->property(property).toString() == value && item->width() > 0
+                        && item->metaObject()->indexOfProperty(property) >= 0;
+                });
+                found = items.isEmpty() ? nullptr : items.last();
+                return found != nullptr;
+            },
+            10000);
+        return found;
+    }
+    // Chooses a file with the mouse in the open panel, from the folder it shows: a double click opens each folder
+    // on the way, a click picks the file, and "Open" takes it.
+    bool chooseFile(const QStringList &folders, const QString &fileName) const
+    {
+        for (const QString &folder : folders) {
+            QQuickItem *row = inPanel("fileName", folder);
+            if (!row)
+                return false;
+            LoadedShell::layOutPending(shell.mainWindow());
+            QTest::mouseDClick(shell.mainWindow(), Qt::LeftButton, {}, LoadedShell::centre(row));
+        }
+        QQuickItem *file = inPanel("fileName", fileName);
+        if (!file)
+            return false;
+        shell.click(file);
+        QQuickItem *open = inPanel("text", QStringLiteral("Open"));
+        if (!open)
+            return false;
+        shell.click(open);
+        return true;
+    }
+    // The panel went away once answered (the objects it let go of are deleted when the loop comes round, which a
+    // test's own waiting never does by itself).
+    static bool goes(const QPointer<QObject> &panel)
+    {
+        return waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return panel.isNull();
+        });
+    }
+    // The panel opened, over the main window (the window that shows the sheet), and where it starts.
+    static ::testing::AssertionResult opensOverTheSheet(QObject *panel, QQuickWindow *window, const QString &start)
+    {
+        if (!panel)
+            return ::testing::AssertionFailure() << "no panel opened";
+        if (panel->property("parentWindow").value<QWindow *>() != window)
+            return ::testing::AssertionFailure() << "the panel stands over another window";
+        const QString started = panel->property("currentFolder").toUrl().toLocalFile();
+        if (QDir::cleanPath(started) != QDir::cleanPath(start))
+            return ::testing::AssertionFailure()
+                << "it starts in " << started.toStdString() << ", not in " << start.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+TEST(OpenPanelsWalkThrough, TheWebsiteSheetsTwoPickersOpenAboveItAndStartInTheirOwnFolders)
+{
+    PickerShell walk;
+    LoadedShell &shell = walk.shell;
+    QQuickWindow *window = shell.mainWindow();
+    StudioInspectorController *controller = shell.controller();
+    // The sheet's destination folder exists: "Browse…" starts there.
+    const QString destination = walk.folder(QStringLiteral("Desktop/Vellport/Orbit"));
+
+    // Distribution, then "Create Website…".
+    ASSERT_TRUE(walk.click(QStringLiteral("stepNode-Distribute")));
+    ASSERT_TRUE(walk.click(QStringLiteral("createWebsiteButton")));
+    ASSERT_TRUE(waitUntil([&] { return controller->showingCreateRepoSheet(); }));
+
+    ASSERT_TRUE(walk.click(QStringLiteral("browseParentFolderButton")));
+    QPointer<QObject> browse = shell.openPanel(QStringLiteral("parentFolderPanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(browse, window, destination));
+    ASSERT_NE(browse, nullptr);
+    // Free-standing: modal for the whole program, not a sheet of the window.
+    EXPECT_EQ(browse->property("modality").toInt(), int(Qt::ApplicationModal));
+    EXPECT_TRUE(controller->showingCreateRepoSheet());
+    const QString parents = walk.folder(QStringLiteral("Work/Parents/holder"));
+    LoadedShell::chooseFolder(browse, parents);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *path = shell.visibleItem(QStringLiteral("localPathLabel"));
+        return path && path->property("text").toString() == parents + QStringLiteral("/website");
+    }));
+    // Each panel is made for one presentation and goes once answered.
+    EXPECT_TRUE(PickerShell::goes(browse));
+
+    // The link picker has no last folder of its own yet: the home folder, not where "Browse…" was.
+    ASSERT_TRUE(walk.click(QStringLiteral("linkFolderButton")));
+    QPointer<QObject> link = shell.openPanel(QStringLiteral("linkRepositoryPanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(link, window, walk.home()));
+    ASSERT_NE(link, nullptr);
+    const QString site = walk.folder(QStringLiteral("Sites/orbit"));
+    LoadedShell::chooseFolder(link, site);
+    ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == site; }));
+
+    // "Choose Website Folder…" of the linked card starts at the linked site; cancelled, it changes nothing.
+    ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
+    QPointer<QObject> change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(change, window, site));
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->property("modality").toInt(), int(Qt::WindowModal));
+    QMetaObject::invokeMethod(change, "reject");
+    ASSERT_TRUE(PickerShell::goes(change));
+    EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
+
+    // Shown again, the sheet's link picker starts where its own choice was made; Escape closes the panel, then
+    // the sheet.
+    controller->setShowingCreateRepoSheet(true);
+    ASSERT_TRUE(walk.click(QStringLiteral("linkFolderButton")));
+    link = shell.openPanel(QStringLiteral("linkRepositoryPanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(link, window, walk.home(QStringLiteral("Sites"))));
+    ASSERT_NE(link, nullptr);
+    shell.press(Qt::Key_Escape);
+    ASSERT_TRUE(PickerShell::goes(link));
+    EXPECT_TRUE(controller->showingCreateRepoSheet());
+    shell.press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
+}
+
+TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtTheChosenFile)
+{
+    PickerShell walk;
+    LoadedShell &shell = walk.shell;
+    QQuickWindow *window = shell.mainWindow();
+    SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
+    const QString file = walk.home(QStringLiteral("Downloads/Orbit Distribution.p12"));
+    writeFile(file, "{}");
+
+    ASSERT_TRUE(walk.click(QStringLiteral("stepNode-Signing")));
+    ASSERT_TRUE(walk.click(QStringLiteral("importCertificate")));
+    ASSERT_TRUE(waitUntil([&] { return signing->showingP12ImportModal(); }));
+
+    ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
+    QObject *panel = shell.openPanel(QStringLiteral("p12FilePanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, walk.home()));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->property("modality").toInt(), int(Qt::ApplicationModal));
+    ASSERT_TRUE(walk.chooseFile({QStringLiteral("Downloads")}, QStringLiteral("Orbit Distribution.p12")));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *label = shell.visibleItem(QStringLiteral("p12FileLabel"));
+        return label && label->property("text").toString() == QStringLiteral("Orbit Distribution.p12");
+    }));
+
+    // Asked again, it starts at the chosen file's folder.
+    ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
+    panel = shell.openPanel(QStringLiteral("p12FilePanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, walk.home(QStringLiteral("Downloads"))));
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "reject");
+    ASSERT_TRUE(waitUntil([&] { return !panel->property("visible").toBool(); }));
+
+    // A new presentation holds no file: the picker's own last folder, not the home folder.
+    shell.press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !signing->showingP12ImportModal(); }));
+    ASSERT_TRUE(walk.click(QStringLiteral("importCertificate")));
+    ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
+    panel = shell.openPanel(QStringLiteral("p12FilePanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, walk.home(QStringLiteral("Downloads"))));
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "reject");
+}

@@ -1,0 +1,136 @@
+// The settings window driven with the mouse and keys: it has no close control of its own, so Ctrl+W and Escape
+// close it (a sheet inside takes Escape first), and the tool rows of its Advanced tab keep each status at the
+// trailing edge, also when the checks answered while the tab was hidden.
+
+#include "LoadedShell.h"
+#include "onboarding/OnboardingProgressStore.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The settings window of the program over the sample app, opened from the main window's toolbar.
+struct SettingsWalk
+{
+    LoadedShell shell;
+    QQuickWindow *settings = nullptr;
+
+    SettingsWalk()
+        : shell(true, [](LoadedShell &loading) {
+            OnboardingProgress ended;
+            ended.isComplete = true;
+            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+        })
+    {
+        settings = shell.window("settings");
+        shell.settle();
+    }
+
+    // The items of the settings window with that name, in drawing order: the visible ones with a size, or all.
+    QList<QQuickItem *> named(const QString &name, bool shownOnly = true) const
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (shownOnly && !item->isVisible())
+                return;
+            if (item->objectName() == name && (!shownOnly || item->width() > 0))
+                found.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(settings->contentItem());
+        return found;
+    }
+    QQuickItem *waitFor(const QString &name) const
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = named(name).value(0)) != nullptr; }, 10000);
+        return found;
+    }
+    void click(QQuickItem *target) const
+    {
+        ASSERT_NE(target, nullptr);
+        LoadedShell::layOutPending(settings);
+        QTest::mouseClick(settings, Qt::LeftButton, {}, LoadedShell::centre(target));
+    }
+    // The toolbar's settings button, and the window in front.
+    bool open()
+    {
+        shell.click(shell.waitForItem(QStringLiteral("settingsButton")));
+        return waitUntil([&] { return settings->isVisible(); }) && shell.activate(settings);
+    }
+};
+
+} // namespace
+
+TEST(SettingsWindowWalkThrough, CtrlWAndEscapeCloseItAndASheetInsideTakesEscapeFirst)
+{
+    SettingsWalk walk;
+    ASSERT_NE(walk.settings, nullptr);
+
+    ASSERT_TRUE(walk.open());
+    QTest::keyClick(walk.settings, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !walk.settings->isVisible(); }));
+
+    ASSERT_TRUE(walk.open());
+    QTest::keyClick(walk.settings, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !walk.settings->isVisible(); }));
+
+    // The credentials sheet of the Signing tab closes on Escape; the window stays until the next one.
+    ASSERT_TRUE(walk.open());
+    walk.click(walk.waitFor(QStringLiteral("signingTab")));
+    // Showing the tab checks the saved credentials first; the card's button waits for the answer.
+    QQuickItem *addCredentials = walk.waitFor(QStringLiteral("notaryPrimaryButton"));
+    ASSERT_NE(addCredentials, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return addCredentials->isEnabled(); }));
+    walk.click(addCredentials);
+    ASSERT_NE(walk.waitFor(QStringLiteral("appleIDField")), nullptr);
+    QTest::keyClick(walk.settings, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return walk.named(QStringLiteral("appleIDField")).isEmpty(); }));
+    EXPECT_TRUE(walk.settings->isVisible());
+    QTest::keyClick(walk.settings, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !walk.settings->isVisible(); }));
+
+    // Opened again, it starts afresh on General.
+    ASSERT_TRUE(walk.open());
+    EXPECT_NE(walk.waitFor(QStringLiteral("releaseNotificationsSwitch")), nullptr);
+}
+
+TEST(SettingsWindowWalkThrough, EachToolsStatusStandsAtTheTrailingEdgeBesideItsName)
+{
+    SettingsWalk walk;
+    ASSERT_NE(walk.settings, nullptr);
+    ASSERT_TRUE(walk.open());
+    // The checks answer while the Advanced tab is still hidden.
+    const auto answered = [&] {
+        const QList<QQuickItem *> rows = walk.named(QStringLiteral("toolStatusRow"), false);
+        return rows.size() == 4 && std::all_of(rows.begin(), rows.end(), [](QQuickItem *row) {
+            return row->property("shownState").toString() != QLatin1String("spinner");
+        });
+    };
+    ASSERT_TRUE(waitUntil(answered));
+
+    walk.click(walk.waitFor(QStringLiteral("advancedTab")));
+    ASSERT_TRUE(waitUntil([&] { return walk.named(QStringLiteral("toolLine")).size() == 4; }));
+    LoadedShell::layOutPending(walk.settings);
+    const QList<QQuickItem *> lines = walk.named(QStringLiteral("toolLine"));
+    for (QQuickItem *line : lines) {
+        QQuickItem *name = line->findChild<QQuickItem *>(QStringLiteral("toolName"));
+        QQuickItem *status = line->findChild<QQuickItem *>(QStringLiteral("toolStatus"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(status, nullptr);
+        const QRectF nameArea = name->mapRectToScene(QRectF(0, 0, name->width(), name->height()));
+        const QRectF statusArea = status->mapRectToScene(QRectF(0, 0, status->width(), status->height()));
+        const QRectF lineArea = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+        const std::string tool = name->property("text").toString().toStdString();
+        EXPECT_GT(statusArea.width(), 0) << tool;
+        EXPECT_LT(nameArea.right(), statusArea.left()) << tool;
+        EXPECT_DOUBLE_EQ(statusArea.right(), lineArea.right()) << tool;
+        EXPECT_DOUBLE_EQ(nameArea.left(), lineArea.left()) << tool;
+    }
+}
