@@ -8,6 +8,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +18,7 @@ struct ShadowPictureCache
 {
     QMutex lock;
     QCache<StudioShadowPainter::Shape, QImage> pictures {32 * 1024}; // KiB
+    QCache<StudioShadowPainter::Shape, StudioShadowPainter::Slices> slices {8 * 1024}; // KiB
     int made = 0;
 };
 
@@ -69,6 +71,25 @@ void boxBlurShadowLines(std::vector<int> &values, int count, int length, int ste
     }
 }
 
+int shadowBlurReach(const StudioShadowPainter::Shape &shape)
+{
+    int reach = 0;
+    for (const int radius : shadowBoxRadii(shape.blur / 2 * shape.scale))
+        reach += radius;
+    return reach;
+}
+
+// Along one axis of a picture `length` pixels long whose shape's straight edge starts `nearEdge` pixels from one
+// end and ends `farEdge` pixels from the other: the first pixel that the blur leaves the same as the straight
+// edge's, and how many after it are the same too. Every pass of the blur reaches `reach` pixels further in; one
+// pixel more on each side keeps the antialiased ends of the corners out.
+std::pair<int, int> shadowStretch(int length, double nearEdge, double farEdge, int reach)
+{
+    const int first = int(std::ceil(nearEdge)) + reach + 1;
+    const int last = length - int(std::ceil(farEdge)) - reach - 2;
+    return last > first ? std::pair(first, last - first) : std::pair(0, 0);
+}
+
 QImage makeShadowPicture(const StudioShadowPainter::Shape &shape)
 {
     const int width = shape.pixels.width();
@@ -113,6 +134,77 @@ QImage makeShadowPicture(const StudioShadowPainter::Shape &shape)
     picture.setDevicePixelRatio(shape.scale);
     return picture;
 }
+
+// The shadow as up to nine parts of its sliced picture: the corners as they are, the kept middle column and row
+// stretched over the pixels they stand for. The parts share the one texture, which this node owns.
+class StudioShadowNode : public QSGNode
+{
+public:
+    ~StudioShadowNode() override { delete m_texture; }
+
+    void setPicture(QQuickWindow *window, const StudioShadowPainter::Slices &slices, const QSize &wholePixels)
+    {
+        QSGTexture *texture = window->createTextureFromImage(slices.picture);
+        const QSize pixels = slices.picture.size();
+        // Source and whole-picture ranges of the parts along each axis: before the kept pixel, the kept pixel
+        // (standing for itself and the extra ones), after it.
+        const auto ranges = [](int length, int kept, int extra) {
+            std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> parts; // {source from, to}, {whole from, to}
+            if (extra == 0) {
+                parts.push_back({{0, length}, {0, length}});
+                return parts;
+            }
+            parts.push_back({{0, kept}, {0, kept}});
+            parts.push_back({{kept, kept + 1}, {kept, kept + 1 + extra}});
+            parts.push_back({{kept + 1, length}, {kept + 1 + extra, length + extra}});
+            return parts;
+        };
+        const auto columns = ranges(pixels.width(), slices.column, slices.extraColumns);
+        const auto rows = ranges(pixels.height(), slices.row, slices.extraRows);
+        const size_t count = columns.size() * rows.size();
+        while (size_t(childCount()) > count) {
+            QSGNode *last = lastChild();
+            removeChildNode(last);
+            delete last;
+        }
+        while (size_t(childCount()) < count) {
+            QSGImageNode *part = window->createImageNode();
+            part->setOwnsTexture(false);
+            part->setFiltering(QSGTexture::Linear);
+            appendChildNode(part);
+        }
+        m_parts.clear();
+        auto *child = static_cast<QSGImageNode *>(firstChild());
+        for (const auto &[columnSource, columnWhole] : columns) {
+            for (const auto &[rowSource, rowWhole] : rows) {
+                child->setTexture(texture);
+                child->setSourceRect(QRectF(columnSource.first, rowSource.first,
+                    columnSource.second - columnSource.first, rowSource.second - rowSource.first));
+                m_parts.push_back({child, QRectF(columnWhole.first, rowWhole.first,
+                                              columnWhole.second - columnWhole.first, rowWhole.second - rowWhole.first)});
+                child = static_cast<QSGImageNode *>(child->nextSibling());
+            }
+        }
+        delete m_texture;
+        m_texture = texture;
+        m_wholePixels = wholePixels;
+    }
+
+    // Lays the whole picture over `rect`, as one picture of it would be.
+    void place(const QRectF &rect)
+    {
+        const double sx = rect.width() / m_wholePixels.width();
+        const double sy = rect.height() / m_wholePixels.height();
+        for (const auto &[part, whole] : m_parts)
+            part->setRect(QRectF(rect.x() + whole.x() * sx, rect.y() + whole.y() * sy, whole.width() * sx,
+                whole.height() * sy));
+    }
+
+private:
+    QSGTexture *m_texture = nullptr;
+    QSize m_wholePixels;
+    std::vector<std::pair<QSGImageNode *, QRectF>> m_parts;
+};
 
 } // namespace
 
@@ -197,6 +289,45 @@ QImage StudioShadowPainter::picture(const Shape &shape)
     return made;
 }
 
+StudioShadowPainter::Slices StudioShadowPainter::slices(const Shape &shape)
+{
+    ShadowPictureCache &cache = shadowPictureCache();
+    {
+        QMutexLocker locker(&cache.lock);
+        if (const Slices *kept = cache.slices.object(shape))
+            return *kept;
+    }
+    const int reach = shadowBlurReach(shape);
+    const double side = shape.margin + shape.radius;
+    const auto [column, extraColumns] = shadowStretch(shape.pixels.width(), (side + shape.offsetX) * shape.scale,
+        (side - shape.offsetX) * shape.scale, reach);
+    const auto [row, extraRows] = shadowStretch(shape.pixels.height(), (side + shape.offsetY) * shape.scale,
+        (side - shape.offsetY) * shape.scale, reach);
+    // The same shape less the repeated pixels: its far edges move in by whole pixels, so they blur the same.
+    Shape small = shape;
+    small.pixels -= QSize(extraColumns, extraRows);
+    Slices made {makeShadowPicture(small), column, extraColumns, row, extraRows};
+    QMutexLocker locker(&cache.lock);
+    ++cache.made;
+    cache.slices.insert(shape, new Slices(made), std::max<qsizetype>(1, made.picture.sizeInBytes() / 1024));
+    return made;
+}
+
+QImage StudioShadowPainter::joined(const Slices &slices)
+{
+    const QImage &part = slices.picture;
+    QImage whole(part.width() + slices.extraColumns, part.height() + slices.extraRows, part.format());
+    const auto sourceOf = [](int at, int first, int extra) { return at <= first ? at : std::max(first, at - extra); };
+    for (int y = 0; y < whole.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(part.constScanLine(sourceOf(y, slices.row, slices.extraRows)));
+        auto *to = reinterpret_cast<QRgb *>(whole.scanLine(y));
+        for (int x = 0; x < whole.width(); ++x)
+            to[x] = from[sourceOf(x, slices.column, slices.extraColumns)];
+    }
+    whole.setDevicePixelRatio(part.devicePixelRatio());
+    return whole;
+}
+
 int StudioShadowPainter::picturesMade()
 {
     ShadowPictureCache &cache = shadowPictureCache();
@@ -206,28 +337,25 @@ int StudioShadowPainter::picturesMade()
 
 QSGNode *StudioShadowPainter::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
+    auto *node = static_cast<StudioShadowNode *>(oldNode);
     QQuickWindow *shown = window();
     if (!shown || width() < 1 || height() < 1 || m_color.alpha() == 0) {
         delete node;
         return nullptr;
     }
     if (!node) {
-        node = shown->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
+        node = new StudioShadowNode;
         m_pictureChanged = true;
     }
     if (m_pictureChanged) {
         const double scale = shown->effectiveDevicePixelRatio();
         const Shape shape {QSize(qCeil(width() * scale), qCeil(height() * scale)), scale, m_margin, m_radius,
             std::max(0.0, m_blur), m_offsetX, m_offsetY, m_color.rgba()};
-        QSGTexture *texture = shown->createTextureFromImage(picture(shape));
-        node->setTexture(texture);
-        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        const Slices cut = slices(shape);
+        node->setPicture(shown, cut, shape.pixels);
         m_pictureChanged = false;
     }
-    node->setRect(boundingRect());
+    node->place(boundingRect());
     return node;
 }
 
