@@ -35,12 +35,11 @@ Rectangle {
 
     StudioInspectorController {
         id: windowController
+        // Before the views inside the window ask for anything (their bindings and completions come later).
+        holdsToolRunsUntilFirstFrame: true
     }
 
-    Component.onCompleted: {
-        windowController.holdToolRunsUntilFirstFrame()
-        windowController.handleAppear()
-    }
+    Component.onCompleted: windowController.handleAppear()
     // The tools the appearance asked for run once the window shows.
     Connections {
         target: root.Window.window
