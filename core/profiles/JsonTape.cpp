@@ -1,5 +1,6 @@
 #include "JsonTape.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <charconv>
 #include <cmath>
@@ -413,9 +414,19 @@ std::optional<QUuid> StoredText::uuid(const QString &text)
 
 std::optional<QUrl> StoredText::url(const QString &text)
 {
+    // A profile file names the same addresses again and again (every release of an app its feed, each release
+    // its download twice): each thread keeps the last ones it read valid, so those are not parsed again and
+    // share one address.
+    constexpr qsizetype kRecentAddresses = 256;
+    thread_local QHash<QString, QUrl> recent;
+    if (const auto kept = recent.constFind(text); kept != recent.cend())
+        return *kept;
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid())
         return std::nullopt;
+    if (recent.size() >= kRecentAddresses)
+        recent.clear();
+    recent.insert(text, url);
     return url;
 }
 

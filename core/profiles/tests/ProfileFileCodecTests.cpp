@@ -311,3 +311,37 @@ TEST(ProfileFileCodec, AnyEditOfAFileReadsAsTheDocumentReaderReadsIt)
         expectSameReading(bytes);
     }
 }
+
+// A file of many profiles is read in parts at once: split between profiles, whatever their texts hold (escaped
+// quotes and backslashes, brackets), it reads as the document reader reads it, and so does any edit of it.
+TEST(ProfileFileCodec, ALargeFileReadInPartsReadsAsTheDocumentReaderReadsIt)
+{
+    QRandomGenerator random(41);
+    QList<ProjectProfile> profiles;
+    QByteArray large;
+    while (large.size() < 3 * 1024 * 1024 / 2) {
+        for (int i = 0; i < 100; ++i)
+            profiles.append(randomProfile(random));
+        large = encodeProfileFile(profiles);
+    }
+    expectSameReading(large);
+    expectSameReading(" \n" + large + "\n ");
+    static const char inserted[] = "\" \\{}[],:0-.e+Eu\x01\xC3\xA9\xEFnull";
+    for (int round = 0; round < 24; ++round) {
+        QByteArray bytes = large;
+        const qsizetype at = random.bounded(int(bytes.size()));
+        const char byte = inserted[random.bounded(int(sizeof(inserted) - 1))];
+        switch (round % 3) {
+        case 0:
+            bytes.insert(at, byte);
+            break;
+        case 1:
+            bytes.remove(at, 1);
+            break;
+        default:
+            bytes[at] = byte;
+            break;
+        }
+        expectSameReading(bytes);
+    }
+}
