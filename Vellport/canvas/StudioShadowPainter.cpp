@@ -17,7 +17,6 @@ namespace {
 struct ShadowPictureCache
 {
     QMutex lock;
-    QCache<StudioShadowPainter::Shape, QImage> pictures {32 * 1024}; // KiB
     QCache<StudioShadowPainter::Shape, StudioShadowPainter::Slices> slices {8 * 1024}; // KiB
     int made = 0;
 };
@@ -135,77 +134,6 @@ QImage makeShadowPicture(const StudioShadowPainter::Shape &shape)
     return picture;
 }
 
-// The shadow as up to nine parts of its sliced picture: the corners as they are, the kept middle column and row
-// stretched over the pixels they stand for. The parts share the one texture, which this node owns.
-class StudioShadowNode : public QSGNode
-{
-public:
-    ~StudioShadowNode() override { delete m_texture; }
-
-    void setPicture(QQuickWindow *window, const StudioShadowPainter::Slices &slices, const QSize &wholePixels)
-    {
-        QSGTexture *texture = window->createTextureFromImage(slices.picture);
-        const QSize pixels = slices.picture.size();
-        // Source and whole-picture ranges of the parts along each axis: before the kept pixel, the kept pixel
-        // (standing for itself and the extra ones), after it.
-        const auto ranges = [](int length, int kept, int extra) {
-            std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> parts; // {source from, to}, {whole from, to}
-            if (extra == 0) {
-                parts.push_back({{0, length}, {0, length}});
-                return parts;
-            }
-            parts.push_back({{0, kept}, {0, kept}});
-            parts.push_back({{kept, kept + 1}, {kept, kept + 1 + extra}});
-            parts.push_back({{kept + 1, length}, {kept + 1 + extra, length + extra}});
-            return parts;
-        };
-        const auto columns = ranges(pixels.width(), slices.column, slices.extraColumns);
-        const auto rows = ranges(pixels.height(), slices.row, slices.extraRows);
-        const size_t count = columns.size() * rows.size();
-        while (size_t(childCount()) > count) {
-            QSGNode *last = lastChild();
-            removeChildNode(last);
-            delete last;
-        }
-        while (size_t(childCount()) < count) {
-            QSGImageNode *part = window->createImageNode();
-            part->setOwnsTexture(false);
-            part->setFiltering(QSGTexture::Linear);
-            appendChildNode(part);
-        }
-        m_parts.clear();
-        auto *child = static_cast<QSGImageNode *>(firstChild());
-        for (const auto &[columnSource, columnWhole] : columns) {
-            for (const auto &[rowSource, rowWhole] : rows) {
-                child->setTexture(texture);
-                child->setSourceRect(QRectF(columnSource.first, rowSource.first,
-                    columnSource.second - columnSource.first, rowSource.second - rowSource.first));
-                m_parts.push_back({child, QRectF(columnWhole.first, rowWhole.first,
-                                              columnWhole.second - columnWhole.first, rowWhole.second - rowWhole.first)});
-                child = static_cast<QSGImageNode *>(child->nextSibling());
-            }
-        }
-        delete m_texture;
-        m_texture = texture;
-        m_wholePixels = wholePixels;
-    }
-
-    // Lays the whole picture over `rect`, as one picture of it would be.
-    void place(const QRectF &rect)
-    {
-        const double sx = rect.width() / m_wholePixels.width();
-        const double sy = rect.height() / m_wholePixels.height();
-        for (const auto &[part, whole] : m_parts)
-            part->setRect(QRectF(rect.x() + whole.x() * sx, rect.y() + whole.y() * sy, whole.width() * sx,
-                whole.height() * sy));
-    }
-
-private:
-    QSGTexture *m_texture = nullptr;
-    QSize m_wholePixels;
-    std::vector<std::pair<QSGImageNode *, QRectF>> m_parts;
-};
-
 } // namespace
 
 size_t qHash(const StudioShadowPainter::Shape &shape, size_t seed) noexcept
@@ -276,17 +204,12 @@ void StudioShadowPainter::setMargin(double margin)
 
 QImage StudioShadowPainter::picture(const Shape &shape)
 {
-    ShadowPictureCache &cache = shadowPictureCache();
-    {
-        QMutexLocker locker(&cache.lock);
-        if (const QImage *kept = cache.pictures.object(shape))
-            return *kept;
-    }
-    QImage made = makeShadowPicture(shape);
-    QMutexLocker locker(&cache.lock);
-    ++cache.made;
-    cache.pictures.insert(shape, new QImage(made), std::max<qsizetype>(1, made.sizeInBytes() / 1024));
-    return made;
+    return joined(slices(shape));
+}
+
+QImage StudioShadowPainter::blurredWhole(const Shape &shape)
+{
+    return makeShadowPicture(shape);
 }
 
 StudioShadowPainter::Slices StudioShadowPainter::slices(const Shape &shape)
@@ -317,12 +240,21 @@ QImage StudioShadowPainter::joined(const Slices &slices)
 {
     const QImage &part = slices.picture;
     QImage whole(part.width() + slices.extraColumns, part.height() + slices.extraRows, part.format());
-    const auto sourceOf = [](int at, int first, int extra) { return at <= first ? at : std::max(first, at - extra); };
+    const int kept = slices.column;
+    const int extra = slices.extraColumns;
+    const bool stretches = extra > 0;
     for (int y = 0; y < whole.height(); ++y) {
-        const auto *from = reinterpret_cast<const QRgb *>(part.constScanLine(sourceOf(y, slices.row, slices.extraRows)));
-        auto *to = reinterpret_cast<QRgb *>(whole.scanLine(y));
-        for (int x = 0; x < whole.width(); ++x)
-            to[x] = from[sourceOf(x, slices.column, slices.extraColumns)];
+        const int from = y <= slices.row ? y : std::max(slices.row, y - slices.extraRows);
+        const auto *source = reinterpret_cast<const QRgb *>(part.constScanLine(from));
+        auto *row = reinterpret_cast<QRgb *>(whole.scanLine(y));
+        if (!stretches) {
+            std::copy_n(source, part.width(), row);
+            continue;
+        }
+        // Before the kept column, the kept column and its copies, after them.
+        std::copy_n(source, kept, row);
+        std::fill_n(row + kept, extra + 1, source[kept]);
+        std::copy_n(source + kept + 1, part.width() - kept - 1, row + kept + 1 + extra);
     }
     whole.setDevicePixelRatio(part.devicePixelRatio());
     return whole;
@@ -337,25 +269,29 @@ int StudioShadowPainter::picturesMade()
 
 QSGNode *StudioShadowPainter::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<StudioShadowNode *>(oldNode);
+    auto *node = static_cast<QSGImageNode *>(oldNode);
     QQuickWindow *shown = window();
     if (!shown || width() < 1 || height() < 1 || m_color.alpha() == 0) {
         delete node;
         return nullptr;
     }
     if (!node) {
-        node = new StudioShadowNode;
+        node = shown->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
         m_pictureChanged = true;
     }
     if (m_pictureChanged) {
         const double scale = shown->effectiveDevicePixelRatio();
         const Shape shape {QSize(qCeil(width() * scale), qCeil(height() * scale)), scale, m_margin, m_radius,
             std::max(0.0, m_blur), m_offsetX, m_offsetY, m_color.rgba()};
-        const Slices cut = slices(shape);
-        node->setPicture(shown, cut, shape.pixels);
+        // Drawn as one picture, pixel for pixel: the window draws that fastest.
+        QSGTexture *texture = shown->createTextureFromImage(picture(shape));
+        node->setTexture(texture);
+        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
         m_pictureChanged = false;
     }
-    node->place(boundingRect());
+    node->setRect(boundingRect());
     return node;
 }
 

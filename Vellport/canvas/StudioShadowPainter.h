@@ -4,8 +4,8 @@
 // corner radius, blur, offset and colour, and kept, so that a shadow costs one blur the first time it is shown
 // and a copy of pixels after that (a drawing canvas blurred it again on every paint). Along the straight middle of
 // its edges a shadow is the same in every column (and row), so only a picture with one such column and row is
-// made and kept, and the window draws that column and row stretched: a large card's shadow costs the blur and the
-// memory of a small one. Used by StudioShadow.qml, which places it around its parent.
+// blurred and kept, and the whole picture is made from it by copying: a large card's shadow costs the blur and
+// keeps the memory of a small one. Used by StudioShadow.qml, which places it around its parent.
 
 #include <QColor>
 #include <QImage>
@@ -54,8 +54,10 @@ public:
         QRgb color = 0;
         friend bool operator==(const Shape &, const Shape &) = default;
     };
-    // The shadow's whole picture (premultiplied), made on the first request for that shape and kept; any thread.
+    // The shadow's whole picture (premultiplied), made from its slices; any thread.
     static QImage picture(const Shape &shape);
+    // The whole picture blurred in one piece, as it was before slices: for tests.
+    static QImage blurredWhole(const Shape &shape);
 
     // The shadow's picture less its repeated middle: in the whole picture, columns `column` to `column` +
     // `extraColumns` are all the same as `column` of this one, and so are rows `row` to `row` + `extraRows`.
@@ -69,7 +71,7 @@ public:
     };
     // Made on the first request for that shape and kept; any thread.
     static Slices slices(const Shape &shape);
-    // The whole picture drawn from its slices, for tests.
+    // The whole picture made from its slices.
     static QImage joined(const Slices &slices);
     // Pictures made so far (the cache's misses), for tests.
     static int picturesMade();

@@ -110,6 +110,12 @@ template<typename Select>
 Figures measure(QQuickWindow *window, QObject *loader, int rows, int rounds, Select select)
 {
     quickframes::FrameWork frames(window);
+    // A round first that is not counted: the first view a process shows also loads its fonts, which the program
+    // has done for its main window long before a sheet opens.
+    frames.settle();
+    loader->setProperty("active", true);
+    frames.settle();
+    loader->setProperty("active", false);
     std::vector<double> opens, selects, arrows, memory;
     for (int round = 0; round < rounds; ++round) {
         frames.settle();

@@ -76,8 +76,9 @@ TEST(StudioShadowPainter, BlursTheShapeOnceAndKeepsThePicture)
     EXPECT_EQ(StudioShadowPainter::picturesMade(), before + 2);
 }
 
-// A large shadow keeps only one column and one row of its straight middle; drawn from its slices it is the whole
-// picture, pixel for pixel, whatever its offset, scale or corners, and a shape too small to stretch is kept whole.
+// A large shadow keeps only one column and one row of its straight middle; made from its slices it is the whole
+// picture blurred in one piece, pixel for pixel, whatever its offset, scale or corners, and a shape too small to
+// stretch is kept whole.
 TEST(StudioShadowPainter, SlicesDrawTheWholePicture)
 {
     struct Case
@@ -104,7 +105,7 @@ TEST(StudioShadowPainter, SlicesDrawTheWholePicture)
                 << c.what;
         }
         const QImage joined = StudioShadowPainter::joined(slices);
-        const QImage whole = StudioShadowPainter::picture(shape);
+        const QImage whole = StudioShadowPainter::blurredWhole(shape);
         ASSERT_EQ(joined.size(), whole.size()) << c.what;
         int differing = 0;
         for (int y = 0; y < whole.height(); ++y)
