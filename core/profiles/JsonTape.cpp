@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -415,18 +416,21 @@ std::optional<QUuid> StoredText::uuid(const QString &text)
 std::optional<QUrl> StoredText::url(const QString &text)
 {
     // A profile file names the same addresses again and again (every release of an app its feed, each release
-    // its download twice): each thread keeps the last ones it read valid, so those are not parsed again and
-    // share one address.
-    constexpr qsizetype kRecentAddresses = 256;
-    thread_local QHash<QString, QUrl> recent;
-    if (const auto kept = recent.constFind(text); kept != recent.cend())
-        return *kept;
+    // its download twice): each thread keeps the last valid address of each of a few slots, so a repeated one
+    // is not parsed again and shares one address. A miss costs a hash and a compare.
+    struct RecentAddress
+    {
+        QString text;
+        QUrl url;
+    };
+    thread_local std::array<RecentAddress, 64> recent;
+    RecentAddress &slot = recent[qHash(text) % recent.size()];
+    if (!text.isEmpty() && slot.text == text)
+        return slot.url;
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid())
         return std::nullopt;
-    if (recent.size() >= kRecentAddresses)
-        recent.clear();
-    recent.insert(text, url);
+    slot = {text, url};
     return url;
 }
 
