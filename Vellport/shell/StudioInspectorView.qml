@@ -199,6 +199,15 @@ Rectangle {
 
             Item {
                 id: inspectorColumn
+
+                // The column's view is made when the column first opens (it slides in from nothing), and kept.
+                property bool everShown: false
+
+                onWidthChanged: {
+                    if (width > 0)
+                        everShown = true
+                }
+
                 Layout.fillHeight: true
                 Layout.preferredWidth: windowController.isInspectorVisible ? 350 : 0
                 clip: true
@@ -229,6 +238,7 @@ Rectangle {
                         id: inspector
                         objectName: "releaseInspector"
                         anchors.fill: parent
+                        active: inspectorColumn.everShown
                         viewName: "StudioRightInspectorView"
                         inputs: ({
                                 "profileStore": windowController.profileStore,
@@ -379,10 +389,16 @@ Rectangle {
         closePolicy: Popup.NoAutoClose
         shown: windowController.monitoringSettings !== null && windowController.monitoringSettings.showingConsentInvitation
 
-        MonitoringConsentView {
-            model: windowController.monitoringSettings
-            onDismissed: windowController.monitoringSettings.dismissConsentInvitation()
+        // Made when the invitation is first shown.
+        // qmllint disable unqualified
+        Loader {
+            active: consentSheet.everShown
+            sourceComponent: MonitoringConsentView {
+                model: windowController.monitoringSettings
+                onDismissed: windowController.monitoringSettings.dismissConsentInvitation()
+            }
         }
+        // qmllint enable unqualified
     }
 
     // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.
