@@ -20,6 +20,8 @@ Rectangle {
     readonly property StudioViewModel viewModel: windowController.viewModel
     readonly property int panelDuration: StudioDesignTokens.duration(350)
     property bool firstFrameShown: false
+    // True from the turn of the event loop after the first frame: what that frame does not show is made then.
+    property bool pastFirstFrame: false
     // The release inspector column once its module provides it.
     readonly property var inspectorView: inspector.loadedView
 
@@ -46,8 +48,14 @@ Rectangle {
         enabled: !root.firstFrameShown
         function onFrameSwapped() {
             root.firstFrameShown = true
+            afterFirstFrame.start()
             windowController.handleFirstFrame()
         }
+    }
+    Timer {
+        id: afterFirstFrame
+        interval: 0
+        onTriggered: root.pastFirstFrame = true
     }
 
     ColumnLayout {
@@ -200,7 +208,8 @@ Rectangle {
             Item {
                 id: inspectorColumn
 
-                // The column's view is made when the column first opens (it slides in from nothing), and kept.
+                // The column's view is made once the window has drawn its first frame, or before when the column
+                // already shows in it: it slides in from nothing after the first frame.
                 property bool everShown: false
 
                 onWidthChanged: {
@@ -238,7 +247,7 @@ Rectangle {
                         id: inspector
                         objectName: "releaseInspector"
                         anchors.fill: parent
-                        active: inspectorColumn.everShown
+                        active: inspectorColumn.everShown || root.pastFirstFrame
                         viewName: "StudioRightInspectorView"
                         inputs: ({
                                 "profileStore": windowController.profileStore,
