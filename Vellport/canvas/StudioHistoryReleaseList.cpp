@@ -18,7 +18,7 @@ bool StudioHistoryReleaseList::setReleases(const QList<ReleaseManifest> &release
     if (!sameRows) {
         beginResetModel();
         m_releases = releases;
-        index();
+        m_rowsByVersion = indexOf(m_releases);
         endResetModel();
         return true;
     }
@@ -33,12 +33,25 @@ bool StudioHistoryReleaseList::setReleases(const QList<ReleaseManifest> &release
     return true;
 }
 
-void StudioHistoryReleaseList::index()
+std::shared_ptr<const StudioHistoryReleaseList::VersionIndex> StudioHistoryReleaseList::indexOf(
+    const QList<ReleaseManifest> &releases)
 {
-    m_rowsByVersion.clear();
-    m_rowsByVersion.reserve(m_releases.size());
-    for (qsizetype row = 0; row < m_releases.size(); ++row)
-        m_rowsByVersion[m_releases.at(row).version].append(row);
+    // The last list indexed, held so that its storage cannot be reused by another list: a list sharing that
+    // storage is that very list, unchanged (a changed copy gets storage of its own).
+    struct Indexed
+    {
+        QList<ReleaseManifest> releases;
+        std::shared_ptr<const VersionIndex> index;
+    };
+    static Indexed last;
+    if (last.index && releases.size() == last.releases.size() && releases.constData() == last.releases.constData())
+        return last.index;
+    auto index = std::make_shared<VersionIndex>();
+    index->reserve(releases.size());
+    for (qsizetype row = 0; row < releases.size(); ++row)
+        (*index)[releases.at(row).version].append(row);
+    last = {releases, index};
+    return index;
 }
 
 void StudioHistoryReleaseList::setSelectionKey(const std::optional<QString> &key)
@@ -54,8 +67,8 @@ void StudioHistoryReleaseList::setSelectionKey(const std::optional<QString> &key
 
 void StudioHistoryReleaseList::versionChanged(const QString &version, const QList<int> &roles)
 {
-    const auto rows = m_rowsByVersion.constFind(version);
-    if (rows == m_rowsByVersion.cend())
+    const auto rows = m_rowsByVersion->constFind(version);
+    if (rows == m_rowsByVersion->cend())
         return;
     for (const qsizetype row : *rows) {
         const QModelIndex changed = QAbstractListModel::index(int(row));
@@ -75,8 +88,8 @@ void StudioHistoryReleaseList::setLocale(const QLocale &locale, const QTimeZone 
 
 std::optional<qsizetype> StudioHistoryReleaseList::firstRowOf(const QString &version) const
 {
-    const auto rows = m_rowsByVersion.constFind(version);
-    if (rows == m_rowsByVersion.cend())
+    const auto rows = m_rowsByVersion->constFind(version);
+    if (rows == m_rowsByVersion->cend())
         return std::nullopt;
     return rows->first();
 }

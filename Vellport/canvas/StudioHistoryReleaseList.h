@@ -3,7 +3,8 @@
 // The rows of the release history's list: one per release, in the store's order. The releases are taken once per
 // change of the app's list; each row's texts are made only when the list view asks for them (a long history
 // draws a screenful of rows, not every row), and a change of selection, of a publication state or of the running
-// checks touches only the rows it concerns. Rows are found by version in constant time.
+// checks touches only the rows it concerns. Rows are found by version in constant time, through an index of the
+// versions kept with the list it was made for: opening the sheet again on the same releases reuses it.
 
 #include "StudioHistoryRules.h"
 #include "profiles/ReleaseManifest.h"
@@ -16,7 +17,9 @@
 #include <QTimeZone>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <QVarLengthArray>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class StudioHistoryReleaseList : public QAbstractListModel
@@ -64,11 +67,12 @@ private:
     bool isSelected(qsizetype row) const { return m_key && m_releases.at(row).version == *m_key; }
     // Tells the view that the rows of that version changed in the given roles.
     void versionChanged(const QString &version, const QList<int> &roles);
-    void index();
+    // Every row of a version, in order; most versions have one.
+    using VersionIndex = QHash<QString, QVarLengthArray<qsizetype, 1>>;
+    static std::shared_ptr<const VersionIndex> indexOf(const QList<ReleaseManifest> &releases);
 
     QList<ReleaseManifest> m_releases;
-    // Every row of a version, in order; most versions have one.
-    QHash<QString, QList<qsizetype>> m_rowsByVersion;
+    std::shared_ptr<const VersionIndex> m_rowsByVersion = std::make_shared<const VersionIndex>();
     std::optional<QString> m_key;
     QLocale m_locale;
     QTimeZone m_zone = QTimeZone::systemTimeZone();

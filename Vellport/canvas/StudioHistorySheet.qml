@@ -180,6 +180,9 @@ Popup {
                     focus: true
                     activeFocusOnTab: true
                     model: sheet.history.rows
+                    // A jump to a far release (a notification's, a click far down) takes the rows it leaves
+                    // instead of making a new screenful.
+                    reuseItems: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
                         policy: ScrollBar.AsNeeded

@@ -8,6 +8,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 struct ShadowPictureCache
 {
     QMutex lock;
-    QCache<StudioShadowPainter::Shape, QImage> pictures {32 * 1024}; // KiB
+    QCache<StudioShadowPainter::Shape, StudioShadowPainter::Slices> slices {8 * 1024}; // KiB
     int made = 0;
 };
 
@@ -67,6 +68,25 @@ void boxBlurShadowLines(std::vector<int> &values, int count, int length, int ste
             start[size_t(i) * size_t(step)] = (sum + window / 2) / window;
         }
     }
+}
+
+int shadowBlurReach(const StudioShadowPainter::Shape &shape)
+{
+    int reach = 0;
+    for (const int radius : shadowBoxRadii(shape.blur / 2 * shape.scale))
+        reach += radius;
+    return reach;
+}
+
+// Along one axis of a picture `length` pixels long whose shape's straight edge starts `nearEdge` pixels from one
+// end and ends `farEdge` pixels from the other: the first pixel that the blur leaves the same as the straight
+// edge's, and how many after it are the same too. Every pass of the blur reaches `reach` pixels further in; one
+// pixel more on each side keeps the antialiased ends of the corners out.
+std::pair<int, int> shadowStretch(int length, double nearEdge, double farEdge, int reach)
+{
+    const int first = int(std::ceil(nearEdge)) + reach + 1;
+    const int last = length - int(std::ceil(farEdge)) - reach - 2;
+    return last > first ? std::pair(first, last - first) : std::pair(0, 0);
 }
 
 QImage makeShadowPicture(const StudioShadowPainter::Shape &shape)
@@ -184,17 +204,60 @@ void StudioShadowPainter::setMargin(double margin)
 
 QImage StudioShadowPainter::picture(const Shape &shape)
 {
+    return joined(slices(shape));
+}
+
+QImage StudioShadowPainter::blurredWhole(const Shape &shape)
+{
+    return makeShadowPicture(shape);
+}
+
+StudioShadowPainter::Slices StudioShadowPainter::slices(const Shape &shape)
+{
     ShadowPictureCache &cache = shadowPictureCache();
     {
         QMutexLocker locker(&cache.lock);
-        if (const QImage *kept = cache.pictures.object(shape))
+        if (const Slices *kept = cache.slices.object(shape))
             return *kept;
     }
-    QImage made = makeShadowPicture(shape);
+    const int reach = shadowBlurReach(shape);
+    const double side = shape.margin + shape.radius;
+    const auto [column, extraColumns] = shadowStretch(shape.pixels.width(), (side + shape.offsetX) * shape.scale,
+        (side - shape.offsetX) * shape.scale, reach);
+    const auto [row, extraRows] = shadowStretch(shape.pixels.height(), (side + shape.offsetY) * shape.scale,
+        (side - shape.offsetY) * shape.scale, reach);
+    // The same shape less the repeated pixels: its far edges move in by whole pixels, so they blur the same.
+    Shape small = shape;
+    small.pixels -= QSize(extraColumns, extraRows);
+    Slices made {makeShadowPicture(small), column, extraColumns, row, extraRows};
     QMutexLocker locker(&cache.lock);
     ++cache.made;
-    cache.pictures.insert(shape, new QImage(made), std::max<qsizetype>(1, made.sizeInBytes() / 1024));
+    cache.slices.insert(shape, new Slices(made), std::max<qsizetype>(1, made.picture.sizeInBytes() / 1024));
     return made;
+}
+
+QImage StudioShadowPainter::joined(const Slices &slices)
+{
+    const QImage &part = slices.picture;
+    QImage whole(part.width() + slices.extraColumns, part.height() + slices.extraRows, part.format());
+    const int kept = slices.column;
+    const int extra = slices.extraColumns;
+    const bool stretches = extra > 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        const int from = y <= slices.row ? y : std::max(slices.row, y - slices.extraRows);
+        const auto *source = reinterpret_cast<const QRgb *>(part.constScanLine(from));
+        auto *row = reinterpret_cast<QRgb *>(whole.scanLine(y));
+        if (!stretches) {
+            std::copy_n(source, part.width(), row);
+            continue;
+        }
+        // Before the kept column, the kept column and its copies, after them.
+        std::copy_n(source, kept, row);
+        std::fill_n(row + kept, extra + 1, source[kept]);
+        std::copy_n(source + kept + 1, part.width() - kept - 1, row + kept + 1 + extra);
+    }
+    whole.setDevicePixelRatio(part.devicePixelRatio());
+    return whole;
 }
 
 int StudioShadowPainter::picturesMade()
@@ -222,6 +285,7 @@ QSGNode *StudioShadowPainter::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
         const double scale = shown->effectiveDevicePixelRatio();
         const Shape shape {QSize(qCeil(width() * scale), qCeil(height() * scale)), scale, m_margin, m_radius,
             std::max(0.0, m_blur), m_offsetX, m_offsetY, m_color.rgba()};
+        // Drawn as one picture, pixel for pixel: the window draws that fastest.
         QSGTexture *texture = shown->createTextureFromImage(picture(shape));
         node->setTexture(texture);
         node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));

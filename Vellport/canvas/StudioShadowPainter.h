@@ -2,8 +2,10 @@
 
 // The soft shadow of a rounded rectangle, drawn as one picture: the shape's mask blurred once for each size,
 // corner radius, blur, offset and colour, and kept, so that a shadow costs one blur the first time it is shown
-// and a copy of pixels after that (a drawing canvas blurred it again on every paint). Used by StudioShadow.qml,
-// which places it around its parent.
+// and a copy of pixels after that (a drawing canvas blurred it again on every paint). Along the straight middle of
+// its edges a shadow is the same in every column (and row), so only a picture with one such column and row is
+// blurred and kept, and the whole picture is made from it by copying: a large card's shadow costs the blur and
+// keeps the memory of a small one. Used by StudioShadow.qml, which places it around its parent.
 
 #include <QColor>
 #include <QImage>
@@ -52,8 +54,25 @@ public:
         QRgb color = 0;
         friend bool operator==(const Shape &, const Shape &) = default;
     };
-    // The shadow's picture (premultiplied), made on the first request for that shape and kept; any thread.
+    // The shadow's whole picture (premultiplied), made from its slices; any thread.
     static QImage picture(const Shape &shape);
+    // The whole picture blurred in one piece, as it was before slices: for tests.
+    static QImage blurredWhole(const Shape &shape);
+
+    // The shadow's picture less its repeated middle: in the whole picture, columns `column` to `column` +
+    // `extraColumns` are all the same as `column` of this one, and so are rows `row` to `row` + `extraRows`.
+    struct Slices
+    {
+        QImage picture;
+        int column = 0;
+        int extraColumns = 0;
+        int row = 0;
+        int extraRows = 0;
+    };
+    // Made on the first request for that shape and kept; any thread.
+    static Slices slices(const Shape &shape);
+    // The whole picture made from its slices.
+    static QImage joined(const Slices &slices);
     // Pictures made so far (the cache's misses), for tests.
     static int picturesMade();
 

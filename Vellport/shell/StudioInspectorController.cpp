@@ -488,12 +488,25 @@ void StudioInspectorController::handleAppear()
 
 void StudioInspectorController::holdToolRunsUntilFirstFrame()
 {
+    setHoldsToolRunsUntilFirstFrame(true);
+}
+
+void StudioInspectorController::setHoldsToolRunsUntilFirstFrame(bool hold)
+{
+    if (!hold || m_holdingToolRuns)
+        return;
+    m_holdingToolRuns = true;
     m_viewModel->holdToolRuns();
+    Q_EMIT holdsToolRunsChanged();
 }
 
 void StudioInspectorController::handleFirstFrame()
 {
+    if (std::exchange(m_holdingToolRuns, false))
+        Q_EMIT holdsToolRunsChanged();
     m_viewModel->releaseToolRuns();
+    if (std::exchange(m_prerequisitesRefreshHeld, false))
+        refreshPrerequisites();
 }
 
 void StudioInspectorController::handleAppDidBecomeActive()

@@ -48,6 +48,9 @@ class StudioInspectorController : public QObject
     Q_PROPERTY(MonitoringSettingsViewModel *monitoringSettings READ monitoringSettings CONSTANT)
     Q_PROPERTY(ReleaseNotificationsViewModel *releaseNotifications READ releaseNotifications CONSTANT)
     Q_PROPERTY(StudioViewModel *viewModel READ viewModel CONSTANT)
+    // Set by the window where it declares the controller, before anything inside it starts a tool.
+    Q_PROPERTY(bool holdsToolRunsUntilFirstFrame READ holdsToolRunsUntilFirstFrame WRITE setHoldsToolRunsUntilFirstFrame
+            NOTIFY holdsToolRunsChanged)
     Q_PROPERTY(StudioRouter *router READ router CONSTANT)
     Q_PROPERTY(ProjectImportViewModel *projectImport READ projectImport CONSTANT)
     Q_PROPERTY(OnboardingGuideViewModel *onboardingGuide READ onboardingGuide CONSTANT)
@@ -267,9 +270,11 @@ public:
 
     // The window's content is shown for the first time.
     Q_INVOKABLE void handleAppear();
-    // The window holds the developer tools that appearing starts until it has drawn its first frame, then lets
-    // them run once (see StudioViewModel::holdToolRuns).
-    Q_INVOKABLE void holdToolRunsUntilFirstFrame();
+    // The window holds the developer tools that appearing starts (the app's, and the guide's prerequisite checks)
+    // until it has drawn its first frame, then lets them run once (see StudioViewModel::holdToolRuns).
+    void holdToolRunsUntilFirstFrame();
+    bool holdsToolRunsUntilFirstFrame() const { return m_holdingToolRuns; }
+    void setHoldsToolRunsUntilFirstFrame(bool hold);
     Q_INVOKABLE void handleFirstFrame();
     // The hosting step's panel checked the GitHub command-line tool: the guide's hint about it is checked again.
     Q_INVOKABLE void gitHubCLIChecked();
@@ -420,6 +425,7 @@ public:
     void handleOpenDeveloperIDGuide();
 
 Q_SIGNALS:
+    void holdsToolRunsChanged();
     void isSidebarVisibleChanged();
     void isInspectorVisibleChanged();
     void isConsoleExpandedChanged();
@@ -491,6 +497,8 @@ private:
     OnboardingGuideViewModel *m_onboardingGuide = nullptr;
     OnboardingPrerequisitesViewModel *m_onboardingPrerequisites = nullptr;
     std::optional<QCoro::Task<void>> m_prerequisitesRefresh;
+    bool m_holdingToolRuns = false;
+    bool m_prerequisitesRefreshHeld = false;
     std::optional<OnboardingStage> m_onboardingPreviewStage;
     std::optional<bool> m_onboardingPreviewGuideVisible;
     int m_onboardingPreviewAction = 0;

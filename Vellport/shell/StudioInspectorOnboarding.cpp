@@ -78,6 +78,10 @@ void StudioInspectorController::handleGuideStageChanged()
 
 void StudioInspectorController::refreshPrerequisites()
 {
+    if (m_holdingToolRuns) {
+        m_prerequisitesRefreshHeld = true;
+        return;
+    }
     m_prerequisitesRefresh.emplace(m_onboardingPrerequisites->refresh());
 }
 

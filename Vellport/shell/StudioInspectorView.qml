@@ -20,6 +20,8 @@ Rectangle {
     readonly property StudioViewModel viewModel: windowController.viewModel
     readonly property int panelDuration: StudioDesignTokens.duration(350)
     property bool firstFrameShown: false
+    // True from the turn of the event loop after the first frame: what that frame does not show is made then.
+    property bool pastFirstFrame: false
     // The release inspector column once its module provides it.
     readonly property var inspectorView: inspector.loadedView
 
@@ -35,20 +37,25 @@ Rectangle {
 
     StudioInspectorController {
         id: windowController
+        // Before the views inside the window ask for anything (their bindings and completions come later).
+        holdsToolRunsUntilFirstFrame: true
     }
 
-    Component.onCompleted: {
-        windowController.holdToolRunsUntilFirstFrame()
-        windowController.handleAppear()
-    }
+    Component.onCompleted: windowController.handleAppear()
     // The tools the appearance asked for run once the window shows.
     Connections {
         target: root.Window.window
         enabled: !root.firstFrameShown
         function onFrameSwapped() {
             root.firstFrameShown = true
+            afterFirstFrame.start()
             windowController.handleFirstFrame()
         }
+    }
+    Timer {
+        id: afterFirstFrame
+        interval: 0
+        onTriggered: root.pastFirstFrame = true
     }
 
     ColumnLayout {
@@ -201,6 +208,16 @@ Rectangle {
 
             Item {
                 id: inspectorColumn
+
+                // The column's view is made once the window has drawn its first frame, or before when the column
+                // already shows in it: it slides in from nothing after the first frame.
+                property bool everShown: false
+
+                onWidthChanged: {
+                    if (width > 0)
+                        everShown = true
+                }
+
                 Layout.fillHeight: true
                 Layout.preferredWidth: windowController.isInspectorVisible ? 350 : 0
                 clip: true
@@ -231,6 +248,7 @@ Rectangle {
                         id: inspector
                         objectName: "releaseInspector"
                         anchors.fill: parent
+                        active: inspectorColumn.everShown || root.pastFirstFrame
                         viewName: "StudioRightInspectorView"
                         inputs: ({
                                 "profileStore": windowController.profileStore,
@@ -381,10 +399,16 @@ Rectangle {
         closePolicy: Popup.NoAutoClose
         shown: windowController.monitoringSettings !== null && windowController.monitoringSettings.showingConsentInvitation
 
-        MonitoringConsentView {
-            model: windowController.monitoringSettings
-            onDismissed: windowController.monitoringSettings.dismissConsentInvitation()
+        // Made when the invitation is first shown.
+        // qmllint disable unqualified
+        Loader {
+            active: consentSheet.everShown
+            sourceComponent: MonitoringConsentView {
+                model: windowController.monitoringSettings
+                onDismissed: windowController.monitoringSettings.dismissConsentInvitation()
+            }
         }
+        // qmllint enable unqualified
     }
 
     // A Loader cannot create a bound component in Qt 6.4, so this one reaches the root's ids unbound.

@@ -89,11 +89,12 @@ Item {
         }
     }
 
-    // Body text with a little more room between lines.
+    // Body text with a little more room between lines. A block of another kind gives it no text, and then it
+    // has no rich text to lay out either.
     component NotesInlineText: TextEdit {
         id: inlineText
         property string html
-        text: "<div style=\"line-height:120%\">" + html + "</div>"
+        text: html.length > 0 ? "<div style=\"line-height:120%\">" + html + "</div>" : ""
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap

@@ -200,8 +200,9 @@ public:
     // app's draft (or its defaults), resets the notary check when the app changes, and refreshes version facts,
     // signing identities, disk-image background, folder statuses and icons, and the scheme list.
     void loadProfile(const ProjectProfile &profile, ProfileStore &store);
-    // While held, the developer tools that loading an app runs (the keychain listing, the project's scheme list)
-    // wait; letting them go runs each once, for the app active then. The window holds them until its first frame.
+    // While held, the developer tools that loading an app runs (the keychain listing, the project's scheme list,
+    // the git branches of its source) wait; letting them go runs each once, for the app active then. The window
+    // holds them until its first frame.
     void holdToolRuns();
     void releaseToolRuns();
     // Keeps the editor's version, build, notes and scheme as the app's draft.
@@ -503,6 +504,7 @@ private:
     std::optional<CancellationSource> m_schemeScanCancel;
     bool m_holdingToolRuns = false;
     std::optional<ProjectProfile> m_heldSchemeScan;
+    std::optional<ProjectProfile> m_heldAppSourceReading;
     std::optional<CancellationSource> m_fileStatusCancel;
     // Wakes the work still running when the view model goes away.
     CancellationSource m_lifetime;

@@ -74,6 +74,9 @@ void StudioViewModel::releaseToolRuns()
     if (const std::optional<ProjectProfile> held = std::exchange(m_heldSchemeScan, std::nullopt);
         held && held->id == m_activeProfileID)
         startSchemeScan(*held);
+    if (const std::optional<ProjectProfile> held = std::exchange(m_heldAppSourceReading, std::nullopt);
+        held && held->id == m_activeProfileID)
+        refreshAppSource(*held);
 }
 
 QCoro::Task<void> StudioViewModel::scanSchemes(
@@ -202,6 +205,11 @@ QCoro::Task<void> StudioViewModel::refreshAppSource(ProjectProfile profile)
 
 QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(ProjectProfile profile)
 {
+    // Read once the hold ends; until then the app shows what it had.
+    if (m_holdingToolRuns) {
+        m_heldAppSourceReading = profile;
+        co_return AppSourceReading {};
+    }
     const QUuid id = profile.id;
     const quint64 generation = ++m_appSourceGenerations[id];
     const std::optional<QString> project = projectPath(profile);

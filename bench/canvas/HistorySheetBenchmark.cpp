@@ -3,7 +3,8 @@
 // notification or a click does) and for each Up and Down arrow key, every figure the call plus the frames it
 // causes; and the resident memory the open sheet adds. Reference, in the same run: a plain ListView over the same
 // rows (their texts in a string list model, one line per row), opened, moved and measured the same way. Medians of
-// five rounds. `--quick` uses 200 releases only to prove it works.
+// five rounds, and for opening and selecting also the worst round, which the goal holds to. `--quick` uses 200
+// releases only to prove it works.
 
 #include "BenchFigures.h"
 #include "QuickFrames.h"
@@ -16,6 +17,7 @@
 #include <QQuickWindow>
 #include <QStringListModel>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -96,6 +98,8 @@ struct Figures
 {
     double openMs = 0;
     double selectMs = 0;
+    double worstOpenMs = 0;
+    double worstSelectMs = 0;
     double arrowMs = 0; // the longest of the Up and Down presses of a round
     double memoryKiB = 0;
 };
@@ -106,6 +110,12 @@ template<typename Select>
 Figures measure(QQuickWindow *window, QObject *loader, int rows, int rounds, Select select)
 {
     quickframes::FrameWork frames(window);
+    // A round first that is not counted: the first view a process shows also loads its fonts, which the program
+    // has done for its main window long before a sheet opens.
+    frames.settle();
+    loader->setProperty("active", true);
+    frames.settle();
+    loader->setProperty("active", false);
     std::vector<double> opens, selects, arrows, memory;
     for (int round = 0; round < rounds; ++round) {
         frames.settle();
@@ -135,8 +145,9 @@ Figures measure(QQuickWindow *window, QObject *loader, int rows, int rounds, Sel
         loader->setProperty("active", false);
         frames.settle();
     }
-    return {benchfigures::median(opens), benchfigures::median(selects), benchfigures::median(arrows),
-        benchfigures::median(memory)};
+    return {benchfigures::median(opens), benchfigures::median(selects),
+        *std::max_element(opens.begin(), opens.end()), *std::max_element(selects.begin(), selects.end()),
+        benchfigures::median(arrows), benchfigures::median(memory)};
 }
 
 QQuickWindow *load(QQmlApplicationEngine &engine, const QByteArray &qml, const QVariantMap &properties)
@@ -228,8 +239,10 @@ int main(int argc, char **argv)
         if (ratioGoal > 0)
             met = met && (reference <= 0 || ours / reference <= ratioGoal);
     };
-    line("open the sheet", sheet.openMs, plain.openMs, "ms", 16, 0);
-    line("select the middle release", sheet.selectMs, plain.selectMs, "ms", 16, 0);
+    line("open the sheet", sheet.openMs, plain.openMs, "ms", 0, 0);
+    line("open the sheet, worst round", sheet.worstOpenMs, plain.worstOpenMs, "ms", 16, 0);
+    line("select the middle release", sheet.selectMs, plain.selectMs, "ms", 0, 0);
+    line("select the middle release, worst round", sheet.worstSelectMs, plain.worstSelectMs, "ms", 16, 0);
     line("longest arrow key", sheet.arrowMs, plain.arrowMs, "ms", 16, 0);
     line("resident memory of the open sheet", sheet.memoryKiB, std::max(1.0, plain.memoryKiB), "KiB", 0, 2.0);
     std::printf("  goals: %s\n", met ? "met" : "not all met");

@@ -1,6 +1,8 @@
 #include "JsonTape.h"
 
+#include <QHash>
 #include <QStringDecoder>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -413,9 +415,22 @@ std::optional<QUuid> StoredText::uuid(const QString &text)
 
 std::optional<QUrl> StoredText::url(const QString &text)
 {
+    // A profile file names the same addresses again and again (every release of an app its feed, each release
+    // its download twice): each thread keeps the last valid address of each of a few slots, so a repeated one
+    // is not parsed again and shares one address. A miss costs a hash and a compare.
+    struct RecentAddress
+    {
+        QString text;
+        QUrl url;
+    };
+    thread_local std::array<RecentAddress, 64> recent;
+    RecentAddress &slot = recent[qHash(text) % recent.size()];
+    if (!text.isEmpty() && slot.text == text)
+        return slot.url;
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid())
         return std::nullopt;
+    slot = {text, url};
     return url;
 }
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -296,13 +297,21 @@ ProjectProfile ProfileStore::normalizeProfile(ProjectProfile profile) const
         design.volumeName = profile.appName;
 
     if (profile.recentReleases) {
-        QList<ReleaseManifest> kept;
+        // Nearly every record names its app exactly as the profile does; the list is copied only when one goes.
         const QString appName = profile.appName.toLower();
-        for (const ReleaseManifest &release : *profile.recentReleases) {
-            if (release.appName.isEmpty() || release.appName.toLower() == appName)
-                kept.append(release);
+        const auto belongs = [&](const ReleaseManifest &release) {
+            return release.appName.isEmpty() || release.appName == profile.appName
+                || release.appName.toLower() == appName;
+        };
+        QList<ReleaseManifest> &releases = *profile.recentReleases;
+        if (!std::all_of(releases.cbegin(), releases.cend(), belongs)) {
+            QList<ReleaseManifest> kept;
+            for (const ReleaseManifest &release : std::as_const(releases)) {
+                if (belongs(release))
+                    kept.append(release);
+            }
+            releases = kept;
         }
-        profile.recentReleases = kept;
     }
     return profile;
 }

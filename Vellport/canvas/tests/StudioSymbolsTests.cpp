@@ -75,3 +75,42 @@ TEST(StudioShadowPainter, BlursTheShapeOnceAndKeepsThePicture)
     (void)StudioShadowPainter::picture(shape);
     EXPECT_EQ(StudioShadowPainter::picturesMade(), before + 2);
 }
+
+// A large shadow keeps only one column and one row of its straight middle; made from its slices it is the whole
+// picture blurred in one piece, pixel for pixel, whatever its offset, scale or corners, and a shape too small to
+// stretch is kept whole.
+TEST(StudioShadowPainter, SlicesDrawTheWholePicture)
+{
+    struct Case
+    {
+        const char *what;
+        QSize pixels;
+        double scale, margin, radius, blur, offsetX, offsetY;
+        bool stretches;
+    };
+    const Case cases[] = {
+        {"a sheet", QSize(760, 520), 1, 40, 12, 20, 0, 10, true},
+        {"a card moved left and up", QSize(400, 180), 1, 12, 8, 5, -2, -1, true},
+        {"a menu at twice the pixels", QSize(480, 600), 2, 26, 6, 12, 0, 2, true},
+        {"a fractional scale", QSize(301, 207), 1.25, 9.6, 6.5, 3, 0, 0.8, true},
+        {"an icon too small to stretch", QSize(34, 34), 1, 6.8, 6.5, 3, 0, 0.8, false},
+    };
+    for (const Case &c : cases) {
+        StudioShadowPainter::Shape shape {c.pixels, c.scale, c.margin, c.radius, c.blur, c.offsetX, c.offsetY,
+            qRgba(10, 20, 30, 60)};
+        const StudioShadowPainter::Slices slices = StudioShadowPainter::slices(shape);
+        EXPECT_EQ(slices.extraColumns > 0 && slices.extraRows > 0, c.stretches) << c.what;
+        if (c.stretches) {
+            EXPECT_LT(slices.picture.width() * slices.picture.height(), c.pixels.width() * c.pixels.height() / 4)
+                << c.what;
+        }
+        const QImage joined = StudioShadowPainter::joined(slices);
+        const QImage whole = StudioShadowPainter::blurredWhole(shape);
+        ASSERT_EQ(joined.size(), whole.size()) << c.what;
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differing += joined.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}

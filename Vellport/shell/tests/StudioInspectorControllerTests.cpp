@@ -1007,6 +1007,25 @@ TEST(MainWindowOnboarding, ReplayAndReleaseCompletion)
     EXPECT_EQ(fixture.window->router()->currentStep(), StudioStep::distributionSuccess);
 }
 
+// The tool checks that appearing asks for wait until the window has drawn its first frame, then run once.
+TEST(MainWindowOnboarding, TheToolsAreCheckedOnceTheFirstFrameIsDrawn)
+{
+    WindowFixture fixture(false);
+    fixture.prerequisites->answers.push_back({{false, true, false, false}, 0});
+    fixture.window->holdToolRunsUntilFirstFrame();
+    fixture.window->handleAppear();
+    EXPECT_FALSE(fixture.window->prerequisitesRefresh());
+    EXPECT_EQ(fixture.prerequisites->checks, 0);
+
+    fixture.window->handleFirstFrame();
+    ASSERT_TRUE(fixture.window->prerequisitesRefresh());
+    awaitTask(std::move(*fixture.window->prerequisitesRefresh()));
+    EXPECT_EQ(fixture.prerequisites->checks, 1);
+    const auto overlay = fixture.window->onboardingOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->prerequisiteHint, OnboardingPrerequisitesViewModel::xcodeUnavailableHint);
+}
+
 TEST(MainWindowOnboarding, TheToolsAreCheckedAgainWhenTheProgramComesBack)
 {
     WindowFixture fixture;

@@ -396,6 +396,32 @@ TEST_F(StudioAppSource, AResultForAnAppNoLongerShownIsDropped)
     EXPECT_FALSE(studio.appSourceStatuses().contains(fixture.comet.id));
 }
 
+// Until the window has drawn its first frame the app's git source waits: however often it is asked for, it is
+// read once when the hold ends, for the app shown then.
+TEST_F(StudioAppSource, IsReadOnceTheHoldOnToolRunsEnds)
+{
+    StudioViewModel &studio = *fixture.studio;
+    const QString a40 = QString(40, QLatin1Char('a'));
+    answerGit(*fixture.git, QStringLiteral("main"), a40, {}, QStringLiteral("main\t") + a40 + QStringLiteral("\n"));
+    fixture.git->calls.clear();
+    studio.holdToolRuns();
+    awaitTask(studio.refreshAppSource(fixture.comet));
+    awaitTask(studio.refreshAppSource(fixture.orbit));
+    awaitTask(studio.refreshAppSource(fixture.orbit));
+    EXPECT_TRUE(fixture.git->calls.isEmpty());
+    EXPECT_FALSE(studio.appSourceStatuses().contains(fixture.orbit.id));
+
+    studio.releaseToolRuns();
+    ASSERT_TRUE(settle([&] { return studio.appSourceStatuses().contains(fixture.orbit.id); }));
+    EXPECT_EQ(studio.appSourceSelections().value(fixture.orbit.id),
+        AppSourceSelection::committed(QStringLiteral("main"), a40));
+    EXPECT_FALSE(studio.appSourceStatuses().contains(fixture.comet.id));
+    const qsizetype oneReading = fixture.git->calls.size();
+    studio.releaseToolRuns();
+    drainWork();
+    EXPECT_EQ(fixture.git->calls.size(), oneReading);
+}
+
 TEST(StudioViewModel, FolderStatusesAndIconsOfEveryAppAndTheActiveIcon)
 {
     Studio fixture;

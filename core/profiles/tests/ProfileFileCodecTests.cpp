@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -177,6 +178,26 @@ QByteArray sampleFile()
     return encodeProfileFile({profile, makeProfile(QStringLiteral("Photos"))});
 }
 
+// Inserts (kind 0), removes (1) or replaces (2) one byte at a random place, the new byte one that JSON text
+// gives meaning to; without a kind, a random one.
+void editOneByte(QByteArray &bytes, QRandomGenerator &random, std::optional<int> kind = std::nullopt)
+{
+    static const char inserted[] = "\" \\{}[],:0-.e+Eu\x01\xC3\xA9\xEFnull";
+    const qsizetype at = random.bounded(int(bytes.size()));
+    const char byte = inserted[random.bounded(int(sizeof(inserted) - 1))];
+    switch (kind ? *kind : random.bounded(3)) {
+    case 0:
+        bytes.insert(at, byte);
+        break;
+    case 1:
+        bytes.remove(at, 1);
+        break;
+    default:
+        bytes[at] = byte;
+        break;
+    }
+}
+
 } // namespace
 
 TEST(ProfileFileCodec, WritesTheBytesOfTheJsonDocumentAndReadsThemBack)
@@ -289,25 +310,32 @@ TEST(ProfileFileCodec, ReadsUnusualTextsAsTheDocumentReaderDoes)
 TEST(ProfileFileCodec, AnyEditOfAFileReadsAsTheDocumentReaderReadsIt)
 {
     const QByteArray sample = sampleFile();
-    static const char inserted[] = "\" \\{}[],:0-.e+Eu\x01\xC3\xA9\xEFnull";
     QRandomGenerator random(23);
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes = sample;
-        for (int edits = random.bounded(1, 4); edits > 0; --edits) {
-            const qsizetype at = random.bounded(int(bytes.size()));
-            const char byte = inserted[random.bounded(int(sizeof(inserted) - 1))];
-            switch (random.bounded(3)) {
-            case 0:
-                bytes.insert(at, byte);
-                break;
-            case 1:
-                bytes.remove(at, 1);
-                break;
-            default:
-                bytes[at] = byte;
-                break;
-            }
-        }
+        for (int edits = random.bounded(1, 4); edits > 0; --edits)
+            editOneByte(bytes, random);
+        expectSameReading(bytes);
+    }
+}
+
+// A file of many profiles is read in parts at once: split between profiles, whatever their texts hold (escaped
+// quotes and backslashes, brackets), it reads as the document reader reads it, and so does any edit of it.
+TEST(ProfileFileCodec, ALargeFileReadInPartsReadsAsTheDocumentReaderReadsIt)
+{
+    QRandomGenerator random(41);
+    QList<ProjectProfile> profiles;
+    QByteArray large;
+    while (large.size() < 3 * 1024 * 1024 / 2) {
+        for (int i = 0; i < 100; ++i)
+            profiles.append(randomProfile(random));
+        large = encodeProfileFile(profiles);
+    }
+    expectSameReading(large);
+    expectSameReading(" \n" + large + "\n ");
+    for (int round = 0; round < 24; ++round) {
+        QByteArray bytes = large;
+        editOneByte(bytes, random, round % 3);
         expectSameReading(bytes);
     }
 }
