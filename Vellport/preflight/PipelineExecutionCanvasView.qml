@@ -300,7 +300,9 @@ Item {
                             selectByMouse: true
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.Wrap
-                            font.pointSize: StudioDesignTokens.sizeOf("caption")
+                            // The design's sizes are pixels, as StudioText takes them.
+                            font.family: StudioDesignTokens.fontFamily
+                            font.pixelSize: StudioDesignTokens.captionSize
                             color: StudioDesignTokens.primary
                         }
                     }

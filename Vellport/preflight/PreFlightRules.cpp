@@ -68,6 +68,13 @@ QVariantMap preFlightHeaderValue(const PreFlightHeader &header)
     };
 }
 
+// An app can be nameless (a hand-edited profile file, or an unreadable project named only ".xcodeproj"); its
+// subtitles then go straight on to the version instead of leaving a gap where the name would be.
+bool hasAppName(const QString &appName)
+{
+    return !appName.trimmed().isEmpty();
+}
+
 void setPreFlightBadge(PreFlightHeader &header, const QString &symbol)
 {
     header.badgeTint = header.hasBlocker ? QStringLiteral("danger") : QStringLiteral("accent");
@@ -196,9 +203,11 @@ PreFlightHeader PreFlightRules::releaseHeader(
                   .arg(pluralSuffix(count));
     } else {
         header.title = preFlightText("Pre-Flight Release Check");
-        header.subtitle = preFlightText("Review the release plan for %1 v%2 (Build %3).")
-                              .arg(appName, check.targetVersion)
-                              .arg(check.targetBuild);
+        header.subtitle = hasAppName(appName)
+            ? preFlightText("Review the release plan for %1 v%2 (Build %3).")
+                  .arg(appName, check.targetVersion, QString::number(check.targetBuild))
+            : preFlightText("Review the release plan for v%1 (Build %2).")
+                  .arg(check.targetVersion, QString::number(check.targetBuild));
     }
     return header;
 }
@@ -297,9 +306,11 @@ PreFlightHeader PreFlightRules::localTestHeader(const ReleasePreFlightCheck &che
                               .arg(pluralSuffix(count));
     } else {
         header.title = preFlightText("Local Test DMG Check");
-        header.subtitle = preFlightText("Review local build configuration for %1 v%2 (Build %3).")
-                              .arg(appName, check.targetVersion)
-                              .arg(check.targetBuild);
+        header.subtitle = hasAppName(appName)
+            ? preFlightText("Review local build configuration for %1 v%2 (Build %3).")
+                  .arg(appName, check.targetVersion, QString::number(check.targetBuild))
+            : preFlightText("Review local build configuration for v%1 (Build %2).")
+                  .arg(check.targetVersion, QString::number(check.targetBuild));
     }
     return header;
 }

@@ -150,8 +150,8 @@ Rectangle {
                         readOnly: true
                         selectByMouse: true
                         textFormat: TextEdit.PlainText
-                        font.family: "monospace"
-                        font.pointSize: StudioDesignTokens.sizeOf("caption2")
+                        font.family: StudioDesignTokens.monospaceFamily
+                        font.pixelSize: StudioDesignTokens.caption2Size
                         color: StudioDesignTokens.primary
                     }
                 }

@@ -440,8 +440,8 @@ TEST_P(ShellScreenshots, GuidedStepsTipInTheInspector)
     shoot(window, QStringLiteral("onboarding-guided-steps-tip"));
 }
 
-// The build source's "Include local app changes" switch with its discovery tip shown inline below it; the click
-// on the switch that a user would make retires the tip, which leaves the switch alone.
+// The build source's "Include local app changes" toggle (the picker's own control) with its discovery tip shown
+// inline below it; the click on the toggle that a user would make retires the tip, which leaves the toggle alone.
 TEST_P(ShellScreenshots, TipInlineBelowItsControl)
 {
     auto defaults = std::make_shared<InMemoryUserDefaults>();
@@ -457,6 +457,7 @@ import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Onboarding
 import Vellport.Shell
+import Vellport.Steps
 
 ShellWindow {
     required property QtObject tipCenter
@@ -470,7 +471,7 @@ ShellWindow {
             spacing: 8
             OnboardingEnvironment.tips: tipCenter
             StudioText { text: "App build source"; textStyle: "headline" }
-            Switch {
+            StepToggle {
                 objectName: "includeLocalChanges"
                 text: "Include local app changes"
                 onToggled: if (checked) tipCenter.invalidateTip("IncludeLocalChangesTip")

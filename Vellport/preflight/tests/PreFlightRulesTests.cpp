@@ -399,6 +399,35 @@ TEST(PreFlightSourceSummary, TintFollowsTheWorkingCopyNotTheSelection)
     EXPECT_EQ(summary.value("changesTitle").toString(), QStringLiteral("Review 1 app changes"));
 }
 
+// An app without a name (a hand-edited profile file, an unreadable project named only by its extension) leaves
+// no double space before the version.
+TEST(PreFlightHeaders, SubtitlesOfANamelessAppGoStraightToTheVersion)
+{
+    struct Case
+    {
+        const char *name;
+        QString appName;
+        QString releaseSubtitle;
+        QString localTestSubtitle;
+    };
+    const QList<Case> cases {
+        {"named", "Orbit", "Review the release plan for Orbit v2.4.0 (Build 57).",
+            "Review local build configuration for Orbit v2.4.0 (Build 57)."},
+        {"empty", "", "Review the release plan for v2.4.0 (Build 57).",
+            "Review local build configuration for v2.4.0 (Build 57)."},
+        {"blank", "  ", "Review the release plan for v2.4.0 (Build 57).",
+            "Review local build configuration for v2.4.0 (Build 57)."},
+        {"a name with a placeholder stays as it is", "Orbit %1", "Review the release plan for Orbit %1 v2.4.0 (Build 57).",
+            "Review local build configuration for Orbit %1 v2.4.0 (Build 57)."},
+    };
+    const ReleasePreFlightCheck check = reviewOf({reviewItem(1, StudioStep::xcodeScheme, S::ready)});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PreFlightRules::releaseHeader(check, false, c.appName).subtitle, c.releaseSubtitle);
+        EXPECT_EQ(PreFlightRules::localTestHeader(check, c.appName).subtitle, c.localTestSubtitle);
+    }
+}
+
 TEST(LocalTestCheckSheet, HeaderCountsAndPrimaryFollowTheReview)
 {
     struct Case

@@ -4,6 +4,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "PipelineTestSupport.h"
 #include "PreFlightRules.h"
+#include "StudioTestSupport.h"
 #include "VellportQmlModules.h"
 #include "WaitUntil.h"
 #include "pipeline/PipelineManager.h"
@@ -33,6 +34,15 @@ QVariant viewReview(QList<ReleasePreFlightItem> items)
 }
 
 using VS = ReleasePreFlightStatus;
+
+// The sheets find the app's name in the studio's store by the app's id, as in the main window.
+QVariantMap forOrbit(Studio &apps, QVariantMap properties)
+{
+    apps.studio->setProfileStore(apps.store.get());
+    properties.insert(QStringLiteral("studio"), QVariant::fromValue<QObject *>(apps.studio.get()));
+    properties.insert(QStringLiteral("profileID"), apps.orbit.id.toString(QUuid::WithoutBraces));
+    return properties;
+}
 
 QVariant blockedReview()
 {
@@ -120,10 +130,13 @@ const QByteArray releaseSheetWindow = R"(
 import QtQuick
 import Vellport.Canvas
 import Vellport.Preflight
+import Vellport.Studio
 Window {
     id: root
     property var check
     property bool isChecking: false
+    property StudioViewModel studio
+    property string profileID
     property var sourceStatus: ({ branch: "main", commit: "a1b2c3d", fullCommit: "a1b2c3d4e5f6", changedPaths: ["Orbit/App.swift", "Orbit/Info.plist"] })
     property bool isSourceRead: true
     property alias view: sheet
@@ -136,12 +149,16 @@ Window {
         checkingPhase: "Checking notarization credentials…"
         sourceStatus: root.sourceStatus
         isSourceRead: root.isSourceRead
+        viewModel: root.studio
+        profileID: root.profileID
     }
 })";
 
 TEST_P(PreFlightViews, ReleaseSheetFixesTheFirstBlockerInReviewOrder)
 {
-    const Loaded sheet = load(releaseSheetWindow, {{QStringLiteral("check"), blockedReview()}});
+    Studio apps;
+    const QVariantMap properties = forOrbit(apps, {{QStringLiteral("check"), blockedReview()}});
+    const Loaded sheet = load(releaseSheetWindow, properties);
     ASSERT_NE(sheet.view, nullptr);
     QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
     QSignalSpy ships(sheet.view, SIGNAL(shipAnyway()));
@@ -162,12 +179,14 @@ TEST_P(PreFlightViews, ReleaseSheetFixesTheFirstBlockerInReviewOrder)
 
     sheet.key(Qt::Key_Escape);
     EXPECT_EQ(dismissals.size(), 1);
-    shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, {{QStringLiteral("check"), blockedReview()}});
+    shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, properties);
 }
 
 TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
 {
-    const QVariantMap properties {{QStringLiteral("check"), blockedReview()}, {QStringLiteral("isChecking"), true}};
+    Studio apps;
+    const QVariantMap properties
+        = forOrbit(apps, {{QStringLiteral("check"), blockedReview()}, {QStringLiteral("isChecking"), true}});
     const Loaded sheet = load(releaseSheetWindow, properties);
     ASSERT_NE(sheet.view, nullptr);
     QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
@@ -200,13 +219,16 @@ TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
 
 TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
 {
-    const Loaded sheet = load(releaseSheetWindow, {{QStringLiteral("check"), warningReview()}});
+    Studio apps;
+    const QVariantMap warnings = forOrbit(apps, {{QStringLiteral("check"), warningReview()}});
+    const Loaded sheet = load(releaseSheetWindow, warnings);
     ASSERT_NE(sheet.view, nullptr);
     QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
     QSignalSpy ships(sheet.view, SIGNAL(shipAnyway()));
     QSignalSpy fixes(sheet.view, SIGNAL(autoFixBuild(QVariant)));
 
     EXPECT_EQ(sheet.text("sheetTitle"), QStringLiteral("Pre-Flight Release Check"));
+    EXPECT_EQ(sheet.text("sheetSubtitle"), QStringLiteral("Review the release plan for Orbit v2.4.0 (Build 57)."));
     // No website folder: the main button builds a local disk image.
     EXPECT_EQ(sheet.text("footerButton_main"), QStringLiteral("Build Local DMG"));
     sheet.key(Qt::Key_Return);
@@ -226,26 +248,32 @@ TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
     ASSERT_EQ(fixes.size(), 1);
     EXPECT_EQ(fixes.first().first().toLongLong(), 58);
     EXPECT_EQ(ships.size(), 1);
-    shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, {{QStringLiteral("check"), warningReview()}});
-    shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, {{QStringLiteral("check"), readyReview()}});
+    shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warnings);
+    shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, forOrbit(apps, {{QStringLiteral("check"), readyReview()}}));
 }
 
 const QByteArray localTestWindow = R"(
 import QtQuick
 import Vellport.Canvas
 import Vellport.Preflight
+import Vellport.Studio
 Window {
     id: root
     property var check
+    property StudioViewModel studio
+    property string profileID
     property alias view: sheet
     width: 640; height: 500; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
-    LocalTestCheckSheet { id: sheet; check: root.check }
+    LocalTestCheckSheet { id: sheet; check: root.check; profileStore: root.studio.profileStore; profileID: root.profileID }
 })";
 
 TEST_P(PreFlightViews, LocalTestSheetBuildsOrFixes)
 {
-    const Loaded blocked = load(localTestWindow, {{QStringLiteral("check"), blockedReview()}});
+    Studio apps;
+    const QVariantMap blockedProperties = forOrbit(apps, {{QStringLiteral("check"), blockedReview()}});
+    const QVariantMap readyProperties = forOrbit(apps, {{QStringLiteral("check"), warningReview()}});
+    const Loaded blocked = load(localTestWindow, blockedProperties);
     ASSERT_NE(blocked.view, nullptr);
     QSignalSpy steps(blocked.view, SIGNAL(goToStep(int)));
     QSignalSpy builds(blocked.view, SIGNAL(buildTestDMG()));
@@ -264,15 +292,16 @@ TEST_P(PreFlightViews, LocalTestSheetBuildsOrFixes)
     EXPECT_EQ(dismissals.size(), 2);
     EXPECT_EQ(steps.size(), 2);
 
-    const Loaded ready = load(localTestWindow, {{QStringLiteral("check"), warningReview()}});
+    const Loaded ready = load(localTestWindow, readyProperties);
     QSignalSpy readyBuilds(ready.view, SIGNAL(buildTestDMG()));
+    EXPECT_EQ(ready.text("sheetSubtitle"), QStringLiteral("Review local build configuration for Orbit v2.4.0 (Build 57)."));
     EXPECT_EQ(ready.text("primaryButton"), QStringLiteral("Build Test DMG"));
     ready.key(Qt::Key_Return);
     ready.click(ready.item("primaryButton"));
     EXPECT_EQ(readyBuilds.size(), 2);
 
-    shoot(QStringLiteral("localtest-blocked"), localTestWindow, {{QStringLiteral("check"), blockedReview()}});
-    shoot(QStringLiteral("localtest-ready"), localTestWindow, {{QStringLiteral("check"), warningReview()}});
+    shoot(QStringLiteral("localtest-blocked"), localTestWindow, blockedProperties);
+    shoot(QStringLiteral("localtest-ready"), localTestWindow, readyProperties);
 }
 
 const QByteArray runWindow = R"(
@@ -287,7 +316,8 @@ Window {
     property int dismissals: 0
     property int retries: 0
     property alias view: run
-    width: 820; height: 960; visible: true
+    // The canvas scrolls a long run view; this window grows with it instead, so a picture shows all of it.
+    width: 820; height: Math.max(960, run.implicitHeight); visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
     PipelineExecutionCanvasView {
         id: run
@@ -302,6 +332,17 @@ Window {
     }
 })";
 
+// The run view's picture, once the window has grown to the whole view.
+void shootRun(PreFlightViews &test, const QString &name, const QVariantMap &properties)
+{
+    test.shoot(name, runWindow, properties, [&test] {
+        QQuickWindow *window = test.shownWindow;
+        auto *view = window->property("view").value<QQuickItem *>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return view->implicitHeight() > 0 && window->height() >= view->implicitHeight(); }));
+    });
+}
+
 // A run of fake release engines that stops where the test says: the view follows the same manager it draws.
 struct HeldRun
 {
@@ -313,11 +354,21 @@ struct HeldRun
     {
         run.engines->holdAt = holdAt;
         run.engines->onHold = [this](const QString &) { held = true; };
-        run.manager->start(run.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
-            QStringLiteral("2.4.0"), 58, QStringLiteral("- Faster orbits"), run.profile);
+        start(QStringLiteral("2.4.0"));
         if (!holdAt.isEmpty()) {
             EXPECT_TRUE(waitUntil([this] { return held; }));
         }
+    }
+    // Starts the release of `version` once `prepare` has set the run up.
+    HeldRun(const QString &version, const std::function<void(PipelineFixture &)> &prepare)
+    {
+        prepare(run);
+        start(version);
+    }
+    void start(const QString &version)
+    {
+        run.manager->start(run.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"), version, 58,
+            QStringLiteral("- Faster orbits"), run.profile);
     }
     QVariantMap properties(const QVariantMap &release = {}) const
     {
@@ -332,6 +383,29 @@ struct HeldRun
     }
 };
 
+// A release that goes all the way: notarized, its feed signed and its website pushed.
+void publishEverything(PipelineFixture &f)
+{
+    const QString downloads = QStringLiteral("https://orbit.example.org/downloads/");
+    f.profile.notarization.enabled = true;
+    f.profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
+    f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
+    f.profile.sparkle.downloadURLPattern = downloads + QStringLiteral("{dmg}");
+    f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
+    f.profile.webDeploy.gitCommitAndPush = true;
+    f.engines->app.version = QStringLiteral("2.4.1");
+    f.engines->app.build = QStringLiteral("58");
+    f.engines->app.sparkleFeedURL = downloads + QStringLiteral("appcast.xml");
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
+    delivery.appcastURL = f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(downloads + QStringLiteral("appcast.xml"));
+    delivery.downloadBaseURL = downloads;
+    delivery.downloadURLPattern = downloads + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = downloads + QStringLiteral("{app}.md");
+    f.engines->delivery = delivery;
+}
+
 TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
 {
     HeldRun stopped(QStringLiteral("archive"));
@@ -343,7 +417,7 @@ TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
     EXPECT_FALSE(running.item("errorCard")->isVisible());
     ASSERT_NE(running.item("stepRow_archive"), nullptr);
     EXPECT_EQ(running.item("stepRow_archive")->property("status").toString(), QStringLiteral("Running"));
-    shoot(QStringLiteral("run-running"), runWindow, stopped.properties());
+    shootRun(*this, QStringLiteral("run-running"), stopped.properties());
 
     stopped.run.manager->cancel();
     stopped.waitForEnd();
@@ -354,7 +428,7 @@ TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
     running.click(running.item("retryReleaseButton"));
     EXPECT_EQ(running.window->property("retries").toInt(), 1);
     EXPECT_EQ(running.window->property("dismissals").toInt(), 0);
-    shoot(QStringLiteral("run-cancelled"), runWindow, stopped.properties());
+    shootRun(*this, QStringLiteral("run-cancelled"), stopped.properties());
 
     // A call that does not take the cancel keeps the run cancelling until it answers.
     HeldRun cancelling(QStringLiteral("readVersionInfo"));
@@ -362,7 +436,7 @@ TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
     const Loaded stopping = load(runWindow, cancelling.properties());
     EXPECT_EQ(stopping.text("runTitle"), QStringLiteral("Cancelling Release Pipeline\u2026"));
     EXPECT_FALSE(stopping.item("runButtons")->isVisible());
-    shoot(QStringLiteral("run-cancelling"), runWindow, cancelling.properties());
+    shootRun(*this, QStringLiteral("run-cancelling"), cancelling.properties());
     cancelling.run.engines->release();
     cancelling.waitForEnd();
 }
@@ -385,7 +459,7 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     failed.click(failed.item("returnToStudioButton"));
     EXPECT_EQ(failed.window->property("dismissals").toInt(), 1);
     EXPECT_EQ(failed.window->property("retries").toInt(), 0);
-    shoot(QStringLiteral("run-failed"), runWindow, failing.properties());
+    shootRun(*this, QStringLiteral("run-failed"), failing.properties());
 
     // The record of a release that went out wins; the run's error then concerns the next release.
     const QVariantMap pending {
@@ -394,8 +468,12 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     EXPECT_EQ(withError.text("runTitle"), QStringLiteral("Website Publishing"));
     EXPECT_EQ(withError.text("errorHeadline"), QStringLiteral("Next release blocked"));
     EXPECT_TRUE(withError.item("preservedRelease")->isVisible());
+    // The error is caption text like the sentence above it, not a larger size of its own.
+    const auto fontOf = [&](const char *name) { return withError.item(name)->property("font").value<QFont>(); };
+    EXPECT_EQ(fontOf("errorText").pixelSize(), fontOf("preservedRelease").pixelSize());
+    EXPECT_EQ(fontOf("errorText").family(), fontOf("preservedRelease").family());
     EXPECT_TRUE(withError.item("retryReleaseButton")->isVisible());
-    shoot(QStringLiteral("run-completed-with-error"), runWindow, failing.properties(pending));
+    shootRun(*this, QStringLiteral("run-completed-with-error"), failing.properties(pending));
 
     // A run that did nothing and left no error: failed, without a card, and only the way back.
     PipelineManager idle;
@@ -407,14 +485,22 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     EXPECT_FALSE(empty.item("errorCard")->isVisible());
     EXPECT_FALSE(empty.item("retryReleaseButton")->isVisible());
 
-    QVariantMap completedProperties = nothing;
-    completedProperties.insert(QStringLiteral("release"), live);
-    const Loaded completed = load(runWindow, completedProperties);
+    // A release that went out: the run's steps all ended, and the record the profile keeps of it.
+    HeldRun shipped(QStringLiteral("2.4.1"), publishEverything);
+    shipped.waitForEnd();
+    ASSERT_FALSE(shipped.run.manager->errorMessage()) << shipped.run.manager->errorMessage()->toStdString();
+    const Loaded completed = load(runWindow, shipped.properties(live));
     EXPECT_EQ(completed.text("runTitle"), QStringLiteral("Website Live"));
     EXPECT_EQ(completed.item("versionBadge")->property("text").toString(), QStringLiteral("2.4.1"));
     EXPECT_FALSE(completed.item("errorCard")->isVisible());
     EXPECT_FALSE(completed.item("retryReleaseButton")->isVisible());
-    shoot(QStringLiteral("run-completed"), runWindow, completedProperties);
+    ASSERT_FALSE(shipped.run.manager->steps().isEmpty());
+    for (const PipelineStep &step : shipped.run.manager->steps()) {
+        QQuickItem *row = completed.item(("stepRow_" + step.id).toLatin1().constData());
+        ASSERT_NE(row, nullptr) << step.id.toStdString();
+        EXPECT_NE(row->property("status").toString(), QStringLiteral("Pending")) << step.id.toStdString();
+    }
+    shootRun(*this, QStringLiteral("run-completed"), shipped.properties(live));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PreFlightViews, testing::Values(false, true),
