@@ -140,7 +140,8 @@ Window {
     required property var signing
     required property var router
     required property string profileID
-    width: 820; height: 720; visible: true
+    property int windowHeight: 720
+    width: 820; height: windowHeight; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
     SigningStepView {
         y: 24; width: parent.width
@@ -170,7 +171,10 @@ TEST_P(StepScreenshots, SigningInEachState)
     }
     {
         SigningScreen screen(QString(), true, {});
-        shoot(QStringLiteral("step-signing-assistant"), kSigningStep, screen.properties());
+        // The assistant's three rows make the screen taller: the window shows it down to the navigation row.
+        QVariantMap assistant = screen.properties();
+        assistant.insert(QStringLiteral("windowHeight"), 820);
+        shoot(QStringLiteral("step-signing-assistant"), kSigningStep, assistant);
         screen.signing.setScanningCerts(true);
         shoot(QStringLiteral("step-signing-scanning"), kSigningStep, screen.properties());
     }
@@ -261,10 +265,14 @@ TEST_P(StepScreenshots, DiskImageInEachState)
     // "Custom image" chosen with no picture yet: the prompt over the preview, then a refused drop in it.
     shoot(QStringLiteral("step-dmg-awaiting-image"), kDiskImageStep, properties,
         [&] { click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1"))); });
+    // Each picture loads its own window: the refused drop follows the choice made in that window.
     shoot(QStringLiteral("step-dmg-error"), kDiskImageStep, properties, [&] {
+        click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1")));
         auto *chooser = shownWindow->findChild<DMGCanvasStudioModel *>();
         ASSERT_NE(chooser, nullptr);
+        ASSERT_TRUE(chooser->isAwaitingCustomImage());
         chooser->handleBackgroundDrop({QUrl(QStringLiteral("https://example.com/background.png"))});
+        EXPECT_FALSE(chooser->errorMessage().isEmpty());
     });
 
     ProjectProfile orbit = fixture.stored(fixture.orbit.id);
