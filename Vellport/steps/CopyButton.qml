@@ -25,11 +25,13 @@ StudioButton {
 
     onClicked: feedback.copy()
 
+    // The labels stand in the middle of the button, which its frame may make taller than they are.
     contentItem: Item {
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
+        implicitWidth: Math.max(children[0].implicitWidth, children[1].implicitWidth)
+        implicitHeight: Math.max(children[0].implicitHeight, children[1].implicitHeight)
 
         Row {
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 3
             opacity: button.copied ? 0 : 1
             Behavior on opacity {
@@ -54,6 +56,7 @@ StudioButton {
             }
         }
         Row {
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 3
             opacity: button.copied ? 1 : 0
             Behavior on opacity {

@@ -37,7 +37,9 @@ StudioCard {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 3
+                    // Fills the row even when the subtitle is hidden, so the buttons stay at the trailing edge.
                     StudioText {
+                        Layout.fillWidth: true
                         text: qsTranslate("Vellport", "Signing Certificate")
                         textStyle: "headline"
                     }

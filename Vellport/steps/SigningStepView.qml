@@ -73,6 +73,7 @@ Item {
 
             SigningDeveloperIDSection {
                 id: certificates
+                objectName: "certificateSection"
                 width: parent.width
                 rules: signingRules
             }

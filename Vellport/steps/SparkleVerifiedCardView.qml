@@ -274,6 +274,7 @@ ColumnLayout {
                 anchors.margins: 6
                 spacing: 8
                 TextEdit {
+                    objectName: "componentSnippet"
                     Layout.fillWidth: true
                     readOnly: true
                     selectByMouse: true

@@ -1,5 +1,5 @@
 // The Build Setup, Signing & Notarization and disk-image screens in their main states, light and dark, drawn into
-// build/screenshots over the studio's fakes and the stand-in keychain.
+// build/screenshots over the studio's fakes and the stand-in keychain; and where the signing card's buttons stand.
 
 #include "AwaitTask.h"
 #include "DMGCanvasStudioModel.h"
@@ -7,6 +7,7 @@
 #include "StudioRouter.h"
 #include "StudioTestSupport.h"
 
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QTest>
 
@@ -139,7 +140,8 @@ Window {
     required property var signing
     required property var router
     required property string profileID
-    width: 820; height: 720; visible: true
+    property int windowHeight: 720
+    width: 820; height: windowHeight; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
     SigningStepView {
         y: 24; width: parent.width
@@ -169,9 +171,46 @@ TEST_P(StepScreenshots, SigningInEachState)
     }
     {
         SigningScreen screen(QString(), true, {});
-        shoot(QStringLiteral("step-signing-assistant"), kSigningStep, screen.properties());
+        // The assistant's three rows make the screen taller: the window shows it down to the navigation row.
+        QVariantMap assistant = screen.properties();
+        assistant.insert(QStringLiteral("windowHeight"), 820);
+        shoot(QStringLiteral("step-signing-assistant"), kSigningStep, assistant);
         screen.signing.setScanningCerts(true);
         shoot(QStringLiteral("step-signing-scanning"), kSigningStep, screen.properties());
+    }
+}
+
+// The certificate card's header keeps its buttons at the card's trailing edge, also when the chosen identity hides
+// the subtitle and nothing else in the title column takes the width.
+TEST(SigningStepLayout, TheHeaderButtonsStayAtTheCardsTrailingEdge)
+{
+    struct Case
+    {
+        QString identity;
+        QList<QPair<QString, QString>> keychain;
+    };
+    const Case cases[] = {
+        {kOrbitLabs, kKeychain}, // no subtitle
+        {kDevelopment, kKeychain},
+        {QString(), {}}, // the set-up assistant, with "Set Up Developer ID..." beside the scan
+    };
+    for (const Case &c : cases) {
+        SigningScreen screen(c.identity, true, c.keychain);
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties(screen.properties());
+        engine.loadData(kSigningStep);
+        ASSERT_EQ(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        ASSERT_NE(window, nullptr);
+        WindowScreenshot::grabWhenRendered(window);
+        const QQuickItem *card = itemNamed(window, QStringLiteral("certificateSection"));
+        const QQuickItem *scan = itemNamed(window, QStringLiteral("scanKeychain"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(scan, nullptr);
+        const qreal cardRight = card->mapToScene(QPointF(card->width(), 0)).x();
+        const qreal scanRight = scan->mapToScene(QPointF(scan->width(), 0)).x();
+        EXPECT_NEAR(scanRight, cardRight - 20, 0.5) << c.identity.toStdString(); // the card's spacious padding
     }
 }
 
@@ -226,10 +265,14 @@ TEST_P(StepScreenshots, DiskImageInEachState)
     // "Custom image" chosen with no picture yet: the prompt over the preview, then a refused drop in it.
     shoot(QStringLiteral("step-dmg-awaiting-image"), kDiskImageStep, properties,
         [&] { click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1"))); });
+    // Each picture loads its own window: the refused drop follows the choice made in that window.
     shoot(QStringLiteral("step-dmg-error"), kDiskImageStep, properties, [&] {
+        click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1")));
         auto *chooser = shownWindow->findChild<DMGCanvasStudioModel *>();
         ASSERT_NE(chooser, nullptr);
+        ASSERT_TRUE(chooser->isAwaitingCustomImage());
         chooser->handleBackgroundDrop({QUrl(QStringLiteral("https://example.com/background.png"))});
+        EXPECT_FALSE(chooser->errorMessage().isEmpty());
     });
 
     ProjectProfile orbit = fixture.stored(fixture.orbit.id);

@@ -1,14 +1,18 @@
 // The update-framework step's rules: which card shows, the set-up button and its outcome line, the feed fields,
-// the integrated card's reapply and failure line, and the copy buttons' feedback.
+// the integrated card's reapply and failure line, and the copy buttons' feedback and place.
 
 #include "CopyFeedback.h"
 #include "InjectionStatusLine.h"
 #include "QtPrinters.h"
 #include "SparkleStepModel.h"
 #include "StepsTestSupport.h"
+#include "WindowScreenshot.h"
 #include "foundation/ManualClock.h"
 
 #include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,4 +203,46 @@ TEST(CopyFeedback, CopiesExactlyAndResetsTwoSecondsAfterTheEarliestPress)
     QCoreApplication::processEvents();
     EXPECT_FALSE(snippet.copied());
     EXPECT_FALSE(example.copied());
+}
+
+TEST(SparkleVerifiedCardView, TheCopyLabelStandsOnTheSnippetsLine)
+{
+    UpdateSetUpFixture fixture;
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("store"), QVariant::fromValue(&fixture.store)},
+        {QStringLiteral("sparkle"), QVariant::fromValue(fixture.sparkle.get())},
+        {QStringLiteral("profileID"), fixture.profileID()}});
+    engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Studio
+import Vellport.Steps
+Window {
+    id: root
+    required property ProfileStore store
+    required property SparkleViewModel sparkle
+    required property string profileID
+    width: 680; height: 500; visible: true
+    SparkleVerifiedCardView {
+        width: parent.width
+        profileStore: root.store; profileID: root.profileID; viewModel: root.sparkle
+    }
+})");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    WindowScreenshot::grabWhenRendered(window);
+    auto *snippet = window->findChild<QQuickItem *>(QStringLiteral("componentSnippet"));
+    auto *copy = window->findChild<QQuickItem *>(QStringLiteral("copySnippetButton"));
+    ASSERT_NE(snippet, nullptr);
+    ASSERT_NE(copy, nullptr);
+    auto *label = copy->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(label, nullptr);
+    ASSERT_FALSE(label->childItems().isEmpty());
+    const auto middle = [](const QQuickItem *item) { return item->mapToScene(QPointF(0, item->height() / 2)).y(); };
+    // The plain button keeps the frame's height: the label stands in its middle, level with the snippet's text.
+    EXPECT_GT(copy->height(), label->childItems().first()->height());
+    for (const QQuickItem *row : label->childItems())
+        EXPECT_NEAR(middle(row), middle(snippet), 1.0);
 }
