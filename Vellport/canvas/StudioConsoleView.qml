@@ -61,7 +61,7 @@ Item {
                 anchors.rightMargin: 14
                 anchors.topMargin: 6
                 anchors.bottomMargin: 6
-                // The platform's default spacing, so the copy icon does not read as part of "Clear".
+                // The platform's default spacing.
                 spacing: 8
 
                 StudioText {
@@ -81,6 +81,7 @@ Item {
                     Accessible.name: copyState.copyStatus
                 }
                 StudioButton {
+                    objectName: "openLogWindowButton"
                     visible: !console.isDetached
                     buttonStyle: "borderless"
                     tint: StudioDesignTokens.primary
@@ -91,8 +92,12 @@ Item {
                     onClicked: console.openLogWindow()
                 }
                 StudioButton {
+                    objectName: "copyOutputButton"
                     buttonStyle: "borderless"
                     controlSize: "small"
+                    // Room on both sides, so the lone icon stands apart and does not read as the icon of "Clear".
+                    leftPadding: 6
+                    rightPadding: 6
                     enabled: !copyState.isCopying
                     tint: copyState.didCopy ? StudioDesignTokens.green : StudioDesignTokens.primary
                     symbol: copyState.didCopy ? "checkmark" : "doc.on.doc"
@@ -102,6 +107,7 @@ Item {
                     onClicked: copyState.copy(console.pipelineManager)
                 }
                 StudioButton {
+                    objectName: "clearLogButton"
                     buttonStyle: "borderless"
                     controlSize: "small"
                     tint: StudioDesignTokens.primary
@@ -136,10 +142,14 @@ Item {
                 property bool isShown: false
 
                 objectName: "logList"
-                // Puts the last line at the bottom edge, at once.
+                // Puts the last line at the bottom edge, at once. A row reused for a new line takes its text only
+                // as it is placed, so a line that wraps grows after it was measured: placed again, it stands wholly
+                // at the bottom.
                 function followNewest() {
-                    if (count > 0)
+                    if (count > 0) {
                         positionViewAtEnd()
+                        positionViewAtEnd()
+                    }
                 }
 
                 anchors.fill: parent

@@ -11,7 +11,7 @@ Item {
     // Menus and tool tips sit closer to the window: a smaller, tighter shadow.
     property real shadowBlur: 24
     property real shadowOffset: 10
-    // Off where the holder draws the border over its content instead (content that fills up to the edge).
+    // Off where the holder draws a border of its own.
     property bool drawsBorder: true
 
     implicitWidth: 40
@@ -27,7 +27,21 @@ Item {
         anchors.fill: parent
         radius: surface.radius
         color: surface.color
-        border.width: surface.drawsBorder ? StudioDesignTokens.borderWidth : 0
+    }
+    // Over the holder's content (a popup stacks its background under it), so a band of the content that runs to
+    // the edge, like a sheet's header or footer, does not hide the border.
+    Rectangle {
+        objectName: "sheetSurfaceBorder"
+        parent: surface.parent
+        z: 1
+        x: surface.x
+        y: surface.y
+        width: surface.width
+        height: surface.height
+        visible: surface.drawsBorder && surface.visible
+        radius: surface.radius
+        color: "transparent"
+        border.width: StudioDesignTokens.borderWidth
         border.color: StudioDesignTokens.borderStrong
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Studio
+import Vellport.Steps
 import Vellport.Inspector
 
 // "GitHub Releases": whether each release is also published as a GitHub release, the code repository that
@@ -82,17 +83,23 @@ InspectorSectionCard {
 
                     RowLayout {
                         Layout.fillWidth: true
-                        // Takes what the buttons leave, so the row never pushes the card wider.
+                        // The platform's default spacing, so the two links do not read as one.
+                        spacing: 8
+                        // Takes what the buttons leave, so the row never pushes the card wider, and wraps there
+                        // rather than cutting the label short; a word joiner keeps "owner/name" on one line.
                         StudioText {
+                            objectName: "appRepositoryLabel"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 0
-                            text: qsTranslate("Vellport", "App Repository (owner/name):")
+                            text: qsTranslate("Vellport", "App Repository (owner/name):").replace("/", "/\u2060")
+                            Accessible.name: qsTranslate("Vellport", "App Repository (owner/name):")
                             textStyle: "caption"
                             font.weight: Font.Bold
                             color: StudioDesignTokens.secondary
-                            elide: Text.ElideRight
+                            wrapMode: Text.WordWrap
                         }
                         StudioButton {
+                            id: useAppRepoButton
                             objectName: "useAppRepoButton"
                             visible: gitHubModel.offersAppRepository
                             buttonStyle: "borderless"
@@ -107,28 +114,14 @@ InspectorSectionCard {
                             objectName: "releasesLink"
                             visible: gitHubModel.showsReleasesLink
                             implicitWidth: contentItem.implicitWidth
-                            implicitHeight: contentItem.implicitHeight
+                            // As tall as "Use App Repo", so the row centres both labels on one line.
+                            implicitHeight: Math.max(contentItem.implicitHeight, useAppRepoButton.implicitHeight)
                             hoverEnabled: true
                             Accessible.role: Accessible.Link
                             Accessible.name: qsTranslate("Vellport", "Releases")
                             onClicked: gitHubModel.openReleasesPage()
                             background: Item {}
-                            contentItem: Row {
-                                spacing: 3
-                                StudioText {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: qsTranslate("Vellport", "Releases")
-                                    textStyle: "caption2"
-                                }
-                                StudioSymbol {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    implicitWidth: StudioDesignTokens.caption2Size
-                                    implicitHeight: StudioDesignTokens.caption2Size
-                                    name: "arrow.up.right"
-                                    size: StudioDesignTokens.caption2Size
-                                    color: StudioDesignTokens.primary
-                                }
-                            }
+                            contentItem: ReleasesLinkLabel {}
                         }
                     }
 
@@ -164,23 +157,15 @@ InspectorSectionCard {
                     }
                 }
 
-                RowLayout {
+                StepToggle {
+                    objectName: "createDraftCheckBox"
                     visible: gitHubModel.publishesReleases
-                    spacing: 6
-                    CheckBox {
-                        id: draft
-                        objectName: "createDraftCheckBox"
-                        padding: 0
-                        checked: gitHubModel.createDraft
-                        Accessible.name: qsTranslate("Vellport", "Create draft release")
-                        onToggled: gitHubModel.setCreateDraft(checked)
-                    }
-                    StudioText {
-                        text: qsTranslate("Vellport", "Create draft release")
-                        textStyle: "caption"
-                        TapHandler {
-                            onTapped: gitHubModel.setCreateDraft(!draft.checked)
-                        }
+                    text: qsTranslate("Vellport", "Create draft release")
+                    textStyle: "caption"
+                    checked: gitHubModel.createDraft
+                    onToggled: {
+                        gitHubModel.setCreateDraft(checked)
+                        checked = Qt.binding(() => gitHubModel.createDraft)
                     }
                 }
             }

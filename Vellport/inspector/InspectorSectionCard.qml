@@ -51,12 +51,26 @@ StudioCard {
             Accessible.description: InspectorCardRules.expansionAccessibilityValue(card.isExpanded)
             onClicked: card.toggle()
 
-            background: Rectangle {
-                radius: StudioDesignTokens.radiusLarge
-                color: headerButton.down ? StudioDesignTokens.secondaryAt(0.08)
-                                         : headerButton.hovered ? StudioDesignTokens.secondaryAt(0.04) : "transparent"
-                border.width: headerButton.visualFocus ? 2 : 0
-                border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
+            // Rounded as the card's top corners; while the card is open, square where the header meets the divider.
+            background: Item {
+                clip: true
+
+                Rectangle {
+                    objectName: "sectionHeaderFill"
+                    width: parent.width
+                    height: parent.height + (card.isExpanded ? radius : 0)
+                    radius: StudioDesignTokens.radiusLarge
+                    color: headerButton.down ? StudioDesignTokens.secondaryAt(0.08)
+                                             : headerButton.hovered ? StudioDesignTokens.secondaryAt(0.04) : "transparent"
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: headerButton.visualFocus
+                    radius: StudioDesignTokens.radiusLarge
+                    color: "transparent"
+                    border.width: 2
+                    border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
+                }
             }
 
             contentItem: RowLayout { // qmllint disable deferred-property-id

@@ -69,9 +69,15 @@ InspectorSectionCard {
                 RowLayout {
                     Layout.fillWidth: true
 
+                    // On the line of the first row beside it (the menu, or "No signing certificates found." with
+                    // its scan button), also when hints follow under that row.
                     StudioText {
+                        id: certificateLabel
+                        objectName: "signingCertificateLabel"
                         Layout.alignment: Qt.AlignTop
-                        Layout.topMargin: securityModel.certificatesKnown ? 5 : 0
+                        Layout.topMargin: Math.max(0, ((securityModel.certificatesKnown ? certificateRow.implicitHeight
+                                                                                          : noCertificateRow.implicitHeight)
+                                                       - certificateLabel.implicitHeight) / 2)
                         text: qsTranslate("Vellport", "Signing Certificate:")
                         textStyle: "caption"
                         font.weight: Font.Bold
@@ -79,6 +85,7 @@ InspectorSectionCard {
                     }
 
                     RowLayout {
+                        id: certificateRow
                         Layout.fillWidth: true
                         visible: securityModel.certificatesKnown
                         spacing: 8
@@ -102,8 +109,10 @@ InspectorSectionCard {
                         spacing: 4
 
                         RowLayout {
+                            id: noCertificateRow
                             Layout.fillWidth: true
                             StudioText {
+                                objectName: "noCertificatesText"
                                 Layout.fillWidth: true
                                 text: qsTranslate("Vellport", "No signing certificates found.")
                                 textStyle: "caption2"

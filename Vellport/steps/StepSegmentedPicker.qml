@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vellport.Canvas
 
 // A segmented picker in the studio's look: equal segments in a rounded track, the chosen one raised. A click only
@@ -16,12 +15,32 @@ Rectangle {
 
     signal chosen(int index)
 
-    implicitWidth: row.implicitWidth + 4
+    // Every segment is as wide as the widest label needs (set in the chosen segment's weight), and a wider track
+    // is shared out equally.
+    readonly property real segmentWidth: {
+        const count = Math.max(1, segments.length)
+        return Math.max(0, (width - 4 - row.spacing * (count - 1)) / count)
+    }
+    readonly property real widestLabel: {
+        let widest = 0
+        for (const label of segments)
+            widest = Math.max(widest, labelMetrics.advanceWidth(label))
+        return Math.ceil(widest)
+    }
+
+    implicitWidth: (widestLabel + 20) * segments.length + row.spacing * Math.max(0, segments.length - 1) + 4
     implicitHeight: 24
     radius: StudioDesignTokens.radiusSmall + 1
     color: StudioDesignTokens.secondaryAt(0.12)
 
-    RowLayout {
+    FontMetrics {
+        id: labelMetrics
+        font.family: StudioDesignTokens.fontFamily
+        font.pixelSize: StudioDesignTokens.bodySize
+        font.weight: Font.DemiBold
+    }
+
+    Row {
         id: row
         anchors.fill: parent
         anchors.margins: 2
@@ -38,9 +57,8 @@ Rectangle {
                 readonly property bool isSelected: index === picker.selectedIndex
 
                 objectName: picker.objectName + "-" + index
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                implicitWidth: implicitContentWidth + 20
+                width: picker.segmentWidth
+                height: row.height
                 hoverEnabled: true
                 focusPolicy: Qt.TabFocus
                 checkable: false

@@ -7,6 +7,9 @@ import Vellport.Canvas
 CheckBox {
     id: toggle
 
+    // The label's text style.
+    property string textStyle: "body"
+
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     padding: 0
@@ -35,7 +38,7 @@ CheckBox {
     contentItem: StudioText {
         leftPadding: toggle.indicator.width + toggle.spacing
         text: toggle.text
-        textStyle: "body"
+        textStyle: toggle.textStyle
         color: toggle.enabled ? StudioDesignTokens.primary : StudioDesignTokens.secondaryAt(0.8)
         verticalAlignment: Text.AlignVCenter
     }

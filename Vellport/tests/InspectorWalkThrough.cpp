@@ -165,6 +165,20 @@ QString cardSummary(QQuickItem *card)
     return itemText(card ? card->findChild<QQuickItem *>(QStringLiteral("sectionSummary")) : nullptr);
 }
 
+// Where an item is in the window: its own rectangle, or that of the first shown text in it.
+QRectF sceneRect(QQuickItem *item)
+{
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+QRectF shownTextRect(QQuickItem *item)
+{
+    QQuickItem *text = findVisualItem(item, [](QQuickItem *candidate) {
+        return candidate->inherits("QQuickText") && candidate->isVisible()
+            && !candidate->property("text").toString().isEmpty();
+    });
+    return sceneRect(text);
+}
+
 class InspectorWalkThrough : public ShellAppearances
 {
 protected:
@@ -173,6 +187,8 @@ protected:
     {
         QQuickWindow *window = inspector.window();
         ASSERT_NE(window, nullptr);
+        // The pointer, where the last click left it, would show that control hovered: away from the column.
+        QTest::mouseMove(window, QPoint(window->width() / 4, window->height() / 2));
         // An opened card's body fades in; draw it once it has.
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -384,6 +400,12 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     ASSERT_TRUE(waitUntil([&] { return !inspector.studio()->signingVM()->isScanningCerts(); }));
     QQuickItem *menu = inspector.find("certificateMenu", security);
     EXPECT_TRUE(menu == nullptr || !menu->isVisible());
+    // The label stands on the line of "No signing certificates found.", not above it.
+    QQuickItem *noCertificates = inspector.find("noCertificatesText", security);
+    ASSERT_NE(noCertificates, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return noCertificates->isVisible() && noCertificates->width() > 0; }));
+    EXPECT_NEAR(sceneRect(inspector.find("signingCertificateLabel", security)).center().y(),
+        sceneRect(noCertificates).center().y(), 1);
     shoot(inspector, QStringLiteral("inspector-signing-no-certificates"));
     inspector.toggleCard("securityCard");
 
@@ -511,6 +533,22 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
     EXPECT_EQ(itemText(inspector.find("publicationText", web)),
         QStringLiteral("v1.4.0 is publishing — usually a few minutes"));
     EXPECT_EQ(cardSummary(web), QStringLiteral("orbit-site · v1.4.0 publishing"));
+    {
+        // Hovered, the open card's header is filled down to the divider, in its bottom corners too.
+        QQuickItem *header = inspector.find("sectionHeader", web);
+        ASSERT_NE(header, nullptr);
+        QTest::mouseMove(inspector.window(), LoadedShell::centre(header));
+        ASSERT_TRUE(waitUntil([&] { return header->property("hovered").toBool(); }));
+        const QImage frame = WindowScreenshot::grabWhenRendered(inspector.window());
+        const qreal scale = frame.width() / qreal(inspector.window()->width());
+        const auto pixel
+            = [&](QPointF inHeader) { return frame.pixel((header->mapToScene(inHeader) * scale).toPoint()); };
+        const qreal bottom = header->height() - 2;
+        EXPECT_EQ(pixel({3, bottom}), pixel({header->width() / 2, bottom}));
+        EXPECT_EQ(pixel({header->width() - 4, bottom}), pixel({header->width() / 2, bottom}));
+        // The fill shows: the body under the divider is not filled.
+        EXPECT_NE(pixel({header->width() / 2, header->height() + 6}), pixel({header->width() / 2, bottom}));
+    }
     shoot(inspector, QStringLiteral("inspector-website-pending"));
 
     // "Check now" shows the spinner while the check runs, then the live row.
@@ -557,7 +595,33 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
     ASSERT_TRUE(
         waitUntil([&] { return (clear = inspector.find("clearRepositoryButton", gitHub)) && clear->isVisible(); }));
     EXPECT_TRUE(inspector.find("websiteRepositoryWarning", gitHub)->isVisible());
+    // The whole label beside both buttons, whose texts stand on one line.
+    QQuickItem *label = inspector.find("appRepositoryLabel", gitHub);
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->property("truncated").toBool());
+    EXPECT_LE(label->property("lineCount").toInt(), 2);
+    const QRectF useAppRepo = sceneRect(inspector.find("useAppRepoButton", gitHub));
+    const QRectF releases = sceneRect(inspector.find("releasesLink", gitHub));
+    ASSERT_FALSE(useAppRepo.isEmpty() || releases.isEmpty());
+    EXPECT_LE(sceneRect(label).right(), useAppRepo.left());
+    EXPECT_LE(useAppRepo.right(), releases.left());
+    EXPECT_LE(releases.right(), sceneRect(gitHub).right());
+    EXPECT_NEAR(shownTextRect(inspector.find("useAppRepoButton", gitHub)).center().y(),
+        shownTextRect(inspector.find("releasesLink", gitHub)).center().y(), 0.5);
     shoot(inspector, QStringLiteral("inspector-github-website-repo"));
+
+    // "Create draft release" is the studio's own check box; a click on its label switches drafts on and off.
+    QQuickItem *draft = inspector.find("createDraftCheckBox", gitHub);
+    ASSERT_NE(draft, nullptr);
+    EXPECT_TRUE(QByteArray(draft->metaObject()->className()).startsWith("StepToggle"));
+    EXPECT_FALSE(inspector.stored().githubRelease.createDraft);
+    const QRectF draftLabel = shownTextRect(draft);
+    for (const bool expected : {true, false}) {
+        QTest::mouseClick(inspector.window(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(int(draftLabel.right() - 4), int(draftLabel.center().y())));
+        EXPECT_TRUE(waitUntil([&] { return inspector.stored().githubRelease.createDraft == expected; }));
+        EXPECT_EQ(draft->property("checked").toBool(), expected);
+    }
     inspector.click(clear);
     EXPECT_TRUE(waitUntil([&] { return inspector.stored().githubRelease.repoOwnerAndName.isEmpty(); }));
     EXPECT_TRUE(inspector.stored().githubRelease.enabled);

@@ -178,7 +178,8 @@ Window {
             StudioCard { StudioText { text: "Primary card" } }
             StudioCard { variant: "secondary"; paddingPreset: "compact"; StudioText { text: "Secondary, compact" } }
             StudioCard { variant: "callout"; calloutColor: StudioDesignTokens.orange; paddingPreset: "spacious"; StudioText { text: "Callout, spacious" } }
-            StudioCard { paddingPreset: "none"; Rectangle { implicitWidth: 80; implicitHeight: 40; color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.3) } }
+            // A card without padding leaves its corners to the content, as the inspector's cards do.
+            StudioCard { paddingPreset: "none"; Rectangle { implicitWidth: 80; implicitHeight: 40; radius: StudioDesignTokens.radiusLarge; color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.3) } }
         }
         RowLayout {
             spacing: 8
@@ -208,7 +209,7 @@ Window {
                         "stop.fill", "paperplane.fill", "arrow.up.right.square", "doc.on.doc", "plus.circle.fill",
                         "clock.badge.xmark", "chevron.right", "calendar", "checkmark.circle.fill",
                         "doc.text.magnifyingglass", "folder.badge.questionmark"]
-                StudioSymbol { required property string modelData; name: modelData; size: 22 }
+                StudioSymbol { required property string modelData; name: modelData; size: 22; color: StudioDesignTokens.primary }
             }
         }
     }

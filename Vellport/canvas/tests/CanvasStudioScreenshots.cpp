@@ -5,6 +5,10 @@
 #include "PipelineTestSupport.h"
 #include "StudioRouter.h"
 #include "StudioTestSupport.h"
+#include "WaitUntil.h"
+
+#include <QQuickItem>
+#include <algorithm>
 
 namespace {
 
@@ -168,12 +172,20 @@ Window {
     }
 })",
         {{QStringLiteral("pipeline"), QVariant::fromValue(&pipeline)}},
-        // Lines that arrive while the consoles are shown, with the list at its cap: both follow the newest.
-        [&pipeline] {
+        // Lines that arrive while the consoles are shown, with the list at its cap: both follow the newest, once
+        // they have taken up the long log (a few rows more each turn).
+        [&pipeline, this] {
             pipeline.appendLog(QStringLiteral("   Success: Disk image signed"));
             pipeline.appendLog(QStringLiteral("   Warning: Notarization skipped for a local build"));
             pipeline.appendLog(QStringLiteral("Successfully packaged Orbit in 12.4s!"));
             pipeline.flushPendingLogs();
+            const QList<QQuickItem *> lists = shownWindow->findChildren<QQuickItem *>(QStringLiteral("logList"));
+            ASSERT_EQ(lists.size(), 2);
+            EXPECT_TRUE(waitUntil([&] {
+                return std::all_of(lists.begin(), lists.end(), [](QQuickItem *list) {
+                    return list->property("count").toInt() == 2000 && list->property("atYEnd").toBool();
+                });
+            }));
         });
 }
 

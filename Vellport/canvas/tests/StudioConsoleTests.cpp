@@ -2,6 +2,7 @@
 #include "CanvasTestSupport.h"
 #include "StudioConsoleLogModel.h"
 #include "StudioConsoleViewModel.h"
+#include "WaitUntil.h"
 #include "WindowScreenshot.h"
 #include "foundation/ManualClock.h"
 #include "pipeline/PipelineManager.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -193,6 +195,149 @@ Window {
     log(5, QStringLiteral("last"));
     EXPECT_EQ(list->property("count").toInt(), 2000);
     EXPECT_TRUE(followed());
+}
+
+// The console as a window shows it, with the pipeline's log as it stands.
+struct ShownConsole
+{
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+    QQuickItem *list = nullptr;
+
+    ShownConsole(PipelineManager *pipeline, int height)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties(
+            {{QStringLiteral("pipeline"), QVariant::fromValue(pipeline)}, {QStringLiteral("height"), height}});
+        engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property PipelineManager pipeline
+    property alias logConsole: logConsole
+    width: 600; visible: true
+    StudioConsoleView { id: logConsole; anchors.fill: parent; pipelineManager: root.pipeline }
+})");
+        if (engine.rootObjects().size() != 1)
+            return;
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        if (!window)
+            return;
+        // The first frame only: a long log is still being taken up.
+        WindowScreenshot::grabWhenRendered(window);
+        list = window->property("logConsole").value<QObject *>()->property("logList").value<QQuickItem *>();
+    }
+
+    // The row showing `text` within the list's visible area, from its top and bottom edge; none when no row
+    // shows it.
+    std::optional<QRectF> shownRow(const QString &text) const
+    {
+        QList<QQuickItem *> items {list};
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            QQuickItem *item = items.at(index);
+            if (item->property("line").toString() == text && item->isVisible())
+                return item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+            items.append(item->childItems());
+        }
+        return std::nullopt;
+    }
+    // The whole row of `text` is in view, once the window has drawn its next frame.
+    bool showsWhole(const QString &text) const
+    {
+        WindowScreenshot::grabWhenRendered(window);
+        const std::optional<QRectF> row = shownRow(text);
+        return row && row->height() > 0 && row->top() >= 0 && row->bottom() <= list->height();
+    }
+};
+
+// New lines bring the newest one wholly into view, however far the list has got in taking up the log: while it
+// is still taking up a full log, once it has, at the cap, and in a list that is not full.
+TEST_F(ConsoleFixture, NewLinesBringTheNewestLineWhollyIntoView)
+{
+    struct Case
+    {
+        const char *name;
+        int earlier;
+        bool takenUp;
+        int height;
+        QString newest = QStringLiteral("Successfully packaged Orbit in 12.4s!");
+    };
+    const Case cases[] = {
+        {"full log, still being taken up", 2400, false, 220},
+        {"full log, taken up", 2400, true, 220},
+        {"short log, still being taken up", 40, false, 160},
+        {"short log, taken up", 40, true, 160},
+        {"a few lines", 3, true, 240},
+        {"a newest line that wraps", 2400, true, 220,
+            QStringLiteral("Error: ")
+                + QStringLiteral("/Users/jane/Orbit/Sources/Deeply/Nested/Folder/File.swift ").repeated(6)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline->clearLogs();
+        log(c.earlier, QStringLiteral("earlier"));
+        ShownConsole shown(pipeline.get(), c.height);
+        ASSERT_NE(shown.list, nullptr);
+        if (c.takenUp) {
+            ASSERT_TRUE(waitUntil([&] { return shown.list->property("count").toInt() == pipeline->logs().size(); }));
+        }
+        for (const QString &text : {QStringLiteral("   Success: Disk image signed"),
+                 QStringLiteral("   Warning: Notarization skipped for a local build"), c.newest})
+            pipeline->appendLog(text);
+        pipeline->flushPendingLogs();
+        EXPECT_TRUE(waitUntil([&] { return shown.showsWhole(c.newest); }, 5000));
+        // The line before it too, right above it.
+        const std::optional<QRectF> before
+            = shown.shownRow(QStringLiteral("   Warning: Notarization skipped for a local build"));
+        ASSERT_TRUE(before.has_value());
+        EXPECT_GE(before->top(), 0);
+    }
+}
+
+// The first shown item under `item`, itself included, whose type is `typeName` (or inherits it), in the scene.
+QRectF shownPart(QQuickItem *item, const char *typeName)
+{
+    if (!item || !item->isVisible())
+        return {};
+    if (item->inherits(typeName) || QByteArray(item->metaObject()->className()).startsWith(typeName))
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (QQuickItem *child : item->childItems()) {
+        const QRectF found = shownPart(child, typeName);
+        if (!found.isNull())
+            return found;
+    }
+    return {};
+}
+
+// The header's lone copy icon keeps clear of its neighbours, so it reads as a button of its own and not as the
+// icon of "Clear" or of "Open Log Window"; "Clear" empties the log.
+TEST_F(ConsoleFixture, TheCopyIconStandsApartFromTheLabelsBesideIt)
+{
+    log(3);
+    ShownConsole shown(pipeline.get(), 240);
+    ASSERT_NE(shown.list, nullptr);
+    const auto button
+        = [&](const char *name) { return shown.window->findChild<QQuickItem *>(QString::fromLatin1(name)); };
+    QQuickItem *open = button("openLogWindowButton");
+    QQuickItem *copy = button("copyOutputButton");
+    QQuickItem *clear = button("clearLogButton");
+    ASSERT_TRUE(open && copy && clear);
+    const QRectF openSymbol = shownPart(open, "StudioSymbol");
+    const QRectF openLabel = shownPart(open, "QQuickText");
+    const QRectF copySymbol = shownPart(copy, "StudioSymbol");
+    const QRectF clearLabel = shownPart(clear, "QQuickText");
+    ASSERT_FALSE(openSymbol.isNull() || openLabel.isNull() || copySymbol.isNull() || clearLabel.isNull());
+    // Within a button, an icon stands this far from its label.
+    const qreal withinButton = openLabel.left() - openSymbol.right();
+    ASSERT_GT(withinButton, 0);
+    EXPECT_GE(clearLabel.left() - copySymbol.right(), 2 * withinButton);
+    EXPECT_GE(copySymbol.left() - openLabel.right(), 2 * withinButton);
+    EXPECT_NEAR(copySymbol.center().y(), clearLabel.center().y(), 1);
+
+    QTest::mouseClick(shown.window, Qt::LeftButton, Qt::NoModifier,
+        clear->mapToScene(QPointF(clear->width() / 2, clear->height() / 2)).toPoint());
+    EXPECT_TRUE(pipeline->logs().isEmpty());
 }
 
 // Only the line under the pointer becomes selectable text; it must be created when the pointer rests on it.

@@ -1,12 +1,16 @@
 // The pieces every step screen shares: the continue button's style under the onboarding guide and the picture
 // view's placement.
 
-#include "StepContinueButtonStyle.h"
 #include "PictureView.h"
+#include "StepContinueButtonStyle.h"
 #include "StepScreenshots.h"
+#include "WindowScreenshot.h"
 
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +87,71 @@ TEST(PictureView, AFittedPictureKeepsItsProportionsAndIsCentred)
     for (const Case &c : cases)
         EXPECT_EQ(PictureView::drawnRect(c.image, c.item, c.fit), c.drawn)
             << c.image.width() << "x" << c.image.height();
+}
+
+// The item of that name under `item` in the visual tree (a repeater's items have no object parent to be found by).
+QQuickItem *visualChild(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = visualChild(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The segments share the track equally, at their own width and in a wider track, and none cuts its label.
+TEST(StepSegmentedPicker, SegmentsAreEqualAndShowTheirWholeLabels)
+{
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.loadData(R"(
+import QtQuick
+import QtQuick.Layouts
+import Vellport.Steps
+Window {
+    width: 800; height: 60; visible: true
+    property alias natural: natural
+    property alias stretched: stretched
+    RowLayout {
+        anchors.fill: parent
+        StepSegmentedPicker { id: natural; objectName: "natural"; segments: ["Default", "Custom image", "Plain"]; selectedIndex: 0 }
+        StepSegmentedPicker {
+            id: stretched; objectName: "stretched"
+            Layout.preferredWidth: 360; Layout.maximumWidth: 360; Layout.fillWidth: true
+            segments: ["Default", "Custom image", "Plain"]; selectedIndex: 1
+        }
+        Item { Layout.fillWidth: true }
+    }
+})",
+        QUrl(QStringLiteral("qrc:/tests/segments.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    WindowScreenshot::grabWhenRendered(window);
+    QObject *root = window;
+    for (const char *name : {"natural", "stretched"}) {
+        SCOPED_TRACE(name);
+        auto *picker = root->property(name).value<QQuickItem *>();
+        ASSERT_NE(picker, nullptr);
+        QList<QQuickItem *> segments;
+        for (int index = 0; index < 3; ++index) {
+            QQuickItem *segment = visualChild(picker, QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(index));
+            ASSERT_NE(segment, nullptr) << index;
+            segments.append(segment);
+        }
+        for (QQuickItem *segment : segments) {
+            EXPECT_DOUBLE_EQ(segment->width(), segments.first()->width());
+            EXPECT_FALSE(segment->property("contentItem").value<QQuickItem *>()->property("truncated").toBool());
+            // Inside the track, one after the other.
+            EXPECT_GE(segment->x(), 0);
+            EXPECT_LE(segment->x() + segment->width(), picker->width());
+        }
+        EXPECT_LT(segments.at(0)->x(), segments.at(1)->x());
+        EXPECT_LT(segments.at(1)->x(), segments.at(2)->x());
+    }
+    EXPECT_DOUBLE_EQ(root->property("stretched").value<QQuickItem *>()->width(), 360);
 }
 
 } // namespace
