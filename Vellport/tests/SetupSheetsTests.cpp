@@ -147,6 +147,13 @@ protected:
         const QRectF shown = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
         return area.contains(shown);
     }
+    // The right edge of the named item, laid out as it will be drawn.
+    static qreal rightEdge(QQuickWindow *window, const char *name)
+    {
+        LoadedShell::layOutPending(window);
+        QQuickItem *found = item(window, name);
+        return found ? found->mapToScene(QPointF(found->width(), 0)).x() : -1;
+    }
     static QString textOf(QQuickWindow *window, const char *name)
     {
         QQuickItem *found = item(window, name);
@@ -307,6 +314,9 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(editor->isSaving());
     EXPECT_FALSE(item(settings, "saveAndVerifyButton")->isEnabled());
     EXPECT_TRUE(item(settings, "notaryCancelButton")->isEnabled());
+    // The undo button hid as the diagnostic box closed: the password field takes its room again.
+    EXPECT_EQ(visibleItem(settings, "undoPasswordButton"), nullptr);
+    EXPECT_EQ(rightEdge(settings, "appSpecificPasswordField"), rightEdge(settings, "appleIDField"));
     shoot(settings, QStringLiteral("setup-notary-sheet-saving"));
     QTest::keyClick(settings, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
@@ -324,6 +334,19 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(editor->appSpecificPassword().isEmpty());
     ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral(" dev@orbitlabs.example ")));
     ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("abcd-efgh-ijkl-mnop")));
+    // A Team ID typed over the detected one, then restored after a refused save: the restore closes the
+    // diagnostic box and hides its own button, and the field takes the button's room again.
+    ASSERT_TRUE(typeInto(settings, "teamIDField", QStringLiteral("ORBIT99999")));
+    shell.tools.setFailure(QStringLiteral("notarytool"), QStringLiteral("invalid-credentials"));
+    ASSERT_TRUE(waitUntil([&] { return editor->canSave(); }));
+    ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return !editor->isSaving() && editor->statusMessage().has_value(); }));
+    ASSERT_TRUE(click(settings, "restoreTeamIDButton"));
+    ASSERT_TRUE(waitUntil([&] { return !editor->statusMessage().has_value(); }));
+    EXPECT_EQ(editor->teamID(), QStringLiteral("ORBIT12345"));
+    EXPECT_EQ(visibleItem(settings, "restoreTeamIDButton"), nullptr);
+    EXPECT_EQ(rightEdge(settings, "teamIDField"), rightEdge(settings, "appleIDField"));
+    shell.tools.setFailure(QStringLiteral("notarytool"), QString());
     const qsizetype checksBefore = shell.tools.calls(QStringLiteral("xcrun")).size();
     // Typed in full before the click (a slow machine may still be delivering the keys).
     ASSERT_TRUE(waitUntil([&] { return card->editor() && card->editor()->canSave(); }));
