@@ -47,7 +47,12 @@ Item {
     }
 
     implicitWidth: 520
-    implicitHeight: 570
+    // Its own height, or taller while the form needs more (an error, the tool's set-up); the sheet stays inside the
+    // window and the form scrolls beyond that.
+    implicitHeight: Math.max(570, headerBand.implicitHeight + 1 + form.implicitHeight + 2 * formPadding + 1
+                                  + footerBand.implicitHeight)
+
+    readonly property real formPadding: 20
 
     CreateWebsiteRepoSheetModel {
         id: sheetModel
@@ -89,6 +94,7 @@ Item {
         spacing: 0
 
         Rectangle {
+            id: headerBand
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 40
             color: StudioDesignTokens.surfaceCard
@@ -141,15 +147,19 @@ Item {
 
         ScrollView {
             id: scroller
+            objectName: "repoFormScroller"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
+            // The padding below the form belongs to what scrolls, so the form's end can be reached.
+            contentHeight: form.implicitHeight + 2 * sheet.formPadding
             clip: true
 
             ColumnLayout {
-                width: scroller.availableWidth - 40
-                x: 20
-                y: 20
+                id: form
+                width: scroller.availableWidth - 2 * sheet.formPadding
+                x: sheet.formPadding
+                y: sheet.formPadding
                 spacing: 18
 
                 CreateWebsiteRepoCLIStatusView {
@@ -379,6 +389,7 @@ Item {
                         text: qsTranslate("Vellport", "Local Destination Path")
                     }
                     Rectangle {
+                        objectName: "localPathBox"
                         Layout.fillWidth: true
                         implicitHeight: pathRow.implicitHeight + 20
                         radius: 8
@@ -495,6 +506,7 @@ Item {
             color: StudioDesignTokens.borderSubtle
         }
         Rectangle {
+            id: footerBand
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + 32
             color: StudioDesignTokens.surfaceCard

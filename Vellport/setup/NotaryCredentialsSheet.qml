@@ -165,19 +165,25 @@ Item {
                         color: StudioDesignTokens.secondary
                         text: qsTranslate("Vellport", "Apple ID Email")
                     }
-                    RowLayout {
+                    // Placed like the password row (see there).
+                    Item {
                         Layout.fillWidth: true
+                        implicitHeight: appleIDField.implicitHeight
 
                         StudioTextField {
+                            id: appleIDField
                             objectName: "appleIDField"
-                            Layout.fillWidth: true
+                            width: parent.width - (restoreAppleIDButton.visible ? restoreAppleIDButton.width + 5 : 0)
                             placeholderText: "name@example.com"
                             Accessible.name: qsTranslate("Vellport", "Apple ID Email")
                             text: sheet.model ? sheet.model.appleID : ""
                             onTextEdited: sheet.model.appleID = text
                         }
                         StudioButton {
+                            id: restoreAppleIDButton
                             objectName: "restoreAppleIDButton"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
                             visible: sheet.model && sheet.model.canRestoreSavedAppleID
                             buttonStyle: "borderless"
                             text: "↩"
@@ -250,13 +256,18 @@ Item {
                     text: sheet.alreadyVerified ? qsTranslate("Vellport", "New App-Specific Password")
                                                 : qsTranslate("Vellport", "App-Specific Password")
                 }
-                RowLayout {
+                // The field with the undo button after it, placed by bindings rather than a RowLayout: a row layout
+                // whose own size stays the same does not place its children again when one hides in the same turn
+                // as the sheet changes height (a save or a restore closes the diagnostic box), and the field would
+                // keep the hidden button's room.
+                Item {
                     Layout.fillWidth: true
+                    implicitHeight: passwordField.implicitHeight
 
                     StudioTextField {
                         id: passwordField
                         objectName: "appSpecificPasswordField"
-                        Layout.fillWidth: true
+                        width: parent.width - (undoPasswordButton.visible ? undoPasswordButton.width + 5 : 0)
                         echoMode: TextInput.Password
                         placeholderText: "xxxx-xxxx-xxxx-xxxx"
                         font.family: StudioDesignTokens.monospaceFamily
@@ -265,7 +276,10 @@ Item {
                         onTextEdited: sheet.model.appSpecificPassword = text
                     }
                     StudioButton {
+                        id: undoPasswordButton
                         objectName: "undoPasswordButton"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: sheet.model && sheet.model.canUndoPasswordEdit
                         buttonStyle: "borderless"
                         text: qsTranslate("Vellport", "Undo")

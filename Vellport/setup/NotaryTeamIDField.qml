@@ -23,12 +23,17 @@ ColumnLayout {
         color: StudioDesignTokens.secondary
         text: qsTranslate("Vellport", "Apple Developer Team ID")
     }
-    RowLayout {
+    // The field with its restore button, placed by bindings rather than a RowLayout: a row layout whose own size
+    // stays the same does not place its children again when one hides in the same turn as the sheet changes
+    // height (a restore closes the diagnostic box), and the field would keep the hidden button's room.
+    Item {
         Layout.fillWidth: true
+        implicitHeight: teamIDInput.implicitHeight
 
         StudioTextField {
+            id: teamIDInput
             objectName: "teamIDField"
-            Layout.fillWidth: true
+            width: parent.width - (restoreButton.visible ? restoreButton.width + 5 : 0)
             placeholderText: "DFBAA78724"
             font.family: StudioDesignTokens.monospaceFamily
             Accessible.name: qsTranslate("Vellport", "Apple Developer Team ID")
@@ -36,7 +41,10 @@ ColumnLayout {
             onTextEdited: field.edited(text)
         }
         StudioButton {
+            id: restoreButton
             objectName: "restoreTeamIDButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             visible: field.canRestore
             buttonStyle: "borderless"
             text: "↩"

@@ -15,6 +15,7 @@
 #include "profiles/ProfileFile.h"
 #include "updates/SparkleEngine.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
@@ -381,7 +382,9 @@ inline ProjectProfile publishingThrough(
 }
 
 // Tests of the loaded program drawn light (false) and dark (true): each fails on any warning of the program's QML,
-// and `shoot` saves a window's next frame as "<name>-light.png" or "<name>-dark.png" in the screenshot folder.
+// and `shoot` saves a window's next frame as "<name>-light.png" or "<name>-dark.png" in the screenshot folder. The
+// pointer rests outside every window, so a window that opens is not hovered where the pointer happens to be (at
+// first the screen's corner, the main window's menu bar); the test's own mouse events still hover what they touch.
 class ShellAppearances : public testing::TestWithParam<bool>
 {
 protected:
@@ -389,6 +392,9 @@ protected:
     {
         m_saved = QGuiApplication::palette();
         QGuiApplication::setPalette(appearancePalette(GetParam()));
+        // Moved once and left there: each move reaches the next window shown as a mouse move of its own.
+        if (QCursor::pos() != offWindows)
+            QCursor::setPos(offWindows);
         m_warnings = std::make_unique<QmlWarningTrap>();
     }
     void TearDown() override
@@ -414,4 +420,5 @@ protected:
 private:
     std::unique_ptr<QmlWarningTrap> m_warnings;
     QPalette m_saved;
+    static constexpr QPoint offWindows {-10000, -10000};
 };

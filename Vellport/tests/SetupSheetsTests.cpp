@@ -15,7 +15,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -146,6 +148,26 @@ protected:
         const QRectF area = holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()));
         const QRectF shown = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
         return area.contains(shown);
+    }
+    // The right edge of the named item, laid out as it will be drawn.
+    static qreal rightEdge(QQuickWindow *window, const char *name)
+    {
+        LoadedShell::layOutPending(window);
+        QQuickItem *found = item(window, name);
+        return found ? found->mapToScene(QPointF(found->width(), 0)).x() : -1;
+    }
+    // The named item shows whole in the repository sheet's form, inside the part of it on screen, and the sheet
+    // itself lies inside the window.
+    static bool showsWholeInRepositoryForm(QQuickWindow *window, const char *name)
+    {
+        LoadedShell::layOutPending(window);
+        QQuickItem *shown = visibleItem(window, name);
+        QQuickItem *form = visibleItem(window, "repoFormScroller");
+        if (!shown || !form)
+            return false;
+        const auto onScreen = [](QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
+        return onScreen(form).contains(onScreen(shown))
+            && QRectF(0, 0, window->width(), window->height()).contains(onScreen(form->parentItem()->parentItem()));
     }
     static QString textOf(QQuickWindow *window, const char *name)
     {
@@ -307,6 +329,9 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(editor->isSaving());
     EXPECT_FALSE(item(settings, "saveAndVerifyButton")->isEnabled());
     EXPECT_TRUE(item(settings, "notaryCancelButton")->isEnabled());
+    // The undo button hid as the diagnostic box closed: the password field takes its room again.
+    EXPECT_EQ(visibleItem(settings, "undoPasswordButton"), nullptr);
+    EXPECT_EQ(rightEdge(settings, "appSpecificPasswordField"), rightEdge(settings, "appleIDField"));
     shoot(settings, QStringLiteral("setup-notary-sheet-saving"));
     QTest::keyClick(settings, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
@@ -324,6 +349,19 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(editor->appSpecificPassword().isEmpty());
     ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral(" dev@orbitlabs.example ")));
     ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("abcd-efgh-ijkl-mnop")));
+    // A Team ID typed over the detected one, then restored after a refused save: the restore closes the
+    // diagnostic box and hides its own button, and the field takes the button's room again.
+    ASSERT_TRUE(typeInto(settings, "teamIDField", QStringLiteral("ORBIT99999")));
+    shell.tools.setFailure(QStringLiteral("notarytool"), QStringLiteral("invalid-credentials"));
+    ASSERT_TRUE(waitUntil([&] { return editor->canSave(); }));
+    ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return !editor->isSaving() && editor->statusMessage().has_value(); }));
+    ASSERT_TRUE(click(settings, "restoreTeamIDButton"));
+    ASSERT_TRUE(waitUntil([&] { return !editor->statusMessage().has_value(); }));
+    EXPECT_EQ(editor->teamID(), QStringLiteral("ORBIT12345"));
+    EXPECT_EQ(visibleItem(settings, "restoreTeamIDButton"), nullptr);
+    EXPECT_EQ(rightEdge(settings, "teamIDField"), rightEdge(settings, "appleIDField"));
+    shell.tools.setFailure(QStringLiteral("notarytool"), QString());
     const qsizetype checksBefore = shell.tools.calls(QStringLiteral("xcrun")).size();
     // Typed in full before the click (a slow machine may still be delivering the keys).
     ASSERT_TRUE(waitUntil([&] { return card->editor() && card->editor()->canSave(); }));
@@ -474,6 +512,9 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
     ASSERT_TRUE(click(window, "ghTokenToggle"));
     ASSERT_NE(visibleItem(window, "ghTokenForm"), nullptr);
+    // The sheet grows with its form: the token form and the destination below it show whole.
+    EXPECT_TRUE(showsWholeInRepositoryForm(window, "ghTokenForm"));
+    EXPECT_TRUE(showsWholeInRepositoryForm(window, "localPathBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-not-authenticated"));
 
     // Logged in: "Check Again" finds the account; the name field cleans what is typed.
@@ -523,7 +564,27 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "creationErrorBox") != nullptr; }));
     EXPECT_TRUE(controller->showingCreateRepoSheet());
+    EXPECT_TRUE(showsWholeInRepositoryForm(window, "creationErrorBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-error"));
+    // With the private-plan note too, in the lowest window the sheet keeps inside it and the form scrolls to the
+    // error's end.
+    ASSERT_TRUE(click(window, "privateOption"));
+    const QSize fullSize = window->size();
+    window->resize(fullSize.width(), window->minimumHeight());
+    ASSERT_TRUE(waitUntil([&] { return window->contentItem()->height() == window->minimumHeight(); }));
+    EXPECT_FALSE(showsWholeInRepositoryForm(window, "creationErrorBox"));
+    QQuickItem *scroller = visibleItem(window, "repoFormScroller");
+    ASSERT_NE(scroller, nullptr);
+    auto *scrollBar = QQmlProperty::read(scroller, QStringLiteral("ScrollBar.vertical"), qmlContext(scroller))
+                          .value<QObject *>();
+    ASSERT_NE(scrollBar, nullptr);
+    // The scroll bar dragged to its end (its steps would flash it, still fading in the pictures after this one).
+    scrollBar->setProperty("position", 1.0 - scrollBar->property("size").toReal());
+    EXPECT_TRUE(showsWholeInRepositoryForm(window, "creationErrorBox"));
+    scrollBar->setProperty("position", 0.0);
+    window->resize(fullSize);
+    ASSERT_TRUE(waitUntil([&] { return window->contentItem()->height() == fullSize.height(); }));
+    ASSERT_TRUE(click(window, "publicOption"));
     ASSERT_TRUE(typeInto(window, "repoNameField", QStringLiteral("orbit-site")));
     EXPECT_EQ(visibleItem(window, "creationErrorBox"), nullptr);
     shell.tools.setFailure(QStringLiteral("gh"), QString());
@@ -538,6 +599,7 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_FALSE(item(window, "linkFolderButton")->isEnabled());
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(controller->showingCreateRepoSheet());
+    EXPECT_TRUE(showsWholeInRepositoryForm(window, "creatingBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-creating"));
     held.release(QStringLiteral("gh"));
     ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }, 30000));
@@ -559,6 +621,7 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     // No installer package on this system: the installer's own sentence, with the releases page beside it.
     ASSERT_TRUE(click(window, "ghDownloadInstaller"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghDownloadError") != nullptr; }));
+    EXPECT_TRUE(showsWholeInRepositoryForm(window, "localPathBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-not-installed"));
     ASSERT_TRUE(click(window, "repoCancelButton"));
     EXPECT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));

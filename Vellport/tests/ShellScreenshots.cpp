@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 #include "VellportQmlModules.h"
 #include "OnboardingCoachmarkOverlayModel.h"
+#include "SigningViewModel.h"
 #include "WindowScreenshot.h"
 #include "foundation/ManualClock.h"
 #include "onboarding/OnboardingProgressStore.h"
@@ -42,6 +43,11 @@ TEST_P(ShellScreenshots, MainWindowWithoutApps)
     LoadedShell shell(false, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
     ASSERT_NE(shell.root, nullptr);
     EXPECT_EQ(shell.controller()->toolbarTitle(), QStringLiteral("Vellport Studio"));
+    // Nothing under the pointer: no menu title of the bar drawn as hovered.
+    const QList<QQuickItem *> hovered = shell.visibleItems([](QQuickItem *item) {
+        return QByteArray(item->metaObject()->className()).contains("MenuBarItem") && item->property("hovered").toBool();
+    });
+    EXPECT_TRUE(hovered.isEmpty());
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-no-app"));
 }
 
@@ -104,10 +110,16 @@ TEST_P(ShellScreenshots, SettingsTabs)
     for (int tab = 0; tab < tabs.size(); ++tab) {
         model->setProperty("selectedTab", tab);
         model->setProperty("showsCertificateDetails", true);
-        // The signing tab scans the keychain when it is shown; draw the list it found.
-        QObject *signing = model->property("signing").value<QObject *>();
+        // The signing tab scans the keychain and checks the saved notary credentials when it is shown; draw the
+        // list it found and the check's answer.
+        auto *signing = model->property("signing").value<SigningViewModel *>();
         ASSERT_NE(signing, nullptr);
-        waitUntil([signing] { return !signing->property("isScanningCerts").toBool(); });
+        waitUntil([signing] { return !signing->isScanningCerts(); });
+        if (tabs[tab] == QLatin1String("signing")) {
+            EXPECT_TRUE(waitUntil([signing] {
+                return signing->notaryTestStatus().isSuccess() || signing->notaryTestStatus().isFailure();
+            }));
+        }
         shoot(settings, QStringLiteral("shell-settings-") + tabs[tab]);
     }
 }
@@ -179,6 +191,8 @@ TEST_P(ShellScreenshots, Menus)
     LoadedShell shell(true);
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
+    // The canvas fades a new screen in (a release's run view, the studio after it): drawn at once instead.
+    shell.setReduceMotion(true);
     QQuickWindow *main = shell.mainWindow();
     ASSERT_TRUE(shell.activate(main));
     shell.startHeldRelease();
