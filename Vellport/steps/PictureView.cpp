@@ -2,7 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,11 +28,17 @@ QImage softShadow(const QImage &picture, const QSize &size, const QColor &colour
 } // namespace
 
 PictureView::PictureView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
-    connect(this, &PictureView::lookChanged, this, [this] { update(); });
-    connect(this, &PictureView::cornerRadiusChanged, this, [this] { update(); });
+    setFlag(ItemHasContents, true);
+    connect(this, &PictureView::lookChanged, this, &PictureView::redraw);
+    connect(this, &PictureView::cornerRadiusChanged, this, &PictureView::redraw);
+}
+
+void PictureView::redraw()
+{
+    m_redraw = true;
+    update();
 }
 
 void PictureView::setImage(const QImage &image)
@@ -38,7 +47,7 @@ void PictureView::setImage(const QImage &image)
         return;
     m_image = image;
     Q_EMIT imageChanged();
-    update();
+    redraw();
 }
 
 void PictureView::setFit(bool fit)
@@ -47,7 +56,7 @@ void PictureView::setFit(bool fit)
         return;
     m_fit = fit;
     Q_EMIT fitChanged();
-    update();
+    redraw();
 }
 
 void PictureView::setCornerRadius(double radius)
@@ -56,7 +65,6 @@ void PictureView::setCornerRadius(double radius)
         return;
     m_cornerRadius = radius;
     Q_EMIT cornerRadiusChanged();
-    update();
 }
 
 QRectF PictureView::drawnRect(const QSizeF &imageSize, const QSizeF &itemSize, bool fit)
@@ -85,7 +93,7 @@ QPainterPath PictureView::clipPath(const QRectF &rect, double radius, bool round
     return path;
 }
 
-void PictureView::paint(QPainter *painter)
+void PictureView::paint(QPainter *painter) const
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
@@ -105,4 +113,53 @@ void PictureView::paint(QPainter *painter)
     if (m_cornerRadius > 0 || shown != target)
         painter->setClipPath(clipPath(shown, m_cornerRadius, m_roundsTopCorners));
     painter->drawImage(target, m_image, QRectF(QPointF(0, 0), pixels));
+}
+
+void PictureView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        redraw();
+}
+
+void PictureView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        m_redraw = true;
+    QQuickItem::itemChange(change, value);
+}
+
+QSGNode *PictureView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    QQuickWindow *shown = window();
+    if (!shown || m_image.isNull() || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = shown->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_redraw = true;
+    }
+    if (m_redraw) {
+        const qreal ratio = shown->effectiveDevicePixelRatio();
+        QImage picture(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)),
+            QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.scale(ratio, ratio);
+            paint(&painter);
+        }
+        // The window's texture shares the picture's pixels where it can, so the picture is not kept here.
+        QSGTexture *texture = shown->createTextureFromImage(picture);
+        node->setTexture(texture);
+        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        m_redraw = false;
+    }
+    node->setRect(boundingRect());
+    return node;
 }
