@@ -1,5 +1,6 @@
 #include "StudioSymbol.h"
 
+#include "StudioPictureNode.h"
 #include "StudioSymbols.h"
 
 #include <QQuickWindow>
@@ -64,26 +65,15 @@ void StudioSymbol::itemChange(ItemChange change, const ItemChangeData &value)
 
 QSGNode *StudioSymbol::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
-    QQuickWindow *shown = window();
-    if (!shown || m_name.isEmpty() || width() <= 0 || height() <= 0) {
-        delete node;
+    QSGImageNode *node = StudioPictureNode::prepare(
+        this, oldNode, !m_name.isEmpty() && width() > 0 && height() > 0, m_pictureChanged);
+    if (!node)
         return nullptr;
-    }
-    if (!node) {
-        node = shown->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        m_pictureChanged = true;
-    }
     if (m_pictureChanged) {
-        const qreal ratio = shown->effectiveDevicePixelRatio();
+        const qreal ratio = window()->effectiveDevicePixelRatio();
         const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-        QSGTexture *texture = shown->createTextureFromImage(StudioSymbols::picture(m_name, pixels, m_color));
-        node->setTexture(texture);
-        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        StudioPictureNode::show(node, this, StudioSymbols::picture(m_name, pixels, m_color));
         m_pictureChanged = false;
     }
-    node->setRect(boundingRect());
     return node;
 }

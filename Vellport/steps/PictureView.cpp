@@ -1,5 +1,7 @@
 #include "PictureView.h"
 
+#include "StudioPictureNode.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -131,20 +133,12 @@ void PictureView::itemChange(ItemChange change, const ItemChangeData &value)
 
 QSGNode *PictureView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
-    QQuickWindow *shown = window();
-    if (!shown || m_image.isNull() || width() <= 0 || height() <= 0) {
-        delete node;
+    QSGImageNode *node
+        = StudioPictureNode::prepare(this, oldNode, !m_image.isNull() && width() > 0 && height() > 0, m_redraw);
+    if (!node)
         return nullptr;
-    }
-    if (!node) {
-        node = shown->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        m_redraw = true;
-    }
     if (m_redraw) {
-        const qreal ratio = shown->effectiveDevicePixelRatio();
+        const qreal ratio = window()->effectiveDevicePixelRatio();
         QImage picture(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)),
             QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
@@ -154,12 +148,8 @@ QSGNode *PictureView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
             painter.scale(ratio, ratio);
             paint(&painter);
         }
-        // The window's texture shares the picture's pixels where it can, so the picture is not kept here.
-        QSGTexture *texture = shown->createTextureFromImage(picture);
-        node->setTexture(texture);
-        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        StudioPictureNode::show(node, this, picture);
         m_redraw = false;
     }
-    node->setRect(boundingRect());
     return node;
 }
