@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QKeySequence>
+#include <QMutex>
 
 StudioRules::StudioRules(QObject *parent)
     : QObject(parent)
@@ -43,11 +45,23 @@ QString StudioRules::viewURL(const QString &name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return {};
-    const QDir modules(QStringLiteral(":/Vellport"));
-    for (const QString &module : modules.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString file = modules.filePath(module) + QLatin1Char('/') + name + QStringLiteral(".qml");
-        if (QFile::exists(file))
-            return QStringLiteral("qrc") + file;
+    // The compiled-in modules never change, and listing them costs more than the rest of a view's holder: they
+    // are listed once, and each name is looked up once.
+    static QMutex lock;
+    static QHash<QString, QString> known;
+    const QMutexLocker locker(&lock);
+    if (const auto found = known.constFind(name); found != known.constEnd())
+        return *found;
+    static const QStringList modules
+        = QDir(QStringLiteral(":/Vellport")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QString url;
+    for (const QString &module : modules) {
+        const QString file = QStringLiteral(":/Vellport/") + module + QLatin1Char('/') + name + QStringLiteral(".qml");
+        if (QFile::exists(file)) {
+            url = QStringLiteral("qrc") + file;
+            break;
+        }
     }
-    return {};
+    known.insert(name, url);
+    return url;
 }

@@ -1,5 +1,7 @@
 #include "StudioShadowPainter.h"
 
+#include "StudioPictureNode.h"
+
 #include <QCache>
 #include <QMutex>
 #include <QPainter>
@@ -269,29 +271,18 @@ int StudioShadowPainter::picturesMade()
 
 QSGNode *StudioShadowPainter::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
-    QQuickWindow *shown = window();
-    if (!shown || width() < 1 || height() < 1 || m_color.alpha() == 0) {
-        delete node;
+    QSGImageNode *node = StudioPictureNode::prepare(
+        this, oldNode, width() >= 1 && height() >= 1 && m_color.alpha() != 0, m_pictureChanged);
+    if (!node)
         return nullptr;
-    }
-    if (!node) {
-        node = shown->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        m_pictureChanged = true;
-    }
     if (m_pictureChanged) {
-        const double scale = shown->effectiveDevicePixelRatio();
+        const double scale = window()->effectiveDevicePixelRatio();
         const Shape shape {QSize(qCeil(width() * scale), qCeil(height() * scale)), scale, m_margin, m_radius,
             std::max(0.0, m_blur), m_offsetX, m_offsetY, m_color.rgba()};
         // Drawn as one picture, pixel for pixel: the window draws that fastest.
-        QSGTexture *texture = shown->createTextureFromImage(picture(shape));
-        node->setTexture(texture);
-        node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        StudioPictureNode::show(node, this, picture(shape));
         m_pictureChanged = false;
     }
-    node->setRect(boundingRect());
     return node;
 }
 

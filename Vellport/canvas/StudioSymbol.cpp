@@ -1,15 +1,16 @@
 #include "StudioSymbol.h"
 
+#include "StudioPictureNode.h"
 #include "StudioSymbols.h"
 
-#include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <cmath>
 
 StudioSymbol::StudioSymbol(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
+    setFlag(ItemHasContents, true);
     setImplicitSize(m_size, m_size);
     setAcceptedMouseButtons(Qt::NoButton);
 }
@@ -19,7 +20,7 @@ void StudioSymbol::setName(const QString &name)
     if (m_name == name)
         return;
     m_name = name;
-    update();
+    pictureChanged();
     Q_EMIT nameChanged();
 }
 
@@ -29,7 +30,7 @@ void StudioSymbol::setSize(double size)
         return;
     m_size = size;
     setImplicitSize(size, size);
-    update();
+    pictureChanged();
     Q_EMIT sizeChanged();
 }
 
@@ -38,17 +39,41 @@ void StudioSymbol::setColor(const QColor &color)
     if (m_color == color)
         return;
     m_color = color;
-    update();
+    pictureChanged();
     Q_EMIT colorChanged();
 }
 
-void StudioSymbol::paint(QPainter *painter)
+void StudioSymbol::pictureChanged()
 {
-    if (m_name.isEmpty() || width() <= 0 || height() <= 0)
-        return;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    QImage image = StudioSymbols::render(m_name, pixels, m_color);
-    image.setDevicePixelRatio(ratio);
-    painter->drawImage(QRectF(0, 0, width(), height()), image);
+    m_pictureChanged = true;
+    update();
+}
+
+void StudioSymbol::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        pictureChanged();
+}
+
+void StudioSymbol::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        m_pictureChanged = true;
+    QQuickItem::itemChange(change, value);
+}
+
+QSGNode *StudioSymbol::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    QSGImageNode *node = StudioPictureNode::prepare(
+        this, oldNode, !m_name.isEmpty() && width() > 0 && height() > 0, m_pictureChanged);
+    if (!node)
+        return nullptr;
+    if (m_pictureChanged) {
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+        StudioPictureNode::show(node, this, StudioSymbols::picture(m_name, pixels, m_color));
+        m_pictureChanged = false;
+    }
+    return node;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 // One symbol of the design drawn in a colour like a glyph of text: `size` is the point size of the text it stands
-// beside, and the symbol fills a square of that size.
+// beside, and the symbol fills a square of that size. The picture comes from StudioSymbols::picture, which draws
+// each symbol once for a size and colour; the item shows it as it is, without painting a canvas of its own.
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class StudioSymbol : public QQuickPaintedItem
+class StudioSymbol : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,15 +27,21 @@ public:
     const QColor &color() const { return m_color; }
     void setColor(const QColor &color);
 
-    void paint(QPainter *painter) override;
-
 Q_SIGNALS:
     void nameChanged();
     void sizeChanged();
     void colorChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
 private:
+    void pictureChanged();
+
     QString m_name;
     double m_size = 13;
     QColor m_color = Qt::black;
+    bool m_pictureChanged = true;
 };

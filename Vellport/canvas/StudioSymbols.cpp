@@ -1,12 +1,16 @@
 #include "StudioSymbols.h"
 
+#include <QCache>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -91,6 +95,44 @@ QString findThemeIcon(const QString &icon)
     return {};
 }
 
+struct SymbolPictureKey
+{
+    QString name;
+    QSize size;
+    QRgb color = 0;
+    friend bool operator==(const SymbolPictureKey &, const SymbolPictureKey &) = default;
+};
+
+size_t qHash(const SymbolPictureKey &key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.name, key.size.width(), key.size.height(), key.color);
+}
+
+// The drawings read so far (a file is parsed once) and the pictures drawn from them (a window shows the same
+// symbols in the same size and colour many times).
+struct SymbolCache
+{
+    QMutex lock;
+    std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> drawings;
+    QCache<SymbolPictureKey, QImage> pictures {2 * 1024}; // KiB
+    int drawn = 0;
+
+    // With the lock held.
+    QSvgRenderer *drawing(const QString &path)
+    {
+        std::unique_ptr<QSvgRenderer> &kept = drawings[path];
+        if (!kept)
+            kept = std::make_unique<QSvgRenderer>(path);
+        return kept.get();
+    }
+};
+
+SymbolCache &symbolCache()
+{
+    static SymbolCache cache;
+    return cache;
+}
+
 } // namespace
 
 QStringList StudioSymbols::names()
@@ -125,21 +167,46 @@ QImage StudioSymbols::render(const QString &symbolName, const QSize &size, const
     const QString path = filePath(symbolName);
     if (path.isEmpty())
         return image;
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
+    SymbolCache &cache = symbolCache();
+    const QMutexLocker locker(&cache.lock);
+    QSvgRenderer *renderer = cache.drawing(path);
+    if (!renderer->isValid())
         return image;
 
-    QSizeF drawn = renderer.viewBoxF().size();
+    QSizeF drawn = renderer->viewBoxF().size();
     if (drawn.isEmpty())
-        drawn = QSizeF(renderer.defaultSize());
+        drawn = QSizeF(renderer->defaultSize());
     drawn.scale(QSizeF(image.size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((image.width() - drawn.width()) / 2, (image.height() - drawn.height()) / 2), drawn);
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, target);
+    renderer->render(&painter, target);
     // Keep the drawing's coverage, take the colour asked for.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     return image;
+}
+
+QImage StudioSymbols::picture(const QString &symbolName, const QSize &size, const QColor &color)
+{
+    const SymbolPictureKey key {symbolName, size, color.rgba()};
+    SymbolCache &cache = symbolCache();
+    {
+        const QMutexLocker locker(&cache.lock);
+        if (const QImage *kept = cache.pictures.object(key))
+            return *kept;
+    }
+    const QImage drawn = render(symbolName, size, color);
+    const QMutexLocker locker(&cache.lock);
+    ++cache.drawn;
+    cache.pictures.insert(key, new QImage(drawn), std::max<qsizetype>(1, drawn.sizeInBytes() / 1024));
+    return drawn;
+}
+
+int StudioSymbols::picturesDrawn()
+{
+    SymbolCache &cache = symbolCache();
+    const QMutexLocker locker(&cache.lock);
+    return cache.drawn;
 }

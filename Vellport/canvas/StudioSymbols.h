@@ -20,4 +20,9 @@ public:
     static QString filePath(const QString &symbolName);
     // The symbol in the colour, fitted into the size and centred; a transparent image when it cannot be drawn.
     static QImage render(const QString &symbolName, const QSize &size, const QColor &color);
+    // The same picture, drawn on the first request for that name, size and colour and kept for the next ones (a
+    // window shows the same few symbols many times); any thread.
+    static QImage picture(const QString &symbolName, const QSize &size, const QColor &color);
+    // Pictures drawn by `picture` so far (its misses), for tests.
+    static int picturesDrawn();
 };

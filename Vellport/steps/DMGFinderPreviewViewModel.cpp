@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,13 +68,18 @@ void DMGFinderPreviewViewModel::refreshDefaultArtwork(const DMGDesignConfig &con
     if (config.resolvedBackgroundType() == DMGBackgroundType::defaultTemplate && isRenderable(config.windowWidth)
         && isRenderable(config.windowHeight)) {
         ++m_renderCount;
-        artwork = DMGBackgroundRenderer::renderImage(
-            appName, DMGInstallerLayout(config), config.windowWidth, config.windowHeight, fallbackIconRow);
+        artwork = DMGBackgroundRenderer::renderImage(appName, DMGInstallerLayout(config), config.windowWidth,
+            config.windowHeight, fallbackIconRow, pixelRatio());
     }
     if (artwork.isNull() && m_defaultArtwork.isNull())
         return;
     m_defaultArtwork = artwork;
     Q_EMIT defaultArtworkChanged();
+}
+
+double DMGFinderPreviewViewModel::pixelRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 2.0;
 }
 
 QImage DMGFinderPreviewViewModel::applicationsFolderIcon()

@@ -2,7 +2,9 @@
 
 // The pictures of the disk-image preview (DMGFinderWindowView.qml): the default installer artwork rendered for
 // the design and the app's name by the disk-image builder's own renderer, so the preview shows what the built
-// image will, rendered again only when the design or the name changes, never per frame; the Applications
+// image will, rendered again only when the design or the name changes, never per frame, and with as many pixels
+// per point as the screens have (the built image has two; a preview on a plain screen needs a quarter of that
+// memory, and looks the same); the Applications
 // folder's icon, drawn once per process; and how large an app icon is drawn (finderIconScale).
 //
 // This desktop has no alias badge to lay over the Applications icon, so it is drawn without one.
@@ -30,6 +32,8 @@ public:
     const std::optional<QImage> &aliasBadge() const { return m_aliasBadge; }
     int renderCount() const { return m_renderCount; }
 
+    // The artwork's pixels per point: the highest device pixel ratio of the screens.
+    static double pixelRatio();
     // Renders the artwork when the design uses the built-in background; forgets it otherwise.
     void refreshDefaultArtwork(const DMGDesignConfig &config, const QString &appName);
 

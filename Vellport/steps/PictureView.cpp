@@ -1,8 +1,13 @@
 #include "PictureView.h"
 
+#include "StudioPictureNode.h"
+
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,11 +30,17 @@ QImage softShadow(const QImage &picture, const QSize &size, const QColor &colour
 } // namespace
 
 PictureView::PictureView(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
-    connect(this, &PictureView::lookChanged, this, [this] { update(); });
-    connect(this, &PictureView::cornerRadiusChanged, this, [this] { update(); });
+    setFlag(ItemHasContents, true);
+    connect(this, &PictureView::lookChanged, this, &PictureView::redraw);
+    connect(this, &PictureView::cornerRadiusChanged, this, &PictureView::redraw);
+}
+
+void PictureView::redraw()
+{
+    m_redraw = true;
+    update();
 }
 
 void PictureView::setImage(const QImage &image)
@@ -38,7 +49,7 @@ void PictureView::setImage(const QImage &image)
         return;
     m_image = image;
     Q_EMIT imageChanged();
-    update();
+    redraw();
 }
 
 void PictureView::setFit(bool fit)
@@ -47,7 +58,7 @@ void PictureView::setFit(bool fit)
         return;
     m_fit = fit;
     Q_EMIT fitChanged();
-    update();
+    redraw();
 }
 
 void PictureView::setCornerRadius(double radius)
@@ -56,7 +67,6 @@ void PictureView::setCornerRadius(double radius)
         return;
     m_cornerRadius = radius;
     Q_EMIT cornerRadiusChanged();
-    update();
 }
 
 QRectF PictureView::drawnRect(const QSizeF &imageSize, const QSizeF &itemSize, bool fit)
@@ -85,7 +95,7 @@ QPainterPath PictureView::clipPath(const QRectF &rect, double radius, bool round
     return path;
 }
 
-void PictureView::paint(QPainter *painter)
+void PictureView::paint(QPainter *painter) const
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
@@ -105,4 +115,41 @@ void PictureView::paint(QPainter *painter)
     if (m_cornerRadius > 0 || shown != target)
         painter->setClipPath(clipPath(shown, m_cornerRadius, m_roundsTopCorners));
     painter->drawImage(target, m_image, QRectF(QPointF(0, 0), pixels));
+}
+
+void PictureView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        redraw();
+}
+
+void PictureView::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        m_redraw = true;
+    QQuickItem::itemChange(change, value);
+}
+
+QSGNode *PictureView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    QSGImageNode *node
+        = StudioPictureNode::prepare(this, oldNode, !m_image.isNull() && width() > 0 && height() > 0, m_redraw);
+    if (!node)
+        return nullptr;
+    if (m_redraw) {
+        const qreal ratio = window()->effectiveDevicePixelRatio();
+        QImage picture(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)),
+            QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.scale(ratio, ratio);
+            paint(&painter);
+        }
+        StudioPictureNode::show(node, this, picture);
+        m_redraw = false;
+    }
+    return node;
 }

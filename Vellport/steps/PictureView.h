@@ -5,15 +5,16 @@
 // clipped to a rounded rectangle of `cornerRadius` around what is drawn (only its bottom corners rounded without
 // `roundsTopCorners`). `visibleHeight`, when set, shows only that much of the picture from the top. With a
 // `shadowColor` the picture casts a soft shadow of its own outline, `shadowBlur` wide and `shadowOffsetY` lower;
-// `padding` keeps room for it inside the item. Draws nothing for a null image.
+// `padding` keeps room for it inside the item. Draws nothing for a null image. What it shows is drawn once into a
+// picture of the item's size and shown as it is until the picture, the look or the size changes.
 
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class PictureView : public QQuickPaintedItem
+class PictureView : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -45,7 +46,13 @@ public:
     // The outline the picture is clipped to: the rectangle with rounded corners (the top ones square when asked).
     static QPainterPath clipPath(const QRectF &rect, double radius, bool roundsTopCorners);
 
-    void paint(QPainter *painter) override;
+    // Draws what the item shows into a painter over the item's area.
+    void paint(QPainter *painter) const;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 Q_SIGNALS:
     void imageChanged();
@@ -54,7 +61,10 @@ Q_SIGNALS:
     void lookChanged();
 
 private:
+    void redraw();
+
     QImage m_image;
+    bool m_redraw = true;
     bool m_fit = false;
     double m_cornerRadius = 0;
     bool m_roundsTopCorners = true;

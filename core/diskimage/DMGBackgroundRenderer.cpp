@@ -24,15 +24,13 @@ const QString kTitleSuffix = QStringLiteral(" for Mac");
 constexpr double kArrowWidth = 36;
 constexpr double kArrowHeight = 30;
 constexpr double kArrowOpacity = 0.85;
-// 144 pixels per inch.
-constexpr int kDotsPerMeter = 5669;
-// The title is measured and drawn while the bitmap counts 72 dots per inch, so one font point is one
-// unit of the window's point grid.
+// 72 pixels per inch. The title is measured and drawn while the bitmap counts that many, so one font point is one
+// unit of the window's point grid; the picture then counts as many more as it has pixels per point.
 constexpr int kPointDotsPerMeter = 2835;
 
-std::optional<int> pixelCount(double points)
+std::optional<int> pixelCount(double points, double pixelRatio)
 {
-    const double pixels = std::trunc(2 * points);
+    const double pixels = std::trunc(pixelRatio * points);
     if (!std::isfinite(pixels) || pixels < 1 || pixels > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(pixels);
@@ -107,7 +105,7 @@ VellportError renderFailure()
 } // namespace
 
 QImage DMGBackgroundRenderer::renderImage(const QString &titleName, const std::optional<DMGInstallerLayout> &layout,
-    double width, double height, double fallbackIconRow)
+    double width, double height, double fallbackIconRow, double pixelRatio)
 {
     DMGInstallerLayout effective;
     if (layout) {
@@ -122,8 +120,10 @@ QImage DMGBackgroundRenderer::renderImage(const QString &titleName, const std::o
         effective = DMGInstallerLayout(design);
     }
 
-    const std::optional<int> pixelWidth = pixelCount(width);
-    const std::optional<int> pixelHeight = pixelCount(height);
+    if (!std::isfinite(pixelRatio) || pixelRatio <= 0)
+        return {};
+    const std::optional<int> pixelWidth = pixelCount(width, pixelRatio);
+    const std::optional<int> pixelHeight = pixelCount(height, pixelRatio);
     if (!pixelWidth || !pixelHeight)
         return {};
     QImage image(*pixelWidth, *pixelHeight, QImage::Format_ARGB32_Premultiplied);
@@ -150,8 +150,10 @@ QImage DMGBackgroundRenderer::renderImage(const QString &titleName, const std::o
         drawArrow(painter, effective);
     }
 
-    image.setDotsPerMeterX(kDotsPerMeter);
-    image.setDotsPerMeterY(kDotsPerMeter);
+    // 72 pixels per inch for each pixel per point: 144 for the built image's picture.
+    const int dotsPerMeter = int(std::lround(72 * pixelRatio / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     image.setDevicePixelRatio(*pixelWidth / width);
     return image;
 }

@@ -44,6 +44,27 @@ TEST(StudioSymbols, AnUnknownNameDrawsATransparentPicture)
     EXPECT_EQ(coveredPixels(image), 0);
 }
 
+// A symbol's picture is drawn once for a name, size and colour: the same picture as a fresh drawing, and a second
+// request, from any item, is served from the kept one; another size or colour is a picture of its own.
+TEST(StudioSymbols, APictureIsDrawnOncePerNameSizeAndColour)
+{
+    const QString name = QStringLiteral("stop.fill");
+    const QColor red(0xff, 0x3b, 0x30);
+    const int before = StudioSymbols::picturesDrawn();
+    const QImage picture = StudioSymbols::picture(name, QSize(21, 21), red);
+    EXPECT_EQ(StudioSymbols::picturesDrawn(), before + 1);
+    EXPECT_EQ(picture, StudioSymbols::render(name, QSize(21, 21), red));
+
+    EXPECT_EQ(StudioSymbols::picture(name, QSize(21, 21), red), picture);
+    EXPECT_EQ(StudioSymbols::picturesDrawn(), before + 1);
+
+    const QImage larger = StudioSymbols::picture(name, QSize(22, 22), red);
+    EXPECT_EQ(larger.size(), QSize(22, 22));
+    const QImage black = StudioSymbols::picture(name, QSize(21, 21), Qt::black);
+    EXPECT_EQ(qRed(black.pixel(10, 10)), 0);
+    EXPECT_EQ(StudioSymbols::picturesDrawn(), before + 3);
+}
+
 // A shadow is strongest under its shape, fades out over the blur and is moved by its offset; a second request for
 // the same shape reuses the picture instead of blurring again.
 TEST(StudioShadowPainter, BlursTheShapeOnceAndKeepsThePicture)

@@ -384,7 +384,10 @@ TEST(DMGFinderWindow, TheDefaultArtworkIsRenderedOnlyForANewDesignOrName)
     ASSERT_NE(window.previewModel(), nullptr);
     EXPECT_EQ(window.previewModel()->renderCount(), 1);
     EXPECT_EQ(window.backgroundKind(), QStringLiteral("artwork"));
-    EXPECT_EQ(window.backgroundImage().size(), QSize(1320, 800));
+    // As many pixels as the screens show of the design's 660 by 400 points, not the built image's two per point.
+    const double ratio = DMGFinderPreviewViewModel::pixelRatio();
+    EXPECT_EQ(window.backgroundImage().size(), QSize(int(660 * ratio), int(400 * ratio)));
+    EXPECT_DOUBLE_EQ(window.backgroundImage().devicePixelRatio(), ratio);
 
     // Another app's change, the icons and the appearance render nothing.
     ProjectProfile comet = fixture.stored(fixture.comet.id);
