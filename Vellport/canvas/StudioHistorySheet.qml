@@ -164,11 +164,41 @@ Popup {
             visible: sheet.history.hasReleases
             spacing: 0
 
-            // The list column.
-            Rectangle {
+            // The list column. Its tint follows the sheet's rounded lower-left corner: three pieces that do not
+            // overlap, since the tint is translucent.
+            Item {
+                id: listColumn
+                readonly property color tint: StudioDesignTokens.withOpacity(StudioDesignTokens.surfaceCard, 0.4)
+                readonly property real corner: StudioDesignTokens.radiusSheet
+
                 Layout.preferredWidth: 230
                 Layout.fillHeight: true
-                color: StudioDesignTokens.withOpacity(StudioDesignTokens.surfaceCard, 0.4)
+
+                Rectangle {
+                    width: parent.width
+                    height: parent.height - listColumn.corner
+                    color: listColumn.tint
+                }
+                Rectangle {
+                    x: listColumn.corner
+                    y: parent.height - listColumn.corner
+                    width: parent.width - listColumn.corner
+                    height: listColumn.corner
+                    color: listColumn.tint
+                }
+                Item {
+                    y: parent.height - listColumn.corner
+                    width: listColumn.corner
+                    height: listColumn.corner
+                    clip: true
+                    Rectangle {
+                        y: -listColumn.corner
+                        width: 2 * listColumn.corner
+                        height: 2 * listColumn.corner
+                        radius: listColumn.corner
+                        color: listColumn.tint
+                    }
+                }
 
                 ListView {
                     id: releaseList

@@ -319,4 +319,32 @@ TEST_F(LongHistorySheet, OpensOnAnOldReleaseWithoutScrollingAndTheArrowsBringItI
     EXPECT_TRUE(rowIsShown(9994));
 }
 
+// The detail pane's notes are the selected release's, and follow an arrow key's selection.
+TEST_F(LongHistorySheet, ShowsTheSelectedReleasesNotesAndFollowsTheSelection)
+{
+    QList<ReleaseManifest> releases = profile.releases();
+    releases[0].releaseNotes = QStringLiteral("## Newest\n- Faster sync");
+    releases[1].releaseNotes = QStringLiteral("## Older\n- Fewer crashes");
+    profile.setReleases(releases);
+    store.setProfiles({profile});
+    // The blocks are the notes view's items, not children of the sheet's objects: looked up through the scene.
+    const auto heading = [this]() -> QString {
+        QList<QQuickItem *> items {window->contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeLast();
+            if (item->objectName() == QLatin1String("block-h2-0") && !item->childItems().isEmpty())
+                return item->childItems().first()->property("text").toString();
+            items += item->childItems();
+        }
+        return {};
+    };
+
+    open();
+    EXPECT_EQ(heading(), QStringLiteral("Newest"));
+
+    QTest::keyClick(window, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(heading(), QStringLiteral("Older"));
+}
+
 } // namespace
