@@ -36,78 +36,54 @@ Item {
                 required property var modelData
                 readonly property string kind: modelData.kind
                 readonly property bool isHeading: kind.startsWith("header")
+                readonly property bool isBullet: kind === "bullet"
                 objectName: "block-" + modelData.id
                 Layout.fillWidth: true
                 Layout.topMargin: kind === "header1" ? 4 : kind === "header2" ? 6 : kind === "header3" ? 4 : 0
                 Layout.bottomMargin: kind === "header1" ? 2 : 0
-                implicitHeight: isHeading ? heading.implicitHeight
-                                          : kind === "bullet" ? bullet.implicitHeight : paragraph.implicitHeight
+                implicitHeight: isBullet ? Math.max(bulletSign.implicitHeight, blockText.implicitHeight)
+                                         : blockText.implicitHeight
 
+                // One text per block whatever its kind (a text field costs more to make than the rest of the
+                // row): a heading's plain text in its own size, or body text with its inline Markdown.
                 TextEdit {
-                    id: heading
-                    visible: row.isHeading
-                    width: row.width
+                    id: blockText
+                    x: row.isBullet ? bulletSign.x + bulletSign.width + 8 : 0
+                    width: row.width - x
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    text: row.isHeading ? row.modelData.text : ""
-                    color: row.kind === "header3" ? StudioDesignTokens.secondary : StudioDesignTokens.primary
+                    textFormat: row.isHeading ? TextEdit.PlainText : TextEdit.RichText
+                    text: row.isHeading ? row.modelData.text
+                          : row.modelData.html.length > 0
+                            ? "<div style=\"line-height:120%\">" + row.modelData.html + "</div>" : ""
+                    color: row.kind === "header3" ? StudioDesignTokens.secondary
+                           : row.isHeading ? StudioDesignTokens.primary
+                                           : StudioDesignTokens.withOpacity(StudioDesignTokens.primary, 0.9)
                     selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.35)
-                    selectedTextColor: color
+                    selectedTextColor: row.isHeading ? color : StudioDesignTokens.primary
                     font.family: StudioDesignTokens.fontFamily
                     font.pixelSize: row.kind === "header1" ? StudioDesignTokens.title3Size
                                     : row.kind === "header2" ? StudioDesignTokens.headlineSize
-                                                             : StudioDesignTokens.subheadlineSize
-                    font.weight: row.kind === "header2" ? Font.DemiBold : Font.Bold
+                                    : row.kind === "header3" ? StudioDesignTokens.subheadlineSize
+                                                             : StudioDesignTokens.bodySize
+                    font.weight: row.kind === "header2" ? Font.DemiBold : row.isHeading ? Font.Bold : Font.Normal
+                    onLinkActivated: link => blocks.openLink(link)
+
+                    HoverHandler {
+                        cursorShape: blockText.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+                    }
                 }
-                NotesInlineText {
-                    id: paragraph
-                    visible: row.kind === "paragraph"
-                    width: row.width
-                    html: visible ? row.modelData.html : ""
-                }
-                Row {
-                    id: bullet
-                    visible: row.kind === "bullet"
+                StudioText {
+                    id: bulletSign
                     x: 4
-                    width: row.width - 4
-                    spacing: 8
-                    StudioText {
-                        id: bulletSign
-                        text: qsTranslate("Vellport", "•")
-                        font.pixelSize: StudioDesignTokens.bodySize
-                        font.weight: Font.Bold
-                        color: StudioDesignTokens.accent
-                    }
-                    NotesInlineText {
-                        width: bullet.width - bulletSign.width - bullet.spacing
-                        html: bullet.visible ? row.modelData.html : ""
-                    }
+                    visible: row.isBullet
+                    text: qsTranslate("Vellport", "•")
+                    font.pixelSize: StudioDesignTokens.bodySize
+                    font.weight: Font.Bold
+                    color: StudioDesignTokens.accent
                 }
             }
-        }
-    }
-
-    // Body text with a little more room between lines. A block of another kind gives it no text, and then it
-    // has no rich text to lay out either.
-    component NotesInlineText: TextEdit {
-        id: inlineText
-        property string html
-        text: html.length > 0 ? "<div style=\"line-height:120%\">" + html + "</div>" : ""
-        readOnly: true
-        selectByMouse: true
-        wrapMode: TextEdit.Wrap
-        textFormat: TextEdit.RichText
-        color: StudioDesignTokens.withOpacity(StudioDesignTokens.primary, 0.9)
-        selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.35)
-        selectedTextColor: StudioDesignTokens.primary
-        font.family: StudioDesignTokens.fontFamily
-        font.pixelSize: StudioDesignTokens.bodySize
-        onLinkActivated: link => blocks.openLink(link)
-
-        HoverHandler {
-            cursorShape: inlineText.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
     }
 
