@@ -1,13 +1,8 @@
 #include "StudioShadowPainter.h"
 
-#include "StudioPictureNode.h"
-
 #include <QCache>
 #include <QMutex>
 #include <QPainter>
-#include <QQuickWindow>
-#include <QSGImageNode>
-#include <QtMath>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -145,9 +140,8 @@ size_t qHash(const StudioShadowPainter::Shape &shape, size_t seed) noexcept
 }
 
 StudioShadowPainter::StudioShadowPainter(QQuickItem *parent)
-    : QQuickItem(parent)
+    : StudioPictureItem(parent)
 {
-    setFlag(ItemHasContents, true);
 }
 
 void StudioShadowPainter::setRadius(double radius)
@@ -155,7 +149,7 @@ void StudioShadowPainter::setRadius(double radius)
     if (qFuzzyCompare(m_radius, radius))
         return;
     m_radius = radius;
-    changed();
+    pictureChanged();
     Q_EMIT radiusChanged();
 }
 
@@ -164,7 +158,7 @@ void StudioShadowPainter::setBlur(double blur)
     if (qFuzzyCompare(m_blur, blur))
         return;
     m_blur = blur;
-    changed();
+    pictureChanged();
     Q_EMIT blurChanged();
 }
 
@@ -173,7 +167,7 @@ void StudioShadowPainter::setOffsetX(double offset)
     if (qFuzzyCompare(m_offsetX, offset))
         return;
     m_offsetX = offset;
-    changed();
+    pictureChanged();
     Q_EMIT offsetXChanged();
 }
 
@@ -182,7 +176,7 @@ void StudioShadowPainter::setOffsetY(double offset)
     if (qFuzzyCompare(m_offsetY, offset))
         return;
     m_offsetY = offset;
-    changed();
+    pictureChanged();
     Q_EMIT offsetYChanged();
 }
 
@@ -191,7 +185,7 @@ void StudioShadowPainter::setColor(const QColor &color)
     if (m_color == color)
         return;
     m_color = color;
-    changed();
+    pictureChanged();
     Q_EMIT colorChanged();
 }
 
@@ -200,7 +194,7 @@ void StudioShadowPainter::setMargin(double margin)
     if (qFuzzyCompare(m_margin, margin))
         return;
     m_margin = margin;
-    changed();
+    pictureChanged();
     Q_EMIT marginChanged();
 }
 
@@ -269,32 +263,14 @@ int StudioShadowPainter::picturesMade()
     return cache.made;
 }
 
-QSGNode *StudioShadowPainter::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+bool StudioShadowPainter::showsPicture() const
 {
-    QSGImageNode *node = StudioPictureNode::prepare(
-        this, oldNode, width() >= 1 && height() >= 1 && m_color.alpha() != 0, m_pictureChanged);
-    if (!node)
-        return nullptr;
-    if (m_pictureChanged) {
-        const double scale = window()->effectiveDevicePixelRatio();
-        const Shape shape {QSize(qCeil(width() * scale), qCeil(height() * scale)), scale, m_margin, m_radius,
-            std::max(0.0, m_blur), m_offsetX, m_offsetY, m_color.rgba()};
-        // Drawn as one picture, pixel for pixel: the window draws that fastest.
-        StudioPictureNode::show(node, this, picture(shape));
-        m_pictureChanged = false;
-    }
-    return node;
+    return width() >= 1 && height() >= 1 && m_color.alpha() != 0;
 }
 
-void StudioShadowPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+QImage StudioShadowPainter::drawPicture(const QSize &pixels, qreal ratio) const
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        changed();
-}
-
-void StudioShadowPainter::changed()
-{
-    m_pictureChanged = true;
-    update();
+    // Drawn as one picture, pixel for pixel: the window draws that fastest.
+    return picture(
+        Shape {pixels, ratio, m_margin, m_radius, std::max(0.0, m_blur), m_offsetX, m_offsetY, m_color.rgba()});
 }

@@ -7,12 +7,13 @@
 // blurred and kept, and the whole picture is made from it by copying: a large card's shadow costs the blur and
 // keeps the memory of a small one. Used by StudioShadow.qml, which places it around its parent.
 
+#include "StudioPictureItem.h"
+
 #include <QColor>
 #include <QImage>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class StudioShadowPainter : public QQuickItem
+class StudioShadowPainter : public StudioPictureItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -77,8 +78,8 @@ public:
     static int picturesMade();
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    bool showsPicture() const override;
+    QImage drawPicture(const QSize &pixels, qreal ratio) const override;
 
 Q_SIGNALS:
     void radiusChanged();
@@ -89,15 +90,12 @@ Q_SIGNALS:
     void marginChanged();
 
 private:
-    void changed();
-
     double m_radius = 12;
     double m_blur = 10;
     double m_offsetX = 0;
     double m_offsetY = 5;
     QColor m_color = QColor::fromRgbF(0, 0, 0, 0.16f);
     double m_margin = 0;
-    bool m_pictureChanged = true;
 };
 
 size_t qHash(const StudioShadowPainter::Shape &shape, size_t seed = 0) noexcept;

@@ -1,16 +1,10 @@
 #include "StudioSymbol.h"
 
-#include "StudioPictureNode.h"
 #include "StudioSymbols.h"
 
-#include <QQuickWindow>
-#include <QSGImageNode>
-#include <cmath>
-
 StudioSymbol::StudioSymbol(QQuickItem *parent)
-    : QQuickItem(parent)
+    : StudioPictureItem(parent)
 {
-    setFlag(ItemHasContents, true);
     setImplicitSize(m_size, m_size);
     setAcceptedMouseButtons(Qt::NoButton);
 }
@@ -43,37 +37,12 @@ void StudioSymbol::setColor(const QColor &color)
     Q_EMIT colorChanged();
 }
 
-void StudioSymbol::pictureChanged()
+bool StudioSymbol::showsPicture() const
 {
-    m_pictureChanged = true;
-    update();
+    return !m_name.isEmpty() && width() > 0 && height() > 0;
 }
 
-void StudioSymbol::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+QImage StudioSymbol::drawPicture(const QSize &pixels, qreal) const
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        pictureChanged();
-}
-
-void StudioSymbol::itemChange(ItemChange change, const ItemChangeData &value)
-{
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
-        m_pictureChanged = true;
-    QQuickItem::itemChange(change, value);
-}
-
-QSGNode *StudioSymbol::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
-{
-    QSGImageNode *node = StudioPictureNode::prepare(
-        this, oldNode, !m_name.isEmpty() && width() > 0 && height() > 0, m_pictureChanged);
-    if (!node)
-        return nullptr;
-    if (m_pictureChanged) {
-        const qreal ratio = window()->effectiveDevicePixelRatio();
-        const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-        StudioPictureNode::show(node, this, StudioSymbols::picture(m_name, pixels, m_color));
-        m_pictureChanged = false;
-    }
-    return node;
+    return StudioSymbols::picture(m_name, pixels, m_color);
 }

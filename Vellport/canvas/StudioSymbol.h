@@ -4,12 +4,13 @@
 // beside, and the symbol fills a square of that size. The picture comes from StudioSymbols::picture, which draws
 // each symbol once for a size and colour; the item shows it as it is, without painting a canvas of its own.
 
+#include "StudioPictureItem.h"
+
 #include <QColor>
-#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class StudioSymbol : public QQuickItem
+class StudioSymbol : public StudioPictureItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,15 +34,11 @@ Q_SIGNALS:
     void colorChanged();
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    bool showsPicture() const override;
+    QImage drawPicture(const QSize &pixels, qreal ratio) const override;
 
 private:
-    void pictureChanged();
-
     QString m_name;
     double m_size = 13;
     QColor m_color = Qt::black;
-    bool m_pictureChanged = true;
 };

@@ -1,13 +1,8 @@
 #include "PictureView.h"
 
-#include "StudioPictureNode.h"
-
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
-#include <QSGImageNode>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -30,17 +25,10 @@ QImage softShadow(const QImage &picture, const QSize &size, const QColor &colour
 } // namespace
 
 PictureView::PictureView(QQuickItem *parent)
-    : QQuickItem(parent)
+    : StudioPictureItem(parent)
 {
-    setFlag(ItemHasContents, true);
-    connect(this, &PictureView::lookChanged, this, &PictureView::redraw);
-    connect(this, &PictureView::cornerRadiusChanged, this, &PictureView::redraw);
-}
-
-void PictureView::redraw()
-{
-    m_redraw = true;
-    update();
+    connect(this, &PictureView::lookChanged, this, &PictureView::pictureChanged);
+    connect(this, &PictureView::cornerRadiusChanged, this, &PictureView::pictureChanged);
 }
 
 void PictureView::setImage(const QImage &image)
@@ -49,7 +37,7 @@ void PictureView::setImage(const QImage &image)
         return;
     m_image = image;
     Q_EMIT imageChanged();
-    redraw();
+    pictureChanged();
 }
 
 void PictureView::setFit(bool fit)
@@ -58,7 +46,7 @@ void PictureView::setFit(bool fit)
         return;
     m_fit = fit;
     Q_EMIT fitChanged();
-    redraw();
+    pictureChanged();
 }
 
 void PictureView::setCornerRadius(double radius)
@@ -117,39 +105,19 @@ void PictureView::paint(QPainter *painter) const
     painter->drawImage(target, m_image, QRectF(QPointF(0, 0), pixels));
 }
 
-void PictureView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+bool PictureView::showsPicture() const
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        redraw();
+    return !m_image.isNull() && width() > 0 && height() > 0;
 }
 
-void PictureView::itemChange(ItemChange change, const ItemChangeData &value)
+QImage PictureView::drawPicture(const QSize &pixels, qreal ratio) const
 {
-    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
-        m_redraw = true;
-    QQuickItem::itemChange(change, value);
-}
-
-QSGNode *PictureView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
-{
-    QSGImageNode *node
-        = StudioPictureNode::prepare(this, oldNode, !m_image.isNull() && width() > 0 && height() > 0, m_redraw);
-    if (!node)
-        return nullptr;
-    if (m_redraw) {
-        const qreal ratio = window()->effectiveDevicePixelRatio();
-        QImage picture(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)),
-            QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            painter.scale(ratio, ratio);
-            paint(&painter);
-        }
-        StudioPictureNode::show(node, this, picture);
-        m_redraw = false;
-    }
-    return node;
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(ratio, ratio);
+    paint(&painter);
+    painter.end();
+    return picture;
 }

@@ -8,13 +8,14 @@
 // `padding` keeps room for it inside the item. Draws nothing for a null image. What it shows is drawn once into a
 // picture of the item's size and shown as it is until the picture, the look or the size changes.
 
+#include "StudioPictureItem.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
-class PictureView : public QQuickItem
+class PictureView : public StudioPictureItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -50,9 +51,8 @@ public:
     void paint(QPainter *painter) const;
 
 protected:
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
-    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    bool showsPicture() const override;
+    QImage drawPicture(const QSize &pixels, qreal ratio) const override;
 
 Q_SIGNALS:
     void imageChanged();
@@ -61,10 +61,7 @@ Q_SIGNALS:
     void lookChanged();
 
 private:
-    void redraw();
-
     QImage m_image;
-    bool m_redraw = true;
     bool m_fit = false;
     double m_cornerRadius = 0;
     bool m_roundsTopCorners = true;
