@@ -59,16 +59,7 @@ void StudioOpenPanels::setHomeDirectory(const QString &home)
 
 QWindow *StudioOpenPanels::chooseWindow(QWindow *keyWindow, const QList<QWindow *> &windows, const WindowFacts &facts)
 {
-    QWindow *chosen = keyWindow;
-    if (!chosen) {
-        for (QWindow *window : windows) {
-            // The system's own file-access windows are never a panel's host.
-            if (facts.isVisible(window) && !facts.className(window).contains(QLatin1String("NSPowerbox"))) {
-                chosen = window;
-                break;
-            }
-        }
-    }
+    QWindow *chosen = freeStandingHost(keyWindow, windows, facts);
     if (!chosen || facts.hasSheet(chosen))
         return nullptr;
     return chosen;
@@ -80,6 +71,7 @@ QWindow *StudioOpenPanels::freeStandingHost(
     if (focusWindow)
         return focusWindow;
     for (QWindow *window : windows) {
+        // The system's own file-access windows are never a panel's host.
         if (facts.isVisible(window) && !facts.className(window).contains(QLatin1String("NSPowerbox")))
             return window;
     }
