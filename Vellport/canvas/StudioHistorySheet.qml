@@ -164,39 +164,22 @@ Popup {
             visible: sheet.history.hasReleases
             spacing: 0
 
-            // The list column. Its tint follows the sheet's rounded lower-left corner: three pieces that do not
-            // overlap, since the tint is translucent.
+            // The list column. Its tint is rounded only at the sheet's lower-left corner: one rounded rectangle
+            // reaching past the column's top and trailing edges, clipped there.
             Item {
                 id: listColumn
-                readonly property color tint: StudioDesignTokens.withOpacity(StudioDesignTokens.surfaceCard, 0.4)
-                readonly property real corner: StudioDesignTokens.radiusSheet
-
                 Layout.preferredWidth: 230
                 Layout.fillHeight: true
 
-                Rectangle {
-                    width: parent.width
-                    height: parent.height - listColumn.corner
-                    color: listColumn.tint
-                }
-                Rectangle {
-                    x: listColumn.corner
-                    y: parent.height - listColumn.corner
-                    width: parent.width - listColumn.corner
-                    height: listColumn.corner
-                    color: listColumn.tint
-                }
                 Item {
-                    y: parent.height - listColumn.corner
-                    width: listColumn.corner
-                    height: listColumn.corner
+                    anchors.fill: parent
                     clip: true
                     Rectangle {
-                        y: -listColumn.corner
-                        width: 2 * listColumn.corner
-                        height: 2 * listColumn.corner
-                        radius: listColumn.corner
-                        color: listColumn.tint
+                        y: -radius
+                        width: parent.width + radius
+                        height: parent.height + radius
+                        radius: StudioDesignTokens.radiusSheet
+                        color: StudioDesignTokens.withOpacity(StudioDesignTokens.surfaceCard, 0.4)
                     }
                 }
 
