@@ -181,6 +181,15 @@ ReleasePreFlightItem ReleaseReviewBuilder::signingCheck(const ReleaseReviewInput
             QStringLiteral("The app is signed without a certificate, for testing on this Mac."),
             QStringLiteral("Gatekeeper blocks ad hoc signed apps on other Macs."));
     }
+    if (identity.contains(kDeveloperIDApplication) && input.signingIdentityMissing) {
+        // codesign's refusal is only a warning in the run, which then ships the app ad hoc signed.
+        return item(signingItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Developer ID certificate not in Keychain"),
+            quoted(identity)
+                + QStringLiteral(" is chosen, but your keychain no longer holds it. Import it again or choose another "
+                                 "certificate in Signing & Notarization."),
+            QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it."));
+    }
     if (identity.contains(kDeveloperIDApplication)) {
         return item(
             signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing with Developer ID"), identity);

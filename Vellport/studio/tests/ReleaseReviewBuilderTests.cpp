@@ -151,6 +151,55 @@ TEST(ReleaseReviewBuilder, SigningAndNotaryFindings)
         QStringLiteral("something odd"));
 }
 
+// A chosen certificate the keychain no longer holds: codesign refuses it in the run (a warning there), which then
+// ships the archive's ad hoc signature. Only a Developer ID choice claimed readiness; the others already warn.
+TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningThatNamesIt)
+{
+    struct Case
+    {
+        const char *name;
+        QString identity;
+        bool missing;
+        ReleasePreFlightStatus status;
+        QString headline;
+    };
+    const QString development = QStringLiteral("Apple Development: me (DEV0000001)");
+    const Case cases[] = {
+        {"Developer ID, held", kDeveloperID, false, ReleasePreFlightStatus::ready,
+            QStringLiteral("Signing with Developer ID")},
+        {"Developer ID, missing", kDeveloperID, true, ReleasePreFlightStatus::warning,
+            QStringLiteral("Developer ID certificate not in Keychain")},
+        {"development, missing", development, true, ReleasePreFlightStatus::warning,
+            QStringLiteral("Development signing")},
+        {"ad hoc", QStringLiteral("-"), true, ReleasePreFlightStatus::warning, QStringLiteral("Ad hoc signing")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseReviewInput input = publishedApp();
+        input.profile.notarization.signingIdentity = c.identity;
+        input.signingIdentityMissing = c.missing;
+        const ReleasePreFlightItem signing
+            = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::signingItem);
+        EXPECT_EQ(signing.status, c.status);
+        EXPECT_EQ(signing.headline, c.headline);
+    }
+
+    ReleaseReviewInput input = publishedApp();
+    input.signingIdentityMissing = true;
+    const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
+    const ReleasePreFlightItem signing = itemWithID(check, ReleaseReviewBuilder::signingItem);
+    EXPECT_EQ(signing.step, StudioStep::codeSigning);
+    EXPECT_EQ(signing.explanation,
+        QStringLiteral("“") + kDeveloperID
+            + QStringLiteral("” is chosen, but your keychain no longer holds it. Import it again or choose another "
+                             "certificate in Signing & Notarization."));
+    EXPECT_EQ(signing.consequence,
+        QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it."));
+    // A warning, never a blocker: the run goes on as it does.
+    EXPECT_FALSE(check.hasBlockers());
+    EXPECT_EQ(check.sortedItems().first().id, ReleaseReviewBuilder::signingItem);
+}
+
 TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
 {
     ReleaseReviewInput input = plainApp();
