@@ -294,6 +294,13 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
 {
     using Readiness = GitHubReleaseEngine::Readiness;
     const QString leftOut = QStringLiteral("The GitHub release is left out; the rest of the release goes on.");
+    // The run still asks the tool and fails there, so the review says how the release will end.
+    const QString failsUntilInstalled = QStringLiteral(
+        "The GitHub release fails until GitHub CLI is installed. The rest of the release goes on, and the release "
+        "ends needing attention: “GitHub publication failed”.");
+    const QString failsUntilSignedIn = QStringLiteral(
+        "The GitHub release fails until GitHub CLI is signed in. The rest of the release goes on, and the release "
+        "ends needing attention: “GitHub publication failed”.");
     struct Case
     {
         const char *name;
@@ -314,10 +321,10 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
             QStringLiteral("Enter the owner/name of the repository to publish the release to."), leftOut},
         {"tool missing", true, QStringLiteral("orbit/app"), Readiness::notInstalled, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub CLI missing"),
-            QStringLiteral("Install GitHub CLI (gh) to publish the release to orbit/app."), leftOut},
+            QStringLiteral("Install GitHub CLI (gh) to publish the release to orbit/app."), failsUntilInstalled},
         {"signed out", true, QStringLiteral("orbit/app"), Readiness::signedOut, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub CLI not signed in"),
-            QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbit/app."), leftOut},
+            QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbit/app."), failsUntilSignedIn},
         {"signed in", true, QStringLiteral("orbit/app"), Readiness::ready, ReleasePreFlightStatus::ready,
             QStringLiteral("Publishing to GitHub Releases"), QStringLiteral("orbit/app"), std::nullopt},
         // Before the review has asked (the sheet's first look), the settings alone are described.
