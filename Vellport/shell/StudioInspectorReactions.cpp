@@ -77,6 +77,9 @@ void StudioInspectorController::connectModels()
              &StudioViewModel::activeProfileIDChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::commandBarReadinessChanged);
     }
+    // A chosen certificate the keychain no longer holds takes the app's readiness back.
+    connect(m_viewModel->signingVM(), &SigningViewModel::keychainListed, this,
+        &StudioInspectorController::commandBarReadinessChanged);
     for (auto signal : {&StudioViewModel::preFlightCheckChanged, &StudioViewModel::isWebsiteRecoveryRunningChanged,
              &StudioViewModel::skippedWebsiteProfileIDChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::preFlightChanged);

@@ -104,6 +104,7 @@ Rectangle {
                     hasCurrentProfile: windowController.hasSelectedProfile
                     revision: root.viewModel.profileFileStatusesRevision + root.viewModel.profileIconsRevision
                               + root.viewModel.profileVersionInfosRevision
+                              + root.viewModel.signingVM.keychainListingRevision
                     profileIcon: profileID => root.viewModel.profileIconSource(profileID)
                     iconForProfile: profileID => root.viewModel.profileIconSource(profileID)
                     isProjectValid: profileID => windowController.sidebarProjectValid(profileID)

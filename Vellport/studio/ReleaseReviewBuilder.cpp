@@ -181,6 +181,15 @@ ReleasePreFlightItem ReleaseReviewBuilder::signingCheck(const ReleaseReviewInput
             QStringLiteral("The app is signed without a certificate, for testing on this Mac."),
             QStringLiteral("Gatekeeper blocks ad hoc signed apps on other Macs."));
     }
+    if (identity.contains(kDeveloperIDApplication) && input.signingIdentityMissing) {
+        // codesign's refusal is only a warning in the run, which then ships the app ad hoc signed.
+        return item(signingItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Developer ID certificate not in Keychain"),
+            quoted(identity)
+                + QStringLiteral(" is chosen, but your keychain no longer holds it. Import it again or choose another "
+                                 "certificate in Signing & Notarization."),
+            QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it."));
+    }
     if (identity.contains(kDeveloperIDApplication)) {
         return item(
             signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing with Developer ID"), identity);
@@ -360,6 +369,12 @@ ReleasePreFlightItem ReleaseReviewBuilder::gitHubCheck(const ReleaseReviewInput 
     }
     // None of these stops the release: its GitHub part fails on its own.
     const QString leftOut = QStringLiteral("The GitHub release is left out; the rest of the release goes on.");
+    // The run still asks gh for the release; its failure leaves the release needing attention.
+    const auto failsUntil = [](const QString &fix) {
+        return QStringLiteral("The GitHub release fails until GitHub CLI is ") + fix
+            + QStringLiteral(". The rest of the release goes on, and the release ends needing attention: "
+                             "“GitHub publication failed”.");
+    };
     if (github.repoOwnerAndName.trimmed().isEmpty()) {
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub repository missing"),
             QStringLiteral("Enter the owner/name of the repository to publish the release to."), leftOut);
@@ -368,13 +383,13 @@ ReleasePreFlightItem ReleaseReviewBuilder::gitHubCheck(const ReleaseReviewInput 
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI missing"),
             QStringLiteral("Install GitHub CLI (gh) to publish the release to ") + github.repoOwnerAndName
                 + QLatin1Char('.'),
-            leftOut);
+            failsUntil(QStringLiteral("installed")));
     }
     if (input.findings.gitHub == GitHubReleaseEngine::Readiness::signedOut) {
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI not signed in"),
             QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to ") + github.repoOwnerAndName
                 + QLatin1Char('.'),
-            leftOut);
+            failsUntil(QStringLiteral("signed in")));
     }
     return item(gitHubItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Publishing to GitHub Releases"),
         github.repoOwnerAndName + (github.createDraft ? QStringLiteral(", as a draft") : QString()));

@@ -63,6 +63,8 @@ struct ReleaseReviewInput
     VersionValidation versionValidation;
     // The notary state of this app and identity, as last checked (the review's own check, when it made one).
     NotaryTestState notary;
+    // The chosen signing identity is missing from the keychain, as a finished listing showed it.
+    bool signingIdentityMissing = false;
     bool isSparkleConfigured = false;
     bool websiteFolderExists = false;
     // The custom disk-image background, when one is chosen, and whether it can be read.

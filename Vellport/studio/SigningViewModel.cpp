@@ -9,6 +9,7 @@
 #include "tools/SigningCertificate.h"
 
 #include <QPointer>
+#include <algorithm>
 
 SigningViewModel::SigningViewModel(
     ProcessRunner runner, CertificateScanner certScanner, std::shared_ptr<FloatingGuides> guides, QObject *parent)
@@ -145,7 +146,25 @@ QCoro::Task<void> SigningViewModel::loadCertificates()
     Q_EMIT developerIDCertsChanged();
     m_otherSigningCerts = others;
     Q_EMIT otherSigningCertsChanged();
+    m_listedGeneration = generation;
+    ++m_keychainListingRevision;
     setScanningCerts(false);
+    Q_EMIT keychainListed();
+}
+
+bool SigningViewModel::keychainLacksIdentity(const QString &identity) const
+{
+    if (identity.isEmpty() || identity == QLatin1String("-"))
+        return false;
+    const bool listing = m_isScanningCerts || m_loadWanted || m_listedGeneration != m_certScanGeneration;
+    if (m_listedGeneration == 0 || listing)
+        return false;
+    // codesign takes an identity by its name or by its SHA-1 hash.
+    const auto holds = [&identity](const SigningCertificate &certificate) {
+        return certificate.name == identity || certificate.hash.compare(identity, Qt::CaseInsensitive) == 0;
+    };
+    return std::none_of(m_developerIDCerts.cbegin(), m_developerIDCerts.cend(), holds)
+        && std::none_of(m_otherSigningCerts.cbegin(), m_otherSigningCerts.cend(), holds);
 }
 
 void SigningViewModel::testNotaryCredentials(const ProjectProfile &profile)

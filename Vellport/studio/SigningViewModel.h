@@ -38,6 +38,7 @@ class SigningViewModel : public QObject
             showingCredentialsModalChanged)
     Q_PROPERTY(bool showingP12ImportModal READ showingP12ImportModal WRITE setShowingP12ImportModal NOTIFY
             showingP12ImportModalChanged)
+    Q_PROPERTY(int keychainListingRevision READ keychainListingRevision NOTIFY keychainListed)
 
 public:
     // Who a notary state belongs to.
@@ -60,6 +61,12 @@ public:
     const QList<SigningCertificate> &otherSigningCerts() const { return m_otherSigningCerts; }
     bool isScanningCerts() const { return m_isScanningCerts; }
     void setScanningCerts(bool scanning);
+    // Whether the keychain lacks the identity (its name or SHA-1 hash), as the last listing showed it. False
+    // before a listing has finished and while one runs, when the lists may not be the keychain as it is; false
+    // for no identity and for the ad hoc one.
+    bool keychainLacksIdentity(const QString &identity) const;
+    // Grows with each listing applied, so that what reads keychainLacksIdentity can follow it.
+    int keychainListingRevision() const { return m_keychainListingRevision; }
     const NotaryTestState &notaryTestStatus() const { return m_notaryTestStatus; }
     // The published state when it was made for this profile as it is now (same app, keychain profile and
     // identity); idle otherwise.
@@ -124,6 +131,7 @@ Q_SIGNALS:
     void notaryTestStatusChanged();
     void showingCredentialsModalChanged();
     void showingP12ImportModalChanged();
+    void keychainListed();
 
 private:
     std::optional<ProjectProfile> storedProfile(const QString &profileID) const;
@@ -146,6 +154,9 @@ private:
     std::shared_ptr<FloatingGuides> m_guides;
     QPointer<ProfileStore> m_profileStore;
     quint64 m_certScanGeneration = 0;
+    // The generation whose listing fills the lists; 0 before any.
+    quint64 m_listedGeneration = 0;
+    int m_keychainListingRevision = 0;
     QUuid m_verificationID = QUuid::createUuid();
     std::shared_ptr<UserDefaults> m_defaults;
 };

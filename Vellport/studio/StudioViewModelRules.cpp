@@ -80,6 +80,11 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
             QStringLiteral("Signed for this Mac only. Choose a Developer ID Application certificate to ship to other "
                            "Macs.")};
     }
+    if (m_signingVM->keychainLacksIdentity(identity)) {
+        return {StudioColor::orange, QStringLiteral("Choose Signing"),
+            QStringLiteral("“") + identity
+                + QStringLiteral("” is no longer in your keychain. Choose a certificate in Signing & Notarization.")};
+    }
     if (!websiteRepositoryExists(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
             QStringLiteral("Signed with Developer ID. Link a website repository in Distribution to publish releases.")};
@@ -132,6 +137,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.versionValidation = VersionManager::validate(info, input.targetVersion, input.targetBuild);
 
     input.notary = findings.notary.value_or(m_signingVM->notaryTestStatus(profile));
+    input.signingIdentityMissing = m_signingVM->keychainLacksIdentity(profile.notarization.signingIdentity);
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
     const DMGDesignConfig &design = profile.dmgDesign;

@@ -1,12 +1,16 @@
 // The release from the main window, driven with the mouse and the keyboard through the real QML: Ship opens the
 // pre-flight sheet while the review runs, the review lands, Return ships, the pipeline run view follows the run to
 // its outcome (release engines that answer at once, fail or hold where a test says), retry and cancel; the
-// "Release Check Unavailable" path, the local test sheet and a test build after a release.
+// "Release Check Unavailable" path, the local test sheet and a test build after a release; and what the review
+// says of a certificate gone from the keychain and of a signed-out GitHub CLI, against what the run then does.
 
 #include "GitSandbox.h"
 #include "LoadedShell.h"
+#include "ProfileReadiness.h"
+#include "ReleaseReviewBuilder.h"
 #include "foundation/VellportError.h"
 #include "onboarding/OnboardingProgressStore.h"
+#include "publishing/GitHubReleaseEngine.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -437,6 +441,146 @@ TEST_F(PreFlightSourceWalkThrough, ABranchPickedInTheSheetIsWhatShips)
     ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
     ASSERT_EQ(shell->engines->checkouts.size(), 1);
     EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("main"), mainCommit));
+}
+
+// What the review says against what really happens: a chosen certificate the keychain no longer holds, and a
+// GitHub release whose command-line tool is signed out.
+class PreFlightTruthWalkThrough : public PreFlightWalkThrough
+{
+protected:
+    // The texts a card of the sheet shows (status, headline, explanation, ...), once it shows.
+    QStringList cardTexts(qint64 id) const
+    {
+        QStringList texts;
+        QList<QQuickItem *> items {waitForShown(QStringLiteral("itemCard_") + QString::number(id))};
+        for (qsizetype i = 0; items.first() && i < items.size(); ++i) {
+            if (!items.at(i)->isVisible())
+                continue;
+            const QString shownText = items.at(i)->property("text").toString();
+            if (!shownText.isEmpty() && !texts.contains(shownText))
+                texts.append(shownText);
+            items.append(items.at(i)->childItems());
+        }
+        return texts;
+    }
+    // The command bar's status line ("Ready to Ship: Orbit v1.0.0", ...), as its model gives it to the bar.
+    QString commandBarStatus() const
+    {
+        const QList<QQuickItem *> bars = shell->visibleItems([](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("StudioCommandBar");
+        });
+        for (QQuickItem *bar : bars)
+            for (QObject *model : bar->findChildren<QObject *>())
+                if (QByteArray(model->metaObject()->className()) == "StudioCommandBarModel")
+                    return model->property("statusText").toString();
+        return {};
+    }
+};
+
+// Orbit set up to ship: a website folder it publishes to, and the update framework's key and helper.
+class PreFlightKeychainWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        const QString site = loading.home.filePath(QStringLiteral("site"));
+        QDir().mkpath(site);
+        loading.orbit.webDeploy.websiteRepoPath = site;
+        loading.orbit.webDeploy.gitCommitAndPush = true;
+        writeFile(loading.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
+        writeFile(loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
+    }
+};
+
+// The chosen Developer ID certificate leaves the keychain: the signing step finds none, and from then on the
+// review's signing row warns and names it, and neither the command bar nor the sidebar says Orbit is ready.
+TEST_F(PreFlightKeychainWalkThrough, ACertificateGoneFromTheKeychainIsAWarningInTheReview)
+{
+    const QString chosen = shell->orbit.notarization.signingIdentity;
+    ASSERT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Ready to Ship: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+
+    shell->signing.identities({});
+    ASSERT_TRUE(click(QStringLiteral("stepNode-Signing")));
+    ASSERT_TRUE(waitUntil([this] {
+        return !shell
+                    ->visibleItems([](QQuickItem *item) {
+                        return item->property("text").toString()
+                            == QStringLiteral("No code signing certificates found in Keychain");
+                    })
+                    .isEmpty();
+    }));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Choose Signing: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    EXPECT_EQ(shell->sidebarRow(QStringLiteral("Orbit"))->property("readiness").value<ProfileReadiness>().text,
+        QStringLiteral("Choose Signing"));
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList signing = cardTexts(ReleaseReviewBuilder::signingItem);
+    const QString said = signing.join(QLatin1Char('|'));
+    EXPECT_TRUE(signing.contains(QStringLiteral("Warning"))) << said.toStdString();
+    EXPECT_TRUE(signing.contains(QStringLiteral("Developer ID certificate not in Keychain"))) << said.toStdString();
+    EXPECT_TRUE(signing.contains(QStringLiteral("“") + chosen
+        + QStringLiteral("” is chosen, but your keychain no longer holds it. Import it again or choose another "
+                         "certificate in Signing & Notarization.")))
+        << said.toStdString();
+    EXPECT_TRUE(signing.contains(
+        QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it.")))
+        << said.toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+}
+
+// Orbit mirrors its releases to GitHub, whose command-line tool (the stand-in) is signed out; the run publishes
+// the GitHub release through the real engine over that tool.
+class PreFlightGitHubWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        loading.orbit.githubRelease.enabled = true;
+        loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+        loading.engines->gitHubPublisher
+            = [](GitHubReleaseConfig config, QString diskImage, QString appName, QString version, QString notes,
+                  ReleaseEngines::Log log, CancellationToken cancel) -> QCoro::Task<void> {
+            const GitHubReleaseEngine engine;
+            auto publishing = engine.createRelease(config, diskImage, appName, version, notes, log, cancel);
+            co_await publishing;
+        };
+    }
+};
+
+// The review's GitHub row says the GitHub release fails and the release ends needing attention; shipping, the
+// run does exactly that: it asks gh for the release, the rest goes on, and the summary and the command bar say
+// the GitHub publication failed.
+TEST_F(PreFlightGitHubWalkThrough, TheReviewSaysHowARunWithGitHubSignedOutEnds)
+{
+    shell->engines->app.version = QStringLiteral("1.0.0");
+    shell->engines->app.build = QStringLiteral("8");
+    ASSERT_TRUE(shipAndReview());
+    const QStringList gitHub = cardTexts(ReleaseReviewBuilder::gitHubItem);
+    const QString said = gitHub.join(QLatin1Char('|'));
+    EXPECT_TRUE(gitHub.contains(QStringLiteral("Warning"))) << said.toStdString();
+    EXPECT_TRUE(gitHub.contains(QStringLiteral("GitHub CLI not signed in"))) << said.toStdString();
+    EXPECT_TRUE(gitHub.contains(QStringLiteral(
+        "The GitHub release fails until GitHub CLI is signed in. The rest of the release goes on, and the release "
+        "ends needing attention: “GitHub publication failed”.")))
+        << said.toStdString();
+
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }))
+        << pipeline()->errorMessageText().toStdString();
+    const QList<MacToolsEnvironment::Call> ghCalls = shell->tools.calls(QStringLiteral("gh"));
+    EXPECT_TRUE(std::any_of(ghCalls.cbegin(), ghCalls.cend(), [](const MacToolsEnvironment::Call &call) {
+        return call.arguments.mid(0, 2) == QStringList({QStringLiteral("release"), QStringLiteral("create")});
+    }));
+    EXPECT_EQ(pipeline()->completedManifest()->githubPublicationSucceeded, false);
+    EXPECT_GE(calls(QStringLiteral("buildDiskImage")), 1);
+    EXPECT_EQ(text(QStringLiteral("summaryHeadline")), QStringLiteral("Release Needs Attention"));
+    EXPECT_TRUE(waitUntil([this] {
+        return commandBarStatus() == QStringLiteral("v1.0.0 ready locally; GitHub publication failed");
+    })) << commandBarStatus().toStdString();
 }
 
 } // namespace

@@ -301,7 +301,7 @@ TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLive)
 
 // With a website linked (so "Create Website…" and its GitHub panel are gone) and the GitHub command-line tool
 // signed out, the hosting step's GitHub Releases card offers the tool's sign-in, and the review warns that the
-// GitHub release would be left out until the tool is signed in.
+// GitHub release fails until the tool is signed in.
 TEST(ReleaseStepsWalkThrough, TheMirrorsSignInIsOfferedBesideALinkedWebsiteAndTheReviewFollowsIt)
 {
     ReleaseStepsShell walk([](LoadedShell &loading) {
@@ -348,7 +348,9 @@ TEST(ReleaseStepsWalkThrough, TheMirrorsSignInIsOfferedBesideALinkedWebsiteAndTh
     EXPECT_TRUE(row.contains(QStringLiteral("Warning"))) << row.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(row.contains(QStringLiteral("GitHub CLI not signed in")));
     EXPECT_TRUE(row.contains(QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbitlabs/orbit.")));
-    EXPECT_TRUE(row.contains(QStringLiteral("The GitHub release is left out; the rest of the release goes on.")));
+    EXPECT_TRUE(row.contains(QStringLiteral(
+        "The GitHub release fails until GitHub CLI is signed in. The rest of the release goes on, and the release "
+        "ends needing attention: “GitHub publication failed”.")));
     EXPECT_FALSE(controller->showingPreFlightSheet());
 
     // Signed in from the card with a token, typed.

@@ -151,6 +151,55 @@ TEST(ReleaseReviewBuilder, SigningAndNotaryFindings)
         QStringLiteral("something odd"));
 }
 
+// A chosen certificate the keychain no longer holds: codesign refuses it in the run (a warning there), which then
+// ships the archive's ad hoc signature. Only a Developer ID choice claimed readiness; the others already warn.
+TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningThatNamesIt)
+{
+    struct Case
+    {
+        const char *name;
+        QString identity;
+        bool missing;
+        ReleasePreFlightStatus status;
+        QString headline;
+    };
+    const QString development = QStringLiteral("Apple Development: me (DEV0000001)");
+    const Case cases[] = {
+        {"Developer ID, held", kDeveloperID, false, ReleasePreFlightStatus::ready,
+            QStringLiteral("Signing with Developer ID")},
+        {"Developer ID, missing", kDeveloperID, true, ReleasePreFlightStatus::warning,
+            QStringLiteral("Developer ID certificate not in Keychain")},
+        {"development, missing", development, true, ReleasePreFlightStatus::warning,
+            QStringLiteral("Development signing")},
+        {"ad hoc", QStringLiteral("-"), true, ReleasePreFlightStatus::warning, QStringLiteral("Ad hoc signing")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseReviewInput input = publishedApp();
+        input.profile.notarization.signingIdentity = c.identity;
+        input.signingIdentityMissing = c.missing;
+        const ReleasePreFlightItem signing
+            = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::signingItem);
+        EXPECT_EQ(signing.status, c.status);
+        EXPECT_EQ(signing.headline, c.headline);
+    }
+
+    ReleaseReviewInput input = publishedApp();
+    input.signingIdentityMissing = true;
+    const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
+    const ReleasePreFlightItem signing = itemWithID(check, ReleaseReviewBuilder::signingItem);
+    EXPECT_EQ(signing.step, StudioStep::codeSigning);
+    EXPECT_EQ(signing.explanation,
+        QStringLiteral("“") + kDeveloperID
+            + QStringLiteral("” is chosen, but your keychain no longer holds it. Import it again or choose another "
+                             "certificate in Signing & Notarization."));
+    EXPECT_EQ(signing.consequence,
+        QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it."));
+    // A warning, never a blocker: the run goes on as it does.
+    EXPECT_FALSE(check.hasBlockers());
+    EXPECT_EQ(check.sortedItems().first().id, ReleaseReviewBuilder::signingItem);
+}
+
 TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
 {
     ReleaseReviewInput input = plainApp();
@@ -245,6 +294,13 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
 {
     using Readiness = GitHubReleaseEngine::Readiness;
     const QString leftOut = QStringLiteral("The GitHub release is left out; the rest of the release goes on.");
+    // The run still asks the tool and fails there, so the review says how the release will end.
+    const QString failsUntilInstalled = QStringLiteral(
+        "The GitHub release fails until GitHub CLI is installed. The rest of the release goes on, and the release "
+        "ends needing attention: “GitHub publication failed”.");
+    const QString failsUntilSignedIn = QStringLiteral(
+        "The GitHub release fails until GitHub CLI is signed in. The rest of the release goes on, and the release "
+        "ends needing attention: “GitHub publication failed”.");
     struct Case
     {
         const char *name;
@@ -265,10 +321,10 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
             QStringLiteral("Enter the owner/name of the repository to publish the release to."), leftOut},
         {"tool missing", true, QStringLiteral("orbit/app"), Readiness::notInstalled, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub CLI missing"),
-            QStringLiteral("Install GitHub CLI (gh) to publish the release to orbit/app."), leftOut},
+            QStringLiteral("Install GitHub CLI (gh) to publish the release to orbit/app."), failsUntilInstalled},
         {"signed out", true, QStringLiteral("orbit/app"), Readiness::signedOut, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub CLI not signed in"),
-            QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbit/app."), leftOut},
+            QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbit/app."), failsUntilSignedIn},
         {"signed in", true, QStringLiteral("orbit/app"), Readiness::ready, ReleasePreFlightStatus::ready,
             QStringLiteral("Publishing to GitHub Releases"), QStringLiteral("orbit/app"), std::nullopt},
         // Before the review has asked (the sheet's first look), the settings alone are described.

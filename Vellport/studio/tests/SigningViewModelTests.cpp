@@ -237,6 +237,59 @@ TEST(SigningViewModel, TheDeveloperIDGuideLearnsTheFirstCertificateAndRescansWhe
     guides->lastDone();
 }
 
+// Whether the keychain lacks a chosen identity is judged only from a listing that has finished: before the first
+// one and while another runs, the lists may not be the keychain as it is.
+TEST(SigningViewModel, TheKeychainLacksAnIdentityOnlyAsAFinishedListingShowsIt)
+{
+    SigningTools tools;
+    const QString held = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
+    const QString heldHash = QStringLiteral("2222222222222222222222222222222222222222");
+    const QString gone = QStringLiteral("Developer ID Application: Gone (GONE000001)");
+    tools.identities({{heldHash, held}});
+    SigningViewModel model;
+    EXPECT_FALSE(model.keychainLacksIdentity(gone)) << "before any listing";
+    model.holdCertificateLoads();
+    awaitTask(model.loadCertificates());
+    EXPECT_FALSE(model.keychainLacksIdentity(gone)) << "a listing asked for but held";
+
+    QSignalSpy listed(&model, &SigningViewModel::keychainListed);
+    model.releaseCertificateLoads();
+    ASSERT_TRUE(settle([&] { return listed.count() == 1; }));
+    EXPECT_EQ(model.keychainListingRevision(), 1);
+    const struct
+    {
+        QString identity;
+        bool lacks;
+    } cases[] = {
+        {held, false},
+        {heldHash.toLower(), false},
+        {gone, true},
+        {QStringLiteral("Developer ID Application"), true},
+        {QStringLiteral("-"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(model.keychainLacksIdentity(c.identity), c.lacks) << c.identity.toStdString();
+
+    // The certificate is removed; until the new listing is in, nothing is claimed either way.
+    const QString script
+        = QStringLiteral("#!/bin/sh\ntouch '%1'; while [ ! -e '%2' ]; do sleep 0.02; done\n"
+                         "echo '     0 valid identities found'\n")
+              .arg(tools.scripts.filePath(QStringLiteral("started")), tools.scripts.filePath(QStringLiteral("go")));
+    const QString path = tools.scripts.filePath(QStringLiteral("security"));
+    writeFile(path, script.toUtf8());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+    auto listing = model.loadCertificates();
+    ASSERT_TRUE(settle([&] { return tools.started(); }));
+    EXPECT_FALSE(model.keychainLacksIdentity(gone));
+    EXPECT_FALSE(model.keychainLacksIdentity(held));
+    tools.release();
+    awaitTask(std::move(listing));
+    EXPECT_EQ(listed.count(), 2);
+    EXPECT_TRUE(model.keychainLacksIdentity(held));
+    EXPECT_TRUE(model.keychainLacksIdentity(heldHash));
+}
+
 TEST(SigningViewModel, OnlyTheNewestOfOverlappingScansIsApplied)
 {
     SigningTools tools;

@@ -82,6 +82,40 @@ TEST(StudioReview, TheGitHubToolIsAskedForAMirroredRelease)
     EXPECT_EQ(gitHub.headline, QStringLiteral("Publishing to GitHub Releases"));
 }
 
+// The chosen Developer ID certificate leaves the keychain: once a listing has shown it gone, the review's signing
+// row warns and names it, and the app's readiness no longer says it is ready to ship.
+TEST(StudioReview, AChosenCertificateTheKeychainNoLongerHoldsIsAWarning)
+{
+    SigningTools tools;
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
+    Studio fixture;
+    appRepository(*fixture.git);
+    StudioViewModel &studio = *fixture.studio;
+    SigningViewModel &signing = *studio.signingVM();
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    QSignalSpy listed(&signing, &SigningViewModel::keychainListed);
+    fixture.select(orbit);
+    ASSERT_TRUE(settle([&] { return listed.count() == 1; }));
+    const auto reviewedSigning = [&] {
+        awaitTask(studio.reviewRelease(orbit));
+        return itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::signingItem);
+    };
+    EXPECT_EQ(reviewedSigning().status, ReleasePreFlightStatus::ready);
+    EXPECT_NE(studio.profileReadiness(orbit).text, QStringLiteral("Choose Signing"));
+
+    tools.identities({});
+    signing.scanCertificates();
+    ASSERT_TRUE(settle([&] { return listed.count() == 2; }));
+    const ReleasePreFlightItem item = reviewedSigning();
+    EXPECT_EQ(item.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(item.headline, QStringLiteral("Developer ID certificate not in Keychain"));
+    EXPECT_TRUE(item.explanation.contains(kDeveloperID));
+    const ProfileReadiness readiness = studio.profileReadiness(orbit);
+    EXPECT_EQ(readiness.text, QStringLiteral("Choose Signing"));
+    EXPECT_EQ(readiness.color, StudioColor::orange);
+    EXPECT_TRUE(readiness.help.contains(kDeveloperID));
+}
+
 TEST(StudioReview, TheTimeLimitWinsOverAFeedCheckThatNeverAnswers)
 {
     Studio fixture;

@@ -297,12 +297,16 @@ void FakeReleaseEngines::removeWebsiteCheckout(WebsitePublishingCheckout checkou
     QDir(checkout.directory).removeRecursively();
 }
 
-QCoro::Task<void> FakeReleaseEngines::publishGitHubRelease(
-    GitHubReleaseConfig config, QString, QString, QString, QString, Log log, CancellationToken cancel)
+QCoro::Task<void> FakeReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
+    QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
 {
     githubConfig = config;
     auto entering = enter(QStringLiteral("publishGitHubRelease"), log, cancel);
     co_await entering;
+    if (gitHubPublisher) {
+        auto publishing = gitHubPublisher(config, diskImage, appName, version, releaseNotes, log, cancel);
+        co_await publishing;
+    }
 }
 
 QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QString, QString, QString, QString,

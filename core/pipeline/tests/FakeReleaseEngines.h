@@ -57,6 +57,11 @@ public:
     // Lines each engine logs through its callback, by call name.
     QHash<QString, QStringList> logLines;
 
+    // When set, publishes the GitHub release in place of the canned answer (a real engine over a stand-in tool).
+    std::function<QCoro::Task<void>(GitHubReleaseConfig config, QString diskImage, QString appName, QString version,
+        QString releaseNotes, Log log, CancellationToken cancel)>
+        gitHubPublisher;
+
     // A call named here throws this error instead of answering.
     QHash<QString, std::exception_ptr> failures;
     // A call named here waits until `release()` is called and then answers, or, when its engine takes the run's
