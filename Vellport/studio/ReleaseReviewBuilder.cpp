@@ -368,16 +368,17 @@ ReleasePreFlightItem ReleaseReviewBuilder::gitHubCheck(const ReleaseReviewInput 
             QStringLiteral("This release is not mirrored to GitHub Releases."));
     }
     // None of these stops the release: its GitHub part fails on its own.
-    const QString leftOut = QStringLiteral("The GitHub release is left out; the rest of the release goes on.");
     // The run still asks gh for the release; its failure leaves the release needing attention.
-    const auto failsUntil = [](const QString &fix) {
-        return QStringLiteral("The GitHub release fails until GitHub CLI is ") + fix
-            + QStringLiteral(". The rest of the release goes on, and the release ends needing attention: "
-                             "“GitHub publication failed”.");
+    const QString endsNeedingAttention = QStringLiteral(
+        " The rest of the release goes on, and the release ends needing attention: “GitHub publication failed”.");
+    const auto failsUntil = [&endsNeedingAttention](const QString &fix) {
+        return QStringLiteral("The GitHub release fails until GitHub CLI is ") + fix + QLatin1Char('.')
+            + endsNeedingAttention;
     };
     if (github.repoOwnerAndName.trimmed().isEmpty()) {
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub repository missing"),
-            QStringLiteral("Enter the owner/name of the repository to publish the release to."), leftOut);
+            QStringLiteral("Enter the owner/name of the repository to publish the release to."),
+            QStringLiteral("Without a repository the GitHub release fails.") + endsNeedingAttention);
     }
     if (input.findings.gitHub == GitHubReleaseEngine::Readiness::notInstalled) {
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI missing"),

@@ -293,7 +293,9 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
 TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
 {
     using Readiness = GitHubReleaseEngine::Readiness;
-    const QString leftOut = QStringLiteral("The GitHub release is left out; the rest of the release goes on.");
+    const QString failsWithoutRepository = QStringLiteral(
+        "Without a repository the GitHub release fails. The rest of the release goes on, and the release ends "
+        "needing attention: “GitHub publication failed”.");
     // The run still asks the tool and fails there, so the review says how the release will end.
     const QString failsUntilInstalled = QStringLiteral(
         "The GitHub release fails until GitHub CLI is installed. The rest of the release goes on, and the release "
@@ -318,7 +320,7 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
             QStringLiteral("This release is not mirrored to GitHub Releases."), std::nullopt},
         {"no repository comes first", true, QStringLiteral("  "), Readiness::signedOut, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub repository missing"),
-            QStringLiteral("Enter the owner/name of the repository to publish the release to."), leftOut},
+            QStringLiteral("Enter the owner/name of the repository to publish the release to."), failsWithoutRepository},
         {"tool missing", true, QStringLiteral("orbit/app"), Readiness::notInstalled, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub CLI missing"),
             QStringLiteral("Install GitHub CLI (gh) to publish the release to orbit/app."), failsUntilInstalled},
