@@ -106,6 +106,13 @@ ReleasePreFlightItem ReleaseReviewBuilder::localSigningCheck(const ReleaseReview
         return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Ad hoc signing"),
             QStringLiteral("The test build is signed for this Mac."));
     }
+    if (input.signingIdentityMissing) {
+        // codesign refuses it, and the test build keeps the archive's ad hoc signature.
+        return item(signingItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Signing identity not in Keychain"),
+            quoted(identity) + QStringLiteral(" is chosen, but your keychain no longer holds it."),
+            QStringLiteral("The test build is left with an ad hoc signature."));
+    }
     return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing identity chosen"), identity);
 }
 

@@ -198,6 +198,20 @@ TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningTha
     // A warning, never a blocker: the run goes on as it does.
     EXPECT_FALSE(check.hasBlockers());
     EXPECT_EQ(check.sortedItems().first().id, ReleaseReviewBuilder::signingItem);
+
+    // The test build's review says the same of its chosen identity.
+    input.profile.notarization.signingIdentity = development;
+    const ReleasePreFlightItem local
+        = itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::signingItem);
+    EXPECT_EQ(local.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(local.headline, QStringLiteral("Signing identity not in Keychain"));
+    EXPECT_EQ(local.explanation,
+        QStringLiteral("“") + development + QStringLiteral("” is chosen, but your keychain no longer holds it."));
+    EXPECT_EQ(local.consequence, QStringLiteral("The test build is left with an ad hoc signature."));
+    input.signingIdentityMissing = false;
+    EXPECT_EQ(
+        itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::signingItem).status,
+        ReleasePreFlightStatus::ready);
 }
 
 TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
@@ -320,7 +334,8 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
             QStringLiteral("This release is not mirrored to GitHub Releases."), std::nullopt},
         {"no repository comes first", true, QStringLiteral("  "), Readiness::signedOut, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub repository missing"),
-            QStringLiteral("Enter the owner/name of the repository to publish the release to."), failsWithoutRepository},
+            QStringLiteral("Enter the owner/name of the repository to publish the release to."),
+            failsWithoutRepository},
         {"tool missing", true, QStringLiteral("orbit/app"), Readiness::notInstalled, ReleasePreFlightStatus::warning,
             QStringLiteral("GitHub CLI missing"),
             QStringLiteral("Install GitHub CLI (gh) to publish the release to orbit/app."), failsUntilInstalled},
