@@ -3,6 +3,8 @@
 #include "StudioRules.h"
 #include "profiles/VellportLocalization.h"
 
+#include <algorithm>
+
 namespace {
 
 struct PasswordGuideStepText
@@ -76,6 +78,14 @@ QString AppSpecificPasswordGuideViewModel::instruction(int step)
 double AppSpecificPasswordGuideViewModel::contentHeight(int step)
 {
     return passwordGuideStep(step).contentHeight;
+}
+
+double AppSpecificPasswordGuideViewModel::panelContentHeight()
+{
+    double tallest = 0;
+    for (int step = 1; step <= 7; ++step)
+        tallest = std::max(tallest, contentHeight(step));
+    return tallest;
 }
 
 QString AppSpecificPasswordGuideViewModel::counterText() const

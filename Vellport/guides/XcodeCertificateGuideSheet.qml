@@ -1,4 +1,5 @@
 import QtQuick
+import Vellport.Canvas
 import Vellport.Guides
 
 // The Developer ID guide as a sheet of the main window: its content over the sheet's own model, which the
@@ -18,6 +19,7 @@ Item {
         sourceComponent: XcodeGuideContent {
             viewModel: sheet.viewModel
             registersReturnKey: sheet.visible
+            cornerRadius: StudioDesignTokens.radiusSheet
         }
     }
     // qmllint enable unqualified

@@ -15,6 +15,9 @@ Item {
     required property XcodeGuideViewModel viewModel
     // Return takes the footer's primary action here (the sheet); the floating panel handles Return itself.
     property bool registersReturnKey: true
+    // The rounding of the host's corners: the sheet's; none in the floating panel's window. The header's and the
+    // footer's fills follow it, so they stay inside the host's border.
+    property real cornerRadius: 0
 
     readonly property int changeDuration: StudioDesignTokens.duration(viewModel.changeDuration)
 
@@ -35,9 +38,19 @@ Item {
 
         // Header.
         Rectangle {
+            objectName: "guideHeader"
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 24
             color: StudioDesignTokens.surfaceCard
+            radius: content.cornerRadius
+            // Square where the band meets the step nodes.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: content.cornerRadius
+                color: StudioDesignTokens.surfaceCard
+            }
 
             RowLayout {
                 id: header
@@ -242,9 +255,19 @@ Item {
 
         // Footer.
         Rectangle {
+            objectName: "guideFooter"
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + 20
             color: StudioDesignTokens.surfaceCard
+            radius: content.cornerRadius
+            // Square where the band meets the divider above it.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: content.cornerRadius
+                color: StudioDesignTokens.surfaceCard
+            }
 
             RowLayout {
                 id: footer

@@ -62,25 +62,41 @@ Item {
             textStyle: "caption"
             color: StudioDesignTokens.secondary
         }
+        // Centred under the lines above, as wide as its text up to the prompt's width, where it wraps.
         RowLayout {
+            id: errorLine
             objectName: "promptError"
             Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: false
             Layout.maximumWidth: parent.width
             visible: prompt.errorMessage.length > 0
             spacing: 5
             StudioSymbol {
+                id: errorSymbol
                 Layout.alignment: Qt.AlignTop
                 name: "exclamationmark.circle"
                 size: StudioDesignTokens.captionSize + 2
                 color: StudioDesignTokens.orange
             }
             StudioText {
-                Layout.fillWidth: true
+                objectName: "promptErrorText"
+                // A wrapped text keeps the width of its longest line, so the line stays centred.
+                Layout.preferredWidth: Math.ceil(errorMeasure.contentWidth)
                 text: prompt.errorMessage
                 textStyle: "caption"
                 color: StudioDesignTokens.orange
+                horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
             }
         }
+    }
+
+    StudioText {
+        id: errorMeasure
+        visible: false
+        width: Math.max(0, errorLine.Layout.maximumWidth - errorSymbol.width - errorLine.spacing)
+        text: prompt.errorMessage
+        textStyle: "caption"
+        wrapMode: Text.WordWrap
     }
 }

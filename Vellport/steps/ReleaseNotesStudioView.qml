@@ -50,6 +50,7 @@ Item {
             spacing: 8
 
             StudioSymbol {
+                objectName: "releaseNotesSectionSymbol"
                 name: "note.text"
                 size: StudioDesignTokens.headlineSize
                 color: StudioDesignTokens.primary
@@ -114,9 +115,11 @@ Item {
             eligible: !importButton.generating
         }
 
-        // Version row.
+        // Version row. The group keeps its 6-point padding (the guide's spotlight around it) in the section's
+        // margin, so its captions and fields line up with the rows above and below.
         RowLayout {
             Layout.fillWidth: true
+            Layout.leftMargin: -versionGroup.padding
 
             Item {
                 id: versionGroup
@@ -124,8 +127,9 @@ Item {
                 OnboardingTarget.stage: OnboardingStage.Notes
                 OnboardingTarget.stageTarget: true
                 OnboardingTarget.targetIndexes: [0]
-                implicitWidth: versionColumns.implicitWidth + 12
-                implicitHeight: versionColumns.implicitHeight + 12
+                readonly property real padding: 6
+                implicitWidth: versionColumns.implicitWidth + 2 * padding
+                implicitHeight: versionColumns.implicitHeight + 2 * padding
 
                 RowLayout {
                     id: versionColumns
@@ -136,6 +140,7 @@ Item {
                         Layout.alignment: Qt.AlignTop
                         spacing: 4
                         StudioText {
+                            objectName: "targetVersionCaption"
                             text: qsTranslate("Vellport", "Target Version")
                             textStyle: "subheadline"
                             font.weight: Font.DemiBold

@@ -3,8 +3,10 @@
 
 #include "AccountLogoDots.h"
 #include "GuidesTestSupport.h"
+#include "WindowScreenshot.h"
 #include "XcodeGuideViewModel.h"
 
+#include <QImage>
 #include <QQuickWindow>
 #include <QTest>
 #include <cmath>
@@ -300,4 +302,68 @@ TEST(XcodeGuideContent, ReturnTakesTheFootersPrimaryAction)
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(content.model->currentStep(), 2);
     EXPECT_EQ(content.done, 0);
+}
+
+// MARK: The guide as a sheet
+
+namespace {
+
+// The guide in the program's sheet over a vivid window, so what shows through the sheet's rounded corners is plain.
+const QByteArray kGuideSheet = R"(
+import QtQuick
+import Vellport.Guides
+import Vellport.Shell
+Window {
+    width: 620; height: 680; visible: true
+    color: "#00c000"
+    required property XcodeGuideViewModel model
+    ShellSheet {
+        shown: true
+        XcodeCertificateGuideSheet {
+            viewModel: model
+        }
+    }
+}
+)";
+
+} // namespace
+
+// The header's and the footer's fills stop at the sheet's rounded border: its corners show the window behind.
+TEST(XcodeGuideSheet, TheHeaderAndFooterFollowTheSheetsRoundedCorners)
+{
+    ManualGuideClock time;
+    QQmlEngine engine;
+    XcodeGuideViewModel model(true, QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"), false, [] {},
+        [] {}, [] {}, [] {});
+    std::unique_ptr<QObject> root(makeQml(engine, kGuideSheet, {{QStringLiteral("model"), QVariant::fromValue(&model)}}));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    ASSERT_NE(window, nullptr);
+    const QImage frame = WindowScreenshot::grabWhenRendered(window);
+    ASSERT_FALSE(frame.isNull());
+    QQuickItem *border = child(window, QStringLiteral("sheetBorder"));
+    QQuickItem *header = child(window, QStringLiteral("guideHeader"));
+    QQuickItem *footer = child(window, QStringLiteral("guideFooter"));
+    ASSERT_TRUE(border && header && footer);
+    const QRect sheet = border->mapRectToScene(QRectF(0, 0, border->width(), border->height())).toRect();
+    // The header and the footer run to the sheet's edges.
+    EXPECT_EQ(header->mapToScene(QPointF()).toPoint(), sheet.topLeft());
+    EXPECT_EQ(footer->mapToScene(QPointF(footer->width(), footer->height())).toPoint(), sheet.bottomRight() + QPoint(1, 1));
+
+    const qreal ratio = frame.devicePixelRatio();
+    const auto showsWindow = [&](QPoint point) {
+        const QColor colour = frame.pixelColor((QPointF(point) * ratio).toPoint());
+        return colour.green() > colour.red() + 60 && colour.green() > colour.blue() + 60;
+    };
+    // Two points inside each corner, outside the border's rounding; and, as a check, the header's band itself.
+    const struct
+    {
+        QPoint corner;
+        QPoint inward;
+    } corners[] = {{sheet.topLeft(), {1, 1}}, {sheet.topRight(), {-1, 1}}, {sheet.bottomLeft(), {1, -1}},
+        {sheet.bottomRight(), {-1, -1}}};
+    for (const auto &corner : corners) {
+        for (const int step : {1, 2})
+            EXPECT_TRUE(showsWindow(corner.corner + corner.inward * step)) << corner.corner.x() << "," << corner.corner.y();
+    }
+    EXPECT_FALSE(showsWindow(sheet.topLeft() + QPoint(sheet.width() / 2, 4)));
 }

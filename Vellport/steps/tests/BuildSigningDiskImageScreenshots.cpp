@@ -293,4 +293,70 @@ TEST_P(StepScreenshots, DiskImageInEachState)
     shoot(QStringLiteral("step-dmg-dragging"), kDiskImageStep, dragging);
 }
 
+// MARK: The artwork prompt's error line
+
+// The horizontal extent of what is drawn in orange (the error line's colour) within `area` of a window's picture.
+std::pair<qreal, qreal> orangeExtent(const QImage &frame, const QRectF &area)
+{
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect() & frame.rect();
+    int left = frame.width();
+    int right = -1;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor colour = frame.pixelColor(x, y);
+            if (colour.red() > 200 && colour.blue() < 90 && colour.red() - colour.green() > 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left / ratio, (right + 1) / ratio};
+}
+
+// The prompt's error line stands centred under its centred lines, the refused drop's short text as well as a long
+// one, which wraps within the prompt instead of running past it.
+TEST(DiskImageStepLayout, ThePromptsErrorLineIsCentredUnderThePrompt)
+{
+    Studio fixture;
+    fixture.select(fixture.orbit);
+    StudioRouter router([](const QString &) {});
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("store"), QVariant::fromValue(fixture.store.get())},
+        {QStringLiteral("studio"), QVariant::fromValue(fixture.studio.get())},
+        {QStringLiteral("router"), QVariant::fromValue(&router)},
+        {QStringLiteral("profileID"), fixture.orbit.id.toString(QUuid::WithoutBraces)}});
+    engine.loadData(kDiskImageStep);
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    WindowScreenshot::grabWhenRendered(window);
+    click(window, itemNamed(window, QStringLiteral("backgroundChoice-1")));
+    auto *chooser = window->findChild<DMGCanvasStudioModel *>();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(chooser->isAwaitingCustomImage());
+    chooser->handleBackgroundDrop({QUrl(QStringLiteral("https://example.com/background.png"))});
+    const QString refusal = chooser->errorMessage();
+    ASSERT_FALSE(refusal.isEmpty());
+
+    QQuickItem *prompt = itemNamed(window, QStringLiteral("artworkPrompt"));
+    QQuickItem *text = itemNamed(window, QStringLiteral("promptErrorText"));
+    ASSERT_TRUE(prompt && text);
+    const QString longText = QStringLiteral("The picture could not be read: it is neither a PNG, a JPEG nor a TIFF "
+                                            "file, or it was moved while it was being copied into the app's folder.");
+    for (const QString &message : {refusal, longText}) {
+        if (message != refusal)
+            prompt->setProperty("errorMessage", message);
+        const QImage frame = WindowScreenshot::grabWhenRendered(window);
+        ASSERT_FALSE(frame.isNull());
+        const QRectF area = prompt->mapRectToScene(QRectF(0, 0, prompt->width(), prompt->height()));
+        const auto [left, right] = orangeExtent(frame, area);
+        ASSERT_LT(left, right) << message.toStdString();
+        EXPECT_NEAR((left + right) / 2, area.center().x(), 1.5) << message.toStdString();
+        EXPECT_GT(left, area.left() + 16) << message.toStdString();
+        EXPECT_EQ(text->property("lineCount").toInt() > 1, message == longText) << message.toStdString();
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "StudioProfileValues.h"
 #include "StudioRouter.h"
 
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 
 namespace {
@@ -363,6 +364,42 @@ Window {
     shoot(QStringLiteral("steps-history-notes"), qml, properties);
     properties.insert(QStringLiteral("version"), QStringLiteral("2.0.3"));
     shoot(QStringLiteral("steps-history-no-notes"), qml, properties);
+}
+
+// MARK: The version row's alignment
+
+// The version row's captions and fields start at the section's leading edge, as its header and the notes editor
+// do; the group around them keeps its padding (the guide's spotlight) in the section's margin.
+TEST_P(StepsScreenshots, TheVersionRowLinesUpWithItsSection)
+{
+    Studio studio;
+    studio.select(studio.orbit);
+    studio.answerScans();
+    StudioRouter router([](const QString &) {});
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties(windowProperties(studio, router, studio.orbit));
+    engine.loadData(screenWindow(R"(
+        ReleaseNotesStepView {
+            id: screen
+            width: parent.width
+            profileStore: root.store; router: root.router; profileID: root.profileID
+            viewModel: root.studio.releaseNotesVM
+        })", 900, 820));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
+    const auto left = [window](const char *name) {
+        const auto *item = window->findChild<QQuickItem *>(QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item ? item->mapToScene(QPointF()).x() : -1;
+    };
+    const qreal section = left("guide-notes-editor");
+    EXPECT_EQ(left("releaseNotesSectionSymbol"), section);
+    EXPECT_EQ(left("targetVersionCaption"), section);
+    EXPECT_EQ(left("targetVersionField"), section);
+    EXPECT_EQ(left("guide-action-4-0"), section - 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, StepsScreenshots, testing::Values(false, true),
