@@ -3,6 +3,7 @@
 #include "ReleaseNotesViewModel.h"
 #include "tools/NotaryFailure.h"
 #include "tools/SigningCertificate.h"
+#include "updates/WebsiteFeedPaths.h"
 
 namespace {
 
@@ -424,6 +425,16 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
                 + QStringLiteral(". Choose its folder in Distribution."),
             QStringLiteral("The release can't be published to the website."));
     }
+    const QString notPublished = QStringLiteral(
+        "The release can't be published until this is fixed, or until you skip website publishing for this release.");
+    // A name or setting the release's files can't be written under is refused before anything is built, whether
+    // the files are pushed or only written into the folder.
+    try {
+        requireWebsiteReleasePaths(web, input.profile.appName);
+    } catch (const VellportError &error) {
+        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
+            error.message(), notPublished);
+    }
     if (!web.gitCommitAndPush) {
         return item(websiteItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Website publishing is off"),
             QStringLiteral("The release files are not committed or pushed to the website repository."),
@@ -436,9 +447,7 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
     const ReleaseReviewFindings::Website &website = *input.findings.website;
     if (website.blocker) {
         return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
-            *website.blocker,
-            QStringLiteral("The release can't be published until this is fixed, or until you skip website "
-                           "publishing for this release."));
+            *website.blocker, notPublished);
     }
     const qint64 unpublished = website.changedFileCount + website.excludedCommitCount.value_or(0);
     return item(websiteItem, step, ReleasePreFlightStatus::ready,

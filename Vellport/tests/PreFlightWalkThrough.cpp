@@ -12,6 +12,7 @@
 #include "onboarding/OnboardingProgressStore.h"
 #include "publishing/GitHubReleaseEngine.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -581,6 +582,110 @@ TEST_F(PreFlightGitHubWalkThrough, TheReviewSaysHowARunWithGitHubSignedOutEnds)
     EXPECT_TRUE(waitUntil([this] {
         return commandBarStatus() == QStringLiteral("v1.0.0 ready locally; GitHub publication failed");
     })) << commandBarStatus().toStdString();
+}
+
+// Orbit publishing to a website repository (a git checkout with an origin) that a release can't be written into as
+// it is set up: the review blocks Ship with the sentence the write itself would refuse with, and a release started
+// anyway stops in its preflight with it, before anything is built, published on GitHub or written to the website.
+class PreFlightWebsiteRefusalWalkThrough : public PreFlightWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        website = git.makeRepositoryWithOrigin(QStringLiteral("site"));
+        loading.orbit.webDeploy.websiteRepoPath = website;
+        loading.orbit.githubRelease.enabled = true;
+        loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+        setUpWebsite(loading.orbit);
+    }
+    virtual void setUpWebsite(ProjectProfile &orbit) = 0;
+
+    // Every file of the website folder, its git folder's branches and hooks included.
+    QStringList websiteFiles() const
+    {
+        QStringList files;
+        QDirIterator walk(website, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString file = walk.next();
+            if (!file.contains(QLatin1String("/.git/")) || file.contains(QLatin1String("/.git/refs/heads/"))
+                || file.contains(QLatin1String("/.git/hooks/")))
+                files.append(file);
+        }
+        files.sort();
+        return files;
+    }
+
+    // Ship, the review's blocker on the website row with `sentence`, and Return (which goes to fix it) leaving the
+    // sheet without building anything; then a release started anyway, which stops in its preflight with `sentence`.
+    void refuse(const QString &sentence)
+    {
+        const QStringList before = websiteFiles();
+        ASSERT_TRUE(shipAndReview());
+        EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Cannot Ship Release Yet"));
+        QQuickItem *card = waitForShown(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::websiteItem));
+        ASSERT_NE(card, nullptr);
+        const QList<QQuickItem *> said = shell->visibleItems([&](QQuickItem *item) {
+            return item->property("text").toString() == sentence && card->isAncestorOf(item);
+        });
+        EXPECT_EQ(said.size(), 1);
+        EXPECT_EQ(shown(QStringLiteral("footerButton_main")), nullptr);
+        EXPECT_NE(shown(QStringLiteral("footerButton_fix")), nullptr);
+        shell->press(Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+        EXPECT_FALSE(pipeline()->isRunning());
+
+        const ProjectProfile orbit = *shell->app->profileStore()->selectedProfile();
+        pipeline()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+            QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), orbit);
+        // The run begins in a later turn.
+        ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->errorMessage(); }));
+        EXPECT_EQ(pipeline()->errorMessage(), sentence);
+        EXPECT_EQ(text(QStringLiteral("runTitle")), QStringLiteral("Release Pipeline Failed"));
+        EXPECT_EQ(text(QStringLiteral("errorText")), sentence);
+
+        for (const char *work : {"validateXcode", "archive", "buildDiskImage", "notarize", "checkPublishingBranch",
+                 "publishGitHubRelease", "deploy"})
+            EXPECT_EQ(calls(QString::fromLatin1(work)), 0) << work;
+        for (const MacToolsEnvironment::Call &call : shell->tools.calls(QStringLiteral("gh")))
+            EXPECT_NE(call.arguments.value(0), QStringLiteral("release")) << call.arguments.join(' ').toStdString();
+        EXPECT_EQ(websiteFiles(), before);
+        EXPECT_EQ(git.git(website, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+    }
+
+    GitSandbox git;
+    QString website;
+};
+
+// An app named "AC/DC", pushed to the website: its disk image would be "AC/DC.dmg", a folder.
+class PreFlightAppNameWalkThrough : public PreFlightWebsiteRefusalWalkThrough
+{
+protected:
+    void setUpWebsite(ProjectProfile &orbit) override
+    {
+        orbit.appName = QStringLiteral("AC/DC");
+        orbit.webDeploy.gitCommitAndPush = true;
+    }
+};
+
+TEST_F(PreFlightAppNameWalkThrough, AnAppNameWithASlashIsRefusedBeforeTheBuild)
+{
+    refuse(QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository."));
+}
+
+// A downloads folder inside the website's git folder, written in place without a push.
+class PreFlightGitFolderWalkThrough : public PreFlightWebsiteRefusalWalkThrough
+{
+protected:
+    void setUpWebsite(ProjectProfile &orbit) override
+    {
+        orbit.webDeploy.gitCommitAndPush = false;
+        orbit.webDeploy.downloadsRelativePath = QStringLiteral(".git/refs/heads");
+    }
+};
+
+TEST_F(PreFlightGitFolderWalkThrough, ADownloadsFolderInTheGitFolderIsRefusedBeforeTheBuild)
+{
+    refuse(QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git folder."));
 }
 
 } // namespace

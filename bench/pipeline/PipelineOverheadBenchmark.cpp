@@ -54,6 +54,11 @@ public:
         auto call = m_inner->publishedFeeds(profile, cancel);
         co_return co_await timed(std::move(call));
     }
+    QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override
+    {
+        auto call = m_inner->checkPublishingBranch(profile, cancel);
+        co_await timed(std::move(call));
+    }
     QCoro::Task<void> validateXcode(CancellationToken cancel) override
     {
         auto call = m_inner->validateXcode(cancel);

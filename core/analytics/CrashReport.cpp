@@ -1,16 +1,19 @@
 #include "CrashReport.h"
 
+#include <QDir>
 #include <QList>
 #include <QRegularExpression>
 
 namespace {
 
-// A frame as the handlers write it ends with its address ("... [0x55d0]"); a line that doesn't is cut short by
-// a line break inside a folder or file name, and the next line goes on with it.
+// A frame as the handlers write it ends with its symbol, offset and address ("...(main+0x1a) [0x55d0]"), or is
+// the address alone; a line that doesn't is cut short by a line break inside a folder or file name (one that
+// ends like an address too), and the next line goes on with it.
 bool endsCrashReportFrame(const QString &text)
 {
-    static const QRegularExpression address(QStringLiteral("\\[0x[0-9a-fA-F]+\\]$"));
-    return address.match(text).hasMatch();
+    static const QRegularExpression frameEnd(
+        QStringLiteral("(\\([^()]*[+-]0x[0-9a-fA-F]+\\) |^)\\[0x[0-9a-fA-F]+\\]$"));
+    return frameEnd.match(text).hasMatch();
 }
 
 } // namespace
@@ -67,33 +70,87 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
 
 namespace {
 
-// Characters after a path's last "/" that say no file name follows: the path ended in "/".
+// Characters after a path's last separator that end its name: a name that ends at once means the path ended in
+// its separator.
 bool closesCrashReportPath(QChar c)
 {
     return c.isSpace() || QStringView(u"\"'`()<>[]{}=,;:").contains(c);
 }
 
-} // namespace
-
-QString CrashReport::withoutFolders(const QString &text)
+// The end of the text's last path separator: "/", "\\" or their percent-encoded forms; -1 when it has none.
+qsizetype crashReportNameStart(const QString &text)
 {
-    const qsizetype lastSlash = text.lastIndexOf(QLatin1Char('/'));
-    if (lastSlash < 0)
-        return text;
-    QString rest = text.mid(lastSlash + 1);
-    if (rest.isEmpty() || closesCrashReportPath(rest.at(0)))
-        rest.prepend(QStringLiteral("<path>"));
-    return rest;
+    static const QRegularExpression separator(
+        QStringLiteral("[/\\\\]|%2F|%5C"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype start = -1;
+    auto matches = separator.globalMatch(text);
+    while (matches.hasNext())
+        start = matches.next().capturedEnd();
+    return start;
 }
 
-QMap<QString, QString> CrashReport::eventProperties() const
+// What a path's last name is followed by, up to a list separator, after which another path may stand.
+QString crashReportNameTail(const QString &tail)
+{
+    static const QRegularExpression listSeparator(QStringLiteral("[,;]"));
+    const qsizetype end = tail.indexOf(listSeparator);
+    return end < 0 ? tail : tail.left(end);
+}
+
+QString withoutCrashReportUserNames(QString text, const QStringList &userNames)
+{
+    for (const QString &name : userNames) {
+        if (name.isEmpty())
+            continue;
+        const QRegularExpression word(
+            QStringLiteral("(?<![\\w.-])") + QRegularExpression::escape(name) + QStringLiteral("(?![\\w-])"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        text.replace(word, QStringLiteral("<user>"));
+    }
+    return text;
+}
+
+} // namespace
+
+QString CrashReport::withoutFolders(const QString &text, const QStringList &userNames)
+{
+    const qsizetype start = crashReportNameStart(text);
+    if (start < 0)
+        return withoutCrashReportUserNames(text, userNames);
+    const QString rest = text.mid(start);
+    static const QRegularExpression frame(QStringLiteral("^[^\\s()]+\\([^()]*\\) \\[0x[0-9a-fA-F]+\\]$"));
+    if (frame.match(rest).hasMatch())
+        return withoutCrashReportUserNames(rest, userNames);
+    qsizetype nameLength = 0;
+    while (nameLength < rest.size() && !closesCrashReportPath(rest.at(nameLength)))
+        ++nameLength;
+    const QString name = rest.left(nameLength);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A name without an extension may be a folder's or a user's, and it may go on past a space: none of it stays.
+    QString kept = QStringLiteral("<path>");
+    if (name.isEmpty())
+        kept += crashReportNameTail(rest);
+    else if (dot > 0 && dot < name.size() - 1)
+        kept = name + crashReportNameTail(rest.mid(nameLength));
+    return withoutCrashReportUserNames(kept, userNames);
+}
+
+QStringList CrashReport::currentUserNames()
+{
+    QStringList names {QDir::home().dirName(), qEnvironmentVariable("USER"), qEnvironmentVariable("LOGNAME")};
+    names.removeAll(QString());
+    names.removeDuplicates();
+    return names;
+}
+
+QMap<QString, QString> CrashReport::eventProperties(const QStringList &userNames) const
 {
     // A frame reads "/folder/module(symbol+0x1) [0xaddress]"; the folders may hold anything, "(" and line
     // breaks included.
     QStringList frameLines;
     for (const QString &frame : frames)
-        frameLines.append(withoutFolders(frame));
-    QString message = withoutFolders(reason);
+        frameLines.append(withoutFolders(frame, userNames));
+    QString message = withoutFolders(reason, userNames);
     const bool isSignal = kind == QLatin1String("signal");
     if (message.isEmpty())
         message = isSignal ? QStringLiteral("Fatal signal ") + signal : QStringLiteral("std::terminate was called");

@@ -26,12 +26,19 @@ struct CrashReport
     // None when the bytes are not a report (no first line, or no kind).
     static std::optional<CrashReport> parse(const QByteArray &bytes);
 
-    // The properties of the "$exception" event: the reason and each frame are cut to what follows their last
-    // "/", so no user or folder name leaves the program.
-    QMap<QString, QString> eventProperties() const;
+    // The properties of the "$exception" event: the reason and each frame go through withoutFolders with the
+    // names of the user who runs the program, so no user or folder name leaves it.
+    QMap<QString, QString> eventProperties(const QStringList &userNames = currentUserNames()) const;
 
-    // What follows the text's last "/": a folder or file name may hold any character but "/" (spaces, quotes,
-    // parentheses, line breaks), so whatever stands before the last "/" may belong to a path, also before a
-    // relative one, and goes. A text that ends in "/" leaves "<path>"; a text without "/" stays.
-    static QString withoutFolders(const QString &text);
+    // What follows the text's last path separator ("/", "\", or "%2F" and "%5C" in an address): a folder or
+    // file name may hold any other character (spaces, quotes, parentheses, line breaks), so whatever stands
+    // before it may belong to a path, also before a relative one, and goes. What follows is kept only when it
+    // reads as a file name (with an extension) or a stack frame's module, with the words after it up to a list
+    // separator ("," or ";"), after which another path may stand; otherwise it may be a folder's or a user's
+    // name and leaves "<path>", as a text that ends in a separator does. A text without a separator stays.
+    // Each of `userNames` that is left standing as a word becomes "<user>".
+    static QString withoutFolders(const QString &text, const QStringList &userNames = {});
+
+    // The login names of the user who runs the program (its home folder's name, $USER, $LOGNAME).
+    static QStringList currentUserNames();
 };

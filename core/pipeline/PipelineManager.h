@@ -199,9 +199,10 @@ private:
 
     QCoro::Task<void> runPreflight(PipelineRun &run);
     QCoro::Task<void> checkPublishedFeed(PipelineRun &run);
-    // Throws the website write rule's sentence when a path the release will write into the website folder on
-    // this Mac leads out of it or through a symbolic link.
-    void checkLocalWebsitePaths(const PipelineRun &run) const;
+    // Throws the website write rule's sentence, before anything is built or published, when the release has a
+    // website repository to publish to and a path it will write there is refused: by name, or by a symbolic link
+    // on its way (on the publishing branch it is pushed to, or in the folder written in place).
+    QCoro::Task<void> checkWebsitePaths(PipelineRun &run);
     QCoro::Task<QString> buildArchiveStage(PipelineRun &run);
     QCoro::Task<void> ensureUpdateFramework(PipelineRun &run, XcodeProjectInfo project);
     QCoro::Task<AppInfo> inspectStage(PipelineRun &run, QString appURL);

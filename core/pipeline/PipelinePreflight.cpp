@@ -4,6 +4,7 @@
 #include "foundation/VellportError.h"
 #include "tools/XcodeProjectInfo.h"
 #include "updates/ReleaseFeedValidator.h"
+#include "updates/SparkleAutoResolver.h"
 #include "updates/WebsiteFeedPaths.h"
 
 #include <QFileInfo>
@@ -76,7 +77,8 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
         auto checking = checkPublishedFeed(run);
         co_await checking;
     }
-    checkLocalWebsitePaths(run);
+    auto checkingWebsite = checkWebsitePaths(run);
+    co_await checkingWebsite;
 
     if (run.appSource.kind == AppSourceSelection::Kind::workingCopy) {
         appendLog(QStringLiteral("Building current app working copy, including local project edits"));
@@ -150,19 +152,32 @@ QString PipelineManager::resolveSigningIdentity(const QString &name, const QList
     return matches.first()->hash;
 }
 
-void PipelineManager::checkLocalWebsitePaths(const PipelineRun &run) const
+QCoro::Task<void> PipelineManager::checkWebsitePaths(PipelineRun &run)
 {
-    // Without commit and push the release writes into the website folder on this Mac itself: a path of it that
-    // leads out of the folder, or through a link, is refused now, before the build, as it would be at the write.
-    // (With commit and push, the published feed's check reads the branch the release is written into.)
     const ProjectProfile &profile = run.profile;
-    if (run.isLocalTestBuild() || profile.webDeploy.gitCommitAndPush || profile.webDeploy.websiteRepoPath.isEmpty())
-        return;
-    const QString folder = expandTilde(profile.webDeploy.websiteRepoPath);
-    if (!QFileInfo::exists(folder))
-        return;
+    if (run.isLocalTestBuild())
+        co_return;
+    // With commit and push the release is written into a clone of the publishing branch. The published feed's
+    // check has read that branch already when there is a feed; without one it is read here (a missing folder is
+    // left to the clone, which says so).
+    if (profile.webDeploy.gitCommitAndPush && !profile.webDeploy.websiteRepoPath.isEmpty()) {
+        requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
+        if (profile.sparkle.appcastPath.isEmpty()
+            && QFileInfo::exists(expandTilde(profile.webDeploy.websiteRepoPath))) {
+            auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
+            co_await checking;
+        }
+        co_return;
+    }
+    // Otherwise it is written in place into the folder the feed stage will find, if any: the configured one, or
+    // one found in the output folder.
+    const std::optional<QString> folder
+        = SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
+    if (!folder)
+        co_return;
+    requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
     for (const QString &path : websiteReleasePaths(profile.webDeploy, profile.appName))
-        websiteWritePath(folder, path);
+        websiteWritePath(*folder, path);
 }
 
 QCoro::Task<void> PipelineManager::checkPublishedFeed(PipelineRun &run)

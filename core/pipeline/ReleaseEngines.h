@@ -48,6 +48,10 @@ public:
     // The update feeds already published for the profile: the one committed on the website's publishing branch,
     // then the live one; empty without a feed. Throws a sentence for the user when they can't be read.
     virtual QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) = 0;
+    // The website's publishing branch fetched, for a release that commits and pushes to it: throws the write's
+    // own sentence when a path the release writes is refused or passes through a link committed on it, and a
+    // sentence for the user when the branch can't be read.
+    virtual QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) = 0;
 
     // Archive: the Xcode installation, the project, its version numbers and the archive itself.
     virtual QCoro::Task<void> validateXcode(CancellationToken cancel) = 0;

@@ -59,6 +59,12 @@ QCoro::Task<QStringList> SystemReleaseEngines::publishedFeeds(ProjectProfile pro
     co_return co_await reading;
 }
 
+QCoro::Task<void> SystemReleaseEngines::checkPublishingBranch(ProjectProfile profile, CancellationToken cancel)
+{
+    auto fetching = feedValidator.fetchPublishingBranch(profile.webDeploy, profile.appName, cancel);
+    co_await fetching;
+}
+
 QString SystemReleaseEngines::updateSigningPublicKey(QString keyPath)
 {
     const SparkleKeyManager keys(homeDirectory);

@@ -30,6 +30,7 @@ public:
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
     QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
+    QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override;
 
     QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;

@@ -42,9 +42,3 @@ bool PublishingInputs::isSafeRemoteAddress(const QString &address)
 {
     return !address.isEmpty() && !address.startsWith(QLatin1Char('-'));
 }
-
-bool PublishingInputs::isSingleFileName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && name != QLatin1String(".")
-        && name != QLatin1String("..");
-}

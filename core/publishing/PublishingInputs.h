@@ -1,8 +1,8 @@
 #pragma once
 
-// Checks on the values from a profile that reach git or the file system while publishing: a branch name must
-// be one git accepts and can't pass for an option or a forced push, a remote address can't pass for an
-// option, and an app name must be one file name. (Paths inside the website repository: WebsiteFeedPaths.)
+// Checks on the values from a profile that reach git while publishing: a branch name must be one git accepts and
+// can't pass for an option or a forced push, and a remote address can't pass for an option. (The app name and
+// the paths a release writes inside the website repository: WebsiteFeedPaths.)
 
 #include "GitCommandRunning.h"
 #include "tools/ProcessRunner.h"
@@ -27,7 +27,4 @@ public:
 
     // A remote address that git can't read as an option.
     static bool isSafeRemoteAddress(const QString &address);
-
-    // A name that can be one file name: not empty, no "/" or NUL, not "." or "..".
-    static bool isSingleFileName(const QString &name);
 };

@@ -117,15 +117,11 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     CancellationToken cancel) const
 {
     const QString folder = repositoryInspector.folderPath(config);
-    if (!PublishingInputs::isSingleFileName(appName)) {
-        throw makeVellportError(QStringLiteral("The app name '") + appName
-            + QStringLiteral("' can't be used as a file name in the website repository."));
-    }
+    // Refused before git or the file system is touched: an app name or a setting that names no file of the
+    // repository's own (the pre-flight has refused them already, with the same sentence).
+    requireWebsiteReleasePaths(config, appName);
     // The one derivation of the downloads folder, shared with the feed stage, so the feed sits beside the files.
     const QString downloads = websiteDownloadsPath(config);
-    // Refused before git or the file system is touched: a setting that names no folder inside the repository.
-    requireRepositoryRelativePath(downloads);
-    requireRepositoryRelativePath(QDir::cleanPath(config.indexHtmlRelativePath));
 
     if (!QFileInfo::exists(folder)) {
         const QString remote = config.websiteRepoRemoteURL.value_or(QString());

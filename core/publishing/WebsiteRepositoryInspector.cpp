@@ -165,8 +165,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
     const QString folder = folderPath(config);
     const QStringList releasePaths = websiteReleasePaths(config, appName);
     try {
-        for (const QString &path : releasePaths)
-            requireRepositoryRelativePath(path);
+        requireWebsiteReleasePaths(config, appName);
     } catch (const VellportError &error) {
         status.blocker = error.message();
         co_return status;

@@ -37,9 +37,10 @@ public:
     QCoro::Task<WebsiteRepositoryStatus> inspect(WebDeployConfig config, QSet<QString> allowing,
         bool requiringCleanCheckout, CancellationToken cancel = {}) const;
 
-    // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, that no
-    // path a release of `appName` writes leads out of the repository or, on the fetched branch, through a symbolic
-    // link (the blocker is the sentence the write itself would refuse with), and how many local commits it lacks.
+    // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, that
+    // `appName` is a file name and no path a release of it writes leads out of the repository, into its ".git"
+    // folder or, on the fetched branch, through a symbolic link (the blocker is the sentence the write itself
+    // would refuse with), and how many local commits it lacks.
     QCoro::Task<WebsiteRepositoryStatus> inspectPublishingDestination(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 

@@ -145,7 +145,7 @@ PreFlightCheckItem websiteMissingItem(const QString &website)
 }
 
 // The feed where the deployer writes it: below the profile's downloads folder. A setting that leads out of the
-// repository (absolute, or climbing with "..") has no feed the release could use.
+// repository (absolute, or climbing with "..") or into its ".git" folder has no feed the release could use.
 bool feedSettingStaysInside(const QString &relative)
 {
     try {

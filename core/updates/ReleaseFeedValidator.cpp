@@ -195,17 +195,22 @@ bool ReleaseFeedValidator::isValidBranchName(const QString &branch)
     return true;
 }
 
-QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
+ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig &config) const
+{
+    ProcessRunOptions options;
+    options.currentDirectory = expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
+    options.timeout = requestTimeout;
+    return options;
+}
+
+QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
-    // A setting that names no place inside the repository is refused before anything is built.
+    // An app name or a setting that names no file of the repository's own is refused before anything is built.
+    requireWebsiteReleasePaths(config, appName);
     const QStringList releasePaths = websiteReleasePaths(config, appName);
-    for (const QString &path : releasePaths)
-        requireRepositoryRelativePath(path);
-    const QString repository = expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
-    ProcessRunOptions options;
-    options.currentDirectory = repository;
-    options.timeout = requestTimeout;
+    const ProcessRunOptions options = websiteGitOptions(config);
+    const QString repository = options.currentDirectory;
 
     auto topLevelRun
         = runner.run(QStringLiteral("git"), {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, options, cancel);
@@ -244,7 +249,14 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
         if (const std::optional<VellportError> link = committedLinkError(releasePaths, entries.output))
             throw *link;
     }
+}
 
+QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
+    WebDeployConfig config, QString appName, CancellationToken cancel) const
+{
+    auto fetching = fetchPublishingBranch(config, appName, cancel);
+    co_await fetching;
+    const ProcessRunOptions options = websiteGitOptions(config);
     const QString feedPath = websiteAppcastPath(config);
     ProcessRunOptions showOptions = options;
     // One byte past the cap tells a feed that is too large from one that just fits.

@@ -67,10 +67,15 @@ public:
     QCoro::Task<QStringList> publishedFeeds(
         ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel = {}) const;
 
-    // The feed on the remote publishing branch, read with one blob-less fetch and without touching the working
-    // copy or any local branch. Throws ReleaseFeedFailure (missingCommittedFeed when the branch holds none), and
-    // the sentences of the website write rule when a path a release of `appName` writes leads out of the
-    // repository or, on the branch, through a symbolic link.
+    // The remote publishing branch fetched blob-less into FETCH_HEAD, without touching the working copy or any
+    // local branch, once the folder is known as the repository's root. Throws ReleaseFeedFailure when it can't
+    // be, and the sentences of the website write rule when `appName` is no file name or a path a release of it
+    // writes leads out of the repository, into its ".git" folder or, on the branch, through a symbolic link.
+    QCoro::Task<void> fetchPublishingBranch(
+        WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
+
+    // The feed on that branch, read after fetchPublishingBranch and throwing what it throws;
+    // ReleaseFeedFailure::missingCommittedFeed when the branch holds none.
     QCoro::Task<QString> committedFeed(WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
     // The feeds that are present, committed first; throws when one is missing while the other holds items, or
@@ -85,6 +90,9 @@ public:
     static bool isValidBranchName(const QString &branch);
 
 private:
+    // How each git command of the committed feed runs: in the website folder, within the time limit.
+    ProcessRunOptions websiteGitOptions(const WebDeployConfig &config) const;
+
     QString m_homeDirectory;
     std::shared_ptr<Clock> m_clock;
 };

@@ -44,6 +44,17 @@ std::optional<QString> SparkleAutoResolver::candidateRepository(const ProjectPro
     return std::nullopt;
 }
 
+std::optional<QString> SparkleAutoResolver::repositoryFolder(const ProjectProfile &profile) const
+{
+    const QString configured = profile.webDeploy.websiteRepoPath;
+    if (!configured.isEmpty()) {
+        const QString folder = expandTildeInPath(configured, m_homeDirectory);
+        if (QFileInfo::exists(folder))
+            return folder;
+    }
+    return candidateRepository(profile);
+}
+
 QCoro::Task<std::optional<ResolvedDeliveryConfig>> SparkleAutoResolver::resolve(
     ProjectProfile profile, UpdateLog log) const
 {

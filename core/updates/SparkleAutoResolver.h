@@ -31,6 +31,10 @@ public:
     // is created.
     QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolve(ProjectProfile profile, UpdateLog log = {}) const;
 
+    // The website repository folder `resolve` chooses: the configured one when anything exists there, else the
+    // first candidate in the output folder; nothing when there is none. Touches nothing.
+    std::optional<QString> repositoryFolder(const ProjectProfile &profile) const;
+
     // The second half of `resolve`, for a chosen repository folder; throws as `resolve` does.
     std::optional<ResolvedDeliveryConfig> buildDeliveryConfig(const QString &repositoryFolder,
         const ProjectProfile &profile, const QString &appName, const UpdateLog &log = {}) const;

@@ -36,6 +36,12 @@ void requireRepositoryRelativePath(const QString &relative)
         throw makeVellportError(
             QStringLiteral("The website path '") + relative + QStringLiteral("' must stay inside the website repository."));
     }
+    // git keeps its refs, hooks and objects there: a release written into it breaks the repository instead of
+    // publishing anything.
+    if (parts.contains(QStringLiteral(".git"), Qt::CaseInsensitive)) {
+        throw makeVellportError(QStringLiteral("The website path '") + relative
+            + QStringLiteral("' must stay out of the website repository's .git folder."));
+    }
 }
 
 QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &appName)
@@ -48,6 +54,18 @@ QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &ap
     if (!page.isEmpty() && page != QLatin1String("."))
         paths.append(page);
     return paths;
+}
+
+void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &appName)
+{
+    // The name becomes "<name>.dmg" and "<name>.md" in the downloads folder: a "/" would make it a folder.
+    if (appName.isEmpty() || appName.contains(QLatin1Char('/')) || appName.contains(QChar(0))
+        || appName == QLatin1String(".") || appName == QLatin1String("..")) {
+        throw makeVellportError(QStringLiteral("The app name '") + appName
+            + QStringLiteral("' can't be used as a file name in the website repository."));
+    }
+    for (const QString &path : websiteReleasePaths(config, appName))
+        requireRepositoryRelativePath(path);
 }
 
 VellportError websiteLinkError(const QString &relative, const QString &link)

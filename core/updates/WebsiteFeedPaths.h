@@ -26,13 +26,20 @@ QString websiteAppcastPath(const WebDeployConfig &config);
 // else the profile's own feed path as stored ("~" not expanded). Empty when the app publishes no feed.
 QString localAppcastPath(const ProjectProfile &profile);
 
-// Throws a VellportError naming `relative` when it is not a path inside a repository: absolute, or climbing
-// with "..". Touches no file.
+// Throws a VellportError naming `relative` when it is not a path among the repository's own files: absolute,
+// climbing with "..", or entering its ".git" folder (in any case, as the Mac's file systems ignore case).
+// Touches no file.
 void requireRepositoryRelativePath(const QString &relative);
 
 // The paths relative to the repository root that a release of `appName` writes: the downloads folder, the disk
 // image, the release notes, the icon and the feed in it, and the download page (when the setting names one).
 QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &appName);
+
+// Throws the refusal of what a release of `appName` would write into the website repository: an app name that
+// is no single file name, then any of its paths by the rule of requireRepositoryRelativePath. The pre-flight
+// checks, the review and the deployer all ask this, so a release is refused before the build with the
+// sentence its write would meet. Touches no file.
+void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &appName);
 
 // The refusal of a write at `relative` whose way leads through the symbolic link `link` (both relative to the
 // repository root).

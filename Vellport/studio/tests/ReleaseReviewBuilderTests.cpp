@@ -303,6 +303,42 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
         ReleasePreFlightStatus::warning);
 }
 
+// An app name or a downloads setting the release's files can't be written under blocks the website row with the
+// write's own sentence, whether the files are pushed or written into the folder in place; skipping website
+// publishing for the release lifts it.
+TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
+{
+    const struct
+    {
+        const char *what;
+        QString appName;
+        QString downloads;
+        bool push;
+        QString explanation;
+    } cases[] = {
+        {"an app name with a slash, pushed", QStringLiteral("AC/DC"), QString(), true,
+            QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+        {"downloads in git's refs, in place", QStringLiteral("Orbit"), QStringLiteral(".git/refs/heads"), false,
+            QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git "
+                           "folder.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReleaseReviewInput input = publishedApp();
+        input.profile.appName = c.appName;
+        input.profile.webDeploy.downloadsRelativePath = c.downloads;
+        input.profile.webDeploy.gitCommitAndPush = c.push;
+        const ReleasePreFlightItem website
+            = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(website.headline, QStringLiteral("Website repository not ready"));
+        EXPECT_EQ(website.explanation, c.explanation);
+
+        input.websitePublishingSkipped = true;
+        EXPECT_FALSE(ReleaseReviewBuilder::releaseCheck(input).hasBlockers());
+    }
+}
+
 // The GitHub release never stops the release; what the review found of the tool says whether it can work.
 TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
 {

@@ -3,8 +3,11 @@
 #include "analytics/CrashReporter.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -82,6 +85,8 @@ TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
         {"/lib/x86_64-linux-gnu/libc.so.6(+0x271ca) [0x7f01]", "libc.so.6(+0x271ca) [0x7f01]"},
         {"[0x7f02]", "[0x7f02]"},
         {"config=AcmeSecret/settings.json", "settings.json"},
+        {"No such folder: /Users/ada", "<path>"},
+        {"Could not open /Users/ada/Applications/Xcode.app, retrying", "Xcode.app"},
         {"std::bad_alloc", "std::bad_alloc"},
     };
     for (const auto &c : cases)
@@ -99,8 +104,9 @@ TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
 }
 
 // Hostile folder names in every place a path can stand in a report file, absolute and relative, in the reason
-// and in the frames, written as the handlers write them (a line break in a name splits the line): no part of a
-// folder name reaches the event, and the file and module names do.
+// and in the frames, written as the handlers write them (a line break in a name splits the line), and in every
+// shape a reason may give a path: no part of a folder or user name reaches the event, and the file and module
+// names do.
 TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
 {
     const struct
@@ -120,9 +126,50 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
         {"punctuation", QStringLiteral("Secret=Acme,Projects;x: y")},
         {"a trailing space", QStringLiteral("Secret ")},
         {"a frame's own shape", QStringLiteral("Secret(x+0x1) [0x2] Projects")},
+        {"a stack-frame address before a line break", QStringLiteral("Secret [0x2]\nProjects")},
     };
+    // The reason's shapes; what the event keeps of it, or nothing where only the secrets' absence counts.
+    const struct
+    {
+        const char *what;
+        std::function<QString(const QString &)> reason;
+        std::optional<QString> message;
+    } shapes[] = {
+        {"a path",
+            [](const QString &place) {
+                return QStringLiteral("filesystem error: cannot open: ") + place + QStringLiteral("/data.json");
+            },
+            QStringLiteral("data.json")},
+        {"a backslash path",
+            [](const QString &place) {
+                return QStringLiteral("filesystem error: cannot open: ") + QString(place).replace(u'/', u'\\')
+                    + QStringLiteral("\\data.json");
+            },
+            QStringLiteral("data.json")},
+        {"a percent-encoded path in an address",
+            [](const QString &place) {
+                return QStringLiteral("could not load https://example.com/open?file=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(place + QStringLiteral("/data.json")));
+            },
+            QStringLiteral("data.json")},
+        {"a folder path as the last item of a list",
+            [](const QString &place) {
+                return QStringLiteral("filesystem error: cannot copy: ") + place + QStringLiteral("/data.json, ")
+                    + place;
+            },
+            std::nullopt},
+        {"a user name after a path",
+            [](const QString &place) {
+                return QStringLiteral("filesystem error: cannot open: ") + place
+                    + QStringLiteral("/data.json (owner grace)");
+            },
+            QStringLiteral("data.json (owner <user>)")},
+    };
+    // The user who runs the program.
+    const QStringList userNames {QStringLiteral("grace")};
     const QStringList secrets {QStringLiteral("Secret"), QStringLiteral("Acme"), QStringLiteral("Projects"),
-        QStringLiteral("Проекты"), QStringLiteral("秘密"), QStringLiteral("Ünïcødé"), QStringLiteral("ada")};
+        QStringLiteral("Проекты"), QStringLiteral("秘密"), QStringLiteral("Ünïcødé"), QStringLiteral("ada"),
+        QStringLiteral("grace")};
     for (const auto &name : names) {
         SCOPED_TRACE(name.what);
         const QStringList places {
@@ -134,22 +181,30 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
         };
         for (const QString &place : places) {
             SCOPED_TRACE(place.toStdString());
-            const QByteArray bytes = CrashReport::firstLine() + "\nversion: 1.0 (1)\nkind: terminate\ntime: 1718400800\n"
-                + "reason: filesystem error: cannot open: " + (place + QStringLiteral("/data.json")).toUtf8()
-                + "\nframes:\n" + (place + QStringLiteral("/Vellport(_Z5crashv+0x12) [0x55d0]")).toUtf8()
-                + "\n/lib/libc.so.6(abort+0x2) [0x2]\n"
-                + (place + QStringLiteral("/libVellportCore.so(+0x10) [0x3]")).toUtf8() + "\nend\n";
-            const auto report = CrashReport::parse(bytes);
-            ASSERT_TRUE(report.has_value());
-            const QMap<QString, QString> properties = report->eventProperties();
-            for (const QString &value : properties) {
-                for (const QString &secret : secrets)
-                    EXPECT_FALSE(value.contains(secret)) << value.toStdString();
+            for (const auto &shape : shapes) {
+                SCOPED_TRACE(shape.what);
+                const QByteArray bytes = CrashReport::firstLine()
+                    + "\nversion: 1.0 (1)\nkind: terminate\ntime: 1718400800\nreason: " + shape.reason(place).toUtf8()
+                    + "\nframes:\n" + (place + QStringLiteral("/Vellport(_Z5crashv+0x12) [0x55d0]")).toUtf8()
+                    + "\n/lib/libc.so.6(abort+0x2) [0x2]\n"
+                    + (place + QStringLiteral("/libVellportCore.so(+0x10) [0x3]")).toUtf8() + "\nend\n";
+                const auto report = CrashReport::parse(bytes);
+                ASSERT_TRUE(report.has_value());
+                const QMap<QString, QString> properties = report->eventProperties(userNames);
+                for (const QString &value : properties) {
+                    for (const QString &secret : secrets)
+                        EXPECT_FALSE(value.contains(secret)) << value.toStdString();
+                }
+                const QString message = properties.value(QStringLiteral("$exception_message"));
+                if (shape.message)
+                    EXPECT_EQ(message, *shape.message);
+                else
+                    EXPECT_TRUE(message == QLatin1String("data.json") || message == QLatin1String("<path>"))
+                        << message.toStdString();
+                EXPECT_EQ(properties.value(QStringLiteral("$exception_stack_trace_raw")),
+                    QStringLiteral("Vellport(_Z5crashv+0x12) [0x55d0]\nlibc.so.6(abort+0x2) [0x2]\n"
+                                   "libVellportCore.so(+0x10) [0x3]"));
             }
-            EXPECT_EQ(properties.value(QStringLiteral("$exception_message")), QStringLiteral("data.json"));
-            EXPECT_EQ(properties.value(QStringLiteral("$exception_stack_trace_raw")),
-                QStringLiteral("Vellport(_Z5crashv+0x12) [0x55d0]\nlibc.so.6(abort+0x2) [0x2]\n"
-                               "libVellportCore.so(+0x10) [0x3]"));
         }
     }
 }

@@ -150,6 +150,12 @@ QCoro::Task<QStringList> FakeReleaseEngines::publishedFeeds(ProjectProfile, Canc
     co_return feeds;
 }
 
+QCoro::Task<void> FakeReleaseEngines::checkPublishingBranch(ProjectProfile, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("checkPublishingBranch"), {}, cancel);
+    co_await entering;
+}
+
 QString FakeReleaseEngines::updateSigningPublicKey(QString keyPath)
 {
     calls.append(QStringLiteral("updateSigningPublicKey"));

@@ -842,4 +842,81 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
     }
 }
 
+// An app name the release files can't be named after, a downloads folder inside the website's git folder, and a
+// link on the publishing branch of a release without a feed: each refused in the preflight with the write's own
+// sentence, before anything is archived, published on GitHub or written into the website repository.
+TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPublished)
+{
+    struct Case
+    {
+        const char *name;
+        QString appName;
+        QString downloads;
+        bool push;
+        bool feed;
+        const char *branchLink;
+        QString message;
+    };
+    const Case cases[] = {
+        {"an app name with a slash", QStringLiteral("AC/DC"), QString(), true, true, nullptr,
+            QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+        {"downloads in git's refs, written in place", QStringLiteral("Orbit"), QStringLiteral(".git/refs/heads"), false,
+            false, nullptr,
+            QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git "
+                           "folder.")},
+        {"a linked disk image on the publishing branch, without a feed", QStringLiteral("Orbit"), QString(), true,
+            false, "downloads/Orbit.dmg",
+            QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic link "
+                           "'downloads/Orbit.dmg', and release files are written only into real folders of the "
+                           "website repository.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.appName = c.appName;
+        world.profile.webDeploy.downloadsRelativePath = c.downloads;
+        world.profile.webDeploy.gitCommitAndPush = c.push;
+        if (!c.feed)
+            world.profile.sparkle.appcastPath.clear();
+        if (c.branchLink) {
+            const QString link = world.website + QLatin1Char('/') + QString::fromLatin1(c.branchLink);
+            QDir().mkpath(QFileInfo(link).path());
+            ASSERT_TRUE(QFile::link(world.sandbox.path(QStringLiteral("elsewhere")), link));
+            world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
+            world.sandbox.git(world.website,
+                {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("link")});
+            world.sandbox.git(world.website,
+                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+            world.websiteHead = world.head(world.website);
+        }
+        // The git folder's branches and hooks (a check's fetch may change the rest of it).
+        const auto gitFolder = [&] {
+            QStringList entries;
+            for (const QString &part : {QStringLiteral("/.git/refs/heads"), QStringLiteral("/.git/hooks")}) {
+                QDirIterator walk(world.website + part, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+                while (walk.hasNext())
+                    entries.append(walk.next());
+            }
+            entries.sort();
+            return entries;
+        };
+        const QStringList before = gitFolder();
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), c.message) << world.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(world.manager->steps().isEmpty());
+        EXPECT_EQ(world.manager->steps().first().status, StepStatus::failed);
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("gh")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(world.diskImage()));
+        EXPECT_EQ(gitFolder(), before);
+        EXPECT_EQ(
+            world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+        EXPECT_EQ(world.originHead(), world.websiteHead);
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 } // namespace

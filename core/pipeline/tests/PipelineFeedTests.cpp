@@ -89,6 +89,91 @@ TEST(PipelineFeedCheck, AFeedThatCannotBeReadStopsTheRun)
     EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("prepareCheckout")));
 }
 
+// What a release will write into its website is checked before anything is built, only when there is a website
+// to publish to: by name (the app, and each path against the repository and its git folder), then on the
+// publishing branch when it is pushed without a feed (a feed's own check reads that branch already).
+TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
+{
+    const QString gitSentence
+        = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
+    const QString linkSentence = QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic "
+                                                "link 'downloads', and release files are written only into real "
+                                                "folders of the website repository.");
+    struct Case
+    {
+        const char *name;
+        bool feed = false;
+        bool push = true;
+        // The website folder: "site" configured, "output/website" found in the output folder, or none.
+        QString folder = QStringLiteral("site");
+        QString appName = QStringLiteral("Orbit");
+        QString downloads = {};
+        bool branchLink = false;
+        PipelineRunKind kind = PipelineRunKind::release;
+        bool branchRead = false;
+        QString error = {};
+    };
+    const Case cases[] = {
+        {.name = "pushed without a feed: the branch is read", .branchRead = true},
+        {.name = "pushed with a feed: the feed's check reads it", .feed = true},
+        {.name = "written in place", .push = false},
+        {.name = "a link on the branch", .branchLink = true, .branchRead = true, .error = linkSentence},
+        {.name = "an app name with a slash",
+            .appName = QStringLiteral("AC/DC"),
+            .error = QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+        {.name = "downloads in git's refs, written in place",
+            .push = false,
+            .downloads = QStringLiteral(".git/refs/heads"),
+            .error = gitSentence.arg(".git/refs/heads")},
+        {.name = "downloads in git's hooks, pushed",
+            .downloads = QStringLiteral(".GIT/hooks"),
+            .error = gitSentence.arg(".GIT/hooks")},
+        {.name = "a website found in the output folder",
+            .push = false,
+            .folder = QStringLiteral("output/website"),
+            .downloads = QStringLiteral(".git/hooks"),
+            .error = gitSentence.arg(".git/hooks")},
+        {.name = "no website at all",
+            .push = false,
+            .folder = QString(),
+            .appName = QStringLiteral("AC/DC"),
+            .downloads = QStringLiteral(".git/hooks")},
+        {.name = "a local test build", .appName = QStringLiteral("AC/DC"), .kind = PipelineRunKind::localTestBuild},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        if (c.feed)
+            publishFeed(f);
+        f.profile.appName = c.appName;
+        f.profile.webDeploy.gitCommitAndPush = c.push;
+        f.profile.webDeploy.downloadsRelativePath = c.downloads;
+        if (!c.folder.isEmpty()) {
+            QDir().mkpath(f.folder.filePath(c.folder + QStringLiteral("/.git")));
+            if (c.folder == QLatin1String("site"))
+                f.profile.webDeploy.websiteRepoPath = f.folder.filePath(c.folder);
+        }
+        if (c.branchLink) {
+            f.engines->failures.insert(
+                QStringLiteral("checkPublishingBranch"), std::make_exception_ptr(makeVellportError(linkSentence)));
+        }
+        RunRequest request;
+        request.kind = c.kind;
+        f.run(request);
+        EXPECT_EQ(f.engines->calls.contains(QStringLiteral("checkPublishingBranch")), c.branchRead);
+        if (c.error.isEmpty()) {
+            // Past the preflight: the build began.
+            EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("validateXcode")))
+                << f.lines().join('\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(f.manager->errorMessage(), c.error);
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("validateXcode")));
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("publishGitHubRelease")));
+        EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+    }
+}
+
 TEST(PipelineUpdateFramework, WiresTheProjectWithTheKeyThatSignsItsUpdates)
 {
     for (const QString &configured : {QString(), QStringLiteral("~/keys/orbit_ed25519")}) {

@@ -294,7 +294,8 @@ TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
         {"parent", QStringLiteral("../outside"), QStringLiteral("index.html"),
             QStringLiteral("The website path '../outside' must stay inside the website repository.")},
         {"absolute", outside, QStringLiteral("index.html"),
-            QStringLiteral("The website path '") + outside + QStringLiteral("' must stay inside the website repository.")},
+            QStringLiteral("The website path '") + outside
+                + QStringLiteral("' must stay inside the website repository.")},
         {"link out", QStringLiteral("linked"), QStringLiteral("index.html"),
             QStringLiteral("The website path 'linked' passes through the symbolic link 'linked', and release files "
                            "are written only into real folders of the website repository.")},
@@ -304,13 +305,27 @@ TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
                            "repository.")},
         {"page outside", QStringLiteral("files"), QStringLiteral("../outside/index.html"),
             QStringLiteral("The website path '../outside/index.html' must stay inside the website repository.")},
+        {"git's refs", QStringLiteral(".git/refs/heads"), QStringLiteral("index.html"),
+            QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git "
+                           "folder.")},
+        {"git's hooks in capitals", QStringLiteral(".GIT/hooks"), QStringLiteral("index.html"),
+            QStringLiteral("The website path '.GIT/hooks' must stay out of the website repository's .git folder.")},
+        {"page in git's folder", QStringLiteral("files"), QStringLiteral(".git/info/exclude"),
+            QStringLiteral("The website path '.git/info/exclude' must stay out of the website repository's .git "
+                           "folder.")},
     };
+    const QString gitFolderBefore = sandbox.git.git(site, {QStringLiteral("count-objects"), QStringLiteral("-v")});
+    const QStringList refsBefore = QDir(site + QStringLiteral("/.git/refs/heads")).entryList(QDir::Files);
     for (const auto &c : cases) {
         config.downloadsRelativePath = c.downloads;
         config.indexHtmlRelativePath = c.page;
         EXPECT_EQ(failure().message(), c.message) << c.what;
     }
     EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+    // Nothing of the release went into git's own folder.
+    EXPECT_EQ(QDir(site + QStringLiteral("/.git/refs/heads")).entryList(QDir::Files), refsBefore);
+    EXPECT_EQ(sandbox.git.git(site, {QStringLiteral("count-objects"), QStringLiteral("-v")}), gitFolderBefore);
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/.git/hooks/Notes.dmg")));
     // An absolute setting is refused, not read as a folder inside the repository.
     EXPECT_FALSE(QFileInfo::exists(site + outside));
 

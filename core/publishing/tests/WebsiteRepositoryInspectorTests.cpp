@@ -333,6 +333,9 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationWithALinkOnAReleaseP
             QStringLiteral("The website path '../x' must stay inside the website repository.")},
         {"an absolute download page setting", nullptr, true, {}, QStringLiteral("/srv/index.html"),
             QStringLiteral("The website path '/srv/index.html' must stay inside the website repository.")},
+        {"a downloads setting in git's folder", nullptr, true, QStringLiteral(".Git/refs/heads"), {},
+            QStringLiteral("The website path '.Git/refs/heads' must stay out of the website repository's .git "
+                           "folder.")},
     };
     const QString outside = sandbox.git.path(QStringLiteral("outside"));
     QDir().mkpath(outside);
@@ -357,6 +360,10 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationWithALinkOnAReleaseP
         EXPECT_EQ(status.blocker, c.blocker);
         EXPECT_FALSE(status.isReady() && c.blocker);
     }
+    // An app name the release's files can't be named after blocks the same way.
+    const WebDeployConfig config = PublishingSandbox::config(sandbox.makeWebsite(QStringLiteral("site-named")));
+    EXPECT_EQ(awaitTask(inspector().inspectPublishingDestination(config, QStringLiteral("AC/DC"))).blocker,
+        std::optional(QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")));
 }
 
 // The credential set-up of the check goes through the inspector's own git, so a stand-in git answers it too.

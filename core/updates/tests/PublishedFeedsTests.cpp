@@ -2,6 +2,7 @@
 #include "GitSandbox.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
+#include "ToolTestSupport.h"
 #include "WaitUntil.h"
 #include "foundation/ManualClock.h"
 #include "updates/FeedDownload.h"
@@ -333,6 +334,65 @@ TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
                 + QStringLiteral("', and release files are written only into real folders of the website repository."));
         EXPECT_FALSE(QFileInfo(website + QLatin1Char('/') + QString::fromLatin1(c.link)).isSymLink());
     }
+}
+
+// An app name that is no file name, or a downloads setting inside the repository's git folder: refused before git
+// runs, by the published feeds' check and by the branch check of a release without a feed alike.
+TEST_F(PublishedFeeds, WhatAReleaseCantBeWrittenUnderIsRefusedBeforeGit)
+{
+    const struct
+    {
+        QString appName;
+        QString downloads;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("AC/DC"), QStringLiteral("downloads"),
+            QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+        {QStringLiteral("Notes"), QStringLiteral(".git/refs/heads"),
+            QStringLiteral(
+                "The website path '.git/refs/heads' must stay out of the website repository's .git folder.")},
+        {QStringLiteral("Notes"), QStringLiteral(".GIT/hooks"),
+            QStringLiteral("The website path '.GIT/hooks' must stay out of the website repository's .git folder.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        profile.appName = c.appName;
+        profile.webDeploy.downloadsRelativePath = c.downloads;
+        EXPECT_EQ(failure(), c.message);
+        EXPECT_EQ(expectVellportError([&] {
+            awaitTask(validator.fetchPublishingBranch(profile.webDeploy, c.appName));
+        }).message(),
+            c.message);
+        EXPECT_TRUE(sandbox.gitCalls().isEmpty());
+    }
+}
+
+// Without a feed to read, the branch check fetches the publishing branch and looks for links on the release's
+// paths, and reads no feed.
+TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
+{
+    const QString outside = sandbox.path(QStringLiteral("outside.xml"));
+    sandbox.writeFile(outside, feed({QStringLiteral("1")}));
+    ASSERT_TRUE(QFile::link(outside, publisher + QStringLiteral("/index.html")));
+    sandbox.git(publisher, {QStringLiteral("add"), QStringLiteral("-A")});
+    sandbox.git(publisher, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("link")});
+    sandbox.git(
+        publisher, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    EXPECT_EQ(expectVellportError([&] {
+        awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+    }).message(),
+        QStringLiteral("The website path 'index.html' passes through the symbolic link 'index.html', and release "
+                       "files are written only into real folders of the website repository."));
+
+    ASSERT_TRUE(QFile::remove(publisher + QStringLiteral("/index.html")));
+    publish("<html></html>", QStringLiteral("index.html"));
+    awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+    QStringList commands;
+    for (const QStringList &call : sandbox.gitCalls())
+        commands.append(call.value(1) == QLatin1String("--literal-pathspecs") ? call.value(2) : call.value(1));
+    EXPECT_EQ(commands,
+        (QStringList {QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("ls-tree"),
+            QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("ls-tree")}));
 }
 
 TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)

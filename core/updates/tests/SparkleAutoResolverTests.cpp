@@ -145,7 +145,11 @@ TEST_F(Delivery, NothingIsMadeOutsideTheRepository)
         {"a setting that climbs out", QStringLiteral("../Elsewhere"), QString(), QString(),
             QStringLiteral("The website path '../Elsewhere' must stay inside the website repository.")},
         {"an absolute setting", outside, QString(), QString(),
-            QStringLiteral("The website path '") + outside + QStringLiteral("' must stay inside the website repository.")},
+            QStringLiteral("The website path '") + outside
+                + QStringLiteral("' must stay inside the website repository.")},
+        {"a setting inside the repository's git folder", QStringLiteral(".git/refs/heads"), QString(), QString(),
+            QStringLiteral(
+                "The website path '.git/refs/heads' must stay out of the website repository's .git folder.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +174,74 @@ TEST_F(Delivery, NothingIsMadeOutsideTheRepository)
         EXPECT_TRUE(QDir(repository + QStringLiteral("/real")).isEmpty());
         EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
+}
+
+// The one rule for what a release writes into the website repository, asked before the build and before each
+// write: the app name must be one file name, and no path may leave the repository or enter its git folder,
+// whatever the case of ".git" (the Mac's file systems ignore it).
+TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
+{
+    const QString outsideSentence = QStringLiteral("The website path '%1' must stay inside the website repository.");
+    const QString gitSentence
+        = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
+    const QString nameSentence
+        = QStringLiteral("The app name '%1' can't be used as a file name in the website repository.");
+    const struct
+    {
+        const char *what;
+        QString appName;
+        QString downloads;
+        QString page;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"plain settings", QStringLiteral("Notes"), QStringLiteral("public/dl"), QStringLiteral("index.html"), {}},
+        {"names that only begin like git's", QStringLiteral(".git"), QStringLiteral(".github/dl"),
+            QStringLiteral("docs/.gitkeep"), {}},
+        {"an app name with a slash", QStringLiteral("AC/DC"), QString(), QString(), nameSentence.arg("AC/DC")},
+        {"an app name that is the parent folder", QStringLiteral(".."), QString(), QString(), nameSentence.arg("..")},
+        {"an empty app name", QString(), QString(), QString(), nameSentence.arg(QString())},
+        {"the app name before the paths", QStringLiteral("AC/DC"), QStringLiteral(".git"), QString(),
+            nameSentence.arg("AC/DC")},
+        {"downloads in git's refs", QStringLiteral("Notes"), QStringLiteral(".git/refs/heads"), QString(),
+            gitSentence.arg(".git/refs/heads")},
+        {"downloads in git's hooks, in capitals", QStringLiteral("Notes"), QStringLiteral(".GIT/hooks"), QString(),
+            gitSentence.arg(".GIT/hooks")},
+        {"a git folder deeper down", QStringLiteral("Notes"), QStringLiteral("public/.Git"), QString(),
+            gitSentence.arg("public/.Git")},
+        {"a climb that ends in git's folder", QStringLiteral("Notes"), QStringLiteral("dl/../.git/info"), QString(),
+            gitSentence.arg(".git/info")},
+        {"a download page in git's folder", QStringLiteral("Notes"), QString(), QStringLiteral(".git/description"),
+            gitSentence.arg(".git/description")},
+        {"a climb out of the repository", QStringLiteral("Notes"), QStringLiteral("../dl"), QString(),
+            outsideSentence.arg("../dl")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WebDeployConfig config;
+        config.downloadsRelativePath = c.downloads;
+        config.indexHtmlRelativePath = c.page;
+        std::optional<QString> refusal;
+        try {
+            requireWebsiteReleasePaths(config, c.appName);
+        } catch (const VellportError &error) {
+            refusal = error.message();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+    }
+}
+
+// The folder a release writes into in place is the one the feed stage resolves: the configured one when it is
+// there, else one found in the output folder.
+TEST_F(Delivery, TheRepositoryFolderIsTheOneResolved)
+{
+    EXPECT_EQ(resolver.repositoryFolder(profile), std::nullopt);
+    QDir().mkpath(path(QStringLiteral("Vellport/Notes/website/.git")));
+    EXPECT_EQ(resolver.repositoryFolder(profile), path(QStringLiteral("Vellport/Notes/website")));
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/Gone/site");
+    EXPECT_EQ(resolver.repositoryFolder(profile), path(QStringLiteral("Vellport/Notes/website")));
+    QDir().mkpath(path(QStringLiteral("Gone/site")));
+    EXPECT_EQ(resolver.repositoryFolder(profile), path(QStringLiteral("Gone/site")));
+    EXPECT_EQ(resolve()->websiteRepoURL, path(QStringLiteral("Gone/site")));
 }
 
 TEST(WebsiteWritePath, APlainPathInsideIsAllowedAsItIs)
