@@ -9,6 +9,7 @@
 #include "OnboardingEnvironment.h"
 #include "P12ImportViewModel.h"
 #include "SigningViewModel.h"
+#include "StudioSymbols.h"
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
 
@@ -174,6 +175,39 @@ protected:
         QQuickItem *found = item(window, name);
         return found ? found->property("text").toString() : QString();
     }
+    // The item of that name inside `scope` (its visual tree).
+    static QQuickItem *within(QQuickItem *scope, const char *name)
+    {
+        if (!scope)
+            return nullptr;
+        for (QQuickItem *child : scope->childItems()) {
+            if (child->objectName() == QLatin1String(name))
+                return child;
+            if (QQuickItem *found = within(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // The symbol a shown symbol item draws; a name the symbol table cannot draw reads as missing.
+    static QString drawnSymbol(QQuickItem *symbol)
+    {
+        if (!symbol || !symbol->isVisible())
+            return QStringLiteral("<not shown>");
+        const QString name = symbol->property("name").toString();
+        return StudioSymbols::filePath(name).isEmpty() ? QStringLiteral("<not drawn: %1>").arg(name) : name;
+    }
+    // The space between the named box's edges and the named item in it, above and below, as drawn.
+    static std::pair<qreal, qreal> verticalInsets(QQuickWindow *window, const char *box, const char *content)
+    {
+        LoadedShell::layOutPending(window);
+        QQuickItem *outer = visibleItem(window, box);
+        QQuickItem *inner = visibleItem(window, content);
+        if (!outer || !inner)
+            return {-1, -1};
+        const QRectF outside = outer->mapRectToScene(QRectF(0, 0, outer->width(), outer->height()));
+        const QRectF inside = inner->mapRectToScene(QRectF(0, 0, inner->width(), inner->height()));
+        return {inside.top() - outside.top(), outside.bottom() - inside.bottom()};
+    }
 };
 
 TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAndListsTheNewIdentity)
@@ -200,9 +234,17 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     EXPECT_FALSE(importModel->isImporting());
     ASSERT_TRUE(click(window, "p12ImportButton"));
     ASSERT_TRUE(waitUntil([&] { return importModel->errorMessage().has_value(); }));
-    EXPECT_EQ(textOf(window, "p12ErrorText"),
+    // The tool's text as it wrote it, shown without the line break that ends it: the card pads it alike above and
+    // below.
+    EXPECT_EQ(importModel->errorMessage(),
         QStringLiteral(
             "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n"));
+    EXPECT_EQ(textOf(window, "p12ErrorText"),
+        QStringLiteral(
+            "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)"));
+    const auto [above, below] = verticalInsets(window, "p12ErrorCard", "p12ErrorText");
+    EXPECT_NEAR(above, 12, 0.5);
+    EXPECT_NEAR(below, 12, 0.5);
     EXPECT_EQ(textOf(window, "p12FileLabel"), QStringLiteral("Orbit Distribution.p12"));
     EXPECT_EQ(textOf(window, "p12Password"), QStringLiteral("wrong"));
     // The sheet grows with the error card: the buttons stay inside it.
