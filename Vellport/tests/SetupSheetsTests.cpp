@@ -457,8 +457,19 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return card->stateName() == QLatin1String("failure"); }));
     EXPECT_EQ(card->headline(), QStringLiteral("Apple rejected the credentials"));
     EXPECT_EQ(textOf(settings, "notaryPrimaryButton"), QStringLiteral("Update Credentials…"));
+    // "Technical details" opens as every disclosure of the program does: its chevron points right while closed and
+    // turns down when opened (at once here, with motion reduced).
+    shell.setReduceMotion(true);
+    QQuickItem *chevron = visibleItem(settings, "technicalDetailsChevron");
+    EXPECT_EQ(drawnSymbol(chevron), QStringLiteral("chevron.right"));
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_EQ(chevron->rotation(), 0);
+    EXPECT_EQ(textOf(settings, "technicalDetailsToggle"), QStringLiteral("Technical details"));
+    EXPECT_EQ(visibleItem(settings, "technicalDetails"), nullptr);
+    shoot(settings, QStringLiteral("setup-notary-card-rejected-collapsed"));
     ASSERT_TRUE(click(settings, "technicalDetailsToggle"));
     ASSERT_NE(visibleItem(settings, "technicalDetails"), nullptr);
+    EXPECT_EQ(chevron->rotation(), 90);
     shoot(settings, QStringLiteral("setup-notary-card-rejected"));
 }
 
