@@ -592,13 +592,42 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     ASSERT_TRUE(click(window, "ownerOrganization"));
     ASSERT_TRUE(waitUntil([&] { return textOf(window, "ownerMenu") == QLatin1String("orbit-labs (Organization)"); }));
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/orbit-labs/orbit-website")));
+    // A typed organisation: its field beside the organisation symbol.
+    ASSERT_TRUE(click(window, "ownerMenu"));
+    ASSERT_TRUE(click(window, "ownerCustom"));
+    ASSERT_TRUE(typeInto(window, "customOrgField", QStringLiteral("orbit-team")));
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "customOrgSymbol")), QStringLiteral("building.2"));
+    EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/orbit-team/orbit-website")));
+    shoot(window, QStringLiteral("setup-repo-sheet-custom-owner"));
     ASSERT_TRUE(click(window, "ownerMenu"));
     ASSERT_TRUE(click(window, "ownerPersonal"));
     ASSERT_TRUE(waitUntil([&] { return textOf(window, "ownerMenu") == QLatin1String("octo (Personal)"); }));
     ASSERT_TRUE(typeInto(window, "repoNameField", QStringLiteral("Orbit Site!")));
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-site"));
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-site")));
+    // The sheet's symbols; the visibility cards mark the chosen one with a check and the other with an empty
+    // circle, and neither card's title moves when the choice does.
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "repoSheetSymbol")), QStringLiteral("globe.badge.chevron.backward"));
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "localPathSymbol")), QStringLiteral("folder"));
+    EXPECT_EQ(item(window, "linkFolderButton")->property("symbol").toString(), QStringLiteral("folder"));
+    QQuickItem *publicCard = visibleItem(window, "publicOption");
+    QQuickItem *privateCard = visibleItem(window, "privateOption");
+    EXPECT_EQ(drawnSymbol(within(publicCard, "optionSymbol")), QStringLiteral("globe"));
+    EXPECT_EQ(drawnSymbol(within(privateCard, "optionSymbol")), QStringLiteral("lock.fill"));
+    const auto titlePlace = [&](QQuickItem *card) {
+        LoadedShell::layOutPending(window);
+        QQuickItem *title = within(card, "optionTitle");
+        return title ? title->mapToScene(QPointF()) : QPointF(-1, -1);
+    };
+    const QPointF publicTitle = titlePlace(publicCard);
+    const QPointF privateTitle = titlePlace(privateCard);
+    EXPECT_EQ(drawnSymbol(within(publicCard, "optionMark")), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(drawnSymbol(within(privateCard, "optionMark")), QStringLiteral("circle"));
     ASSERT_TRUE(click(window, "privateOption"));
+    EXPECT_EQ(drawnSymbol(within(publicCard, "optionMark")), QStringLiteral("circle"));
+    EXPECT_EQ(drawnSymbol(within(privateCard, "optionMark")), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(titlePlace(publicCard), publicTitle);
+    EXPECT_EQ(titlePlace(privateCard), privateTitle);
     EXPECT_NE(visibleItem(window, "privatePlanNote"), nullptr);
     EXPECT_TRUE(item(window, "confirmCreateButton")->isEnabled());
     shoot(window, QStringLiteral("setup-repo-sheet-authenticated"));
@@ -616,6 +645,7 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     shell.tools.setFailure(QStringLiteral("gh"), QStringLiteral("create"));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "creationErrorBox") != nullptr; }));
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "creationErrorSymbol")), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_TRUE(controller->showingCreateRepoSheet());
     EXPECT_TRUE(showsWholeInRepositoryForm(window, "creationErrorBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-error"));
@@ -650,6 +680,9 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     ASSERT_NE(visibleItem(window, "creatingBox"), nullptr);
     EXPECT_FALSE(item(window, "repoCancelButton")->isEnabled());
     EXPECT_FALSE(item(window, "linkFolderButton")->isEnabled());
+    // The confirm button turns its spinner in the place of its symbol.
+    EXPECT_EQ(textOf(window, "confirmCreateButton"), QStringLiteral("Creating…"));
+    EXPECT_TRUE(item(window, "confirmCreateButton")->property("busy").toBool());
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(controller->showingCreateRepoSheet());
     EXPECT_TRUE(showsWholeInRepositoryForm(window, "creatingBox"));
