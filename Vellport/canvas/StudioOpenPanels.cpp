@@ -92,6 +92,18 @@ QString StudioOpenPanels::startFolder(const QString &currentValue, const QString
     return home;
 }
 
+StudioOpenPanels::FolderStart StudioOpenPanels::startBesideFolder(
+    const QString &currentFolder, const QString &lastFolder, const QString &home)
+{
+    if (!currentFolder.isEmpty()) {
+        const QFileInfo folder(QDir::cleanPath(expandTildeInPath(currentFolder, home)));
+        const QDir parent = folder.absoluteDir();
+        if (folder.isDir() && !folder.isRoot() && parent.exists())
+            return {parent.absolutePath(), folder.absoluteFilePath()};
+    }
+    return {startFolder(currentFolder, lastFolder, home), {}};
+}
+
 StudioOpenPanels::WindowFacts StudioOpenPanels::applicationFacts()
 {
     return {
@@ -110,10 +122,17 @@ void StudioOpenPanels::presentAsSheet(QObject *dialog, const QString &picker, co
 {
     if (!dialog)
         return;
+    present(dialog, picker, picker.isEmpty() ? QUrl() : startFolderURL(picker, currentValue), {});
+}
+
+void StudioOpenPanels::present(QObject *dialog, const QString &picker, const QUrl &startFolder, const QUrl &selected)
+{
     if (!picker.isEmpty()) {
-        dialog->setProperty("currentFolder", startFolderURL(picker, currentValue));
+        dialog->setProperty("currentFolder", startFolder);
         followChoice(dialog, picker);
     }
+    if (!selected.isEmpty())
+        dialog->setProperty("selectedFolder", selected);
     QWindow *window = presentationWindow();
     if (window) {
         dialog->setProperty("modality", QVariant::fromValue(int(Qt::WindowModal)));
@@ -134,6 +153,26 @@ void StudioOpenPanels::presentAsSheet(QObject *dialog, const QString &picker, co
 QObject *StudioOpenPanels::presentNew(QQmlComponent *component, QObject *holder, const QString &picker,
     const QString &currentValue, const QVariantMap &properties)
 {
+    QObject *dialog = createDialog(component, holder, properties);
+    if (dialog)
+        presentAsSheet(dialog, picker, currentValue);
+    return dialog;
+}
+
+QObject *StudioOpenPanels::presentNewBesideFolder(QQmlComponent *component, QObject *holder, const QString &picker,
+    const QString &currentFolder, const QVariantMap &properties)
+{
+    QObject *dialog = createDialog(component, holder, properties);
+    if (!dialog)
+        return nullptr;
+    const FolderStart start = startBesideFolder(currentFolder, m_lastFolders.value(picker), m_homeDirectory);
+    present(dialog, picker, QUrl::fromLocalFile(start.folder),
+        start.selected.isEmpty() ? QUrl() : QUrl::fromLocalFile(start.selected));
+    return dialog;
+}
+
+QObject *StudioOpenPanels::createDialog(QQmlComponent *component, QObject *holder, const QVariantMap &properties)
+{
     if (!component)
         return nullptr;
     QQmlContext *context = component->creationContext() ? component->creationContext() : qmlContext(holder);
@@ -152,7 +191,6 @@ QObject *StudioOpenPanels::presentNew(QQmlComponent *component, QObject *holder,
         if (signal >= 0)
             QObject::connect(dialog, meta->method(signal), dialog, release);
     }
-    presentAsSheet(dialog, picker, currentValue);
     return dialog;
 }
 

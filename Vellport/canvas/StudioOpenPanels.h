@@ -3,7 +3,8 @@
 // Shows open panels (Qt Quick Dialogs' file and folder dialogs) the way the studio wants them: attached to the
 // key window, else to the first visible window of the application that is no system file-access window; shown
 // free-standing when there is no such window or it already shows a sheet. Each picker, known by its name, starts
-// at its current value, else in the folder of its own last choice, else in the home folder.
+// at its current value, else in the folder of its own last choice, else in the home folder; a picker that chooses
+// a folder again starts beside it instead, with it selected.
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,15 @@ public:
     // The folder a picker starts in: the current value ("~" expanded; a file stands for its folder) when it exists,
     // else the folder of the picker's last choice when that still exists, else the home folder.
     static QString startFolder(const QString &currentValue, const QString &lastFolder, const QString &home);
+    // Where a folder picker starts that may choose its current folder again: in that folder's parent with the
+    // folder selected, as a panel opened inside the folder has nothing selected to choose; without such a folder
+    // (none, gone, or the top of the disk), where `startFolder` says, with nothing selected.
+    struct FolderStart
+    {
+        QString folder;
+        QString selected;
+    };
+    static FolderStart startBesideFolder(const QString &currentFolder, const QString &lastFolder, const QString &home);
 
     // The same, for this application's windows now.
     Q_INVOKABLE static QWindow *presentationWindow();
@@ -52,6 +62,10 @@ public:
     // showed, whatever it is told later, so a picker that starts anywhere else needs a new dialog each time.
     Q_INVOKABLE QObject *presentNew(QQmlComponent *component, QObject *holder, const QString &picker,
         const QString &currentValue = {}, const QVariantMap &properties = {});
+    // The same for a folder dialog that starts beside its current folder with that folder selected
+    // (`startBesideFolder`), so that choosing the same folder again is one click.
+    Q_INVOKABLE QObject *presentNewBesideFolder(QQmlComponent *component, QObject *holder, const QString &picker,
+        const QString &currentFolder, const QVariantMap &properties = {});
     // Where the named picker starts now.
     Q_INVOKABLE QUrl startFolderURL(const QString &picker, const QString &currentValue = {}) const;
     // The named picker's choice was accepted: its folder is where the picker starts next time.
@@ -67,6 +81,8 @@ Q_SIGNALS:
 
 private:
     static WindowFacts applicationFacts();
+    static QObject *createDialog(QQmlComponent *component, QObject *holder, const QVariantMap &properties);
+    void present(QObject *dialog, const QString &picker, const QUrl &startFolder, const QUrl &selected);
     void followChoice(QObject *dialog, const QString &picker);
 
     QString m_homeDirectory;

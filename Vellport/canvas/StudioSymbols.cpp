@@ -50,7 +50,9 @@ const QHash<QString, SymbolSource> &symbolTable()
                 "exclamationmark.circle", "list.number", "point.3.connected.trianglepath.dotted",
                 // The review's statuses, the pre-flight sheets and the pipeline run view.
                 "exclamationmark.circle.fill", "forward.circle.fill", "hammer", "minus", "xmark",
-                "xmark.octagon.fill"})
+                "xmark.octagon.fill",
+                // The create-website-repository sheet.
+                "building.2", "globe.badge.chevron.backward"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},
@@ -70,6 +72,8 @@ const QHash<QString, SymbolSource> &symbolTable()
             {"paintbrush", "draw-brush"},
             {"person.2", "system-users"},
             {"safari", "compass"},
+            // The create-website-repository sheet.
+            {"lock.fill", "lock"},
         };
         for (const auto &[name, icon] : themed)
             symbols.insert(QString::fromLatin1(name), {false, QString::fromLatin1(icon)});

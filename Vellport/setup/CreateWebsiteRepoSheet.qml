@@ -115,7 +115,8 @@ Item {
                 spacing: 14
 
                 StudioSymbol {
-                    name: "globe"
+                    objectName: "repoSheetSymbol"
+                    name: "globe.badge.chevron.backward"
                     size: 20
                     color: StudioDesignTokens.accent
                     implicitWidth: 20
@@ -230,14 +231,27 @@ Item {
                                 }
                             }
                         }
-                        StudioTextField {
-                            objectName: "customOrgField"
+                        RowLayout {
                             visible: sheetModel.customOwner.isSelected
                             Layout.fillWidth: true
-                            placeholderText: qsTranslate("Vellport", "Organization name")
-                            font.pixelSize: StudioDesignTokens.captionSize
-                            text: sheet.vm ? sheet.vm.customOrgName : ""
-                            onTextEdited: sheet.vm.customOrgName = text
+                            spacing: 6
+
+                            StudioSymbol {
+                                objectName: "customOrgSymbol"
+                                name: "building.2"
+                                size: StudioDesignTokens.captionSize
+                                color: StudioDesignTokens.secondary
+                                implicitWidth: size
+                                implicitHeight: size
+                            }
+                            StudioTextField {
+                                objectName: "customOrgField"
+                                Layout.fillWidth: true
+                                placeholderText: qsTranslate("Vellport", "Organization name")
+                                font.pixelSize: StudioDesignTokens.captionSize
+                                text: sheet.vm ? sheet.vm.customOrgName : ""
+                                onTextEdited: sheet.vm.customOrgName = text
+                            }
                         }
                     }
                 }
@@ -296,7 +310,7 @@ Item {
                         Repeater {
                             model: [
                                 { "symbol": "globe", "title": "Public", "subtitle": "Free GitHub Pages hosting", "isPrivate": false },
-                                { "symbol": "lock.shield.fill", "title": "Private", "subtitle": "Requires GitHub Pro for Pages", "isPrivate": true }
+                                { "symbol": "lock.fill", "title": "Private", "subtitle": "Requires GitHub Pro for Pages", "isPrivate": true }
                             ]
                             delegate: Rectangle {
                                 id: option
@@ -317,6 +331,7 @@ Item {
                                     spacing: 10
 
                                     StudioSymbol {
+                                        objectName: "optionSymbol"
                                         name: option.modelData.symbol
                                         size: 15
                                         color: option.selected ? StudioDesignTokens.accent : StudioDesignTokens.secondary
@@ -328,6 +343,7 @@ Item {
                                         Layout.fillWidth: true
 
                                         StudioText {
+                                            objectName: "optionTitle"
                                             textStyle: "subheadline"
                                             font.bold: true
                                             text: option.modelData.title
@@ -338,11 +354,12 @@ Item {
                                             text: option.modelData.subtitle
                                         }
                                     }
+                                    // Shown in both states, so the card keeps its width and its title its place.
                                     StudioSymbol {
-                                        name: option.selected ? "checkmark.circle.fill" : "exclamationmark.circle"
-                                        visible: option.selected
+                                        objectName: "optionMark"
+                                        name: option.selected ? "checkmark.circle.fill" : "circle"
                                         size: 13
-                                        color: StudioDesignTokens.accent
+                                        color: option.selected ? StudioDesignTokens.accent : StudioDesignTokens.secondary
                                         implicitWidth: 13
                                         implicitHeight: 13
                                     }
@@ -403,6 +420,14 @@ Item {
                             anchors.margins: 10
                             spacing: 8
 
+                            StudioSymbol {
+                                objectName: "localPathSymbol"
+                                name: "folder"
+                                size: StudioDesignTokens.bodySize
+                                color: StudioDesignTokens.secondary
+                                implicitWidth: size
+                                implicitHeight: size
+                            }
                             StudioText {
                                 objectName: "localPathLabel"
                                 Layout.fillWidth: true
@@ -475,11 +500,23 @@ Item {
                         anchors.margins: 12
                         spacing: 6
 
-                        StudioText {
-                            textStyle: "subheadline"
-                            font.bold: true
-                            color: StudioDesignTokens.red
-                            text: qsTranslate("Vellport", "Failed to Create Repository")
+                        RowLayout {
+                            spacing: 6
+
+                            StudioSymbol {
+                                objectName: "creationErrorSymbol"
+                                name: "exclamationmark.triangle.fill"
+                                size: StudioDesignTokens.bodySize
+                                color: StudioDesignTokens.red
+                                implicitWidth: size
+                                implicitHeight: size
+                            }
+                            StudioText {
+                                textStyle: "subheadline"
+                                font.bold: true
+                                color: StudioDesignTokens.red
+                                text: qsTranslate("Vellport", "Failed to Create Repository")
+                            }
                         }
                         StudioText {
                             Layout.fillWidth: true
@@ -537,6 +574,8 @@ Item {
                     textStyle: "caption"
                     tint: StudioDesignTokens.accent
                     enabled: sheetModel.isLinkEnabled
+                    symbol: "folder"
+                    symbolSpacing: 4
                     text: qsTranslate("Vellport", "Link Existing Folder Instead…")
                     onClicked: StudioOpenPanels.presentNew(linkPanel, sheet, "linkWebsiteRepository")
                 }
@@ -548,7 +587,8 @@ Item {
                     buttonStyle: "prominent"
                     tint: StudioDesignTokens.accent
                     enabled: sheetModel.canConfirm
-                    symbol: sheet.vm && sheet.vm.isCreating ? "" : "checkmark.circle.fill"
+                    symbol: "checkmark.circle.fill"
+                    busy: sheet.vm !== null && sheet.vm.isCreating
                     text: sheet.vm && sheet.vm.isCreating ? qsTranslate("Vellport", "Creating…")
                                                           : qsTranslate("Vellport", "Confirm & Create on GitHub")
                     onClicked: sheetModel.confirm()

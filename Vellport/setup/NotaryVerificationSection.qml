@@ -140,14 +140,39 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 4
 
-        StudioButton {
+        // The program's disclosure: a chevron that turns down while open.
+        AbstractButton {
             id: detailsToggle
             objectName: "technicalDetailsToggle"
             property bool expanded: false
-            buttonStyle: "plain"
-            textStyle: "caption"
-            text: (expanded ? "▾ " : "▸ ") + qsTranslate("Vellport", "Technical details")
+            text: qsTranslate("Vellport", "Technical details")
+            focusPolicy: Qt.TabFocus
+            padding: 0
             onClicked: expanded = !expanded
+
+            contentItem: RowLayout {
+                spacing: 6
+
+                StudioSymbol {
+                    objectName: "technicalDetailsChevron"
+                    name: "chevron.right"
+                    size: StudioDesignTokens.sizeOf("caption") - 1
+                    color: StudioDesignTokens.secondary
+                    implicitWidth: size
+                    implicitHeight: size
+                    rotation: detailsToggle.expanded ? 90 : 0
+                    Behavior on rotation {
+                        NumberAnimation {
+                            duration: StudioDesignTokens.duration(150)
+                        }
+                    }
+                }
+                StudioText {
+                    textStyle: "caption"
+                    text: detailsToggle.text
+                }
+            }
+            background: Item {}
         }
         TextEdit {
             objectName: "technicalDetails"

@@ -76,7 +76,7 @@ Item {
                     shape: "circle"
                     tint: "custom"
                     customTint: StudioDesignTokens.purple
-                    symbol: "lock.shield.fill"
+                    symbol: "doc.badge.key.fill"
                 }
                 ColumnLayout {
                     spacing: 3
@@ -197,7 +197,7 @@ Item {
                     spacing: 8
 
                     StudioSymbol {
-                        name: "exclamationmark.circle"
+                        name: "exclamationmark.circle.fill"
                         size: 13
                         color: StudioDesignTokens.red
                         implicitWidth: 13
@@ -209,7 +209,7 @@ Item {
                         textStyle: "caption"
                         color: StudioDesignTokens.red
                         wrapMode: Text.WordWrap
-                        text: importModel.errorMessage !== undefined ? importModel.errorMessage : ""
+                        text: importModel.errorText
                     }
                 }
             }

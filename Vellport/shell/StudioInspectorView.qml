@@ -670,7 +670,8 @@ Rectangle {
     // MARK: Open panels
 
     // A panel is made for each presentation and goes away once answered; each starts at the app's current value
-    // or where its own choice was last made (StudioOpenPanels).
+    // (the website folder beside its linked folder, with that selected) or where its own choice was last made
+    // (StudioOpenPanels).
     // A Component cannot be bound in Qt 6.4 here either, so these reach the root's ids unbound.
     // qmllint disable unqualified
     Component {
@@ -717,8 +718,8 @@ Rectangle {
             StudioOpenPanels.presentNew(addAppPanelComponent, root, "addApp")
         }
         function onWebsiteFolderPanelRequested(profileID, currentFolder) {
-            StudioOpenPanels.presentNew(websiteFolderPanelComponent, root, "websiteFolder", currentFolder,
-                                        { "profileID": profileID })
+            StudioOpenPanels.presentNewBesideFolder(websiteFolderPanelComponent, root, "websiteFolder", currentFolder,
+                                                    { "profileID": profileID })
         }
         function onBackgroundPicturePanelRequested(profileID, currentPicture) {
             StudioOpenPanels.presentNew(backgroundPanelComponent, root, "dmgBackground", currentPicture,

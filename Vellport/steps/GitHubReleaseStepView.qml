@@ -81,8 +81,8 @@ Item {
         }
     }
 
-    // Made for each presentation (StudioOpenPanels.presentNew), so it starts at the linked site. A Component cannot
-    // be bound in Qt 6.4 here, so it reaches the screen's ids unbound.
+    // Made for each presentation (StudioOpenPanels.presentNewBesideFolder), so it starts beside the linked site with
+    // the site selected. A Component cannot be bound in Qt 6.4 here, so it reaches the screen's ids unbound.
     // qmllint disable unqualified
     Component {
         id: websiteFolderPanel
@@ -142,8 +142,9 @@ Item {
                 viewModel: screen.viewModel
                 isWebDeployConfigured: screen.isWebDeployConfigured
                 guideAction: screen.guideAction
-                selectWebsiteFolder: () => StudioOpenPanels.presentNew(websiteFolderPanel, screen, "websiteFolder",
-                                                                        websiteCard.model.folderPath)
+                selectWebsiteFolder: () => StudioOpenPanels.presentNewBesideFolder(websiteFolderPanel, screen,
+                                                                                    "websiteFolder",
+                                                                                    websiteCard.model.folderPath)
                 onShowingCreateRepoSheetChanged: {
                     if (showingCreateRepoSheet) {
                         screen.showingCreateRepoSheet = true

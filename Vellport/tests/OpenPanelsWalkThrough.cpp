@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -154,13 +155,28 @@ TEST(OpenPanelsWalkThrough, TheWebsiteSheetsTwoPickersOpenAboveItAndStartInTheir
     ASSERT_TRUE(
         waitUntil([&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == site; }));
 
-    // "Choose Website Folder…" of the linked card starts at the linked site; cancelled, it changes nothing.
+    // "Change…" of the linked card starts beside the linked site with the site selected; cancelled, it changes
+    // nothing.
     ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
     QPointer<QObject> change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
-    EXPECT_TRUE(PickerShell::opensOverTheSheet(change, window, site));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(change, window, walk.home(QStringLiteral("Sites"))));
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->property("modality").toInt(), int(Qt::WindowModal));
+    EXPECT_EQ(change->property("selectedFolder").toUrl(), QUrl::fromLocalFile(site));
     QMetaObject::invokeMethod(change, "reject");
+    ASSERT_TRUE(PickerShell::goes(change));
+    EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
+
+    // Asked again, choosing the same site is one click on "Choose Folder".
+    ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
+    change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(change, nullptr);
+    QSignalSpy chosen(change.data(), SIGNAL(accepted()));
+    QQuickItem *choose = walk.inPanel("text", QStringLiteral("Choose Folder"));
+    ASSERT_NE(choose, nullptr);
+    EXPECT_TRUE(choose->isEnabled());
+    shell.click(choose);
+    ASSERT_EQ(chosen.count(), 1);
     ASSERT_TRUE(PickerShell::goes(change));
     EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
 
@@ -176,6 +192,52 @@ TEST(OpenPanelsWalkThrough, TheWebsiteSheetsTwoPickersOpenAboveItAndStartInTheir
     EXPECT_TRUE(controller->showingCreateRepoSheet());
     shell.press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
+}
+
+// The release inspector's "Change..." of a linked website opens the same picker beside the site with the site
+// selected: choosing it again is one click on "Select Folder".
+TEST(OpenPanelsWalkThrough, TheInspectorsWebsiteChangeStartsBesideTheLinkedSiteWithItSelected)
+{
+    PickerShell walk;
+    LoadedShell &shell = walk.shell;
+    QQuickWindow *window = shell.mainWindow();
+    const QString site = walk.folder(QStringLiteral("Sites/orbit"));
+    ProjectProfile linked = shell.app->profileStore()->profiles().first();
+    linked.webDeploy.websiteRepoPath = site;
+    shell.app->profileStore()->setSelectedProfile(linked);
+    // Tall enough for the column's website card to open whole; the column shown at once, without sliding in.
+    window->resize(1300, 1500);
+    shell.setReduceMotion(true);
+    shell.controller()->setInspectorVisible(true);
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QObject *studio = window->property("studio").value<QObject *>();
+        QObject *slot = studio ? studio->findChild<QObject *>(QStringLiteral("releaseInspector")) : nullptr;
+        auto *column = slot ? qobject_cast<QQuickItem *>(slot->property("loadedView").value<QObject *>()) : nullptr;
+        card = column ? column->findChild<QQuickItem *>(QStringLiteral("webCard")) : nullptr;
+        return card && card->isVisible() && window->contentItem()->height() == 1500;
+    }));
+    // Opened by its header.
+    shell.click(card->findChild<QQuickItem *>(QStringLiteral("sectionHeader")));
+    QQuickItem *change = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        change = card->findChild<QQuickItem *>(QStringLiteral("changeWebsiteFolderButton"));
+        return change && change->isVisible();
+    }));
+    shell.click(change);
+
+    QPointer<QObject> panel = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, walk.home(QStringLiteral("Sites"))));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->property("selectedFolder").toUrl(), QUrl::fromLocalFile(site));
+    QSignalSpy chosen(panel.data(), SIGNAL(accepted()));
+    QQuickItem *choose = walk.inPanel("text", QStringLiteral("Select Folder"));
+    ASSERT_NE(choose, nullptr);
+    EXPECT_TRUE(choose->isEnabled());
+    shell.click(choose);
+    ASSERT_EQ(chosen.count(), 1);
+    ASSERT_TRUE(PickerShell::goes(panel));
+    EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
 }
 
 TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtTheChosenFile)

@@ -9,6 +9,7 @@
 #include "OnboardingEnvironment.h"
 #include "P12ImportViewModel.h"
 #include "SigningViewModel.h"
+#include "StudioSymbols.h"
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
 
@@ -174,6 +175,39 @@ protected:
         QQuickItem *found = item(window, name);
         return found ? found->property("text").toString() : QString();
     }
+    // The item of that name inside `scope` (its visual tree).
+    static QQuickItem *within(QQuickItem *scope, const char *name)
+    {
+        if (!scope)
+            return nullptr;
+        for (QQuickItem *child : scope->childItems()) {
+            if (child->objectName() == QLatin1String(name))
+                return child;
+            if (QQuickItem *found = within(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    // The symbol a shown symbol item draws; a name the symbol table cannot draw reads as missing.
+    static QString drawnSymbol(QQuickItem *symbol)
+    {
+        if (!symbol || !symbol->isVisible())
+            return QStringLiteral("<not shown>");
+        const QString name = symbol->property("name").toString();
+        return StudioSymbols::filePath(name).isEmpty() ? QStringLiteral("<not drawn: %1>").arg(name) : name;
+    }
+    // The space between the named box's edges and the named item in it, above and below, as drawn.
+    static std::pair<qreal, qreal> verticalInsets(QQuickWindow *window, const char *box, const char *content)
+    {
+        LoadedShell::layOutPending(window);
+        QQuickItem *outer = visibleItem(window, box);
+        QQuickItem *inner = visibleItem(window, content);
+        if (!outer || !inner)
+            return {-1, -1};
+        const QRectF outside = outer->mapRectToScene(QRectF(0, 0, outer->width(), outer->height()));
+        const QRectF inside = inner->mapRectToScene(QRectF(0, 0, inner->width(), inner->height()));
+        return {inside.top() - outside.top(), outside.bottom() - inside.bottom()};
+    }
 };
 
 TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAndListsTheNewIdentity)
@@ -200,9 +234,17 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     EXPECT_FALSE(importModel->isImporting());
     ASSERT_TRUE(click(window, "p12ImportButton"));
     ASSERT_TRUE(waitUntil([&] { return importModel->errorMessage().has_value(); }));
-    EXPECT_EQ(textOf(window, "p12ErrorText"),
+    // The tool's text as it wrote it, shown without the line break that ends it: the card pads it alike above and
+    // below.
+    EXPECT_EQ(importModel->errorMessage(),
         QStringLiteral(
             "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n"));
+    EXPECT_EQ(textOf(window, "p12ErrorText"),
+        QStringLiteral(
+            "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)"));
+    const auto [above, below] = verticalInsets(window, "p12ErrorCard", "p12ErrorText");
+    EXPECT_NEAR(above, 12, 0.5);
+    EXPECT_NEAR(below, 12, 0.5);
     EXPECT_EQ(textOf(window, "p12FileLabel"), QStringLiteral("Orbit Distribution.p12"));
     EXPECT_EQ(textOf(window, "p12Password"), QStringLiteral("wrong"));
     // The sheet grows with the error card: the buttons stay inside it.
@@ -415,8 +457,19 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return card->stateName() == QLatin1String("failure"); }));
     EXPECT_EQ(card->headline(), QStringLiteral("Apple rejected the credentials"));
     EXPECT_EQ(textOf(settings, "notaryPrimaryButton"), QStringLiteral("Update Credentials…"));
+    // "Technical details" opens as every disclosure of the program does: its chevron points right while closed and
+    // turns down when opened (at once here, with motion reduced).
+    shell.setReduceMotion(true);
+    QQuickItem *chevron = visibleItem(settings, "technicalDetailsChevron");
+    EXPECT_EQ(drawnSymbol(chevron), QStringLiteral("chevron.right"));
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_EQ(chevron->rotation(), 0);
+    EXPECT_EQ(textOf(settings, "technicalDetailsToggle"), QStringLiteral("Technical details"));
+    EXPECT_EQ(visibleItem(settings, "technicalDetails"), nullptr);
+    shoot(settings, QStringLiteral("setup-notary-card-rejected-collapsed"));
     ASSERT_TRUE(click(settings, "technicalDetailsToggle"));
     ASSERT_NE(visibleItem(settings, "technicalDetails"), nullptr);
+    EXPECT_EQ(chevron->rotation(), 90);
     shoot(settings, QStringLiteral("setup-notary-card-rejected"));
 }
 
@@ -539,13 +592,42 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     ASSERT_TRUE(click(window, "ownerOrganization"));
     ASSERT_TRUE(waitUntil([&] { return textOf(window, "ownerMenu") == QLatin1String("orbit-labs (Organization)"); }));
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/orbit-labs/orbit-website")));
+    // A typed organisation: its field beside the organisation symbol.
+    ASSERT_TRUE(click(window, "ownerMenu"));
+    ASSERT_TRUE(click(window, "ownerCustom"));
+    ASSERT_TRUE(typeInto(window, "customOrgField", QStringLiteral("orbit-team")));
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "customOrgSymbol")), QStringLiteral("building.2"));
+    EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/orbit-team/orbit-website")));
+    shoot(window, QStringLiteral("setup-repo-sheet-custom-owner"));
     ASSERT_TRUE(click(window, "ownerMenu"));
     ASSERT_TRUE(click(window, "ownerPersonal"));
     ASSERT_TRUE(waitUntil([&] { return textOf(window, "ownerMenu") == QLatin1String("octo (Personal)"); }));
     ASSERT_TRUE(typeInto(window, "repoNameField", QStringLiteral("Orbit Site!")));
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-site"));
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-site")));
+    // The sheet's symbols; the visibility cards mark the chosen one with a check and the other with an empty
+    // circle, and neither card's title moves when the choice does.
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "repoSheetSymbol")), QStringLiteral("globe.badge.chevron.backward"));
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "localPathSymbol")), QStringLiteral("folder"));
+    EXPECT_EQ(item(window, "linkFolderButton")->property("symbol").toString(), QStringLiteral("folder"));
+    QQuickItem *publicCard = visibleItem(window, "publicOption");
+    QQuickItem *privateCard = visibleItem(window, "privateOption");
+    EXPECT_EQ(drawnSymbol(within(publicCard, "optionSymbol")), QStringLiteral("globe"));
+    EXPECT_EQ(drawnSymbol(within(privateCard, "optionSymbol")), QStringLiteral("lock.fill"));
+    const auto titlePlace = [&](QQuickItem *card) {
+        LoadedShell::layOutPending(window);
+        QQuickItem *title = within(card, "optionTitle");
+        return title ? title->mapToScene(QPointF()) : QPointF(-1, -1);
+    };
+    const QPointF publicTitle = titlePlace(publicCard);
+    const QPointF privateTitle = titlePlace(privateCard);
+    EXPECT_EQ(drawnSymbol(within(publicCard, "optionMark")), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(drawnSymbol(within(privateCard, "optionMark")), QStringLiteral("circle"));
     ASSERT_TRUE(click(window, "privateOption"));
+    EXPECT_EQ(drawnSymbol(within(publicCard, "optionMark")), QStringLiteral("circle"));
+    EXPECT_EQ(drawnSymbol(within(privateCard, "optionMark")), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(titlePlace(publicCard), publicTitle);
+    EXPECT_EQ(titlePlace(privateCard), privateTitle);
     EXPECT_NE(visibleItem(window, "privatePlanNote"), nullptr);
     EXPECT_TRUE(item(window, "confirmCreateButton")->isEnabled());
     shoot(window, QStringLiteral("setup-repo-sheet-authenticated"));
@@ -563,6 +645,7 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     shell.tools.setFailure(QStringLiteral("gh"), QStringLiteral("create"));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "creationErrorBox") != nullptr; }));
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "creationErrorSymbol")), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_TRUE(controller->showingCreateRepoSheet());
     EXPECT_TRUE(showsWholeInRepositoryForm(window, "creationErrorBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-error"));
@@ -597,6 +680,9 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     ASSERT_NE(visibleItem(window, "creatingBox"), nullptr);
     EXPECT_FALSE(item(window, "repoCancelButton")->isEnabled());
     EXPECT_FALSE(item(window, "linkFolderButton")->isEnabled());
+    // The confirm button turns its spinner in the place of its symbol.
+    EXPECT_EQ(textOf(window, "confirmCreateButton"), QStringLiteral("Creating…"));
+    EXPECT_TRUE(item(window, "confirmCreateButton")->property("busy").toBool());
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(controller->showingCreateRepoSheet());
     EXPECT_TRUE(showsWholeInRepositoryForm(window, "creatingBox"));

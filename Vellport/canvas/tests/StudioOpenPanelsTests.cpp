@@ -3,6 +3,7 @@
 #include "WaitUntil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -128,6 +129,42 @@ TEST(StudioOpenPanels, APickerStartsAtItsCurrentValueElseAtItsOwnLastFolderElseA
     for (const Case &test : cases)
         EXPECT_EQ(StudioOpenPanels::startFolder(test.currentValue, test.lastFolder, home.path()), test.expected)
             << test.what;
+}
+
+// A folder picker that may choose its folder again opens beside it with it selected (inside it, the panel would
+// have nothing selected to choose); without a folder to select it starts as any picker does.
+TEST(StudioOpenPanels, AFolderPickerStartsBesideItsFolderWithItSelected)
+{
+    QTemporaryDir home;
+    const QString sites = home.filePath(QStringLiteral("Sites"));
+    const QString site = sites + QStringLiteral("/orbit");
+    const QString last = home.filePath(QStringLiteral("Downloads"));
+    const QString page = site + QStringLiteral("/index.html");
+    QDir().mkpath(site);
+    QDir().mkpath(last);
+    writeFile(page, "<html/>");
+
+    struct Case
+    {
+        const char *what;
+        QString currentFolder;
+        StudioOpenPanels::FolderStart expected;
+    };
+    const QList<Case> cases {
+        {"a linked folder", site, {sites, site}},
+        {"\"~\" and a trailing slash", QStringLiteral("~/Sites/orbit/"), {sites, site}},
+        {"the home folder itself", home.path(), {QFileInfo(home.path()).absolutePath(), home.path()}},
+        {"a file is no folder to select", page, {site, {}}},
+        {"a folder that is gone", home.filePath(QStringLiteral("Gone")), {last, {}}},
+        {"the top of the disk has no parent", QStringLiteral("/"), {QStringLiteral("/"), {}}},
+        {"no folder", QString(), {last, {}}},
+    };
+    for (const Case &test : cases) {
+        const StudioOpenPanels::FolderStart start
+            = StudioOpenPanels::startBesideFolder(test.currentFolder, last, home.path());
+        EXPECT_EQ(start.folder, test.expected.folder) << test.what;
+        EXPECT_EQ(start.selected, test.expected.selected) << test.what;
+    }
 }
 
 // Each picker remembers where its own last choice was made; another picker's choice moves it nowhere.
