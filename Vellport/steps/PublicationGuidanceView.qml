@@ -46,11 +46,13 @@ Rectangle {
             }
         }
         Repeater {
-            model: guidance.advice.paragraphs
+            // Counted: new advice with as many paragraphs changes their texts in place. Replacing the items while
+            // the page is first laid out (a test build's advice arriving after the record) crashes Qt 6.4's layout.
+            model: guidance.advice.paragraphs.length
             delegate: StudioText {
-                required property string modelData
+                required property int index
                 Layout.fillWidth: true
-                text: modelData
+                text: guidance.advice.paragraphs[index] ?? ""
                 textStyle: "subheadline"
                 wrapMode: Text.WordWrap
             }
