@@ -4,6 +4,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "PipelineTestSupport.h"
 #include "PreFlightRules.h"
+#include "StudioProfileValues.h"
 #include "StudioTestSupport.h"
 #include "VellportQmlModules.h"
 #include "WaitUntil.h"
@@ -521,6 +522,68 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
         EXPECT_NE(row->property("status").toString(), QStringLiteral("Pending")) << step.id.toStdString();
     }
     shootRun(*this, QStringLiteral("run-completed"), settled(shipped.properties(live)));
+}
+
+// MARK: A local test build's result page
+
+const QByteArray testBuildSummaryWindow = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Steps
+Window {
+    id: root
+    property ProfileStore store
+    property string profileID
+    property var release: ({})
+    property bool isLocalTestBuild: false
+    property string icon
+    property alias view: summary
+    width: 820; height: Math.max(600, summary.implicitHeight); visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    Binding {
+        target: StudioDesignTokens
+        property: "reduceMotion"
+        value: true
+    }
+    DistributionSuccessStepView {
+        id: summary
+        width: parent.width
+        profileStore: root.store
+        profileID: root.profileID
+        appIcon: root.icon
+        manifest: root.release
+        isLocalTestBuild: root.isLocalTestBuild
+    }
+})";
+
+// The page a test build ends on, as the canvas shows it, for an app whose website and GitHub release are set up.
+TEST_P(PreFlightViews, TestBuildSummary)
+{
+    Studio apps;
+    ProjectProfile orbit = apps.stored(apps.orbit.id);
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.app");
+    orbit.githubRelease.enabled = true;
+    orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+    apps.store->setSelectedProfile(orbit);
+
+    PipelineFixture test;
+    RunRequest testBuild;
+    testBuild.kind = PipelineRunKind::localTestBuild;
+    test.run(testBuild);
+    ASSERT_TRUE(test.manager->completedManifest());
+    ASSERT_TRUE(test.manager->isCompletedLocalTestBuild());
+    const QVariantMap properties {{QStringLiteral("store"), QVariant::fromValue(apps.store.get())},
+        {QStringLiteral("profileID"), orbit.id.toString(QUuid::WithoutBraces)},
+        {QStringLiteral("release"), StudioProfileValues::toVariant(*test.manager->completedManifest())},
+        {QStringLiteral("isLocalTestBuild"), true},
+        {QStringLiteral("icon"),
+            writeIcon(folder.path(), QStringLiteral("Orbit"), QColor(0x5b, 0x8d, 0xef), QColor(0x2f, 0x4f, 0xb8))}};
+    shoot(QStringLiteral("run-completed-test-build"), testBuildSummaryWindow, properties, [this] {
+        auto *view = shownWindow->property("view").value<QQuickItem *>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return shownWindow->height() >= view->implicitHeight(); }));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PreFlightViews, testing::Values(false, true),
