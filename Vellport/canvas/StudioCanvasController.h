@@ -51,6 +51,8 @@ class StudioCanvasController : public QObject
     // The completed release shown by the run view and the summary: the store's copy when it has one.
     Q_PROPERTY(QVariantMap matchingRelease READ matchingRelease NOTIFY stateChanged)
     Q_PROPERTY(bool isCheckingWebsite READ isCheckingWebsite NOTIFY stateChanged)
+    // The completed run is a local test build: its summary shows what it made and nothing about publishing.
+    Q_PROPERTY(bool isLocalTestBuild READ isLocalTestBuild NOTIFY stateChanged)
     Q_PROPERTY(QString guideScrollTargetID READ guideScrollTargetID NOTIFY stateChanged)
     Q_PROPERTY(QString guideScrollTaskKey READ guideScrollTaskKey NOTIFY stateChanged)
 
@@ -79,6 +81,7 @@ public:
     std::optional<ReleaseManifest> matchingReleaseRecord() const;
     QVariantMap matchingRelease() const;
     bool isCheckingWebsite() const;
+    bool isLocalTestBuild() const { return pipelineState().completedLocalTestBuild; }
     std::optional<QString> guideTarget() const;
     QString guideScrollTargetID() const { return guideTarget().value_or(QString()); }
     QString guideScrollTaskKey() const;

@@ -166,6 +166,7 @@ Rectangle {
                 appIcon: canvas.appIcon,
                 manifest: controller.matchingRelease,
                 isCheckingWebsite: controller.isCheckingWebsite,
+                isLocalTestBuild: controller.isLocalTestBuild,
                 done: () => controller.closeReleaseSummary(),
                 revealInFinder: () => controller.revealReleaseInFinder(),
                 openWebsite: () => controller.openPublishedWebsite(),

@@ -19,6 +19,8 @@ struct StudioPipelineState
     std::optional<ReleaseManifest> completedManifest;
     std::optional<QString> errorMessage;
     bool isCancelled = false;
+    // The completed record is a local test build's, not a release's.
+    bool completedLocalTestBuild = false;
 
     // The manager's published state now; the idle state without a manager.
     static StudioPipelineState of(const PipelineManager *manager);

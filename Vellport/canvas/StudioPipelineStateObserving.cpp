@@ -18,7 +18,7 @@ StudioPipelineState StudioPipelineState::of(const PipelineManager *manager)
     // failed one, so a cancelled release is not shown as a failure.
     const bool cancelled = manager->isCancelled() || manager->errorMessage() == cancelledByUser;
     return {manager->isRunning(), manager->activeReleaseAppName(), manager->completedManifest(),
-        manager->errorMessage(), cancelled};
+        manager->errorMessage(), cancelled, manager->isCompletedLocalTestBuild()};
 }
 
 void StudioPipelineState::connectChanges(

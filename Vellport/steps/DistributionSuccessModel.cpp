@@ -18,11 +18,21 @@ void DistributionSuccessModel::setCheckingWebsite(bool checking)
     Q_EMIT inputsChanged();
 }
 
+void DistributionSuccessModel::setLocalTestBuild(bool localTestBuild)
+{
+    if (m_isLocalTestBuild == localTestBuild)
+        return;
+    m_isLocalTestBuild = localTestBuild;
+    Q_EMIT inputsChanged();
+}
+
 DistributionSuccessSummary DistributionSuccessModel::summary() const
 {
+    const std::optional<ReleaseManifest> manifest = StudioProfileValues::releaseFromVariant(m_manifest);
+    if (m_isLocalTestBuild && manifest)
+        return DistributionSuccessSummary::ofLocalTestBuild(*manifest);
     const ProjectProfile shown = profile().value_or(ProjectProfile());
-    return DistributionSuccessSummary::of(
-        shown, StudioProfileValues::releaseFromVariant(m_manifest), m_isCheckingWebsite);
+    return DistributionSuccessSummary::of(shown, manifest, m_isCheckingWebsite);
 }
 
 QString DistributionSuccessModel::appName() const

@@ -19,6 +19,8 @@ class DistributionSuccessModel : public StepProfileModel
     // The release as StudioProfileValues gives it; empty when the run recorded none.
     Q_PROPERTY(QVariantMap manifest READ manifest WRITE setManifest NOTIFY inputsChanged)
     Q_PROPERTY(bool isCheckingWebsite READ isCheckingWebsite WRITE setCheckingWebsite NOTIFY inputsChanged)
+    // The record is a local test build's (the canvas knows from the pipeline): no release, nothing published.
+    Q_PROPERTY(bool isLocalTestBuild READ isLocalTestBuild WRITE setLocalTestBuild NOTIFY inputsChanged)
 
     Q_PROPERTY(QString appName READ appName NOTIFY changed)
     Q_PROPERTY(QString headline READ headline NOTIFY changed)
@@ -40,6 +42,8 @@ public:
     void setManifest(const QVariantMap &manifest);
     bool isCheckingWebsite() const { return m_isCheckingWebsite; }
     void setCheckingWebsite(bool checking);
+    bool isLocalTestBuild() const { return m_isLocalTestBuild; }
+    void setLocalTestBuild(bool localTestBuild);
 
     DistributionSuccessSummary summary() const;
     QString appName() const;
@@ -57,4 +61,5 @@ public:
 private:
     QVariantMap m_manifest;
     bool m_isCheckingWebsite = false;
+    bool m_isLocalTestBuild = false;
 };

@@ -18,6 +18,8 @@ Item {
     // The release as the canvas hands it (StudioProfileValues); empty when the run recorded none.
     property var manifest: ({})
     property bool isCheckingWebsite: false
+    // The record is a local test build's: the page shows what it made and nothing about publishing.
+    property bool isLocalTestBuild: false
     property var done: function () {}
     property var revealInFinder: function () {}
     property var openWebsite: function () {}
@@ -33,6 +35,7 @@ Item {
         profileID: screen.profileID
         manifest: screen.manifest ?? ({})
         isCheckingWebsite: screen.isCheckingWebsite
+        isLocalTestBuild: screen.isLocalTestBuild
     }
 
     // The default action: Return anywhere outside a control that takes the key.
@@ -93,6 +96,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: summary.showsGuidance
             publicationState: summary.publicationState
+            isLocalTestBuild: summary.isLocalTestBuild
         }
 
         ColumnLayout {

@@ -93,6 +93,18 @@ ReleaseSummaryRow gitHubRow(const std::optional<ReleaseManifest> &manifest)
     return row;
 }
 
+// Version, build and size of the record; "Unknown" for each without one.
+void setSummaryFacts(
+    DistributionSuccessSummary &summary, const std::optional<ReleaseManifest> &manifest, const QLocale &locale)
+{
+    const QString unknown = summaryText("Unknown");
+    summary.builtVersion = QLatin1Char('v') + (manifest ? manifest->version : unknown);
+    summary.build = manifest ? manifest->buildNumber : unknown;
+    summary.artifactSize = manifest && manifest->dmgFileSize >= 1
+        ? DistributionSuccessSummary::fileSize(manifest->dmgFileSize, locale)
+        : unknown;
+}
+
 QString trailingName(ReleaseSummaryRow::Trailing trailing)
 {
     switch (trailing) {
@@ -153,11 +165,7 @@ DistributionSuccessSummary DistributionSuccessSummary::of(const ProjectProfile &
     if (manifest && manifest->websitePublication)
         summary.publicationState = rawValue(manifest->websitePublication->state);
     summary.showsGuidance = manifest.has_value();
-
-    const QString unknown = summaryText("Unknown");
-    summary.builtVersion = QLatin1Char('v') + (manifest ? manifest->version : unknown);
-    summary.build = manifest ? manifest->buildNumber : unknown;
-    summary.artifactSize = manifest && manifest->dmgFileSize >= 1 ? fileSize(manifest->dmgFileSize, locale) : unknown;
+    setSummaryFacts(summary, manifest, locale);
 
     summary.rows.append(notarizationRow(manifest));
     if ((manifest && manifest->websitePublication) || !profile.webDeploy.websiteRepoPath.isEmpty())
@@ -169,5 +177,18 @@ DistributionSuccessSummary DistributionSuccessSummary::of(const ProjectProfile &
 
     summary.showsOpenInBrowser = !profile.webDeploy.websiteRepoPath.isEmpty() && !profile.webDeploy.siteURL.isEmpty();
     summary.showsGitHubRelease = gitHubConfigured;
+    return summary;
+}
+
+DistributionSuccessSummary DistributionSuccessSummary::ofLocalTestBuild(
+    const ReleaseManifest &manifest, const QLocale &locale)
+{
+    DistributionSuccessSummary summary;
+    summary.isLocalTestBuild = true;
+    summary.headline = summaryText("Local Release Ready");
+    summary.explanation = summaryText("The test DMG and its notes are ready on this Mac.");
+    summary.showsGuidance = true;
+    setSummaryFacts(summary, manifest, locale);
+    summary.rows.append(notarizationRow(manifest));
     return summary;
 }

@@ -3,7 +3,7 @@
 // What the release summary shows for an app and the record of its finished release (none when the run recorded
 // none): the headline and its explanation, the publication state the hero and the guidance take, the facts
 // (version, build, disk image size), the status rows of notarization, the website and update feed and the GitHub
-// release, and which follow-up buttons appear.
+// release, and which follow-up buttons appear. A local test build's summary shows only what it made on this Mac.
 
 #include "profiles/ProjectProfile.h"
 #include "profiles/ReleaseManifest.h"
@@ -38,6 +38,8 @@ struct DistributionSuccessSummary
     // "", "pending", "live" or "needsAttention": what the hero and the guidance show.
     QString publicationState;
     bool showsGuidance = false;
+    // The summary of a local test build: the guidance gives no set-up advice.
+    bool isLocalTestBuild = false;
     QString builtVersion;
     QString build;
     QString artifactSize;
@@ -47,6 +49,10 @@ struct DistributionSuccessSummary
 
     static DistributionSuccessSummary of(const ProjectProfile &profile, const std::optional<ReleaseManifest> &manifest,
         bool isCheckingWebsite, const QLocale &locale = QLocale(), const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // A test build publishes nothing and records no release, whatever the app's website and GitHub settings: no
+    // website or GitHub row, no button for either, and no claim about them.
+    static DistributionSuccessSummary ofLocalTestBuild(
+        const ReleaseManifest &manifest, const QLocale &locale = QLocale());
 
     // A size of at least one byte the way the file manager states it: bytes, whole kilobytes, megabytes with one
     // decimal, gigabytes and above with two (powers of 1000, trailing zeros dropped).

@@ -13,8 +13,10 @@ Rectangle {
 
     // "pending", "live", "needsAttention", or empty when the release recorded no website publication.
     property string publicationState
+    // A local test build's advice leaves out the set-up of updates and a website.
+    property bool isLocalTestBuild: false
 
-    readonly property var advice: PublicationRules.guidanceOf(publicationState)
+    readonly property var advice: PublicationRules.guidanceOf(publicationState, isLocalTestBuild)
     readonly property color titleColor: advice.titleColor.length > 0
                                         ? StudioDesignTokens.colorForRole(advice.titleColor) : StudioDesignTokens.primary
 
@@ -46,11 +48,13 @@ Rectangle {
             }
         }
         Repeater {
-            model: guidance.advice.paragraphs
+            // Counted: new advice with as many paragraphs changes their texts in place. Replacing the items while
+            // the page is first laid out (a test build's advice arriving after the record) crashes Qt 6.4's layout.
+            model: guidance.advice.paragraphs.length
             delegate: StudioText {
-                required property string modelData
+                required property int index
                 Layout.fillWidth: true
-                text: modelData
+                text: guidance.advice.paragraphs[index] ?? ""
                 textStyle: "subheadline"
                 wrapMode: Text.WordWrap
             }

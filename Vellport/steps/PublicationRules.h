@@ -58,7 +58,8 @@ public:
     static QString accessibilityLabel(const QString &appName, const QString &state);
     static PublicationParticle particle(int index, int count);
     static PublicationSpring spring(double response, double dampingFraction);
-    static PublicationGuidance guidance(const QString &state);
+    // A local test build's advice is the local one without the set-up advice: its app's set-up is not in question.
+    static PublicationGuidance guidance(const QString &state, bool localTestBuild = false);
 
     // QML: {"title", "color"}.
     Q_INVOKABLE static QVariantMap heroBadge(const QString &state);
@@ -69,5 +70,5 @@ public:
     Q_INVOKABLE static QVariantMap iconSpring();
     Q_INVOKABLE static QVariantMap burstSpring();
     // {"title", "symbol", "titleColor", "paragraphs", "backgroundColor"}.
-    Q_INVOKABLE static QVariantMap guidanceOf(const QString &state);
+    Q_INVOKABLE static QVariantMap guidanceOf(const QString &state, bool localTestBuild);
 };

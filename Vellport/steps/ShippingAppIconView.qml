@@ -24,10 +24,13 @@ Item {
     // A quarter of a ring in the accent colour, turning once every 1.6 seconds.
     Shape {
         id: ring
+        objectName: "shippingRing"
         anchors.fill: parent
         Accessible.ignored: true
         layer.enabled: true
         layer.samples: 4
+        // The layer turns with the ring: sampled without smoothing its edge steps at every angle but right ones.
+        layer.smooth: true
 
         ShapePath {
             strokeColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.18)

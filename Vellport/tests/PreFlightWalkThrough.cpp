@@ -12,6 +12,7 @@
 #include "onboarding/OnboardingProgressStore.h"
 #include "publishing/GitHubReleaseEngine.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
@@ -686,6 +687,110 @@ protected:
 TEST_F(PreFlightGitFolderWalkThrough, ADownloadsFolderInTheGitFolderIsRefusedBeforeTheBuild)
 {
     refuse(QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git folder."));
+}
+
+// MARK: A test build's result page beside a release's
+
+// Orbit with a website folder and its address, and a GitHub release, set up: what a release's page reports on and a
+// test build's page must leave alone.
+class PreFlightPublishingWalkThrough : public PreFlightWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        const QString site = loading.home.filePath(QStringLiteral("Sites/orbit"));
+        QDir().mkpath(site);
+        loading.orbit.webDeploy.websiteRepoPath = site;
+        loading.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
+        loading.orbit.githubRelease.enabled = true;
+        loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+    }
+
+    // The texts the result page shows now, and its shown items by name.
+    QStringList pageTexts() const
+    {
+        const QList<QQuickItem *> pages = shell->visibleItems([](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("DistributionSuccessStepView");
+        });
+        QStringList texts;
+        QList<QQuickItem *> items(pages.cbegin(), pages.cend());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items.at(i)->isVisible())
+                continue;
+            const QString shown = items.at(i)->property("text").toString();
+            if (!shown.isEmpty())
+                texts.append(shown);
+            items.append(items.at(i)->childItems());
+        }
+        return texts;
+    }
+    QStringList shownOf(const QStringList &names) const
+    {
+        QStringList found;
+        for (const QString &name : names)
+            if (shown(name))
+                found.append(name);
+        return found;
+    }
+    // Show in Finder, clicked: the file it selected.
+    QString revealed(RecordingStudioWorkspace &finder) const
+    {
+        const qsizetype before = finder.selectedFiles.size();
+        if (!click(QStringLiteral("revealInFinderButton")) || finder.selectedFiles.size() != before + 1)
+            return {};
+        return finder.selectedFiles.last();
+    }
+
+    const QStringList publishingItems {QStringLiteral("status-website"), QStringLiteral("status-github"),
+        QStringLiteral("checkPublicationButton"), QStringLiteral("openInBrowserButton"),
+        QStringLiteral("gitHubReleaseButton")};
+};
+
+// A release's page reports on the website and GitHub as they are set up; a test build after it publishes nothing
+// and records nothing, so its page shows the image it made, with no publication row, button or set-up advice, and
+// Show in Finder selects the test image.
+TEST_F(PreFlightPublishingWalkThrough, ATestBuildsPageClaimsNothingAboutPublishing)
+{
+    ScopedRecordingWorkspace finder;
+    shell->engines->app.version = QStringLiteral("1.0.0");
+    shell->engines->app.build = QStringLiteral("8");
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }));
+    ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
+    ASSERT_NE(waitForShown(QStringLiteral("summaryHeadline")), nullptr);
+    EXPECT_EQ(shownOf(publishingItems), publishingItems);
+    EXPECT_TRUE(pageTexts().contains(QStringLiteral("Open the DMG and drag the app to Applications. To deliver future "
+                                                    "in-app updates, configure Sparkle and a website destination "
+                                                    "before shipping.")))
+        << pageTexts().join(QLatin1Char('|')).toStdString();
+    const QString releaseImage = pipeline()->completedManifest()->dmgURL->toLocalFile();
+    EXPECT_EQ(revealed(*finder.workspace), releaseImage);
+    ASSERT_TRUE(click(QStringLiteral("returnToStudioButton")));
+    ASSERT_TRUE(waitUntil([this] { return shown(QStringLiteral("summaryHeadline")) == nullptr; }));
+
+    QQuickItem *test = button(QStringLiteral("Test DMG"));
+    ASSERT_NE(test, nullptr);
+    shell->click(test);
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("localTestSheet"); }));
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("buildDiskImage")) == 2 && !pipeline()->isRunning(); }));
+    ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
+    EXPECT_EQ(text(QStringLiteral("summaryHeadline")), QStringLiteral("Local Release Ready"));
+    EXPECT_EQ(
+        text(QStringLiteral("summaryExplanation")), QStringLiteral("The test DMG and its notes are ready on this Mac."));
+    EXPECT_EQ(shownOf(publishingItems), QStringList());
+    EXPECT_NE(shown(QStringLiteral("status-notarization")), nullptr);
+    const QStringList texts = pageTexts();
+    for (const QString &text : texts) {
+        for (const char *word : {"website", "GitHub", "Sparkle", "publication", "feed"})
+            EXPECT_FALSE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Open the DMG and drag the app to Applications.")))
+        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Show in Finder")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Return to Studio")));
+    EXPECT_EQ(revealed(*finder.workspace), QFileInfo(releaseImage).path() + QStringLiteral("/Orbit-test.dmg"));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ void PipelineManager::completeRun(
             profile.id, manifest.id(), profile.appName, app.version, ReleaseNotificationEvent::Outcome::failed};
         m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
     }
-    setCompletedManifest(manifest);
+    setCompletedManifest(manifest, run.isLocalTestBuild());
     // A test build is no release: its record stays with the run, whose view and summary show it, and what follows
     // shipped releases (the app's history, the editor's next version and build, the guide) never hears of it.
     if (!run.isLocalTestBuild())

@@ -107,11 +107,12 @@ void PipelineManager::setAppInfo(std::optional<AppInfo> info)
     Q_EMIT appInfoChanged();
 }
 
-void PipelineManager::setCompletedManifest(std::optional<ReleaseManifest> manifest)
+void PipelineManager::setCompletedManifest(std::optional<ReleaseManifest> manifest, bool localTestBuild)
 {
-    if (m_completedManifest == manifest)
+    if (m_completedManifest == manifest && m_completedLocalTestBuild == localTestBuild)
         return;
     m_completedManifest = std::move(manifest);
+    m_completedLocalTestBuild = localTestBuild;
     Q_EMIT completedManifestChanged();
 }
 

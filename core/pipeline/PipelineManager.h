@@ -95,6 +95,8 @@ public:
     const std::optional<AppInfo> &appInfo() const { return m_appInfo; }
     // The record of the last completed release.
     const std::optional<ReleaseManifest> &completedManifest() const { return m_completedManifest; }
+    // The completed record is a local test build's: nothing was published and nothing recorded it.
+    bool isCompletedLocalTestBuild() const { return m_completedManifest && m_completedLocalTestBuild; }
     // The app of the run in progress or of the last run.
     const std::optional<QString> &activeReleaseAppName() const { return m_activeReleaseAppName; }
     // The sentence of the last failure, or "Pipeline cancelled by user.".
@@ -179,7 +181,7 @@ private:
     void setSteps(QList<PipelineStep> steps);
     void setLogs(QList<ReleaseLogEntry> logs);
     void setAppInfo(std::optional<AppInfo> info);
-    void setCompletedManifest(std::optional<ReleaseManifest> manifest);
+    void setCompletedManifest(std::optional<ReleaseManifest> manifest, bool localTestBuild = false);
     void setActiveReleaseAppName(std::optional<QString> name);
     void setErrorMessage(std::optional<QString> message);
 
@@ -234,6 +236,7 @@ private:
     QList<ReleaseLogEntry> m_logs;
     std::optional<AppInfo> m_appInfo;
     std::optional<ReleaseManifest> m_completedManifest;
+    bool m_completedLocalTestBuild = false;
     std::optional<QString> m_activeReleaseAppName;
     std::optional<QString> m_errorMessage;
 

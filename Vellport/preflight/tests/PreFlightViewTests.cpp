@@ -4,6 +4,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "PipelineTestSupport.h"
 #include "PreFlightRules.h"
+#include "StudioProfileValues.h"
 #include "StudioTestSupport.h"
 #include "VellportQmlModules.h"
 #include "WaitUntil.h"
@@ -315,10 +316,17 @@ Window {
     property string icon
     property int dismissals: 0
     property int retries: 0
+    // Drawn where the hero's spring and burst end.
+    property bool reduceMotion: false
     property alias view: run
     // The canvas scrolls a long run view; this window grows with it instead, so a picture shows all of it.
     width: 820; height: Math.max(960, run.implicitHeight); visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
+    Binding {
+        target: StudioDesignTokens
+        property: "reduceMotion"
+        value: root.reduceMotion
+    }
     PipelineExecutionCanvasView {
         id: run
         width: parent.width
@@ -332,15 +340,28 @@ Window {
     }
 })";
 
-// The run view's picture, once the window has grown to the whole view.
+// The run view's picture, once the window has grown to the whole view; a finished run's hero at its full size.
 void shootRun(PreFlightViews &test, const QString &name, const QVariantMap &properties)
 {
     test.shoot(name, runWindow, properties, [&test] {
         QQuickWindow *window = test.shownWindow;
         auto *view = window->property("view").value<QQuickItem *>();
         ASSERT_NE(view, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return view->implicitHeight() > 0 && window->height() >= view->implicitHeight(); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return view->implicitHeight() > 0 && window->height() >= view->implicitHeight(); }));
+        auto *hero = view->findChild<QQuickItem *>(QStringLiteral("publicationHero"));
+        if (hero && hero->isVisible()) {
+            EXPECT_EQ(hero->property("iconScale").toDouble(), 1.0);
+            EXPECT_EQ(hero->property("burstProgress").toDouble(), 1.0);
+        }
     });
+}
+
+// A finished run's picture: the hero drawn where its animations end.
+QVariantMap settled(QVariantMap properties)
+{
+    properties.insert(QStringLiteral("reduceMotion"), true);
+    return properties;
 }
 
 // A run of fake release engines that stops where the test says: the view follows the same manager it draws.
@@ -473,7 +494,7 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     EXPECT_EQ(fontOf("errorText").pixelSize(), fontOf("preservedRelease").pixelSize());
     EXPECT_EQ(fontOf("errorText").family(), fontOf("preservedRelease").family());
     EXPECT_TRUE(withError.item("retryReleaseButton")->isVisible());
-    shootRun(*this, QStringLiteral("run-completed-with-error"), failing.properties(pending));
+    shootRun(*this, QStringLiteral("run-completed-with-error"), settled(failing.properties(pending)));
 
     // A run that did nothing and left no error: failed, without a card, and only the way back.
     PipelineManager idle;
@@ -500,7 +521,69 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
         ASSERT_NE(row, nullptr) << step.id.toStdString();
         EXPECT_NE(row->property("status").toString(), QStringLiteral("Pending")) << step.id.toStdString();
     }
-    shootRun(*this, QStringLiteral("run-completed"), shipped.properties(live));
+    shootRun(*this, QStringLiteral("run-completed"), settled(shipped.properties(live)));
+}
+
+// MARK: A local test build's result page
+
+const QByteArray testBuildSummaryWindow = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Steps
+Window {
+    id: root
+    property ProfileStore store
+    property string profileID
+    property var release: ({})
+    property bool isLocalTestBuild: false
+    property string icon
+    property alias view: summary
+    width: 820; height: Math.max(600, summary.implicitHeight); visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    Binding {
+        target: StudioDesignTokens
+        property: "reduceMotion"
+        value: true
+    }
+    DistributionSuccessStepView {
+        id: summary
+        width: parent.width
+        profileStore: root.store
+        profileID: root.profileID
+        appIcon: root.icon
+        manifest: root.release
+        isLocalTestBuild: root.isLocalTestBuild
+    }
+})";
+
+// The page a test build ends on, as the canvas shows it, for an app whose website and GitHub release are set up.
+TEST_P(PreFlightViews, TestBuildSummary)
+{
+    Studio apps;
+    ProjectProfile orbit = apps.stored(apps.orbit.id);
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.app");
+    orbit.githubRelease.enabled = true;
+    orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+    apps.store->setSelectedProfile(orbit);
+
+    PipelineFixture test;
+    RunRequest testBuild;
+    testBuild.kind = PipelineRunKind::localTestBuild;
+    test.run(testBuild);
+    ASSERT_TRUE(test.manager->completedManifest());
+    ASSERT_TRUE(test.manager->isCompletedLocalTestBuild());
+    const QVariantMap properties {{QStringLiteral("store"), QVariant::fromValue(apps.store.get())},
+        {QStringLiteral("profileID"), orbit.id.toString(QUuid::WithoutBraces)},
+        {QStringLiteral("release"), StudioProfileValues::toVariant(*test.manager->completedManifest())},
+        {QStringLiteral("isLocalTestBuild"), true},
+        {QStringLiteral("icon"),
+            writeIcon(folder.path(), QStringLiteral("Orbit"), QColor(0x5b, 0x8d, 0xef), QColor(0x2f, 0x4f, 0xb8))}};
+    shoot(QStringLiteral("run-completed-test-build"), testBuildSummaryWindow, properties, [this] {
+        auto *view = shownWindow->property("view").value<QQuickItem *>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return shownWindow->height() >= view->implicitHeight(); }));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PreFlightViews, testing::Values(false, true),

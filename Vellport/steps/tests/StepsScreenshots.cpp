@@ -9,6 +9,8 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
 
 namespace {
 
@@ -331,6 +333,50 @@ Window {
     }
 })",
         {{QStringLiteral("icon"), icon}});
+}
+
+// The ring around a shipping app's icon turns as one drawn layer. Sampled without smoothing, a turned layer only
+// repeats the upright picture's own pixels, a step at every edge; smoothed, its edges blend into shades of their own.
+TEST_P(StepsScreenshots, TheShippingRingIsSmoothWhenTurned)
+{
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Steps
+Window {
+    width: 140; height: 140; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    // Turned by the test alone.
+    Binding {
+        target: StudioDesignTokens
+        property: "reduceMotion"
+        value: true
+    }
+    ShippingAppIconView { anchors.centerIn: parent; appName: "Notes" }
+})",
+        QUrl(QStringLiteral("qrc:/tests/shipping-ring.qml")));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    auto *ring = window->findChild<QQuickItem *>(QStringLiteral("shippingRing"));
+    ASSERT_NE(ring, nullptr);
+    const QImage upright = WindowScreenshot::grabWhenRendered(window).convertToFormat(QImage::Format_RGB32);
+    ring->setRotation(30);
+    const QImage turned = WindowScreenshot::grabWhenRendered(window).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(turned.size(), upright.size());
+
+    QSet<QRgb> uprightColours;
+    for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x)
+            uprightColours.insert(upright.pixel(x, y));
+    int blended = 0;
+    for (int y = 0; y < turned.height(); ++y)
+        for (int x = 0; x < turned.width(); ++x)
+            blended += uprightColours.contains(turned.pixel(x, y)) ? 0 : 1;
+    // The ring's edges run some 550 pixels long.
+    EXPECT_GT(blended, 200);
 }
 
 TEST_P(StepsScreenshots, HistorySheetNotes)

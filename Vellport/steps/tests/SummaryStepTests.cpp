@@ -181,6 +181,89 @@ TEST(DistributionSuccessSummary, StatusRowsAndButtons)
         QStringLiteral("Release created on GitHub. Public availability not checked."));
 }
 
+// A test build publishes nothing and records no release: its page keeps the facts and the notarization row of a
+// release's, and drops every row, button and piece of advice about the website and GitHub, however the app is set up.
+TEST(DistributionSuccessSummary, ATestBuildShowsWhatItMadeAndNothingOfPublishing)
+{
+    ProjectProfile setUp = summaryApp();
+    setUp.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    setUp.webDeploy.siteURL = QStringLiteral("https://orbit.app");
+    setUp.githubRelease.enabled = true;
+    setUp.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+    // A test build's record: not notarized, nothing published.
+    ReleaseManifest built = shippedRelease();
+    built.wasNotarized = false;
+
+    struct Case
+    {
+        const char *name;
+        DistributionSuccessSummary summary;
+        QString headline;
+        QStringList rows;
+        bool offersWebsiteAndGitHub;
+        bool advisesSetUp;
+    };
+    const QStringList allRows {QStringLiteral("notarization"), QStringLiteral("website"), QStringLiteral("github")};
+    const QList<Case> cases {
+        {"release", DistributionSuccessSummary::of(setUp, built, false, summaryLocale, summaryZone),
+            QStringLiteral("Local Release Ready"), allRows, true, true},
+        {"published release",
+            DistributionSuccessSummary::of(
+                setUp, shippedRelease(WebsitePublicationState::pending), false, summaryLocale, summaryZone),
+            QStringLiteral("Website Publishing"), allRows, true, false},
+        {"test build", DistributionSuccessSummary::ofLocalTestBuild(built, summaryLocale),
+            QStringLiteral("Local Release Ready"), {QStringLiteral("notarization")}, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.summary.headline, c.headline) << c.name;
+        EXPECT_EQ(rowIDs(c.summary), c.rows) << c.name;
+        EXPECT_EQ(c.summary.showsOpenInBrowser, c.offersWebsiteAndGitHub) << c.name;
+        EXPECT_EQ(c.summary.showsGitHubRelease, c.offersWebsiteAndGitHub) << c.name;
+        EXPECT_TRUE(c.summary.showsGuidance) << c.name;
+        const PublicationGuidance guidance
+            = PublicationRules::guidance(c.summary.publicationState, c.summary.isLocalTestBuild);
+        EXPECT_EQ(
+            guidance.paragraphs.join(QLatin1Char(' ')).contains(QStringLiteral("website destination")), c.advisesSetUp)
+            << c.name;
+    }
+
+    const DistributionSuccessSummary release = cases.at(0).summary;
+    const DistributionSuccessSummary test = cases.at(2).summary;
+    EXPECT_EQ(test.explanation, QStringLiteral("The test DMG and its notes are ready on this Mac."));
+    EXPECT_EQ(test.publicationState, QString());
+    EXPECT_EQ(PublicationRules::guidance(test.publicationState, true).paragraphs,
+        QStringList {QStringLiteral("Open the DMG and drag the app to Applications.")});
+    EXPECT_EQ(test.builtVersion, release.builtVersion);
+    EXPECT_EQ(test.build, release.build);
+    EXPECT_EQ(test.artifactSize, QStringLiteral("48.2 MB"));
+    EXPECT_EQ(test.rows.first(), release.rows.first());
+    EXPECT_EQ(test.rows.first().detail, QStringLiteral("Notarization skipped for this release"));
+}
+
+// The canvas says whether the record is a test build's; the model picks the page by it, and with no record at all
+// it is the release's page without a record.
+TEST(DistributionSuccessModel, ShowsATestBuildsPageWhenTold)
+{
+    ProjectProfile app = summaryApp();
+    app.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    app.webDeploy.siteURL = QStringLiteral("https://orbit.app");
+    ProfileStore store(QList<ProjectProfile> {app});
+    DistributionSuccessModel model;
+    model.setProfileStore(&store);
+    model.setProfileID(app.id.toString());
+    model.setManifest(StudioProfileValues::toVariant(shippedRelease()));
+    EXPECT_EQ(model.rows().size(), 2);
+    EXPECT_TRUE(model.showsOpenInBrowser());
+
+    model.setLocalTestBuild(true);
+    EXPECT_EQ(model.rows().size(), 1);
+    EXPECT_FALSE(model.showsOpenInBrowser());
+    EXPECT_EQ(model.explanation(), QStringLiteral("The test DMG and its notes are ready on this Mac."));
+    model.setManifest({});
+    EXPECT_EQ(model.headline(), QStringLiteral("Release Status Unavailable"));
+    EXPECT_EQ(model.rows().size(), 2);
+}
+
 TEST(DistributionSuccessModel, FollowsTheStoredRecordHandedOver)
 {
     ProjectProfile app = summaryApp();

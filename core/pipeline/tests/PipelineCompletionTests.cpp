@@ -203,3 +203,23 @@ TEST(PipelineCompletion, ALocalTestBuildAnnouncesNoRelease)
     ASSERT_EQ(f.notices.size(), 1);
     EXPECT_EQ(f.notices[0].name, ReleaseNotificationEvent::notificationName());
 }
+
+// The record of the last run says whether a test build made it, so its summary offers nothing a release offers;
+// a release after it, or a reset, leaves no such mark.
+TEST(PipelineCompletion, TheCompletedRecordSaysWhetherATestBuildMadeIt)
+{
+    PipelineFixture f;
+    RunRequest test;
+    test.kind = PipelineRunKind::localTestBuild;
+    f.run(test);
+    ASSERT_TRUE(f.manager->completedManifest());
+    EXPECT_TRUE(f.manager->isCompletedLocalTestBuild());
+    f.manager->reset();
+    EXPECT_FALSE(f.manager->isCompletedLocalTestBuild());
+
+    f.run(test);
+    ASSERT_TRUE(f.manager->isCompletedLocalTestBuild());
+    f.run();
+    ASSERT_TRUE(f.manager->completedManifest());
+    EXPECT_FALSE(f.manager->isCompletedLocalTestBuild());
+}
