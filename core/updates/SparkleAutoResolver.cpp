@@ -59,28 +59,26 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> SparkleAutoResolver::resolve(
     ProjectProfile profile, UpdateLog log) const
 {
     const QString configured = profile.webDeploy.websiteRepoPath;
-    if (!configured.isEmpty()) {
-        const QString folder = expandTildeInPath(configured, m_homeDirectory);
-        if (QFileInfo::exists(folder)) {
-            sendLog(log, QStringLiteral("Success: Using configured website repo: ") + folder);
-            co_return buildDeliveryConfig(folder, profile, profile.appName, log);
-        }
-        if (const auto candidate = candidateRepository(profile)) {
+    const QString configuredFolder = configured.isEmpty() ? QString() : expandTildeInPath(configured, m_homeDirectory);
+    const std::optional<QString> folder = repositoryFolder(profile);
+    if (folder) {
+        if (configured.isEmpty())
+            sendLog(log, QStringLiteral("Success: Detected website repo in Vellport directory: ") + *folder);
+        else if (*folder == configuredFolder)
+            sendLog(log, QStringLiteral("Success: Using configured website repo: ") + *folder);
+        else
             sendLog(log,
-                QStringLiteral("Success: Auto-healed website repo location inside Vellport directory: ") + *candidate);
-            co_return buildDeliveryConfig(*candidate, profile, profile.appName, log);
-        }
+                QStringLiteral("Success: Auto-healed website repo location inside Vellport directory: ") + *folder);
+        co_return buildDeliveryConfig(*folder, profile, profile.appName, log);
+    }
+    if (configured.isEmpty()) {
         sendLog(log,
-            QStringLiteral("Warning: Configured website repo path does not exist: ") + folder
+            QStringLiteral("Info: No website repository configured. Skipping Sparkle signing & web deploy steps."));
+    } else {
+        sendLog(log,
+            QStringLiteral("Warning: Configured website repo path does not exist: ") + configuredFolder
                 + QStringLiteral(". Skipping Sparkle & web deploy steps."));
-        co_return std::nullopt;
     }
-    if (const auto candidate = candidateRepository(profile)) {
-        sendLog(log, QStringLiteral("Success: Detected website repo in Vellport directory: ") + *candidate);
-        co_return buildDeliveryConfig(*candidate, profile, profile.appName, log);
-    }
-    sendLog(
-        log, QStringLiteral("Info: No website repository configured. Skipping Sparkle signing & web deploy steps."));
     co_return std::nullopt;
 }
 
