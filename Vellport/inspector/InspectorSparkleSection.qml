@@ -131,7 +131,7 @@ InspectorSectionCard {
                             Layout.fillWidth: true
                             line: sparkleModel.statusLine ?? ({})
                         }
-                        InspectorDisclosureGroup {
+                        StudioDisclosureGroup {
                             objectName: "verificationDetails"
                             Layout.fillWidth: true
                             title: qsTranslate("Vellport", "Verification details")
@@ -370,7 +370,7 @@ InspectorSectionCard {
                 }
 
                 // MARK: Advanced feed settings
-                InspectorDisclosureGroup {
+                StudioDisclosureGroup {
                     objectName: "advancedFeedSettings"
                     Layout.fillWidth: true
                     title: qsTranslate("Vellport", "Advanced feed settings")

@@ -200,7 +200,7 @@ InspectorSectionCard {
                         }
                     }
 
-                    InspectorDisclosureGroup {
+                    StudioDisclosureGroup {
                         objectName: "websiteDetails"
                         Layout.fillWidth: true
                         title: qsTranslate("Vellport", "Details")
@@ -261,7 +261,7 @@ InspectorSectionCard {
                         }
                     }
 
-                    InspectorDisclosureGroup {
+                    StudioDisclosureGroup {
                         objectName: "websiteAdvancedSettings"
                         Layout.fillWidth: true
                         title: qsTranslate("Vellport", "Advanced settings")

@@ -153,19 +153,10 @@ ColumnLayout {
             contentItem: RowLayout {
                 spacing: 6
 
-                StudioSymbol {
+                StudioDisclosureChevron {
                     objectName: "technicalDetailsChevron"
-                    name: "chevron.right"
                     size: StudioDesignTokens.sizeOf("caption") - 1
-                    color: StudioDesignTokens.secondary
-                    implicitWidth: size
-                    implicitHeight: size
-                    rotation: detailsToggle.expanded ? 90 : 0
-                    Behavior on rotation {
-                        NumberAnimation {
-                            duration: StudioDesignTokens.duration(150)
-                        }
-                    }
+                    expanded: detailsToggle.expanded
                 }
                 StudioText {
                     textStyle: "caption"

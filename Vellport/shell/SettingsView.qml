@@ -262,16 +262,9 @@ Rectangle {
 
                             contentItem: RowLayout {
                                 spacing: 6
-                                StudioSymbol {
-                                    name: "chevron.right"
+                                StudioDisclosureChevron {
                                     size: 10
-                                    color: StudioDesignTokens.secondary
-                                    rotation: settingsModel.showsCertificateDetails ? 90 : 0
-                                    Behavior on rotation {
-                                        NumberAnimation {
-                                            duration: StudioDesignTokens.duration(150)
-                                        }
-                                    }
+                                    expanded: settingsModel.showsCertificateDetails
                                 }
                                 StudioText {
                                     Layout.fillWidth: true

@@ -278,7 +278,7 @@ Item {
                         }
                     }
 
-                    StepDisclosureGroup {
+                    StudioDisclosureGroup {
                         objectName: "publishingDetails"
                         Layout.fillWidth: true
                         title: qsTranslate("Vellport", "Publishing details")

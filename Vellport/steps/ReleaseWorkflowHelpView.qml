@@ -5,7 +5,7 @@ import Vellport.Steps
 
 // The collapsed help "How shipping and updates work": how a release is made from the app (built from its Xcode
 // project, or the imported app packaged as it is) and how the version, build and notes reach the users.
-StepDisclosureGroup {
+StudioDisclosureGroup {
     id: help
 
     property bool buildsFromProject: false

@@ -216,7 +216,7 @@ Item {
             border.width: 1
             border.color: StudioDesignTokens.borderSubtle
 
-            StepDisclosureGroup {
+            StudioDisclosureGroup {
                 id: advanced
                 objectName: "advancedFeedSettings"
                 anchors.left: parent.left

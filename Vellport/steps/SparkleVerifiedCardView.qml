@@ -63,7 +63,7 @@ ColumnLayout {
                 profileStore: card.profileStore
                 profileID: card.profileID
             }
-            StepDisclosureGroup {
+            StudioDisclosureGroup {
                 objectName: "integrationDetails"
                 Layout.fillWidth: true
                 title: qsTranslate("Vellport", "Integration details")

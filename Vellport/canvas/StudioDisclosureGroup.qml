@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
-import Vellport.Steps
 
 // A disclosure group: a chevron and the label over content that shows while expanded. Clicking the label row
 // toggles `expanded`; `labelItem` replaces the plain title when a row needs its own label.
@@ -22,6 +21,7 @@ ColumnLayout {
 
     Item {
         id: header
+        objectName: "disclosureHeader"
         Layout.fillWidth: true
         implicitHeight: headerRow.implicitHeight + 4
         implicitWidth: headerRow.implicitWidth
@@ -35,16 +35,9 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
 
-            StudioSymbol {
-                name: "chevron.right"
+            StudioDisclosureChevron {
                 size: StudioDesignTokens.sizeOf(group.textStyle) - 1
-                color: StudioDesignTokens.secondary
-                rotation: group.expanded ? 90 : 0
-                Behavior on rotation {
-                    NumberAnimation {
-                        duration: StudioDesignTokens.duration(150)
-                    }
-                }
+                expanded: group.expanded
             }
             Loader {
                 active: group.labelItem !== null
