@@ -88,6 +88,17 @@ struct PickerShell
         shell.click(open);
         return true;
     }
+    // One click on the panel's default button (`title`, enabled) accepts it with what it has selected, and the
+    // panel goes.
+    bool acceptsWithOneClick(const QPointer<QObject> &panel, const QString &title) const
+    {
+        QSignalSpy chosen(panel.data(), SIGNAL(accepted()));
+        QQuickItem *button = inPanel("text", title);
+        if (!button || !button->isEnabled())
+            return false;
+        shell.click(button);
+        return chosen.count() == 1 && goes(panel);
+    }
     // The panel went away once answered (the objects it let go of are deleted when the loop comes round, which a
     // test's own waiting never does by itself).
     static bool goes(const QPointer<QObject> &panel)
@@ -171,13 +182,7 @@ TEST(OpenPanelsWalkThrough, TheWebsiteSheetsTwoPickersOpenAboveItAndStartInTheir
     ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
     change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
     ASSERT_NE(change, nullptr);
-    QSignalSpy chosen(change.data(), SIGNAL(accepted()));
-    QQuickItem *choose = walk.inPanel("text", QStringLiteral("Choose Folder"));
-    ASSERT_NE(choose, nullptr);
-    EXPECT_TRUE(choose->isEnabled());
-    shell.click(choose);
-    ASSERT_EQ(chosen.count(), 1);
-    ASSERT_TRUE(PickerShell::goes(change));
+    ASSERT_TRUE(walk.acceptsWithOneClick(change, QStringLiteral("Choose Folder")));
     EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
 
     // Shown again, the sheet's link picker starts where its own choice was made; Escape closes the panel, then
@@ -230,13 +235,7 @@ TEST(OpenPanelsWalkThrough, TheInspectorsWebsiteChangeStartsBesideTheLinkedSiteW
     EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, walk.home(QStringLiteral("Sites"))));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->property("selectedFolder").toUrl(), QUrl::fromLocalFile(site));
-    QSignalSpy chosen(panel.data(), SIGNAL(accepted()));
-    QQuickItem *choose = walk.inPanel("text", QStringLiteral("Select Folder"));
-    ASSERT_NE(choose, nullptr);
-    EXPECT_TRUE(choose->isEnabled());
-    shell.click(choose);
-    ASSERT_EQ(chosen.count(), 1);
-    ASSERT_TRUE(PickerShell::goes(panel));
+    ASSERT_TRUE(walk.acceptsWithOneClick(panel, QStringLiteral("Select Folder")));
     EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
 }
 

@@ -75,6 +75,20 @@ protected:
         QQuickItem *found = waitForShown(name);
         return found ? found->property("text").toString() : QString();
     }
+    // The texts shown inside these items (status words, headlines, explanations, button titles...), each once.
+    static QStringList shownTexts(QList<QQuickItem *> items)
+    {
+        QStringList texts;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items.at(i) || !items.at(i)->isVisible())
+                continue;
+            const QString shownText = items.at(i)->property("text").toString();
+            if (!shownText.isEmpty() && !texts.contains(shownText))
+                texts.append(shownText);
+            items.append(items.at(i)->childItems());
+        }
+        return texts;
+    }
     bool click(const QString &name) const
     {
         QQuickItem *target = waitForShown(name);
@@ -453,17 +467,7 @@ protected:
     // The texts a card of the sheet shows (status, headline, explanation, ...), once it shows.
     QStringList cardTexts(qint64 id) const
     {
-        QStringList texts;
-        QList<QQuickItem *> items {waitForShown(QStringLiteral("itemCard_") + QString::number(id))};
-        for (qsizetype i = 0; items.first() && i < items.size(); ++i) {
-            if (!items.at(i)->isVisible())
-                continue;
-            const QString shownText = items.at(i)->property("text").toString();
-            if (!shownText.isEmpty() && !texts.contains(shownText))
-                texts.append(shownText);
-            items.append(items.at(i)->childItems());
-        }
-        return texts;
+        return shownTexts({waitForShown(QStringLiteral("itemCard_") + QString::number(id))});
     }
     // The command bar's status line ("Ready to Ship: Orbit v1.0.0", ...), as its model gives it to the bar.
     QString commandBarStatus() const
@@ -709,20 +713,9 @@ protected:
     // The texts the result page shows now, and its shown items by name.
     QStringList pageTexts() const
     {
-        const QList<QQuickItem *> pages = shell->visibleItems([](QQuickItem *item) {
+        return shownTexts(shell->visibleItems([](QQuickItem *item) {
             return QByteArray(item->metaObject()->className()).startsWith("DistributionSuccessStepView");
-        });
-        QStringList texts;
-        QList<QQuickItem *> items(pages.cbegin(), pages.cend());
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (!items.at(i)->isVisible())
-                continue;
-            const QString shown = items.at(i)->property("text").toString();
-            if (!shown.isEmpty())
-                texts.append(shown);
-            items.append(items.at(i)->childItems());
-        }
-        return texts;
+        }));
     }
     QStringList shownOf(const QStringList &names) const
     {
