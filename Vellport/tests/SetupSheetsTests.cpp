@@ -234,14 +234,12 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     EXPECT_FALSE(importModel->isImporting());
     ASSERT_TRUE(click(window, "p12ImportButton"));
     ASSERT_TRUE(waitUntil([&] { return importModel->errorMessage().has_value(); }));
-    // The tool's text as it wrote it, shown without the line break that ends it: the card pads it alike above and
-    // below.
-    EXPECT_EQ(importModel->errorMessage(),
-        QStringLiteral(
-            "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n"));
-    EXPECT_EQ(textOf(window, "p12ErrorText"),
-        QStringLiteral(
-            "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)"));
+    // The tool's text as it wrote it, shown with the line break that ends it; the card pads the text alike above
+    // and below.
+    const QString toolText = QStringLiteral(
+        "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n");
+    EXPECT_EQ(importModel->errorMessage(), toolText);
+    EXPECT_EQ(textOf(window, "p12ErrorText"), toolText);
     const auto [above, below] = verticalInsets(window, "p12ErrorCard", "p12ErrorText");
     EXPECT_NEAR(above, 12, 0.5);
     EXPECT_NEAR(below, 12, 0.5);
