@@ -51,8 +51,9 @@ const QHash<QString, SymbolSource> &symbolTable()
                 // The review's statuses, the pre-flight sheets and the pipeline run view.
                 "exclamationmark.circle.fill", "forward.circle.fill", "hammer", "minus", "xmark",
                 "xmark.octagon.fill",
-                // The create-website-repository sheet.
-                "building.2", "globe.badge.chevron.backward"})
+                // The set-up sheets: the credentials sheet's key, the repository sheet and its GitHub CLI panel.
+                "arrow.down.circle.fill", "building.2", "globe.badge.chevron.backward", "key.fill",
+                "person.crop.circle.badge.exclamationmark"})
             symbols.insert(QString::fromLatin1(name), {true, {}});
         const std::pair<const char *, const char *> themed[] = {
             {"globe", "globe"},
@@ -72,8 +73,9 @@ const QHash<QString, SymbolSource> &symbolTable()
             {"paintbrush", "draw-brush"},
             {"person.2", "system-users"},
             {"safari", "compass"},
-            // The create-website-repository sheet.
+            // The set-up sheets.
             {"lock.fill", "lock"},
+            {"arrow.uturn.backward", "edit-undo"},
         };
         for (const auto &[name, icon] : themed)
             symbols.insert(QString::fromLatin1(name), {false, QString::fromLatin1(icon)});

@@ -95,7 +95,8 @@ Rectangle {
             spacing: 6
 
             StudioSymbol {
-                name: panel.isNotInstalled ? "terminal.fill" : "exclamationmark.circle"
+                objectName: "ghProblemSymbol"
+                name: panel.isNotInstalled ? "terminal.fill" : "person.crop.circle.badge.exclamationmark"
                 size: 13
                 color: StudioDesignTokens.orange
                 implicitWidth: 13
@@ -139,7 +140,7 @@ Rectangle {
                 buttonStyle: "prominent"
                 tint: StudioDesignTokens.accent
                 controlSize: "small"
-                symbol: "globe"
+                symbol: "safari"
                 text: qsTranslate("Vellport", "Fast Web Login via Terminal")
                 onClicked: panel.sheetModel.openTerminalLogin()
             }
@@ -207,7 +208,9 @@ Rectangle {
                         tint: StudioDesignTokens.accent
                         controlSize: "small"
                         enabled: panel.sheetModel.canSubmitToken
-                        text: panel.vm && panel.vm.isAuthenticatingToken ? "…" : qsTranslate("Vellport", "Connect")
+                        // A small spinner in place of the word while the token is tried.
+                        busy: panel.vm !== null && panel.vm.isAuthenticatingToken
+                        text: busy ? "" : qsTranslate("Vellport", "Connect")
                         onClicked: panel.sheetModel.connectToken()
                     }
                 }
@@ -236,9 +239,11 @@ Rectangle {
             buttonStyle: "prominent"
             tint: StudioDesignTokens.accent
             enabled: panel.vm !== null && !panel.vm.isDownloadingPkg
-            symbol: panel.vm && panel.vm.isDownloadingPkg ? "" : "plus.circle.fill"
-            text: panel.vm && panel.vm.isDownloadingPkg ? qsTranslate("Vellport", "Downloading Installer…")
-                                                         : qsTranslate("Vellport", "Download & Install GitHub CLI (.pkg)")
+            // A small spinner in place of the symbol while the package downloads.
+            busy: panel.vm !== null && panel.vm.isDownloadingPkg
+            symbol: "arrow.down.circle.fill"
+            text: busy ? qsTranslate("Vellport", "Downloading Installer…")
+                       : qsTranslate("Vellport", "Download & Install GitHub CLI (.pkg)")
             onClicked: panel.sheetModel.downloadInstaller()
         }
         RowLayout {

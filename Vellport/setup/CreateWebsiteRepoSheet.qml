@@ -29,6 +29,8 @@ Item {
     signal dismiss
 
     function present() {
+        // Each presentation starts at the form's top.
+        scroller.ScrollBar.vertical.position = 0
         sheetModel.present({
             "appName": sheet.appName,
             "sourceProjectPath": sheet.sourceProjectPath,
@@ -46,11 +48,10 @@ Item {
         sheetModel.confirm()
     }
 
+    // A fixed frame: the form scrolls when a state needs more room (the tool's set-up, an error), so the sheet
+    // keeps its place over the window whatever it shows.
     implicitWidth: 520
-    // Its own height, or taller while the form needs more (an error, the tool's set-up); the sheet stays inside the
-    // window and the form scrolls beyond that.
-    implicitHeight: Math.max(570, headerBand.implicitHeight + 1 + form.implicitHeight + 2 * formPadding + 1
-                                  + footerBand.implicitHeight)
+    implicitHeight: 570
 
     readonly property real formPadding: 20
 
@@ -95,6 +96,7 @@ Item {
 
         Rectangle {
             id: headerBand
+            objectName: "repoSheetHeader"
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 40
             color: StudioDesignTokens.surfaceCard
@@ -117,10 +119,10 @@ Item {
                 StudioSymbol {
                     objectName: "repoSheetSymbol"
                     name: "globe.badge.chevron.backward"
-                    size: 20
+                    size: StudioDesignTokens.title2Size
                     color: StudioDesignTokens.accent
-                    implicitWidth: 20
-                    implicitHeight: 20
+                    implicitWidth: size
+                    implicitHeight: size
                 }
                 ColumnLayout {
                     spacing: 2
@@ -155,6 +157,8 @@ Item {
             // The padding below the form belongs to what scrolls, so the form's end can be reached.
             contentHeight: form.implicitHeight + 2 * sheet.formPadding
             clip: true
+            // Shown, not only while scrolling, whenever there is more to see.
+            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
 
             ColumnLayout {
                 id: form
@@ -261,6 +265,7 @@ Item {
                     spacing: 6
 
                     StudioText {
+                        objectName: "repoNameLabel"
                         textStyle: "caption"
                         font.bold: true
                         color: StudioDesignTokens.secondary
@@ -512,6 +517,7 @@ Item {
                                 implicitHeight: size
                             }
                             StudioText {
+                                objectName: "creationErrorTitle"
                                 textStyle: "subheadline"
                                 font.bold: true
                                 color: StudioDesignTokens.red
@@ -519,14 +525,17 @@ Item {
                             }
                         }
                         StudioText {
+                            objectName: "creationErrorMessage"
                             Layout.fillWidth: true
                             textStyle: "caption"
                             wrapMode: Text.WordWrap
                             text: sheet.vm && sheet.vm.errorMessage !== undefined ? sheet.vm.errorMessage : ""
                         }
                         StudioText {
+                            objectName: "creationErrorHint"
                             visible: sheet.vm !== null && sheet.vm.errorRecoveryHint !== undefined
                             Layout.fillWidth: true
+                            Layout.topMargin: 2
                             textStyle: "caption2"
                             color: StudioDesignTokens.secondary
                             wrapMode: Text.WordWrap
@@ -544,6 +553,7 @@ Item {
         }
         Rectangle {
             id: footerBand
+            objectName: "repoSheetFooter"
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + 32
             color: StudioDesignTokens.surfaceCard

@@ -92,10 +92,11 @@ Item {
                 spacing: 14
 
                 StudioIconBadge {
+                    objectName: "notarySheetBadge"
                     size: "large"
                     shape: "circle"
                     tint: "accent"
-                    symbol: "lock.shield.fill"
+                    symbol: "key.fill"
                 }
                 ColumnLayout {
                     spacing: 3
@@ -130,11 +131,12 @@ Item {
             spacing: 6
 
             StudioSymbol {
-                name: "lock.shield.fill"
-                size: 12
+                objectName: "alreadyVerifiedSymbol"
+                name: "checkmark.shield"
+                size: StudioDesignTokens.subheadlineSize
                 color: StudioDesignTokens.green
-                implicitWidth: 12
-                implicitHeight: 12
+                implicitWidth: size
+                implicitHeight: size
             }
             StudioText {
                 textStyle: "subheadline"
@@ -150,98 +152,108 @@ Item {
             spacing: 14
             enabled: sheet.model && !sheet.model.isSaving
 
-            ColumnLayout {
-                visible: sheet.model && sheet.model.isEditingAccountDetails
+            // The account as fields or as a summary, one at a time. Swapped in one item rather than as two
+            // siblings of the form: the form would keep the slots of the pair as they were before the swap.
+            Item {
                 Layout.fillWidth: true
-                spacing: 12
+                implicitHeight: accountFields.visible ? accountFields.implicitHeight : accountSummary.implicitHeight
 
                 ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 5
+                    id: accountFields
+                    visible: sheet.model && sheet.model.isEditingAccountDetails
+                    width: parent.width
+                    spacing: 12
 
-                    StudioText {
-                        textStyle: "caption"
-                        font.bold: true
-                        color: StudioDesignTokens.secondary
-                        text: qsTranslate("Vellport", "Apple ID Email")
-                    }
-                    // Placed like the password row (see there).
-                    Item {
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        implicitHeight: appleIDField.implicitHeight
+                        spacing: 5
 
-                        StudioTextField {
-                            id: appleIDField
-                            objectName: "appleIDField"
-                            width: parent.width - (restoreAppleIDButton.visible ? restoreAppleIDButton.width + 5 : 0)
-                            placeholderText: "name@example.com"
-                            Accessible.name: qsTranslate("Vellport", "Apple ID Email")
+                        StudioText {
+                            textStyle: "caption"
+                            font.bold: true
+                            color: StudioDesignTokens.secondary
+                            text: qsTranslate("Vellport", "Apple ID Email")
+                        }
+                        // Placed like the password row (see there).
+                        Item {
+                            Layout.fillWidth: true
+                            implicitHeight: appleIDField.implicitHeight
+
+                            StudioTextField {
+                                id: appleIDField
+                                objectName: "appleIDField"
+                                width: parent.width - (restoreAppleIDButton.visible ? restoreAppleIDButton.width + 5 : 0)
+                                placeholderText: "name@example.com"
+                                Accessible.name: qsTranslate("Vellport", "Apple ID Email")
+                                text: sheet.model ? sheet.model.appleID : ""
+                                onTextEdited: sheet.model.appleID = text
+                            }
+                            StudioButton {
+                                id: restoreAppleIDButton
+                                objectName: "restoreAppleIDButton"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: sheet.model && sheet.model.canRestoreSavedAppleID
+                                buttonStyle: "borderless"
+                                symbol: "arrow.uturn.backward"
+                                help: qsTranslate("Vellport", "Restore saved Apple ID")
+                                Accessible.name: help
+                                onClicked: sheet.model.restoreSavedAppleID()
+                            }
+                        }
+                    }
+                    NotaryTeamIDField {
+                        Layout.fillWidth: true
+                        teamID: sheet.model ? sheet.model.teamID : ""
+                        isTeamIDFormatValid: sheet.model && sheet.model.isTeamIDValid
+                        looksLikeName: sheet.model && sheet.model.teamIDLooksLikeName
+                        canRestore: sheet.model && sheet.model.canRestoreSavedTeamID
+                        onEdited: text => sheet.model.teamID = text
+                        onRestore: sheet.model.restoreSavedTeamID()
+                    }
+                }
+
+                ColumnLayout {
+                    id: accountSummary
+                    objectName: "accountSummary"
+                    visible: sheet.model && !sheet.model.isEditingAccountDetails
+                    width: parent.width
+                    spacing: 10
+
+                    GridLayout {
+                        columns: 2
+                        columnSpacing: 12
+                        rowSpacing: 6
+
+                        StudioText {
+                            color: StudioDesignTokens.secondary
+                            text: qsTranslate("Vellport", "Apple ID")
+                        }
+                        TextEdit {
+                            readOnly: true
+                            selectByMouse: true
+                            color: StudioDesignTokens.primary
+                            font.pixelSize: StudioDesignTokens.bodySize
                             text: sheet.model ? sheet.model.appleID : ""
-                            onTextEdited: sheet.model.appleID = text
                         }
-                        StudioButton {
-                            id: restoreAppleIDButton
-                            objectName: "restoreAppleIDButton"
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: sheet.model && sheet.model.canRestoreSavedAppleID
-                            buttonStyle: "borderless"
-                            text: "↩"
-                            help: qsTranslate("Vellport", "Restore saved Apple ID")
-                            onClicked: sheet.model.restoreSavedAppleID()
+                        StudioText {
+                            color: StudioDesignTokens.secondary
+                            text: qsTranslate("Vellport", "Team ID")
+                        }
+                        TextEdit {
+                            readOnly: true
+                            selectByMouse: true
+                            color: StudioDesignTokens.primary
+                            font.pixelSize: StudioDesignTokens.bodySize
+                            text: sheet.model ? sheet.model.teamID : ""
                         }
                     }
-                }
-                NotaryTeamIDField {
-                    Layout.fillWidth: true
-                    teamID: sheet.model ? sheet.model.teamID : ""
-                    isTeamIDFormatValid: sheet.model && sheet.model.isTeamIDValid
-                    looksLikeName: sheet.model && sheet.model.teamIDLooksLikeName
-                    canRestore: sheet.model && sheet.model.canRestoreSavedTeamID
-                    onEdited: text => sheet.model.teamID = text
-                    onRestore: sheet.model.restoreSavedTeamID()
-                }
-            }
-
-            ColumnLayout {
-                objectName: "accountSummary"
-                visible: sheet.model && !sheet.model.isEditingAccountDetails
-                Layout.fillWidth: true
-                spacing: 10
-
-                GridLayout {
-                    columns: 2
-                    columnSpacing: 12
-                    rowSpacing: 6
-
-                    StudioText {
-                        color: StudioDesignTokens.secondary
-                        text: qsTranslate("Vellport", "Apple ID")
+                    StudioButton {
+                        objectName: "editAccountDetailsButton"
+                        controlSize: "small"
+                        text: qsTranslate("Vellport", "Edit Account Details")
+                        onClicked: sheet.model.beginEditingAccountDetails()
                     }
-                    TextEdit {
-                        readOnly: true
-                        selectByMouse: true
-                        color: StudioDesignTokens.primary
-                        font.pixelSize: StudioDesignTokens.bodySize
-                        text: sheet.model ? sheet.model.appleID : ""
-                    }
-                    StudioText {
-                        color: StudioDesignTokens.secondary
-                        text: qsTranslate("Vellport", "Team ID")
-                    }
-                    TextEdit {
-                        readOnly: true
-                        selectByMouse: true
-                        color: StudioDesignTokens.primary
-                        font.pixelSize: StudioDesignTokens.bodySize
-                        text: sheet.model ? sheet.model.teamID : ""
-                    }
-                }
-                StudioButton {
-                    objectName: "editAccountDetailsButton"
-                    controlSize: "small"
-                    text: qsTranslate("Vellport", "Edit Account Details")
-                    onClicked: sheet.model.beginEditingAccountDetails()
                 }
             }
 
@@ -284,6 +296,7 @@ Item {
                         buttonStyle: "borderless"
                         text: qsTranslate("Vellport", "Undo")
                         help: qsTranslate("Vellport", "Undo replacement password edit")
+                        Accessible.name: help
                         onClicked: sheet.model.undoPasswordEdit()
                     }
                 }
@@ -311,6 +324,13 @@ Item {
             }
         }
 
+        Rectangle {
+            objectName: "notaryDiagnosticDivider"
+            visible: sheet.model && sheet.model.statusMessage !== undefined
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: StudioDesignTokens.borderSubtle
+        }
         NotaryStatusDiagnosticView {
             objectName: "notaryDiagnostic"
             visible: sheet.model && sheet.model.statusMessage !== undefined

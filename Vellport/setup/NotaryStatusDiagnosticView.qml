@@ -72,13 +72,15 @@ Rectangle {
             }
         }
         RowLayout {
+            objectName: "diagnostic401Tip"
             visible: !box.isSuccess && box.message.indexOf("401") >= 0
             spacing: 4
             Layout.topMargin: 2
             Layout.fillWidth: true
 
             StudioSymbol {
-                name: "exclamationmark.circle"
+                objectName: "diagnostic401TipSymbol"
+                name: "info.circle.fill"
                 size: 10
                 color: StudioDesignTokens.orange
                 implicitWidth: 10

@@ -47,7 +47,7 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
             visible: field.canRestore
             buttonStyle: "borderless"
-            text: "↩"
+            symbol: "arrow.uturn.backward"
             help: qsTranslate("Vellport", "Restore detected Team ID")
             Accessible.name: help
             onClicked: field.restore()

@@ -33,8 +33,10 @@ ColumnLayout {
     }
 
     StudioText {
+        objectName: "notaryTitle"
         textStyle: card.compact ? "subheadline" : "headline"
-        font.bold: true
+        // The headline style is semibold of its own; the compact title is the bold subheadline.
+        font.bold: card.compact
         text: qsTranslate("Vellport", "Apple Notarization")
     }
     RowLayout {

@@ -209,7 +209,8 @@ Item {
                         textStyle: "caption"
                         color: StudioDesignTokens.red
                         wrapMode: Text.WordWrap
-                        text: importModel.errorText
+                        // As the tool wrote it, a closing line break included.
+                        text: importModel.errorMessage !== undefined ? importModel.errorMessage : ""
                     }
                 }
             }

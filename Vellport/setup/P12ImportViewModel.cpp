@@ -57,14 +57,6 @@ std::optional<QString> P12ImportViewModel::failureText(const ProcessResult &resu
     return result.errorOutput.isEmpty() ? fallbackFailure : result.errorOutput;
 }
 
-QString P12ImportViewModel::shownErrorText(const QString &message)
-{
-    qsizetype end = message.size();
-    while (end > 0 && (message[end - 1] == QLatin1Char('\n') || message[end - 1] == QLatin1Char('\r')))
-        --end;
-    return message.left(end);
-}
-
 void P12ImportViewModel::startImport()
 {
     if (!canImport())

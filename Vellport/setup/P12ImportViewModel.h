@@ -25,7 +25,6 @@ class P12ImportViewModel : public QObject
     Q_PROPERTY(bool isImporting READ isImporting NOTIFY isImportingChanged)
     // A string, or undefined while there is none.
     Q_PROPERTY(QVariant errorMessage READ errorMessageValue NOTIFY errorMessageChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorMessageChanged)
     Q_PROPERTY(bool canImport READ canImport NOTIFY canImportChanged)
 
 public:
@@ -42,8 +41,6 @@ public:
     void setPassword(const QString &value);
     bool isImporting() const { return m_isImporting; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    // The error card's text (empty without an error).
-    QString errorText() const { return shownErrorText(m_errorMessage.value_or(QString())); }
     bool canImport() const { return hasFile() && !m_isImporting; }
 
     // The open panel ended with OK and this file: it becomes the file and an earlier error goes.
@@ -57,9 +54,6 @@ public:
 
     // The outcome texts of one import: none for a success, else the tool's own error text or the fallback.
     static std::optional<QString> failureText(const ProcessResult &result);
-    // A failure text as the card shows it: without the line breaks that end it, which would draw as an empty last
-    // line inside the card (a tool's error output ends in one); the message itself stays as the tool wrote it.
-    static QString shownErrorText(const QString &message);
 
 Q_SIGNALS:
     void selectedFileChanged();

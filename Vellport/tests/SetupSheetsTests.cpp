@@ -3,6 +3,7 @@
 // website repository sheet in each state of the GitHub command-line tool; each state is drawn light and dark.
 
 #include "CanvasScreenshotSupport.h"
+#include "CreateWebsiteRepoSheetModel.h"
 #include "LoadedShell.h"
 #include "NotaryCredentialsViewModel.h"
 #include "NotaryVerificationCardModel.h"
@@ -13,6 +14,7 @@
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
 
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -170,6 +172,45 @@ protected:
         return onScreen(form).contains(onScreen(shown))
             && QRectF(0, 0, window->width(), window->height()).contains(onScreen(form->parentItem()->parentItem()));
     }
+    // The moving part of the repository sheet's scrolling form.
+    static QQuickItem *repositoryFormContent(QQuickWindow *window)
+    {
+        QQuickItem *form = visibleItem(window, "repoFormScroller");
+        return form ? form->property("contentItem").value<QQuickItem *>() : nullptr;
+    }
+    // Scrolls the repository sheet's form, as its scroll bar would, until the named item shows whole (none: to the
+    // form's top), and says whether it then does.
+    static bool scrollFormToShow(QQuickWindow *window, const char *name = nullptr)
+    {
+        LoadedShell::layOutPending(window);
+        QQuickItem *flickable = repositoryFormContent(window);
+        if (flickable && !name) {
+            flickable->setProperty("contentY", 0);
+            return true;
+        }
+        QQuickItem *shown = visibleItem(window, name);
+        if (!shown || !flickable)
+            return false;
+        const QRectF view = flickable->mapRectToScene(QRectF(0, 0, flickable->width(), flickable->height()));
+        const QRectF target = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        qreal offset = 0;
+        if (target.bottom() > view.bottom())
+            offset = target.bottom() - view.bottom();
+        if (target.top() + offset < view.top())
+            offset = target.top() - view.top();
+        flickable->setProperty("contentY", flickable->property("contentY").toReal() + offset);
+        return showsWholeInRepositoryForm(window, name);
+    }
+    // The repository sheet as drawn: from its header's top-left corner to its footer's bottom-right one.
+    static QRectF repositorySheetFrame(QQuickWindow *window)
+    {
+        LoadedShell::layOutPending(window);
+        QQuickItem *header = visibleItem(window, "repoSheetHeader");
+        QQuickItem *footer = visibleItem(window, "repoSheetFooter");
+        if (!header || !footer)
+            return {};
+        return QRectF(header->mapToScene(QPointF()), footer->mapToScene(QPointF(footer->width(), footer->height())));
+    }
     static QString textOf(QQuickWindow *window, const char *name)
     {
         QQuickItem *found = item(window, name);
@@ -195,6 +236,33 @@ protected:
             return QStringLiteral("<not shown>");
         const QString name = symbol->property("name").toString();
         return StudioSymbols::filePath(name).isEmpty() ? QStringLiteral("<not drawn: %1>").arg(name) : name;
+    }
+    // The symbol drawn inside a control that names no item of its own (a button's, a badge's).
+    static QString symbolInside(QQuickItem *control)
+    {
+        if (!control)
+            return QStringLiteral("<no control>");
+        const std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *scope) -> QQuickItem * {
+            for (QQuickItem *child : scope->childItems()) {
+                if (child->isVisible() && QByteArray(child->metaObject()->className()).startsWith("StudioSymbol"))
+                    return child;
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return drawnSymbol(find(control));
+    }
+    static QString accessibleName(QQuickItem *control)
+    {
+        return control ? QQmlProperty::read(control, QStringLiteral("Accessible.name"), qmlContext(control)).toString()
+                       : QString();
+    }
+    // The weight the named text is drawn in.
+    static int weightOf(QQuickWindow *window, const char *name)
+    {
+        QQuickItem *text = visibleItem(window, name);
+        return text ? text->property("font").value<QFont>().weight() : -1;
     }
     // The space between the named box's edges and the named item in it, above and below, as drawn.
     static std::pair<qreal, qreal> verticalInsets(QQuickWindow *window, const char *box, const char *content)
@@ -234,14 +302,12 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     EXPECT_FALSE(importModel->isImporting());
     ASSERT_TRUE(click(window, "p12ImportButton"));
     ASSERT_TRUE(waitUntil([&] { return importModel->errorMessage().has_value(); }));
-    // The tool's text as it wrote it, shown without the line break that ends it: the card pads it alike above and
-    // below.
-    EXPECT_EQ(importModel->errorMessage(),
-        QStringLiteral(
-            "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n"));
-    EXPECT_EQ(textOf(window, "p12ErrorText"),
-        QStringLiteral(
-            "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)"));
+    // The tool's text as it wrote it, shown with the line break that ends it; the card pads the text alike above
+    // and below.
+    const QString toolText = QStringLiteral(
+        "security: SecKeychainItemImport: MAC verification failed during PKCS12 import (wrong password?)\n");
+    EXPECT_EQ(importModel->errorMessage(), toolText);
+    EXPECT_EQ(textOf(window, "p12ErrorText"), toolText);
     const auto [above, below] = verticalInsets(window, "p12ErrorCard", "p12ErrorText");
     EXPECT_NEAR(above, 12, 0.5);
     EXPECT_NEAR(below, 12, 0.5);
@@ -339,6 +405,9 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return card->stateName() != QLatin1String("testing"); }));
     EXPECT_EQ(card->headline(), QStringLiteral("No saved credentials found"));
     EXPECT_EQ(textOf(settings, "notaryPrimaryButton"), QStringLiteral("Add Credentials…"));
+    // The compact card's title and headline are bold.
+    EXPECT_EQ(weightOf(settings, "notaryTitle"), QFont::Bold);
+    EXPECT_EQ(weightOf(settings, "notaryHeadline"), QFont::Bold);
     shoot(settings, QStringLiteral("setup-notary-card-missing"));
 
     ASSERT_TRUE(click(settings, "notaryPrimaryButton"));
@@ -348,6 +417,9 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(editor->isEditingAccountDetails());
     EXPECT_EQ(editor->teamID(), QStringLiteral("ORBIT12345"));
     ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral("dev@orbitlabs.example")));
+    EXPECT_EQ(symbolInside(item(settings, "notarySheetBadge")), QStringLiteral("key.fill"));
+    // No Apple ID to restore: no restore button.
+    EXPECT_EQ(visibleItem(settings, "restoreAppleIDButton"), nullptr);
     shoot(settings, QStringLiteral("setup-notary-sheet-editing"));
 
     // A password the notary tool refuses: the diagnostic box, the inputs kept.
@@ -359,6 +431,18 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(editor->statusMessage()->startsWith(
         QStringLiteral("Check your Apple ID, Team ID, and app-specific password")));
     EXPECT_EQ(editor->appSpecificPassword(), QStringLiteral("not-an-app-password"));
+    // A divider right above the diagnostic box; the password edit can be undone, by a button named for it.
+    LoadedShell::layOutPending(settings);
+    QQuickItem *divider = visibleItem(settings, "notaryDiagnosticDivider");
+    QQuickItem *diagnostic = visibleItem(settings, "notaryDiagnostic");
+    ASSERT_NE(divider, nullptr);
+    ASSERT_NE(diagnostic, nullptr);
+    EXPECT_EQ(divider->mapToScene(QPointF(0, divider->height())).y(), diagnostic->mapToScene(QPointF()).y());
+    EXPECT_EQ(divider->width(), diagnostic->width());
+    QQuickItem *undo = visibleItem(settings, "undoPasswordButton");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->property("text").toString(), QStringLiteral("Undo"));
+    EXPECT_EQ(accessibleName(undo), QStringLiteral("Undo replacement password edit"));
     shoot(settings, QStringLiteral("setup-notary-sheet-failure"));
 
     // Escape while Apple verifies: the tool is stopped, the sheet goes and nothing is saved.
@@ -398,6 +482,16 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return editor->canSave(); }));
     ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
     ASSERT_TRUE(waitUntil([&] { return !editor->isSaving() && editor->statusMessage().has_value(); }));
+    // Apple's 401: the tip under the message, with its symbol.
+    ASSERT_TRUE(editor->statusMessage()->contains(QStringLiteral("401")));
+    EXPECT_NE(visibleItem(settings, "diagnostic401Tip"), nullptr);
+    EXPECT_EQ(drawnSymbol(visibleItem(settings, "diagnostic401TipSymbol")), QStringLiteral("info.circle.fill"));
+    // The restore button is the back-turning arrow, named for what it does.
+    QQuickItem *restoreTeamID = visibleItem(settings, "restoreTeamIDButton");
+    EXPECT_EQ(symbolInside(restoreTeamID), QStringLiteral("arrow.uturn.backward"));
+    EXPECT_TRUE(restoreTeamID->property("text").toString().isEmpty());
+    EXPECT_EQ(accessibleName(restoreTeamID), QStringLiteral("Restore detected Team ID"));
+    shoot(settings, QStringLiteral("setup-notary-sheet-rejected"));
     ASSERT_TRUE(click(settings, "restoreTeamIDButton"));
     ASSERT_TRUE(waitUntil([&] { return !editor->statusMessage().has_value(); }));
     EXPECT_EQ(editor->teamID(), QStringLiteral("ORBIT12345"));
@@ -432,7 +526,28 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_EQ(card->editor()->appleID(), QStringLiteral("dev@orbitlabs.example"));
     ASSERT_TRUE(waitUntil([&] { return item(settings, "appSpecificPasswordField")->hasActiveFocus(); }));
     EXPECT_NE(visibleItem(settings, "alreadyVerifiedLabel"), nullptr);
+    EXPECT_EQ(drawnSymbol(visibleItem(settings, "alreadyVerifiedSymbol")), QStringLiteral("checkmark.shield"));
     shoot(settings, QStringLiteral("setup-notary-sheet-summary"));
+    // The account's fields on demand: a changed Apple ID can be put back by its restore button.
+    ASSERT_TRUE(click(settings, "editAccountDetailsButton"));
+    ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral("other@orbitlabs.example")));
+    // The fields take the summary's place, each below the one before, as the sheet grows.
+    LoadedShell::layOutPending(settings);
+    const auto edge = [&](const char *name, bool bottom) {
+        QQuickItem *field = visibleItem(settings, name);
+        return field ? field->mapToScene(QPointF(0, bottom ? field->height() : 0)).y() : -1;
+    };
+    EXPECT_LT(edge("appleIDField", true), edge("teamIDField", false));
+    EXPECT_LT(edge("teamIDField", true), edge("appSpecificPasswordField", false));
+    QQuickItem *restoreAppleID = visibleItem(settings, "restoreAppleIDButton");
+    ASSERT_NE(restoreAppleID, nullptr);
+    EXPECT_EQ(symbolInside(restoreAppleID), QStringLiteral("arrow.uturn.backward"));
+    EXPECT_TRUE(restoreAppleID->property("text").toString().isEmpty());
+    EXPECT_EQ(accessibleName(restoreAppleID), QStringLiteral("Restore saved Apple ID"));
+    shoot(settings, QStringLiteral("setup-notary-sheet-restore"));
+    ASSERT_TRUE(click(settings, "restoreAppleIDButton"));
+    EXPECT_TRUE(waitUntil([&] { return card->editor()->appleID() == QLatin1String("dev@orbitlabs.example"); }));
+    EXPECT_EQ(visibleItem(settings, "restoreAppleIDButton"), nullptr);
     QTest::keyClick(settings, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
     EXPECT_EQ(card->headline(), QStringLiteral("Notarization credentials verified"));
@@ -556,27 +671,57 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghChecking") != nullptr; }));
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "repoSheetSymbol")), QStringLiteral("globe.badge.chevron.backward"));
+    EXPECT_EQ(visibleItem(window, "repoSheetSymbol")->property("size").toReal(), 17);
+    // A fixed frame of 520 by 570 below the stepper's labels, which stays where it is in every state below: the
+    // form scrolls instead of the sheet growing.
+    const QRectF frame = repositorySheetFrame(window);
+    EXPECT_EQ(frame.size(), QSizeF(520, 570));
+    QQuickItem *stepper = visibleItem(window, "stepperHeader");
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_GE(frame.top(), stepper->mapToScene(QPointF(0, stepper->height())).y());
+    const auto keepsItsFrame = [&] { return repositorySheetFrame(window) == frame; };
     shoot(window, QStringLiteral("setup-repo-sheet-checking"));
     held.release(QStringLiteral("gh"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghProblemTitle") != nullptr; }));
     EXPECT_EQ(textOf(window, "ghProblemTitle"), QStringLiteral("GitHub CLI (gh) is not authenticated"));
+    EXPECT_EQ(drawnSymbol(visibleItem(window, "ghProblemSymbol")),
+        QStringLiteral("person.crop.circle.badge.exclamationmark"));
+    EXPECT_EQ(symbolInside(item(window, "ghTerminalLogin")), QStringLiteral("safari"));
     EXPECT_EQ(visibleItem(window, "ownerSection"), nullptr);
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/owner/orbit-website")));
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
+    EXPECT_EQ(weightOf(window, "repoNameLabel"), QFont::Bold);
+    EXPECT_TRUE(keepsItsFrame());
     ASSERT_TRUE(click(window, "ghTokenToggle"));
     ASSERT_NE(visibleItem(window, "ghTokenForm"), nullptr);
-    // The sheet grows with its form: the token form and the destination below it show whole.
-    EXPECT_TRUE(showsWholeInRepositoryForm(window, "ghTokenForm"));
-    EXPECT_TRUE(showsWholeInRepositoryForm(window, "localPathBox"));
+    EXPECT_TRUE(keepsItsFrame());
+    // The form scrolls to the destination below the token form, and back.
+    EXPECT_FALSE(showsWholeInRepositoryForm(window, "localPathBox"));
+    EXPECT_TRUE(scrollFormToShow(window, "localPathBox"));
+    EXPECT_TRUE(scrollFormToShow(window, "ghTokenForm"));
+    scrollFormToShow(window);
     shoot(window, QStringLiteral("setup-repo-sheet-not-authenticated"));
 
-    // Logged in: "Check Again" finds the account; the name field cleans what is typed.
-    QJsonObject account {{QStringLiteral("login"), QStringLiteral("octo")},
-        {QStringLiteral("orgs"), QJsonArray {QStringLiteral("orbit-labs")}}};
+    // Logged in with a token: "Connect" turns a small spinner while the tool tries it, then the status check finds
+    // the account and its organisation.
     writeFile(QDir(shell.tools.stateDirectory()).filePath(QStringLiteral("gh/account.json")),
-        QJsonDocument(account).toJson());
-    ASSERT_TRUE(click(window, "ghCheckAgain"));
+        QJsonDocument(QJsonObject {{QStringLiteral("orgs"), QJsonArray {QStringLiteral("orbit-labs")}}}).toJson());
+    ASSERT_TRUE(typeInto(window, "ghTokenField", QStringLiteral("ghp_orbit")));
+    ASSERT_TRUE(waitUntil([&] { return item(window, "ghConnectToken")->isEnabled(); }));
+    held.wrap(QStringLiteral("gh"), QStringLiteral("auth login --with-token"));
+    held.hold(QStringLiteral("gh"));
+    ASSERT_TRUE(click(window, "ghConnectToken"));
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("gh")); }));
+    QQuickItem *connect = item(window, "ghConnectToken");
+    EXPECT_TRUE(connect->property("busy").toBool());
+    EXPECT_TRUE(connect->property("text").toString().isEmpty());
+    EXPECT_FALSE(connect->isEnabled());
+    EXPECT_TRUE(keepsItsFrame());
+    shoot(window, QStringLiteral("setup-repo-sheet-connecting"));
+    held.release(QStringLiteral("gh"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghConnected") != nullptr; }));
+    EXPECT_TRUE(keepsItsFrame());
     EXPECT_NE(visibleItem(window, "ownerSection"), nullptr);
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-website")));
     // The owner menu, in this order: the account, a divider, the organisation, a divider, a typed organisation.
@@ -607,7 +752,6 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_TRUE(textOf(window, "remoteURLLine").endsWith(QStringLiteral("/octo/orbit-site")));
     // The sheet's symbols; the visibility cards mark the chosen one with a check and the other with an empty
     // circle, and neither card's title moves when the choice does.
-    EXPECT_EQ(drawnSymbol(visibleItem(window, "repoSheetSymbol")), QStringLiteral("globe.badge.chevron.backward"));
     EXPECT_EQ(drawnSymbol(visibleItem(window, "localPathSymbol")), QStringLiteral("folder"));
     EXPECT_EQ(item(window, "linkFolderButton")->property("symbol").toString(), QStringLiteral("folder"));
     QQuickItem *publicCard = visibleItem(window, "publicOption");
@@ -630,6 +774,8 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_EQ(titlePlace(privateCard), privateTitle);
     EXPECT_NE(visibleItem(window, "privatePlanNote"), nullptr);
     EXPECT_TRUE(item(window, "confirmCreateButton")->isEnabled());
+    EXPECT_EQ(weightOf(window, "optionTitle"), QFont::Bold);
+    EXPECT_TRUE(keepsItsFrame());
     shoot(window, QStringLiteral("setup-repo-sheet-authenticated"));
 
     QTest::keyClick(window, Qt::Key_Escape);
@@ -647,10 +793,19 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "creationErrorBox") != nullptr; }));
     EXPECT_EQ(drawnSymbol(visibleItem(window, "creationErrorSymbol")), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_TRUE(controller->showingCreateRepoSheet());
-    EXPECT_TRUE(showsWholeInRepositoryForm(window, "creationErrorBox"));
+    EXPECT_TRUE(keepsItsFrame());
+    EXPECT_TRUE(scrollFormToShow(window, "creationErrorBox"));
+    EXPECT_EQ(weightOf(window, "creationErrorTitle"), QFont::Bold);
+    // The recovery hint stands 2 points further from the message than the box's spacing.
+    QQuickItem *message = visibleItem(window, "creationErrorMessage");
+    QQuickItem *hint = visibleItem(window, "creationErrorHint");
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->mapToScene(QPointF()).y() - message->mapToScene(QPointF(0, message->height())).y(), 6 + 2);
     shoot(window, QStringLiteral("setup-repo-sheet-error"));
     // With the private-plan note too, in the lowest window the sheet keeps inside it and the form scrolls to the
     // error's end.
+    ASSERT_TRUE(scrollFormToShow(window, "privateOption"));
     ASSERT_TRUE(click(window, "privateOption"));
     const QSize fullSize = window->size();
     window->resize(fullSize.width(), window->minimumHeight());
@@ -667,6 +822,7 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     scrollBar->setProperty("position", 0.0);
     window->resize(fullSize);
     ASSERT_TRUE(waitUntil([&] { return window->contentItem()->height() == fullSize.height(); }));
+    EXPECT_TRUE(keepsItsFrame());
     ASSERT_TRUE(click(window, "publicOption"));
     ASSERT_TRUE(typeInto(window, "repoNameField", QStringLiteral("orbit-site")));
     EXPECT_EQ(visibleItem(window, "creationErrorBox"), nullptr);
@@ -685,7 +841,8 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_TRUE(item(window, "confirmCreateButton")->property("busy").toBool());
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(controller->showingCreateRepoSheet());
-    EXPECT_TRUE(showsWholeInRepositoryForm(window, "creatingBox"));
+    EXPECT_TRUE(keepsItsFrame());
+    EXPECT_TRUE(scrollFormToShow(window, "creatingBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-creating"));
     held.release(QStringLiteral("gh"));
     ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }, 30000));
@@ -698,17 +855,38 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_EQ(orbit.sparkle.appcastPath, folder + QStringLiteral("/downloads/appcast.xml"));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/index.html")));
 
-    // Not installed.
+    // Not installed. Shown again, the form starts at its top.
     controller->setShowingCreateRepoSheet(true);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghConnected") != nullptr; }));
+    EXPECT_EQ(repositoryFormContent(window)->property("contentY").toReal(), 0);
     shell.tools.setFailure(QStringLiteral("gh"), QStringLiteral("version"));
     ASSERT_TRUE(click(window, "ghRefresh"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghDownloadInstaller") != nullptr; }));
+    QQuickItem *download = item(window, "ghDownloadInstaller");
+    EXPECT_EQ(symbolInside(download), QStringLiteral("arrow.down.circle.fill"));
+    EXPECT_TRUE(keepsItsFrame());
+    // While the package downloads, a small spinner in the symbol's place. (This system has no package to download,
+    // so the download ends at once; the state it runs in is set here.)
+    auto *repoModel = window->findChild<CreateWebsiteRepoSheetModel *>();
+    ASSERT_NE(repoModel, nullptr);
+    repoModel->vm()->setIsDownloadingPkg(true);
+    EXPECT_TRUE(download->property("busy").toBool());
+    EXPECT_EQ(symbolInside(download), QStringLiteral("<not shown>"));
+    EXPECT_EQ(textOf(window, "ghDownloadInstaller"), QStringLiteral("Downloading Installer…"));
+    EXPECT_FALSE(download->isEnabled());
+    shoot(window, QStringLiteral("setup-repo-sheet-downloading"));
+    repoModel->vm()->setIsDownloadingPkg(false);
     // No installer package on this system: the installer's own sentence, with the releases page beside it.
     ASSERT_TRUE(click(window, "ghDownloadInstaller"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghDownloadError") != nullptr; }));
-    EXPECT_TRUE(showsWholeInRepositoryForm(window, "localPathBox"));
+    EXPECT_TRUE(keepsItsFrame());
+    EXPECT_TRUE(scrollFormToShow(window, "localPathBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-not-installed"));
+    // Installed: "Check Again" finds it, and the account.
+    shell.tools.setFailure(QStringLiteral("gh"), QString());
+    EXPECT_TRUE(scrollFormToShow(window, "ghCheckAgain"));
+    ASSERT_TRUE(click(window, "ghCheckAgain"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghConnected") != nullptr; }));
     ASSERT_TRUE(click(window, "repoCancelButton"));
     EXPECT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
 }

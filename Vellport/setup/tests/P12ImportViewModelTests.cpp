@@ -25,8 +25,8 @@ bool finishImport(P12ImportViewModel &model)
     return settle([&] { return !model.isImporting(); });
 }
 
-// The failure text is kept as the tool wrote it; the card shows it without the line breaks that end it (they
-// would draw as an empty line above the card's lower edge).
+// The failure text is the tool's own, exactly as it wrote it (line breaks and blanks included), or the fallback
+// when it wrote nothing; a success shows none, whatever the tool wrote.
 TEST(P12ImportViewModel, ImportFailureTexts)
 {
     struct Case
@@ -34,23 +34,19 @@ TEST(P12ImportViewModel, ImportFailureTexts)
         int exitCode;
         const char *errorOutput;
         std::optional<QString> text;
-        QString shown;
     };
     const Case cases[] = {
-        {0, "", std::nullopt, QString()},
-        {0, "warning: something\n", std::nullopt, QString()},
-        {1, "", QStringLiteral("Failed to import .p12 certificate into Keychain."),
-            QStringLiteral("Failed to import .p12 certificate into Keychain.")},
-        {1, "security: one line\n", QStringLiteral("security: one line\n"), QStringLiteral("security: one line")},
-        {1, "first\r\nsecond\r\n\n", QStringLiteral("first\r\nsecond\r\n\n"), QStringLiteral("first\r\nsecond")},
-        {2, "  padded  ", QStringLiteral("  padded  "), QStringLiteral("  padded  ")},
-        {1, "\n", QStringLiteral("\n"), QString()},
+        {0, "", std::nullopt},
+        {0, "warning: something\n", std::nullopt},
+        {1, "", QStringLiteral("Failed to import .p12 certificate into Keychain.")},
+        {1, "security: one line\n", QStringLiteral("security: one line\n")},
+        {1, "first\r\nsecond\r\n\n", QStringLiteral("first\r\nsecond\r\n\n")},
+        {2, "  padded  ", QStringLiteral("  padded  ")},
+        {1, "\n", QStringLiteral("\n")},
     };
     for (const Case &c : cases) {
         const ProcessResult result {c.exitCode, QString(), QString::fromUtf8(c.errorOutput)};
-        const std::optional<QString> text = P12ImportViewModel::failureText(result);
-        EXPECT_EQ(text, c.text) << c.exitCode << c.errorOutput;
-        EXPECT_EQ(P12ImportViewModel::shownErrorText(text.value_or(QString())), c.shown) << c.errorOutput;
+        EXPECT_EQ(P12ImportViewModel::failureText(result), c.text) << c.exitCode << c.errorOutput;
     }
 }
 
