@@ -1,45 +1,64 @@
 #include "CrashReport.h"
 
-#include <QDir>
 #include <QList>
 #include <QRegularExpression>
 
 namespace {
 
-// A frame as the handlers write it ends with its symbol, offset and address ("...(main+0x1a) [0x55d0]"), or is
-// the address alone; a line that doesn't is cut short by a line break inside a folder or file name (one that
-// ends like an address too), and the next line goes on with it.
+// A frame ends with its address, after its symbol and offset or alone ("...(main+0x1a)[0x55d0]", "[0x55d0]",
+// also with a space before "["); a line that doesn't was cut short by a line break inside a folder or file
+// name, and the next line goes on with it.
 bool endsCrashReportFrame(const QString &text)
 {
     static const QRegularExpression frameEnd(
-        QStringLiteral("(\\([^()]*[+-]0x[0-9a-fA-F]+\\) |^)\\[0x[0-9a-fA-F]+\\]$"));
+        QStringLiteral("(\\([^()]*[+-]0x[0-9a-fA-F]+\\) ?|^)\\[0x[0-9a-fA-F]+\\]$"));
     return frameEnd.match(text).hasMatch();
+}
+
+QStringList framesOf(const QByteArray &section)
+{
+    QStringList frames;
+    if (section.contains('\0')) {
+        const QList<QByteArray> parts = section.split('\0');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QByteArray frame = parts.at(i);
+            // After the last NUL: "end", or a frame the crash cut short.
+            if (i == parts.size() - 1 && (frame == "end\n" || frame == "end" || frame.isEmpty()))
+                break;
+            if (frame.endsWith('\n'))
+                frame.chop(1);
+            frames.append(QString::fromUtf8(frame));
+        }
+        return frames;
+    }
+    for (const QByteArray &bytes : section.split('\n')) {
+        const QString line = QString::fromUtf8(bytes);
+        if (line == QLatin1String("end"))
+            break;
+        if (!frames.isEmpty() && !endsCrashReportFrame(frames.last()))
+            frames.last() += QLatin1Char('\n') + line;
+        else if (!line.isEmpty())
+            frames.append(line);
+    }
+    return frames;
 }
 
 } // namespace
 
 std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
 {
-    const QList<QByteArray> lines = bytes.split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != firstLine())
+    qsizetype lineEnd = bytes.indexOf('\n');
+    if (bytes.left(lineEnd < 0 ? bytes.size() : lineEnd).trimmed() != firstLine())
         return std::nullopt;
     CrashReport report;
-    bool inFrames = false;
     bool inReason = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines.at(i));
-        if (inFrames) {
-            if (line == QLatin1String("end"))
-                break;
-            if (!report.frames.isEmpty() && !endsCrashReportFrame(report.frames.last()))
-                report.frames.last() += QLatin1Char('\n') + line;
-            else if (!line.isEmpty())
-                report.frames.append(line);
-            continue;
-        }
+    while (lineEnd >= 0) {
+        const qsizetype lineStart = lineEnd + 1;
+        lineEnd = bytes.indexOf('\n', lineStart);
+        const QString line = QString::fromUtf8(bytes.mid(lineStart, lineEnd < 0 ? -1 : lineEnd - lineStart));
         if (line == QLatin1String("frames:")) {
-            inFrames = true;
-            continue;
+            report.frames = framesOf(lineEnd < 0 ? QByteArray() : bytes.mid(lineEnd + 1));
+            break;
         }
         // The reason comes last before the frames; a line break in it carries it on to the next lines.
         if (inReason) {
@@ -68,89 +87,12 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
     return report;
 }
 
-namespace {
-
-// Characters after a path's last separator that end its name: a name that ends at once means the path ended in
-// its separator.
-bool closesCrashReportPath(QChar c)
+QMap<QString, QString> CrashReport::eventProperties(const CrashReportScrubber &scrubber) const
 {
-    return c.isSpace() || QStringView(u"\"'`()<>[]{}=,;:").contains(c);
-}
-
-// The end of the text's last path separator: "/", "\\" or their percent-encoded forms; -1 when it has none.
-qsizetype crashReportNameStart(const QString &text)
-{
-    static const QRegularExpression separator(
-        QStringLiteral("[/\\\\]|%2F|%5C"), QRegularExpression::CaseInsensitiveOption);
-    qsizetype start = -1;
-    auto matches = separator.globalMatch(text);
-    while (matches.hasNext())
-        start = matches.next().capturedEnd();
-    return start;
-}
-
-// What a path's last name is followed by, up to a list separator, after which another path may stand.
-QString crashReportNameTail(const QString &tail)
-{
-    static const QRegularExpression listSeparator(QStringLiteral("[,;]"));
-    const qsizetype end = tail.indexOf(listSeparator);
-    return end < 0 ? tail : tail.left(end);
-}
-
-QString withoutCrashReportUserNames(QString text, const QStringList &userNames)
-{
-    for (const QString &name : userNames) {
-        if (name.isEmpty())
-            continue;
-        const QRegularExpression word(
-            QStringLiteral("(?<![\\w.-])") + QRegularExpression::escape(name) + QStringLiteral("(?![\\w-])"),
-            QRegularExpression::UseUnicodePropertiesOption);
-        text.replace(word, QStringLiteral("<user>"));
-    }
-    return text;
-}
-
-} // namespace
-
-QString CrashReport::withoutFolders(const QString &text, const QStringList &userNames)
-{
-    const qsizetype start = crashReportNameStart(text);
-    if (start < 0)
-        return withoutCrashReportUserNames(text, userNames);
-    const QString rest = text.mid(start);
-    static const QRegularExpression frame(QStringLiteral("^[^\\s()]+\\([^()]*\\) \\[0x[0-9a-fA-F]+\\]$"));
-    if (frame.match(rest).hasMatch())
-        return withoutCrashReportUserNames(rest, userNames);
-    qsizetype nameLength = 0;
-    while (nameLength < rest.size() && !closesCrashReportPath(rest.at(nameLength)))
-        ++nameLength;
-    const QString name = rest.left(nameLength);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    // A name without an extension may be a folder's or a user's, and it may go on past a space: none of it stays.
-    QString kept = QStringLiteral("<path>");
-    if (name.isEmpty())
-        kept += crashReportNameTail(rest);
-    else if (dot > 0 && dot < name.size() - 1)
-        kept = name + crashReportNameTail(rest.mid(nameLength));
-    return withoutCrashReportUserNames(kept, userNames);
-}
-
-QStringList CrashReport::currentUserNames()
-{
-    QStringList names {QDir::home().dirName(), qEnvironmentVariable("USER"), qEnvironmentVariable("LOGNAME")};
-    names.removeAll(QString());
-    names.removeDuplicates();
-    return names;
-}
-
-QMap<QString, QString> CrashReport::eventProperties(const QStringList &userNames) const
-{
-    // A frame reads "/folder/module(symbol+0x1) [0xaddress]"; the folders may hold anything, "(" and line
-    // breaks included.
     QStringList frameLines;
     for (const QString &frame : frames)
-        frameLines.append(withoutFolders(frame, userNames));
-    QString message = withoutFolders(reason, userNames);
+        frameLines.append(scrubber.frame(frame));
+    QString message = scrubber.message(reason);
     const bool isSignal = kind == QLatin1String("signal");
     if (message.isEmpty())
         message = isSignal ? QStringLiteral("Fatal signal ") + signal : QStringLiteral("std::terminate was called");

@@ -109,7 +109,13 @@ void writeReport(const char *kind, int signal, const char *reason)
     writeText("frames:\n");
     void *frames[kMaximumFrames];
     const int count = backtrace(frames, kMaximumFrames);
-    backtrace_symbols_fd(frames, count, g_reportFile);
+    // A NUL ends each frame: a module's folders may hold a line break after anything that looks like a frame's
+    // end, but never a NUL.
+    const char frameEnd = '\0';
+    for (int i = 0; i < count; ++i) {
+        backtrace_symbols_fd(frames + i, 1, g_reportFile);
+        writeAll(&frameEnd, 1);
+    }
     writeText("end\n");
     fsync(g_reportFile);
 }
