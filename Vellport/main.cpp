@@ -1,6 +1,7 @@
 // Vellport: ship Mac apps outside the App Store.
 
 #include "MonitoringSettingsViewModel.h"
+#include "SingleInstance.h"
 #include "VellportApp.h"
 #include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
@@ -19,6 +20,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vellport"));
     // The desktop entry's name: the desktop matches windows and notifications to the program by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellport.Vellport"));
+    // One running copy per user, before anything reads or writes the profiles: a later start brings the running
+    // window forward and ends here.
+    SingleInstance instance;
+    if (const std::optional<int> exitCode = instance.startOrHandOver())
+        return *exitCode;
     VellportApp::applyLook();
 
     VellportApp::registerWindowRestorationDefault(SettingsUserDefaults::standard());
@@ -37,12 +43,13 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Vellport/Shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    auto *window
+        = qobject_cast<QQuickWindow *>(engine.rootObjects().first()->property("mainWindow").value<QObject *>());
+    instance.bringForwardOnRequest(window);
 
     // The run script sets this on machines without a display: draw once, save the picture, quit.
     const QString screenshotPath = qEnvironmentVariable("VELLPORT_SCREENSHOT");
     if (!screenshotPath.isEmpty()) {
-        auto *window
-            = qobject_cast<QQuickWindow *>(engine.rootObjects().first()->property("mainWindow").value<QObject *>());
         const bool saved = WindowScreenshot::save(WindowScreenshot::grabWhenRendered(window), screenshotPath);
         std::fprintf(saved ? stdout : stderr,
             saved ? "Screenshot saved to %s\n" : "Could not save a screenshot to %s\n", qPrintable(screenshotPath));

@@ -40,6 +40,131 @@ private:
     QPointer<StudioOpenPanels> m_panels;
 };
 
+// Keeps what a folder panel answers and the row it shows chosen one folder. The Qt Quick folder panel chooses the
+// first subfolder in byte order ("Orbit" before "live") while its list shows them sorted ignoring case with the
+// first row lit, and it lights the folder the user came up from by its place in byte order: "Choose Folder" could
+// return a folder the user does not see chosen. Each time the list has loaded the folder it shows, the lit row
+// moves to the chosen folder; a click or a key on a row chooses that row, as before.
+class FolderPanelSelection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Follows the panel that `dialog` has just opened, if it is one drawn by Qt Quick; `chosen`, when given, is
+    // chosen in place of the panel's own first choice.
+    static void follow(QObject *dialog, const QList<QObject *> &shownBefore, const QUrl &chosen)
+    {
+        QObject *panel = nullptr;
+        for (QObject *candidate : shownFolderPanels()) {
+            if (!shownBefore.contains(candidate))
+                panel = candidate;
+        }
+        QObject *list = nullptr;
+        if (panel) {
+            // The panel names its list in an attached property (each style calls the list differently).
+            for (QObject *attached : panel->children()) {
+                if (attached->inherits("QQuickFolderDialogImplAttached"))
+                    list = attached->property("folderDialogListView").value<QObject *>();
+            }
+        }
+        QObject *model = list ? list->property("model").value<QObject *>() : nullptr;
+        if (!model || model->metaObject()->indexOfProperty("status") < 0)
+            return;
+        if (!chosen.isEmpty())
+            panel->setProperty("selectedFolder", chosen);
+        auto *selection = new FolderPanelSelection(dialog, panel, list, model);
+        selection->reconcile();
+    }
+
+    // The folder panels drawn by Qt Quick that show now, in any of the application's windows.
+    static QList<QObject *> shownFolderPanels()
+    {
+        QList<QObject *> shown;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            for (QObject *child : window->findChildren<QObject *>()) {
+                if (child->inherits("QQuickFolderDialogImpl") && child->property("visible").toBool())
+                    shown.append(child);
+            }
+        }
+        return shown;
+    }
+
+private:
+    FolderPanelSelection(QObject *dialog, QObject *panel, QObject *list, QObject *model)
+        : QObject(dialog)
+        , m_panel(panel)
+        , m_list(list)
+        , m_model(model)
+    {
+        watch(model, {"statusChanged", "countChanged", "folderChanged"});
+        watch(panel, {"currentFolderChanged", "selectedFolderChanged"});
+    }
+
+    void watch(QObject *sender, std::initializer_list<const char *> signalNames)
+    {
+        const QMetaMethod later = metaObject()->method(metaObject()->indexOfSlot("reconcileLater()"));
+        const QMetaObject *meta = sender->metaObject();
+        for (int index = 0; index < meta->methodCount(); ++index) {
+            const QMetaMethod signal = meta->method(index);
+            if (signal.methodType() != QMetaMethod::Signal)
+                continue;
+            for (const char *name : signalNames) {
+                if (signal.name() == name)
+                    QObject::connect(sender, signal, this, later);
+            }
+        }
+    }
+
+    static int enumValue(const QObject *object, const char *enumeration, const char *key)
+    {
+        const QMetaObject *meta = object->metaObject();
+        return meta->enumerator(meta->indexOfEnumerator(enumeration)).keyToValue(key);
+    }
+
+    static QString localFolder(const QVariant &url) { return QDir::cleanPath(url.toUrl().toLocalFile()); }
+
+private Q_SLOTS:
+    // The panel sets its own choice and lit row one after the other, and its list loads a folder in the
+    // background: look once they are done.
+    void reconcileLater()
+    {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_pending = false;
+                reconcile();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    void reconcile()
+    {
+        if (!m_panel || !m_list || !m_model)
+            return;
+        if (m_model->property("status").toInt() != enumValue(m_model, "Status", "Ready")
+            || localFolder(m_model->property("folder")) != localFolder(m_panel->property("currentFolder")))
+            return;
+        int row = -1;
+        QMetaObject::invokeMethod(
+            m_model, "indexOf", Q_RETURN_ARG(int, row), Q_ARG(QUrl, m_panel->property("selectedFolder").toUrl()));
+        if (row < 0 || m_list->property("currentIndex").toInt() == row)
+            return;
+        // Lighting the row makes the panel choose it, which is the folder it had chosen.
+        m_list->setProperty("currentIndex", row);
+        QMetaObject::invokeMethod(
+            m_list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, enumValue(m_list, "PositionMode", "Contain")));
+    }
+
+    QPointer<QObject> m_panel;
+    QPointer<QObject> m_list;
+    QPointer<QObject> m_model;
+    bool m_pending = false;
+};
+
 } // namespace
 
 StudioOpenPanels::StudioOpenPanels(QObject *parent)
@@ -133,6 +258,8 @@ void StudioOpenPanels::present(QObject *dialog, const QString &picker, const QUr
     }
     if (!selected.isEmpty())
         dialog->setProperty("selectedFolder", selected);
+    const bool choosesFolder = dialog->metaObject()->indexOfProperty("selectedFolder") >= 0;
+    const QList<QObject *> shownBefore = choosesFolder ? FolderPanelSelection::shownFolderPanels() : QList<QObject *>();
     QWindow *window = presentationWindow();
     if (window) {
         dialog->setProperty("modality", QVariant::fromValue(int(Qt::WindowModal)));
@@ -148,6 +275,8 @@ void StudioOpenPanels::present(QObject *dialog, const QString &picker, const QUr
         window->requestActivate();
     dialog->setProperty("parentWindow", QVariant::fromValue(window));
     QMetaObject::invokeMethod(dialog, "open");
+    if (choosesFolder)
+        FolderPanelSelection::follow(dialog, shownBefore, selected);
 }
 
 QObject *StudioOpenPanels::presentNew(QQmlComponent *component, QObject *holder, const QString &picker,

@@ -108,13 +108,14 @@ ProjectProfile withCreatedRepository(
         QString &site = profile.webDeploy.siteURL;
         if (site.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(site))
             site = *detectedSiteURL;
-        // The patterns follow the detected address even when the stored one was kept.
-        const QString base
-            = detectedSiteURL->endsWith(QLatin1Char('/')) ? *detectedSiteURL : *detectedSiteURL + QLatin1Char('/');
+        // The patterns follow the detected address even when the stored one was kept, into the downloads folder
+        // where the feed and the releases go.
+        const QString downloads = profile.webDeploy.downloadsRelativePath;
         if (needsPattern(profile.sparkle.downloadURLPattern))
-            profile.sparkle.downloadURLPattern = base + QStringLiteral("downloads/{dmg}");
+            profile.sparkle.downloadURLPattern = WebsiteFolderEdits::downloadURLPattern(*detectedSiteURL, downloads);
         if (needsPattern(profile.sparkle.releaseNotesURLPattern))
-            profile.sparkle.releaseNotesURLPattern = base + QStringLiteral("downloads/{app}.md");
+            profile.sparkle.releaseNotesURLPattern
+                = WebsiteFolderEdits::releaseNotesURLPattern(*detectedSiteURL, downloads);
     }
     return profile;
 }

@@ -39,7 +39,8 @@ std::optional<WebHostingProvider> hostingProviderOfFolder(const QString &folder)
 ProjectProfile withChosenWebsiteFolder(
     ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
 
-// A repository made or linked by the create-website-repository sheet.
+// A repository made or linked by the create-website-repository sheet: publishing to it, the feed in its downloads
+// folder, and the detected site address with the patterns under it in that same folder.
 ProjectProfile withCreatedRepository(
     ProjectProfile profile, const QString &path, const std::optional<QString> &detectedSiteURL);
 // The first non-empty part of "owner/name", if any.

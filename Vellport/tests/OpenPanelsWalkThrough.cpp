@@ -88,6 +88,35 @@ struct PickerShell
         shell.click(open);
         return true;
     }
+    // The website's folder among the folders a user keeps beside it ("Orbit" being the app's own repository): the
+    // site is neither first in byte order nor first in the list.
+    QString siteAmongSiblings() const
+    {
+        for (const char *sibling : {"Sites/live", "Sites/Orbit/docs", "Sites/Orbit/Sources", "Sites/site-origin.git"})
+            folder(QString::fromLatin1(sibling));
+        return folder(QStringLiteral("Sites/site"));
+    }
+    // The name of the folder the open folder panel shows chosen (its lit row) once its list shows `folder`'s
+    // folders, when the panel answers with that folder; else what it shows and what it would answer.
+    QString litRow(QObject *panel, const QString &folder) const
+    {
+        QString lit;
+        QString answer;
+        waitUntil([&] {
+            if (QDir::cleanPath(panel->property("currentFolder").toUrl().toLocalFile()) != folder)
+                return false;
+            const QList<QQuickItem *> rows = shell.visibleItems([](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("folderDialogDelegate"))
+                    && item->property("highlighted").toBool();
+            });
+            lit = rows.isEmpty() ? QString() : rows.first()->property("fileName").toString();
+            answer = panel->property("selectedFolder").toUrl().toLocalFile();
+            return !lit.isEmpty() && answer == folder + QLatin1Char('/') + lit;
+        });
+        if (answer == folder + QLatin1Char('/') + lit)
+            return lit;
+        return QStringLiteral("%1 shown, %2 answered").arg(lit, answer);
+    }
     // One click on the panel's default button (`title`, enabled) accepts it with what it has selected, and the
     // panel goes.
     bool acceptsWithOneClick(const QPointer<QObject> &panel, const QString &title) const
@@ -160,30 +189,55 @@ TEST(OpenPanelsWalkThrough, TheWebsiteSheetsTwoPickersOpenAboveItAndStartInTheir
     QPointer<QObject> link = shell.openPanel(QStringLiteral("linkRepositoryPanel"));
     EXPECT_TRUE(PickerShell::opensOverTheSheet(link, window, walk.home()));
     ASSERT_NE(link, nullptr);
-    const QString site = walk.folder(QStringLiteral("Sites/orbit"));
+    const QString site = walk.siteAmongSiblings();
+    const QString sites = walk.home(QStringLiteral("Sites"));
+    const auto linked = [&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath; };
     LoadedShell::chooseFolder(link, site);
     ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
-    ASSERT_TRUE(
-        waitUntil([&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == site; }));
+    ASSERT_TRUE(waitUntil([&] { return linked() == site; }));
 
-    // "Change…" of the linked card starts beside the linked site with the site selected; cancelled, it changes
-    // nothing.
+    // "Change…" of the linked card starts beside the linked site with the site chosen, not its first neighbour;
+    // cancelled, it changes nothing.
     ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
     QPointer<QObject> change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
-    EXPECT_TRUE(PickerShell::opensOverTheSheet(change, window, walk.home(QStringLiteral("Sites"))));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(change, window, sites));
     ASSERT_NE(change, nullptr);
     EXPECT_EQ(change->property("modality").toInt(), int(Qt::WindowModal));
-    EXPECT_EQ(change->property("selectedFolder").toUrl(), QUrl::fromLocalFile(site));
+    EXPECT_EQ(walk.litRow(change, sites), QStringLiteral("site"));
     QMetaObject::invokeMethod(change, "reject");
     ASSERT_TRUE(PickerShell::goes(change));
-    EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
+    EXPECT_EQ(linked(), site);
 
     // Asked again, choosing the same site is one click on "Choose Folder".
     ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
     change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
     ASSERT_NE(change, nullptr);
+    EXPECT_EQ(walk.litRow(change, sites), QStringLiteral("site"));
     ASSERT_TRUE(walk.acceptsWithOneClick(change, QStringLiteral("Choose Folder")));
-    EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
+    EXPECT_EQ(linked(), site);
+
+    // Inside another folder the panel answers with the row it shows chosen, whatever the byte order of the names
+    // ("Sources" before "docs"); a click on a neighbour of the site, then "Choose Folder", links that neighbour.
+    ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
+    change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(change, nullptr);
+    ASSERT_EQ(walk.litRow(change, sites), QStringLiteral("site"));
+    QQuickItem *orbit = walk.inPanel("fileName", QStringLiteral("Orbit"));
+    ASSERT_NE(orbit, nullptr);
+    LoadedShell::layOutPending(window);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, LoadedShell::centre(orbit));
+    const QString inOrbit = walk.litRow(change, sites + QStringLiteral("/Orbit"));
+    EXPECT_TRUE(inOrbit == QLatin1String("docs") || inOrbit == QLatin1String("Sources")) << inOrbit.toStdString();
+    QMetaObject::invokeMethod(change, "reject");
+    ASSERT_TRUE(PickerShell::goes(change));
+    ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
+    change = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(change, nullptr);
+    ASSERT_EQ(walk.litRow(change, sites), QStringLiteral("site"));
+    shell.click(walk.inPanel("fileName", QStringLiteral("live")));
+    EXPECT_EQ(walk.litRow(change, sites), QStringLiteral("live"));
+    ASSERT_TRUE(walk.acceptsWithOneClick(change, QStringLiteral("Choose Folder")));
+    EXPECT_EQ(linked(), sites + QStringLiteral("/live"));
 
     // Shown again, the sheet's link picker starts where its own choice was made; Escape closes the panel, then
     // the sheet.
@@ -200,13 +254,15 @@ TEST(OpenPanelsWalkThrough, TheWebsiteSheetsTwoPickersOpenAboveItAndStartInTheir
 }
 
 // The release inspector's "Change..." of a linked website opens the same picker beside the site with the site
-// selected: choosing it again is one click on "Select Folder".
+// chosen among its neighbours: choosing it again is one click on "Select Folder", and a neighbour chosen with the
+// keys is the one linked.
 TEST(OpenPanelsWalkThrough, TheInspectorsWebsiteChangeStartsBesideTheLinkedSiteWithItSelected)
 {
     PickerShell walk;
     LoadedShell &shell = walk.shell;
     QQuickWindow *window = shell.mainWindow();
-    const QString site = walk.folder(QStringLiteral("Sites/orbit"));
+    const QString site = walk.siteAmongSiblings();
+    const QString sites = walk.home(QStringLiteral("Sites"));
     ProjectProfile linked = shell.app->profileStore()->profiles().first();
     linked.webDeploy.websiteRepoPath = site;
     shell.app->profileStore()->setSelectedProfile(linked);
@@ -232,11 +288,22 @@ TEST(OpenPanelsWalkThrough, TheInspectorsWebsiteChangeStartsBesideTheLinkedSiteW
     shell.click(change);
 
     QPointer<QObject> panel = shell.openPanel(QStringLiteral("websiteFolderPanel"));
-    EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, walk.home(QStringLiteral("Sites"))));
+    EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, sites));
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->property("selectedFolder").toUrl(), QUrl::fromLocalFile(site));
+    EXPECT_EQ(walk.litRow(panel, sites), QStringLiteral("site"));
     ASSERT_TRUE(walk.acceptsWithOneClick(panel, QStringLiteral("Select Folder")));
     EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath, site);
+
+    ASSERT_TRUE(waitUntil([&] { return change->isVisible(); }));
+    shell.click(change);
+    panel = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(walk.litRow(panel, sites), QStringLiteral("site"));
+    shell.press(Qt::Key_Down);
+    EXPECT_EQ(walk.litRow(panel, sites), QStringLiteral("site-origin.git"));
+    ASSERT_TRUE(walk.acceptsWithOneClick(panel, QStringLiteral("Select Folder")));
+    EXPECT_EQ(shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath,
+        sites + QStringLiteral("/site-origin.git"));
 }
 
 TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtTheChosenFile)

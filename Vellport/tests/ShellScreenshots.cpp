@@ -290,6 +290,33 @@ TEST_P(ShellScreenshots, AppSpecificPasswordGuide)
     }
 }
 
+// The website folder panel of a linked site, opened beside it among its neighbours with the site's row lit.
+TEST_P(ShellScreenshots, WebsiteFolderPanelBesideTheLinkedSite)
+{
+    LoadedShell shell(true);
+    ASSERT_NE(shell.root, nullptr);
+    for (const char *folder : {"Sites/live", "Sites/Orbit", "Sites/site", "Sites/site-origin.git"})
+        QDir().mkpath(shell.home.filePath(QString::fromLatin1(folder)));
+    ProjectProfile linked = shell.app->profileStore()->profiles().first();
+    linked.webDeploy.websiteRepoPath = shell.home.filePath(QStringLiteral("Sites/site"));
+    shell.app->profileStore()->setSelectedProfile(linked);
+    shell.settle();
+    shell.controller()->chooseWebsiteFolder();
+    QObject *panel = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(panel, nullptr);
+    const auto siteLit = [&] {
+        const QList<QQuickItem *> lit = shell.visibleItems([](QQuickItem *item) {
+            return item->objectName().startsWith(QLatin1String("folderDialogDelegate"))
+                && item->property("highlighted").toBool()
+                && item->property("fileName").toString() == QLatin1String("site");
+        });
+        return !lit.isEmpty();
+    };
+    ASSERT_TRUE(waitUntil(siteLit));
+    shoot(shell.mainWindow(), QStringLiteral("shell-website-folder-panel"));
+    QMetaObject::invokeMethod(panel, "reject");
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, ShellScreenshots, testing::Values(false, true),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });
 

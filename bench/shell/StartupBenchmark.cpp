@@ -104,8 +104,14 @@ QProcessEnvironment homeWith(const QString &home, const QList<ProjectProfile> &p
     ProfilePersistence::writeAtomically(
         QDir(home).filePath(QStringLiteral(".vellport/profiles.json")), encodeProfileFile(profiles));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         environment.insert(QString::fromLatin1(variable), home);
+    // A runtime folder of its own, private as a user's is, for the program's one-copy lock: every start here is the
+    // only copy, whatever else runs on the machine.
+    const QString runtime = QDir(home).filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // Without Xcode the program's tools are the stand-ins, as the run script arranges.
     const QString tools = QStringLiteral(VELLPORT_MACOS_TOOLS_DIR);
     environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));

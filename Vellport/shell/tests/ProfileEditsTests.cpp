@@ -127,26 +127,66 @@ TEST(CreatedRepository, PatternsFollowTheDetectedAddressInTheDownloadsFolder)
 {
     ProjectProfile profile = newProfile();
     profile.webDeploy.siteURL = QStringLiteral("https://mine.dev");
-    profile.webDeploy.downloadsRelativePath = QStringLiteral("files");
     profile.sparkle.releaseNotesURLPattern = QStringLiteral("https://mine.dev/notes/{app}.md");
     const ProjectProfile edited
         = withCreatedRepository(profile, QStringLiteral("/w/site"), QStringLiteral("https://jo.github.io/notes"));
     EXPECT_EQ(edited.webDeploy.websiteRepoPath, QStringLiteral("/w/site"));
     EXPECT_TRUE(edited.webDeploy.gitCommitAndPush);
-    // The local feed lies in the downloads folder of the setting, where releases write it.
-    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/files/appcast.xml"));
+    EXPECT_EQ(edited.sparkle.appcastPath, QStringLiteral("/w/site/downloads/appcast.xml"));
+    // The stored site address and a pattern the user set stay; an unset pattern follows the detected address.
     EXPECT_EQ(edited.webDeploy.siteURL, QStringLiteral("https://mine.dev"));
     EXPECT_EQ(edited.sparkle.downloadURLPattern, QStringLiteral("https://jo.github.io/notes/downloads/{dmg}"));
     EXPECT_EQ(edited.sparkle.releaseNotesURLPattern, QStringLiteral("https://mine.dev/notes/{app}.md"));
 
-    const ProjectProfile slashed
-        = withCreatedRepository(newProfile(), QStringLiteral("/w/site"), QStringLiteral("https://n.dev/"));
-    EXPECT_EQ(slashed.webDeploy.siteURL, QStringLiteral("https://n.dev/"));
-    EXPECT_EQ(slashed.sparkle.downloadURLPattern, QStringLiteral("https://n.dev/downloads/{dmg}"));
-
     const ProjectProfile undetected = withCreatedRepository(newProfile(), QStringLiteral("/w/site"), std::nullopt);
     EXPECT_EQ(undetected.sparkle.downloadURLPattern, kDefaultDownloadURLPattern);
+    EXPECT_EQ(undetected.sparkle.releaseNotesURLPattern, kDefaultReleaseNotesURLPattern);
     EXPECT_EQ(undetected.webDeploy.siteURL, QString());
+}
+
+// Installed copies look for updates where the releases are published: the feed and both address patterns lie in
+// the one downloads folder of the setting, built by the rule a chosen website folder follows.
+TEST(CreatedRepository, TheFeedAndBothPatternsLieInTheDownloadsFolderOfTheSetting)
+{
+    struct Case
+    {
+        QString downloads;
+        QString site;
+        QString feed;
+        QString download;
+        QString notes;
+    };
+    const QList<Case> cases {
+        {QStringLiteral("downloads"), QStringLiteral("https://n.dev"), QStringLiteral("/w/site/downloads/appcast.xml"),
+            QStringLiteral("https://n.dev/downloads/{dmg}"), QStringLiteral("https://n.dev/downloads/{app}.md")},
+        {QStringLiteral("files"), QStringLiteral("https://n.dev/"), QStringLiteral("/w/site/files/appcast.xml"),
+            QStringLiteral("https://n.dev/files/{dmg}"), QStringLiteral("https://n.dev/files/{app}.md")},
+        {QStringLiteral("files/"), QStringLiteral("https://jo.github.io/notes"),
+            QStringLiteral("/w/site/files/appcast.xml"), QStringLiteral("https://jo.github.io/notes/files/{dmg}"),
+            QStringLiteral("https://jo.github.io/notes/files/{app}.md")},
+        {QStringLiteral("public/releases/mac"), QStringLiteral("https://n.dev"),
+            QStringLiteral("/w/site/public/releases/mac/appcast.xml"),
+            QStringLiteral("https://n.dev/public/releases/mac/{dmg}"),
+            QStringLiteral("https://n.dev/public/releases/mac/{app}.md")},
+        // No setting: the default folder.
+        {QString(), QStringLiteral("https://n.dev"), QStringLiteral("/w/site/downloads/appcast.xml"),
+            QStringLiteral("https://n.dev/downloads/{dmg}"), QStringLiteral("https://n.dev/downloads/{app}.md")},
+    };
+    for (const Case &c : cases) {
+        ProjectProfile profile = newProfile();
+        profile.webDeploy.downloadsRelativePath = c.downloads;
+        const ProjectProfile created = withCreatedRepository(profile, QStringLiteral("/w/site"), c.site);
+        EXPECT_EQ(created.sparkle.appcastPath, c.feed) << c.downloads.toStdString();
+        EXPECT_EQ(created.sparkle.downloadURLPattern, c.download) << c.downloads.toStdString();
+        EXPECT_EQ(created.sparkle.releaseNotesURLPattern, c.notes) << c.downloads.toStdString();
+        EXPECT_EQ(created.webDeploy.siteURL, c.site) << c.downloads.toStdString();
+        // The same folder as a chosen website folder gets.
+        const ProjectProfile chosen = withChosenWebsiteFolder(profile, QStringLiteral("/w/site"), c.site);
+        EXPECT_EQ(created.sparkle.downloadURLPattern, chosen.sparkle.downloadURLPattern) << c.downloads.toStdString();
+        EXPECT_EQ(created.sparkle.releaseNotesURLPattern, chosen.sparkle.releaseNotesURLPattern)
+            << c.downloads.toStdString();
+        EXPECT_EQ(created.sparkle.appcastPath, chosen.sparkle.appcastPath) << c.downloads.toStdString();
+    }
 }
 
 TEST(CreatedRepository, TheInitialOwnerIsTheFirstNonEmptyPart)
