@@ -113,6 +113,13 @@ struct InspectorColumn
     {
         shell.settle();
         waitUntil([this] { return column() != nullptr; }, 20000);
+        // A slide-in that began before motion was reduced runs its full course: the pictures and pixel checks
+        // want the column where it ends.
+        waitUntil([this] {
+            const QQuickItem *slot = qobject_cast<QQuickItem *>(loader());
+            const QQuickItem *sliding = slot && slot->parentItem() ? slot->parentItem()->parentItem() : nullptr;
+            return sliding && sliding->opacity() == 1 && sliding->width() == slot->width();
+        });
         QTest::qWait(0);
     }
     // Clicks the middle of a shown item.
