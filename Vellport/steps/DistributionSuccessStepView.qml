@@ -96,7 +96,6 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: summary.showsGuidance
             publicationState: summary.publicationState
-            isLocalTestBuild: summary.isLocalTestBuild
         }
 
         ColumnLayout {

@@ -740,8 +740,8 @@ protected:
 };
 
 // A release's page reports on the website and GitHub as they are set up; a test build after it publishes nothing
-// and records nothing, so its page shows the image it made, with no publication row, button or set-up advice, and
-// Show in Finder selects the test image.
+// and records nothing, so its page shows the image it made with no publication row or button, says what a release
+// that published nothing says, and Show in Finder selects the test image.
 TEST_F(PreFlightPublishingWalkThrough, ATestBuildsPageClaimsNothingAboutPublishing)
 {
     ScopedRecordingWorkspace finder;
@@ -753,10 +753,10 @@ TEST_F(PreFlightPublishingWalkThrough, ATestBuildsPageClaimsNothingAboutPublishi
     ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
     ASSERT_NE(waitForShown(QStringLiteral("summaryHeadline")), nullptr);
     EXPECT_EQ(shownOf(publishingItems), publishingItems);
-    EXPECT_TRUE(pageTexts().contains(QStringLiteral("Open the DMG and drag the app to Applications. To deliver future "
-                                                    "in-app updates, configure Sparkle and a website destination "
-                                                    "before shipping.")))
-        << pageTexts().join(QLatin1Char('|')).toStdString();
+    const QString noPublicationAdvice = QStringLiteral("Open the DMG and drag the app to Applications. To deliver "
+                                                       "future in-app updates, configure Sparkle and a website "
+                                                       "destination before shipping.");
+    EXPECT_TRUE(pageTexts().contains(noPublicationAdvice)) << pageTexts().join(QLatin1Char('|')).toStdString();
     const QString releaseImage = pipeline()->completedManifest()->dmgURL->toLocalFile();
     EXPECT_EQ(revealed(*finder.workspace), releaseImage);
     ASSERT_TRUE(click(QStringLiteral("returnToStudioButton")));
@@ -770,17 +770,16 @@ TEST_F(PreFlightPublishingWalkThrough, ATestBuildsPageClaimsNothingAboutPublishi
     ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("buildDiskImage")) == 2 && !pipeline()->isRunning(); }));
     ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
     EXPECT_EQ(text(QStringLiteral("summaryHeadline")), QStringLiteral("Local Release Ready"));
-    EXPECT_EQ(
-        text(QStringLiteral("summaryExplanation")), QStringLiteral("The test DMG and its notes are ready on this Mac."));
+    EXPECT_EQ(text(QStringLiteral("summaryExplanation")),
+        QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified."));
     EXPECT_EQ(shownOf(publishingItems), QStringList());
     EXPECT_NE(shown(QStringLiteral("status-notarization")), nullptr);
     const QStringList texts = pageTexts();
     for (const QString &text : texts) {
-        for (const char *word : {"website", "GitHub", "Sparkle", "publication", "feed"})
+        for (const char *word : {"GitHub", "publication", "feed"})
             EXPECT_FALSE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << text.toStdString();
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("Open the DMG and drag the app to Applications.")))
-        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(noPublicationAdvice)) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Show in Finder")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Return to Studio")));
     EXPECT_EQ(revealed(*finder.workspace), QFileInfo(releaseImage).path() + QStringLiteral("/Orbit-test.dmg"));
