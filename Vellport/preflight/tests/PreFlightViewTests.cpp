@@ -90,6 +90,18 @@ protected:
             }
             return nullptr;
         }
+        // The texts shown under `root`, in the item tree's order.
+        static QList<QQuickItem *> shownTexts(QQuickItem *root)
+        {
+            QList<QQuickItem *> texts;
+            if (!root || !root->isVisible())
+                return texts;
+            if (root->inherits("QQuickText"))
+                texts.append(root);
+            for (QQuickItem *child : root->childItems())
+                texts.append(shownTexts(child));
+            return texts;
+        }
         QQuickItem *item(const char *name) const
         {
             return findItem(qobject_cast<QQuickItem *>(view), QString::fromLatin1(name));
@@ -476,6 +488,14 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     EXPECT_EQ(failed.text("errorHeadline"), QStringLiteral("Release Blocked"));
     EXPECT_FALSE(failed.item("preservedRelease")->isVisible());
     EXPECT_EQ(failed.item("stepRow_archive")->property("status").toString(), QStringLiteral("Failed"));
+    // The row holds the error's first line whole; the card below it the whole error.
+    const QList<QQuickItem *> archiveTexts = Loaded::shownTexts(failed.item("stepRow_archive"));
+    const auto archiveMessage = std::find_if(archiveTexts.cbegin(), archiveTexts.cend(),
+        [](QQuickItem *text) { return text->property("text").toString().startsWith(QLatin1String("xcodebuild")); });
+    ASSERT_NE(archiveMessage, archiveTexts.cend());
+    EXPECT_EQ((*archiveMessage)->property("text").toString(), QStringLiteral("xcodebuild exited with code 65."));
+    EXPECT_FALSE((*archiveMessage)->property("truncated").toBool());
+    EXPECT_TRUE(failed.text("errorText").startsWith(QStringLiteral("xcodebuild exited with code 65.\n\n** ARCHIVE")));
     EXPECT_TRUE(failed.item("retryReleaseButton")->isVisible());
     failed.click(failed.item("returnToStudioButton"));
     EXPECT_EQ(failed.window->property("dismissals").toInt(), 1);
