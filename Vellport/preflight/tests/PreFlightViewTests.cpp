@@ -6,8 +6,12 @@
 #include "PreFlightRules.h"
 #include "StudioProfileValues.h"
 #include "StudioTestSupport.h"
+#include "TestFiles.h"
 #include "VellportQmlModules.h"
+#include "AwaitTask.h"
+#include "ReleaseReviewBuilder.h"
 #include "WaitUntil.h"
+#include "tools/XcodeEnvironmentValidator.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QQuickItem>
@@ -58,12 +62,6 @@ QVariant warningReview()
     return viewReview({viewItem(1, StudioStep::xcodeScheme, VS::ready),
         viewItem(2, StudioStep::releaseNotes, VS::warning, QStringLiteral("The build number was already shipped."), 58),
         viewItem(3, StudioStep::githubRelease, VS::skipped), viewItem(4, StudioStep::codeSigning, VS::ready)});
-}
-
-QVariant readyReview()
-{
-    return viewReview({viewItem(1, StudioStep::xcodeScheme, VS::ready), viewItem(2, StudioStep::codeSigning, VS::ready),
-        viewItem(3, StudioStep::dmgPresentation, VS::ready)});
 }
 
 // The views under test fail on any warning a QML file of the program gives.
@@ -192,7 +190,6 @@ TEST_P(PreFlightViews, ReleaseSheetFixesTheFirstBlockerInReviewOrder)
 
     sheet.key(Qt::Key_Escape);
     EXPECT_EQ(dismissals.size(), 1);
-    shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, properties);
 }
 
 TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
@@ -217,7 +214,6 @@ TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
     EXPECT_EQ(dismissals.size(), 1);
     sheet.click(sheet.item("cancelChecksButton"));
     EXPECT_EQ(dismissals.size(), 2);
-    shoot(QStringLiteral("preflight-checking"), releaseSheetWindow, properties);
 
     // Before the review has read the app's source, the box says it is checking it.
     QVariantMap unread = properties;
@@ -227,7 +223,6 @@ TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
     EXPECT_EQ(reading.text("noBranchText"), QStringLiteral("Checking the app\u2019s Git branch\u2026"));
     ASSERT_NE(reading.item("sourceSentence"), nullptr);
     EXPECT_FALSE(reading.item("sourceSentence")->isVisible());
-    shoot(QStringLiteral("preflight-checking-source"), releaseSheetWindow, unread);
 }
 
 TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
@@ -261,8 +256,6 @@ TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
     ASSERT_EQ(fixes.size(), 1);
     EXPECT_EQ(fixes.first().first().toLongLong(), 58);
     EXPECT_EQ(ships.size(), 1);
-    shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warnings);
-    shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, forOrbit(apps, {{QStringLiteral("check"), readyReview()}}));
 }
 
 const QByteArray localTestWindow = R"(
@@ -312,9 +305,180 @@ TEST_P(PreFlightViews, LocalTestSheetBuildsOrFixes)
     ready.key(Qt::Key_Return);
     ready.click(ready.item("primaryButton"));
     EXPECT_EQ(readyBuilds.size(), 2);
+}
 
-    shoot(QStringLiteral("localtest-blocked"), localTestWindow, blockedProperties);
-    shoot(QStringLiteral("localtest-ready"), localTestWindow, readyProperties);
+// MARK: The sheets' pictures: the reviews the studio builds
+
+// The release sheet as the main window shows it: the review's phase and the app source come from the studio.
+const QByteArray reviewedSheetWindow = R"(
+import QtQuick
+import Vellport.Canvas
+import Vellport.Preflight
+import Vellport.Studio
+Window {
+    id: root
+    property var check
+    property bool isChecking: false
+    property StudioViewModel studio
+    property string profileID
+    width: 640; height: 640; visible: true
+    color: StudioDesignTokens.surfaceCanvasBackground
+    PreFlightReleaseSheet {
+        check: root.check
+        isChecking: root.isChecking
+        checkingPhase: root.studio.releaseReviewPhase
+        sourceStatus: root.studio.preFlightSourceStatus
+        sourceBranches: root.studio.preFlightSourceBranches
+        sourceSelection: root.studio.preFlightSourceSelection
+        isSourceRead: root.studio.isPreFlightSourceRead
+        viewModel: root.studio
+        profileID: root.profileID
+    }
+})";
+
+// Orbit set up to ship everywhere (its Developer ID certificate in the keychain, notarization, Sparkle with its
+// key and updater helper, website publishing and a GitHub release), in a clean git checkout, at version 2.4.0
+// (build 57) with its notes; its project at build 57, 2.3.1 (build 56) published. `prepare` changes that before
+// the app is selected. The studio reviews it as the main window asks it to.
+struct ReviewedOrbit
+{
+    SigningTools tools;
+    Studio apps;
+    ProjectProfile orbit;
+
+    explicit ReviewedOrbit(const std::function<void(ReviewedOrbit &)> &prepare = {})
+    {
+        tools.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kDeveloperID}});
+        tools.xcrun(QStringLiteral("exit 0"));
+        appRepository(*apps.git);
+        // At a commit named as git names one.
+        const QString commit = QStringLiteral("3f9c2e17a4b8d05c6e1f9a2b7c4d8e0f1a3b5c7d");
+        apps.git->replies.insert(QStringLiteral("rev-parse --short HEAD"), printed(commit.left(7) + QLatin1Char('\n')));
+        apps.git->replies.insert(QStringLiteral("rev-parse HEAD"), printed(commit + QLatin1Char('\n')));
+        apps.git->replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
+            printed(QStringLiteral("refs/heads/main\t") + commit + QLatin1Char('\n')));
+        orbit = publishingOrbit(apps);
+        orbit.githubRelease.enabled = true;
+        orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+        apps.store->setSelectedProfile(orbit);
+        websiteRepository(*apps.git, apps.sandbox.home.filePath(QStringLiteral("site")));
+        writeFile(apps.sandbox.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "seed");
+        writeFile(apps.sandbox.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")),
+            "import Sparkle\n");
+        apps.studio->sparkleVM()->refreshKeyState();
+        apps.nextAllowedBuild = 57;
+        project({QStringLiteral("2.4.0"), 57, QStringLiteral("2.3.1"), 56, 57});
+        if (prepare)
+            prepare(*this);
+        apps.select(orbit);
+        apps.answerScans();
+        apps.edit(QStringLiteral("2.4.0"), 57,
+            QStringLiteral("# What's New in Orbit 2.4\n\n- Faster sync across your Macs\n- A new Focus view"));
+    }
+    // What the project file and the published feed say of the version.
+    void project(const VersionInfo &info) { apps.versions->infos.insert(*orbit.sourceProjectPath, info); }
+    // The check of the review, run to its end.
+    QVariant review() const
+    {
+        awaitTask(apps.studio->reviewRelease(orbit));
+        return apps.studio->preFlightCheck() ? QVariant::fromValue(*apps.studio->preFlightCheck()) : QVariant();
+    }
+    QVariant localTestReview() const { return QVariant::fromValue(awaitTask(apps.studio->buildLocalTestCheck(orbit))); }
+    QVariantMap properties(const QVariant &check, bool isChecking = false) const
+    {
+        return {{QStringLiteral("check"), check}, {QStringLiteral("isChecking"), isChecking},
+            {QStringLiteral("studio"), QVariant::fromValue<QObject *>(apps.studio.get())},
+            {QStringLiteral("profileID"), orbit.id.toString(QUuid::WithoutBraces)}};
+    }
+    QVariantMap localTestProperties(const QVariant &check) const
+    {
+        QVariantMap shown = properties(check);
+        shown.remove(QStringLiteral("isChecking"));
+        return shown;
+    }
+};
+
+// "<status> <headline>" of each item, for a failure's message.
+std::string statuses(const QVariant &check)
+{
+    QStringList found;
+    for (const ReleasePreFlightItem &item : check.value<ReleasePreFlightCheck>().items)
+        found.append(QString::number(int(item.status)) + QLatin1Char(' ') + item.headline);
+    return found.join(QLatin1Char('\n')).toStdString();
+}
+
+ReleasePreFlightStatus statusOf(const QVariant &check, qint64 id)
+{
+    return itemWithID(check.value<ReleasePreFlightCheck>(), id).status;
+}
+
+TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
+{
+    {
+        ReviewedOrbit ready;
+        const QVariant check = ready.review();
+        const ReleasePreFlightCheck review = check.value<ReleasePreFlightCheck>();
+        EXPECT_FALSE(review.hasBlockers()) << statuses(check);
+        EXPECT_TRUE(review.warnings().isEmpty()) << statuses(check);
+        shoot(QStringLiteral("preflight-ready"), reviewedSheetWindow, ready.properties(check));
+    }
+    {
+        // Two files changed in the checkout, the project a build ahead of the editor, GitHub CLI signed out.
+        ReviewedOrbit warned([](ReviewedOrbit &orbit) {
+            orbit.apps.git->replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"),
+                printed(QStringLiteral(" M Orbit/OrbitView.swift\n M Orbit/Info.plist\n")));
+            orbit.project({QStringLiteral("2.4.0"), 58, QStringLiteral("2.3.1"), 56, 59});
+            orbit.apps.gitHubReadiness = GitHubReleaseEngine::Readiness::signedOut;
+        });
+        const QVariant check = warned.review();
+        EXPECT_FALSE(check.value<ReleasePreFlightCheck>().hasBlockers()) << statuses(check);
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::versionItem), VS::warning) << statuses(check);
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::gitHubItem), VS::warning) << statuses(check);
+        shoot(QStringLiteral("preflight-warnings"), reviewedSheetWindow, warned.properties(check));
+    }
+    {
+        // Build 57 is already in the published feed, and Apple refuses the stored notary password.
+        ReviewedOrbit blocked([](ReviewedOrbit &orbit) {
+            orbit.tools.xcrun(QStringLiteral("echo 'Error: HTTP status code: 401. Invalid credentials. Username or "
+                                             "password is incorrect.' >&2\nexit 69"));
+            orbit.apps.nextAllowedBuild = 58;
+            orbit.project({QStringLiteral("2.4.0"), 57, QStringLiteral("2.4.0"), 57, 58});
+        });
+        const QVariant check = blocked.review();
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::notarizationItem), VS::blocker) << statuses(check);
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::updatesItem), VS::blocker) << statuses(check);
+        shoot(QStringLiteral("preflight-blocked"), reviewedSheetWindow, blocked.properties(check));
+    }
+    {
+        // While the review checks, the sheet shows the provisional review: first during the feed and notary
+        // phase, then while the app source is read.
+        ReviewedOrbit checking;
+        checking.apps.gatedFeeds = true;
+        checking.apps.git->gated = true;
+        const QVariant provisional
+            = QVariant::fromValue(checking.apps.studio->buildReleasePreFlightCheck(checking.orbit));
+        auto review = checking.apps.studio->reviewRelease(checking.orbit);
+        ASSERT_TRUE(waitUntil([&] { return checking.apps.feeds.count() == 1; }));
+        EXPECT_EQ(checking.apps.studio->releaseReviewPhase(), StudioViewModel::feedAndNotaryPhase);
+        shoot(QStringLiteral("preflight-checking"), reviewedSheetWindow, checking.properties(provisional, true));
+        checking.apps.feeds.answer(0, 57);
+        ASSERT_TRUE(waitUntil([&] { return checking.apps.git->gate.count() > 0; }));
+        EXPECT_FALSE(checking.apps.studio->isPreFlightSourceRead());
+        shoot(QStringLiteral("preflight-checking-source"), reviewedSheetWindow, checking.properties(provisional, true));
+        // The time limit ends the held review.
+        checking.apps.clock->advance(30);
+        awaitTask(std::move(review));
+    }
+    {
+        ReviewedOrbit local;
+        const QVariant ready = local.localTestReview();
+        EXPECT_FALSE(ready.value<ReleasePreFlightCheck>().hasBlockers()) << statuses(ready);
+        shoot(QStringLiteral("localtest-ready"), localTestWindow, local.localTestProperties(ready));
+        local.apps.xcodeProblem = XcodeEnvironmentValidator::notSelectedMessage();
+        const QVariant blocked = local.localTestReview();
+        EXPECT_EQ(statusOf(blocked, ReleaseReviewBuilder::xcodeItem), VS::blocker) << statuses(blocked);
+        shoot(QStringLiteral("localtest-blocked"), localTestWindow, local.localTestProperties(blocked));
+    }
 }
 
 const QByteArray runWindow = R"(
