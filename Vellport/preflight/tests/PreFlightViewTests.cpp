@@ -148,7 +148,10 @@ Window {
     property bool isChecking: false
     property StudioViewModel studio
     property string profileID
+    property string checkingPhase: "Checking notarization credentials…"
     property var sourceStatus: ({ branch: "main", commit: "a1b2c3d", fullCommit: "a1b2c3d4e5f6", changedPaths: ["Orbit/App.swift", "Orbit/Info.plist"] })
+    property var sourceBranches: []
+    property var sourceSelection: ({ kind: "workingCopy" })
     property bool isSourceRead: true
     property alias view: sheet
     width: 640; height: 640; visible: true
@@ -157,8 +160,10 @@ Window {
         id: sheet
         check: root.check
         isChecking: root.isChecking
-        checkingPhase: "Checking notarization credentials…"
+        checkingPhase: root.checkingPhase
         sourceStatus: root.sourceStatus
+        sourceBranches: root.sourceBranches
+        sourceSelection: root.sourceSelection
         isSourceRead: root.isSourceRead
         viewModel: root.studio
         profileID: root.profileID
@@ -309,33 +314,6 @@ TEST_P(PreFlightViews, LocalTestSheetBuildsOrFixes)
 
 // MARK: The sheets' pictures: the reviews the studio builds
 
-// The release sheet as the main window shows it: the review's phase and the app source come from the studio.
-const QByteArray reviewedSheetWindow = R"(
-import QtQuick
-import Vellport.Canvas
-import Vellport.Preflight
-import Vellport.Studio
-Window {
-    id: root
-    property var check
-    property bool isChecking: false
-    property StudioViewModel studio
-    property string profileID
-    width: 640; height: 640; visible: true
-    color: StudioDesignTokens.surfaceCanvasBackground
-    PreFlightReleaseSheet {
-        check: root.check
-        isChecking: root.isChecking
-        checkingPhase: root.studio.releaseReviewPhase
-        sourceStatus: root.studio.preFlightSourceStatus
-        sourceBranches: root.studio.preFlightSourceBranches
-        sourceSelection: root.studio.preFlightSourceSelection
-        isSourceRead: root.studio.isPreFlightSourceRead
-        viewModel: root.studio
-        profileID: root.profileID
-    }
-})";
-
 // Orbit set up to ship everywhere (its Developer ID certificate in the keychain, notarization, Sparkle with its
 // key and updater helper, website publishing and a GitHub release), in a clean git checkout, at version 2.4.0
 // (build 57) with its notes; its project at build 57, 2.3.1 (build 56) published. `prepare` changes that before
@@ -384,16 +362,23 @@ struct ReviewedOrbit
         return apps.studio->preFlightCheck() ? QVariant::fromValue(*apps.studio->preFlightCheck()) : QVariant();
     }
     QVariant localTestReview() const { return QVariant::fromValue(awaitTask(apps.studio->buildLocalTestCheck(orbit))); }
-    QVariantMap properties(const QVariant &check, bool isChecking = false) const
+    QVariantMap localTestProperties(const QVariant &check) const
     {
-        return {{QStringLiteral("check"), check}, {QStringLiteral("isChecking"), isChecking},
+        return {{QStringLiteral("check"), check},
             {QStringLiteral("studio"), QVariant::fromValue<QObject *>(apps.studio.get())},
             {QStringLiteral("profileID"), orbit.id.toString(QUuid::WithoutBraces)}};
     }
-    QVariantMap localTestProperties(const QVariant &check) const
+    // The release sheet as the main window fills it: the review's phase and the app source from the studio.
+    QVariantMap properties(const QVariant &check, bool isChecking = false) const
     {
-        QVariantMap shown = properties(check);
-        shown.remove(QStringLiteral("isChecking"));
+        QVariantMap shown = localTestProperties(check);
+        shown.insert(QStringLiteral("isChecking"), isChecking);
+        const StudioViewModel &studio = *apps.studio;
+        shown.insert(QStringLiteral("sourceStatus"), studio.property("preFlightSourceStatus"));
+        shown.insert(QStringLiteral("sourceBranches"), studio.property("preFlightSourceBranches"));
+        shown.insert(QStringLiteral("sourceSelection"), studio.property("preFlightSourceSelection"));
+        shown.insert(QStringLiteral("isSourceRead"), studio.isPreFlightSourceRead());
+        shown.insert(QStringLiteral("checkingPhase"), studio.releaseReviewPhase());
         return shown;
     }
 };
@@ -420,7 +405,7 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         const ReleasePreFlightCheck review = check.value<ReleasePreFlightCheck>();
         EXPECT_FALSE(review.hasBlockers()) << statuses(check);
         EXPECT_TRUE(review.warnings().isEmpty()) << statuses(check);
-        shoot(QStringLiteral("preflight-ready"), reviewedSheetWindow, ready.properties(check));
+        shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, ready.properties(check));
     }
     {
         // Two files changed in the checkout, the project a build ahead of the editor, GitHub CLI signed out.
@@ -434,7 +419,7 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         EXPECT_FALSE(check.value<ReleasePreFlightCheck>().hasBlockers()) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::versionItem), VS::warning) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::gitHubItem), VS::warning) << statuses(check);
-        shoot(QStringLiteral("preflight-warnings"), reviewedSheetWindow, warned.properties(check));
+        shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warned.properties(check));
     }
     {
         // Build 57 is already in the published feed, and Apple refuses the stored notary password.
@@ -447,7 +432,7 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         const QVariant check = blocked.review();
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::notarizationItem), VS::blocker) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::updatesItem), VS::blocker) << statuses(check);
-        shoot(QStringLiteral("preflight-blocked"), reviewedSheetWindow, blocked.properties(check));
+        shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, blocked.properties(check));
     }
     {
         // While the review checks, the sheet shows the provisional review: first during the feed and notary
@@ -460,11 +445,11 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         auto review = checking.apps.studio->reviewRelease(checking.orbit);
         ASSERT_TRUE(waitUntil([&] { return checking.apps.feeds.count() == 1; }));
         EXPECT_EQ(checking.apps.studio->releaseReviewPhase(), StudioViewModel::feedAndNotaryPhase);
-        shoot(QStringLiteral("preflight-checking"), reviewedSheetWindow, checking.properties(provisional, true));
+        shoot(QStringLiteral("preflight-checking"), releaseSheetWindow, checking.properties(provisional, true));
         checking.apps.feeds.answer(0, 57);
         ASSERT_TRUE(waitUntil([&] { return checking.apps.git->gate.count() > 0; }));
         EXPECT_FALSE(checking.apps.studio->isPreFlightSourceRead());
-        shoot(QStringLiteral("preflight-checking-source"), reviewedSheetWindow, checking.properties(provisional, true));
+        shoot(QStringLiteral("preflight-checking-source"), releaseSheetWindow, checking.properties(provisional, true));
         // The time limit ends the held review.
         checking.apps.clock->advance(30);
         awaitTask(std::move(review));
