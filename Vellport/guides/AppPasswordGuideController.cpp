@@ -134,9 +134,7 @@ void AppPasswordGuideController::resizePanel()
     if (!screen)
         return;
     const QMargins margins = m_panel->frameMargins();
-    // One height for every step: a panel that changed height would move its footer's buttons at each step.
-    const QSizeF wanted =
-        QSizeF(panelWidth, AppSpecificPasswordGuideViewModel::panelContentHeight()).grownBy(QMarginsF(margins));
+    const QSizeF wanted = QSizeF(panelWidth, m_viewModel->contentHeight()).grownBy(QMarginsF(margins));
     const QRect current = m_panel->frameGeometry();
     const QRect frame = resizedFrame(current, wanted, screen->availableGeometry()).toRect();
     if (frame == current)

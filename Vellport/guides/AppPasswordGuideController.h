@@ -1,9 +1,8 @@
 #pragma once
 
-// The floating form of the app-specific password guide: one panel for the process, above the browser. It is as
-// tall as its tallest step at every step, so Back and Next stay under the pointer (kept within a 12-point margin
-// of the screen's usable area, its top edge where it was), and it remembers where the user put it
-// ("AppSpecificPasswordGuide" in the defaults).
+// The floating form of the app-specific password guide: one panel for the process, above the browser, that
+// grows and shrinks with the step so its illustration fits (keeping its top edge, within a 12-point margin of
+// the screen's usable area) and remembers where the user put it ("AppSpecificPasswordGuide" in the defaults).
 // The credentials sheet opens it with a return action and closes it after a save and when it goes; a release
 // start closes it too. Its last step brings the program's window that had the keyboard before (the one with the
 // credentials sheet) forward and runs the return action; the panel stays open. Main thread only.
@@ -59,8 +58,8 @@ public:
     QQuickWindow *panel() const { return m_panel; }
     AppSpecificPasswordGuideViewModel *viewModel() const { return m_viewModel; }
 
-    // The frame the panel takes: the wanted size within the usable area less the margin, the left and top edges
-    // kept unless that would leave the area.
+    // The frame the panel takes for a step: the wanted size within the usable area less the margin, the left
+    // and top edges kept unless that would leave the area.
     static QRectF resizedFrame(const QRectF &currentFrame, const QSizeF &wantedFrameSize, const QRectF &available);
     // The saved frame as the defaults keep it ("x y width height"), and read back; none when unreadable.
     static QString frameText(const QRect &frame);

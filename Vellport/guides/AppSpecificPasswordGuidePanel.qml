@@ -2,7 +2,7 @@ import QtQuick
 import Vellport.Canvas
 import Vellport.Guides
 
-// The app-specific password guide floating above the browser. The controller sizes it to the tallest step.
+// The app-specific password guide floating above the browser. The controller sizes it to each step.
 Window {
     id: panel
 

@@ -3,8 +3,6 @@
 #include "StudioRules.h"
 #include "profiles/VellportLocalization.h"
 
-#include <algorithm>
-
 namespace {
 
 struct PasswordGuideStepText
@@ -78,14 +76,6 @@ QString AppSpecificPasswordGuideViewModel::instruction(int step)
 double AppSpecificPasswordGuideViewModel::contentHeight(int step)
 {
     return passwordGuideStep(step).contentHeight;
-}
-
-double AppSpecificPasswordGuideViewModel::panelContentHeight()
-{
-    double tallest = 0;
-    for (int step = 1; step <= 7; ++step)
-        tallest = std::max(tallest, contentHeight(step));
-    return tallest;
 }
 
 QString AppSpecificPasswordGuideViewModel::counterText() const

@@ -2,7 +2,7 @@
 
 // The steps of the app-specific password guide: the step shown (1 to 7) with its title, instruction and the
 // content height its illustration needs, and the host's reactions. Every assignment of the step, also to the
-// same value, asks the host to lay the panel out again. Main thread only.
+// same value, asks the host to resize the panel. Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -50,9 +50,6 @@ public:
     QString title() const { return title(m_currentStep); }
     QString instruction() const { return instruction(m_currentStep); }
     double contentHeight() const { return contentHeight(m_currentStep); }
-    // The tallest step's content height. The panel keeps it at every step, so its buttons stay where the pointer
-    // left them from one step to the next.
-    static double panelContentHeight();
     // "3 of 7".
     QString counterText() const;
     bool canGoBack() const { return m_currentStep >= 2; }

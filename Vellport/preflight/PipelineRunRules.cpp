@@ -7,6 +7,7 @@
 #include "profiles/VellportLocalization.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +75,16 @@ QString PipelineRunRules::durationText(const PipelineStep &step)
     return QString::asprintf("%.1fs", *step.duration);
 }
 
+QString PipelineRunRules::stepMessageLine(const QString &message)
+{
+    const QString trimmed = message.trimmed();
+    const auto lineEnd = std::find_if(trimmed.cbegin(), trimmed.cend(), [](QChar character) {
+        return character == QLatin1Char('\n') || character == QLatin1Char('\r')
+            || character == QChar::LineSeparator || character == QChar::ParagraphSeparator;
+    });
+    return trimmed.first(lineEnd - trimmed.cbegin()).trimmed();
+}
+
 QVariantMap PipelineRunRules::view(
     QObject *pipelineManager, const QVariantMap &completedRelease, const QString &targetVersion)
 {
@@ -121,7 +132,7 @@ QVariantList PipelineRunRules::steps(QObject *pipelineManager)
             {QStringLiteral("title"), step.title},
             {QStringLiteral("iconName"), step.iconName},
             {QStringLiteral("status"), rawValue(step.status)},
-            {QStringLiteral("message"), step.message},
+            {QStringLiteral("message"), stepMessageLine(step.message)},
             {QStringLiteral("duration"), durationText(step)},
         });
     }

@@ -57,6 +57,10 @@ public:
     static QString errorText(const QString &message);
     // "%.1fs" for a step that succeeded with a duration; empty otherwise.
     static QString durationText(const PipelineStep &step);
+    // The one line a step row shows of its message: the first line, without the white space around it. A failed
+    // step's message is the run's whole error, which the error card shows; cut to a row's one line, the rest
+    // would show as an ellipsis after a finished sentence.
+    static QString stepMessageLine(const QString &message);
 
     // QML: `pipelineManager` is the PipelineManager; `completedRelease` the record map (empty for none).
     // {"phase", "title", "version", "publicationMessage", "errorCardVisible", "errorHeadline", "errorTint",
@@ -65,7 +69,7 @@ public:
         QObject *pipelineManager, const QVariantMap &completedRelease, const QString &targetVersion);
     // `step` is one entry of the pipeline's steps.
     Q_INVOKABLE static QString stepDuration(const QVariant &step);
-    // The pipeline's rows: [{"id", "title", "iconName", "status" (its raw value), "message", "duration" (the
-    // text shown, empty for none)}].
+    // The pipeline's rows: [{"id", "title", "iconName", "status" (its raw value), "message" (its line shown),
+    // "duration" (the text shown, empty for none)}].
     Q_INVOKABLE static QVariantList steps(QObject *pipelineManager);
 };

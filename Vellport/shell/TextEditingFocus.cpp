@@ -1,5 +1,7 @@
 #include "TextEditingFocus.h"
 
+#include "StudioTextFocus.h"
+
 #include <QMouseEvent>
 #include <QQuickItem>
 
@@ -22,7 +24,7 @@ void TextEditingFocus::setWindow(QQuickWindow *window)
 
 bool TextEditingFocus::isTextEditor(const QQuickItem *item)
 {
-    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+    return StudioTextFocus::isText(item);
 }
 
 void TextEditingFocus::endEditing(QQuickWindow *window)
@@ -44,6 +46,13 @@ void TextEditingFocus::endEditing(QQuickWindow *window)
 
 bool TextEditingFocus::eventFilter(QObject *watched, QEvent *event)
 {
+    // A focused text item claims every shortcut, read-only or not. Read-only text claims none: the keys it needs
+    // (Ctrl+C, Ctrl+A, the arrows) are no shortcut and still reach it.
+    if (watched == m_window && event->type() == QEvent::ShortcutOverride
+        && StudioTextFocus::isReadOnlyText(m_window->activeFocusItem())) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_window && event->type() == QEvent::MouseButtonPress) {
         QQuickItem *editor = m_window->activeFocusItem();
         if (isTextEditor(editor)) {

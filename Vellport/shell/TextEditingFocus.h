@@ -2,7 +2,8 @@
 
 // Ends text editing when the user clicks outside the field being edited, as desktop programs do: without it a
 // field keeps the keyboard focus (and its blinking caret keeps the window drawing) until another control takes
-// it, and a sheet that closes hands the focus back to whichever field had it last.
+// it, and a sheet that closes hands the focus back to whichever field had it last. It also lets the window's
+// shortcuts through while read-only text (a log line, a path) has the focus, which Qt's text items would keep.
 
 #include <QObject>
 #include <QPointer>

@@ -38,10 +38,11 @@ Item {
         isLocalTestBuild: screen.isLocalTestBuild
     }
 
-    // The default action: Return anywhere outside a control that takes the key.
+    // The default action: Return anywhere but in text being typed (the sidebar's filter, an inspector field), which
+    // keeps the key.
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: screen.visible
+        enabled: screen.visible && !StudioTextFocus.isTypedText(screen.Window.activeFocusItem)
         onActivated: screen.done.call(screen)
     }
 
@@ -96,7 +97,6 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: summary.showsGuidance
             publicationState: summary.publicationState
-            isLocalTestBuild: summary.isLocalTestBuild
         }
 
         ColumnLayout {

@@ -184,9 +184,8 @@ DistributionSuccessSummary DistributionSuccessSummary::ofLocalTestBuild(
     const ReleaseManifest &manifest, const QLocale &locale)
 {
     DistributionSuccessSummary summary;
-    summary.isLocalTestBuild = true;
     summary.headline = summaryText("Local Release Ready");
-    summary.explanation = summaryText("The test DMG and its notes are ready on this Mac.");
+    summary.explanation = manifest.publicationStatusMessage();
     summary.showsGuidance = true;
     setSummaryFacts(summary, manifest, locale);
     summary.rows.append(notarizationRow(manifest));

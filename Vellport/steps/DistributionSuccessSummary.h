@@ -38,8 +38,6 @@ struct DistributionSuccessSummary
     // "", "pending", "live" or "needsAttention": what the hero and the guidance show.
     QString publicationState;
     bool showsGuidance = false;
-    // The summary of a local test build: the guidance gives no set-up advice.
-    bool isLocalTestBuild = false;
     QString builtVersion;
     QString build;
     QString artifactSize;
@@ -50,7 +48,8 @@ struct DistributionSuccessSummary
     static DistributionSuccessSummary of(const ProjectProfile &profile, const std::optional<ReleaseManifest> &manifest,
         bool isCheckingWebsite, const QLocale &locale = QLocale(), const QTimeZone &zone = QTimeZone::systemTimeZone());
     // A test build publishes nothing and records no release, whatever the app's website and GitHub settings: no
-    // website or GitHub row, no button for either, and no claim about them.
+    // website or GitHub row and no button for either. Its record's own sentence and the advice of a release that
+    // published nothing say what it is.
     static DistributionSuccessSummary ofLocalTestBuild(
         const ReleaseManifest &manifest, const QLocale &locale = QLocale());
 

@@ -13,10 +13,8 @@ Rectangle {
 
     // "pending", "live", "needsAttention", or empty when the release recorded no website publication.
     property string publicationState
-    // A local test build's advice leaves out the set-up of updates and a website.
-    property bool isLocalTestBuild: false
 
-    readonly property var advice: PublicationRules.guidanceOf(publicationState, isLocalTestBuild)
+    readonly property var advice: PublicationRules.guidanceOf(publicationState)
     readonly property color titleColor: advice.titleColor.length > 0
                                         ? StudioDesignTokens.colorForRole(advice.titleColor) : StudioDesignTokens.primary
 

@@ -94,7 +94,7 @@ PublicationSpring PublicationRules::spring(double response, double dampingFracti
     return {frequency * frequency * springStepSeconds, 2 * dampingFraction * frequency * springStepSeconds};
 }
 
-PublicationGuidance PublicationRules::guidance(const QString &state, bool localTestBuild)
+PublicationGuidance PublicationRules::guidance(const QString &state)
 {
     PublicationGuidance guidance;
     guidance.backgroundColor = state == attentionPublication ? StudioColor::orange : StudioColor::secondary;
@@ -124,10 +124,9 @@ PublicationGuidance PublicationRules::guidance(const QString &state, bool localT
     } else {
         guidance.title = publicationText("Test the installer on this Mac");
         guidance.symbol = QStringLiteral("externaldrive");
-        guidance.paragraphs = {localTestBuild
-                ? publicationText("Open the DMG and drag the app to Applications.")
-                : publicationText("Open the DMG and drag the app to Applications. To deliver future in-app updates, "
-                                  "configure Sparkle and a website destination before shipping.")};
+        guidance.paragraphs = {publicationText("Open the DMG and drag the app to Applications. To deliver future "
+                                               "in-app updates, configure Sparkle and a website destination before "
+                                               "shipping.")};
     }
     return guidance;
 }
@@ -160,9 +159,9 @@ QVariantMap PublicationRules::burstSpring()
     return springValue(spring(1.45, 0.72));
 }
 
-QVariantMap PublicationRules::guidanceOf(const QString &state, bool localTestBuild)
+QVariantMap PublicationRules::guidanceOf(const QString &state)
 {
-    const PublicationGuidance value = guidance(state, localTestBuild);
+    const PublicationGuidance value = guidance(state);
     return {{QStringLiteral("title"), value.title}, {QStringLiteral("symbol"), value.symbol},
         {QStringLiteral("titleColor"), value.titleColor}, {QStringLiteral("paragraphs"), value.paragraphs},
         {QStringLiteral("backgroundColor"), value.backgroundColor}};

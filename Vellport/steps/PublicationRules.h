@@ -58,8 +58,7 @@ public:
     static QString accessibilityLabel(const QString &appName, const QString &state);
     static PublicationParticle particle(int index, int count);
     static PublicationSpring spring(double response, double dampingFraction);
-    // A local test build's advice is the local one without the set-up advice: its app's set-up is not in question.
-    static PublicationGuidance guidance(const QString &state, bool localTestBuild = false);
+    static PublicationGuidance guidance(const QString &state);
 
     // QML: {"title", "color"}.
     Q_INVOKABLE static QVariantMap heroBadge(const QString &state);
@@ -70,5 +69,5 @@ public:
     Q_INVOKABLE static QVariantMap iconSpring();
     Q_INVOKABLE static QVariantMap burstSpring();
     // {"title", "symbol", "titleColor", "paragraphs", "backgroundColor"}.
-    Q_INVOKABLE static QVariantMap guidanceOf(const QString &state, bool localTestBuild);
+    Q_INVOKABLE static QVariantMap guidanceOf(const QString &state);
 };

@@ -55,6 +55,7 @@ Item {
         }
 
         ReleaseNotesStudioView {
+            objectName: "releaseNotesBody"
             Layout.fillWidth: true
             viewModel: screen.viewModel
             generateGitNotes: screen.generateGitNotes

@@ -115,11 +115,10 @@ Item {
             eligible: !importButton.generating
         }
 
-        // Version row. The group keeps its 6-point padding (the guide's spotlight around it) in the section's
-        // margin, so its captions and fields line up with the rows above and below.
+        // Version row. The group (the guide's spotlight) starts at the row's edge like every row, and its padding
+        // puts the captions and fields 6 points further in.
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: -versionGroup.padding
 
             Item {
                 id: versionGroup

@@ -9,7 +9,6 @@
 #include "CanvasTestSupport.h"
 #include "FloatingGuideControllers.h"
 #include "LoadedShell.h"
-#include "WindowScreenshot.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -228,7 +227,7 @@ TEST_F(FloatingGuidesWalkThrough, ARunStartedAfterSettingsWasOpenedKeepsTheKeybo
     EXPECT_EQ(shell.app->pipelineManager()->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
 }
 
-TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsUnderOnePointerReturnsAndRemembersItsPlace)
+TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersItsPlace)
 {
     ScopedRecordingWorkspace browser;
     LoadedShell shell(true);
@@ -249,28 +248,15 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsUnderOnePointerReturnsAnd
     QTest::qWait(0);
     EXPECT_EQ(QGuiApplication::focusWindow(), main);
 
-    // One frame for every step, so Next stays under the pointer: clicks at one place on the screen step through
-    // the whole guide.
-    const QRect frame = panel->frameGeometry();
-    EXPECT_EQ(panel->height(), std::min(600, panel->screen()->availableGeometry().height() - 24));
-    const auto primaryButton = [panel] {
-        WindowScreenshot::grabWhenRendered(panel);
-        return panel->findChild<QQuickItem *>(QStringLiteral("passwordGuidePrimaryButton"));
-    };
-    const QQuickItem *next = primaryButton();
-    ASSERT_NE(next, nullptr);
-    const QPoint pointer = next->mapToGlobal(QPointF(next->width() / 2, next->height() / 2)).toPoint();
-    // "Return to Credentials" at the last step is wider than "Next": it keeps the trailing edge.
-    const QPoint corner = next->mapToGlobal(QPointF(next->width(), next->height())).toPoint();
+    const int top = panel->frameGeometry().y();
+    const int heights[] = {460, 470, 540, 550, 600, 600, 470};
+    const int usable = panel->screen()->availableGeometry().height() - 24;
     for (int step = 1; step <= 7; ++step) {
         EXPECT_EQ(guide.viewModel()->currentStep(), step);
-        EXPECT_EQ(panel->frameGeometry(), frame) << step;
-        const QQuickItem *button = primaryButton();
-        EXPECT_EQ(button->mapToGlobal(QPointF(button->width(), button->height())).toPoint(), corner) << step;
-        if (step < 7) {
-            QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, panel->mapFromGlobal(pointer));
-            QCoreApplication::processEvents();
-        }
+        EXPECT_EQ(panel->height(), std::min(heights[step - 1], usable)) << step;
+        EXPECT_EQ(panel->frameGeometry().y(), top) << step;
+        if (step < 7)
+            click(panel, QStringLiteral("passwordGuidePrimaryButton"));
     }
 
     // "Return to Credentials": the program's window comes forward, the caller hears of it, the guide stays.

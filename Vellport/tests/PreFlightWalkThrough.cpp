@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -244,6 +245,91 @@ TEST_F(PreFlightWalkThrough, CtrlPeriodStopsARunStartedAfterSettingsWasOpened)
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Period, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning(); }));
     EXPECT_EQ(pipeline()->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+}
+
+// MARK: The menus' keys and Return from wherever the keyboard is
+
+// A line of the build console clicked (to select and copy it) keeps the keys no shortcut takes, and lets the menus'
+// shortcuts through: Ctrl+Q quits (heard at the engine, so this process goes on) and Ctrl+R opens the review.
+TEST_F(PreFlightWalkThrough, CtrlQAndCtrlRWorkFromAFocusedConsoleLine)
+{
+    // The console opens at once.
+    shell->setReduceMotion(true);
+    shell->press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(controller()->isConsoleExpanded());
+    const QString logged = QStringLiteral("Success: archive built");
+    pipeline()->appendLog(logged);
+    const auto shownLine = [&](const char *type) {
+        const QList<QQuickItem *> lines = shell->visibleItems(
+            [&](QQuickItem *item) { return item->inherits(type) && item->property("text") == logged; });
+        return lines.isEmpty() ? nullptr : lines.first();
+    };
+    // The line under the pointer becomes selectable text, which a click gives the keyboard.
+    const auto focusLine = [&]() -> QQuickItem * {
+        QQuickItem *editor = shownLine("QQuickTextEdit");
+        if (!editor) {
+            QQuickItem *plain = nullptr;
+            if (!waitUntil([&] { return (plain = shownLine("QQuickText")) != nullptr; }))
+                return nullptr;
+            LoadedShell::layOutPending(window());
+            QTest::mouseMove(window(), LoadedShell::centre(plain));
+            if (!waitUntil([&] { return (editor = shownLine("QQuickTextEdit")) != nullptr; }))
+                return nullptr;
+        }
+        shell->click(editor);
+        return window()->activeFocusItem() == editor ? editor : nullptr;
+    };
+
+    QQuickItem *line = focusLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->property("readOnly").toBool());
+    shell->press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(line->property("selectedText").toString(), logged);
+
+    QObject *quitAction = window()->findChild<QObject *>(QStringLiteral("quitAction"));
+    ASSERT_NE(quitAction, nullptr);
+    QSignalSpy quitTriggered(quitAction, SIGNAL(triggered(QObject *)));
+    // The program quits through its engine's quit signal; here the signal is only heard.
+    QObject::disconnect(shell->engine.get(), &QQmlEngine::quit, nullptr, nullptr);
+    QSignalSpy quit(shell->engine.get(), &QQmlEngine::quit);
+    shell->press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quitTriggered.size(), 1);
+    EXPECT_EQ(quit.size(), 1);
+
+    ASSERT_EQ(focusLine(), line);
+    shell->press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(controller()->isPreparingRelease());
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Pre-Flight Release Check"));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+}
+
+// Return on the release summary returns to the studio, which clears the finished run; not while text is typed,
+// where the field keeps the key.
+TEST_F(PreFlightWalkThrough, ReturnOnTheSummaryLeavesTypedTextAlone)
+{
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }));
+    ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
+    QQuickItem *headline = waitForShown(QStringLiteral("summaryHeadline"));
+    ASSERT_NE(headline, nullptr);
+
+    ASSERT_TRUE(click(QStringLiteral("appFilter")));
+    shell->type(QStringLiteral("orb"));
+    EXPECT_EQ(controller()->sidebarSearchText(), QStringLiteral("orb"));
+    shell->press(Qt::Key_Return);
+    shell->press(Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(QStringLiteral("summaryHeadline")), headline);
+    EXPECT_TRUE(pipeline()->completedManifest());
+
+    // A click beside the field ends the typing; Return is the summary's again.
+    shell->click(headline);
+    shell->press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return shown(QStringLiteral("summaryHeadline")) == nullptr; }));
+    EXPECT_FALSE(pipeline()->completedManifest());
 }
 
 // An app chosen elsewhere while the review runs: the sheet says the check is unavailable, and Close ends it.
@@ -740,8 +826,8 @@ protected:
 };
 
 // A release's page reports on the website and GitHub as they are set up; a test build after it publishes nothing
-// and records nothing, so its page shows the image it made, with no publication row, button or set-up advice, and
-// Show in Finder selects the test image.
+// and records nothing, so its page shows the image it made with no publication row or button, says what a release
+// that published nothing says, and Show in Finder selects the test image.
 TEST_F(PreFlightPublishingWalkThrough, ATestBuildsPageClaimsNothingAboutPublishing)
 {
     ScopedRecordingWorkspace finder;
@@ -753,10 +839,10 @@ TEST_F(PreFlightPublishingWalkThrough, ATestBuildsPageClaimsNothingAboutPublishi
     ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
     ASSERT_NE(waitForShown(QStringLiteral("summaryHeadline")), nullptr);
     EXPECT_EQ(shownOf(publishingItems), publishingItems);
-    EXPECT_TRUE(pageTexts().contains(QStringLiteral("Open the DMG and drag the app to Applications. To deliver future "
-                                                    "in-app updates, configure Sparkle and a website destination "
-                                                    "before shipping.")))
-        << pageTexts().join(QLatin1Char('|')).toStdString();
+    const QString noPublicationAdvice = QStringLiteral("Open the DMG and drag the app to Applications. To deliver "
+                                                       "future in-app updates, configure Sparkle and a website "
+                                                       "destination before shipping.");
+    EXPECT_TRUE(pageTexts().contains(noPublicationAdvice)) << pageTexts().join(QLatin1Char('|')).toStdString();
     const QString releaseImage = pipeline()->completedManifest()->dmgURL->toLocalFile();
     EXPECT_EQ(revealed(*finder.workspace), releaseImage);
     ASSERT_TRUE(click(QStringLiteral("returnToStudioButton")));
@@ -770,17 +856,16 @@ TEST_F(PreFlightPublishingWalkThrough, ATestBuildsPageClaimsNothingAboutPublishi
     ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("buildDiskImage")) == 2 && !pipeline()->isRunning(); }));
     ASSERT_FALSE(pipeline()->errorMessage()) << pipeline()->errorMessage()->toStdString();
     EXPECT_EQ(text(QStringLiteral("summaryHeadline")), QStringLiteral("Local Release Ready"));
-    EXPECT_EQ(
-        text(QStringLiteral("summaryExplanation")), QStringLiteral("The test DMG and its notes are ready on this Mac."));
+    EXPECT_EQ(text(QStringLiteral("summaryExplanation")),
+        QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified."));
     EXPECT_EQ(shownOf(publishingItems), QStringList());
     EXPECT_NE(shown(QStringLiteral("status-notarization")), nullptr);
     const QStringList texts = pageTexts();
     for (const QString &text : texts) {
-        for (const char *word : {"website", "GitHub", "Sparkle", "publication", "feed"})
+        for (const char *word : {"GitHub", "publication", "feed"})
             EXPECT_FALSE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << text.toStdString();
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("Open the DMG and drag the app to Applications.")))
-        << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(noPublicationAdvice)) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Show in Finder")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Return to Studio")));
     EXPECT_EQ(revealed(*finder.workspace), QFileInfo(releaseImage).path() + QStringLiteral("/Orbit-test.dmg"));

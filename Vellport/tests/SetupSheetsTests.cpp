@@ -380,7 +380,13 @@ TEST_P(SetupSheets, TheToolRowsCheckWhenShownAndOnActivationAndOfferTheGitHubIns
     // Installed by hand: the next activation finds it; the install message stays until a new install.
     held.wrap(QStringLiteral("which"), QStringLiteral("gh"), QStringLiteral("/usr/bin/which"));
     QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
-    ASSERT_TRUE(waitUntil([&] { return rowState(3) == QLatin1String("installed"); }));
+    // The activation checks every row again: the picture waits for all of them.
+    ASSERT_TRUE(waitUntil([&] {
+        for (int index = 0; index < 4; ++index)
+            if (rowState(index) != QLatin1String("installed"))
+                return false;
+        return true;
+    }));
     EXPECT_NE(visibleItem(settings, "installError"), nullptr);
     EXPECT_EQ(visibleItem(settings, "installGitHubCLIButton"), nullptr);
     shoot(settings, QStringLiteral("setup-tool-rows"));

@@ -1,11 +1,10 @@
-// The app-specific password guide: its steps and texts, the panel's size at every step on any screen, where it
+// The app-specific password guide: its steps and texts, the panel's size for each step on any screen, where it
 // opens and is remembered, its reuse, the return to the credentials sheet and each way it closes.
 
 #include "AppPasswordGuideController.h"
 #include "AppSpecificPasswordGuideViewModel.h"
 #include "CanvasTestSupport.h"
 #include "GuidesTestSupport.h"
-#include "WindowScreenshot.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -79,8 +78,6 @@ TEST(AppSpecificPasswordGuideViewModel, EachStepHasItsTitleInstructionAndHeight)
         QStringLiteral("Drag across the entire generated password to highlight all four groups, then press Ctrl+C or "
                        "right-click the selection and choose Copy. Copy before clicking Done."));
     EXPECT_EQ(AppSpecificPasswordGuideViewModel::instruction(9), AppSpecificPasswordGuideViewModel::instruction(7));
-    // The panel's height at every step: the tallest step's.
-    EXPECT_EQ(AppSpecificPasswordGuideViewModel::panelContentHeight(), 600);
 }
 
 TEST(AppSpecificPasswordGuideViewModel, EveryAssignmentOfTheStepAsksForALayoutAndTheLastNextDoesNothing)
@@ -161,7 +158,7 @@ TEST(AppPasswordGuideController, TheSavedFrameReadsBackAndNonsenseIsIgnored)
         EXPECT_EQ(AppPasswordGuideController::frameFromText(QString::fromLatin1(text)), std::nullopt) << text;
 }
 
-TEST(AppPasswordGuideController, OpensTheAccountPageAndAPanelTopRightSizedToTheTallestStep)
+TEST(AppPasswordGuideController, OpensTheAccountPageAndAPanelTopRightSizedToTheFirstStep)
 {
     PasswordGuide guide;
     guide.show(true);
@@ -173,7 +170,7 @@ TEST(AppPasswordGuideController, OpensTheAccountPageAndAPanelTopRightSizedToTheT
     EXPECT_TRUE(panel->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(panel->width(), 440);
     const QRect available = guide.available();
-    EXPECT_EQ(panel->height(), std::min(600, available.height() - 24));
+    EXPECT_EQ(panel->height(), std::min(460, available.height() - 24));
     EXPECT_EQ(panel->frameGeometry().right() + 1, available.right() + 1 - 24);
     EXPECT_EQ(panel->frameGeometry().top(), available.top() + 24);
     EXPECT_EQ(guide.model()->currentStep(), 1);
@@ -182,40 +179,31 @@ TEST(AppPasswordGuideController, OpensTheAccountPageAndAPanelTopRightSizedToTheT
         panel->frameGeometry());
 }
 
-// Back and Next stay under the pointer from step to step: the panel keeps its frame (the tallest step's height,
-// its top edge where the user put it) and the footer its place in it.
-TEST(AppPasswordGuideController, NextAndBackKeepThePanelsFrameAndItsButtonsInPlace)
+TEST(AppPasswordGuideController, NextAndBackResizeThePanelKeepingItsTopEdge)
 {
     PasswordGuide guide;
     guide.show(false);
     QQuickWindow *panel = guide.panel();
     panel->setFramePosition(QPoint(guide.available().left() + 40, guide.available().top() + 30));
-    // Where the buttons' trailing bottom corners are ("Return to Credentials" is wider than "Next" and grows to
-    // the left).
-    const auto buttonsAt = [panel] {
-        WindowScreenshot::grabWhenRendered(panel);
-        QStringList places;
-        for (const char *name : {"passwordGuideBackButton", "passwordGuidePrimaryButton"}) {
-            const QQuickItem *button = child(panel, QString::fromLatin1(name));
-            EXPECT_NE(button, nullptr) << name;
-            const QPointF corner = button ? button->mapToScene(QPointF(button->width(), button->height())) : QPointF();
-            places << QStringLiteral("%1 %2").arg(corner.x()).arg(corner.y());
-        }
-        return places.join(QStringLiteral(", ")).toStdString();
-    };
-    const std::string frame = AppPasswordGuideController::frameText(panel->frameGeometry()).toStdString();
-    EXPECT_EQ(panel->height(), std::min(600, guide.available().height() - 24));
-    const std::string buttons = buttonsAt();
-    const char *const actions[] = {"next", "next", "next", "next", "next", "next", "back", "back"};
-    for (const char *action : actions) {
-        if (QString::fromLatin1(action) == QLatin1String("next"))
+    int top = panel->frameGeometry().top();
+    const int margin = guide.available().top() + 12;
+    const int bounds = guide.available().height() - 24;
+    const struct
+    {
+        const char *action;
+        int height;
+    } steps[] = {{"next", 470}, {"next", 540}, {"next", 550}, {"next", 600}, {"back", 550}};
+    for (const auto &step : steps) {
+        if (QString::fromLatin1(step.action) == QLatin1String("next"))
             guide.model()->next();
         else
             guide.model()->back();
-        EXPECT_EQ(AppPasswordGuideController::frameText(panel->frameGeometry()).toStdString(), frame)
-            << guide.model()->currentStep();
-        EXPECT_EQ(buttonsAt(), buttons) << guide.model()->currentStep();
+        EXPECT_EQ(panel->height(), std::min(step.height, bounds)) << step.action;
+        // Pushed up only as far as the bottom margin asks, and it stays there.
+        top = std::max(margin, std::min(top, margin + bounds - panel->height()));
+        EXPECT_EQ(panel->frameGeometry().top(), top) << step.action;
     }
+    EXPECT_EQ(panel->frameGeometry().left(), guide.available().left() + 40);
 }
 
 TEST(AppPasswordGuideController, ShowingAVisibleGuideAgainRestartsOnlyWhenThePageOpensAndKeepsTheNewestReturn)
@@ -235,7 +223,7 @@ TEST(AppPasswordGuideController, ShowingAVisibleGuideAgainRestartsOnlyWhenThePag
     EXPECT_EQ(guide.panel(), panel);
     EXPECT_EQ(guide.model()->currentStep(), 1);
     EXPECT_EQ(guide.workspace->openedURLs.size(), 2);
-    EXPECT_EQ(panel->height(), std::min(600, guide.available().height() - 24));
+    EXPECT_EQ(panel->height(), std::min(460, guide.available().height() - 24));
 
     guide.model()->setCurrentStep(7);
     guide.model()->primary();

@@ -133,6 +133,26 @@ TEST(PipelineRunView, DurationOnlyForSucceededSteps)
     }
 }
 
+// A row shows one line of its step's message; a failed step's message is the run's whole error.
+TEST(PipelineRunView, AStepRowShowsTheFirstLineOfItsMessage)
+{
+    const struct
+    {
+        const char *message;
+        const char *line;
+    } cases[] = {
+        {"", ""},
+        {"v2.4.0 (Build 58)", "v2.4.0 (Build 58)"},
+        {"xcodebuild exited with code 65.\n\n** ARCHIVE FAILED **\nThe following build commands failed:",
+            "xcodebuild exited with code 65."},
+        {"\n  Notarization was rejected. \r\nSee the log.", "Notarization was rejected."},
+        {"First\u2028second", "First"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PipelineRunRules::stepMessageLine(QString::fromUtf8(c.message)), QString::fromUtf8(c.line))
+            << c.message;
+}
+
 TEST(PipelineRunView, QmlFormFallsBackToThePipelinesRecord)
 {
     PipelineManager pipeline;

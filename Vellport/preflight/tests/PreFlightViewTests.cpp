@@ -6,8 +6,12 @@
 #include "PreFlightRules.h"
 #include "StudioProfileValues.h"
 #include "StudioTestSupport.h"
+#include "TestFiles.h"
 #include "VellportQmlModules.h"
+#include "AwaitTask.h"
+#include "ReleaseReviewBuilder.h"
 #include "WaitUntil.h"
+#include "tools/XcodeEnvironmentValidator.h"
 #include "pipeline/PipelineManager.h"
 
 #include <QQuickItem>
@@ -60,12 +64,6 @@ QVariant warningReview()
         viewItem(3, StudioStep::githubRelease, VS::skipped), viewItem(4, StudioStep::codeSigning, VS::ready)});
 }
 
-QVariant readyReview()
-{
-    return viewReview({viewItem(1, StudioStep::xcodeScheme, VS::ready), viewItem(2, StudioStep::codeSigning, VS::ready),
-        viewItem(3, StudioStep::dmgPresentation, VS::ready)});
-}
-
 // The views under test fail on any warning a QML file of the program gives.
 class PreFlightViews : public CheckedCanvasScreenshots
 {
@@ -89,6 +87,18 @@ protected:
                     return found;
             }
             return nullptr;
+        }
+        // The texts shown under `root`, in the item tree's order.
+        static QList<QQuickItem *> shownTexts(QQuickItem *root)
+        {
+            QList<QQuickItem *> texts;
+            if (!root || !root->isVisible())
+                return texts;
+            if (root->inherits("QQuickText"))
+                texts.append(root);
+            for (QQuickItem *child : root->childItems())
+                texts.append(shownTexts(child));
+            return texts;
         }
         QQuickItem *item(const char *name) const
         {
@@ -138,7 +148,10 @@ Window {
     property bool isChecking: false
     property StudioViewModel studio
     property string profileID
+    property string checkingPhase: "Checking notarization credentials…"
     property var sourceStatus: ({ branch: "main", commit: "a1b2c3d", fullCommit: "a1b2c3d4e5f6", changedPaths: ["Orbit/App.swift", "Orbit/Info.plist"] })
+    property var sourceBranches: []
+    property var sourceSelection: ({ kind: "workingCopy" })
     property bool isSourceRead: true
     property alias view: sheet
     width: 640; height: 640; visible: true
@@ -147,8 +160,10 @@ Window {
         id: sheet
         check: root.check
         isChecking: root.isChecking
-        checkingPhase: "Checking notarization credentials…"
+        checkingPhase: root.checkingPhase
         sourceStatus: root.sourceStatus
+        sourceBranches: root.sourceBranches
+        sourceSelection: root.sourceSelection
         isSourceRead: root.isSourceRead
         viewModel: root.studio
         profileID: root.profileID
@@ -180,7 +195,6 @@ TEST_P(PreFlightViews, ReleaseSheetFixesTheFirstBlockerInReviewOrder)
 
     sheet.key(Qt::Key_Escape);
     EXPECT_EQ(dismissals.size(), 1);
-    shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, properties);
 }
 
 TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
@@ -205,7 +219,6 @@ TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
     EXPECT_EQ(dismissals.size(), 1);
     sheet.click(sheet.item("cancelChecksButton"));
     EXPECT_EQ(dismissals.size(), 2);
-    shoot(QStringLiteral("preflight-checking"), releaseSheetWindow, properties);
 
     // Before the review has read the app's source, the box says it is checking it.
     QVariantMap unread = properties;
@@ -215,7 +228,6 @@ TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
     EXPECT_EQ(reading.text("noBranchText"), QStringLiteral("Checking the app\u2019s Git branch\u2026"));
     ASSERT_NE(reading.item("sourceSentence"), nullptr);
     EXPECT_FALSE(reading.item("sourceSentence")->isVisible());
-    shoot(QStringLiteral("preflight-checking-source"), releaseSheetWindow, unread);
 }
 
 TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
@@ -249,8 +261,6 @@ TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
     ASSERT_EQ(fixes.size(), 1);
     EXPECT_EQ(fixes.first().first().toLongLong(), 58);
     EXPECT_EQ(ships.size(), 1);
-    shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warnings);
-    shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, forOrbit(apps, {{QStringLiteral("check"), readyReview()}}));
 }
 
 const QByteArray localTestWindow = R"(
@@ -300,9 +310,160 @@ TEST_P(PreFlightViews, LocalTestSheetBuildsOrFixes)
     ready.key(Qt::Key_Return);
     ready.click(ready.item("primaryButton"));
     EXPECT_EQ(readyBuilds.size(), 2);
+}
 
-    shoot(QStringLiteral("localtest-blocked"), localTestWindow, blockedProperties);
-    shoot(QStringLiteral("localtest-ready"), localTestWindow, readyProperties);
+// MARK: The sheets' pictures: the reviews the studio builds
+
+// Orbit set up to ship everywhere (its Developer ID certificate in the keychain, notarization, Sparkle with its
+// key and updater helper, website publishing and a GitHub release), in a clean git checkout, at version 2.4.0
+// (build 57) with its notes; its project at build 57, 2.3.1 (build 56) published. `prepare` changes that before
+// the app is selected. The studio reviews it as the main window asks it to.
+struct ReviewedOrbit
+{
+    SigningTools tools;
+    Studio apps;
+    ProjectProfile orbit;
+
+    explicit ReviewedOrbit(const std::function<void(ReviewedOrbit &)> &prepare = {})
+    {
+        tools.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kDeveloperID}});
+        tools.xcrun(QStringLiteral("exit 0"));
+        appRepository(*apps.git);
+        // At a commit named as git names one.
+        const QString commit = QStringLiteral("3f9c2e17a4b8d05c6e1f9a2b7c4d8e0f1a3b5c7d");
+        apps.git->replies.insert(QStringLiteral("rev-parse --short HEAD"), printed(commit.left(7) + QLatin1Char('\n')));
+        apps.git->replies.insert(QStringLiteral("rev-parse HEAD"), printed(commit + QLatin1Char('\n')));
+        apps.git->replies.insert(QStringLiteral("for-each-ref --format=%(refname)%09%(objectname) refs/heads"),
+            printed(QStringLiteral("refs/heads/main\t") + commit + QLatin1Char('\n')));
+        orbit = publishingOrbit(apps);
+        orbit.githubRelease.enabled = true;
+        orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+        apps.store->setSelectedProfile(orbit);
+        websiteRepository(*apps.git, apps.sandbox.home.filePath(QStringLiteral("site")));
+        writeFile(apps.sandbox.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "seed");
+        writeFile(apps.sandbox.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")),
+            "import Sparkle\n");
+        apps.studio->sparkleVM()->refreshKeyState();
+        apps.nextAllowedBuild = 57;
+        project({QStringLiteral("2.4.0"), 57, QStringLiteral("2.3.1"), 56, 57});
+        if (prepare)
+            prepare(*this);
+        apps.select(orbit);
+        apps.answerScans();
+        apps.edit(QStringLiteral("2.4.0"), 57,
+            QStringLiteral("# What's New in Orbit 2.4\n\n- Faster sync across your Macs\n- A new Focus view"));
+    }
+    // What the project file and the published feed say of the version.
+    void project(const VersionInfo &info) { apps.versions->infos.insert(*orbit.sourceProjectPath, info); }
+    // The check of the review, run to its end.
+    QVariant review() const
+    {
+        awaitTask(apps.studio->reviewRelease(orbit));
+        return apps.studio->preFlightCheck() ? QVariant::fromValue(*apps.studio->preFlightCheck()) : QVariant();
+    }
+    QVariant localTestReview() const { return QVariant::fromValue(awaitTask(apps.studio->buildLocalTestCheck(orbit))); }
+    QVariantMap localTestProperties(const QVariant &check) const
+    {
+        return {{QStringLiteral("check"), check},
+            {QStringLiteral("studio"), QVariant::fromValue<QObject *>(apps.studio.get())},
+            {QStringLiteral("profileID"), orbit.id.toString(QUuid::WithoutBraces)}};
+    }
+    // The release sheet as the main window fills it: the review's phase and the app source from the studio.
+    QVariantMap properties(const QVariant &check, bool isChecking = false) const
+    {
+        QVariantMap shown = localTestProperties(check);
+        shown.insert(QStringLiteral("isChecking"), isChecking);
+        const StudioViewModel &studio = *apps.studio;
+        shown.insert(QStringLiteral("sourceStatus"), studio.property("preFlightSourceStatus"));
+        shown.insert(QStringLiteral("sourceBranches"), studio.property("preFlightSourceBranches"));
+        shown.insert(QStringLiteral("sourceSelection"), studio.property("preFlightSourceSelection"));
+        shown.insert(QStringLiteral("isSourceRead"), studio.isPreFlightSourceRead());
+        shown.insert(QStringLiteral("checkingPhase"), studio.releaseReviewPhase());
+        return shown;
+    }
+};
+
+// "<status> <headline>" of each item, for a failure's message.
+std::string statuses(const QVariant &check)
+{
+    QStringList found;
+    for (const ReleasePreFlightItem &item : check.value<ReleasePreFlightCheck>().items)
+        found.append(QString::number(int(item.status)) + QLatin1Char(' ') + item.headline);
+    return found.join(QLatin1Char('\n')).toStdString();
+}
+
+ReleasePreFlightStatus statusOf(const QVariant &check, qint64 id)
+{
+    return itemWithID(check.value<ReleasePreFlightCheck>(), id).status;
+}
+
+TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
+{
+    {
+        ReviewedOrbit ready;
+        const QVariant check = ready.review();
+        const ReleasePreFlightCheck review = check.value<ReleasePreFlightCheck>();
+        EXPECT_FALSE(review.hasBlockers()) << statuses(check);
+        EXPECT_TRUE(review.warnings().isEmpty()) << statuses(check);
+        shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, ready.properties(check));
+    }
+    {
+        // Two files changed in the checkout, the project a build ahead of the editor, GitHub CLI signed out.
+        ReviewedOrbit warned([](ReviewedOrbit &orbit) {
+            orbit.apps.git->replies.insert(QStringLiteral("status --porcelain=v1 --untracked-files=all"),
+                printed(QStringLiteral(" M Orbit/OrbitView.swift\n M Orbit/Info.plist\n")));
+            orbit.project({QStringLiteral("2.4.0"), 58, QStringLiteral("2.3.1"), 56, 59});
+            orbit.apps.gitHubReadiness = GitHubReleaseEngine::Readiness::signedOut;
+        });
+        const QVariant check = warned.review();
+        EXPECT_FALSE(check.value<ReleasePreFlightCheck>().hasBlockers()) << statuses(check);
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::versionItem), VS::warning) << statuses(check);
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::gitHubItem), VS::warning) << statuses(check);
+        shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warned.properties(check));
+    }
+    {
+        // Build 57 is already in the published feed, and Apple refuses the stored notary password.
+        ReviewedOrbit blocked([](ReviewedOrbit &orbit) {
+            orbit.tools.xcrun(QStringLiteral("echo 'Error: HTTP status code: 401. Invalid credentials. Username or "
+                                             "password is incorrect.' >&2\nexit 69"));
+            orbit.apps.nextAllowedBuild = 58;
+            orbit.project({QStringLiteral("2.4.0"), 57, QStringLiteral("2.4.0"), 57, 58});
+        });
+        const QVariant check = blocked.review();
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::notarizationItem), VS::blocker) << statuses(check);
+        EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::updatesItem), VS::blocker) << statuses(check);
+        shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, blocked.properties(check));
+    }
+    {
+        // While the review checks, the sheet shows the provisional review: first during the feed and notary
+        // phase, then while the app source is read.
+        ReviewedOrbit checking;
+        checking.apps.gatedFeeds = true;
+        checking.apps.git->gated = true;
+        const QVariant provisional
+            = QVariant::fromValue(checking.apps.studio->buildReleasePreFlightCheck(checking.orbit));
+        auto review = checking.apps.studio->reviewRelease(checking.orbit);
+        ASSERT_TRUE(waitUntil([&] { return checking.apps.feeds.count() == 1; }));
+        EXPECT_EQ(checking.apps.studio->releaseReviewPhase(), StudioViewModel::feedAndNotaryPhase);
+        shoot(QStringLiteral("preflight-checking"), releaseSheetWindow, checking.properties(provisional, true));
+        checking.apps.feeds.answer(0, 57);
+        ASSERT_TRUE(waitUntil([&] { return checking.apps.git->gate.count() > 0; }));
+        EXPECT_FALSE(checking.apps.studio->isPreFlightSourceRead());
+        shoot(QStringLiteral("preflight-checking-source"), releaseSheetWindow, checking.properties(provisional, true));
+        // The time limit ends the held review.
+        checking.apps.clock->advance(30);
+        awaitTask(std::move(review));
+    }
+    {
+        ReviewedOrbit local;
+        const QVariant ready = local.localTestReview();
+        EXPECT_FALSE(ready.value<ReleasePreFlightCheck>().hasBlockers()) << statuses(ready);
+        shoot(QStringLiteral("localtest-ready"), localTestWindow, local.localTestProperties(ready));
+        local.apps.xcodeProblem = XcodeEnvironmentValidator::notSelectedMessage();
+        const QVariant blocked = local.localTestReview();
+        EXPECT_EQ(statusOf(blocked, ReleaseReviewBuilder::xcodeItem), VS::blocker) << statuses(blocked);
+        shoot(QStringLiteral("localtest-blocked"), localTestWindow, local.localTestProperties(blocked));
+    }
 }
 
 const QByteArray runWindow = R"(
@@ -476,6 +637,14 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     EXPECT_EQ(failed.text("errorHeadline"), QStringLiteral("Release Blocked"));
     EXPECT_FALSE(failed.item("preservedRelease")->isVisible());
     EXPECT_EQ(failed.item("stepRow_archive")->property("status").toString(), QStringLiteral("Failed"));
+    // The row holds the error's first line whole; the card below it the whole error.
+    const QList<QQuickItem *> archiveTexts = Loaded::shownTexts(failed.item("stepRow_archive"));
+    const auto archiveMessage = std::find_if(archiveTexts.cbegin(), archiveTexts.cend(),
+        [](QQuickItem *text) { return text->property("text").toString().startsWith(QLatin1String("xcodebuild")); });
+    ASSERT_NE(archiveMessage, archiveTexts.cend());
+    EXPECT_EQ((*archiveMessage)->property("text").toString(), QStringLiteral("xcodebuild exited with code 65."));
+    EXPECT_FALSE((*archiveMessage)->property("truncated").toBool());
+    EXPECT_TRUE(failed.text("errorText").startsWith(QStringLiteral("xcodebuild exited with code 65.\n\n** ARCHIVE")));
     EXPECT_TRUE(failed.item("retryReleaseButton")->isVisible());
     failed.click(failed.item("returnToStudioButton"));
     EXPECT_EQ(failed.window->property("dismissals").toInt(), 1);

@@ -414,9 +414,9 @@ Window {
 
 // MARK: The version row's alignment
 
-// The version row's captions and fields start at the section's leading edge, as its header and the notes editor
-// do; the group around them keeps its padding (the guide's spotlight) in the section's margin.
-TEST_P(StepsScreenshots, TheVersionRowLinesUpWithItsSection)
+// Every row of the body is padded 24 from its edge, the version group (the guide's spotlight) too; the group's own
+// padding of 6 puts its captions and fields at 30.
+TEST_P(StepsScreenshots, TheVersionRowSitsInsideItsPaddedGroup)
 {
     Studio studio;
     studio.select(studio.orbit);
@@ -441,11 +441,12 @@ TEST_P(StepsScreenshots, TheVersionRowLinesUpWithItsSection)
         EXPECT_NE(item, nullptr) << name;
         return item ? item->mapToScene(QPointF()).x() : -1;
     };
-    const qreal section = left("guide-notes-editor");
-    EXPECT_EQ(left("releaseNotesSectionSymbol"), section);
-    EXPECT_EQ(left("targetVersionCaption"), section);
-    EXPECT_EQ(left("targetVersionField"), section);
-    EXPECT_EQ(left("guide-action-4-0"), section - 6);
+    const qreal body = left("releaseNotesBody");
+    EXPECT_EQ(left("releaseNotesSectionSymbol"), body + 24);
+    EXPECT_EQ(left("guide-notes-editor"), body + 24);
+    EXPECT_EQ(left("guide-action-4-0"), body + 24);
+    EXPECT_EQ(left("targetVersionCaption"), body + 30);
+    EXPECT_EQ(left("targetVersionField"), body + 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, StepsScreenshots, testing::Values(false, true),

@@ -182,7 +182,8 @@ TEST(DistributionSuccessSummary, StatusRowsAndButtons)
 }
 
 // A test build publishes nothing and records no release: its page keeps the facts and the notarization row of a
-// release's, and drops every row, button and piece of advice about the website and GitHub, however the app is set up.
+// release's, and drops every row and button about the website and GitHub, however the app is set up. What it says
+// is what a release that published nothing says: its record's sentence and the advice for no publication.
 TEST(DistributionSuccessSummary, ATestBuildShowsWhatItMadeAndNothingOfPublishing)
 {
     ProjectProfile setUp = summaryApp();
@@ -201,38 +202,31 @@ TEST(DistributionSuccessSummary, ATestBuildShowsWhatItMadeAndNothingOfPublishing
         QString headline;
         QStringList rows;
         bool offersWebsiteAndGitHub;
-        bool advisesSetUp;
     };
     const QStringList allRows {QStringLiteral("notarization"), QStringLiteral("website"), QStringLiteral("github")};
     const QList<Case> cases {
         {"release", DistributionSuccessSummary::of(setUp, built, false, summaryLocale, summaryZone),
-            QStringLiteral("Local Release Ready"), allRows, true, true},
-        {"published release",
-            DistributionSuccessSummary::of(
-                setUp, shippedRelease(WebsitePublicationState::pending), false, summaryLocale, summaryZone),
-            QStringLiteral("Website Publishing"), allRows, true, false},
+            QStringLiteral("Local Release Ready"), allRows, true},
         {"test build", DistributionSuccessSummary::ofLocalTestBuild(built, summaryLocale),
-            QStringLiteral("Local Release Ready"), {QStringLiteral("notarization")}, false, false},
+            QStringLiteral("Local Release Ready"), {QStringLiteral("notarization")}, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.summary.headline, c.headline) << c.name;
+        EXPECT_EQ(c.summary.explanation,
+            QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified."))
+            << c.name;
         EXPECT_EQ(rowIDs(c.summary), c.rows) << c.name;
         EXPECT_EQ(c.summary.showsOpenInBrowser, c.offersWebsiteAndGitHub) << c.name;
         EXPECT_EQ(c.summary.showsGitHubRelease, c.offersWebsiteAndGitHub) << c.name;
         EXPECT_TRUE(c.summary.showsGuidance) << c.name;
-        const PublicationGuidance guidance
-            = PublicationRules::guidance(c.summary.publicationState, c.summary.isLocalTestBuild);
-        EXPECT_EQ(
-            guidance.paragraphs.join(QLatin1Char(' ')).contains(QStringLiteral("website destination")), c.advisesSetUp)
-            << c.name;
+        EXPECT_EQ(c.summary.publicationState, QString()) << c.name;
     }
+    EXPECT_EQ(PublicationRules::guidance(QString()).paragraphs,
+        QStringList {QStringLiteral("Open the DMG and drag the app to Applications. To deliver future in-app updates, "
+                                    "configure Sparkle and a website destination before shipping.")});
 
     const DistributionSuccessSummary release = cases.at(0).summary;
-    const DistributionSuccessSummary test = cases.at(2).summary;
-    EXPECT_EQ(test.explanation, QStringLiteral("The test DMG and its notes are ready on this Mac."));
-    EXPECT_EQ(test.publicationState, QString());
-    EXPECT_EQ(PublicationRules::guidance(test.publicationState, true).paragraphs,
-        QStringList {QStringLiteral("Open the DMG and drag the app to Applications.")});
+    const DistributionSuccessSummary test = cases.at(1).summary;
     EXPECT_EQ(test.builtVersion, release.builtVersion);
     EXPECT_EQ(test.build, release.build);
     EXPECT_EQ(test.artifactSize, QStringLiteral("48.2 MB"));
@@ -258,7 +252,8 @@ TEST(DistributionSuccessModel, ShowsATestBuildsPageWhenTold)
     model.setLocalTestBuild(true);
     EXPECT_EQ(model.rows().size(), 1);
     EXPECT_FALSE(model.showsOpenInBrowser());
-    EXPECT_EQ(model.explanation(), QStringLiteral("The test DMG and its notes are ready on this Mac."));
+    EXPECT_EQ(model.explanation(),
+        QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified."));
     model.setManifest({});
     EXPECT_EQ(model.headline(), QStringLiteral("Release Status Unavailable"));
     EXPECT_EQ(model.rows().size(), 2);
