@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "CanvasTestSupport.h"
+#include "ProfileTestSupport.h"
 #include "StudioConsoleLogModel.h"
 #include "StudioConsoleViewModel.h"
 #include "WaitUntil.h"
@@ -496,12 +497,20 @@ TEST_F(ConsoleFixture, AFeedbackTimerOutlivingItsConsoleChangesNothing)
 
 TEST_F(ConsoleFixture, ACopyWhileTheLogIsBeingReadIsIgnored)
 {
+    // The log's reads and writes wait until the test lets them run, so the first copy is still reading.
+    auto queue = std::make_shared<ManualSerialQueue>();
+    PipelineEnvironment environment;
+    environment.clock = clock;
+    environment.temporaryDirectory = folder.path();
+    environment.logQueue = queue;
+    pipeline = std::make_unique<PipelineManager>(nullptr, environment);
     auto pasteboard = std::make_shared<FakePasteboard>();
     StudioConsoleViewModel viewModel(pasteboard, clock);
     log(3);
     auto first = viewModel.copyOutput(pipeline.get());
     EXPECT_TRUE(viewModel.isCopying());
     awaitTask(viewModel.copyOutput(pipeline.get()));
+    queue->runAll();
     awaitTask(std::move(first));
     EXPECT_EQ(pasteboard->texts.size(), 1);
 }
