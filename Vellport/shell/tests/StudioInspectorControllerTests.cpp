@@ -61,6 +61,7 @@ struct WindowFixture
 
         PipelineEnvironment pipelineEnvironment;
         pipelineEnvironment.engines = engines;
+        pipelineEnvironment.sounds = std::make_shared<RecordingSounds>();
         pipelineEnvironment.notifications = &notifications;
         pipelineEnvironment.homeDirectory = sandbox.home.path();
         pipelineEnvironment.temporaryDirectory = sandbox.home.filePath(QStringLiteral("tmp"));
