@@ -80,15 +80,13 @@ StudioCard {
                     implicitWidth: 26
                     implicitHeight: 26
 
-                    Image {
+                    PictureView {
+                        objectName: "sectionAppIcon"
                         anchors.fill: parent
                         visible: card.iconKind === "appIcon"
                         source: visible ? card.header.appIconSource : ""
-                        sourceSize.width: 52
-                        sourceSize.height: 52
-                        fillMode: Image.PreserveAspectFit
-                        smooth: true
-                        mipmap: true
+                        fit: true
+                        cornerRadius: 6
                         Accessible.ignored: true
                     }
                     StudioGenericAppIcon {
