@@ -129,7 +129,8 @@ StudioCard {
                         HoverHandler {
                             id: summaryHover
                         }
-                        ToolTip.visible: summaryHover.hovered && summaryLine.truncated
+                        // The whole summary as its help, whether or not the line is cut.
+                        ToolTip.visible: summaryHover.hovered
                         ToolTip.delay: 600
                         ToolTip.text: card.summary
                     }

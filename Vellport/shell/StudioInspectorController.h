@@ -97,7 +97,7 @@ class StudioInspectorController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString schemeLabel READ schemeLabel NOTIFY toolbarChanged)
     Q_PROPERTY(QString schemeHelp READ schemeHelp NOTIFY toolbarChanged)
     Q_PROPERTY(QVariantList schemeItems READ schemeItems NOTIFY toolbarChanged)
-    Q_PROPERTY(bool canRunOnboardingGuide READ canRunOnboardingGuide NOTIFY tipsSuppressedChanged)
+    Q_PROPERTY(bool canRunOnboardingGuide READ canRunOnboardingGuide NOTIFY canRunOnboardingGuideChanged)
 
     // The release flow and the sheets.
     Q_PROPERTY(
@@ -441,6 +441,7 @@ Q_SIGNALS:
     void savedAppleIDChanged();
     void unifiedModeChanged();
     void tipsSuppressedChanged();
+    void canRunOnboardingGuideChanged();
     void sidebarWidthChanged();
     void selectionChanged();
     void commandBarReadinessChanged();

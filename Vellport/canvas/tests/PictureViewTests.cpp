@@ -122,4 +122,48 @@ Window {
     }
 }
 
+// Durations keep their places as their numbers change: every digit takes the width of the widest one, where the
+// text font's own digits differ in width ("1" is narrower than "0").
+TEST(StudioMonospacedDigitsText, EveryDigitTakesTheSameWidth)
+{
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    width: 200; height: 100; visible: true
+    Column {
+        StudioMonospacedDigitsText { objectName: "ones"; text: "11.1s"; textStyle: "caption" }
+        StudioMonospacedDigitsText { objectName: "zeros"; text: "00.0s"; textStyle: "caption" }
+        StudioText { objectName: "plainOnes"; text: "11.1s"; textStyle: "caption" }
+        StudioText { objectName: "plainZeros"; text: "00.0s"; textStyle: "caption" }
+    }
+})");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    const auto named
+        = [window](const char *name) { return window->findChild<QQuickItem *>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(named("ones") && named("zeros") && named("plainOnes") && named("plainZeros"));
+    // The font's own digits are not all as wide: the plain texts differ.
+    EXPECT_LT(named("plainOnes")->implicitWidth() + 1, named("plainZeros")->implicitWidth());
+
+    EXPECT_EQ(named("ones")->property("text").toString(), QStringLiteral("11.1s"));
+    EXPECT_DOUBLE_EQ(named("ones")->implicitWidth(), named("zeros")->implicitWidth());
+    const double digitWidth = named("ones")->property("digitWidth").toDouble();
+    EXPECT_GT(digitWidth, 5);
+    // Cell by cell: "1", "1", ".", "1", "s".
+    QList<QQuickItem *> cells;
+    for (QQuickItem *child : named("ones")->childItems()) {
+        if (child->isVisible() && child->width() > 0)
+            cells.append(child);
+    }
+    ASSERT_EQ(cells.size(), 5);
+    for (const int digit : {0, 1, 3})
+        EXPECT_DOUBLE_EQ(cells.at(digit)->width(), digitWidth) << digit;
+    EXPECT_LT(cells.at(2)->width(), digitWidth);
+    EXPECT_DOUBLE_EQ(cells.at(1)->x(), cells.at(0)->x() + digitWidth);
+}
+
 } // namespace

@@ -250,6 +250,16 @@ TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
     EXPECT_EQ(fixes.first().first().toLongLong(), 58);
     EXPECT_EQ(ships.size(), 1);
     shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warnings);
+    // Scrolled to its end: the last card stands as far above the list's end as the first below its top.
+    shoot(QStringLiteral("preflight-warnings-end"), releaseSheetWindow, warnings, [this] {
+        QQuickItem *scroll = Loaded::findItem(shownWindow->contentItem(), QStringLiteral("itemsScroll"));
+        ASSERT_NE(scroll, nullptr);
+        auto *list = scroll->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(list, nullptr);
+        const double end = list->property("contentHeight").toDouble() - list->height();
+        ASSERT_GT(end, 0);
+        list->setProperty("contentY", end);
+    });
     shoot(QStringLiteral("preflight-ready"), releaseSheetWindow, forOrbit(apps, {{QStringLiteral("check"), readyReview()}}));
 }
 
