@@ -5,7 +5,8 @@ import Vellport.Canvas
 // The studio's push button: `buttonStyle` "bordered" (a light tinted fill), "prominent" (filled with the tint,
 // white label), "borderless" or "plain" (label only); `tint` colours it; `symbol` puts a design symbol before the
 // text (after it with `symbolAfterText`; a turning spinner in its place while `busy`); `controlSize` is "small",
-// "regular" or "large"; `help` is its tool tip.
+// "regular" or "large"; `labelHorizontalPadding` and `labelVerticalPadding` pad the label inside the button, on top
+// of the control size's own padding; `help` is its tool tip.
 Button {
     id: button
 
@@ -15,6 +16,8 @@ Button {
     property bool symbolAfterText: false
     property real symbolSpacing: 6
     property string controlSize: "regular"
+    property real labelHorizontalPadding: 0
+    property real labelVerticalPadding: 0
     property string textStyle: controlSize === "small" ? "caption" : "body"
     property int fontWeight: Font.Medium
     property string help
@@ -36,9 +39,10 @@ Button {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     padding: 0
-    leftPadding: isFramed ? (controlSize === "small" ? 8 : controlSize === "large" ? 16 : 11) : 0
+    leftPadding: (isFramed ? (controlSize === "small" ? 8 : controlSize === "large" ? 16 : 11) : 0)
+                 + labelHorizontalPadding
     rightPadding: leftPadding
-    topPadding: isFramed ? (controlSize === "small" ? 3 : controlSize === "large" ? 7 : 4) : 0
+    topPadding: (isFramed ? (controlSize === "small" ? 3 : controlSize === "large" ? 7 : 4) : 0) + labelVerticalPadding
     bottomPadding: topPadding
 
     ToolTip.visible: help.length > 0 && hovered

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Shapes
 import QtQuick.Layouts
 import Vellport.Canvas
 
@@ -75,20 +76,34 @@ Item {
                 offsetY: 5
                 color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.1)
             }
-            Rectangle {
+            // Filled from the top-left corner to the bottom-right one.
+            Shape {
+                id: tile
+                objectName: "welcomeTile"
                 anchors.fill: parent
-                radius: 22
-                border.width: 1
-                border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.25)
-                gradient: Gradient {
-                    orientation: Gradient.Vertical
-                    GradientStop {
-                        position: 0
-                        color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.18)
-                    }
-                    GradientStop {
-                        position: 1
-                        color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.06)
+                layer.enabled: true
+                layer.samples: 4
+
+                StudioRoundedRectPath {
+                    width: tile.width
+                    height: tile.height
+                    radius: 22
+                    inset: 0.5
+                    strokeWidth: 1
+                    strokeColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.25)
+                    fillGradient: LinearGradient {
+                        x1: 0
+                        y1: 0
+                        x2: tile.width
+                        y2: tile.height
+                        GradientStop {
+                            position: 0
+                            color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.18)
+                        }
+                        GradientStop {
+                            position: 1
+                            color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.06)
+                        }
                     }
                 }
             }

@@ -64,16 +64,14 @@ Item {
                 offsetY: 0.8
                 color: Qt.rgba(0, 0, 0, 0.16)
             }
-            Image {
+            PictureView {
                 id: icon
+                objectName: "sidebarAppIcon"
                 anchors.fill: parent
                 visible: row.iconSource.length > 0
                 source: row.iconSource
-                sourceSize.width: 56
-                sourceSize.height: 56
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                mipmap: true
+                fit: true
+                cornerRadius: 6.5
             }
             Rectangle {
                 anchors.fill: parent

@@ -80,15 +80,13 @@ StudioCard {
                     implicitWidth: 26
                     implicitHeight: 26
 
-                    Image {
+                    PictureView {
+                        objectName: "sectionAppIcon"
                         anchors.fill: parent
                         visible: card.iconKind === "appIcon"
                         source: visible ? card.header.appIconSource : ""
-                        sourceSize.width: 52
-                        sourceSize.height: 52
-                        fillMode: Image.PreserveAspectFit
-                        smooth: true
-                        mipmap: true
+                        fit: true
+                        cornerRadius: 6
                         Accessible.ignored: true
                     }
                     StudioGenericAppIcon {
@@ -131,7 +129,8 @@ StudioCard {
                         HoverHandler {
                             id: summaryHover
                         }
-                        ToolTip.visible: summaryHover.hovered && summaryLine.truncated
+                        // The whole summary as its help, whether or not the line is cut.
+                        ToolTip.visible: summaryHover.hovered
                         ToolTip.delay: 600
                         ToolTip.text: card.summary
                     }

@@ -66,13 +66,13 @@ std::optional<QString> InspectorSparkleModel::status() const
 
 QVariant InspectorSparkleModel::statusLineValue() const
 {
-    // The canvas's outcome line: its symbol stands for the text's leading mark, which fonts may not draw.
+    // The canvas's outcome line.
     const InjectionStatusLine line = InjectionStatusLine::of(status());
     if (!line.isShown)
         return {};
     return QVariantMap {{QStringLiteral("isShown"), true}, {QStringLiteral("isFailure"), line.isFailure},
-        {QStringLiteral("text"), line.text}, {QStringLiteral("displayText"), line.displayText},
-        {QStringLiteral("symbol"), line.symbol}, {QStringLiteral("color"), line.color}};
+        {QStringLiteral("text"), line.text}, {QStringLiteral("symbol"), line.symbol},
+        {QStringLiteral("color"), line.color}};
 }
 
 QString InspectorSparkleModel::downloadURLPattern() const

@@ -241,7 +241,7 @@ Item {
                                         maximumLineCount: 1
                                     }
                                 }
-                                StudioText {
+                                StudioMonospacedDigitsText {
                                     objectName: "stepDuration"
                                     visible: stepRow.duration.length > 0
                                     text: stepRow.duration

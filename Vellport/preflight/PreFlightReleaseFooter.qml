@@ -60,19 +60,24 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 18
 
-        StudioSymbol {
-            name: footer.model.hintSymbol ?? ""
-            size: 13
-            color: StudioDesignTokens.colorForRole(footer.model.hintColor ?? "secondary")
-        }
-        StudioText {
-            objectName: "footerHint"
+        // The hint: its symbol 6 points before its text.
+        RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: -2
-            text: footer.model.hintText ?? ""
-            textStyle: "subheadline"
-            color: StudioDesignTokens.secondary
-            wrapMode: Text.WordWrap
+            spacing: 6
+            StudioSymbol {
+                objectName: "footerHintSymbol"
+                name: footer.model.hintSymbol ?? ""
+                size: 13
+                color: StudioDesignTokens.colorForRole(footer.model.hintColor ?? "secondary")
+            }
+            StudioText {
+                objectName: "footerHint"
+                Layout.fillWidth: true
+                text: footer.model.hintText ?? ""
+                textStyle: "subheadline"
+                color: StudioDesignTokens.secondary
+                wrapMode: Text.WordWrap
+            }
         }
         // The buttons change with the review, also while the sheet is hidden: a row of their own keeps the layout's
         // items fixed (a layout that is not polished keeps items already gone).

@@ -284,10 +284,10 @@ Item {
             // not polished then keeps cards already gone.
             Column {
                 id: itemsColumn
+                objectName: "itemsColumn"
                 readonly property real rowWidth: width - leftPadding - rightPadding
                 width: itemsScroll.availableWidth
                 padding: 20
-                bottomPadding: 8
                 spacing: 12
 
                 PreFlightSourceSummaryView {

@@ -122,7 +122,10 @@ StudioCard {
                 Layout.alignment: Qt.AlignRight
                 buttonStyle: card.style.prominentStepButton ? "prominent" : "bordered"
                 tint: card.style.prominentStepButton ? StudioDesignTokens.accent : StudioDesignTokens.primary
-                text: (card.style.stepButtonLabel ?? "") + "  \u2192"
+                text: card.style.stepButtonLabel ?? ""
+                symbol: "arrow.right"
+                symbolAfterText: true
+                symbolSpacing: 4
                 onClicked: card.goToStep(card.item.step)
             }
         }

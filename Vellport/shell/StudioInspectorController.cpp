@@ -2,6 +2,7 @@
 
 #include "MonitoringSettingsViewModel.h"
 #include "PipelineManagerReleasePipeline.h"
+#include "StudioImageProvider.h"
 #include "StudioProfileValues.h"
 #include "StudioRules.h"
 #include "VellportApp.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QRegularExpression>
 
 const QString &StudioInspectorController::allInOneKey()
@@ -462,6 +464,12 @@ void StudioInspectorController::runOnboardingGuide()
 }
 
 // MARK: Window lifetime
+
+void StudioInspectorController::classBegin()
+{
+    if (QQmlEngine *engine = qmlEngine(this))
+        engine->addImageProvider(StudioImageStore::providerID, new StudioImageProvider(m_viewModel->imageStore()));
+}
 
 void StudioInspectorController::handleAppear()
 {

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -37,9 +38,10 @@
 class MonitoringSettingsViewModel;
 class ReleasePipeline;
 
-class StudioInspectorController : public QObject
+class StudioInspectorController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     // The application's objects and the window's own models.
@@ -95,7 +97,7 @@ class StudioInspectorController : public QObject
     Q_PROPERTY(QString schemeLabel READ schemeLabel NOTIFY toolbarChanged)
     Q_PROPERTY(QString schemeHelp READ schemeHelp NOTIFY toolbarChanged)
     Q_PROPERTY(QVariantList schemeItems READ schemeItems NOTIFY toolbarChanged)
-    Q_PROPERTY(bool canRunOnboardingGuide READ canRunOnboardingGuide NOTIFY tipsSuppressedChanged)
+    Q_PROPERTY(bool canRunOnboardingGuide READ canRunOnboardingGuide NOTIFY canRunOnboardingGuideChanged)
 
     // The release flow and the sheets.
     Q_PROPERTY(
@@ -269,6 +271,10 @@ public:
     // MARK: Window lifetime
 
     // The window's content is shown for the first time.
+    // Made by a window's QML: the engine shows the studio's pictures (app icons, the disk-image background) from
+    // here on, before any view of the window asks for one.
+    void classBegin() override;
+    void componentComplete() override { }
     Q_INVOKABLE void handleAppear();
     // The window holds the developer tools that appearing starts (the app's, and the guide's prerequisite checks)
     // until it has drawn its first frame, then lets them run once (see StudioViewModel::holdToolRuns).
@@ -435,6 +441,7 @@ Q_SIGNALS:
     void savedAppleIDChanged();
     void unifiedModeChanged();
     void tipsSuppressedChanged();
+    void canRunOnboardingGuideChanged();
     void sidebarWidthChanged();
     void selectionChanged();
     void commandBarReadinessChanged();

@@ -35,6 +35,9 @@ void StudioInspectorController::connectOnboarding()
         connect(m_environment.profileStore, signal, this, &StudioInspectorController::guideChanged);
     connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this,
         &StudioInspectorController::guideChanged);
+    // The toolbar's guide button follows every start and end of a run.
+    connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this,
+        &StudioInspectorController::canRunOnboardingGuideChanged);
 
     // Every change notice of the signing and update models lets the guide look at the studio again, after the
     // notice's own turn.

@@ -96,13 +96,13 @@ ToolBar {
                 implicitWidth: 18
                 implicitHeight: 18
 
-                Image {
+                PictureView {
+                    objectName: "toolbarAppIcon"
                     anchors.fill: parent
                     visible: toolbar.controller.toolbarIconSource.length > 0
                     source: toolbar.controller.toolbarIconSource
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
-                    mipmap: true
+                    fit: true
+                    cornerRadius: 4
                 }
                 AppIconPlaceholderView {
                     anchors.fill: parent

@@ -68,8 +68,8 @@ Item {
             }
             StepContinueButton {
                 text: qsTranslate("Vellport", "Continue to Version & Notes")
-                leftPadding: 16 + 10
-                rightPadding: 16 + 10
+                labelHorizontalPadding: 10
+                labelVerticalPadding: 4
                 guideAction: screen.guideAction
                 isGuideContinuationActive: screen.isGuideContinuationActive
                 onClicked: {

@@ -261,10 +261,8 @@ Item {
                 buttonStyle: "prominent"
                 tint: StudioDesignTokens.accent
                 controlSize: "large"
-                leftPadding: 40
-                rightPadding: 40
-                topPadding: 11
-                bottomPadding: 11
+                labelHorizontalPadding: 24
+                labelVerticalPadding: 8
                 textStyle: "headline"
                 fontWeight: Font.DemiBold
                 text: qsTranslate("Vellport", "Return to Studio")

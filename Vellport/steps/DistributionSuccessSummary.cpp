@@ -1,9 +1,7 @@
 #include "DistributionSuccessSummary.h"
 
+#include "profiles/ByteCountText.h"
 #include "profiles/VellportLocalization.h"
-
-#include <array>
-#include <cmath>
 
 namespace {
 
@@ -100,9 +98,8 @@ void setSummaryFacts(
     const QString unknown = summaryText("Unknown");
     summary.builtVersion = QLatin1Char('v') + (manifest ? manifest->version : unknown);
     summary.build = manifest ? manifest->buildNumber : unknown;
-    summary.artifactSize = manifest && manifest->dmgFileSize >= 1
-        ? DistributionSuccessSummary::fileSize(manifest->dmgFileSize, locale)
-        : unknown;
+    summary.artifactSize
+        = manifest && manifest->dmgFileSize >= 1 ? ByteCountText::file(manifest->dmgFileSize, locale) : unknown;
 }
 
 QString trailingName(ReleaseSummaryRow::Trailing trailing)
@@ -127,31 +124,6 @@ QVariantMap ReleaseSummaryRow::toVariant() const
     return {{QStringLiteral("id"), id}, {QStringLiteral("symbol"), symbol}, {QStringLiteral("title"), title},
         {QStringLiteral("detail"), detail}, {QStringLiteral("isGood"), isGood},
         {QStringLiteral("trailing"), trailingName(trailing)}};
-}
-
-QString DistributionSuccessSummary::fileSize(qint64 bytes, const QLocale &locale)
-{
-    if (bytes < 1000)
-        return bytes == 1 ? summaryText("%1 byte").arg(locale.toString(bytes))
-                          : summaryText("%1 bytes").arg(locale.toString(bytes));
-    static const std::array<const char *, 6> units {"KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = static_cast<double>(bytes) / 1000;
-    std::size_t unit = 0;
-    while (value >= 999.5 && unit + 1 < units.size()) {
-        value /= 1000;
-        ++unit;
-    }
-    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
-    QString number = locale.toString(value, 'f', decimals);
-    if (decimals > 0) {
-        // "2.0 MB" reads "2 MB".
-        const QString point = locale.decimalPoint();
-        while (number.endsWith(locale.zeroDigit()) && number.contains(point))
-            number.chop(1);
-        if (number.endsWith(point))
-            number.chop(point.size());
-    }
-    return number + QLatin1Char(' ') + QString::fromLatin1(units[unit]);
 }
 
 DistributionSuccessSummary DistributionSuccessSummary::of(const ProjectProfile &profile,

@@ -52,8 +52,4 @@ struct DistributionSuccessSummary
     // published nothing say what it is.
     static DistributionSuccessSummary ofLocalTestBuild(
         const ReleaseManifest &manifest, const QLocale &locale = QLocale());
-
-    // A size of at least one byte the way the file manager states it: bytes, whole kilobytes, megabytes with one
-    // decimal, gigabytes and above with two (powers of 1000, trailing zeros dropped).
-    static QString fileSize(qint64 bytes, const QLocale &locale);
 };

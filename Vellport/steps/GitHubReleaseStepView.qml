@@ -392,8 +392,8 @@ Item {
                 buttonStyle: "prominent"
                 tint: StudioDesignTokens.accent
                 controlSize: "large"
-                leftPadding: 32
-                rightPadding: 32
+                labelHorizontalPadding: 16
+                labelVerticalPadding: 6
                 enabled: stepModel.canReviewRelease
                 text: qsTranslate("Vellport", "Review Release")
                 Accessible.name: stepModel.reviewAccessibilityLabel

@@ -9,11 +9,6 @@ InjectionStatusLine InjectionStatusLine::of(const std::optional<QString> &status
         return line;
     line.isShown = true;
     line.text = *status;
-    line.displayText = *status;
-    for (const QString &mark : {QStringLiteral("✓ "), QStringLiteral("❌ ")}) {
-        if (line.displayText.startsWith(mark))
-            line.displayText = line.displayText.mid(mark.size());
-    }
     line.isFailure = !status->contains(QStringLiteral("✓"));
     line.symbol = line.isFailure ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill");
     line.color = line.isFailure ? StudioColor::red : StudioColor::green;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The outcome line of the update-framework set-up: green with a check mark when the text tells of success (it
-// holds "✓"), red with a warning sign otherwise; nothing without a text.
+// The outcome line of the update-framework set-up: the view model's text as it is, its leading "✓ " or "❌ "
+// included, green with a check mark when it tells of success (it holds "✓"), red with a warning sign otherwise;
+// nothing without a text.
 
 #include <QObject>
 #include <QString>
@@ -15,18 +16,14 @@ struct InjectionStatusLine
     Q_PROPERTY(bool isShown MEMBER isShown)
     Q_PROPERTY(bool isFailure MEMBER isFailure)
     Q_PROPERTY(QString text MEMBER text)
-    Q_PROPERTY(QString displayText MEMBER displayText)
     Q_PROPERTY(QString symbol MEMBER symbol)
     Q_PROPERTY(QString color MEMBER color)
 
 public:
     bool isShown = false;
     bool isFailure = false;
-    // The view model's text.
+    // The view model's text, shown as it is.
     QString text;
-    // The text as shown: the line's symbol stands for its leading "✓ " or "❌ " mark, which the desktop's fonts
-    // may not draw.
-    QString displayText;
     QString symbol;
     // A colour role of StudioColor.
     QString color;

@@ -31,7 +31,7 @@ Rectangle {
         StudioText {
             objectName: "statusText"
             Layout.fillWidth: true
-            text: row.line.displayText ?? ""
+            text: row.line.text ?? ""
             textStyle: "caption"
             color: row.tone
             wrapMode: Text.WordWrap

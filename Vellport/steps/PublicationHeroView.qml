@@ -167,24 +167,18 @@ Item {
                     offsetY: 4
                     color: Qt.rgba(0, 0, 0, 0.18)
                 }
-                // An app icon brings its own rounded shape; the frame only fits it.
-                Item {
+                // The generic icon's rounded tile lies inside the icon's rounded frame already.
+                PictureView {
+                    id: heroIcon
+                    objectName: "heroAppIcon"
                     anchors.fill: parent
-
-                    Image {
-                        anchors.fill: parent
-                        visible: hero.appIcon.length > 0
-                        source: hero.appIcon
-                        fillMode: Image.PreserveAspectFit
-                        smooth: true
-                        mipmap: true
-                        sourceSize.width: 164
-                        sourceSize.height: 164
-                    }
-                    StudioGenericAppIcon {
-                        anchors.fill: parent
-                        visible: hero.appIcon.length === 0
-                    }
+                    source: hero.appIcon
+                    fit: true
+                    cornerRadius: 19
+                }
+                StudioGenericAppIcon {
+                    anchors.fill: parent
+                    visible: !heroIcon.hasImage
                 }
             }
         }

@@ -86,6 +86,8 @@ Item {
                 guideAction: screen.guideAction
                 isGuideContinuationActive: screen.isGuideContinuationActive
                 text: qsTranslate("Vellport", "Continue to Sparkle Updates")
+                labelHorizontalPadding: 10
+                labelVerticalPadding: 4
                 onClicked: {
                     if (screen.router)
                         screen.router.go(5) // the update framework

@@ -285,6 +285,8 @@ Item {
                 guideAction: screen.guideAction
                 isGuideContinuationActive: screen.isGuideContinuationActive
                 text: qsTranslate("Vellport", "Continue to Distribution")
+                labelHorizontalPadding: 10
+                labelVerticalPadding: 4
                 onClicked: {
                     if (screen.router)
                         screen.router.go(6) // hosting and distribution

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -311,6 +313,21 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
     ASSERT_TRUE(waitUntil([&] { return !inspector.find("sectionBody", source)->isVisible(); }));
     shoot(inspector, QStringLiteral("inspector-all-closed"));
 
+    // The whole summary is the help of its line on every hover, also where the line is not cut.
+    {
+        QQuickItem *summary = source->findChild<QQuickItem *>(QStringLiteral("sectionSummary"));
+        ASSERT_NE(summary, nullptr);
+        ASSERT_FALSE(summary->property("truncated").toBool());
+        QQmlExpression tipShown(qmlContext(summary), summary, QStringLiteral("ToolTip.visible"));
+        QQmlExpression tipText(qmlContext(summary), summary, QStringLiteral("ToolTip.text"));
+        EXPECT_FALSE(tipShown.evaluate().toBool());
+        QTest::mouseMove(inspector.window(), LoadedShell::centre(summary));
+        EXPECT_TRUE(waitUntil([&] { return tipShown.evaluate().toBool(); }));
+        EXPECT_EQ(tipText.evaluate().toString(), cardSummary(source));
+        QTest::mouseMove(inspector.window(), QPoint(inspector.window()->width() / 4, inspector.window()->height() / 2));
+        EXPECT_TRUE(waitUntil([&] { return !tipShown.evaluate().toBool(); }));
+    }
+
     // "Expand All" opens every card, and the window keeps the four open states it owns.
     inspector.click(expandAll);
     EXPECT_EQ(itemText(expandAll), QStringLiteral("Collapse All"));
@@ -448,9 +465,9 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     QQuickItem *line = inspector.find("integratedStatusLine", sparkleCard);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
-    // The line's symbol stands for the status's leading mark.
+    // The status word for word, its leading mark included.
     const auto lineText = [&] { return itemText(inspector.find("statusText", line)); };
-    EXPECT_EQ(lineText(), QStringLiteral("Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
+    EXPECT_EQ(lineText(), QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
     const QColor green = line->property("tone").value<QColor>();
     shoot(inspector, QStringLiteral("inspector-updates-integrated"));
 
@@ -464,7 +481,7 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ ")))
         << sparkle->sparkleInjectionStatus()->toStdString();
     EXPECT_TRUE(reinject->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return QStringLiteral("❌ ") + lineText() == *sparkle->sparkleInjectionStatus(); }));
+    EXPECT_TRUE(waitUntil([&] { return lineText() == *sparkle->sparkleInjectionStatus(); }));
     EXPECT_NE(line->property("tone").value<QColor>(), green);
     shoot(inspector, QStringLiteral("inspector-updates-failure"));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());

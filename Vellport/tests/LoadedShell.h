@@ -313,6 +313,22 @@ struct LoadedShell : AppFixture
     {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     }
+    // How far a button's label (its symbol and text) stands in from the button's top-left corner.
+    static QPointF labelInset(QQuickItem *button)
+    {
+        auto *content = button ? button->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!content)
+            return {-1, -1};
+        return content->mapRectToItem(button, content->childrenRect()).topLeft();
+    }
+    // The label inset as expected, up to the half point a layout's whole-point width leaves on each side.
+    static void expectLabelInset(QQuickItem *button, QPointF expected)
+    {
+        ASSERT_NE(button, nullptr);
+        const QPointF inset = labelInset(button);
+        EXPECT_NEAR(inset.x(), expected.x(), 0.5) << button->property("text").toString().toStdString();
+        EXPECT_NEAR(inset.y(), expected.y(), 0.5) << button->property("text").toString().toStdString();
+    }
     // Lays out what is pending, so an item's place is the one it will have: a press lets events run, and a layout
     // that moved the item then would send the release elsewhere.
     static void layOutPending(QQuickWindow *window) { window->grabWindow(); }

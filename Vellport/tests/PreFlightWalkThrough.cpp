@@ -139,6 +139,64 @@ protected:
     }
     int calls(const QString &engine) const { return int(shell->engines->calls.count(engine)); }
 
+    // Where an item lies in the window.
+    static QRectF sceneRect(QQuickItem *item)
+    {
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    }
+    // The shown child of a button's label that is a text, or else its symbol.
+    static QQuickItem *labelPart(QQuickItem *button, bool text)
+    {
+        QList<QQuickItem *> items {button};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QQuickItem *item = items.at(i);
+            if (!item->isVisible())
+                continue;
+            const bool isText = item->inherits("QQuickText");
+            const bool isSymbol = QByteArray(item->metaObject()->className()).startsWith("StudioSymbol");
+            if ((text && isText) || (!text && isSymbol))
+                return item;
+            items.append(item->childItems());
+        }
+        return nullptr;
+    }
+    // The review's spacings where the sheet's design gives numbers: 20 points around the scrolling content (at
+    // its end too), the step button's arrow 4 points after its label, the footer hint's text 6 after its symbol.
+    void expectReviewSpacings() const
+    {
+        QQuickItem *column = shown(QStringLiteral("itemsColumn"));
+        QQuickItem *source = shown(QStringLiteral("sourceSummary"));
+        ASSERT_TRUE(column && source);
+        const QRectF content = sceneRect(column);
+        const QRectF first = sceneRect(source);
+        EXPECT_DOUBLE_EQ(first.left() - content.left(), 20);
+        EXPECT_DOUBLE_EQ(first.top() - content.top(), 20);
+        EXPECT_DOUBLE_EQ(content.right() - first.right(), 20);
+        qreal last = 0;
+        for (QQuickItem *row : column->childItems()) {
+            if (row->isVisible() && row->height() > 0)
+                last = std::max(last, sceneRect(row).bottom());
+        }
+        EXPECT_DOUBLE_EQ(content.bottom() - last, 20);
+
+        const QList<QQuickItem *> stepButtons
+            = shell->visibleItems([](QQuickItem *item) { return item->objectName() == QLatin1String("stepButton"); });
+        ASSERT_FALSE(stepButtons.isEmpty());
+        for (QQuickItem *button : stepButtons) {
+            QQuickItem *label = labelPart(button, true);
+            QQuickItem *arrow = labelPart(button, false);
+            ASSERT_TRUE(label && arrow);
+            EXPECT_FALSE(label->property("text").toString().contains(QChar(0x2192)));
+            EXPECT_EQ(arrow->property("name").toString(), QStringLiteral("arrow.right"));
+            EXPECT_DOUBLE_EQ(sceneRect(arrow).left() - sceneRect(label).right(), 4);
+        }
+
+        QQuickItem *hintSymbol = shown(QStringLiteral("footerHintSymbol"));
+        QQuickItem *hint = shown(QStringLiteral("footerHint"));
+        ASSERT_TRUE(hintSymbol && hint);
+        EXPECT_NEAR(sceneRect(hint).left() - sceneRect(hintSymbol).right(), 6, 0.01);
+    }
+
     std::unique_ptr<LoadedShell> shell;
 
 private:
@@ -157,6 +215,7 @@ TEST_F(PreFlightWalkThrough, ShipsTheReviewedReleaseAndFollowsItsFailure)
     // Notices and no website folder: the main button builds the disk image here.
     EXPECT_EQ(text(QStringLiteral("footerButton_main")), QStringLiteral("Build Local DMG"));
     EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+    expectReviewSpacings();
 
     shell->press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
@@ -173,6 +232,8 @@ TEST_F(PreFlightWalkThrough, ShipsTheReviewedReleaseAndFollowsItsFailure)
     QQuickItem *archive = waitForShown(QStringLiteral("stepRow_archive"));
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(archive->property("status").toString(), QStringLiteral("Failed"));
+    // The failure is heard, the window being in front.
+    EXPECT_EQ(shell->sounds->played, QStringList {QStringLiteral("Basso")});
 
     // Retry opens the review again; Escape leaves it and the failed run stays.
     ASSERT_TRUE(click(QStringLiteral("retryReleaseButton")));
@@ -201,6 +262,10 @@ TEST_F(PreFlightWalkThrough, StopsARunningRelease)
     ASSERT_TRUE(waitUntil([&] { return held; }));
     shell->engines->onHold = {};
     EXPECT_EQ(text(QStringLiteral("runTitle")), QStringLiteral("Shipping Release\u2026"));
+    // The guide cannot be run again while the release runs.
+    QQuickItem *guide = shell->item(QStringLiteral("onboardingButton"));
+    ASSERT_NE(guide, nullptr);
+    EXPECT_FALSE(guide->isEnabled());
     EXPECT_NE(waitForShown(QStringLiteral("shippingIcon")), nullptr);
     EXPECT_EQ(shown(QStringLiteral("runButtons")), nullptr);
     QQuickItem *archive = waitForShown(QStringLiteral("stepRow_archive"));
@@ -217,6 +282,9 @@ TEST_F(PreFlightWalkThrough, StopsARunningRelease)
     EXPECT_EQ(pipeline()->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
     EXPECT_TRUE(waitUntil([this] { return shown(QStringLiteral("runTitle")) == nullptr; }));
     EXPECT_EQ(calls(QStringLiteral("inspect")), 0);
+    EXPECT_TRUE(guide->isEnabled());
+    // A stopped release makes no sound.
+    EXPECT_TRUE(shell->sounds->played.isEmpty());
 }
 
 // Settings opened and left open behind: a release started with the footer's button keeps the keyboard in the main
@@ -395,6 +463,9 @@ TEST_F(PreFlightWalkThrough, ATestBuildAfterAReleaseLeavesTheReleaseAsItWas)
     shell->press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }));
     ASSERT_NE(waitForShown(QStringLiteral("summaryHeadline")), nullptr);
+    EXPECT_EQ(shell->sounds->played, QStringList {QStringLiteral("Glass")});
+    // "Return to Studio" keeps its label 24 points in from the large button's own padding and 8 down.
+    LoadedShell::expectLabelInset(waitForShown(QStringLiteral("returnToStudioButton")), QPointF(16 + 24, 7 + 8));
     ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
     ASSERT_TRUE(waitUntil([editor] { return editor->targetBuild() == 9; }));
     EXPECT_EQ(text(QStringLiteral("toolbarVersionBadge")), QStringLiteral("1.0.1"));

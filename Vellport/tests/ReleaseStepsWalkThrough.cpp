@@ -172,9 +172,21 @@ TEST(ReleaseStepsWalkThrough, VersionBumpsTheBlockersBuildAndNotesFromGit)
     walk.typeKeys(QStringLiteral("\n- \"Quotes\" -- stay as typed"));
     EXPECT_TRUE(editor->releaseNotesText().endsWith(QStringLiteral("\n- \"Quotes\" -- stay as typed")));
 
-    // Continue leads to the update framework.
+    // Continue, its label 10 points in from the large button's own padding and 4 down, leads to the update
+    // framework, whose Continue is padded alike.
+    QQuickItem *toUpdates = walk.waitForItem(QStringLiteral("guide-next-action"));
+    ASSERT_NE(toUpdates, nullptr);
+    EXPECT_EQ(toUpdates->property("text").toString(), QStringLiteral("Continue to Sparkle Updates"));
+    LoadedShell::expectLabelInset(toUpdates, QPointF(16 + 10, 7 + 4));
     ASSERT_TRUE(walk.click(QStringLiteral("guide-next-action")));
     EXPECT_EQ(walk.shell.controller()->router()->currentStep(), StudioStep::sparkle);
+    QQuickItem *toDistribution = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        toDistribution = walk.item(QStringLiteral("guide-next-action"));
+        return toDistribution
+            && toDistribution->property("text").toString() == QLatin1String("Continue to Distribution");
+    }));
+    LoadedShell::expectLabelInset(toDistribution, QPointF(16 + 10, 7 + 4));
 }
 
 TEST(ReleaseStepsWalkThrough, UpdateSetUpIntegratesTheSampleProjectAndAFailedReapplyShowsRed)
@@ -207,8 +219,9 @@ TEST(ReleaseStepsWalkThrough, UpdateSetUpIntegratesTheSampleProjectAndAFailedRea
     ASSERT_TRUE(walk.click(QStringLiteral("integrationDetails")));
     ASSERT_TRUE(walk.click(QStringLiteral("reapplyButton")));
     ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("reapplyFailure")) != nullptr; }));
-    EXPECT_TRUE(walk.text(QStringLiteral("statusText"))
-                    .startsWith(QStringLiteral("Sparkle was added to project.yml, but xcodegen could not regenerate")));
+    EXPECT_TRUE(
+        walk.text(QStringLiteral("statusText"))
+            .startsWith(QStringLiteral("❌ Sparkle was added to project.yml, but xcodegen could not regenerate")));
     EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ Sparkle was added to project.yml")));
     walk.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
 
@@ -230,6 +243,9 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
     QQuickItem *review = walk.waitForItem(QStringLiteral("guide-next-action"));
     ASSERT_NE(review, nullptr);
     EXPECT_FALSE(review->isEnabled());
+    // Its label stands 16 points in from the large button's own padding and 6 down.
+    EXPECT_EQ(review->property("text").toString(), QStringLiteral("Review Release"));
+    LoadedShell::expectLabelInset(review, QPointF(16 + 16, 7 + 6));
 
     // The mirror takes the app's own repository from its origin.
     ASSERT_TRUE(walk.click(QStringLiteral("guide-action-6-3")));

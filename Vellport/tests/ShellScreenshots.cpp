@@ -6,14 +6,15 @@
 #include "DeleteAppConfirmation.h"
 #include "FeatureTipCenter.h"
 #include "LoadedShell.h"
-#include "TestPaths.h"
-#include "VellportQmlModules.h"
 #include "OnboardingCoachmarkOverlayModel.h"
 #include "SigningViewModel.h"
+#include "TestPaths.h"
+#include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
 #include "foundation/ManualClock.h"
 #include "onboarding/OnboardingProgressStore.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
@@ -59,6 +60,73 @@ TEST_P(ShellScreenshots, MainWindowWithTheSampleAppSelected)
     EXPECT_EQ(shell.controller()->toolbarTitle(), QStringLiteral("Orbit"));
     EXPECT_EQ(shell.controller()->schemeControl(), QStringLiteral("menu"));
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-sample-app"));
+}
+
+// An app whose icon is painted up to its square's corners: the sidebar, the toolbar and the inspector's card header
+// each show it inside a rounded rectangle of their own (corner radius 6.5, 4 and 6), and so does the summary's
+// hero after a release (19): at each corner the window's own colour, in the middle the icon's.
+TEST_P(ShellScreenshots, AppIconsAreClippedToTheirRoundedRectangles)
+{
+    const QColor iconColour(0xe8, 0x4a, 0x2a);
+    LoadedShell shell(true, [&](LoadedShell &loading) {
+        markGuideEnded(*loading.defaults);
+        const QString set
+            = loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/Assets.xcassets/AppIcon.appiconset"));
+        ASSERT_TRUE(QDir().mkpath(set));
+        QImage icon(512, 512, QImage::Format_RGB32);
+        icon.fill(iconColour);
+        ASSERT_TRUE(icon.save(set + QStringLiteral("/icon_512.png")));
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *main = shell.mainWindow();
+    ASSERT_TRUE(shell.activate(main));
+    shell.setReduceMotion(true);
+    main->resize(1280, 900);
+    shell.settle();
+    shell.controller()->setInspectorVisible(true);
+
+    const auto expectClipped = [&](const char *name, double radius) {
+        SCOPED_TRACE(name);
+        QQuickItem *icon = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<QQuickItem *> shown = shell.visibleItems([&](QQuickItem *item) {
+                return item->objectName() == QLatin1String(name) && item->width() > 0
+                    && item->property("hasImage").toBool();
+            });
+            icon = shown.isEmpty() ? nullptr : shown.first();
+            return icon != nullptr;
+        }));
+        EXPECT_DOUBLE_EQ(icon->property("cornerRadius").toDouble(), radius);
+        const QImage frame = WindowScreenshot::grabWhenRendered(main);
+        ASSERT_FALSE(frame.isNull());
+        const qreal scale = frame.width() / qreal(main->width());
+        const auto pixel
+            = [&](QPointF inIcon) { return frame.pixelColor((icon->mapToScene(inIcon) * scale).toPoint()); };
+        EXPECT_EQ(pixel({icon->width() / 2, icon->height() / 2}), iconColour);
+        // Just inside each corner of the frame, outside its rounded corner.
+        const qreal in = 0.5;
+        for (const QPointF corner : {QPointF(in, in), QPointF(icon->width() - in, in), QPointF(in, icon->height() - in),
+                 QPointF(icon->width() - in, icon->height() - in)})
+            EXPECT_NE(pixel(corner), iconColour) << corner.x() << "," << corner.y();
+        // The middle of each edge is the icon's.
+        EXPECT_EQ(pixel({icon->width() / 2, in}), iconColour);
+        EXPECT_EQ(pixel({in, icon->height() / 2}), iconColour);
+    };
+    expectClipped("sidebarAppIcon", 6.5);
+    expectClipped("toolbarAppIcon", 4);
+    expectClipped("sectionAppIcon", 6);
+    shoot(main, QStringLiteral("shell-main-app-icon"));
+
+    // A release shipped from the review: the summary's hero.
+    shell.press(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil(
+        [&] { return shell.controller()->showingPreFlightSheet() && !shell.controller()->isPreparingRelease(); }));
+    shell.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return !shell.app->pipelineManager()->isRunning() && shell.app->pipelineManager()->completedManifest();
+    }));
+    expectClipped("heroAppIcon", 19);
+    shoot(main, QStringLiteral("shell-summary-app-icon"));
 }
 
 TEST_P(ShellScreenshots, MainWindowWithAReleaseRunning)

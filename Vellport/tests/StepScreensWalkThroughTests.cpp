@@ -89,21 +89,45 @@ struct MainWindowDriver
         click(named(menu));
         click(withText(row));
     }
-    // A drag of the files onto the item, released there.
-    void drop(QQuickItem *item, const QList<QUrl> &urls) const
+    // A drag of the files over the item, held there (`data` must outlive the drag).
+    void hover(QQuickItem *item, QMimeData &data, const QList<QUrl> &urls) const
     {
         ASSERT_NE(item, nullptr);
         bringIntoView(item);
-        QMimeData data;
         data.setUrls(urls);
         const QPoint at = centre(item);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);
         QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &move);
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    // The drag taken away again.
+    void leave() const
+    {
+        QDragLeaveEvent left;
+        QCoreApplication::sendEvent(window, &left);
+        QCoreApplication::processEvents();
+    }
+    // A drag of the files onto the item, released there.
+    void drop(QQuickItem *item, const QList<QUrl> &urls) const
+    {
+        QMimeData data;
+        hover(item, data, urls);
+        QDropEvent dropped(centre(item), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &dropped);
         QCoreApplication::processEvents();
+    }
+    // The shown texts among these.
+    QStringList shownOf(const QStringList &texts) const
+    {
+        QStringList shown;
+        for (QQuickItem *item : shownItems()) {
+            const QString text = item->property("text").toString();
+            if (texts.contains(text) && item->width() > 0)
+                shown.append(text);
+        }
+        return shown;
     }
 };
 
@@ -212,11 +236,31 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
 
     // The disk image: "Custom image" asks for a picture; a GIF is refused; a JPEG is stored with its twin.
     main.click(main.named(QStringLiteral("guide-next-action")));
+    // Continue's label stands 10 points further in than the large button's own padding, 4 further down.
+    QQuickItem *toNotes = main.named(QStringLiteral("guide-next-action"));
+    ASSERT_NE(toNotes, nullptr);
+    EXPECT_EQ(toNotes->property("text").toString(), QStringLiteral("Continue to Version & Notes"));
+    LoadedShell::expectLabelInset(toNotes, QPointF(16 + 10, 7 + 4));
     main.click(main.named(QStringLiteral("backgroundChoice-1")));
     ASSERT_NE(main.named(QStringLiteral("artworkPrompt")), nullptr);
     QTemporaryDir pictures;
     writeFile(pictures.filePath(QStringLiteral("moving.gif")), "GIF89a");
     QQuickItem *preview = main.named(QStringLiteral("guide-action-3-1"));
+
+    // A file held over the preview: the artwork prompt asks for it, and the window's drop highlight adds no
+    // second prompt over the icons.
+    const QStringList prompts {QStringLiteral("Drop your background here"),
+        QStringLiteral("Drop a background image here"), QStringLiteral("Drop image to set DMG background")};
+    EXPECT_EQ(main.shownOf(prompts), QStringList {QStringLiteral("Drop a background image here")});
+    {
+        QMimeData held;
+        main.hover(preview, held, {QUrl::fromLocalFile(pictures.filePath(QStringLiteral("moving.gif")))});
+        EXPECT_TRUE(controller->property("isDraggingBackground").toBool());
+        EXPECT_NE(main.named(QStringLiteral("dropHighlight")), nullptr);
+        EXPECT_EQ(main.shownOf(prompts), QStringList {QStringLiteral("Drop your background here")});
+        main.leave();
+        EXPECT_FALSE(controller->property("isDraggingBackground").toBool());
+    }
     main.drop(preview, {QUrl::fromLocalFile(pictures.filePath(QStringLiteral("moving.gif")))});
     EXPECT_NE(main.withText(DMGBackgroundDropViewModel::unusableFileMessage), nullptr);
     EXPECT_FALSE(stored().dmgDesign.backgroundPath.has_value());
@@ -232,6 +276,14 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
     EXPECT_TRUE(waitUntil([&] { return studio->cachedDmgBackground().has_value(); }));
     EXPECT_EQ(main.named(QStringLiteral("replaceImage")) != nullptr, true);
     EXPECT_FALSE(controller->property("isDraggingBackground").toBool());
+    // With the picture set there is no artwork prompt: a file held over the preview gets the highlight's own.
+    {
+        QMimeData held;
+        main.hover(preview, held, {QUrl::fromLocalFile(photo)});
+        EXPECT_EQ(main.shownOf(prompts), QStringList {QStringLiteral("Drop image to set DMG background")});
+        main.leave();
+        EXPECT_TRUE(main.shownOf(prompts).isEmpty());
+    }
 
     // The guide's ring for the installer background goes round its controls, not across the page.
     QQuickItem *choices = main.named(QStringLiteral("guide-action-3-0"));

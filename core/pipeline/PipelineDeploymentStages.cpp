@@ -4,13 +4,13 @@
 #include "ReleaseFileNames.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
+#include "profiles/ByteCountText.h"
 #include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleEngine.h"
 #include "updates/WebsiteFeedPaths.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPointer>
 
 namespace {
@@ -41,8 +41,7 @@ QCoro::Task<DeploymentArtifacts> PipelineManager::runDeploymentStages(PipelineRu
     try {
         const qint64 measured = diskImageSize(diskImage);
         updateStep(QStringLiteral("dmg"), StepStatus::succeeded,
-            fileName(diskImage) + QStringLiteral(" (")
-                + QLocale().formattedDataSize(measured, 1, QLocale::DataSizeSIFormat) + QLatin1Char(')'));
+            fileName(diskImage) + QStringLiteral(" (") + ByteCountText::file(measured) + QLatin1Char(')'));
         checkCancelled(run);
 
         auto notarizing = notarizationStage(run, diskImage);

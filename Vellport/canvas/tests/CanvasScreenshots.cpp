@@ -5,16 +5,46 @@
 #include "CanvasScreenshotSupport.h"
 #include "VellportQmlModules.h"
 
+#include <QQuickItem>
+#include <algorithm>
+#include <cstdlib>
+
+// The welcome tile is shaded from its top-left corner to its bottom-right one: the other two corners get the same
+// shade, halfway between.
 TEST_P(CanvasScreenshots, EmptyState)
 {
-    shoot(QStringLiteral("empty-state"), R"(
+    QRectF tile;
+    const QImage frame = shoot(QStringLiteral("empty-state"), R"(
 import QtQuick
 import Vellport.Canvas
 Window {
     width: 960; height: 640; visible: true
     color: StudioDesignTokens.surfaceCanvasBackground
     StudioEmptyStateView { anchors.fill: parent }
-})");
+})",
+        {}, [&] {
+            auto *shown = shownWindow->findChild<QQuickItem *>(QStringLiteral("welcomeTile"));
+            ASSERT_NE(shown, nullptr);
+            tile = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        });
+    ASSERT_FALSE(frame.isNull());
+    ASSERT_DOUBLE_EQ(tile.width(), 84);
+    const qreal ratio = frame.devicePixelRatio();
+    // 16 points in from each corner along the diagonals: inside the rounded corners, outside the symbol.
+    const auto shade
+        = [&](qreal x, qreal y) { return frame.pixelColor(((tile.topLeft() + QPointF(x, y)) * ratio).toPoint()); };
+    // The largest difference of one colour channel.
+    const auto apart = [](const QColor &a, const QColor &b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    const QColor topLeft = shade(16, 16);
+    const QColor topRight = shade(68, 16);
+    const QColor bottomLeft = shade(16, 68);
+    const QColor bottomRight = shade(68, 68);
+    EXPECT_LE(apart(topRight, bottomLeft), 2);
+    EXPECT_GT(apart(topLeft, bottomRight), 8);
+    EXPECT_LT(apart(topLeft, topRight), apart(topLeft, bottomRight));
+    EXPECT_LT(apart(bottomRight, topRight), apart(topLeft, bottomRight));
 }
 
 TEST_P(CanvasScreenshots, EmptyStateWhileAProjectIsDraggedOver)
@@ -198,6 +228,19 @@ Window {
             StudioIconBadge { size: "large"; tint: "danger"; symbol: "stop.fill" }
             IconCircleBadgeView { size: 32; icon: "warning" }
             IconCircleBadgeView { size: 36; icon: "hammer"; fill: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.12); outlineColor: StudioDesignTokens.withOpacity(StudioDesignTokens.primary, 0.12) }
+            // Durations as the run view lists them, right-aligned: their digits stand in columns.
+            Column {
+                Repeater {
+                    model: ["1.1s", "10.8s", "0.4s", "111.1s"]
+                    StudioMonospacedDigitsText {
+                        required property string modelData
+                        anchors.right: parent.right
+                        text: modelData
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                    }
+                }
+            }
         }
         Flow {
             Layout.fillWidth: true

@@ -420,6 +420,16 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::versionItem), VS::warning) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::gitHubItem), VS::warning) << statuses(check);
         shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warned.properties(check));
+        // Scrolled to its end: the last card stands as far above the list's end as the first below its top.
+        shoot(QStringLiteral("preflight-warnings-end"), releaseSheetWindow, warned.properties(check), [this] {
+            QQuickItem *scroll = Loaded::findItem(shownWindow->contentItem(), QStringLiteral("itemsScroll"));
+            ASSERT_NE(scroll, nullptr);
+            auto *list = scroll->property("contentItem").value<QQuickItem *>();
+            ASSERT_NE(list, nullptr);
+            const double end = list->property("contentHeight").toDouble() - list->height();
+            ASSERT_GT(end, 0);
+            list->setProperty("contentY", end);
+        });
     }
     {
         // Build 57 is already in the published feed, and Apple refuses the stored notary password.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The application's process-wide objects over a temporary home folder and fakes: in-memory defaults, its own
-// notification centre, recording windows and alerts, release engines that answer at once (or hold), a consent
-// model that sends nothing, release notifications without a centre and an updater of a development build.
+// notification centre, recording windows and alerts, release engines that answer at once (or hold), a sound player
+// that records what it is asked to play, a consent model that sends nothing, release notifications without a
+// centre and an updater of a development build.
 
 #include "FakeReleaseEngines.h"
 #include "MonitoringSettingsViewModel.h"
@@ -25,6 +26,8 @@ struct AppFixture
     AlertPresenter alerts {&windows};
     std::shared_ptr<FakeReleaseEngines> engines
         = std::make_shared<FakeReleaseEngines>(home.filePath(QStringLiteral("work")));
+    // The end of a run is heard only here.
+    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
     std::unique_ptr<MonitoringSettingsViewModel> monitoring;
     std::unique_ptr<ReleaseNotificationsViewModel> releaseNotifications;
     std::unique_ptr<VellportApp> app;
@@ -53,6 +56,7 @@ struct AppFixture
         environment.profileStore.homeDirectory = home.path();
         environment.profileStore.notifications = &notifications;
         environment.pipeline.engines = engines;
+        environment.pipeline.sounds = sounds;
         environment.pipeline.notifications = &notifications;
         environment.pipeline.homeDirectory = home.path();
         environment.pipeline.temporaryDirectory = home.filePath(QStringLiteral("tmp"));

@@ -61,6 +61,7 @@ struct WindowFixture
 
         PipelineEnvironment pipelineEnvironment;
         pipelineEnvironment.engines = engines;
+        pipelineEnvironment.sounds = std::make_shared<RecordingSounds>();
         pipelineEnvironment.notifications = &notifications;
         pipelineEnvironment.homeDirectory = sandbox.home.path();
         pipelineEnvironment.temporaryDirectory = sandbox.home.filePath(QStringLiteral("tmp"));
@@ -990,11 +991,18 @@ TEST(MainWindowOnboarding, ReplayAndReleaseCompletion)
     EXPECT_TRUE(fixture.window->onboardingOverlay()->skipsAddApp);
     // A replay at build for an app cannot go back to add app.
     EXPECT_FALSE(fixture.window->onboardingOverlay()->showsPrevious);
+    // The guide already silences the tips, so the run changes only the guide button's state: it is told anyway.
+    EXPECT_TRUE(fixture.window->tipsSuppressed());
+    QSignalSpy guideButton(fixture.window.get(), &StudioInspectorController::canRunOnboardingGuideChanged);
     fixture.startHeldRelease();
     EXPECT_FALSE(fixture.window->onboardingOverlay());
     EXPECT_TRUE(fixture.window->tipsSuppressed());
+    EXPECT_FALSE(fixture.window->canRunOnboardingGuide());
+    EXPECT_EQ(guideButton.size(), 1);
     fixture.stopRelease();
     EXPECT_TRUE(fixture.window->onboardingOverlay());
+    EXPECT_TRUE(fixture.window->canRunOnboardingGuide());
+    EXPECT_EQ(guideButton.size(), 2);
 
     // A release of another app changes nothing; one of the guide's app, named in another case, ends it.
     fixture.post(AppNotificationName::releaseCompleted,

@@ -1,7 +1,5 @@
-// The pieces every step screen shares: the continue button's style under the onboarding guide and the picture
-// view's placement.
+// The pieces every step screen shares: the continue button's style under the onboarding guide.
 
-#include "PictureView.h"
 #include "StepContinueButtonStyle.h"
 #include "StepScreenshots.h"
 #include "WindowScreenshot.h"
@@ -66,27 +64,6 @@ Item {
     EXPECT_EQ(guided->property("buttonStyle").toString(), QStringLiteral("prominent"));
     plain->setProperty("isGuideContinuationActive", true);
     EXPECT_EQ(plain->property("buttonStyle").toString(), QStringLiteral("bordered"));
-}
-
-TEST(PictureView, AFittedPictureKeepsItsProportionsAndIsCentred)
-{
-    struct Case
-    {
-        QSizeF image;
-        QSizeF item;
-        bool fit;
-        QRectF drawn;
-    };
-    const Case cases[] = {
-        {{200, 100}, {50, 50}, true, {0, 12.5, 50, 25}},
-        {{100, 200}, {50, 50}, true, {12.5, 0, 25, 50}},
-        {{200, 100}, {50, 50}, false, {0, 0, 50, 50}},
-        // Nothing to keep the proportions of.
-        {{0, 0}, {50, 50}, true, {0, 0, 50, 50}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(PictureView::drawnRect(c.image, c.item, c.fit), c.drawn)
-            << c.image.width() << "x" << c.image.height();
 }
 
 // The item of that name under `item` in the visual tree (a repeater's items have no object parent to be found by).

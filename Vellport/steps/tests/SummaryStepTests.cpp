@@ -97,18 +97,6 @@ TEST(DistributionSuccessSummary, FactsAndSizes)
     EXPECT_EQ(summary.artifactSize, QStringLiteral("48.2 MB"));
     release.dmgFileSize = 0;
     EXPECT_EQ(DistributionSuccessSummary::of(summaryApp(), release, false).artifactSize, QStringLiteral("Unknown"));
-
-    struct Case
-    {
-        qint64 bytes;
-        QString text;
-    };
-    const QList<Case> sizes {{1, QStringLiteral("1 byte")}, {999, QStringLiteral("999 bytes")},
-        {1000, QStringLiteral("1 KB")}, {12'345, QStringLiteral("12 KB")}, {999'600, QStringLiteral("1 MB")},
-        {2'000'000, QStringLiteral("2 MB")}, {1'234'567'890, QStringLiteral("1.23 GB")},
-        {5'000'000'000'000, QStringLiteral("5 TB")}};
-    for (const Case &c : sizes)
-        EXPECT_EQ(DistributionSuccessSummary::fileSize(c.bytes, summaryLocale), c.text) << c.bytes;
 }
 
 TEST(DistributionSuccessSummary, StatusRowsAndButtons)

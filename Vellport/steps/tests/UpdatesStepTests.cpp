@@ -40,9 +40,10 @@ TEST(InjectionStatusLine, GreenOnlyForASuccessText)
     EXPECT_FALSE(InjectionStatusLine::of(std::nullopt).isShown);
     const InjectionStatusLine success
         = InjectionStatusLine::of(QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
+    // Shown word for word, the leading mark included.
     EXPECT_EQ(success,
-        (InjectionStatusLine {true, false, success.text,
-            QStringLiteral("Sparkle package & SparkleUpdater.swift successfully injected into Demo!"),
+        (InjectionStatusLine {true, false,
+            QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"),
             QStringLiteral("checkmark.circle.fill"), QStringLiteral("systemGreen")}));
     for (const QString &failure : {QStringLiteral("❌ No Xcode project linked to Demo"), QStringLiteral("Odd outcome")}) {
         const InjectionStatusLine line = InjectionStatusLine::of(failure);
@@ -51,9 +52,6 @@ TEST(InjectionStatusLine, GreenOnlyForASuccessText)
         EXPECT_EQ(line.symbol, QStringLiteral("exclamationmark.triangle.fill"));
         EXPECT_EQ(line.text, failure);
     }
-    EXPECT_EQ(InjectionStatusLine::of(QStringLiteral("❌ No Xcode project linked to Demo")).displayText,
-        QStringLiteral("No Xcode project linked to Demo"));
-    EXPECT_EQ(InjectionStatusLine::of(QStringLiteral("Odd outcome")).displayText, QStringLiteral("Odd outcome"));
 }
 
 TEST(SparkleStepModel, TheIntegratedCardNeedsTheKeyAndTheHelperFile)

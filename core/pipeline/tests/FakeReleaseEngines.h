@@ -1,10 +1,11 @@
 #pragma once
 
 // Release engines that answer at once from canned values, record every call, fail where a test says so, and can
-// hold a call until the run is cancelled (as a tool would until it is killed). Shared by the pipeline's tests
-// and its overhead benchmark.
+// hold a call until the run is cancelled (as a tool would until it is killed); and a sound player that only
+// records what it is asked to play. Shared by the pipeline's tests, the application's and the overhead benchmark.
 
 #include "pipeline/ReleaseEngines.h"
+#include "pipeline/SystemSoundPlayer.h"
 
 #include <QHash>
 #include <QStringList>
@@ -114,4 +115,14 @@ private:
 
     QString m_folder;
     std::shared_ptr<QObject> m_released;
+};
+
+// Records the names of the sounds asked for, and plays none.
+class RecordingSounds : public SystemSoundPlayer
+{
+public:
+    bool active = true;
+    QStringList played;
+    bool isApplicationActive() const override { return active; }
+    void play(const QString &name) override { played.append(name); }
 };

@@ -72,6 +72,38 @@ TEST(PipelineCompletion, ElapsedTimeHasOneDecimalAndNoSoundPlaysInTheBackground)
     }
 }
 
+// On the desktop the named sounds are the sound theme's "complete" and "dialog-error"; where the theme cannot
+// play one, the display beeps instead.
+TEST(PlatformSoundPlayer, ThemeSoundsWithABeepInTheirPlace)
+{
+    struct Case
+    {
+        QString name;
+        bool themePlays;
+        QStringList asked;
+        int beeps;
+    };
+    const QList<Case> cases {
+        {QStringLiteral("Glass"), true, {QStringLiteral("complete")}, 0},
+        {QStringLiteral("Basso"), true, {QStringLiteral("dialog-error")}, 0},
+        {QStringLiteral("Glass"), false, {QStringLiteral("complete")}, 1},
+        {QStringLiteral("Basso"), false, {QStringLiteral("dialog-error")}, 1},
+        {QStringLiteral("Ping"), true, {}, 1},
+    };
+    for (const Case &c : cases) {
+        QStringList asked;
+        int beeps = 0;
+        PlatformSoundPlayer player({[&](const QString &themeName) {
+                                        asked.append(themeName);
+                                        return c.themePlays;
+                                    },
+            [&] { ++beeps; }});
+        player.play(c.name);
+        EXPECT_EQ(asked, c.asked) << c.name.toStdString();
+        EXPECT_EQ(beeps, c.beeps) << c.name.toStdString() << " " << c.themePlays;
+    }
+}
+
 TEST(PipelineCompletion, AFailureIsLoggedKeptAnnouncedAndMarkedOnItsStepOnly)
 {
     PipelineFixture f;

@@ -376,7 +376,7 @@ TEST(PipelinePackaging, WritesTheNotesAndTheDiskImageNamedAfterTheProfile)
     EXPECT_EQ(options.config.retinaBackgroundPath, QStringLiteral("$HOME/bg@2x.png"));
     EXPECT_EQ(options.signingIdentity, kDeveloperID.name);
     EXPECT_EQ(f.manager->steps()[4].status, StepStatus::succeeded);
-    EXPECT_EQ(f.manager->steps()[4].message, QStringLiteral("Orbit.dmg (2.0 kB)"));
+    EXPECT_EQ(f.manager->steps()[4].message, QStringLiteral("Orbit.dmg (2 KB)"));
 
     // A volume name of one blank is kept.
     f.profile.dmgDesign.volumeName = QStringLiteral(" ");
@@ -412,7 +412,7 @@ TEST(PipelinePackaging, ALocalTestBuildWritesItsOwnFilesBesideTheReleases)
     EXPECT_EQ(f.engines->diskImageOptions->config.volumeName, volumeName);
     EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Release notes saved to Orbit-test.md")));
     EXPECT_EQ(f.manager->steps()[3].message, QStringLiteral("Orbit-test.md"));
-    EXPECT_EQ(f.manager->steps()[4].message, QStringLiteral("Orbit-test.dmg (2.0 kB)"));
+    EXPECT_EQ(f.manager->steps()[4].message, QStringLiteral("Orbit-test.dmg (2 KB)"));
     EXPECT_TRUE(f.lines().contains(QStringLiteral("DMG:   ") + testImage));
     EXPECT_TRUE(f.lines().contains(QStringLiteral("Notes: ") + testNotes));
     EXPECT_EQ(f.manager->completedManifest()->dmgURL, QUrl::fromLocalFile(testImage));

@@ -73,15 +73,6 @@ public:
     }
 };
 
-class RecordingSounds : public SystemSoundPlayer
-{
-public:
-    bool active = true;
-    QStringList played;
-    bool isApplicationActive() const override { return active; }
-    void play(const QString &name) override { played.append(name); }
-};
-
 // What one run is given; each field has the value of a plain full release of "Orbit".
 struct RunRequest
 {

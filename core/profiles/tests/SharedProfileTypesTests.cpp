@@ -1,4 +1,5 @@
 #include "ProfileTestSupport.h"
+#include "profiles/ByteCountText.h"
 #include "profiles/ProfileFileInspector.h"
 #include "profiles/ReleaseNotificationEvent.h"
 #include "profiles/ReleaseNotificationPolicy.h"
@@ -77,6 +78,39 @@ TEST(ReleasePublishingPlanRule, LocalOnlyChangesThreeFields)
 TEST(VellportLocalizationLookup, MissingKeyIsItsOwnText)
 {
     EXPECT_EQ(VellportLocalization::string(QStringLiteral("No such key here")), QStringLiteral("No such key here"));
+}
+
+// Sizes read as the file manager states them: one formatter serves the run's disk-image step and the summary.
+TEST(ByteCountTextFileStyle, UnitsDecimalsAndRounding)
+{
+    struct Case
+    {
+        qint64 bytes;
+        QString text;
+        QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    };
+    const QList<Case> sizes {
+        {0, QStringLiteral("Zero KB")},
+        {1, QStringLiteral("1 byte")},
+        {999, QStringLiteral("999 bytes")},
+        {1000, QStringLiteral("1 KB")},
+        {1500, QStringLiteral("2 KB")},
+        {2048, QStringLiteral("2 KB")},
+        {12'345, QStringLiteral("12 KB")},
+        {999'499, QStringLiteral("999 KB")},
+        {999'600, QStringLiteral("1 MB")},
+        {1'500'000, QStringLiteral("1.5 MB")},
+        {2'000'000, QStringLiteral("2 MB")},
+        {48'213'000, QStringLiteral("48.2 MB")},
+        {999'960'000, QStringLiteral("1 GB")},
+        {1'234'567'890, QStringLiteral("1.23 GB")},
+        {1'500'000'000, QStringLiteral("1.5 GB")},
+        {5'000'000'000'000, QStringLiteral("5 TB")},
+        {1'500'000, QStringLiteral("1,5 MB"), QLocale(QLocale::German, QLocale::Germany)},
+        {12'345, QStringLiteral("12 KB"), QLocale(QLocale::German, QLocale::Germany)},
+    };
+    for (const Case &c : sizes)
+        EXPECT_EQ(ByteCountText::file(c.bytes, c.locale), c.text) << c.bytes << " " << c.locale.name().toStdString();
 }
 
 TEST(ProfileFileInspection, ProjectWebsiteAndUpdaterFile)

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -38,6 +41,43 @@ void PictureView::setImage(const QImage &image)
     m_image = image;
     Q_EMIT imageChanged();
     pictureChanged();
+}
+
+void PictureView::setSource(const QString &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    if (isComponentComplete())
+        setImage(imageAtSource());
+}
+
+void PictureView::componentComplete()
+{
+    StudioPictureItem::componentComplete();
+    if (!m_source.isEmpty())
+        setImage(imageAtSource());
+}
+
+QImage PictureView::imageAtSource() const
+{
+    if (m_source.isEmpty())
+        return {};
+    const QUrl url(m_source);
+    if (url.scheme() == QLatin1String("image")) {
+        QQmlEngine *engine = qmlEngine(this);
+        auto *provider = engine ? dynamic_cast<QQuickImageProvider *>(engine->imageProvider(url.host())) : nullptr;
+        if (!provider || provider->imageType() != QQmlImageProviderBase::Image)
+            return {};
+        // The provider's name for it, as Image items ask: everything after "image://<provider>/".
+        const QString id = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
+        QSize size;
+        return provider->requestImage(id, &size, QSize());
+    }
+    if (url.scheme() == QLatin1String("qrc"))
+        return QImage(QLatin1Char(':') + url.path());
+    return QImage(url.isLocalFile() ? url.toLocalFile() : m_source);
 }
 
 void PictureView::setFit(bool fit)
