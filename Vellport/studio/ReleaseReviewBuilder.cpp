@@ -1,6 +1,7 @@
 #include "ReleaseReviewBuilder.h"
 
 #include "ReleaseNotesViewModel.h"
+#include "pipeline/ReleaseFileNames.h"
 #include "tools/NotaryFailure.h"
 #include "tools/SigningCertificate.h"
 #include "updates/WebsiteFeedPaths.h"
@@ -50,7 +51,7 @@ ReleasePreFlightCheck ReleaseReviewBuilder::releaseCheck(const ReleaseReviewInpu
         check.items.append(appSourceCheck(*input.findings.source));
     check.items.append(signingCheck(input));
     check.items.append(notarizationCheck(input));
-    check.items.append(diskImageCheck(input));
+    check.items.append(outputNamesCheck(input, false));
     check.items.append(versionCheck(input));
     check.items.append(notesCheck(input));
     check.items.append(updatesCheck(input));
@@ -74,7 +75,7 @@ ReleasePreFlightCheck ReleaseReviewBuilder::localTestCheck(
     check.items.append(item(notarizationItem, StudioStep::codeSigning, ReleasePreFlightStatus::skipped,
         QStringLiteral("Notarization bypassed"),
         QStringLiteral("A local test disk image is not sent to Apple's notary service.")));
-    check.items.append(diskImageCheck(input));
+    check.items.append(outputNamesCheck(input, true));
     check.items.append(versionCheck(input));
     check.items.append(notesCheck(input));
     check.items.append(item(publishingItem, StudioStep::githubRelease, ReleasePreFlightStatus::skipped,
@@ -291,6 +292,18 @@ ReleasePreFlightItem ReleaseReviewBuilder::diskImageCheck(const ReleaseReviewInp
                 design.compressionFormat));
 }
 
+ReleasePreFlightItem ReleaseReviewBuilder::outputNamesCheck(const ReleaseReviewInput &input, bool localTestBuild)
+{
+    try {
+        requireRunOutputNames(input.profile.appName, localTestBuild);
+    } catch (const VellportError &error) {
+        return item(diskImageItem, StudioStep::dmgPresentation, ReleasePreFlightStatus::blocker,
+            QStringLiteral("App name too long for its files"), error.message(),
+            QStringLiteral("Nothing can be built until the disk image and the notes can be named."));
+    }
+    return diskImageCheck(input);
+}
+
 ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput &input)
 {
     const StudioStep step = StudioStep::releaseNotes;
@@ -434,6 +447,10 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
     } catch (const VellportError &error) {
         return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
             error.message(), notPublished);
+    }
+    if (input.websiteAddressRefusal) {
+        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
+            *input.websiteAddressRefusal, notPublished);
     }
     if (!web.gitCommitAndPush) {
         return item(websiteItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Website publishing is off"),

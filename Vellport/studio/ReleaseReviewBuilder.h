@@ -67,6 +67,9 @@ struct ReleaseReviewInput
     bool signingIdentityMissing = false;
     bool isSparkleConfigured = false;
     bool websiteFolderExists = false;
+    // The delivery resolver's sentence when the website configuration gives no public feed address for the
+    // release (SparkleAutoResolver::requirePublicAppcastURL on the website folder).
+    std::optional<QString> websiteAddressRefusal;
     // The custom disk-image background, when one is chosen, and whether it can be read.
     bool customBackgroundReadable = true;
     bool websitePublishingSkipped = false;
@@ -105,6 +108,8 @@ private:
     static ReleasePreFlightItem signingCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem notarizationCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem diskImageCheck(const ReleaseReviewInput &input);
+    // The disk image row, or its blocker when the run's disk image and notes can't be named after the app.
+    static ReleasePreFlightItem outputNamesCheck(const ReleaseReviewInput &input, bool localTestBuild);
     static ReleasePreFlightItem versionCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem notesCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem updatesCheck(const ReleaseReviewInput &input);

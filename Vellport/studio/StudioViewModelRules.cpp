@@ -3,8 +3,9 @@
 
 #include "ReleaseReviewBuilder.h"
 #include "StudioViewModel.h"
-#include "tools/VersionManager.h"
 #include "tools/SigningCertificate.h"
+#include "tools/VersionManager.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -140,6 +141,13 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.signingIdentityMissing = m_signingVM->keychainLacksIdentity(profile.notarization.signingIdentity);
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
+    if (input.websiteFolderExists) {
+        try {
+            SparkleAutoResolver::requirePublicAppcastURL(expandTilde(profile.webDeploy.websiteRepoPath), profile);
+        } catch (const VellportError &error) {
+            input.websiteAddressRefusal = error.message();
+        }
+    }
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {
         input.customBackgroundReadable

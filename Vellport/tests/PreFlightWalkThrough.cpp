@@ -746,10 +746,21 @@ TEST_F(PreFlightGitHubWalkThrough, TheReviewSaysHowARunWithGitHubSignedOutEnds)
     })) << commandBarStatus().toStdString();
 }
 
+// What Orbit is set up with, and how the review and the run refuse it.
+struct WebsiteRefusal
+{
+    const char *name;
+    std::function<void(ProjectProfile &)> setUp;
+    QString sentence;
+    // The review's row that blocks.
+    qint64 row = ReleaseReviewBuilder::websiteItem;
+};
+
 // Orbit publishing to a website repository (a git checkout with an origin) that a release can't be written into as
-// it is set up: the review blocks Ship with the sentence the write itself would refuse with, and a release started
+// it is set up: the review blocks Ship with the sentence the later stage would refuse with, and a release started
 // anyway stops in its preflight with it, before anything is built, published on GitHub or written to the website.
-class PreFlightWebsiteRefusalWalkThrough : public PreFlightWalkThrough
+class PreFlightWebsiteRefusalWalkThrough : public PreFlightWalkThrough,
+                                           public testing::WithParamInterface<WebsiteRefusal>
 {
 protected:
     void prepare(LoadedShell &loading) override
@@ -758,9 +769,8 @@ protected:
         loading.orbit.webDeploy.websiteRepoPath = website;
         loading.orbit.githubRelease.enabled = true;
         loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
-        setUpWebsite(loading.orbit);
+        GetParam().setUp(loading.orbit);
     }
-    virtual void setUpWebsite(ProjectProfile &orbit) = 0;
 
     // Every file of the website folder, its git folder's branches and hooks included.
     QStringList websiteFiles() const
@@ -777,14 +787,15 @@ protected:
         return files;
     }
 
-    // Ship, the review's blocker on the website row with `sentence`, and Return (which goes to fix it) leaving the
-    // sheet without building anything; then a release started anyway, which stops in its preflight with `sentence`.
-    void refuse(const QString &sentence)
+    // Ship, the review's blocker on the row `row` (the website's unless said) with `sentence`, and Return (which goes
+    // to fix it) leaving the sheet without building anything; then a release started anyway, which stops in its
+    // preflight with `sentence`.
+    void refuse(const QString &sentence, qint64 row = ReleaseReviewBuilder::websiteItem)
     {
         const QStringList before = websiteFiles();
         ASSERT_TRUE(shipAndReview());
         EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Cannot Ship Release Yet"));
-        QQuickItem *card = waitForShown(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::websiteItem));
+        QQuickItem *card = waitForShown(QStringLiteral("itemCard_%1").arg(row));
         ASSERT_NE(card, nullptr);
         const QList<QQuickItem *> said = shell->visibleItems([&](QQuickItem *item) {
             return item->property("text").toString() == sentence && card->isAncestorOf(item);
@@ -818,37 +829,56 @@ protected:
     QString website;
 };
 
-// An app named "AC/DC", pushed to the website: its disk image would be "AC/DC.dmg", a folder.
-class PreFlightAppNameWalkThrough : public PreFlightWebsiteRefusalWalkThrough
+TEST_P(PreFlightWebsiteRefusalWalkThrough, IsRefusedBeforeTheBuild)
 {
-protected:
-    void setUpWebsite(ProjectProfile &orbit) override
-    {
-        orbit.appName = QStringLiteral("AC/DC");
-        orbit.webDeploy.gitCommitAndPush = true;
-    }
-};
-
-TEST_F(PreFlightAppNameWalkThrough, AnAppNameWithASlashIsRefusedBeforeTheBuild)
-{
-    refuse(QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository."));
+    refuse(GetParam().sentence, GetParam().row);
 }
 
-// A downloads folder inside the website's git folder, written in place without a push.
-class PreFlightGitFolderWalkThrough : public PreFlightWebsiteRefusalWalkThrough
-{
-protected:
-    void setUpWebsite(ProjectProfile &orbit) override
-    {
-        orbit.webDeploy.gitCommitAndPush = false;
-        orbit.webDeploy.downloadsRelativePath = QStringLiteral(".git/refs/heads");
-    }
-};
+const QString gitFolderSentence
+    = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
 
-TEST_F(PreFlightGitFolderWalkThrough, ADownloadsFolderInTheGitFolderIsRefusedBeforeTheBuild)
-{
-    refuse(QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git folder."));
-}
+INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
+    testing::Values(
+        // Pushed to the website: its disk image would be "AC/DC.dmg", a folder.
+        WebsiteRefusal {"AppNameWithASlash",
+            [](ProjectProfile &orbit) {
+                orbit.appName = QStringLiteral("AC/DC");
+                orbit.webDeploy.gitCommitAndPush = true;
+            },
+            QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+        // Written in place without a push.
+        WebsiteRefusal {"DownloadsInTheGitFolder",
+            [](ProjectProfile &orbit) {
+                orbit.webDeploy.gitCommitAndPush = false;
+                orbit.webDeploy.downloadsRelativePath = QStringLiteral(".git/refs/heads");
+            },
+            gitFolderSentence.arg(QStringLiteral(".git/refs/heads"))},
+        // A name git takes for its own folder on Windows, written in place: the run used to end without an error,
+        // skip the website and leave a feed stub in "site/.git\hooks/".
+        WebsiteRefusal {"DownloadsThatGitTakesForItsFolder",
+            [](ProjectProfile &orbit) {
+                orbit.webDeploy.gitCommitAndPush = false;
+                orbit.webDeploy.downloadsRelativePath = QStringLiteral(".git\\hooks");
+            },
+            gitFolderSentence.arg(QStringLiteral(".git\\hooks"))},
+        // A downloads folder with a space under the site's address: no public feed address can be formed.
+        WebsiteRefusal {"AWebsiteWithoutAPublicAddress",
+            [](ProjectProfile &orbit) {
+                orbit.webDeploy.gitCommitAndPush = false;
+                orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
+                orbit.webDeploy.downloadsRelativePath = QStringLiteral("my downloads");
+            },
+            QStringLiteral("Could not derive a valid public appcast URL from the website configuration.")},
+        // 300 characters: the disk image and the notes file can't be named, whatever the website.
+        WebsiteRefusal {"AnAppNameTooLongForItsFiles",
+            [](ProjectProfile &orbit) {
+                orbit.appName = QString(300, QLatin1Char('O'));
+                orbit.webDeploy.gitCommitAndPush = false;
+            },
+            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 300 "
+                           "bytes, and at most 251 fit. Shorten the app name."),
+            ReleaseReviewBuilder::diskImageItem}),
+    [](const testing::TestParamInfo<WebsiteRefusal> &info) { return std::string(info.param.name); });
 
 // MARK: A test build's result page beside a release's
 
@@ -865,6 +895,16 @@ protected:
         loading.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
         loading.orbit.githubRelease.enabled = true;
         loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+        // The release writes its files into the site in place, at the address the site's setting gives.
+        const QString downloads = QStringLiteral("https://orbit.example.org/downloads/");
+        ResolvedDeliveryConfig delivery;
+        delivery.websiteRepoURL = site;
+        delivery.appcastURL = site + QStringLiteral("/downloads/appcast.xml");
+        delivery.publicAppcastURL = QUrl(downloads + QStringLiteral("appcast.xml"));
+        delivery.downloadBaseURL = downloads;
+        delivery.downloadURLPattern = downloads + QStringLiteral("{dmg}");
+        delivery.releaseNotesURLPattern = downloads + QStringLiteral("{app}.md");
+        loading.engines->delivery = delivery;
     }
 
     // The texts the result page shows now, and its shown items by name.

@@ -22,7 +22,7 @@ void PipelineManager::completeRun(
             + QStringLiteral("s!"));
     }
     appendLog(QStringLiteral("DMG:   ") + diskImage);
-    appendLog(QStringLiteral("Notes: ") + run.notesURL);
+    appendLog(QStringLiteral("Notes: ") + (run.notesURL.isEmpty() ? QStringLiteral("Not saved") : run.notesURL));
     appendLog(pipelineSeparatorLine());
 
     ReleaseManifest manifest;
@@ -34,7 +34,8 @@ void PipelineManager::completeRun(
     manifest.dmgFileSize = artifacts.dmgSize;
     manifest.sparkleSignature = artifacts.sparkleSignature;
     manifest.releaseNotes = run.notesText;
-    manifest.notesURL = QUrl::fromLocalFile(run.notesURL);
+    if (!run.notesURL.isEmpty())
+        manifest.notesURL = QUrl::fromLocalFile(run.notesURL);
     manifest.websitePublication = artifacts.websitePublication;
     manifest.monitoringReleaseID = m_monitoringReleaseID;
     manifest.wasNotarized = artifacts.wasNotarized;

@@ -6,6 +6,7 @@
 #include "foundation/VellportError.h"
 #include "profiles/ByteCountText.h"
 #include "updates/ReleaseFeedValidator.h"
+#include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleEngine.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -93,6 +94,11 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
     const std::optional<ResolvedDeliveryConfig> delivery = co_await resolvingDelivery;
 
     if (!delivery) {
+        // A website that is there, or configured, and is not published to ends the run: never a success without it.
+        if (SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(resolving))
+            throw makeVellportError(SparkleAutoResolver::noPublicAppcastSentence);
+        if (!profile.webDeploy.websiteRepoPath.isEmpty())
+            throw makeVellportError(WebsitePublishingCheckout::folderNotFoundSentence);
         if (!profile.sparkle.appcastPath.isEmpty()) {
             throw makeVellportError(QStringLiteral("Sparkle updates are configured, but Vellport could not find the "
                                                    "website repository to publish the appcast and DMG."),

@@ -153,7 +153,7 @@ public:
     // The name, or the SHA-1 of the first of several identities that share it.
     QString resolveSigningIdentity(const QString &name, const QList<SigningCertificate> &certificates);
     // Writes the notes (or the default text) as "<app>.md" into the output folder ("<app>-test.md" for a local
-    // test build); never fails. Returns the file's path and the text.
+    // test build); never fails. Returns the file's path (empty when the file could not be saved) and the text.
     std::pair<QString, QString> writeReleaseNotes(const std::optional<QString> &notes, const QString &appName,
         const QString &version, const QString &outputDirectory, PipelineRunKind kind = PipelineRunKind::release);
 
@@ -201,9 +201,13 @@ private:
 
     QCoro::Task<void> runPreflight(PipelineRun &run);
     QCoro::Task<void> checkPublishedFeed(PipelineRun &run);
-    // Throws the website write rule's sentence, before anything is built or published, when the release has a
-    // website repository to publish to and a path it will write there is refused: by name, or by a symbolic link
-    // on its way (on the publishing branch it is pushed to, or in the folder written in place).
+    // Throws, before anything is read from the network, built or published, the sentence a later stage would
+    // refuse the release's website with: the configured website folder gone, a path the release writes there
+    // refused by name or (in the folder written in place) by a symbolic link on its way, or no public feed address
+    // derivable from the website configuration.
+    void requireWebsiteDestination(const PipelineRun &run) const;
+    // Throws the website write rule's sentence when the release is pushed without a feed and a symbolic link
+    // committed on the publishing branch lies on the way to a path it writes (a feed's own check reads the branch).
     QCoro::Task<void> checkWebsitePaths(PipelineRun &run);
     QCoro::Task<QString> buildArchiveStage(PipelineRun &run);
     QCoro::Task<void> ensureUpdateFramework(PipelineRun &run, XcodeProjectInfo project);

@@ -61,8 +61,13 @@ QCoro::Task<QString> PipelineManager::packageStage(PipelineRun &run, QString app
         = writeReleaseNotes(run.releaseNotes, profile.appName, app.version, profile.outputDirectory, run.kind);
     run.notesURL = notesURL;
     run.notesText = notesText;
-    updateStep(QStringLiteral("notes"), StepStatus::succeeded,
-        runOutputBaseName(profile.appName, run.isLocalTestBuild()) + QStringLiteral(".md"));
+    if (notesURL.isEmpty()) {
+        // The text still goes into the feed, the website and the record; the file is not there to point to.
+        updateStep(QStringLiteral("notes"), StepStatus::skipped, QStringLiteral("Not saved"));
+    } else {
+        updateStep(QStringLiteral("notes"), StepStatus::succeeded,
+            runOutputBaseName(profile.appName, run.isLocalTestBuild()) + QStringLiteral(".md"));
+    }
     checkCancelled(run);
 
     updateStep(QStringLiteral("dmg"), StepStatus::running, QStringLiteral("Packaging disk image..."));
@@ -85,12 +90,12 @@ std::pair<QString, QString> PipelineManager::writeReleaseNotes(const std::option
     const QByteArray bytes = text.toUtf8();
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
         appendLog(QStringLiteral("   Success: Release notes saved to ") + fileName);
-    } else {
-        // Not fatal: the text still goes into the feed, the website and the release record.
-        appendLog(QStringLiteral("   Warning: Release notes could not be saved to ") + path + QStringLiteral(": ")
-            + file.errorString());
+        return {path, text};
     }
-    return {path, text};
+    // Not fatal: the text still goes into the feed, the website and the release record.
+    appendLog(QStringLiteral("   Warning: Release notes could not be saved to ") + path + QStringLiteral(": ")
+        + file.errorString());
+    return {QString(), text};
 }
 
 QCoro::Task<QString> PipelineManager::buildDiskImage(PipelineRun &run, QString appURL)

@@ -1,6 +1,7 @@
 // The preflight of a release run: everything before the first numbered stage.
 
 #include "PipelineRun.h"
+#include "ReleaseFileNames.h"
 #include "foundation/VellportError.h"
 #include "tools/XcodeProjectInfo.h"
 #include "updates/ReleaseFeedValidator.h"
@@ -73,6 +74,9 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
     appendLog(pipelineSeparatorLine());
     checkCancelled(run);
 
+    // What the run will name and write is refused before anything is read from the network or built.
+    requireRunOutputNames(profile.appName, run.isLocalTestBuild());
+    requireWebsiteDestination(run);
     if (!profile.sparkle.appcastPath.isEmpty()) {
         auto checking = checkPublishedFeed(run);
         co_await checking;
@@ -152,32 +156,41 @@ QString PipelineManager::resolveSigningIdentity(const QString &name, const QList
     return matches.first()->hash;
 }
 
-QCoro::Task<void> PipelineManager::checkWebsitePaths(PipelineRun &run)
+void PipelineManager::requireWebsiteDestination(const PipelineRun &run) const
 {
     const ProjectProfile &profile = run.profile;
     if (run.isLocalTestBuild())
-        co_return;
-    // With commit and push the release is written into a clone of the publishing branch. The published feed's
-    // check has read that branch already when there is a feed; without one it is read here (a missing folder is
-    // left to the clone, which says so).
-    if (profile.webDeploy.gitCommitAndPush && !profile.webDeploy.websiteRepoPath.isEmpty()) {
-        requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
-        if (profile.sparkle.appcastPath.isEmpty()
-            && QFileInfo::exists(expandTilde(profile.webDeploy.websiteRepoPath))) {
-            auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
-            co_await checking;
-        }
-        co_return;
+        return;
+    const QString configured = profile.webDeploy.websiteRepoPath;
+    // With commit and push the release is written into a clone of the configured folder's publishing branch;
+    // otherwise in place into the folder the feed stage will find: the configured one, or one found in the
+    // output folder.
+    const bool pushed = profile.webDeploy.gitCommitAndPush && !configured.isEmpty();
+    const std::optional<QString> folder = pushed
+        ? (QFileInfo::exists(expandTilde(configured)) ? std::optional(expandTilde(configured)) : std::nullopt)
+        : SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
+    if (!folder) {
+        // A configured website that is gone would leave the release unpublished.
+        if (!configured.isEmpty())
+            throw makeVellportError(WebsitePublishingCheckout::folderNotFoundSentence);
+        return;
     }
-    // Otherwise it is written in place into the folder the feed stage will find, if any: the configured one, or
-    // one found in the output folder.
-    const std::optional<QString> folder
-        = SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
-    if (!folder)
-        co_return;
     requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
-    for (const QString &path : websiteReleasePaths(profile.webDeploy, profile.appName))
-        websiteWritePath(*folder, path);
+    if (!pushed) {
+        for (const QString &path : websiteReleasePaths(profile.webDeploy, profile.appName))
+            websiteWritePath(*folder, path);
+    }
+    SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
+}
+
+QCoro::Task<void> PipelineManager::checkWebsitePaths(PipelineRun &run)
+{
+    const ProjectProfile &profile = run.profile;
+    if (run.isLocalTestBuild() || !profile.webDeploy.gitCommitAndPush || profile.webDeploy.websiteRepoPath.isEmpty()
+        || !profile.sparkle.appcastPath.isEmpty())
+        co_return;
+    auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
+    co_await checking;
 }
 
 QCoro::Task<void> PipelineManager::checkPublishedFeed(PipelineRun &run)

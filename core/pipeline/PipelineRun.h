@@ -38,7 +38,7 @@ struct PipelineRun
     // The update feeds already published, read by the feed check.
     QStringList publishedFeeds;
 
-    // Set by the packaging stage.
+    // Set by the packaging stage; the notes file's path is empty when it could not be saved.
     QString notesURL;
     QString notesText;
 

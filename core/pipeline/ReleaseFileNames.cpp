@@ -1,5 +1,8 @@
 #include "ReleaseFileNames.h"
 
+#include "foundation/VellportError.h"
+#include "profiles/ProjectPaths.h"
+
 #include <QUrl>
 
 namespace {
@@ -22,6 +25,20 @@ QString releaseFileBaseName(const QString &appName)
 QString runOutputBaseName(const QString &appName, bool localTestBuild)
 {
     return releaseFileBaseName(appName) + (localTestBuild ? QStringLiteral("-test") : QString());
+}
+
+void requireRunOutputNames(const QString &appName, bool localTestBuild)
+{
+    // The disk image's name is the longer of the two: the name, then "-test" for a test build, then ".dmg".
+    const qsizetype name = releaseFileBaseName(appName).toUtf8().size();
+    const qsizetype room
+        = longestFileName - (runOutputBaseName(QString(), localTestBuild) + QStringLiteral(".dmg")).toUtf8().size();
+    if (name <= room)
+        return;
+    throw makeVellportError(QStringLiteral("The app name is too long to name its disk image and release notes files: "
+                                           "it takes %1 bytes, and at most %2 fit. Shorten the app name.")
+                                .arg(name)
+                                .arg(room));
 }
 
 QString releaseDownloadAddress(const QString &pattern, const QString &appName)

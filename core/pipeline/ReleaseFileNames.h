@@ -12,6 +12,11 @@ QString releaseFileBaseName(const QString &appName);
 // "-test", so that a test never replaces the image and notes of the last release beside them.
 QString runOutputBaseName(const QString &appName, bool localTestBuild);
 
+// Throws a VellportError when the disk image or the notes file that a run of `appName` writes into the output
+// folder ("<base>.dmg", "<base>.md") can't be named there: a name longer than a folder entry holds. The pre-flight
+// and the review ask this before anything is built.
+void requireRunOutputNames(const QString &appName, bool localTestBuild);
+
 // A download or notes address from its pattern: "{app}" becomes the percent-encoded file base name of the
 // app and "{dmg}" the percent-encoded file name of the disk image, so the address names the published file.
 QString releaseDownloadAddress(const QString &pattern, const QString &appName);

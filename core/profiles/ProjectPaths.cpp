@@ -4,6 +4,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+bool isSingleFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && name.toUtf8().size() <= longestFileName;
+}
+
 QString standardizedResolvedPath(const QString &path)
 {
     const QString clean = QDir::cleanPath(path);

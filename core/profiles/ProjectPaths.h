@@ -17,6 +17,13 @@ std::optional<QString> relativePath(const QString &path, const QString &base);
 // "~" or a leading "~/" replaced by the home folder; any other path unchanged.
 QString expandTildeInPath(const QString &path, const QString &homeDirectory);
 
+// The most bytes of UTF-8 a folder entry's name holds, on the Mac's file systems as on this one.
+inline constexpr qsizetype longestFileName = 255;
+
+// Whether `name` can name one file inside a folder: not empty, neither "." nor "..", without "/" or NUL, and at
+// most longestFileName bytes in UTF-8.
+bool isSingleFileName(const QString &name);
+
 // Removes "." and ".." components and redundant separators, then resolves symbolic links in the part of
 // the path that exists.
 QString standardizedResolvedPath(const QString &path);

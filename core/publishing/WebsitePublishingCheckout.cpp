@@ -23,7 +23,7 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
     const ProcessRunner &runner = options.runner;
 
     if (!QFileInfo::exists(source))
-        throw makeVellportError(QStringLiteral("Website folder not found. Choose its folder before shipping."));
+        throw makeVellportError(folderNotFoundSentence);
 
     const ProcessRunOptions inSource = GitInvocation::options(source);
     const QString notRoot = QStringLiteral("The website folder must be the root of its Git repository.");

@@ -28,6 +28,10 @@ struct WebsitePublishingCheckout
         CancellationToken cancel;
     };
 
+    // The sentence of a configured website folder that is gone.
+    inline static const QString folderNotFoundSentence
+        = QStringLiteral("Website folder not found. Choose its folder before shipping.");
+
     // Clones the publishing branch (`gitBranch` trimmed, "main" when empty) of the website folder's origin.
     // Throws a VellportError with a sentence for the user when the folder is missing, is not the root of its
     // repository, has no origin, the branch name is not valid, or the clone fails (nothing is left behind then);

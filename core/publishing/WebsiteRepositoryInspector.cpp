@@ -212,14 +212,11 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
 
         // The release is written into a clone of this branch: a link committed on the way to one of its files
         // would stop it at the write, after the build.
-        const QStringList entriesOnTheWay = committedPathsListing(QStringLiteral("FETCH_HEAD"), releasePaths);
-        auto pendingEntries = git->run(entriesOnTheWay, folder);
-        const ProcessResult entries = co_await pendingEntries;
-        if (entries.exitCode == 0) {
-            if (const std::optional<VellportError> link = committedLinkError(releasePaths, entries.output)) {
-                status.blocker = link->message();
-                co_return status;
-            }
+        auto linkCheck = committedLinkRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
+            [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); });
+        if (const std::optional<VellportError> link = co_await linkCheck) {
+            status.blocker = link->message();
+            co_return status;
         }
 
         auto listing = localBranches(config);

@@ -242,13 +242,12 @@ QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
 
     // A link committed on the way to a file the release writes would carry the write out of the clone it is
     // published from: refused now, before anything is built, as it would be before the write.
-    auto entriesRun = runner.run(
-        QStringLiteral("git"), committedPathsListing(QStringLiteral("FETCH_HEAD"), releasePaths), options, cancel);
-    const ProcessResult entries = co_await entriesRun;
-    if (entries.exitCode == 0) {
-        if (const std::optional<VellportError> link = committedLinkError(releasePaths, entries.output))
-            throw *link;
-    }
+    auto linkCheck = committedLinkRefusal(
+        releasePaths, QStringLiteral("FETCH_HEAD"), [runner = runner, options, cancel](QStringList arguments) {
+            return runner.run(QStringLiteral("git"), std::move(arguments), options, cancel);
+        });
+    if (const std::optional<VellportError> link = co_await linkCheck)
+        throw *link;
 }
 
 QCoro::Task<QString> ReleaseFeedValidator::committedFeed(

@@ -82,15 +82,57 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> SparkleAutoResolver::resolve(
     co_return std::nullopt;
 }
 
+SparkleAutoResolver::DownloadBase SparkleAutoResolver::downloadBase(
+    const QString &repositoryFolder, const ProjectProfile &profile)
+{
+    const QString downloadsPart = websiteDownloadsPath(profile.webDeploy) + QLatin1Char('/');
+    const QString site = profile.webDeploy.siteURL.trimmed();
+    const QString pattern = profile.sparkle.downloadURLPattern;
+    DownloadBase found;
+    if (!site.isEmpty() && !site.contains(kPlaceholderDomain)) {
+        found.base = withTrailingSlash(site) + downloadsPart;
+        found.line = QStringLiteral("Success: Derived download base URL from hosting site URL: ") + found.base;
+    } else if (!pattern.isEmpty() && !pattern.contains(kPlaceholderDomain)) {
+        found.base
+            = withTrailingSlash(QString(pattern).remove(QStringLiteral("{dmg}")).remove(QStringLiteral("{app}")));
+    } else if (const auto detected = detectSiteURL(repositoryFolder)) {
+        found.base = withTrailingSlash(*detected) + downloadsPart;
+        found.line = QStringLiteral("Success: Auto-detected download base URL from website repository (") + *detected
+            + QStringLiteral("): ") + found.base;
+    } else if (const auto pages = gitHubPagesURLForFolder(repositoryFolder)) {
+        found.base = *pages + downloadsPart;
+        found.line = QStringLiteral("Success: Derived download base URL from website git remote: ") + found.base;
+    } else {
+        found.base = QStringLiteral("https://") + kPlaceholderDomain + QStringLiteral("/downloads/");
+    }
+    const QUrl feed(found.base + QStringLiteral("appcast.xml"), QUrl::StrictMode);
+    if (feed.isValid() && !feed.host().isEmpty())
+        found.publicAppcastURL = feed;
+    return found;
+}
+
+void SparkleAutoResolver::requirePublicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile)
+{
+    if (!downloadBase(repositoryFolder, profile).publicAppcastURL)
+        throw makeVellportError(noPublicAppcastSentence);
+}
+
 std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(
     const QString &repositoryFolder, const ProjectProfile &profile, const QString &appName, const UpdateLog &log) const
 {
     // The local feed lies in the downloads folder that the deployer publishes and the validator reads back.
     // Both are checked before anything is made: a link or a setting that leads out of the repository would put
     // the stub, and later the release's item, into a file that is never published.
-    const QString downloadsPath = websiteDownloadsPath(profile.webDeploy);
-    const QString downloads = websiteWritePath(repositoryFolder, downloadsPath);
+    const QString downloads = websiteWritePath(repositoryFolder, websiteDownloadsPath(profile.webDeploy));
     const QString feed = websiteWritePath(repositoryFolder, websiteAppcastPath(profile.webDeploy));
+    // Nor is anything made for a configuration that gives no public address: nothing would publish it.
+    const DownloadBase base = downloadBase(repositoryFolder, profile);
+    if (!base.publicAppcastURL) {
+        if (!base.line.isEmpty())
+            sendLog(log, base.line);
+        sendLog(log, QStringLiteral("Warning: ") + noPublicAppcastSentence);
+        return std::nullopt;
+    }
     if (!QFileInfo::exists(downloads))
         QDir().mkpath(downloads);
     if (!itemExists(feed)) {
@@ -101,40 +143,15 @@ std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(
             // The feed stage finds the file missing and says so.
         }
     }
+    if (!base.line.isEmpty())
+        sendLog(log, base.line);
 
-    const QString downloadsPart = downloadsPath + QLatin1Char('/');
-    QString base;
-    const QString site = profile.webDeploy.siteURL.trimmed();
-    const QString pattern = profile.sparkle.downloadURLPattern;
-    if (!site.isEmpty() && !site.contains(kPlaceholderDomain)) {
-        base = withTrailingSlash(site) + downloadsPart;
-        sendLog(log, QStringLiteral("Success: Derived download base URL from hosting site URL: ") + base);
-    } else if (!pattern.isEmpty() && !pattern.contains(kPlaceholderDomain)) {
-        base = withTrailingSlash(QString(pattern).remove(QStringLiteral("{dmg}")).remove(QStringLiteral("{app}")));
-    } else if (const auto detected = detectSiteURL(repositoryFolder)) {
-        base = withTrailingSlash(*detected) + downloadsPart;
-        sendLog(log,
-            QStringLiteral("Success: Auto-detected download base URL from website repository (") + *detected
-                + QStringLiteral("): ") + base);
-    } else if (const auto pages = gitHubPagesURLForFolder(repositoryFolder)) {
-        base = *pages + downloadsPart;
-        sendLog(log, QStringLiteral("Success: Derived download base URL from website git remote: ") + base);
-    } else {
-        base = QStringLiteral("https://") + kPlaceholderDomain + QStringLiteral("/downloads/");
-    }
-
-    const QUrl publicFeed(base + QStringLiteral("appcast.xml"), QUrl::StrictMode);
-    if (!publicFeed.isValid() || publicFeed.host().isEmpty()) {
-        sendLog(log,
-            QStringLiteral("Warning: Could not derive a valid public appcast URL from the website configuration."));
-        return std::nullopt;
-    }
     ResolvedDeliveryConfig config;
     config.websiteRepoURL = repositoryFolder;
     config.appcastURL = feed;
-    config.publicAppcastURL = publicFeed;
-    config.downloadBaseURL = base;
-    config.downloadURLPattern = base + QStringLiteral("{dmg}");
-    config.releaseNotesURLPattern = base + QStringLiteral("{app}.md");
+    config.publicAppcastURL = *base.publicAppcastURL;
+    config.downloadBaseURL = base.base;
+    config.downloadURLPattern = base.base + QStringLiteral("{dmg}");
+    config.releaseNotesURLPattern = base.base + QStringLiteral("{app}.md");
     return config;
 }

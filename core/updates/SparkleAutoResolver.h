@@ -26,9 +26,9 @@ public:
 
     // The delivery of a release of the profile, or nothing when no website repository is found or no public
     // feed address can be formed; each decision is one line of `log`. May create the repository's downloads
-    // folder and a feed stub; changes nothing else and never the profile. Throws a VellportError naming the path
-    // when the downloads folder or the feed would lie outside the repository (websiteWritePath), before anything
-    // is created.
+    // folder and a feed stub, once the feed address is known; changes nothing else and never the profile.
+    // Throws a VellportError naming the path when the downloads folder or the feed would lie outside the
+    // repository (websiteWritePath), before anything is created.
     QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolve(ProjectProfile profile, UpdateLog log = {}) const;
 
     // The website repository folder `resolve` chooses: the configured one when anything exists there, else the
@@ -38,6 +38,13 @@ public:
     // The second half of `resolve`, for a chosen repository folder; throws as `resolve` does.
     std::optional<ResolvedDeliveryConfig> buildDeliveryConfig(const QString &repositoryFolder,
         const ProjectProfile &profile, const QString &appName, const UpdateLog &log = {}) const;
+
+    // The resolver's sentence for a website configuration that gives no valid public feed address.
+    inline static const QString noPublicAppcastSentence
+        = QStringLiteral("Could not derive a valid public appcast URL from the website configuration.");
+    // Throws noPublicAppcastSentence when `buildDeliveryConfig` finds no valid public feed address for a release
+    // of the profile from `repositoryFolder` (the settings, then what the repository tells). Touches nothing.
+    static void requirePublicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile);
 
     // The public site of a website repository (no trailing "/"), from its committed feed, "CNAME",
     // "wrangler.toml", "package.json", "index.html" or origin remote, the first that tells.
@@ -66,6 +73,16 @@ public:
     inline static const QString gitHubPagesDomain = QStringLiteral("github.io");
 
 private:
+    // The public address of the downloads folder, the line that says where it came from (none for a download
+    // pattern or the placeholder), and the feed address it gives when that is valid.
+    struct DownloadBase
+    {
+        QString base;
+        QString line;
+        std::optional<QUrl> publicAppcastURL;
+    };
+    static DownloadBase downloadBase(const QString &repositoryFolder, const ProjectProfile &profile);
+
     std::optional<QString> candidateRepository(const ProjectProfile &profile) const;
     QString m_homeDirectory;
 };

@@ -585,6 +585,8 @@ void publishEverything(PipelineFixture &f)
     f.profile.sparkle.downloadURLPattern = downloads + QStringLiteral("{dmg}");
     f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
     f.profile.webDeploy.gitCommitAndPush = true;
+    // The website folder is there; the engines stand in for everything done in it.
+    QDir().mkpath(f.profile.webDeploy.websiteRepoPath);
     f.engines->app.version = QStringLiteral("2.4.1");
     f.engines->app.build = QStringLiteral("58");
     f.engines->app.sparkleFeedURL = downloads + QStringLiteral("appcast.xml");
@@ -701,6 +703,25 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
         EXPECT_NE(row->property("status").toString(), QStringLiteral("Pending")) << step.id.toStdString();
     }
     shootRun(*this, QStringLiteral("run-completed"), settled(shipped.properties(live)));
+}
+
+// A release whose notes file could not be saved: the run goes on, and its notes row says the file was not saved.
+TEST_P(PreFlightViews, RunViewOfAReleaseWhoseNotesWereNotSaved)
+{
+    HeldRun shipped(QStringLiteral("2.4.1"), [](PipelineFixture &f) {
+        // A folder in the notes file's place.
+        QDir().mkpath(f.outputFolder() + QStringLiteral("/Orbit.md/inside"));
+    });
+    shipped.waitForEnd();
+    ASSERT_FALSE(shipped.run.manager->errorMessage()) << shipped.run.manager->errorMessage()->toStdString();
+    const QVariantMap packaged {{"appName", "Orbit"}, {"version", "2.4.1"}, {"buildNumber", "58"}};
+    const Loaded completed = load(runWindow, shipped.properties(packaged));
+    QQuickItem *notes = completed.item("stepRow_notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->property("status").toString(), QStringLiteral("Skipped"));
+    EXPECT_EQ(
+        notes->property("modelData").toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Not saved"));
+    shootRun(*this, QStringLiteral("run-completed-notes-not-saved"), settled(shipped.properties(packaged)));
 }
 
 // MARK: A local test build's result page

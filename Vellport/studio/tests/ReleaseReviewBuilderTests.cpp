@@ -303,11 +303,14 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
         ReleasePreFlightStatus::warning);
 }
 
-// An app name or a downloads setting the release's files can't be written under blocks the website row with the
-// write's own sentence, whether the files are pushed or written into the folder in place; skipping website
-// publishing for the release lifts it.
+// An app name or a downloads setting the release's files can't be written under (git's folder under any name git
+// takes for it, named as the setting was written), or a website configuration without a public feed address,
+// blocks the website row with the later stage's own sentence, whether the files are pushed or written into the
+// folder in place; skipping website publishing for the release lifts it.
 TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
 {
+    const QString gitSentence
+        = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
     const struct
     {
         const char *what;
@@ -315,12 +318,27 @@ TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
         QString downloads;
         bool push;
         QString explanation;
+        // What the resolver said of the website configuration.
+        std::optional<QString> addressRefusal = std::nullopt;
     } cases[] = {
         {"an app name with a slash, pushed", QStringLiteral("AC/DC"), QString(), true,
             QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
         {"downloads in git's refs, in place", QStringLiteral("Orbit"), QStringLiteral(".git/refs/heads"), false,
-            QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git "
-                           "folder.")},
+            gitSentence.arg(".git/refs/heads")},
+        {"git's folder with a trailing dot, pushed", QStringLiteral("Orbit"), QStringLiteral(".git."), true,
+            gitSentence.arg(".git.")},
+        {"git's short name, pushed", QStringLiteral("Orbit"), QStringLiteral("GIT~1"), true, gitSentence.arg("GIT~1")},
+        {"git's folder with a zero-width non-joiner, pushed", QStringLiteral("Orbit"), QStringLiteral(".g\u200Cit"),
+            true, gitSentence.arg(QStringLiteral(".g\u200Cit"))},
+        {"git's hooks behind a backslash, in place", QStringLiteral("Orbit"), QStringLiteral(".git\\hooks"), false,
+            gitSentence.arg(".git\\hooks")},
+        {"git's folder with a trailing space, in place", QStringLiteral("Orbit"), QStringLiteral("downloads/.git /x"),
+            false, gitSentence.arg("downloads/.git /x")},
+        {"a climb into git's folder, in place", QStringLiteral("Orbit"), QStringLiteral("downloads/../.git"), false,
+            gitSentence.arg("downloads/../.git")},
+        {"no public address, in place", QStringLiteral("Orbit"), QStringLiteral("my downloads"), false,
+            QStringLiteral("Could not derive a valid public appcast URL from the website configuration."),
+            QStringLiteral("Could not derive a valid public appcast URL from the website configuration.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,6 +346,7 @@ TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
         input.profile.appName = c.appName;
         input.profile.webDeploy.downloadsRelativePath = c.downloads;
         input.profile.webDeploy.gitCommitAndPush = c.push;
+        input.websiteAddressRefusal = c.addressRefusal;
         const ReleasePreFlightItem website
             = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
         EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
@@ -336,6 +355,45 @@ TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
 
         input.websitePublishingSkipped = true;
         EXPECT_FALSE(ReleaseReviewBuilder::releaseCheck(input).hasBlockers());
+    }
+}
+
+// An app name too long to name the run's disk image and notes files blocks the disk image row, by the pre-flight's
+// rule: a release's files end in ".dmg", a test build's in "-test.dmg". Skipping the website lifts nothing.
+TEST(ReleaseReviewBuilder, AnAppNameTooLongForItsFilesBlocksTheDiskImageRow)
+{
+    const struct
+    {
+        const char *what;
+        qsizetype length;
+        bool localTest;
+        std::optional<QString> explanation;
+    } cases[] = {
+        {"the longest name a release takes", 251, false, std::nullopt},
+        {"one byte more", 252, false,
+            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 252 "
+                           "bytes, and at most 251 fit. Shorten the app name.")},
+        {"the longest name a test build takes", 246, true, std::nullopt},
+        {"one byte more for a test build", 247, true,
+            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 247 "
+                           "bytes, and at most 246 fit. Shorten the app name.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReleaseReviewInput input = plainApp();
+        input.profile.appName = QString(c.length, QLatin1Char('O'));
+        input.websitePublishingSkipped = true;
+        const ReleasePreFlightCheck check = c.localTest ? ReleaseReviewBuilder::localTestCheck(input, std::nullopt)
+                                                        : ReleaseReviewBuilder::releaseCheck(input);
+        const ReleasePreFlightItem image = itemWithID(check, ReleaseReviewBuilder::diskImageItem);
+        if (!c.explanation) {
+            EXPECT_EQ(image.status, ReleasePreFlightStatus::ready);
+            continue;
+        }
+        EXPECT_EQ(image.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(image.headline, QStringLiteral("App name too long for its files"));
+        EXPECT_EQ(image.explanation, *c.explanation);
+        EXPECT_TRUE(check.hasBlockers());
     }
 }
 

@@ -19,6 +19,8 @@ void publishEverything(PipelineFixture &f)
     f.profile.sparkle.minimumSystemVersion = QStringLiteral("13.0");
     f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
     f.profile.webDeploy.gitCommitAndPush = true;
+    // The website folder is there; the engines stand in for everything done in it.
+    QDir().mkpath(f.profile.webDeploy.websiteRepoPath);
     f.engines->app.sparkleFeedURL = kDeployedFeedURL;
     ResolvedDeliveryConfig delivery;
     delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
@@ -214,12 +216,29 @@ TEST(PipelineDeployment, EachFailureOfTheFeedAndDeploymentStagesStopsTheRun)
         bool deployerCalled;
     };
     const Case cases[] = {
-        {"no website while the feed is set", [](PipelineFixture &f) { f.engines->delivery.reset(); },
+        {"no website while the feed is set",
+            [](PipelineFixture &f) {
+                f.profile.webDeploy.websiteRepoPath.clear();
+                f.engines->delivery.reset();
+            },
             QStringLiteral("Sparkle updates are configured, but Vellport could not find the website repository to "
                            "publish the appcast and DMG."),
             "sparkle", false},
+        // The resolver found the website but no public address for it: the run never ends without publishing.
+        {"a website without a public address", [](PipelineFixture &f) { f.engines->delivery.reset(); },
+            QStringLiteral("Could not derive a valid public appcast URL from the website configuration."), "sparkle",
+            false},
+        {"a website without a public address, without a feed",
+            [](PipelineFixture &f) {
+                f.profile.sparkle.appcastPath.clear();
+                f.engines->delivery.reset();
+            },
+            QStringLiteral("Could not derive a valid public appcast URL from the website configuration."), "sparkle",
+            false},
         {"resolved feed elsewhere",
-            [](PipelineFixture &f) { f.engines->delivery->publicAppcastURL = QUrl(kDeployedFeedURL + QLatin1Char('/')); },
+            [](PipelineFixture &f) {
+                f.engines->delivery->publicAppcastURL = QUrl(kDeployedFeedURL + QLatin1Char('/'));
+            },
             QStringLiteral("The Sparkle feed URL embedded in this app (") + kDeployedFeedURL
                 + QStringLiteral(") does not match the appcast Vellport will deploy (") + kDeployedFeedURL
                 + QStringLiteral("/). Sync the website URL with the Sparkle URL pattern before releasing."),

@@ -842,9 +842,11 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
     }
 }
 
-// An app name the release files can't be named after, a downloads folder inside the website's git folder, and a
-// link on the publishing branch of a release without a feed: each refused in the preflight with the write's own
-// sentence, before anything is archived, published on GitHub or written into the website repository.
+// The pre-flight's hostile table. An app name the release's files can't be named after; a downloads setting that
+// git takes for its own folder under any of its names (on a Mac or on Windows), named as it was written; one the
+// delivery resolver derives no public address for; and a link on the publishing branch, also one that differs from
+// the setting only in case where the repository ignores case: each refused in the preflight with the sentence the
+// later stage would meet, before anything is archived, published on GitHub or written into the website repository.
 TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPublished)
 {
     struct Case
@@ -856,23 +858,57 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
         bool feed;
         const char *branchLink;
         QString message;
+        // The website repository's core.ignorecase, as git sets it on a Mac's usual volume.
+        bool ignoresCase = false;
     };
+    const QString gitSentence
+        = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
+    const QString longName(300, QLatin1Char('O'));
     const Case cases[] = {
         {"an app name with a slash", QStringLiteral("AC/DC"), QString(), true, true, nullptr,
             QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+        {"an app name too long for its files", longName, QString(), true, true, nullptr,
+            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 300 "
+                           "bytes, and at most 251 fit. Shorten the app name.")},
         {"downloads in git's refs, written in place", QStringLiteral("Orbit"), QStringLiteral(".git/refs/heads"), false,
-            false, nullptr,
-            QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git "
-                           "folder.")},
+            false, nullptr, gitSentence.arg(".git/refs/heads")},
+        {"git's folder with a trailing dot, pushed with a feed", QStringLiteral("Orbit"), QStringLiteral(".git."), true,
+            true, nullptr, gitSentence.arg(".git.")},
+        {"git's short name, pushed without a feed", QStringLiteral("Orbit"), QStringLiteral("GIT~1"), true, false,
+            nullptr, gitSentence.arg("GIT~1")},
+        {"git's folder with a zero-width non-joiner, pushed with a feed", QStringLiteral("Orbit"),
+            QStringLiteral(".g\u200Cit"), true, true, nullptr, gitSentence.arg(QStringLiteral(".g\u200Cit"))},
+        {"git's hooks behind a backslash, written in place", QStringLiteral("Orbit"), QStringLiteral(".git\\hooks"),
+            false, false, nullptr, gitSentence.arg(".git\\hooks")},
+        {"git's folder with a trailing space, written in place", QStringLiteral("Orbit"),
+            QStringLiteral("downloads/.git /x"), false, false, nullptr, gitSentence.arg("downloads/.git /x")},
+        {"a climb into git's folder, named as written", QStringLiteral("Orbit"), QStringLiteral("downloads/../.git"),
+            false, false, nullptr, gitSentence.arg("downloads/../.git")},
+        {"a downloads folder with no public address, written in place", QStringLiteral("Orbit"),
+            QStringLiteral("my downloads"), false, false, nullptr,
+            QStringLiteral("Could not derive a valid public appcast URL from the website configuration.")},
         {"a linked disk image on the publishing branch, without a feed", QStringLiteral("Orbit"), QString(), true,
             false, "downloads/Orbit.dmg",
             QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic link "
                            "'downloads/Orbit.dmg', and release files are written only into real folders of the "
                            "website repository.")},
+        {"a link named in capitals on the publishing branch, where the repository ignores case",
+            QStringLiteral("Orbit"), QStringLiteral("downloads"), true, false, "Downloads",
+            QStringLiteral("The website path 'downloads' passes through the symbolic link 'Downloads', and release "
+                           "files are written only into real folders of the website repository."),
+            true},
     };
+    // A refused release leaves its world as it was (which each case checks), so the cases that commit nothing
+    // share one.
+    ReleaseWorld shared;
+    const ProjectProfile plain = shared.profile;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ReleaseWorld world;
+        std::optional<ReleaseWorld> own;
+        ReleaseWorld &world = c.branchLink ? own.emplace() : shared;
+        if (!c.branchLink)
+            world.profile = plain;
+        world.tools.clearCalls();
         world.profile.appName = c.appName;
         world.profile.webDeploy.downloadsRelativePath = c.downloads;
         world.profile.webDeploy.gitCommitAndPush = c.push;
@@ -889,19 +925,27 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
                 {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
             world.websiteHead = world.head(world.website);
         }
-        // The git folder's branches and hooks (a check's fetch may change the rest of it).
-        const auto gitFolder = [&] {
+        if (c.ignoresCase) {
+            world.sandbox.git(
+                world.website, {QStringLiteral("config"), QStringLiteral("core.ignorecase"), QStringLiteral("true")});
+        }
+        // The website's files, and its git folder's branches, hooks and information (a check's fetch may change
+        // the rest of it).
+        const auto websiteTree = [&] {
             QStringList entries;
-            for (const QString &part : {QStringLiteral("/.git/refs/heads"), QStringLiteral("/.git/hooks")}) {
-                QDirIterator walk(world.website + part, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-                while (walk.hasNext())
-                    entries.append(walk.next());
+            QDirIterator walk(
+                world.website, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+            while (walk.hasNext()) {
+                const QString entry = walk.next();
+                const QString inside = entry.mid(world.website.size() + 1);
+                if (!inside.startsWith(QLatin1String(".git/")) || inside.startsWith(QLatin1String(".git/refs/heads"))
+                    || inside.startsWith(QLatin1String(".git/hooks")) || inside.startsWith(QLatin1String(".git/info")))
+                    entries.append(inside + QLatin1Char(' ') + QString::number(QFileInfo(entry).size()));
             }
             entries.sort();
             return entries;
         };
-        const QStringList before = gitFolder();
+        const QStringList before = websiteTree();
 
         world.release();
 
@@ -910,8 +954,9 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
         EXPECT_EQ(world.manager->steps().first().status, StepStatus::failed);
         EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
         EXPECT_TRUE(world.tools.calls(QStringLiteral("gh")).isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(world.diskImage()));
-        EXPECT_EQ(gitFolder(), before);
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("hdiutil")).isEmpty());
+        EXPECT_TRUE(QDir(world.sandbox.path(QStringLiteral("output"))).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(websiteTree(), before);
         EXPECT_EQ(
             world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
         EXPECT_EQ(world.originHead(), world.websiteHead);

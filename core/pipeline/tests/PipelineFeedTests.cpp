@@ -37,6 +37,8 @@ void publishFeed(PipelineFixture &f)
     f.profile.sparkle.downloadURLPattern = kPattern;
     f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
     f.profile.webDeploy.gitCommitAndPush = true;
+    // The website folder is there; the engines stand in for everything done in it.
+    QDir().mkpath(f.profile.webDeploy.websiteRepoPath);
     f.engines->app.sparkleFeedURL = kFeedURL;
 }
 
@@ -96,6 +98,9 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
 {
     const QString gitSentence
         = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
+    const QString addressSentence
+        = QStringLiteral("Could not derive a valid public appcast URL from the website configuration.");
+    const QString goneSentence = QStringLiteral("Website folder not found. Choose its folder before shipping.");
     const QString linkSentence = QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic "
                                                 "link 'downloads', and release files are written only into real "
                                                 "folders of the website repository.");
@@ -106,8 +111,11 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         bool push = true;
         // The website folder: "site" configured, "output/website" found in the output folder, or none.
         QString folder = QStringLiteral("site");
+        // Whether the folder is there.
+        bool folderExists = true;
         QString appName = QStringLiteral("Orbit");
         QString downloads = {};
+        QString siteURL = {};
         bool branchLink = false;
         PipelineRunKind kind = PipelineRunKind::release;
         bool branchRead = false;
@@ -128,6 +136,32 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         {.name = "downloads in git's hooks, pushed",
             .downloads = QStringLiteral(".GIT/hooks"),
             .error = gitSentence.arg(".GIT/hooks")},
+        {.name = "downloads named as git's short name for its folder, pushed",
+            .downloads = QStringLiteral("GIT~1"),
+            .error = gitSentence.arg("GIT~1")},
+        {.name = "a climb into git's folder, named as written",
+            .push = false,
+            .downloads = QStringLiteral("downloads/../.git"),
+            .error = gitSentence.arg("downloads/../.git")},
+        {.name = "a website without a public address, written in place",
+            .push = false,
+            .downloads = QStringLiteral("my downloads"),
+            .siteURL = QStringLiteral("https://orbit.example.org"),
+            .error = addressSentence},
+        {.name = "a website without a public address, pushed",
+            .downloads = QStringLiteral("my downloads"),
+            .siteURL = QStringLiteral("https://orbit.example.org"),
+            .error = addressSentence},
+        {.name = "a website without a public address, found in the output folder",
+            .push = false,
+            .folder = QStringLiteral("output/website"),
+            .siteURL = QStringLiteral("orbit.example.org"),
+            .error = addressSentence},
+        {.name = "the configured website gone, pushed", .folderExists = false, .error = goneSentence},
+        {.name = "the configured website gone, written in place",
+            .push = false,
+            .folderExists = false,
+            .error = goneSentence},
         {.name = "a website found in the output folder",
             .push = false,
             .folder = QStringLiteral("output/website"),
@@ -148,8 +182,10 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         f.profile.appName = c.appName;
         f.profile.webDeploy.gitCommitAndPush = c.push;
         f.profile.webDeploy.downloadsRelativePath = c.downloads;
+        f.profile.webDeploy.siteURL = c.siteURL;
         if (!c.folder.isEmpty()) {
-            QDir().mkpath(f.folder.filePath(c.folder + QStringLiteral("/.git")));
+            if (c.folderExists)
+                QDir().mkpath(f.folder.filePath(c.folder + QStringLiteral("/.git")));
             if (c.folder == QLatin1String("site"))
                 f.profile.webDeploy.websiteRepoPath = f.folder.filePath(c.folder);
         }
@@ -171,6 +207,12 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("validateXcode")));
         EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("publishGitHubRelease")));
         EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+        // Nothing was made in the website folder for a release that never started.
+        if (!c.folder.isEmpty() && c.folderExists) {
+            EXPECT_EQ(
+                QDir(f.folder.filePath(c.folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList {QStringLiteral(".git")});
+        }
     }
 }
 

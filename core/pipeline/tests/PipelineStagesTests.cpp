@@ -439,6 +439,8 @@ TEST(PipelinePackaging, BlankNotesGetTheDefaultTextAndOtherNotesStayAsWritten)
     EXPECT_EQ(f.manager->completedManifest()->releaseNotes, QStringLiteral("  - Padded  \n"));
 }
 
+// The notes file can't be written: the run goes on with the text, and the notes row, the summary and the record
+// all say there is no file rather than pointing to one.
 TEST(PipelinePackaging, ANotesFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)
 {
     PipelineFixture f;
@@ -453,8 +455,54 @@ TEST(PipelinePackaging, ANotesFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)
             + QStringLiteral("/Orbit.md"));
     });
     EXPECT_TRUE(warned);
-    EXPECT_TRUE(f.manager->completedManifest());
+    EXPECT_TRUE(f.stepSummary().contains(QStringLiteral("notes:Skipped:Not saved")))
+        << f.stepSummary().join(' ').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Notes: Not saved")));
+    ASSERT_TRUE(f.manager->completedManifest());
     EXPECT_EQ(f.manager->completedManifest()->releaseNotes, QStringLiteral("- Faster orbits"));
+    EXPECT_EQ(f.manager->completedManifest()->notesURL, std::nullopt);
+}
+
+// An app name whose disk image or notes file can't be named (a folder entry holds at most 255 bytes) is refused
+// before anything is built; a test build's files carry "-test", so its limit is lower.
+TEST(PipelinePreflightNames, AnAppNameTooLongForItsFilesIsRefusedBeforeTheBuild)
+{
+    const QString sentence = QStringLiteral("The app name is too long to name its disk image and release notes files: "
+                                            "it takes %1 bytes, and at most %2 fit. Shorten the app name.");
+    const struct
+    {
+        const char *name;
+        QString appName;
+        PipelineRunKind kind;
+        QString error;
+    } cases[] = {
+        {"the longest name a release takes", QString(251, QLatin1Char('O')), PipelineRunKind::release, {}},
+        {"one byte more", QString(252, QLatin1Char('O')), PipelineRunKind::release, sentence.arg(252).arg(251)},
+        {"a name long in bytes, not in characters", QString(126, QChar(0x00F6)), PipelineRunKind::release,
+            sentence.arg(252).arg(251)},
+        {"the longest name a test build takes", QString(246, QLatin1Char('O')), PipelineRunKind::localTestBuild, {}},
+        {"one byte more for a test build", QString(247, QLatin1Char('O')), PipelineRunKind::localTestBuild,
+            sentence.arg(247).arg(246)},
+        {"three hundred characters", QString(300, QLatin1Char('O')), PipelineRunKind::release,
+            sentence.arg(300).arg(251)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        f.profile.appName = c.appName;
+        RunRequest request;
+        request.kind = c.kind;
+        f.run(request);
+        if (c.error.isEmpty()) {
+            EXPECT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+            continue;
+        }
+        EXPECT_EQ(f.manager->errorMessage(), c.error);
+        EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("validateXcode")));
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("buildDiskImage")));
+        EXPECT_FALSE(QFileInfo::exists(f.outputFolder()));
+    }
 }
 
 TEST(PipelinePackaging, AnAppNameCannotLeaveTheOutputFolder)

@@ -276,12 +276,13 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
     const QList<QStringList> expected {
         {"ls-remote", "--exit-code", "--heads", "origin", "refs/heads/main"},
         {"fetch", "--no-tags", "origin", "refs/heads/main"},
+        {"config", "--type=bool", "--get", "core.ignorecase"},
         {"--literal-pathspecs", "ls-tree", "--full-tree", "-z", "FETCH_HEAD", "--", "downloads", "downloads/Notes.dmg",
             "downloads/Notes.md", "downloads/icon.png", "downloads/appcast.xml", "index.html"},
         {"for-each-ref", "--format=%(refname)", "refs/heads"},
         {"rev-list", "--count", "HEAD", "refs/heads/main", "--not", "FETCH_HEAD", "--"},
     };
-    EXPECT_EQ(git->calls.mid(git->calls.size() - 5), expected);
+    EXPECT_EQ(git->calls.mid(git->calls.size() - 6), expected);
 
     // A runner failure against origin, and a cancelled check.
     auto raising = std::make_shared<ScriptedGit>([](const QStringList &arguments) -> std::optional<ProcessResult> {
@@ -314,6 +315,8 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationWithALinkOnAReleaseP
         QString downloads;
         QString index;
         std::optional<QString> blocker;
+        // The repository's core.ignorecase, as git sets it on a Mac's usual volume.
+        bool ignoresCase = false;
     } cases[] = {
         {"a linked downloads folder", "downloads", true, {}, {},
             linkSentence.arg(QStringLiteral("downloads"), QStringLiteral("downloads"))},
@@ -329,6 +332,11 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationWithALinkOnAReleaseP
             linkSentence.arg(QStringLiteral("public/dl"), QStringLiteral("public"))},
         {"a link only on this Mac", "downloads", false, {}, {}, std::nullopt},
         {"a link beside the release's paths", "other", true, {}, {}, std::nullopt},
+        {"a link in capitals where the repository ignores case", "Downloads", true, {}, {},
+            linkSentence.arg(QStringLiteral("downloads"), QStringLiteral("Downloads")), true},
+        {"a link in capitals where the repository keeps case", "Downloads", true, {}, {}, std::nullopt},
+        {"a downloads setting that git takes for its folder", nullptr, true, QStringLiteral("dl/GIT~1"), {},
+            QStringLiteral("The website path 'dl/GIT~1' must stay out of the website repository's .git folder.")},
         {"a downloads setting that climbs out", nullptr, true, QStringLiteral("../x"), {},
             QStringLiteral("The website path '../x' must stay inside the website repository.")},
         {"an absolute download page setting", nullptr, true, {}, QStringLiteral("/srv/index.html"),
@@ -351,6 +359,9 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationWithALinkOnAReleaseP
             if (c.pushed)
                 sandbox.git.git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         }
+        if (c.ignoresCase)
+            sandbox.git.git(
+                site, {QStringLiteral("config"), QStringLiteral("core.ignorecase"), QStringLiteral("true")});
         WebDeployConfig config = PublishingSandbox::config(site);
         if (!c.downloads.isEmpty())
             config.downloadsRelativePath = c.downloads;

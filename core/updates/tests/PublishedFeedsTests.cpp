@@ -83,6 +83,21 @@ protected:
         sandbox.git(publisher,
             {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
     }
+    // Publishes a branch whose only entry on a release's way is a symbolic link at `link` to `target`.
+    void publishOnlyLink(const QString &link, const QString &target)
+    {
+        sandbox.git(publisher,
+            {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("--ignore-unmatch"), QStringLiteral("--"),
+                QStringLiteral("downloads"), QStringLiteral("public"), QStringLiteral("index.html"),
+                QStringLiteral("Downloads"), QStringLiteral("PUBLIC")});
+        const QString path = publisher + QLatin1Char('/') + link;
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(QFile::link(target, path));
+        sandbox.git(publisher, {QStringLiteral("add"), QStringLiteral("-A")});
+        sandbox.git(publisher, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("link")});
+        sandbox.git(publisher,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    }
     // The placeholders as typed, not percent-encoded as an address would carry them.
     QString pattern(const QString &path) const
     {
@@ -119,6 +134,8 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
         QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
             {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=blob:none"),
                 QStringLiteral("origin"), QStringLiteral("main")},
+            {QStringLiteral("config"), QStringLiteral("--type=bool"), QStringLiteral("--get"),
+                QStringLiteral("core.ignorecase")},
             {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("--full-tree"),
                 QStringLiteral("-z"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"), QStringLiteral("downloads"),
                 QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.md"),
@@ -297,7 +314,9 @@ TEST_F(PublishedFeeds, AStopEndsAHangingGitFetch)
 
 // A symbolic link committed on the publishing branch on the way to a file a release writes: refused before the
 // build with the sentence of the write rule, naming the path and the link, also when the feed itself is the link
-// and the website folder on this Mac holds no link at all.
+// and the website folder on this Mac holds no link at all. A link whose name differs from the path's only in case
+// is refused where the website repository ignores case (core.ignorecase, as git sets it on a Mac's usual volume),
+// which checks it out in the path's place; where it keeps case, the path is a folder of its own.
 TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
 {
     const struct
@@ -305,6 +324,7 @@ TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
         const char *link;
         QString downloads;
         QString path;
+        bool onlyWhereCaseIsIgnored = false;
     } cases[] = {
         {"downloads/appcast.xml", QString(), QStringLiteral("downloads/appcast.xml")},
         {"downloads", QString(), QStringLiteral("downloads")},
@@ -312,27 +332,32 @@ TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
         {"downloads/icon.png", QString(), QStringLiteral("downloads/icon.png")},
         {"index.html", QString(), QStringLiteral("index.html")},
         {"public", QStringLiteral("public/dl"), QStringLiteral("public/dl")},
+        {"Downloads", QString(), QStringLiteral("downloads"), true},
+        {"PUBLIC", QStringLiteral("public/dl"), QStringLiteral("public/dl"), true},
+        {"downloads/NOTES.DMG", QString(), QStringLiteral("downloads/Notes.dmg"), true},
     };
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(404));
     const QString outside = sandbox.path(QStringLiteral("outside.xml"));
     sandbox.writeFile(outside, feed({QStringLiteral("1")}));
+    const auto ignoringCase = [&](bool ignoring) {
+        sandbox.git(website,
+            {QStringLiteral("config"), QStringLiteral("core.ignorecase"),
+                ignoring ? QStringLiteral("true") : QStringLiteral("false")});
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.link);
-        // A fresh branch with only the link on it.
-        const QString link = publisher + QLatin1Char('/') + QString::fromLatin1(c.link);
-        sandbox.git(publisher, {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("--ignore-unmatch"),
-                                   QStringLiteral("downloads"), QStringLiteral("public"), QStringLiteral("index.html")});
-        QDir().mkpath(QFileInfo(link).path());
-        ASSERT_TRUE(QFile::link(outside, link));
-        sandbox.git(publisher, {QStringLiteral("add"), QStringLiteral("-A")});
-        sandbox.git(publisher, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("link")});
-        sandbox.git(publisher, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        publishOnlyLink(QString::fromLatin1(c.link), outside);
         profile.webDeploy.downloadsRelativePath = c.downloads.isEmpty() ? QStringLiteral("downloads") : c.downloads;
+        ignoringCase(c.onlyWhereCaseIsIgnored);
         EXPECT_EQ(failure(),
             QStringLiteral("The website path '") + c.path + QStringLiteral("' passes through the symbolic link '")
                 + QString::fromLatin1(c.link)
                 + QStringLiteral("', and release files are written only into real folders of the website repository."));
         EXPECT_FALSE(QFileInfo(website + QLatin1Char('/') + QString::fromLatin1(c.link)).isSymLink());
+        if (c.onlyWhereCaseIsIgnored) {
+            ignoringCase(false);
+            EXPECT_EQ(failure(), QStringLiteral("(no failure)"));
+        }
     }
 }
 
@@ -391,8 +416,9 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     for (const QStringList &call : sandbox.gitCalls())
         commands.append(call.value(1) == QLatin1String("--literal-pathspecs") ? call.value(2) : call.value(1));
     EXPECT_EQ(commands,
-        (QStringList {QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("ls-tree"),
-            QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("ls-tree")}));
+        (QStringList {QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("config"),
+            QStringLiteral("ls-tree"), QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("config"),
+            QStringLiteral("ls-tree")}));
 }
 
 TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)

@@ -177,8 +177,9 @@ TEST_F(Delivery, NothingIsMadeOutsideTheRepository)
 }
 
 // The one rule for what a release writes into the website repository, asked before the build and before each
-// write: the app name must be one file name, and no path may leave the repository or enter its git folder,
-// whatever the case of ".git" (the Mac's file systems ignore it).
+// write: the app name must be one file name, and no path may leave the repository or enter its git folder under
+// any name git takes for it on a Mac or on Windows (any case, trailing dots and spaces, the short name "GIT~1", a
+// "\" or ":" after it, code points HFS+ ignores inside it). A refused setting is named as it was written.
 TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
 {
     const QString outsideSentence = QStringLiteral("The website path '%1' must stay inside the website repository.");
@@ -186,6 +187,8 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
         = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
     const QString nameSentence
         = QStringLiteral("The app name '%1' can't be used as a file name in the website repository.");
+    const QString longSentence
+        = QStringLiteral("The app name is too long to be used as a file name in the website repository.");
     const struct
     {
         const char *what;
@@ -197,6 +200,10 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
         {"plain settings", QStringLiteral("Notes"), QStringLiteral("public/dl"), QStringLiteral("index.html"), {}},
         {"names that only begin like git's", QStringLiteral(".git"), QStringLiteral(".github/dl"),
             QStringLiteral("docs/.gitkeep"), {}},
+        {"names that only look like git's", QStringLiteral("Notes"), QStringLiteral(".git.old/git~2"),
+            QStringLiteral("git~1x/a\\b.html"), {}},
+        {"the longest app name a disk image can be named after", QString(251, QLatin1Char('N')), QString(), QString(),
+            {}},
         {"an app name with a slash", QStringLiteral("AC/DC"), QString(), QString(), nameSentence.arg("AC/DC")},
         {"an app name that is the parent folder", QStringLiteral(".."), QString(), QString(), nameSentence.arg("..")},
         {"an empty app name", QString(), QString(), QString(), nameSentence.arg(QString())},
@@ -209,7 +216,30 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
         {"a git folder deeper down", QStringLiteral("Notes"), QStringLiteral("public/.Git"), QString(),
             gitSentence.arg("public/.Git")},
         {"a climb that ends in git's folder", QStringLiteral("Notes"), QStringLiteral("dl/../.git/info"), QString(),
-            gitSentence.arg(".git/info")},
+            gitSentence.arg("dl/../.git/info")},
+        {"git's folder with a trailing dot", QStringLiteral("Notes"), QStringLiteral(".git."), QString(),
+            gitSentence.arg(".git.")},
+        {"git's folder with a trailing space, deeper down", QStringLiteral("Notes"),
+            QStringLiteral("downloads/.git /x"), QString(), gitSentence.arg("downloads/.git /x")},
+        {"git's short name", QStringLiteral("Notes"), QStringLiteral("GIT~1"), QString(), gitSentence.arg("GIT~1")},
+        {"git's folder before a backslash", QStringLiteral("Notes"), QStringLiteral(".git\\hooks"), QString(),
+            gitSentence.arg(".git\\hooks")},
+        {"git's folder behind a backslash", QStringLiteral("Notes"), QStringLiteral("dl\\.GIT"), QString(),
+            gitSentence.arg("dl\\.GIT")},
+        {"git's folder with a stream", QStringLiteral("Notes"), QStringLiteral(".git::$INDEX_ALLOCATION"), QString(),
+            gitSentence.arg(".git::$INDEX_ALLOCATION")},
+        {"git's folder with a zero-width joiner", QStringLiteral("Notes"), QStringLiteral(".g\u200Cit/hooks"),
+            QString(), gitSentence.arg(QStringLiteral(".g\u200Cit/hooks"))},
+        {"git's folder with a byte-order mark and capitals", QStringLiteral("Notes"), QStringLiteral("\uFEFF.GiT"),
+            QString(), gitSentence.arg(QStringLiteral("\uFEFF.GiT"))},
+        {"a download page in git's short-named folder", QStringLiteral("Notes"), QString(),
+            QStringLiteral("./git~1./description"), gitSentence.arg("./git~1./description")},
+        {"an app name that names a file git takes for its folder", QStringLiteral(".git\\x"), QString(), QString(),
+            gitSentence.arg("downloads/.git\\x.dmg")},
+        {"an app name too long for its disk image", QString(252, QLatin1Char('N')), QString(), QString(), longSentence},
+        {"an app name too long in bytes, not in characters", QString(126, QChar(0xE9)), QString(), QString(),
+            longSentence},
+        {"an app name too long, with a slash", QString(300, QLatin1Char('/')), QString(), QString(), longSentence},
         {"a download page in git's folder", QStringLiteral("Notes"), QString(), QStringLiteral(".git/description"),
             gitSentence.arg(".git/description")},
         {"a climb out of the repository", QStringLiteral("Notes"), QStringLiteral("../dl"), QString(),
@@ -295,6 +325,58 @@ TEST_F(Delivery, TheDownloadBaseFallsBackThroughPatternTracesRemoteAndPlaceholde
     EXPECT_EQ(resolve(), std::nullopt);
     EXPECT_EQ(log.last(),
         QStringLiteral("Warning: Could not derive a valid public appcast URL from the website configuration."));
+}
+
+// A site and downloads setting that give no valid public address: the resolver makes no folder and no stub for a
+// feed nothing would publish, and the pre-flight's check refuses the same configurations with its sentence.
+TEST_F(Delivery, AConfigurationWithoutAPublicAddressMakesNothing)
+{
+    const QString sentence
+        = QStringLiteral("Could not derive a valid public appcast URL from the website configuration.");
+    const QString site = path(QStringLiteral("Sites/notes"));
+    QDir().mkpath(site);
+    profile.webDeploy.websiteRepoPath = site;
+    const struct
+    {
+        const char *what;
+        QString siteURL;
+        QString downloads;
+        QString pattern;
+        bool derived;
+    } cases[] = {
+        {"a downloads folder with a space", QStringLiteral("https://notes.example.org"), QStringLiteral("my downloads"),
+            QString(), false},
+        {"a downloads folder with a backslash", QStringLiteral("https://notes.example.org"),
+            QStringLiteral("dl\\files"), QString(), false},
+        {"a site without a scheme", QStringLiteral("notes.example.org"), QString(), QString(), false},
+        // The download pattern gives the address; the setting only places the files.
+        {"a pattern and a downloads folder with a space", QString(), QStringLiteral("my downloads"),
+            QStringLiteral("https://cdn.host.org/downloads/{dmg}"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        profile.webDeploy.siteURL = c.siteURL;
+        profile.webDeploy.downloadsRelativePath = c.downloads;
+        profile.sparkle.downloadURLPattern = c.pattern.isEmpty() ? kDefaultDownloadURLPattern : c.pattern;
+        std::optional<QString> refusal;
+        try {
+            SparkleAutoResolver::requirePublicAppcastURL(site, profile);
+        } catch (const VellportError &error) {
+            refusal = error.message();
+        }
+        const std::optional<ResolvedDeliveryConfig> config = resolve();
+        EXPECT_EQ(config.has_value(), c.derived);
+        if (c.derived) {
+            EXPECT_EQ(refusal, std::nullopt);
+            QDir(site).removeRecursively();
+            QDir().mkpath(site);
+            continue;
+        }
+        EXPECT_EQ(refusal, sentence);
+        EXPECT_EQ(log.last(), QStringLiteral("Warning: ") + sentence);
+        EXPECT_TRUE(QDir(site).isEmpty())
+            << QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    }
 }
 
 TEST(SiteDetection, SiteOriginOfALink)
