@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -481,6 +483,26 @@ protected:
                     return model->property("statusText").toString();
         return {};
     }
+    // The stepper's Signing node: the status it shows and its tool tip.
+    WizardStepStatus signingNode() const
+    {
+        QQuickItem *button = shown(QStringLiteral("stepNode-Signing"));
+        return button ? button->parentItem()->property("status").value<WizardStepStatus>() : WizardStepStatus();
+    }
+    QString signingNodeTip() const
+    {
+        QQuickItem *button = shown(QStringLiteral("stepNode-Signing"));
+        if (!button)
+            return {};
+        QQmlExpression tip(qmlContext(button), button, QStringLiteral("ToolTip.text"));
+        return tip.evaluate().toString();
+    }
+    // The sidebar row's readiness of Orbit (its dot's colour and tip).
+    ProfileReadiness sidebarReadiness() const
+    {
+        QQuickItem *row = shell->sidebarRow(QStringLiteral("Orbit"));
+        return row ? row->property("readiness").value<ProfileReadiness>() : ProfileReadiness();
+    }
 };
 
 // Orbit set up to ship: a website folder it publishes to, and the update framework's key and helper.
@@ -518,8 +540,10 @@ TEST_F(PreFlightKeychainWalkThrough, ACertificateGoneFromTheKeychainIsAWarningIn
     }));
     EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Choose Signing: Orbit v1.0.0"); }))
         << commandBarStatus().toStdString();
-    EXPECT_EQ(shell->sidebarRow(QStringLiteral("Orbit"))->property("readiness").value<ProfileReadiness>().text,
-        QStringLiteral("Choose Signing"));
+    EXPECT_EQ(sidebarReadiness().text, QStringLiteral("Choose Signing"));
+    // The stepper's Signing node says what the review says, whatever the notary check found.
+    EXPECT_EQ(signingNode(), WizardStepStatus::warning(QStringLiteral("Developer ID certificate not in Keychain")));
+    EXPECT_EQ(signingNodeTip(), QStringLiteral("Signing & Notary (Notice: Developer ID certificate not in Keychain)"));
 
     ASSERT_TRUE(shipAndReview());
     const QStringList signing = cardTexts(ReleaseReviewBuilder::signingItem);
@@ -531,11 +555,110 @@ TEST_F(PreFlightKeychainWalkThrough, ACertificateGoneFromTheKeychainIsAWarningIn
                          "certificate in Signing & Notarization.")))
         << said.toStdString();
     EXPECT_TRUE(signing.contains(
-        QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it.")))
+        QStringLiteral("The app keeps the signature Xcode's archive gave it, which Apple's notary service refuses.")))
         << said.toStdString();
     shell->press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
     EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+}
+
+// The keychain's first listing is slow: the chosen certificate is neither there nor gone until it is in.
+class PreFlightFirstListingWalkThrough : public PreFlightKeychainWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        PreFlightKeychainWalkThrough::prepare(loading);
+        // The certificate has left the keychain, which the listing held here will show.
+        loading.signing.identities({});
+        loading.signing.heldSecurity();
+    }
+    void TearDown() override
+    {
+        if (shell)
+            shell->signing.release();
+        PreFlightKeychainWalkThrough::TearDown();
+    }
+};
+
+// While the first listing runs, the bar, the sidebar's tip, the Signing node and a review opened then say the
+// keychain is being checked, never that signing is ready; when the listing ends, the open review is built again
+// with the missing certificate, and the bar and the node follow.
+TEST_F(PreFlightFirstListingWalkThrough, DuringTheFirstListingTheMarksSayTheKeychainIsBeingChecked)
+{
+    const QString chosen = shell->orbit.notarization.signingIdentity;
+    ASSERT_TRUE(waitUntil([this] { return shell->signing.started(); }));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Checking Keychain: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    const ProfileReadiness readiness = sidebarReadiness();
+    EXPECT_EQ(readiness.text, QStringLiteral("Checking Keychain"));
+    EXPECT_EQ(readiness.help, QStringLiteral("Vellport is looking for “") + chosen + QStringLiteral("” in your keychain."));
+    EXPECT_EQ(signingNode(), WizardStepStatus::warning(QStringLiteral("Checking Keychain for the certificate")));
+    EXPECT_EQ(signingNodeTip(), QStringLiteral("Signing & Notary (Notice: Checking Keychain for the certificate)"));
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList checking = cardTexts(ReleaseReviewBuilder::signingItem);
+    EXPECT_TRUE(checking.contains(QStringLiteral("Checking Keychain for the certificate")))
+        << checking.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(checking.contains(QStringLiteral("Ready")));
+    EXPECT_TRUE(checking.contains(QStringLiteral("“") + chosen
+        + QStringLiteral("” is chosen, and Vellport is still listing your keychain's certificates. This review is "
+                         "built again when the listing ends.")));
+
+    shell->signing.release();
+    const QString missing = QStringLiteral("Developer ID certificate not in Keychain");
+    EXPECT_TRUE(waitUntil([&] { return cardTexts(ReleaseReviewBuilder::signingItem).contains(missing); }))
+        << cardTexts(ReleaseReviewBuilder::signingItem).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sheetOpen("preFlightSheet"));
+    EXPECT_TRUE(cardTexts(ReleaseReviewBuilder::signingItem).contains(QStringLiteral("Warning")));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Choose Signing: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    EXPECT_EQ(signingNode(), WizardStepStatus::warning(missing));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+}
+
+// Orbit's last release, v1.0.0 (build 7), is in its history, and its project still says 1.0.0 (build 7).
+class PreFlightVersionHistoryWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        ReleaseManifest shipped;
+        shipped.appName = QStringLiteral("Orbit");
+        shipped.version = QStringLiteral("1.0.0");
+        shipped.buildNumber = QStringLiteral("7");
+        shipped.releaseDate = 760000000;
+        shipped.githubPublicationSucceeded = true;
+        loading.orbit.setReleases({shipped});
+    }
+};
+
+// After a restart the editor proposes the project's version with the next build, 1.0.0 (build 8), which the
+// build check passes; the review's version row names the release it repeats instead of calling it new.
+TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseItRepeats)
+{
+    shell->relaunch();
+    ASSERT_NE(shell->root, nullptr);
+    ASSERT_TRUE(shell->activate(window()));
+    window()->resize(1300, 1400);
+    shell->settle();
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    ASSERT_TRUE(waitUntil([editor] { return editor->targetBuild() == 8; }));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.0"));
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
+    const QString said = version.join(QLatin1Char('|'));
+    EXPECT_TRUE(version.contains(QStringLiteral("Warning"))) << said.toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.0 was released before"))) << said.toStdString();
+    EXPECT_TRUE(version.contains(
+        QStringLiteral("v1.0.0 (build 7) is in this app's release history. Raise the version to ship a new release.")))
+        << said.toStdString();
+    EXPECT_FALSE(version.contains(QStringLiteral("Newer than every release recorded for this app."))) << said.toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
 }
 
 // Orbit mirrors its releases to GitHub, whose command-line tool (the stand-in) is signed out; the run publishes
@@ -592,7 +715,7 @@ TEST_F(PreFlightGitHubWalkThrough, TheReviewSaysHowARunWithGitHubSignedOutEnds)
 // Orbit publishing to a website repository (a git checkout with an origin) that a release can't be written into as
 // it is set up: the review blocks Ship with the sentence the write itself would refuse with, and a release started
 // anyway stops in its preflight with it, before anything is built, published on GitHub or written to the website.
-class PreFlightWebsiteRefusalWalkThrough : public PreFlightWalkThrough
+class PreFlightWebsiteRefusalWalkThrough : public PreFlightTruthWalkThrough
 {
 protected:
     void prepare(LoadedShell &loading) override
@@ -620,11 +743,16 @@ protected:
         return files;
     }
 
-    // Ship, the review's blocker on the website row with `sentence`, and Return (which goes to fix it) leaving the
-    // sheet without building anything; then a release started anyway, which stops in its preflight with `sentence`.
-    void refuse(const QString &sentence)
+    // The command bar's readiness already says so; Ship, the review's blocker on the website row with `sentence`,
+    // and Return (which goes to `fixedIn`, the step that shows the refused value) leaving the sheet without
+    // building anything; then a release started anyway, which stops in its preflight with `sentence`.
+    void refuse(const QString &sentence, StudioStep fixedIn)
     {
         const QStringList before = websiteFiles();
+        const QString appName = shell->orbit.appName;
+        EXPECT_TRUE(waitUntil([&] {
+            return commandBarStatus() == QStringLiteral("Publishing Blocked: ") + appName + QStringLiteral(" v1.0.0");
+        })) << commandBarStatus().toStdString();
         ASSERT_TRUE(shipAndReview());
         EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Cannot Ship Release Yet"));
         QQuickItem *card = waitForShown(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::websiteItem));
@@ -635,9 +763,12 @@ protected:
         EXPECT_EQ(said.size(), 1);
         EXPECT_EQ(shown(QStringLiteral("footerButton_main")), nullptr);
         EXPECT_NE(shown(QStringLiteral("footerButton_fix")), nullptr);
+        EXPECT_EQ(text(QStringLiteral("footerButton_fix")),
+            QStringLiteral("Fix ") + shortTitle(fixedIn) + QStringLiteral(" \u2192"));
         shell->press(Qt::Key_Return);
         EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
         EXPECT_FALSE(pipeline()->isRunning());
+        EXPECT_EQ(controller()->router()->currentStep(), fixedIn);
 
         const ProjectProfile orbit = *shell->app->profileStore()->selectedProfile();
         pipeline()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
@@ -674,7 +805,8 @@ protected:
 
 TEST_F(PreFlightAppNameWalkThrough, AnAppNameWithASlashIsRefusedBeforeTheBuild)
 {
-    refuse(QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository."));
+    refuse(QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository."),
+        StudioStep::xcodeScheme);
 }
 
 // A downloads folder inside the website's git folder, written in place without a push.
@@ -690,7 +822,8 @@ protected:
 
 TEST_F(PreFlightGitFolderWalkThrough, ADownloadsFolderInTheGitFolderIsRefusedBeforeTheBuild)
 {
-    refuse(QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git folder."));
+    refuse(QStringLiteral("The website path '.git/refs/heads' must stay out of the website repository's .git folder."),
+        StudioStep::githubRelease);
 }
 
 // MARK: A test build's result page beside a release's
