@@ -46,8 +46,15 @@ ComboBox {
         // The list shows what the owner stored, which may not be the row just picked.
         picker.followSelectedRow()
     }
-    // Once the box has taken the new rows, its index follows the owner's choice again.
-    onModelChanged: Qt.callLater(picker.followSelectedRow)
+    // Once the box has taken the new rows (it resets its index after this notice), its index follows the owner's
+    // choice again.
+    onModelChanged: rebind.restart()
+
+    Timer {
+        id: rebind
+        interval: 0
+        onTriggered: picker.followSelectedRow()
+    }
 
     contentItem: StudioText {
         text: picker.displayText
