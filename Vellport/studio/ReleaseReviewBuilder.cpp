@@ -6,6 +6,8 @@
 #include "tools/VersionManager.h"
 #include "updates/WebsiteFeedPaths.h"
 
+#include <algorithm>
+
 namespace {
 
 QString quoted(const QString &text)

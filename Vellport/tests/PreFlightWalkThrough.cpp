@@ -625,13 +625,7 @@ class PreFlightVersionHistoryWalkThrough : public PreFlightTruthWalkThrough
 protected:
     void prepare(LoadedShell &loading) override
     {
-        ReleaseManifest shipped;
-        shipped.appName = QStringLiteral("Orbit");
-        shipped.version = QStringLiteral("1.0.0");
-        shipped.buildNumber = QStringLiteral("7");
-        shipped.releaseDate = 760000000;
-        shipped.githubPublicationSucceeded = true;
-        loading.orbit.setReleases({shipped});
+        loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.0"), QStringLiteral("7"))});
     }
 };
 

@@ -22,6 +22,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,13 +90,7 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
 {
     LoadedShell shell(true, [](LoadedShell &loading) {
         markGuideEnded(*loading.defaults);
-        ReleaseManifest shipped;
-        shipped.appName = QStringLiteral("Orbit");
-        shipped.version = QStringLiteral("1.0.0");
-        shipped.buildNumber = QStringLiteral("7");
-        shipped.releaseDate = 760000000;
-        shipped.githubPublicationSucceeded = true;
-        loading.orbit.setReleases({shipped});
+        loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.0"), QStringLiteral("7"))});
         loading.signing.identities({});
         loading.signing.heldSecurity();
     });
