@@ -9,6 +9,11 @@ InspectorGitHubModel::InspectorGitHubModel(QObject *parent)
 {
 }
 
+void InspectorGitHubModel::followViewModel(StudioViewModel *viewModel)
+{
+    connect(viewModel, &StudioViewModel::gitHubCLIReadinessChanged, this, &InspectorCardModel::changed);
+}
+
 std::optional<QString> InspectorGitHubModel::detectRepository(const QString &path) const
 {
     // Reads the repository's configuration files only; no process is started.
@@ -37,8 +42,11 @@ InspectorRules::CardHeader InspectorGitHubModel::header() const
     const auto shown = profile();
     const InspectorRules::GitHubHeader gitHub
         = InspectorRules::gitHubHeader(shown ? shown->githubRelease : GitHubReleaseConfig());
+    const std::optional<InspectorRules::Tone> dot = shown && viewModel()
+        ? InspectorRules::gitHubStatusColor(*shown, viewModel()->gitHubCLIReadiness())
+        : std::nullopt;
     return InspectorRules::cardHeader(QStringLiteral("GitHub Releases"), QStringLiteral("arrow.triangle.branch"),
-        QString(), std::nullopt, gitHub.isConfigured, gitHub.summary);
+        QString(), dot, gitHub.isConfigured, gitHub.summary);
 }
 
 bool InspectorGitHubModel::publishesReleases() const

@@ -2,7 +2,8 @@
 
 // The GitHub releases card: whether each release is also published as a GitHub release, to which repository
 // ("owner/name") and as a draft or not. The app's own repository and the website's are detected from their
-// local git configuration whenever the card is read: the first is offered, the second warned about.
+// local git configuration whenever the card is read: the first is offered, the second warned about. The dot
+// turns orange while GitHub CLI can't publish or the last release failed to publish on GitHub.
 
 #include "InspectorCardModel.h"
 #include "InspectorRules.h"
@@ -50,6 +51,9 @@ public:
     Q_INVOKABLE void openReleasesPage();
     // What the field stores for its text.
     Q_INVOKABLE static QString storedRepository(const QString &text) { return text.trimmed(); }
+
+protected:
+    void followViewModel(StudioViewModel *viewModel) override;
 
 private:
     QVariantMap headerValue() const { return header().toVariant(); }

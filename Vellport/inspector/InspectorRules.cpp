@@ -369,6 +369,19 @@ GitHubHeader gitHubHeader(const GitHubReleaseConfig &release)
     return {release.repoOwnerAndName, true};
 }
 
+std::optional<Tone> gitHubStatusColor(
+    const ProjectProfile &profile, const std::optional<GitHubReleaseEngine::Readiness> &gitHubCLI)
+{
+    if (!gitHubHeader(profile.githubRelease).isConfigured)
+        return std::nullopt;
+    const QList<ReleaseManifest> releases = profile.releases();
+    const bool lastFailed = !releases.isEmpty() && releases.first().githubPublicationSucceeded == false;
+    const bool toolUnready = gitHubCLI && *gitHubCLI != GitHubReleaseEngine::Readiness::ready;
+    if (lastFailed || toolUnready)
+        return Tone {StudioColor::orange};
+    return std::nullopt;
+}
+
 bool pointsAtWebsiteRepository(const QString &repoOwnerAndName, const std::optional<QString> &appRepository,
     const std::optional<QString> &websiteRepository)
 {

@@ -6,6 +6,7 @@
 
 #include "NotaryTestState.h"
 #include "profiles/ProjectProfile.h"
+#include "publishing/GitHubReleaseEngine.h"
 #include "publishing/WebsiteRepositoryStatus.h"
 #include "tools/AppSourceSelection.h"
 #include "tools/AppSourceStatus.h"
@@ -162,6 +163,11 @@ struct GitHubHeader
     friend bool operator==(const GitHubHeader &, const GitHubHeader &) = default;
 };
 GitHubHeader gitHubHeader(const GitHubReleaseConfig &release);
+// The card's dot while it is set up: orange when the app's GitHub release can't be published as things stand
+// (GitHub CLI found missing or signed out) or the app's last release failed to publish there; otherwise none, so
+// the dot follows the card's set-up.
+std::optional<Tone> gitHubStatusColor(
+    const ProjectProfile &profile, const std::optional<GitHubReleaseEngine::Readiness> &gitHubCLI);
 // The release repository names the website's repository while the app's own repository is another or unknown.
 bool pointsAtWebsiteRepository(const QString &repoOwnerAndName, const std::optional<QString> &appRepository,
     const std::optional<QString> &websiteRepository);

@@ -95,9 +95,10 @@ void OnboardingPrerequisitesViewModel::publish(const OnboardingPrerequisiteStatu
     const GitHubState github = !status.isGitHubCLIInstalled ? GitHubState::notInstalled
         : status.isGitHubCLIAuthenticated                  ? GitHubState::authenticated
                                                            : GitHubState::notAuthenticated;
-    if (m_hasXcode == status.hasXcode && m_hasCommandLineTools == status.hasCommandLineTools
+    if (m_hasChecked && m_hasXcode == status.hasXcode && m_hasCommandLineTools == status.hasCommandLineTools
         && m_githubState == github)
         return;
+    m_hasChecked = true;
     m_hasXcode = status.hasXcode;
     m_hasCommandLineTools = status.hasCommandLineTools;
     m_githubState = github;

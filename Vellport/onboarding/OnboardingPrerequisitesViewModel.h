@@ -52,6 +52,8 @@ public:
     bool hasXcode() const { return m_hasXcode; }
     bool hasCommandLineTools() const { return m_hasCommandLineTools; }
     GitHubState githubState() const { return m_githubState; }
+    // A check has published its result: the values are the tools' own, no longer the assumptions above.
+    bool hasChecked() const { return m_hasChecked; }
 
     // Checks again and publishes the result, unless a newer refresh has started meanwhile (which cancels this
     // one). Never fails.
@@ -75,6 +77,7 @@ private:
     bool m_hasCommandLineTools = true;
     bool m_hasXcode = true;
     GitHubState m_githubState = GitHubState::notInstalled;
+    bool m_hasChecked = false;
     std::shared_ptr<const OnboardingPrerequisiteChecking> m_checker;
     quint64 m_generation = 0;
     std::optional<CancellationSource> m_running;

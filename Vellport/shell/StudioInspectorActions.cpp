@@ -113,6 +113,11 @@ void StudioInspectorController::applyDMGBackground(const QString &profileID, boo
     if (!accepted || !picture.isLocalFile() || !opened)
         return;
     const QString path = picture.toLocalFile();
+    // The panel's file is checked as a dropped one is.
+    if (!DMGBackgroundPicture::isUsablePicture(path)) {
+        m_viewModel->refuseBackgroundPicture(opened->id);
+        return;
+    }
     m_environment.profileStore->setSelectedProfile(DMGBackgroundPicture::withBackgroundPicture(*opened, path));
     m_viewModel->updateDmgBackground(path);
 }

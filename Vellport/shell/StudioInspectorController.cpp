@@ -487,6 +487,10 @@ void StudioInspectorController::handleAppear()
     }
     refreshPrerequisites();
     m_viewModel->refreshProfileFileStatuses(m_environment.profileStore->profiles(), false);
+    // Every app's readiness waits for the keychain's first listing, also with no app loaded (a selected app's
+    // load has asked for it already: the two are one listing).
+    if (!selectedProfile())
+        m_viewModel->signingVM()->loadCertificates();
     m_viewModel->signingVM()->setMonitoring(m_environment.pipelineManager->monitoring());
     m_onboardingGuide->setMonitoring(m_environment.pipelineManager->monitoring());
     m_onboardingGuide->startIfNeeded(m_environment.profileStore->profiles().size());

@@ -29,6 +29,23 @@ void StudioInspectorController::connectOnboarding()
         &StudioInspectorController::guideChanged);
     connect(m_onboardingPrerequisites, &OnboardingPrerequisitesViewModel::changed, this,
         &StudioInspectorController::guideChanged);
+    // The inspector's GitHub card follows the same check of GitHub CLI.
+    connect(m_onboardingPrerequisites, &OnboardingPrerequisitesViewModel::changed, this, [this] {
+        if (!m_onboardingPrerequisites->hasChecked())
+            return;
+        using State = OnboardingPrerequisitesViewModel::GitHubState;
+        switch (m_onboardingPrerequisites->githubState()) {
+        case State::notInstalled:
+            m_viewModel->setGitHubCLIReadiness(GitHubReleaseEngine::Readiness::notInstalled);
+            break;
+        case State::notAuthenticated:
+            m_viewModel->setGitHubCLIReadiness(GitHubReleaseEngine::Readiness::signedOut);
+            break;
+        case State::authenticated:
+            m_viewModel->setGitHubCLIReadiness(GitHubReleaseEngine::Readiness::ready);
+            break;
+        }
+    });
     connect(m_viewModel->sparkleVM(), &SparkleViewModel::hasSparklePrivKeyChanged, this,
         &StudioInspectorController::guideChanged);
     for (auto signal : {&ProfileStore::profilesChanged, &ProfileStore::selectedProfileIDChanged})

@@ -3,8 +3,6 @@
 #include "DMGBackgroundPicture.h"
 #include "StudioProfileLookup.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QTimer>
 
 DMGBackgroundDropViewModel::DMGBackgroundDropViewModel(std::shared_ptr<UserDefaults> defaults, QObject *parent)
@@ -107,17 +105,7 @@ void DMGBackgroundDropViewModel::selectBackgroundType(
 
 bool DMGBackgroundDropViewModel::isUsablePicture(const QUrl &url)
 {
-    if (!url.isLocalFile())
-        return false;
-    const QString path = url.toLocalFile();
-    static const QStringList extensions {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-        QStringLiteral("tif"), QStringLiteral("tiff")};
-    if (!extensions.contains(QFileInfo(path).suffix().toLower()))
-        return false;
-    // The header tells whether an image can be made; the picture itself is not decoded here.
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.canRead() && !reader.size().isEmpty();
+    return url.isLocalFile() && DMGBackgroundPicture::isUsablePicture(url.toLocalFile());
 }
 
 void DMGBackgroundDropViewModel::acceptDroppedImage(QPointer<DMGBackgroundDropViewModel> model, std::optional<QUrl> url,

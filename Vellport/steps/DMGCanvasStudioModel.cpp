@@ -97,7 +97,15 @@ void DMGCanvasStudioModel::setStudioViewModel(StudioViewModel *studio)
         connect(m_backgroundDrop, &DMGBackgroundDropViewModel::pendingCustomProfilesChanged, this,
             &StepProfileModel::changed);
     }
+    if (m_studioViewModel)
+        disconnect(m_studioViewModel, &StudioViewModel::backgroundPictureRefused, this, nullptr);
     setInput(m_studioViewModel, studio);
+    if (studio) {
+        connect(studio, &StudioViewModel::backgroundPictureRefused, this, [this](const QUuid &refusedFor) {
+            if (m_backgroundDrop && refusedFor == QUuid::fromString(profileID()))
+                m_backgroundDrop->setErrorMessage(DMGBackgroundDropViewModel::unusableFileMessage);
+        });
+    }
 }
 
 void DMGCanvasStudioModel::setAvailableWidth(double width)
@@ -216,8 +224,12 @@ void DMGCanvasStudioModel::setBackgroundChoice(int choice)
 
 void DMGCanvasStudioModel::chooseCustomImage()
 {
-    if (!m_isPreview)
-        Q_EMIT customImageRequested(profileID());
+    if (m_isPreview)
+        return;
+    // As before a drop: the picked file's check says anew what is wrong with it.
+    if (m_backgroundDrop)
+        m_backgroundDrop->setErrorMessage(std::nullopt);
+    Q_EMIT customImageRequested(profileID());
 }
 
 bool DMGCanvasStudioModel::handleBackgroundDrop(const QList<QUrl> &urls)

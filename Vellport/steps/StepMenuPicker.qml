@@ -23,7 +23,9 @@ ComboBox {
     model: rows
     textRole: "title"
     currentIndex: selectedRow
-    displayText: currentIndex >= 0 && currentIndex < rows.length ? rows[currentIndex].title : placeholder
+    // The owner's choice, not the box's own index: new rows reset that index (to the first row, which may be a
+    // section title).
+    displayText: selectedRow >= 0 && selectedRow < rows.length ? rows[selectedRow].title : placeholder
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     leftPadding: 9
@@ -33,12 +35,25 @@ ComboBox {
 
     popup.width: Math.max(picker.width, picker.popupMinimumWidth)
 
+    function followSelectedRow() {
+        picker.currentIndex = Qt.binding(() => picker.selectedRow)
+    }
+
     onActivated: index => {
         const row = picker.rows[index]
         if (row && !row.isHeader)
             picker.chosen(row.tag)
         // The list shows what the owner stored, which may not be the row just picked.
-        picker.currentIndex = Qt.binding(() => picker.selectedRow)
+        picker.followSelectedRow()
+    }
+    // Once the box has taken the new rows (it resets its index after this notice), its index follows the owner's
+    // choice again.
+    onModelChanged: rebind.restart()
+
+    Timer {
+        id: rebind
+        interval: 0
+        onTriggered: picker.followSelectedRow()
     }
 
     contentItem: StudioText {

@@ -1,8 +1,24 @@
 #include "DMGBackgroundPicture.h"
 
 #include <QFileInfo>
+#include <QImageReader>
+#include <QStringList>
 
 namespace DMGBackgroundPicture {
+
+bool readsAsPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() && !reader.size().isEmpty();
+}
+
+bool isUsablePicture(const QString &path)
+{
+    static const QStringList extensions {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+        QStringLiteral("tif"), QStringLiteral("tiff")};
+    return extensions.contains(QFileInfo(path).suffix().toLower()) && readsAsPicture(path);
+}
 
 QString retinaTwinPath(const QString &picturePath)
 {

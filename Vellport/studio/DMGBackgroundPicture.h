@@ -10,6 +10,11 @@
 
 namespace DMGBackgroundPicture {
 
+// Whether the file's header reads as a picture (the picture itself is not decoded).
+bool readsAsPicture(const QString &path);
+// What the drop on the preview and the picture panel accept: a PNG, JPEG or TIFF file (by its extension, in any
+// case) that reads as a picture.
+bool isUsablePicture(const QString &path);
 // Where the twin would lie.
 QString retinaTwinPath(const QString &picturePath);
 // The design set to the custom picture: its path, and the twin's path when something lies there, else its own.

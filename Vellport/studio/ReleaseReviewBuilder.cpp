@@ -4,13 +4,51 @@
 #include "pipeline/ReleaseFileNames.h"
 #include "tools/NotaryFailure.h"
 #include "tools/SigningCertificate.h"
+#include "tools/VersionManager.h"
 #include "updates/WebsiteFeedPaths.h"
+
+#include <algorithm>
 
 namespace {
 
 QString quoted(const QString &text)
 {
     return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
+// Whether the rule refuses the app's name itself, whatever the website paths: Build Setup shows the name.
+bool refusesAppName(const QString &appName)
+{
+    try {
+        requireWebsiteReleasePaths(WebDeployConfig(), appName);
+    } catch (const VellportError &) {
+        return true;
+    }
+    return false;
+}
+
+// "v1.1.1 (build 4)".
+QString releaseName(const ReleaseManifest &release)
+{
+    return QStringLiteral("v") + release.version + QStringLiteral(" (build ") + release.buildNumber + QLatin1Char(')');
+}
+
+// The app's recorded releases, newest first; a record of another app name (an app renamed since) is left out.
+QList<ReleaseManifest> recordedReleases(const ProjectProfile &profile)
+{
+    QList<ReleaseManifest> releases = profile.releases();
+    releases.removeIf([&profile](const ReleaseManifest &release) {
+        return !release.appName.isEmpty() && release.appName.compare(profile.appName, Qt::CaseInsensitive) != 0;
+    });
+    return releases;
+}
+
+// The explanation of a signing row while the keychain's first listing runs.
+QString stillListing(const QString &identity)
+{
+    return quoted(identity)
+        + QStringLiteral(" is chosen, and Vellport is still listing your keychain's certificates. This review is "
+                         "built again when the listing ends.");
 }
 
 QString plural(qint64 count, const QString &one, const QString &many)
@@ -108,12 +146,18 @@ ReleasePreFlightItem ReleaseReviewBuilder::localSigningCheck(const ReleaseReview
         return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Ad hoc signing"),
             QStringLiteral("The test build is signed for this Mac."));
     }
-    if (input.signingIdentityMissing) {
-        // codesign refuses it, and the test build keeps the archive's ad hoc signature.
+    switch (input.signingIdentityKeychain) {
+    case KeychainVerdict::checking:
+        return item(signingItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Checking Keychain for the signing identity"), stillListing(identity));
+    case KeychainVerdict::lacks:
+        // codesign refuses it, and the test build keeps the signature the archive gave it.
         return item(signingItem, step, ReleasePreFlightStatus::warning,
             QStringLiteral("Signing identity not in Keychain"),
             quoted(identity) + QStringLiteral(" is chosen, but your keychain no longer holds it."),
-            QStringLiteral("The test build is left with an ad hoc signature."));
+            QStringLiteral("The test build keeps the signature Xcode's archive gave it."));
+    case KeychainVerdict::holds:
+        break;
     }
     return item(signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing identity chosen"), identity);
 }
@@ -190,16 +234,23 @@ ReleasePreFlightItem ReleaseReviewBuilder::signingCheck(const ReleaseReviewInput
             QStringLiteral("The app is signed without a certificate, for testing on this Mac."),
             QStringLiteral("Gatekeeper blocks ad hoc signed apps on other Macs."));
     }
-    if (identity.contains(kDeveloperIDApplication) && input.signingIdentityMissing) {
-        // codesign's refusal is only a warning in the run, which then ships the app ad hoc signed.
-        return item(signingItem, step, ReleasePreFlightStatus::warning,
-            QStringLiteral("Developer ID certificate not in Keychain"),
-            quoted(identity)
-                + QStringLiteral(" is chosen, but your keychain no longer holds it. Import it again or choose another "
-                                 "certificate in Signing & Notarization."),
-            QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it."));
-    }
     if (identity.contains(kDeveloperIDApplication)) {
+        switch (input.signingIdentityKeychain) {
+        case KeychainVerdict::checking:
+            return item(signingItem, step, ReleasePreFlightStatus::warning, keychainCheckingHeadline,
+                stillListing(identity));
+        case KeychainVerdict::lacks:
+            // codesign's refusal is only a warning in the run, which then goes on with the signature the archive
+            // has (whatever the project's own signing gave it).
+            return item(signingItem, step, ReleasePreFlightStatus::warning, certificateMissingHeadline,
+                quoted(identity)
+                    + QStringLiteral(" is chosen, but your keychain no longer holds it. Import it again or choose "
+                                     "another certificate in Signing & Notarization."),
+                QStringLiteral(
+                    "The app keeps the signature Xcode's archive gave it, which Apple's notary service refuses."));
+        case KeychainVerdict::holds:
+            break;
+        }
         return item(
             signingItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Signing with Developer ID"), identity);
     }
@@ -274,11 +325,18 @@ ReleasePreFlightItem ReleaseReviewBuilder::diskImageCheck(const ReleaseReviewInp
 {
     const StudioStep step = StudioStep::dmgPresentation;
     const DMGDesignConfig &design = input.profile.dmgDesign;
-    if (!input.customBackgroundReadable) {
+    if (!input.customBackgroundExists) {
         return item(diskImageItem, step, ReleasePreFlightStatus::warning,
             QStringLiteral("DMG background picture not found"),
             quoted(design.backgroundPath.value_or(QString()))
-                + QStringLiteral(" can't be read. Choose the picture again in the DMG step."),
+                + QStringLiteral(" doesn't exist. Choose the picture again in the DMG step."),
+            QStringLiteral("The installer window won't show the artwork you designed."));
+    }
+    if (!input.customBackgroundReadable) {
+        return item(diskImageItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("DMG background picture can't be read"),
+            quoted(design.backgroundPath.value_or(QString()))
+                + QStringLiteral(" can't be read as a picture. Choose a PNG, JPEG, or TIFF image in the DMG step."),
             QStringLiteral("The installer window won't show the artwork you designed."));
     }
     const QString volume = design.volumeName.isEmpty() ? input.profile.appName : design.volumeName;
@@ -315,12 +373,44 @@ ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput
     const VersionValidation &validation = input.versionValidation;
     const QString numbers = QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" (build ")
         + QString::number(input.targetBuild) + QLatin1Char(')');
+    if (validation.isBlocking()) {
+        return item(versionItem, step, ReleasePreFlightStatus::blocker, validation.title.value_or(numbers),
+            validation.message.value_or(QString()), std::nullopt, validation.recommendedBuild);
+    }
+    // The build check passes a version that was shipped already, or an older one, when the build is higher; the
+    // row names the recorded release instead of calling the version new.
+    const QList<ReleaseManifest> recorded = recordedReleases(input.profile);
+    const auto same = std::find_if(recorded.cbegin(), recorded.cend(), [&input](const ReleaseManifest &release) {
+        return VersionManager::compareVersions(input.targetVersion, release.version) == 0;
+    });
+    if (same != recorded.cend()) {
+        const QString tag = QStringLiteral("v") + input.targetVersion;
+        return item(versionItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" was released before"),
+            releaseName(*same) + QStringLiteral(" is in this app's release history. Raise the version to ship a new "
+                                                "release."),
+            QStringLiteral("Two releases would carry ") + tag
+                + (input.profile.githubRelease.enabled ? QStringLiteral(", and both would use the GitHub tag ") + tag
+                                                       : QString())
+                + QLatin1Char('.'));
+    }
     if (validation.hasIssue()) {
         return item(versionItem, step, statusOf(validation.severity), validation.title.value_or(numbers),
             validation.message.value_or(QString()), std::nullopt, validation.recommendedBuild);
     }
+    const auto highest = std::max_element(recorded.cbegin(), recorded.cend(),
+        [](const ReleaseManifest &a, const ReleaseManifest &b) {
+            return VersionManager::compareVersions(a.version, b.version) < 0;
+        });
+    if (highest != recorded.cend() && VersionManager::compareVersions(input.targetVersion, highest->version) < 0) {
+        return item(versionItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" is lower than a recorded release"),
+            releaseName(*highest)
+                + QStringLiteral(" is in this app's release history. Users would see an older version string."));
+    }
     return item(versionItem, step, ReleasePreFlightStatus::ready, numbers,
-        QStringLiteral("Newer than every release recorded for this app."));
+        recorded.isEmpty() ? QStringLiteral("No release is recorded for this app yet.")
+                           : QStringLiteral("Newer than every release recorded for this app."));
 }
 
 ReleasePreFlightItem ReleaseReviewBuilder::notesCheck(const ReleaseReviewInput &input)
@@ -349,6 +439,11 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
         return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Sparkle updates not set up"),
             QStringLiteral("No update feed is configured for this app."),
             QStringLiteral("Installed copies are not told about this release."));
+    }
+    // The feed's check meets the same refusal, which the website row reports where it can be fixed.
+    if (!input.websitePublishingSkipped && websitePathRefusal(input.profile, input.websiteFolderExists)) {
+        return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
+            QStringLiteral("The feed is checked once the website repository accepts the release's files."));
     }
     if (input.findings.feed && input.findings.feed->failure) {
         return item(updatesItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Update feed check failed"),
@@ -441,12 +536,10 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
     const QString notPublished = QStringLiteral(
         "The release can't be published until this is fixed, or until you skip website publishing for this release.");
     // A name or setting the release's files can't be written under is refused before anything is built, whether
-    // the files are pushed or only written into the folder.
-    try {
-        requireWebsiteReleasePaths(web, input.profile.appName);
-    } catch (const VellportError &error) {
-        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
-            error.message(), notPublished);
+    // the files are pushed or only written into the folder. The row leads to the step that shows the value.
+    if (const std::optional<QString> refusal = websitePathRefusal(input.profile, input.websiteFolderExists)) {
+        return item(websiteItem, refusesAppName(input.profile.appName) ? StudioStep::xcodeScheme : step,
+            ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"), *refusal, notPublished);
     }
     if (input.websiteAddressRefusal) {
         return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
@@ -471,6 +564,18 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
         QStringLiteral("Publishing to origin/") + website.publishingBranch,
         unpublished > 0 ? QStringLiteral("Local website edits and unpublished commits stay on this Mac.")
                         : QStringLiteral("The website repository is ready to publish."));
+}
+
+std::optional<QString> ReleaseReviewBuilder::websitePathRefusal(const ProjectProfile &profile, bool websiteFolderExists)
+{
+    if (profile.webDeploy.websiteRepoPath.isEmpty() || !websiteFolderExists)
+        return std::nullopt;
+    try {
+        requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
+    } catch (const VellportError &error) {
+        return error.message();
+    }
+    return std::nullopt;
 }
 
 ReleasePreFlightItem ReleaseReviewBuilder::timeOutCheck(ReleaseReviewFindings::Phase phase)

@@ -4,6 +4,7 @@
 // once the review has checked them, the update feed, the notary credentials, the app source and the website
 // repository. Pure: the same input always gives the same check.
 
+#include "KeychainVerdict.h"
 #include "NotaryTestState.h"
 #include "ReleasePreFlightCheck.h"
 #include "profiles/ProjectProfile.h"
@@ -63,14 +64,16 @@ struct ReleaseReviewInput
     VersionValidation versionValidation;
     // The notary state of this app and identity, as last checked (the review's own check, when it made one).
     NotaryTestState notary;
-    // The chosen signing identity is missing from the keychain, as a finished listing showed it.
-    bool signingIdentityMissing = false;
+    // What the keychain says of the chosen signing identity.
+    KeychainVerdict signingIdentityKeychain = KeychainVerdict::holds;
     bool isSparkleConfigured = false;
     bool websiteFolderExists = false;
     // The delivery resolver's sentence when the website configuration gives no public feed address for the
     // release (SparkleAutoResolver::requirePublicAppcastURL on the website folder).
     std::optional<QString> websiteAddressRefusal;
-    // The custom disk-image background, when one is chosen, and whether it can be read.
+    // The custom disk-image background, when one is chosen: whether its file exists, and whether it reads as a
+    // picture.
+    bool customBackgroundExists = true;
     bool customBackgroundReadable = true;
     bool websitePublishingSkipped = false;
     ReleaseReviewFindings findings;
@@ -93,7 +96,17 @@ public:
     static constexpr qint64 xcodeItem = 12;
     static constexpr qint64 publishingItem = 13;
 
+    // The signing row's headlines while the chosen certificate is looked for, and once it is known to be
+    // missing; the stepper's signing node says the same.
+    static inline const QString keychainCheckingHeadline = QStringLiteral("Checking Keychain for the certificate");
+    static inline const QString certificateMissingHeadline
+        = QStringLiteral("Developer ID certificate not in Keychain");
+
     static ReleasePreFlightCheck releaseCheck(const ReleaseReviewInput &input);
+    // A website folder the release writes into refuses its files: the sentence of the path rule for the app's
+    // name or its website paths, asked without touching the folder (what the review's website row blocks on, and
+    // the readiness line follows); none when there is no folder or the rule accepts them.
+    static std::optional<QString> websitePathRefusal(const ProjectProfile &profile, bool websiteFolderExists);
     // The review of a local test disk image: built from the working copy for this Mac, without notarization or
     // publishing. `xcodeProblem` is the sentence of an Xcode installation that can't build.
     static ReleasePreFlightCheck localTestCheck(

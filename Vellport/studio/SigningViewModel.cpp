@@ -152,19 +152,20 @@ QCoro::Task<void> SigningViewModel::loadCertificates()
     Q_EMIT keychainListed();
 }
 
-bool SigningViewModel::keychainLacksIdentity(const QString &identity) const
+KeychainVerdict SigningViewModel::keychainVerdict(const QString &identity) const
 {
     if (identity.isEmpty() || identity == QLatin1String("-"))
-        return false;
-    const bool listing = m_isScanningCerts || m_loadWanted || m_listedGeneration != m_certScanGeneration;
-    if (m_listedGeneration == 0 || listing)
-        return false;
+        return KeychainVerdict::holds;
+    if (m_listedGeneration == 0)
+        return KeychainVerdict::checking;
     // codesign takes an identity by its name or by its SHA-1 hash.
     const auto holds = [&identity](const SigningCertificate &certificate) {
         return certificate.name == identity || certificate.hash.compare(identity, Qt::CaseInsensitive) == 0;
     };
-    return std::none_of(m_developerIDCerts.cbegin(), m_developerIDCerts.cend(), holds)
-        && std::none_of(m_otherSigningCerts.cbegin(), m_otherSigningCerts.cend(), holds);
+    if (std::any_of(m_developerIDCerts.cbegin(), m_developerIDCerts.cend(), holds)
+        || std::any_of(m_otherSigningCerts.cbegin(), m_otherSigningCerts.cend(), holds))
+        return KeychainVerdict::holds;
+    return KeychainVerdict::lacks;
 }
 
 void SigningViewModel::testNotaryCredentials(const ProjectProfile &profile)

@@ -7,6 +7,7 @@
 // shown for another app, keychain profile or identity.
 
 #include "FloatingGuides.h"
+#include "KeychainVerdict.h"
 #include "NotaryTestState.h"
 #include "profiles/ProjectProfile.h"
 #include "tools/CertificateScanner.h"
@@ -61,11 +62,15 @@ public:
     const QList<SigningCertificate> &otherSigningCerts() const { return m_otherSigningCerts; }
     bool isScanningCerts() const { return m_isScanningCerts; }
     void setScanningCerts(bool scanning);
-    // Whether the keychain lacks the identity (its name or SHA-1 hash), as the last listing showed it. False
-    // before a listing has finished and while one runs, when the lists may not be the keychain as it is; false
-    // for no identity and for the ad hoc one.
-    bool keychainLacksIdentity(const QString &identity) const;
-    // Grows with each listing applied, so that what reads keychainLacksIdentity can follow it.
+    // What the keychain says of a chosen identity (its name or SHA-1 hash): a listing that runs changes the
+    // verdict only once it is applied, so the marks that follow it don't flicker at every rescan (the floating
+    // guide rescans every 1.5 seconds).
+    KeychainVerdict keychainVerdict(const QString &identity) const;
+    bool keychainLacksIdentity(const QString &identity) const
+    {
+        return keychainVerdict(identity) == KeychainVerdict::lacks;
+    }
+    // Grows with each listing applied, so that what reads keychainVerdict can follow it.
     int keychainListingRevision() const { return m_keychainListingRevision; }
     const NotaryTestState &notaryTestStatus() const { return m_notaryTestStatus; }
     // The published state when it was made for this profile as it is now (same app, keychain profile and

@@ -53,6 +53,9 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     for (auto changed : {&ReleaseNotesViewModel::targetVersionChanged, &ReleaseNotesViewModel::releaseNotesTextChanged})
         connect(m_releaseNotesVM, changed, this, &StudioViewModel::bumpStepStatuses);
     connect(m_signingVM, &SigningViewModel::notaryTestStatusChanged, this, &StudioViewModel::bumpStepStatuses);
+    // The signing node and a review open during the keychain's listing follow it once it is in.
+    connect(m_signingVM, &SigningViewModel::keychainListed, this, &StudioViewModel::bumpStepStatuses);
+    connect(m_signingVM, &SigningViewModel::keychainListed, this, &StudioViewModel::rebuildShownReviews);
     for (auto changed : {&SparkleViewModel::hasSparklePrivKeyChanged,
              &SparkleViewModel::isSparkleFullyConfiguredChanged, &SparkleViewModel::sparkleInjectionStatusChanged})
         connect(m_sparkleVM, changed, this, &StudioViewModel::bumpStepStatuses);
@@ -246,7 +249,31 @@ void StudioViewModel::forgetPreFlightSource()
 void StudioViewModel::setPreFlightCheck(const std::optional<ReleasePreFlightCheck> &check)
 {
     m_preFlightCheck = check;
+    m_preFlightFindings = {};
     Q_EMIT preFlightCheckChanged();
+}
+
+void StudioViewModel::publishReviewedCheck(const ReviewedCheck &reviewed)
+{
+    m_preFlightCheck = reviewed.check;
+    m_preFlightFindings = reviewed.findings;
+    Q_EMIT preFlightCheckChanged();
+}
+
+void StudioViewModel::rebuildShownReviews()
+{
+    const auto storedFor = [this](const std::optional<ReleasePreFlightCheck> &check) {
+        return check && check->profileID ? storedProfile(*check->profileID) : std::nullopt;
+    };
+    if (const std::optional<ProjectProfile> reviewed = storedFor(m_preFlightCheck)) {
+        m_preFlightCheck = ReleaseReviewBuilder::releaseCheck(reviewInput(*reviewed, m_preFlightFindings));
+        Q_EMIT preFlightCheckChanged();
+    }
+    const std::optional<ProjectProfile> tested = storedFor(m_localTestCheck);
+    if (tested && m_localTestXcodeProblem && m_localTestXcodeProblem->first == tested->id) {
+        m_localTestCheck = ReleaseReviewBuilder::localTestCheck(reviewInput(*tested, {}), m_localTestXcodeProblem->second);
+        Q_EMIT localTestCheckChanged();
+    }
 }
 
 void StudioViewModel::setSkippedWebsiteProfileID(const std::optional<QUuid> &id)
@@ -255,6 +282,14 @@ void StudioViewModel::setSkippedWebsiteProfileID(const std::optional<QUuid> &id)
         return;
     m_skippedWebsiteProfileID = id;
     Q_EMIT skippedWebsiteProfileIDChanged();
+}
+
+void StudioViewModel::setGitHubCLIReadiness(const std::optional<GitHubReleaseEngine::Readiness> &readiness)
+{
+    if (m_gitHubCLIReadiness == readiness)
+        return;
+    m_gitHubCLIReadiness = readiness;
+    Q_EMIT gitHubCLIReadinessChanged();
 }
 
 void StudioViewModel::setLocalTestCheck(const std::optional<ReleasePreFlightCheck> &check)

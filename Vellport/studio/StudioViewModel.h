@@ -190,6 +190,10 @@ public:
     bool isPreFlightSourceRead() const { return m_isPreFlightSourceRead; }
     const std::optional<QUuid> &skippedWebsiteProfileID() const { return m_skippedWebsiteProfileID; }
     void setSkippedWebsiteProfileID(const std::optional<QUuid> &id);
+    // Whether GitHub CLI can publish a GitHub release, as last checked (at start, when the program comes to the
+    // front, and by each review); none before a check.
+    const std::optional<GitHubReleaseEngine::Readiness> &gitHubCLIReadiness() const { return m_gitHubCLIReadiness; }
+    void setGitHubCLIReadiness(const std::optional<GitHubReleaseEngine::Readiness> &readiness);
     const std::optional<ReleasePreFlightCheck> &localTestCheck() const { return m_localTestCheck; }
     void setLocalTestCheck(const std::optional<ReleasePreFlightCheck> &check);
     bool showingLocalTestSheet() const { return m_showingLocalTestSheet; }
@@ -221,6 +225,8 @@ public:
     void generateReleaseNotes(const ProjectProfile &profile);
     // Remembers the path and loads the picture from it ("~" expanded); an empty or absent path clears both.
     void updateDmgBackground(const std::optional<QString> &path);
+    // The picture panel's file was refused as the drop refuses it: the app's artwork chooser says so.
+    void refuseBackgroundPicture(const QUuid &profileID) { Q_EMIT backgroundPictureRefused(profileID); }
     void refreshSparkleKeyState();
     // Reads the publishing status of the app's website repository and the branches on its origin, side by side,
     // when the app commits and pushes to a website folder; forgets both otherwise. Never fails.
@@ -329,6 +335,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask commitWebsiteChanges(const QString &profileID);
 
 Q_SIGNALS:
+    void backgroundPictureRefused(const QUuid &profileID);
     void profileStoreChanged();
     void workspaceSidebarWidthChanged();
     void selectedSchemeChanged();
@@ -352,6 +359,7 @@ Q_SIGNALS:
     void preFlightSourceChanged();
     void skippedWebsiteProfileIDChanged();
     void localTestCheckChanged();
+    void gitHubCLIReadinessChanged();
     void showingLocalTestSheetChanged();
     void startReleaseErrorChanged();
 
@@ -363,6 +371,11 @@ private:
         AppSourceSelection selection = AppSourceSelection::workingCopy();
     };
     struct ReviewRace;
+    struct ReviewedCheck
+    {
+        ReleasePreFlightCheck check;
+        ReleaseReviewFindings findings;
+    };
 
     // The generation of the active app: a switch of app makes every earlier result for the studio void.
     struct ActiveToken
@@ -396,6 +409,10 @@ private:
     void bumpStepStatuses();
     void forgetStaleNotaryCheck();
     ReleaseReviewInput reviewInput(const ProjectProfile &profile, const ReleaseReviewFindings &findings) const;
+    // Publishes a check the review built from these findings.
+    void publishReviewedCheck(const ReviewedCheck &reviewed);
+    // Builds the shown reviews again from what their checks found, once the keychain's listing is in.
+    void rebuildShownReviews();
     void storeSchemeChoice(const QUuid &profileID, const QString &scheme);
 
     void startSchemeScan(const ProjectProfile &profile);
@@ -411,7 +428,7 @@ private:
     QCoro::Task<std::optional<WebsiteRepositoryStatus>> readWebsiteStatus(ProjectProfile profile);
     void finishWebsiteStatusRefresh(const QUuid &profileID);
     void forgetWebsiteStatus(const QUuid &profileID);
-    QCoro::Task<ReleasePreFlightCheck> runReviewChecks(ProjectProfile profile);
+    QCoro::Task<ReviewedCheck> runReviewChecks(ProjectProfile profile);
     // Runs the review checks again after a website recovery action, publishes the check and ends the action.
     QCoro::Task<void> reviewAfterRecovery(ProjectProfile profile);
     QCoro::Task<void> performReviewChecks(ProjectProfile profile, std::shared_ptr<ReviewRace> race);
@@ -483,6 +500,8 @@ private:
 
     QString m_releaseReviewPhase = initialReviewPhase;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
+    // What the review of m_preFlightCheck found (nothing for a check built at once).
+    ReleaseReviewFindings m_preFlightFindings;
     bool m_isWebsiteRecoveryRunning = false;
     std::optional<AppSourceStatus> m_preFlightSourceStatus;
     QList<AppSourceBranch> m_preFlightSourceBranches;
@@ -490,6 +509,9 @@ private:
     bool m_isPreFlightSourceRead = false;
     std::optional<QUuid> m_skippedWebsiteProfileID;
     std::optional<ReleasePreFlightCheck> m_localTestCheck;
+    std::optional<GitHubReleaseEngine::Readiness> m_gitHubCLIReadiness;
+    // The Xcode problem the last local test check found, for the app it was built for.
+    std::optional<std::pair<QUuid, std::optional<QString>>> m_localTestXcodeProblem;
     bool m_showingLocalTestSheet = false;
     QString m_startReleaseError;
 

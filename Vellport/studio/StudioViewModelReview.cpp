@@ -51,12 +51,12 @@ QCoro::Task<void> StudioViewModel::reviewRelease(ProjectProfile profile)
     forgetPreFlightSource();
     QPointer<StudioViewModel> self(this);
     auto checking = runReviewChecks(profile);
-    const ReleasePreFlightCheck check = co_await checking;
+    const ReviewedCheck reviewed = co_await checking;
     if (self)
-        setPreFlightCheck(check);
+        publishReviewedCheck(reviewed);
 }
 
-QCoro::Task<ReleasePreFlightCheck> StudioViewModel::runReviewChecks(ProjectProfile profile)
+QCoro::Task<StudioViewModel::ReviewedCheck> StudioViewModel::runReviewChecks(ProjectProfile profile)
 {
     auto race = std::make_shared<ReviewRace>();
     QFuture<void> ended = race->promise.future();
@@ -70,8 +70,8 @@ QCoro::Task<ReleasePreFlightCheck> StudioViewModel::runReviewChecks(ProjectProfi
     if (!race->checksFinished)
         findings.timedOutIn = race->phase;
     if (!self)
-        co_return ReleasePreFlightCheck {};
-    co_return ReleaseReviewBuilder::releaseCheck(reviewInput(profile, findings));
+        co_return ReviewedCheck {};
+    co_return ReviewedCheck {ReleaseReviewBuilder::releaseCheck(reviewInput(profile, findings)), findings};
 }
 
 QCoro::Task<void> StudioViewModel::limitReview(std::shared_ptr<ReviewRace> race, CancellationToken cancel)
@@ -125,6 +125,8 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     if (gitHubCheck) {
         try {
             race->findings.gitHub = co_await *gitHubCheck;
+            if (self)
+                setGitHubCLIReadiness(race->findings.gitHub);
         } catch (const CancellationError &) {
             co_return;
         }
@@ -167,6 +169,7 @@ QCoro::Task<ReleasePreFlightCheck> StudioViewModel::buildLocalTestCheck(ProjectP
     }
     if (!self)
         co_return ReleasePreFlightCheck {};
+    m_localTestXcodeProblem = std::make_pair(profile.id, xcodeProblem);
     co_return ReleaseReviewBuilder::localTestCheck(reviewInput(profile, {}), xcodeProblem);
 }
 
@@ -184,10 +187,10 @@ QCoro::Task<void> StudioViewModel::reviewAfterRecovery(ProjectProfile profile)
 {
     QPointer<StudioViewModel> self(this);
     auto checking = runReviewChecks(profile);
-    const ReleasePreFlightCheck check = co_await checking;
+    const ReviewedCheck reviewed = co_await checking;
     if (!self)
         co_return;
-    setPreFlightCheck(check);
+    publishReviewedCheck(reviewed);
     setWebsiteRecoveryRunning(false);
 }
 

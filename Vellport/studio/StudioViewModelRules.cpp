@@ -1,6 +1,7 @@
 // The studio's read-only rules: the status mark of each step, each app's readiness line, the scheme a release
 // builds, and the review built at once from the app's settings.
 
+#include "DMGBackgroundPicture.h"
 #include "ReleaseReviewBuilder.h"
 #include "StudioViewModel.h"
 #include "tools/SigningCertificate.h"
@@ -8,7 +9,6 @@
 #include "updates/SparkleAutoResolver.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfile &profile) const
 {
@@ -21,6 +21,15 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
             return WizardStepStatus::incomplete();
         if (!identity.contains(QStringLiteral("Developer ID")))
             return WizardStepStatus::complete();
+        // The review's signing row says the same of the certificate.
+        switch (m_signingVM->keychainVerdict(identity)) {
+        case KeychainVerdict::checking:
+            return WizardStepStatus::warning(ReleaseReviewBuilder::keychainCheckingHeadline);
+        case KeychainVerdict::lacks:
+            return WizardStepStatus::warning(ReleaseReviewBuilder::certificateMissingHeadline);
+        case KeychainVerdict::holds:
+            break;
+        }
         const NotaryTestState state = m_signingVM->notaryTestStatus(profile);
         if (state.isFailure())
             return WizardStepStatus::warning(state.message);
@@ -71,6 +80,11 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {StudioColor::red, QStringLiteral("Project Missing"),
             QStringLiteral("Vellport can't find this app's Xcode project. Relink it before shipping a release.")};
     }
+    // The review blocks on it, asking the same rule.
+    if (const std::optional<QString> refusal
+        = ReleaseReviewBuilder::websitePathRefusal(profile, websiteRepositoryExists(profile))) {
+        return {StudioColor::red, QStringLiteral("Publishing Blocked"), *refusal};
+    }
     const QString &identity = profile.notarization.signingIdentity;
     if (identity.isEmpty()) {
         return {StudioColor::orange, QStringLiteral("Choose Signing"),
@@ -81,10 +95,16 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
             QStringLiteral("Signed for this Mac only. Choose a Developer ID Application certificate to ship to other "
                            "Macs.")};
     }
-    if (m_signingVM->keychainLacksIdentity(identity)) {
+    switch (m_signingVM->keychainVerdict(identity)) {
+    case KeychainVerdict::checking:
+        return {StudioColor::secondary, QStringLiteral("Checking Keychain"),
+            QStringLiteral("Vellport is looking for “") + identity + QStringLiteral("” in your keychain.")};
+    case KeychainVerdict::lacks:
         return {StudioColor::orange, QStringLiteral("Choose Signing"),
             QStringLiteral("“") + identity
                 + QStringLiteral("” is no longer in your keychain. Choose a certificate in Signing & Notarization.")};
+    case KeychainVerdict::holds:
+        break;
     }
     if (!websiteRepositoryExists(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
@@ -138,7 +158,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.versionValidation = VersionManager::validate(info, input.targetVersion, input.targetBuild);
 
     input.notary = findings.notary.value_or(m_signingVM->notaryTestStatus(profile));
-    input.signingIdentityMissing = m_signingVM->keychainLacksIdentity(profile.notarization.signingIdentity);
+    input.signingIdentityKeychain = m_signingVM->keychainVerdict(profile.notarization.signingIdentity);
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
     if (input.websiteFolderExists) {
@@ -150,8 +170,9 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     }
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {
-        input.customBackgroundReadable
-            = design.backgroundPath && QImageReader(expandTilde(*design.backgroundPath)).canRead();
+        const QString picture = design.backgroundPath ? expandTilde(*design.backgroundPath) : QString();
+        input.customBackgroundExists = !picture.isEmpty() && QFileInfo::exists(picture);
+        input.customBackgroundReadable = input.customBackgroundExists && DMGBackgroundPicture::readsAsPicture(picture);
     }
     input.websitePublishingSkipped = m_skippedWebsiteProfileID == profile.id;
     input.findings = findings;

@@ -67,6 +67,18 @@ struct LoadedShell : AppFixture
         load();
     }
 
+    // A release of Orbit as its history records one that was published on GitHub.
+    static ReleaseManifest recordedRelease(const QString &version, const QString &build)
+    {
+        ReleaseManifest release;
+        release.appName = QStringLiteral("Orbit");
+        release.version = version;
+        release.buildNumber = build;
+        release.releaseDate = 760000000;
+        release.githubPublicationSucceeded = true;
+        return release;
+    }
+
     // Orbit's Xcode project in the home folder, with two shared schemes.
     QString writeOrbitProject()
     {

@@ -16,6 +16,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -638,6 +640,26 @@ protected:
                     return model->property("statusText").toString();
         return {};
     }
+    // The stepper's Signing node: the status it shows and its tool tip.
+    WizardStepStatus signingNode() const
+    {
+        QQuickItem *button = shown(QStringLiteral("stepNode-Signing"));
+        return button ? button->parentItem()->property("status").value<WizardStepStatus>() : WizardStepStatus();
+    }
+    QString signingNodeTip() const
+    {
+        QQuickItem *button = shown(QStringLiteral("stepNode-Signing"));
+        if (!button)
+            return {};
+        QQmlExpression tip(qmlContext(button), button, QStringLiteral("ToolTip.text"));
+        return tip.evaluate().toString();
+    }
+    // The sidebar row's readiness of Orbit (its dot's colour and tip).
+    ProfileReadiness sidebarReadiness() const
+    {
+        QQuickItem *row = shell->sidebarRow(QStringLiteral("Orbit"));
+        return row ? row->property("readiness").value<ProfileReadiness>() : ProfileReadiness();
+    }
 };
 
 // Orbit set up to ship: a website folder it publishes to, and the update framework's key and helper.
@@ -675,8 +697,10 @@ TEST_F(PreFlightKeychainWalkThrough, ACertificateGoneFromTheKeychainIsAWarningIn
     }));
     EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Choose Signing: Orbit v1.0.0"); }))
         << commandBarStatus().toStdString();
-    EXPECT_EQ(shell->sidebarRow(QStringLiteral("Orbit"))->property("readiness").value<ProfileReadiness>().text,
-        QStringLiteral("Choose Signing"));
+    EXPECT_EQ(sidebarReadiness().text, QStringLiteral("Choose Signing"));
+    // The stepper's Signing node says what the review says, whatever the notary check found.
+    EXPECT_EQ(signingNode(), WizardStepStatus::warning(QStringLiteral("Developer ID certificate not in Keychain")));
+    EXPECT_EQ(signingNodeTip(), QStringLiteral("Signing & Notary (Notice: Developer ID certificate not in Keychain)"));
 
     ASSERT_TRUE(shipAndReview());
     const QStringList signing = cardTexts(ReleaseReviewBuilder::signingItem);
@@ -688,11 +712,104 @@ TEST_F(PreFlightKeychainWalkThrough, ACertificateGoneFromTheKeychainIsAWarningIn
                          "certificate in Signing & Notarization.")))
         << said.toStdString();
     EXPECT_TRUE(signing.contains(
-        QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it.")))
+        QStringLiteral("The app keeps the signature Xcode's archive gave it, which Apple's notary service refuses.")))
         << said.toStdString();
     shell->press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
     EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+}
+
+// The keychain's first listing is slow: the chosen certificate is neither there nor gone until it is in.
+class PreFlightFirstListingWalkThrough : public PreFlightKeychainWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        PreFlightKeychainWalkThrough::prepare(loading);
+        // The certificate has left the keychain, which the listing held here will show.
+        loading.signing.identities({});
+        loading.signing.heldSecurity();
+    }
+    void TearDown() override
+    {
+        if (shell)
+            shell->signing.release();
+        PreFlightKeychainWalkThrough::TearDown();
+    }
+};
+
+// While the first listing runs, the bar, the sidebar's tip, the Signing node and a review opened then say the
+// keychain is being checked, never that signing is ready; when the listing ends, the open review is built again
+// with the missing certificate, and the bar and the node follow.
+TEST_F(PreFlightFirstListingWalkThrough, DuringTheFirstListingTheMarksSayTheKeychainIsBeingChecked)
+{
+    const QString chosen = shell->orbit.notarization.signingIdentity;
+    ASSERT_TRUE(waitUntil([this] { return shell->signing.started(); }));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Checking Keychain: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    const ProfileReadiness readiness = sidebarReadiness();
+    EXPECT_EQ(readiness.text, QStringLiteral("Checking Keychain"));
+    EXPECT_EQ(readiness.help, QStringLiteral("Vellport is looking for “") + chosen + QStringLiteral("” in your keychain."));
+    EXPECT_EQ(signingNode(), WizardStepStatus::warning(QStringLiteral("Checking Keychain for the certificate")));
+    EXPECT_EQ(signingNodeTip(), QStringLiteral("Signing & Notary (Notice: Checking Keychain for the certificate)"));
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList checking = cardTexts(ReleaseReviewBuilder::signingItem);
+    EXPECT_TRUE(checking.contains(QStringLiteral("Checking Keychain for the certificate")))
+        << checking.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(checking.contains(QStringLiteral("Ready")));
+    EXPECT_TRUE(checking.contains(QStringLiteral("“") + chosen
+        + QStringLiteral("” is chosen, and Vellport is still listing your keychain's certificates. This review is "
+                         "built again when the listing ends.")));
+
+    shell->signing.release();
+    const QString missing = QStringLiteral("Developer ID certificate not in Keychain");
+    EXPECT_TRUE(waitUntil([&] { return cardTexts(ReleaseReviewBuilder::signingItem).contains(missing); }))
+        << cardTexts(ReleaseReviewBuilder::signingItem).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sheetOpen("preFlightSheet"));
+    EXPECT_TRUE(cardTexts(ReleaseReviewBuilder::signingItem).contains(QStringLiteral("Warning")));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Choose Signing: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    EXPECT_EQ(signingNode(), WizardStepStatus::warning(missing));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+}
+
+// Orbit's last release, v1.0.0 (build 7), is in its history, and its project still says 1.0.0 (build 7).
+class PreFlightVersionHistoryWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.0"), QStringLiteral("7"))});
+    }
+};
+
+// After a restart the editor proposes the project's version with the next build, 1.0.0 (build 8), which the
+// build check passes; the review's version row names the release it repeats instead of calling it new.
+TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseItRepeats)
+{
+    shell->relaunch();
+    ASSERT_NE(shell->root, nullptr);
+    ASSERT_TRUE(shell->activate(window()));
+    window()->resize(1300, 1400);
+    shell->settle();
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    ASSERT_TRUE(waitUntil([editor] { return editor->targetBuild() == 8; }));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.0"));
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
+    const QString said = version.join(QLatin1Char('|'));
+    EXPECT_TRUE(version.contains(QStringLiteral("Warning"))) << said.toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.0 was released before"))) << said.toStdString();
+    EXPECT_TRUE(version.contains(
+        QStringLiteral("v1.0.0 (build 7) is in this app's release history. Raise the version to ship a new release.")))
+        << said.toStdString();
+    EXPECT_FALSE(version.contains(QStringLiteral("Newer than every release recorded for this app."))) << said.toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
 }
 
 // Orbit mirrors its releases to GitHub, whose command-line tool (the stand-in) is signed out; the run publishes
@@ -752,6 +869,8 @@ struct WebsiteRefusal
     const char *name;
     std::function<void(ProjectProfile &)> setUp;
     QString sentence;
+    // The step that shows the refused value, where the blocker's button leads.
+    StudioStep fixedIn;
     // The review's row that blocks.
     qint64 row = ReleaseReviewBuilder::websiteItem;
 };
@@ -759,7 +878,7 @@ struct WebsiteRefusal
 // Orbit publishing to a website repository (a git checkout with an origin) that a release can't be written into as
 // it is set up: the review blocks Ship with the sentence the later stage would refuse with, and a release started
 // anyway stops in its preflight with it, before anything is built, published on GitHub or written to the website.
-class PreFlightWebsiteRefusalWalkThrough : public PreFlightWalkThrough,
+class PreFlightWebsiteRefusalWalkThrough : public PreFlightTruthWalkThrough,
                                            public testing::WithParamInterface<WebsiteRefusal>
 {
 protected:
@@ -787,12 +906,16 @@ protected:
         return files;
     }
 
-    // Ship, the review's blocker on the row `row` (the website's unless said) with `sentence`, and Return (which goes
-    // to fix it) leaving the sheet without building anything; then a release started anyway, which stops in its
-    // preflight with `sentence`.
-    void refuse(const QString &sentence, qint64 row = ReleaseReviewBuilder::websiteItem)
+    // The command bar's readiness already says so; Ship, the review's blocker on the row `row` with `sentence`, and
+    // Return (which goes to `fixedIn`, the step that shows the refused value) leaving the sheet without building
+    // anything; then a release started anyway, which stops in its preflight with `sentence`.
+    void refuse(const QString &sentence, qint64 row, StudioStep fixedIn)
     {
         const QStringList before = websiteFiles();
+        const QString appName = shell->orbit.appName;
+        EXPECT_TRUE(waitUntil([&] {
+            return commandBarStatus() == QStringLiteral("Publishing Blocked: ") + appName + QStringLiteral(" v1.0.0");
+        })) << commandBarStatus().toStdString();
         ASSERT_TRUE(shipAndReview());
         EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Cannot Ship Release Yet"));
         QQuickItem *card = waitForShown(QStringLiteral("itemCard_%1").arg(row));
@@ -803,9 +926,12 @@ protected:
         EXPECT_EQ(said.size(), 1);
         EXPECT_EQ(shown(QStringLiteral("footerButton_main")), nullptr);
         EXPECT_NE(shown(QStringLiteral("footerButton_fix")), nullptr);
+        EXPECT_EQ(text(QStringLiteral("footerButton_fix")),
+            QStringLiteral("Fix ") + shortTitle(fixedIn) + QStringLiteral(" \u2192"));
         shell->press(Qt::Key_Return);
         EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
         EXPECT_FALSE(pipeline()->isRunning());
+        EXPECT_EQ(controller()->router()->currentStep(), fixedIn);
 
         const ProjectProfile orbit = *shell->app->profileStore()->selectedProfile();
         pipeline()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
@@ -831,7 +957,7 @@ protected:
 
 TEST_P(PreFlightWebsiteRefusalWalkThrough, IsRefusedBeforeTheBuild)
 {
-    refuse(GetParam().sentence, GetParam().row);
+    refuse(GetParam().sentence, GetParam().row, GetParam().fixedIn);
 }
 
 const QString gitFolderSentence
@@ -845,14 +971,15 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
                 orbit.appName = QStringLiteral("AC/DC");
                 orbit.webDeploy.gitCommitAndPush = true;
             },
-            QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+            QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository."),
+            StudioStep::xcodeScheme},
         // Written in place without a push.
         WebsiteRefusal {"DownloadsInTheGitFolder",
             [](ProjectProfile &orbit) {
                 orbit.webDeploy.gitCommitAndPush = false;
                 orbit.webDeploy.downloadsRelativePath = QStringLiteral(".git/refs/heads");
             },
-            gitFolderSentence.arg(QStringLiteral(".git/refs/heads"))},
+            gitFolderSentence.arg(QStringLiteral(".git/refs/heads")), StudioStep::githubRelease},
         // A name git takes for its own folder on Windows, written in place: the run used to end without an error,
         // skip the website and leave a feed stub in "site/.git\hooks/".
         WebsiteRefusal {"DownloadsThatGitTakesForItsFolder",
@@ -860,7 +987,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
                 orbit.webDeploy.gitCommitAndPush = false;
                 orbit.webDeploy.downloadsRelativePath = QStringLiteral(".git\\hooks");
             },
-            gitFolderSentence.arg(QStringLiteral(".git\\hooks"))},
+            gitFolderSentence.arg(QStringLiteral(".git\\hooks")), StudioStep::githubRelease},
         // A downloads folder with a space under the site's address: no public feed address can be formed.
         WebsiteRefusal {"AWebsiteWithoutAPublicAddress",
             [](ProjectProfile &orbit) {
@@ -868,7 +995,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
                 orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
                 orbit.webDeploy.downloadsRelativePath = QStringLiteral("my downloads");
             },
-            QStringLiteral("Could not derive a valid public appcast URL from the website configuration.")},
+            QStringLiteral("Could not derive a valid public appcast URL from the website configuration."),
+            StudioStep::githubRelease},
         // 300 characters: the disk image and the notes file can't be named, whatever the website.
         WebsiteRefusal {"AnAppNameTooLongForItsFiles",
             [](ProjectProfile &orbit) {
@@ -877,7 +1005,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
             },
             QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 300 "
                            "bytes, and at most 251 fit. Shorten the app name."),
-            ReleaseReviewBuilder::diskImageItem}),
+            StudioStep::xcodeScheme, ReleaseReviewBuilder::diskImageItem}),
     [](const testing::TestParamInfo<WebsiteRefusal> &info) { return std::string(info.param.name); });
 
 // MARK: A test build's result page beside a release's

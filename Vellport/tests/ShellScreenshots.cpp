@@ -7,6 +7,7 @@
 #include "FeatureTipCenter.h"
 #include "LoadedShell.h"
 #include "OnboardingCoachmarkOverlayModel.h"
+#include "ReleaseReviewBuilder.h"
 #include "SigningViewModel.h"
 #include "TestPaths.h"
 #include "VellportQmlModules.h"
@@ -22,6 +23,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +149,54 @@ TEST_P(ShellScreenshots, MainWindowWithAReleaseRunning)
     QMetaObject::invokeMethod(logs, "present");
     shoot(logs, QStringLiteral("shell-release-logs"));
     shell.stopRelease();
+}
+
+// The review opened while the keychain's first listing runs (the bar, the Signing node and the signing row say
+// the keychain is being checked; the version row names the release 1.0.0 repeats), and the same review built again
+// once the listing shows the certificate gone.
+TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
+{
+    LoadedShell shell(true, [](LoadedShell &loading) {
+        markGuideEnded(*loading.defaults);
+        loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.0"), QStringLiteral("7"))});
+        loading.signing.identities({});
+        loading.signing.heldSecurity();
+    });
+    // The held listing ends however the test does.
+    const std::unique_ptr<SigningTools, void (*)(SigningTools *)> releasing(
+        &shell.signing, [](SigningTools *tools) { tools->release(); });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 1000);
+    shell.settle();
+    ASSERT_TRUE(waitUntil([&] { return shell.signing.started(); }));
+    StudioInspectorController *controller = shell.controller();
+    controller->shipSelectedProfile();
+    ASSERT_TRUE(waitUntil([&] { return !controller->isPreparingRelease() && controller->viewModel()->preFlightCheck(); }));
+    const auto signingRow = [&] {
+        return itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::signingItem).headline;
+    };
+    EXPECT_EQ(signingRow(), QStringLiteral("Checking Keychain for the certificate"));
+    EXPECT_EQ(itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::versionItem).headline,
+        QStringLiteral("Version 1.0.0 was released before"));
+    shoot(window, QStringLiteral("shell-review-keychain-checking"));
+
+    shell.signing.release();
+    ASSERT_TRUE(waitUntil([&] { return signingRow() == QStringLiteral("Developer ID certificate not in Keychain"); }));
+    shoot(window, QStringLiteral("shell-review-certificate-missing"));
+
+    // Further down, the version row.
+    QQuickItem *version = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::versionItem));
+    ASSERT_NE(version, nullptr);
+    for (QQuickItem *list = version->parentItem(); list; list = list->parentItem()) {
+        if (!list->inherits("QQuickFlickable"))
+            continue;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+        list->setProperty("contentY", std::clamp(version->mapToItem(content, QPointF()).y() - 12, 0.0, most));
+        break;
+    }
+    shoot(window, QStringLiteral("shell-review-version-repeated"));
 }
 
 TEST_P(ShellScreenshots, DeleteConfirmation)

@@ -234,6 +234,26 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
     EXPECT_EQ(stored().notarization.developerTeamID, QStringLiteral("AB12CD34EF"));
     EXPECT_TRUE(studio->signingVM()->notaryTestStatus().isIdle());
 
+    // The keychain changes under the picker: its rows are replaced, and the closed menu still names the choice,
+    // not the section title that now heads the rows.
+    QQuickItem *identityMenu = main.named(QStringLiteral("signingIdentityMenu"));
+    ASSERT_NE(identityMenu, nullptr);
+    EXPECT_EQ(identityMenu->property("displayText").toString(), kSampleStudio);
+    shell.signing.identities({{QStringLiteral("1111111111111111111111111111111111111111"),
+                                  QStringLiteral("Developer ID Application: Another Studio (ZZ98YY76XX)")},
+        {QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kSampleStudio},
+        {QStringLiteral("3333333333333333333333333333333333333333"), QStringLiteral("Apple Development: me (DEV0000001)")}});
+    const int listings = studio->signingVM()->keychainListingRevision();
+    main.click(main.named(QStringLiteral("scanKeychain")));
+    ASSERT_TRUE(waitUntil([&] { return studio->signingVM()->keychainListingRevision() > listings; }));
+    ASSERT_EQ(studio->signingVM()->developerIDCerts().size(), 2);
+    LoadedShell::layOutPending(main.window);
+    EXPECT_EQ(identityMenu->property("displayText").toString(), kSampleStudio);
+    ASSERT_TRUE(waitUntil([&] {
+        return identityMenu->property("currentIndex") == identityMenu->property("selectedRow");
+    }));
+    EXPECT_EQ(identityMenu->property("selectedRow").toInt(), 2);
+
     // The disk image: "Custom image" asks for a picture; a GIF is refused; a JPEG is stored with its twin.
     main.click(main.named(QStringLiteral("guide-next-action")));
     // Continue's label stands 10 points further in than the large button's own padding, 4 further down.
@@ -262,6 +282,28 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
         EXPECT_FALSE(controller->property("isDraggingBackground").toBool());
     }
     main.drop(preview, {QUrl::fromLocalFile(pictures.filePath(QStringLiteral("moving.gif")))});
+    EXPECT_NE(main.withText(DMGBackgroundDropViewModel::unusableFileMessage), nullptr);
+    EXPECT_FALSE(stored().dmgDesign.backgroundPath.has_value());
+
+    // "Choose Image…" checks the panel's file as the drop checks it: notes named like a PNG are refused with the
+    // same sentence, and the app keeps no picture.
+    const QString notes = pictures.filePath(QStringLiteral("notes.png"));
+    writeFile(notes, "Notes, not a picture.");
+    auto *chooser = main.window->findChild<DMGCanvasStudioModel *>();
+    ASSERT_NE(chooser, nullptr);
+    main.click(main.withText(QStringLiteral("Choose Image\u2026")));
+    EXPECT_EQ(chooser->errorMessage(), QString());
+    QObject *panel = shell.openPanel(QStringLiteral("backgroundPanel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setProperty("currentFolder", QUrl::fromLocalFile(pictures.path()));
+    const auto inPanel = [&](const char *property, const QString &value) {
+        return main.find([&](QQuickItem *item) {
+            return item->metaObject()->indexOfProperty(property) >= 0 && item->property(property).toString() == value;
+        });
+    };
+    main.click(inPanel("fileName", QStringLiteral("notes.png")));
+    main.click(inPanel("text", QStringLiteral("Choose Image")));
+    EXPECT_TRUE(waitUntil([&] { return chooser->errorMessage() == DMGBackgroundDropViewModel::unusableFileMessage; }));
     EXPECT_NE(main.withText(DMGBackgroundDropViewModel::unusableFileMessage), nullptr);
     EXPECT_FALSE(stored().dmgDesign.backgroundPath.has_value());
 

@@ -640,6 +640,16 @@ TEST(InspectorGitHub, OneRepositoryForAppAndWebsiteRaisesNoWarning)
     EXPECT_EQ(workspace.workspace->openedURLs,
         QList<QUrl> {QUrl(QStringLiteral("https://github.com/orbitlabs/orbit/releases"))});
 
+    // The dot follows what the studio last found of GitHub CLI.
+    EXPECT_EQ(model.header().dot.role, StudioColor::green);
+    QSignalSpy changed(&model, &InspectorCardModel::changed);
+    fixture.studio->setGitHubCLIReadiness(GitHubReleaseEngine::Readiness::signedOut);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.header().dot.role, StudioColor::orange);
+    EXPECT_TRUE(model.header().isConfigured);
+    fixture.studio->setGitHubCLIReadiness(GitHubReleaseEngine::Readiness::ready);
+    EXPECT_EQ(model.header().dot.role, StudioColor::green);
+
     // Without a detectable app repository, switching on leaves the repository empty.
     InspectorGitHubModel comet;
     showApp(comet, fixture, fixture.comet);

@@ -365,6 +365,49 @@ TEST(InspectorRules, LocalCheckoutLine)
     EXPECT_EQ(abbreviatedHomePath(QStringLiteral("~/site"), QStringLiteral("/home/jane")), QStringLiteral("~/site"));
 }
 
+// The dot of a set-up GitHub card is green only while a GitHub release can be published as things stand: GitHub
+// CLI not found missing or signed out, and the app's last release not failed on GitHub.
+TEST(InspectorRules, TheGitHubDotIsOrangeWhileItsReleaseWouldFail)
+{
+    using Readiness = GitHubReleaseEngine::Readiness;
+    const auto released = [](std::optional<bool> onGitHub) {
+        ReleaseManifest release = inspectorRelease(QStringLiteral("1.1.0"), std::nullopt);
+        release.githubPublicationSucceeded = onGitHub;
+        return release;
+    };
+    struct Case
+    {
+        const char *name;
+        bool enabled;
+        QList<ReleaseManifest> releases;
+        std::optional<Readiness> cli;
+        bool orange;
+    };
+    const Case cases[] = {
+        {"ready, not checked yet", true, {}, std::nullopt, false},
+        {"ready, signed in", true, {released(true)}, Readiness::ready, false},
+        {"signed out", true, {}, Readiness::signedOut, true},
+        {"not installed", true, {}, Readiness::notInstalled, true},
+        {"the last release failed on GitHub", true, {released(false), released(true)}, Readiness::ready, true},
+        {"an earlier release failed, the last one worked", true, {released(true), released(false)}, Readiness::ready,
+            false},
+        {"the last release published nothing on GitHub", true, {released(std::nullopt)}, Readiness::ready, false},
+        {"publishing off", false, {released(false)}, Readiness::signedOut, false},
+    };
+    for (const Case &c : cases) {
+        ProjectProfile profile = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"));
+        profile.githubRelease.enabled = c.enabled;
+        profile.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+        profile.setReleases(c.releases);
+        const std::optional<Tone> dot = gitHubStatusColor(profile, c.cli);
+        EXPECT_EQ(dot, c.orange ? std::optional<Tone>(Tone {StudioColor::orange}) : std::nullopt) << c.name;
+    }
+    // Without a repository the card is not set up: its dot stays faint.
+    ProjectProfile unnamed = ProjectProfile::forNewApp(QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"));
+    unnamed.githubRelease.enabled = true;
+    EXPECT_EQ(gitHubStatusColor(unnamed, Readiness::signedOut), std::nullopt);
+}
+
 TEST(InspectorRules, GitHubHeaderAndRepositoryWarnings)
 {
     const auto release = [](bool enabled, const QString &repository) {

@@ -53,6 +53,13 @@ TEST(OnboardingPrerequisites, HintsFollowTheStageAndTheLastCheck)
     // Before the first check: Xcode counts as present, gh as not installed.
     EXPECT_EQ(model.hint(Stage::build, pages, true), std::nullopt);
     EXPECT_EQ(model.hint(Stage::distribute, pages, true), OnboardingPrerequisitesViewModel::gitHubCLIMissingHint);
+    // A first check that finds just that is still news: its values are the tools' own now.
+    EXPECT_FALSE(model.hasChecked());
+    QSignalSpy changed(&model, &OnboardingPrerequisitesViewModel::changed);
+    checker->answers.push_back({status(true, true, false, false), 0});
+    awaitTask(model.refresh());
+    EXPECT_TRUE(model.hasChecked());
+    EXPECT_EQ(changed.count(), 1);
 
     struct Case
     {

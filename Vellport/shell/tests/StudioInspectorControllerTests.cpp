@@ -755,6 +755,21 @@ TEST(MainWindowAddApp, PanelAnswersWriteTheAppTheyWereOpenedFor)
     fixture.window->applyDMGBackground(fixture.id(fixture.comet), true, QUrl::fromLocalFile(picture));
     EXPECT_EQ(fixture.stored(fixture.comet.id).dmgDesign.backgroundPath, picture);
     EXPECT_EQ(fixture.studio().cachedDmgBackgroundPath(), picture);
+
+    // A file the drop would refuse (named like a picture, or a picture of another kind) is refused here too: the
+    // app keeps its picture, and its artwork chooser is told.
+    QSignalSpy refused(&fixture.studio(), &StudioViewModel::backgroundPictureRefused);
+    const QString notes = fixture.sandbox.home.filePath(QStringLiteral("notes.png"));
+    writeFile(notes, "These are notes, not a picture.");
+    const QString bitmap = fixture.sandbox.home.filePath(QStringLiteral("art.bmp"));
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_ARGB32).save(bitmap, "BMP"));
+    for (const QString &file : {notes, bitmap}) {
+        fixture.window->applyDMGBackground(fixture.id(fixture.comet), true, QUrl::fromLocalFile(file));
+        EXPECT_EQ(fixture.stored(fixture.comet.id).dmgDesign.backgroundPath, picture) << file.toStdString();
+        EXPECT_EQ(fixture.studio().cachedDmgBackgroundPath(), picture);
+    }
+    ASSERT_EQ(refused.count(), 2);
+    EXPECT_EQ(refused.first().first().toUuid(), fixture.comet.id);
 }
 
 // A panel starts at what the app holds now: the website folder it links, the custom picture it shows.
@@ -1029,6 +1044,7 @@ TEST(MainWindowOnboarding, TheToolsAreCheckedOnceTheFirstFrameIsDrawn)
     ASSERT_TRUE(fixture.window->prerequisitesRefresh());
     awaitTask(std::move(*fixture.window->prerequisitesRefresh()));
     EXPECT_EQ(fixture.prerequisites->checks, 1);
+    EXPECT_EQ(fixture.studio().gitHubCLIReadiness(), GitHubReleaseEngine::Readiness::notInstalled);
     const auto overlay = fixture.window->onboardingOverlay();
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->prerequisiteHint, OnboardingPrerequisitesViewModel::xcodeUnavailableHint);
@@ -1039,14 +1055,18 @@ TEST(MainWindowOnboarding, TheToolsAreCheckedAgainWhenTheProgramComesBack)
     WindowFixture fixture;
     fixture.prerequisites->answers.push_back({{true, true, true, false}, 0});
     fixture.prerequisites->answers.push_back({{true, true, true, true}, 0});
+    // Until a check is in, the studio knows nothing of GitHub CLI (the inspector's GitHub card follows it).
+    EXPECT_EQ(fixture.studio().gitHubCLIReadiness(), std::nullopt);
     fixture.window->handleAppear();
     awaitTask(std::move(*fixture.window->prerequisitesRefresh()));
     EXPECT_EQ(fixture.window->onboardingPrerequisites()->githubState(),
         OnboardingPrerequisitesViewModel::GitHubState::notAuthenticated);
+    EXPECT_EQ(fixture.studio().gitHubCLIReadiness(), GitHubReleaseEngine::Readiness::signedOut);
     fixture.window->handleAppDidBecomeActive();
     awaitTask(std::move(*fixture.window->prerequisitesRefresh()));
     EXPECT_EQ(fixture.window->onboardingPrerequisites()->githubState(),
         OnboardingPrerequisitesViewModel::GitHubState::authenticated);
+    EXPECT_EQ(fixture.studio().gitHubCLIReadiness(), GitHubReleaseEngine::Readiness::ready);
     fixture.post(AppNotificationName::openDeveloperIDGuide);
     EXPECT_EQ(fixture.prerequisites->checks, 3);
 }

@@ -460,6 +460,32 @@ TEST(DMGCanvasStudio, DropsChoicesAndTheGuideThroughTheChooser)
     EXPECT_TRUE(fixture.defaults->contains(DMGBackgroundDropViewModel::confirmedDefaultsKey));
 }
 
+// The picture panel's file is checked by the window as a drop is checked here; a refusal for the app shown puts
+// the drop's sentence in the chooser's error line (in the prompt while it waits for a picture), and pressing
+// "Choose Image…" again clears it, as a new drop does.
+TEST(DMGCanvasStudio, APickedFileTheWindowRefusedShowsTheDropsSentence)
+{
+    Studio fixture;
+    fixture.select(fixture.orbit);
+    DMGCanvasStudioModel chooser;
+    QSignalSpy picker(&chooser, &DMGCanvasStudioModel::customImageRequested);
+    chooser.setProfileStore(fixture.store.get());
+    chooser.setStudioViewModel(fixture.studio.get());
+    chooser.setProfileID(fixture.orbit.id.toString(QUuid::WithoutBraces));
+    chooser.appear();
+    chooser.setBackgroundChoice(1);
+
+    fixture.studio->refuseBackgroundPicture(fixture.comet.id);
+    EXPECT_EQ(chooser.errorMessage(), QString());
+    fixture.studio->refuseBackgroundPicture(fixture.orbit.id);
+    EXPECT_EQ(chooser.errorMessage(), DMGBackgroundDropViewModel::unusableFileMessage);
+    EXPECT_TRUE(chooser.isAwaitingCustomImage());
+
+    chooser.chooseCustomImage();
+    EXPECT_EQ(picker.count(), 1);
+    EXPECT_EQ(chooser.errorMessage(), QString());
+}
+
 TEST(DMGCanvasStudio, TheOnboardingPreviewChangesNothing)
 {
     Studio fixture;

@@ -152,32 +152,36 @@ TEST(ReleaseReviewBuilder, SigningAndNotaryFindings)
 }
 
 // A chosen certificate the keychain no longer holds: codesign refuses it in the run (a warning there), which then
-// ships the archive's ad hoc signature. Only a Developer ID choice claimed readiness; the others already warn.
+// goes on with the signature the archive has. Only a Developer ID choice claimed readiness; the others already warn.
+// Before the keychain's first listing is in, the row says it is being looked for instead of claiming either.
 TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningThatNamesIt)
 {
     struct Case
     {
         const char *name;
         QString identity;
-        bool missing;
+        KeychainVerdict keychain;
         ReleasePreFlightStatus status;
         QString headline;
     };
     const QString development = QStringLiteral("Apple Development: me (DEV0000001)");
     const Case cases[] = {
-        {"Developer ID, held", kDeveloperID, false, ReleasePreFlightStatus::ready,
+        {"Developer ID, held", kDeveloperID, KeychainVerdict::holds, ReleasePreFlightStatus::ready,
             QStringLiteral("Signing with Developer ID")},
-        {"Developer ID, missing", kDeveloperID, true, ReleasePreFlightStatus::warning,
+        {"Developer ID, missing", kDeveloperID, KeychainVerdict::lacks, ReleasePreFlightStatus::warning,
             QStringLiteral("Developer ID certificate not in Keychain")},
-        {"development, missing", development, true, ReleasePreFlightStatus::warning,
+        {"Developer ID, listing", kDeveloperID, KeychainVerdict::checking, ReleasePreFlightStatus::warning,
+            QStringLiteral("Checking Keychain for the certificate")},
+        {"development, missing", development, KeychainVerdict::lacks, ReleasePreFlightStatus::warning,
             QStringLiteral("Development signing")},
-        {"ad hoc", QStringLiteral("-"), true, ReleasePreFlightStatus::warning, QStringLiteral("Ad hoc signing")},
+        {"ad hoc", QStringLiteral("-"), KeychainVerdict::lacks, ReleasePreFlightStatus::warning,
+            QStringLiteral("Ad hoc signing")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ReleaseReviewInput input = publishedApp();
         input.profile.notarization.signingIdentity = c.identity;
-        input.signingIdentityMissing = c.missing;
+        input.signingIdentityKeychain = c.keychain;
         const ReleasePreFlightItem signing
             = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::signingItem);
         EXPECT_EQ(signing.status, c.status);
@@ -185,7 +189,7 @@ TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningTha
     }
 
     ReleaseReviewInput input = publishedApp();
-    input.signingIdentityMissing = true;
+    input.signingIdentityKeychain = KeychainVerdict::lacks;
     const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
     const ReleasePreFlightItem signing = itemWithID(check, ReleaseReviewBuilder::signingItem);
     EXPECT_EQ(signing.step, StudioStep::codeSigning);
@@ -193,22 +197,34 @@ TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningTha
         QStringLiteral("“") + kDeveloperID
             + QStringLiteral("” is chosen, but your keychain no longer holds it. Import it again or choose another "
                              "certificate in Signing & Notarization."));
+    // A failed codesign leaves whatever signature the archive has, which need not be ad hoc.
     EXPECT_EQ(signing.consequence,
-        QStringLiteral("The app is left with an ad hoc signature, and Apple's notary service refuses it."));
+        QStringLiteral("The app keeps the signature Xcode's archive gave it, which Apple's notary service refuses."));
     // A warning, never a blocker: the run goes on as it does.
     EXPECT_FALSE(check.hasBlockers());
     EXPECT_EQ(check.sortedItems().first().id, ReleaseReviewBuilder::signingItem);
 
+    input.signingIdentityKeychain = KeychainVerdict::checking;
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::signingItem).explanation,
+        QStringLiteral("“") + kDeveloperID
+            + QStringLiteral("” is chosen, and Vellport is still listing your keychain's certificates. This review is "
+                             "built again when the listing ends."));
+
     // The test build's review says the same of its chosen identity.
     input.profile.notarization.signingIdentity = development;
+    input.signingIdentityKeychain = KeychainVerdict::lacks;
     const ReleasePreFlightItem local
         = itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::signingItem);
     EXPECT_EQ(local.status, ReleasePreFlightStatus::warning);
     EXPECT_EQ(local.headline, QStringLiteral("Signing identity not in Keychain"));
     EXPECT_EQ(local.explanation,
         QStringLiteral("“") + development + QStringLiteral("” is chosen, but your keychain no longer holds it."));
-    EXPECT_EQ(local.consequence, QStringLiteral("The test build is left with an ad hoc signature."));
-    input.signingIdentityMissing = false;
+    EXPECT_EQ(local.consequence, QStringLiteral("The test build keeps the signature Xcode's archive gave it."));
+    input.signingIdentityKeychain = KeychainVerdict::checking;
+    EXPECT_EQ(
+        itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::signingItem).headline,
+        QStringLiteral("Checking Keychain for the signing identity"));
+    input.signingIdentityKeychain = KeychainVerdict::holds;
     EXPECT_EQ(
         itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::signingItem).status,
         ReleasePreFlightStatus::ready);
@@ -222,6 +238,7 @@ TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
     input.versionValidation.message = QStringLiteral("Use build 13.");
     input.versionValidation.recommendedBuild = 13;
     input.releaseNotesText = QStringLiteral("  # What's New \n\n");
+    input.customBackgroundExists = false;
     input.customBackgroundReadable = false;
     input.profile.dmgDesign.backgroundPath = QStringLiteral("/art/gone.png");
     const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
@@ -230,12 +247,136 @@ TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
     EXPECT_EQ(version.headline, QStringLiteral("Build already shipped"));
     EXPECT_EQ(version.recommendedBuild, 13);
     EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::notesItem).headline, QStringLiteral("Release notes are empty"));
-    EXPECT_TRUE(
-        itemWithID(check, ReleaseReviewBuilder::diskImageItem).explanation.contains(QStringLiteral("gone.png")));
+    const ReleasePreFlightItem missing = itemWithID(check, ReleaseReviewBuilder::diskImageItem);
+    EXPECT_EQ(missing.headline, QStringLiteral("DMG background picture not found"));
+    EXPECT_EQ(missing.explanation, QStringLiteral("“/art/gone.png” doesn't exist. Choose the picture again in the DMG step."));
+    // A file that is there but is no picture is not called missing.
+    input.customBackgroundExists = true;
+    const ReleasePreFlightItem unreadable
+        = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::diskImageItem);
+    EXPECT_EQ(unreadable.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(unreadable.headline, QStringLiteral("DMG background picture can't be read"));
+    EXPECT_EQ(unreadable.explanation,
+        QStringLiteral("“/art/gone.png” can't be read as a picture. Choose a PNG, JPEG, or TIFF image in the DMG "
+                       "step."));
 
     input.targetVersion = QStringLiteral("  ");
     EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).headline,
         QStringLiteral("No version set"));
+}
+
+// The version row names a release in the app's history that the target version repeats or exceeds, also when the
+// build check passes it (a higher build); it calls the version new only when it is newer than every record.
+TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
+{
+    const auto recorded = [](const QString &appName, const QString &version, const QString &build) {
+        ReleaseManifest release;
+        release.appName = appName;
+        release.version = version;
+        release.buildNumber = build;
+        return release;
+    };
+    ReleaseReviewInput input = plainApp();
+    // Newest first, as the store records them; a record of another name (the app was renamed) doesn't count.
+    input.profile.setReleases({recorded(QStringLiteral("Orbit"), QStringLiteral("1.1.1"), QStringLiteral("4")),
+        recorded(QStringLiteral("orbit"), QStringLiteral("1.1.0"), QStringLiteral("3")),
+        recorded(QStringLiteral("Old Orbit"), QStringLiteral("3.0"), QStringLiteral("1"))});
+    const struct
+    {
+        QString version;
+        bool gitHub;
+        ReleasePreFlightStatus status;
+        QString headline;
+        QString explanation;
+        std::optional<QString> consequence;
+    } cases[] = {
+        {QStringLiteral("1.1.1"), false, ReleasePreFlightStatus::warning, QStringLiteral("Version 1.1.1 was released before"),
+            QStringLiteral("v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
+            QStringLiteral("Two releases would carry v1.1.1.")},
+        {QStringLiteral("1.1.1"), true, ReleasePreFlightStatus::warning, QStringLiteral("Version 1.1.1 was released before"),
+            QStringLiteral("v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
+            QStringLiteral("Two releases would carry v1.1.1, and both would use the GitHub tag v1.1.1.")},
+        // The same version by the program's comparison.
+        {QStringLiteral("1.1"), false, ReleasePreFlightStatus::warning, QStringLiteral("Version 1.1 was released before"),
+            QStringLiteral("v1.1.0 (build 3) is in this app's release history. Raise the version to ship a new release."),
+            QStringLiteral("Two releases would carry v1.1.")},
+        {QStringLiteral("1.0.9"), false, ReleasePreFlightStatus::warning,
+            QStringLiteral("Version 1.0.9 is lower than a recorded release"),
+            QStringLiteral("v1.1.1 (build 4) is in this app's release history. Users would see an older version "
+                           "string."),
+            std::nullopt},
+        {QStringLiteral("1.2.0"), false, ReleasePreFlightStatus::ready, QStringLiteral("Version 1.2.0 (build 12)"),
+            QStringLiteral("Newer than every release recorded for this app."), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version.toStdString());
+        input.targetVersion = c.version;
+        input.profile.githubRelease.enabled = c.gitHub;
+        const ReleasePreFlightItem version
+            = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem);
+        EXPECT_EQ(version.status, c.status);
+        EXPECT_EQ(version.step, StudioStep::releaseNotes);
+        EXPECT_EQ(version.headline, c.headline);
+        EXPECT_EQ(version.explanation, c.explanation);
+        EXPECT_EQ(version.consequence, c.consequence);
+    }
+
+    // The build check's blocker still comes first; its warning comes after a repeated version.
+    input.targetVersion = QStringLiteral("1.1.1");
+    input.versionValidation = {VersionValidation::Severity::blocker, QStringLiteral("Sparkle Update Will Be Ignored"),
+        QStringLiteral("Set build to at least 5."), 5, std::nullopt};
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).recommendedBuild, 5);
+    input.versionValidation = {VersionValidation::Severity::warning, QStringLiteral("Build Number Decreased"),
+        QStringLiteral("Recommended build: 7."), 7, std::nullopt};
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).headline,
+        QStringLiteral("Version 1.1.1 was released before"));
+
+    input.profile.setReleases({});
+    input.versionValidation = {};
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).explanation,
+        QStringLiteral("No release is recorded for this app yet."));
+}
+
+// A refused app name or website path is the website row's blocker, at the step that shows the value (Build Setup
+// shows the app's name, Distribution its website paths); the update feed's check, which meets the same refusal,
+// is no blocker of its own that leads to the Updates step.
+TEST(ReleaseReviewBuilder, ARefusedValueLeadsToTheStepThatShowsIt)
+{
+    const struct
+    {
+        const char *what;
+        QString appName;
+        QString downloads;
+        StudioStep step;
+    } cases[] = {
+        {"an app name with a slash", QStringLiteral("AC/DC"), QStringLiteral("downloads"), StudioStep::xcodeScheme},
+        {"downloads in git's folder", QStringLiteral("Orbit"), QStringLiteral(".git/objects"), StudioStep::githubRelease},
+        {"an absolute downloads folder", QStringLiteral("Orbit"), QStringLiteral("/tmp"), StudioStep::githubRelease},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReleaseReviewInput input = publishedApp();
+        input.profile.appName = c.appName;
+        input.profile.webDeploy.downloadsRelativePath = c.downloads;
+        const std::optional<QString> refusal = ReleaseReviewBuilder::websitePathRefusal(input.profile, true);
+        ASSERT_TRUE(refusal.has_value());
+        // The feed's check threw the same sentence.
+        input.findings.feed = ReleaseReviewFindings::Feed {refusal, std::nullopt};
+        const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
+        ASSERT_EQ(check.blockers().size(), 1);
+        EXPECT_EQ(check.blockers().first().id, ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(check.blockers().first().step, c.step);
+        EXPECT_EQ(check.blockers().first().explanation, *refusal);
+        const ReleasePreFlightItem updates = itemWithID(check, ReleaseReviewBuilder::updatesItem);
+        EXPECT_EQ(updates.status, ReleasePreFlightStatus::skipped);
+        EXPECT_EQ(updates.headline, QStringLiteral("Update feed not checked"));
+
+        // No folder to write into, nothing refused.
+        EXPECT_FALSE(ReleaseReviewBuilder::websitePathRefusal(input.profile, false));
+        input.profile.webDeploy.websiteRepoPath.clear();
+        EXPECT_FALSE(ReleaseReviewBuilder::websitePathRefusal(input.profile, true));
+    }
+    EXPECT_FALSE(ReleaseReviewBuilder::websitePathRefusal(publishedApp().profile, true));
 }
 
 TEST(ReleaseReviewBuilder, UpdateFeedFindings)

@@ -237,9 +237,10 @@ TEST(SigningViewModel, TheDeveloperIDGuideLearnsTheFirstCertificateAndRescansWhe
     guides->lastDone();
 }
 
-// Whether the keychain lacks a chosen identity is judged only from a listing that has finished: before the first
-// one and while another runs, the lists may not be the keychain as it is.
-TEST(SigningViewModel, TheKeychainLacksAnIdentityOnlyAsAFinishedListingShowsIt)
+// What the keychain says of a chosen identity is judged from a listing that has finished: before the first one it
+// is being checked; while a newer one runs, the last one's verdict stands until the new lists are applied (the
+// floating guide rescans every 1.5 seconds, and the marks that follow the verdict must not flicker).
+TEST(SigningViewModel, TheKeychainVerdictFollowsTheLastFinishedListing)
 {
     SigningTools tools;
     const QString held = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
@@ -247,10 +248,11 @@ TEST(SigningViewModel, TheKeychainLacksAnIdentityOnlyAsAFinishedListingShowsIt)
     const QString gone = QStringLiteral("Developer ID Application: Gone (GONE000001)");
     tools.identities({{heldHash, held}});
     SigningViewModel model;
-    EXPECT_FALSE(model.keychainLacksIdentity(gone)) << "before any listing";
+    EXPECT_EQ(model.keychainVerdict(gone), KeychainVerdict::checking) << "before any listing";
     model.holdCertificateLoads();
     awaitTask(model.loadCertificates());
-    EXPECT_FALSE(model.keychainLacksIdentity(gone)) << "a listing asked for but held";
+    EXPECT_EQ(model.keychainVerdict(held), KeychainVerdict::checking) << "a listing asked for but held";
+    EXPECT_FALSE(model.keychainLacksIdentity(gone));
 
     QSignalSpy listed(&model, &SigningViewModel::keychainListed);
     model.releaseCertificateLoads();
@@ -259,19 +261,20 @@ TEST(SigningViewModel, TheKeychainLacksAnIdentityOnlyAsAFinishedListingShowsIt)
     const struct
     {
         QString identity;
-        bool lacks;
+        KeychainVerdict verdict;
     } cases[] = {
-        {held, false},
-        {heldHash.toLower(), false},
-        {gone, true},
-        {QStringLiteral("Developer ID Application"), true},
-        {QStringLiteral("-"), false},
-        {QString(), false},
+        {held, KeychainVerdict::holds},
+        {heldHash.toLower(), KeychainVerdict::holds},
+        {gone, KeychainVerdict::lacks},
+        {QStringLiteral("Developer ID Application"), KeychainVerdict::lacks},
+        {QStringLiteral("-"), KeychainVerdict::holds},
+        {QString(), KeychainVerdict::holds},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(model.keychainLacksIdentity(c.identity), c.lacks) << c.identity.toStdString();
+        EXPECT_EQ(model.keychainVerdict(c.identity), c.verdict) << c.identity.toStdString();
+    EXPECT_TRUE(model.keychainLacksIdentity(gone));
 
-    // The certificate is removed; until the new listing is in, nothing is claimed either way.
+    // The certificate is removed; until the new listing is in, the last one's verdict stands.
     const QString script
         = QStringLiteral("#!/bin/sh\ntouch '%1'; while [ ! -e '%2' ]; do sleep 0.02; done\n"
                          "echo '     0 valid identities found'\n")
@@ -279,15 +282,16 @@ TEST(SigningViewModel, TheKeychainLacksAnIdentityOnlyAsAFinishedListingShowsIt)
     const QString path = tools.scripts.filePath(QStringLiteral("security"));
     writeFile(path, script.toUtf8());
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
-    auto listing = model.loadCertificates();
+    model.scanCertificates();
     ASSERT_TRUE(settle([&] { return tools.started(); }));
-    EXPECT_FALSE(model.keychainLacksIdentity(gone));
-    EXPECT_FALSE(model.keychainLacksIdentity(held));
+    EXPECT_EQ(model.keychainVerdict(held), KeychainVerdict::holds);
+    EXPECT_EQ(model.keychainVerdict(gone), KeychainVerdict::lacks);
     tools.release();
-    awaitTask(std::move(listing));
-    EXPECT_EQ(listed.count(), 2);
-    EXPECT_TRUE(model.keychainLacksIdentity(held));
-    EXPECT_TRUE(model.keychainLacksIdentity(heldHash));
+    ASSERT_TRUE(settle([&] { return listed.count() == 2; }));
+    EXPECT_EQ(model.keychainListingRevision(), 2);
+    EXPECT_FALSE(model.isScanningCerts());
+    EXPECT_EQ(model.keychainVerdict(held), KeychainVerdict::lacks);
+    EXPECT_EQ(model.keychainVerdict(heldHash), KeychainVerdict::lacks);
 }
 
 TEST(SigningViewModel, OnlyTheNewestOfOverlappingScansIsApplied)

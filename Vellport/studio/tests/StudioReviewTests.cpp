@@ -116,6 +116,59 @@ TEST(StudioReview, AChosenCertificateTheKeychainNoLongerHoldsIsAWarning)
     EXPECT_TRUE(readiness.help.contains(kDeveloperID));
 }
 
+// While the keychain's first listing runs nothing claims the certificate is there or gone: the readiness line, the
+// signing node and the review say it is being checked. When the listing is in, the review shown then is built
+// again from what its checks found, and the node and the line follow.
+TEST(StudioReview, DuringTheFirstKeychainListingTheMarksSayItIsBeingChecked)
+{
+    SigningTools tools;
+    tools.identities({});
+    tools.heldSecurity();
+    Studio fixture;
+    appRepository(*fixture.git);
+    StudioViewModel &studio = *fixture.studio;
+    SigningViewModel &signing = *studio.signingVM();
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    websiteRepository(*fixture.git, fixture.sandbox.home.filePath(QStringLiteral("site")), true);
+    fixture.select(orbit);
+    ASSERT_TRUE(settle([&] { return tools.started(); }));
+
+    ProfileReadiness readiness = studio.profileReadiness(orbit);
+    EXPECT_EQ(readiness.text, QStringLiteral("Checking Keychain"));
+    EXPECT_EQ(readiness.color, StudioColor::secondary);
+    EXPECT_EQ(readiness.help, QStringLiteral("Vellport is looking for “") + kDeveloperID + QStringLiteral("” in your keychain."));
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit),
+        WizardStepStatus::warning(QStringLiteral("Checking Keychain for the certificate")));
+    awaitTask(studio.reviewRelease(orbit));
+    ASSERT_TRUE(studio.preFlightCheck());
+    EXPECT_EQ(itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::signingItem).headline,
+        QStringLiteral("Checking Keychain for the certificate"));
+    // What the review's checks found stays in the check built again.
+    const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
+    ASSERT_EQ(website.headline, QStringLiteral("Publishing to origin/main"));
+
+    const int statuses = studio.stepStatusesRevision();
+    QSignalSpy rebuilt(&studio, &StudioViewModel::preFlightCheckChanged);
+    tools.release();
+    ASSERT_TRUE(settle([&] { return rebuilt.count() == 1; }));
+    const ReleasePreFlightItem signingRow = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::signingItem);
+    EXPECT_EQ(signingRow.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(signingRow.headline, QStringLiteral("Developer ID certificate not in Keychain"));
+    EXPECT_EQ(itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem).headline, website.headline);
+    EXPECT_EQ(studio.preFlightCheck()->profileID, orbit.id);
+    EXPECT_GT(studio.stepStatusesRevision(), statuses);
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit),
+        WizardStepStatus::warning(QStringLiteral("Developer ID certificate not in Keychain")));
+    readiness = studio.profileReadiness(orbit);
+    EXPECT_EQ(readiness.text, QStringLiteral("Choose Signing"));
+
+    // A closed review is not brought back.
+    studio.setPreFlightCheck(std::nullopt);
+    signing.scanCertificates();
+    ASSERT_TRUE(settle([&] { return !signing.isScanningCerts(); }));
+    EXPECT_FALSE(studio.preFlightCheck());
+}
+
 TEST(StudioReview, TheTimeLimitWinsOverAFeedCheckThatNeverAnswers)
 {
     Studio fixture;

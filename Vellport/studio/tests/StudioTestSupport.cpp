@@ -174,6 +174,17 @@ void SigningTools::release()
     touch(scripts.filePath(QStringLiteral("go")));
 }
 
+void SigningTools::heldSecurity()
+{
+    const QString path = scripts.filePath(QStringLiteral("security"));
+    writeFile(path,
+        QStringLiteral("#!/bin/sh\ntouch '%1'; while [ ! -e '%2' ]; do sleep 0.02; done\nexec '%3' \"$@\"\n")
+            .arg(scripts.filePath(QStringLiteral("started")), scripts.filePath(QStringLiteral("go")),
+                MacToolsEnvironment::toolsDirectory() + QStringLiteral("/security"))
+            .toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 void SigningTools::identities(const QList<QPair<QString, QString>> &hashAndName)
 {
     QJsonArray list;

@@ -199,6 +199,8 @@ public:
     void release();
     // The keychain's identities, as hash and name.
     void identities(const QList<QPair<QString, QString>> &hashAndName);
+    // A `security` that waits until release() before it lists the keychain as the stand-in does.
+    void heldSecurity();
 };
 
 // Analytics switched on, keeping every event it is handed.

@@ -489,10 +489,14 @@ TEST(StudioViewModel, ANewFolderRefreshSupersedesTheRunningOneAndReloadingIconsE
 
 TEST(StudioViewModel, StepStatuses)
 {
+    SigningTools tools;
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"),
+        QStringLiteral("Developer ID Application: Orbit (ORBIT12345)")}});
     Studio fixture;
     StudioViewModel &studio = *fixture.studio;
     fixture.select(fixture.orbit);
     fixture.answerScans();
+    ASSERT_TRUE(settle([&] { return studio.signingVM()->keychainListingRevision() == 1; }));
     ProjectProfile profile = fixture.orbit;
 
     EXPECT_EQ(studio.stepStatus(StudioStep::xcodeScheme, profile), WizardStepStatus::complete());
@@ -505,6 +509,10 @@ TEST(StudioViewModel, StepStatuses)
     profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
     EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile),
         WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping")));
+    // A certificate the keychain's listing lacks: the review's verdict, whatever the notary check says.
+    profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Gone (GONE000001)");
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile),
+        WizardStepStatus::warning(QStringLiteral("Developer ID certificate not in Keychain")));
 
     EXPECT_EQ(studio.stepStatus(StudioStep::dmgPresentation, profile), WizardStepStatus::complete());
     EXPECT_EQ(studio.stepStatus(StudioStep::releaseNotes, profile), WizardStepStatus::complete());
@@ -529,10 +537,13 @@ TEST(StudioViewModel, StepStatuses)
 // The stepper header asks for the statuses again whenever this revision moves: every input of a status moves it.
 TEST(StudioViewModel, TheStepStatusesRevisionMovesWithEveryInputOfAStatus)
 {
+    SigningTools tools;
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
     Studio fixture;
     StudioViewModel &studio = *fixture.studio;
     fixture.select(fixture.orbit);
     fixture.answerScans();
+    ASSERT_TRUE(settle([&] { return studio.signingVM()->keychainListingRevision() == 1; }));
     ProjectProfile developerID = fixture.stored(fixture.orbit.id);
     developerID.notarization.signingIdentity = kDeveloperID;
 
@@ -549,6 +560,7 @@ TEST(StudioViewModel, TheStepStatusesRevisionMovesWithEveryInputOfAStatus)
         {"the notary check", [&] { studio.signingVM()->credentialsSaved(developerID); }},
         {"the update key", [&] { studio.sparkleVM()->generateKeys(); }},
         {"the folder statuses", [&] { studio.refreshProfileFileStatuses({developerID}, false); }},
+        {"the keychain's listing", [&] { studio.signingVM()->scanCertificates(); }},
     };
     for (const Input &input : inputs) {
         const int before = studio.stepStatusesRevision();
@@ -577,6 +589,9 @@ TEST(StudioViewModel, WebsiteRepositoryMustBeAFolder)
 
 TEST(StudioViewModel, ReadinessLadder)
 {
+    SigningTools tools;
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"),
+        QStringLiteral("Developer ID Application: Orbit (ORBIT12345)")}});
     Studio fixture;
     StudioViewModel &studio = *fixture.studio;
     ProjectProfile profile = fixture.orbit;
@@ -587,11 +602,37 @@ TEST(StudioViewModel, ReadinessLadder)
     profile.notarization.signingIdentity = QStringLiteral("-");
     EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Local Testing"));
     profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
+    // Until the keychain has been listed, nothing is claimed of the certificate.
+    EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Checking Keychain"));
+    studio.signingVM()->scanCertificates();
+    ASSERT_TRUE(settle([&] { return !studio.signingVM()->isScanningCerts(); }));
     EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Signing Set"));
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     profile.webDeploy.gitCommitAndPush = true;
     QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
     EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Website Linked"));
+    // A name or website path the release can't write is refused as the review refuses it, before anything else.
+    const struct
+    {
+        const char *what;
+        QString appName;
+        QString downloads;
+        QString help;
+    } refusals[] = {
+        {"app name", QStringLiteral("AC/DC"), QStringLiteral("downloads"),
+            QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
+        {"downloads folder", QStringLiteral("Orbit"), QStringLiteral("../elsewhere"),
+            QStringLiteral("The website path '../elsewhere' must stay inside the website repository.")},
+    };
+    for (const auto &refusal : refusals) {
+        ProjectProfile refused = profile;
+        refused.appName = refusal.appName;
+        refused.webDeploy.downloadsRelativePath = refusal.downloads;
+        const ProfileReadiness blocked = studio.profileReadiness(refused);
+        EXPECT_EQ(blocked.text, QStringLiteral("Publishing Blocked")) << refusal.what;
+        EXPECT_EQ(blocked.color, StudioColor::red) << refusal.what;
+        EXPECT_EQ(blocked.help, refusal.help) << refusal.what;
+    }
     // The signing key and the app's updater helper make it ready.
     writeFile(fixture.sandbox.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
     writeFile(fixture.sandbox.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
@@ -748,7 +789,9 @@ TEST(StudioViewModel, ANotaryResultIsForgottenWhenTheActiveAppsCredentialsOrIden
     ProjectProfile orbit = fixture.orbit;
     orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
     fixture.store->setSelectedProfile(orbit);
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), orbit.notarization.signingIdentity}});
     fixture.select(orbit);
+    ASSERT_TRUE(settle([&] { return studio.signingVM()->keychainListingRevision() == 1; }));
     awaitTask(studio.signingVM()->verifyNotaryCredentials(orbit));
     ASSERT_TRUE(studio.signingVM()->notaryTestStatus().isSuccess());
     EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit), WizardStepStatus::complete());
