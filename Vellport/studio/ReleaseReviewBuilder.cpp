@@ -355,7 +355,8 @@ ReleasePreFlightItem ReleaseReviewBuilder::outputNamesCheck(const ReleaseReviewI
     try {
         requireRunOutputNames(input.profile.appName, localTestBuild);
     } catch (const VellportError &error) {
-        return item(diskImageItem, StudioStep::dmgPresentation, ReleasePreFlightStatus::blocker,
+        // The name is shown with the build's scheme.
+        return item(diskImageItem, StudioStep::xcodeScheme, ReleasePreFlightStatus::blocker,
             QStringLiteral("App name too long for its files"), error.message(),
             QStringLiteral("Nothing can be built until the disk image and the notes can be named."));
     }

@@ -255,6 +255,11 @@ public:
     std::optional<QImage> profileIcon(const ProjectProfile &profile) const;
     // The website repository path is set and names a folder ("~" expanded).
     bool websiteRepositoryExists(const ProjectProfile &profile) const;
+    // The delivery resolver's sentence when the linked website gives no public feed address for a release.
+    std::optional<QString> websiteAddressRefusal(const ProjectProfile &profile) const;
+    // What the review blocks before anything runs, read from the settings and the website folder alone: the
+    // app name its files can't be named after, a path the release can't write, no public feed address.
+    std::optional<QString> localReleaseRefusal(const ProjectProfile &profile) const;
     // The update-signing key exists and the app's project holds the updater helper.
     bool isSparkleConfigured(const ProjectProfile &profile) const;
     // The scheme a release of the app builds: the studio's scheme when it is set and listed (or nothing is

@@ -3,6 +3,7 @@
 
 #include "DMGBackgroundPicture.h"
 #include "ReleaseReviewBuilder.h"
+#include "pipeline/ReleaseFileNames.h"
 #include "StudioViewModel.h"
 #include "tools/SigningCertificate.h"
 #include "tools/VersionManager.h"
@@ -70,6 +71,30 @@ bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
     return m_sparkleVM->hasSparklePrivKey() && m_sparkleVM->updaterFileURL(profile).has_value();
 }
 
+std::optional<QString> StudioViewModel::websiteAddressRefusal(const ProjectProfile &profile) const
+{
+    if (!websiteRepositoryExists(profile))
+        return std::nullopt;
+    try {
+        SparkleAutoResolver::requirePublicAppcastURL(expandTilde(profile.webDeploy.websiteRepoPath), profile);
+    } catch (const VellportError &error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> StudioViewModel::localReleaseRefusal(const ProjectProfile &profile) const
+{
+    try {
+        requireRunOutputNames(profile.appName, false);
+    } catch (const VellportError &error) {
+        return error.message();
+    }
+    if (std::optional<QString> refusal = ReleaseReviewBuilder::websitePathRefusal(profile, websiteRepositoryExists(profile)))
+        return refusal;
+    return websiteAddressRefusal(profile);
+}
+
 ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile) const
 {
     const std::optional<QString> project = projectPath(profile);
@@ -81,8 +106,7 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
             QStringLiteral("Vellport can't find this app's Xcode project. Relink it before shipping a release.")};
     }
     // The review blocks on it, asking the same rule.
-    if (const std::optional<QString> refusal
-        = ReleaseReviewBuilder::websitePathRefusal(profile, websiteRepositoryExists(profile))) {
+    if (const std::optional<QString> refusal = localReleaseRefusal(profile)) {
         return {StudioColor::red, QStringLiteral("Publishing Blocked"), *refusal};
     }
     const QString &identity = profile.notarization.signingIdentity;
@@ -161,13 +185,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.signingIdentityKeychain = m_signingVM->keychainVerdict(profile.notarization.signingIdentity);
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
-    if (input.websiteFolderExists) {
-        try {
-            SparkleAutoResolver::requirePublicAppcastURL(expandTilde(profile.webDeploy.websiteRepoPath), profile);
-        } catch (const VellportError &error) {
-            input.websiteAddressRefusal = error.message();
-        }
-    }
+    input.websiteAddressRefusal = websiteAddressRefusal(profile);
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {
         const QString picture = design.backgroundPath ? expandTilde(*design.backgroundPath) : QString();

@@ -350,6 +350,10 @@ struct ReviewedOrbit
             prepare(*this);
         apps.select(orbit);
         apps.answerScans();
+        // The keychain has been listed once, as a while after the window opens.
+        SigningViewModel &signing = *apps.studio->signingVM();
+        signing.scanCertificates();
+        EXPECT_TRUE(waitUntil([&] { return !signing.isScanningCerts(); }));
         apps.edit(QStringLiteral("2.4.0"), 57,
             QStringLiteral("# What's New in Orbit 2.4\n\n- Faster sync across your Macs\n- A new Focus view"));
     }
