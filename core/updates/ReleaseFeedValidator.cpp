@@ -3,6 +3,7 @@
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
 #include "updates/FeedDownload.h"
+#include "updates/PublishingBranchFetch.h"
 #include "updates/SparkleFeedParser.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -206,6 +207,13 @@ ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig 
 QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
+    auto fetching = fetchedPublishingBranch(std::move(config), std::move(appName), cancel);
+    co_await fetching;
+}
+
+QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetchedPublishingBranch(
+    WebDeployConfig config, QString appName, CancellationToken cancel) const
+{
     // An app name or a setting that names no file of the repository's own is refused before anything is built.
     requireWebsiteReleasePaths(config, appName);
     const QStringList releasePaths = websiteReleasePaths(config, appName);
@@ -231,38 +239,30 @@ QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
             "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
                                                         .arg(branch));
 
-    auto fetchRun = runner.run(QStringLiteral("git"),
-        {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=blob:none"),
-            QStringLiteral("origin"), branch},
-        options, cancel);
-    const ProcessResult fetch = co_await fetchRun;
-    if (fetch.exitCode != 0)
-        throw ReleaseFeedFailure::websiteRepository(
-            QStringLiteral("Could not check the website publishing branch: ") + fetch.errorOutput);
+    auto fetchRun = PublishingBranchFetch::fetch(runner, repository, branch, requestTimeout, cancel);
+    std::shared_ptr<PublishingBranchFetch> fetched = co_await fetchRun;
 
     // A link committed on the way to a file the release writes would carry the write out of the clone it is
     // published from: refused now, before anything is built, as it would be before the write.
-    auto entriesRun = runner.run(
-        QStringLiteral("git"), committedPathsListing(QStringLiteral("FETCH_HEAD"), releasePaths), options, cancel);
+    auto entriesRun
+        = fetched->git(committedPathsListing(QStringLiteral("FETCH_HEAD"), releasePaths), std::nullopt, cancel);
     const ProcessResult entries = co_await entriesRun;
     if (entries.exitCode == 0) {
         if (const std::optional<VellportError> link = committedLinkError(releasePaths, entries.output))
             throw *link;
     }
+    co_return fetched;
 }
 
 QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
-    auto fetching = fetchPublishingBranch(config, appName, cancel);
-    co_await fetching;
-    const ProcessRunOptions options = websiteGitOptions(config);
+    auto fetching = fetchedPublishingBranch(config, appName, cancel);
+    const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
     const QString feedPath = websiteAppcastPath(config);
-    ProcessRunOptions showOptions = options;
     // One byte past the cap tells a feed that is too large from one that just fits.
-    showOptions.captureLimit = FeedDownload::maximumSize + 1;
-    auto showRun = runner.run(
-        QStringLiteral("git"), {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, showOptions, cancel);
+    auto showRun = fetched->git(
+        {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, FeedDownload::maximumSize + 1, cancel);
     const ProcessResult show = co_await showRun;
     if (show.exitCode == 0) {
         if (show.output.toUtf8().size() > FeedDownload::maximumSize)
@@ -271,10 +271,9 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
         co_return show.output;
     }
 
-    auto listRun = runner.run(QStringLiteral("git"),
-        {QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"),
-            feedPath},
-        options, cancel);
+    auto listRun = fetched->git({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("FETCH_HEAD"),
+                                    QStringLiteral("--"), feedPath},
+        std::nullopt, cancel);
     const ProcessResult list = co_await listRun;
     if (list.exitCode == 0 && list.output.trimmed().isEmpty())
         throw ReleaseFeedFailure::missingCommittedFeed();
