@@ -319,6 +319,10 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
                                               "before releasing.")
                                    .arg(liveURL.toDisplayString())
                                    .arg(requestTimeout));
+    } catch (const FeedRequestFailed &failure) {
+        throw releaseFeedError(QStringLiteral("The live update feed at %1 could not be reached (%2). Retry before "
+                                              "releasing.")
+                                   .arg(liveURL.toDisplayString(), failure.message()));
     }
     const QString uncheckable = QStringLiteral("The live update feed could not be checked. Retry before releasing.");
     std::optional<QString> live;

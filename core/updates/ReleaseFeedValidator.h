@@ -63,8 +63,8 @@ public:
 
     // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
     // when present; an empty list at once when the profile has no feed. Throws the feed rules' errors,
-    // ReleaseFeedFailure, the runner's failures and transport failures; CancellationError once `cancel` ends a
-    // git command or the request.
+    // ReleaseFeedFailure and the runner's failures; when the live feed gets no answer, a sentence naming its address
+    // and the transport's reason; CancellationError once `cancel` ends a git command or the request.
     QCoro::Task<QStringList> publishedFeeds(
         ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel = {}) const;
 

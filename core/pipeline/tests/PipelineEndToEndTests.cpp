@@ -921,6 +921,23 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
     }
 }
 
+// A live site that cannot be reached stops the run before the build, and the step says which address failed.
+TEST(PipelineEndToEnd, AnUnreachableLiveSiteIsNamed)
+{
+    ReleaseWorld world;
+    world.profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/downloads/{dmg}");
+    world.release();
+    const QString sentence = QStringLiteral("The live update feed at http://127.0.0.1:1/downloads/appcast.xml could "
+                                            "not be reached (Connection refused). Retry before releasing.");
+    EXPECT_EQ(world.manager->errorMessage(), sentence);
+    ASSERT_FALSE(world.manager->steps().isEmpty());
+    const PipelineStep &version = world.manager->steps().first();
+    EXPECT_EQ(version.title, QStringLiteral("Sync Version"));
+    EXPECT_EQ(version.status, StepStatus::failed);
+    EXPECT_EQ(version.message, sentence);
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+}
+
 // With an origin that serves filtered fetches, as hosting services do, and that holds a disk image the user's
 // clone has not fetched yet: a release with a feed, one without, and a test build leave the user's website
 // repository as it was, its configuration byte for byte and its origin branch readable with the origin out of

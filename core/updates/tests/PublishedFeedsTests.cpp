@@ -262,9 +262,11 @@ TEST_F(PublishedFeeds, TheLiveFeedAddressAndItsSize)
         QStringLiteral("The update feed at %1 is larger than 8 MB.")
             .arg(server.url(QStringLiteral("/Notes/appcast.xml")).toDisplayString()));
 
-    // No server at all: the transport's failure is the answer.
+    // No server at all: the sentence names the address and the transport's reason.
     profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/{dmg}");
-    EXPECT_FALSE(failure().isEmpty());
+    EXPECT_EQ(failure(),
+        QStringLiteral("The live update feed at http://127.0.0.1:1/appcast.xml could not be reached (Connection "
+                       "refused). Retry before releasing."));
 }
 
 // A server that sends one byte every 2 seconds keeps a transfer time-out from ever firing; the limit is on the
