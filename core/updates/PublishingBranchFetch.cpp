@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace {
+
+// The one extension the private repository shares: objects are named alike in both, or none can be borrowed.
+constexpr QByteArrayView objectFormatKey = "extensions.objectformat";
 
 ReleaseFeedFailure fetchFailure(const QString &detail)
 {
@@ -43,7 +47,8 @@ QByteArray quoted(const QByteArray &text, bool value)
 bool belongsToTheRepositoryAlone(const QByteArray &key)
 {
     return key == "core.repositoryformatversion" || key == "core.bare" || key == "core.worktree"
-        || key.startsWith("extensions.") || key == "include.path" || key.startsWith("includeif.");
+        || (key.startsWith("extensions.") && key != objectFormatKey) || key == "include.path"
+        || key.startsWith("includeif.");
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -57,9 +62,13 @@ bool writeFile(const QString &path, const QByteArray &content)
 
 QByteArray PublishingBranchFetch::configurationText(const QByteArray &listing)
 {
-    // A bare repository of the oldest format, so git accepts it whatever it is; the fetch records its filter here.
-    QByteArray text = "[core]\n\trepositoryformatversion = 0\n\tbare = true\n";
     const QList<QByteArray> fields = listing.split('\0');
+    // A bare repository of the oldest format, so that any git takes it, unless the user's objects are named by
+    // SHA-256; the fetch records its filter here.
+    const bool objectFormat = std::any_of(fields.begin(), fields.end(),
+        [](const QByteArray &field) { return field.startsWith(objectFormatKey.toByteArray() + '\n'); });
+    QByteArray text = objectFormat ? "[core]\n\trepositoryformatversion = 1\n\tbare = true\n"
+                                   : "[core]\n\trepositoryformatversion = 0\n\tbare = true\n";
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
         // Settings given to this one command are the process runner's, not the user's.
         if (fields[i] == "command")

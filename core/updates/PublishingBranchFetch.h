@@ -36,8 +36,9 @@ public:
     static inline const QString folderPrefix = QStringLiteral("Vellport-Fetch-");
 
     // The text of a git configuration file holding `listing`, the output of "git config --list --show-scope -z",
-    // in its order, less what belongs to one repository alone (its format, its extensions, its work tree) and the
-    // includes already resolved in it. Each entry keeps its value exactly, also across line breaks and quotes.
+    // in its order, less what belongs to one repository alone (its format, its extensions but the one naming its
+    // objects, its work tree) and the includes already resolved in it. Each entry keeps its value exactly, also
+    // across line breaks and quotes.
     static QByteArray configurationText(const QByteArray &listing);
 
     PublishingBranchFetch(const PublishingBranchFetch &) = delete;

@@ -449,23 +449,44 @@ TEST_F(PublishedFeeds, TheUsersRepositoryKeepsItsConfigurationAndItsContents)
     sandbox.git(sandbox.path(QString()),
         {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--filter=blob:none"),
             QUrl::fromLocalFile(origin).toString(), partialClone});
+    // A website whose objects are named by SHA-256, cloned from an origin of its own that a publisher pushes to.
+    const QString origin256 = sandbox.path(QStringLiteral("site256-origin.git"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+            QStringLiteral("--object-format=sha256"), origin256});
+    sandbox.git(
+        origin256, {QStringLiteral("config"), QStringLiteral("uploadpack.allowFilter"), QStringLiteral("true")});
+    const QString publisher256 = sandbox.path(QStringLiteral("publisher256"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--object-format=sha256"), publisher256});
+    sandbox.git(publisher256, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), origin256});
+    sandbox.commit(publisher256, QStringLiteral("first"));
+    sandbox.git(
+        publisher256, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    const QString sha256Clone = sandbox.path(QStringLiteral("site256"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QUrl::fromLocalFile(origin256).toString(), sha256Clone});
     const struct
     {
         const char *name;
         QString repository;
+        QString publishedFrom;
         bool partial;
     } cases[] = {
-        {"an ordinary clone", website, false},
-        {"a partial clone its user made", partialClone, true},
+        {"an ordinary clone", website, publisher, false},
+        {"a partial clone its user made", partialClone, publisher, true},
+        {"a clone whose objects are named by SHA-256", sha256Clone, publisher256, false},
     };
     int build = 40;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // A release's disk image and its feed, pushed from elsewhere since the user last fetched.
-        sandbox.commit(publisher, QStringLiteral("disk image"), QStringLiteral("downloads/Notes.dmg"),
+        sandbox.commit(c.publishedFrom, QStringLiteral("disk image"), QStringLiteral("downloads/Notes.dmg"),
             QByteArray(256 * 1024, 'd') + c.name);
         const QByteArray committed = feed({QString::number(++build)});
-        publish(committed);
+        sandbox.commit(c.publishedFrom, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), committed);
+        sandbox.git(c.publishedFrom,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, committed));
         profile.webDeploy.websiteRepoPath = c.repository;
         const QString configuration = sandbox.configuration(c.repository);
@@ -519,6 +540,7 @@ TEST(PublishingBranchFetchConfiguration, GitReadsTheSettingsBackAsListed)
                        "local|core.bare\nfalse|"
                        "local|core.worktree\n/elsewhere|"
                        "local|extensions.partialclone\norigin|"
+                       "local|extensions.objectformat\nsha256|"
                        "local|http.sslverify|"
                        "local|remote.origin.url\nhttps://git.example.com/o/site.git|"
                        "local|remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*|"
@@ -536,11 +558,11 @@ TEST(PublishingBranchFetchConfiguration, GitReadsTheSettingsBackAsListed)
                                          QStringLiteral("--list"), QStringLiteral("-z")})
                                  .split(QLatin1Char('\0'), Qt::SkipEmptyParts);
     EXPECT_EQ(read,
-        (QStringList {QStringLiteral("core.repositoryformatversion\n0"), QStringLiteral("core.bare\ntrue"),
+        (QStringList {QStringLiteral("core.repositoryformatversion\n1"), QStringLiteral("core.bare\ntrue"),
             QStringLiteral("user.name\nA \"quoted\" name\\ with a backslash"),
             QStringLiteral("credential.https://git.example.com.helper\n!helper --flag"),
-            QStringLiteral("credential.helper\n"), QStringLiteral("http.sslverify"),
-            QStringLiteral("remote.origin.url\nhttps://git.example.com/o/site.git"),
+            QStringLiteral("credential.helper\n"), QStringLiteral("extensions.objectformat\nsha256"),
+            QStringLiteral("http.sslverify"), QStringLiteral("remote.origin.url\nhttps://git.example.com/o/site.git"),
             QStringLiteral("remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*"),
             QStringLiteral("remote.origin.fetch\n+refs/tags/x:refs/tags/x"),
             QStringLiteral("branch.a\"b\\c.d.remote\norigin"), QStringLiteral("alias.two\nline one\n\tline two ; # "),
