@@ -5,6 +5,7 @@
 #include "SystemGitCommandRunner.h"
 #include "tools/GitInvocation.h"
 
+#include <QRegularExpression>
 #include <array>
 
 namespace GitCredentialHelperDetail {
@@ -110,19 +111,23 @@ QCoro::Task<GitCredentialHelper::PushAccess> GitCredentialHelper::verifyPushAcce
 bool GitCredentialHelper::isAuthenticationFailure(const QString &text)
 {
     const QString lowered = text.toLower();
-    static const std::array<QLatin1StringView, 6> markers {
+    static const std::array<QLatin1StringView, 5> markers {
         QLatin1StringView("invalid username or token"),
         QLatin1StringView("password authentication is not supported"),
         QLatin1StringView("authentication failed"),
         QLatin1StringView("terminal prompts disabled"),
         QLatin1StringView("could not read username"),
-        QLatin1StringView("403"),
     };
     for (const QLatin1StringView marker : markers) {
         if (lowered.contains(marker))
             return true;
     }
-    return lowered.contains(QLatin1StringView("permission to")) && lowered.contains(QLatin1StringView("denied"));
+    if (lowered.contains(QLatin1StringView("permission to")) && lowered.contains(QLatin1StringView("denied")))
+        return true;
+    // 403 only as the HTTP status git reports, never as part of the remote address it quotes ("dev403/site").
+    static const QRegularExpression forbidden(
+        QStringLiteral("(?:returned error:\\s*|\\bhttp(?:/[0-9.]+)?\\s+)403(?![0-9])|(?<![\\w/.-])403\\s+forbidden"));
+    return forbidden.match(lowered).hasMatch();
 }
 
 QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &)

@@ -42,7 +42,8 @@ public:
     static QCoro::Task<PushAccess> verifyPushAccess(
         QString branch, QString folder, ProcessRunner runner = ProcessRunner());
 
-    // True when git's output says the remote rejected or never got the credentials.
+    // True when git's output says the remote rejected or never got the credentials, or refused with HTTP status 403
+    // (a 403 in a quoted address, "dev403/site", does not count).
     static bool isAuthenticationFailure(const QString &text);
 
     // The one sentence shown for an authentication failure, whatever git said.

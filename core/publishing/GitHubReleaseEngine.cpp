@@ -26,9 +26,8 @@ QStringList GitHubReleaseEngine::releaseArguments(const GitHubReleaseConfig &con
 {
     const QString tag = QLatin1Char('v') + version;
     QStringList arguments {QStringLiteral("release"), QStringLiteral("create"), tag, dmgPath, QStringLiteral("--title"),
-        appName + QLatin1Char(' ') + tag, QStringLiteral("--notes"), releaseNotes};
-    if (!config.repoOwnerAndName.isEmpty())
-        arguments << QStringLiteral("--repo") << config.repoOwnerAndName;
+        appName + QLatin1Char(' ') + tag, QStringLiteral("--notes"), releaseNotes, QStringLiteral("--repo"),
+        config.repoOwnerAndName};
     if (config.createDraft)
         arguments << QStringLiteral("--draft");
     return arguments;
@@ -41,6 +40,10 @@ QCoro::Task<void> GitHubReleaseEngine::createRelease(GitHubReleaseConfig config,
         co_return;
     if (onLog)
         onLog(QStringLiteral("Publishing release v") + version + QStringLiteral(" to GitHub Releases..."));
+    // Without a repository the tool would take the one of whatever checkout the program was started in.
+    if (config.repoOwnerAndName.isEmpty())
+        throw makeVellportError(QStringLiteral("No GitHub repository is named for the release. Enter the owner/name "
+                                               "of the repository to publish the release to."));
 
     auto locating = GitHubReleaseEngineDetail::isGitHubCLIOnSearchPath(runner, cancel);
     const bool found = co_await locating;

@@ -21,8 +21,9 @@ public:
     }
 
     // Publishes release "v<version>" titled "<appName> v<version>" with the disk image at `dmgPath` attached and
-    // the notes as they are. Returns at once when the configuration is off. Throws code 404 when `gh` is not
-    // installed, code 500 with the tool's standard error when the release fails, or the runner's failure.
+    // the notes as they are, always to the repository the configuration names. Returns at once when the
+    // configuration is off. Throws code 400 when it names no repository (the tool is not run), code 404 when `gh`
+    // is not installed, code 500 with the tool's standard error when the release fails, or the runner's failure.
     // `onLog` gets two progress lines and the tool's output as it arrives, from any thread.
     QCoro::Task<void> createRelease(GitHubReleaseConfig config, QString dmgPath, QString appName, QString version,
         QString releaseNotes, std::function<void(const QString &)> onLog = {}, CancellationToken cancel = {}) const;
@@ -31,7 +32,7 @@ public:
     // fails: a tool that cannot be run counts as missing or logged out. Throws CancellationError only.
     QCoro::Task<Readiness> readiness(CancellationToken cancel = {}) const;
 
-    // The arguments of `gh` for a release, in order.
+    // The arguments of `gh` for a release, in order, "--repo" and the configured repository among them.
     static QStringList releaseArguments(const GitHubReleaseConfig &config, const QString &dmgPath,
         const QString &appName, const QString &version, const QString &releaseNotes);
 

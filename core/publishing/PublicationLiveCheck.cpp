@@ -39,6 +39,27 @@ std::optional<qint64> decimalInteger(const QByteArray &text)
     return value;
 }
 
+// What the headers of the range answer say of the download's size: whether a 206's total or a 200's length is
+// the expected size, false for any other status; nothing for a 200 without a length, whose body must be counted.
+std::optional<bool> sizeFromHeaders(QNetworkReply *reply, int status, qint64 expectedSize)
+{
+    if (status == 206) {
+        QList<QByteArray> pieces = reply->rawHeader("Content-Range").split('/');
+        pieces.removeAll(QByteArray());
+        if (pieces.isEmpty())
+            return false;
+        const auto total = decimalInteger(pieces.last());
+        return total && *total == expectedSize;
+    }
+    if (status != 200)
+        return false;
+    if (reply->hasRawHeader("Content-Length")) {
+        if (const auto length = decimalInteger(reply->rawHeader("Content-Length")))
+            return *length == expectedSize;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 PublicationLiveCheck::PublicationLiveCheck(QNetworkAccessManager *session, std::shared_ptr<Clock> clock)
@@ -105,16 +126,30 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     rangeRequest.setRawHeader("Range", "bytes=0-0");
     ReplyHandle reply(m_session->get(rangeRequest));
     const RequestDeadline deadline(reply.get(), m_clock, requestTimeout, cancel);
-    // The body only matters for a server that ignores the range and sends no length: count it as it
-    // arrives and stop one byte past the expected size.
+    // The status and the length decide as soon as the headers are in, and the rest is not read: a server that
+    // ignores the range would otherwise send the whole disk image first. The body is counted only when the
+    // headers leave the size open, and no further than one byte past the expected size.
+    std::optional<bool> decided;
     qint64 received = 0;
     bool tooLong = false;
     QNetworkReply *raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &tooLong, &publication] {
-        if (!raw->isOpen())
+    const qint64 expectedSize = publication.expectedSize;
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &decided, expectedSize] {
+        const auto status = httpStatus(raw);
+        // A redirect being followed says nothing yet.
+        if (decided || !status || (*status >= 300 && *status <= 399))
+            return;
+        decided = sizeFromHeaders(raw, *status, expectedSize);
+        // Stopped once the reply has finished taking in its headers.
+        if (decided)
+            QMetaObject::invokeMethod(
+                raw, [raw] { raw->abort(); }, Qt::QueuedConnection);
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &decided, &received, &tooLong, expectedSize] {
+        if (decided || !raw->isOpen())
             return;
         received += raw->readAll().size();
-        if (received > publication.expectedSize && !tooLong) {
+        if (received > expectedSize && !tooLong) {
             tooLong = true;
             raw->abort();
         }
@@ -123,30 +158,16 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     co_await rangeFinished;
     if (deadline.wasCancelled() || !reply)
         co_return false;
-    if (raw->isOpen())
-        received += raw->readAll().size();
+    if (decided)
+        co_return *decided;
     const auto status = httpStatus(raw);
     if (!status)
         co_return false;
-    if (*status == 206) {
-        const QList<QByteArray> pieces = raw->rawHeader("Content-Range").split('/');
-        QList<QByteArray> nonEmpty;
-        for (const QByteArray &piece : pieces) {
-            if (!piece.isEmpty())
-                nonEmpty.append(piece);
-        }
-        if (nonEmpty.isEmpty())
-            co_return false;
-        const auto total = decimalInteger(nonEmpty.last());
-        co_return total &&*total == publication.expectedSize;
-    }
-    if (*status != 200)
-        co_return false;
-    if (raw->hasRawHeader("Content-Length")) {
-        if (const auto length = decimalInteger(raw->rawHeader("Content-Length")))
-            co_return *length == publication.expectedSize;
-    }
+    if (const std::optional<bool> fromHeaders = sizeFromHeaders(raw, *status, expectedSize))
+        co_return *fromHeaders;
+    if (raw->isOpen())
+        received += raw->readAll().size();
     if (tooLong || raw->error() != QNetworkReply::NoError)
         co_return false;
-    co_return received == publication.expectedSize;
+    co_return received == expectedSize;
 }

@@ -24,8 +24,9 @@ public:
 
     // False at once when `cancel` is cancelled, whatever request is under way.
     QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest, CancellationToken cancel = {}) const;
-    // The size from a HEAD, else from a one-byte range GET, else by counting the body (no further than one
-    // byte past the expected size).
+    // The size from a HEAD, else from the headers of a one-byte range GET as soon as they arrive (the rest is not
+    // read), else, when those headers carry no size, by counting the body (no further than one byte past the
+    // expected size).
     QCoro::Task<bool> isDownloadLive(WebsitePublication publication, CancellationToken cancel = {}) const;
 
     static constexpr std::chrono::seconds requestTimeout {10};

@@ -15,6 +15,11 @@ FeedRequestTimedOut::FeedRequestTimedOut()
 {
 }
 
+FeedRequestFailed::FeedRequestFailed(const QString &transportDescription)
+    : VellportError(kVellportErrorDomain, 400, transportDescription)
+{
+}
+
 QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
     std::shared_ptr<Clock> clock, CancellationToken cancel)
 {
@@ -63,7 +68,7 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     if (!answered) {
         if (deadline.hasPassed() || raw->error() == QNetworkReply::OperationCanceledError)
             throw FeedRequestTimedOut();
-        throw makeVellportError(raw->errorString());
+        throw FeedRequestFailed(raw->errorString());
     }
     FeedResponse response;
     if (const std::optional<int> status = httpStatus(raw))

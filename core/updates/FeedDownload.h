@@ -31,6 +31,14 @@ public:
     FeedRequestTimedOut();
 };
 
+// No answer came for another reason (no connection, a broken transfer): the transport's own description,
+// which callers may name more closely.
+class FeedRequestFailed : public VellportError
+{
+public:
+    explicit FeedRequestFailed(const QString &transportDescription);
+};
+
 class FeedDownload
 {
 public:
@@ -38,9 +46,9 @@ public:
     static constexpr qint64 maximumSize = 8 * 1024 * 1024;
 
     // GET with locally cached data ignored and "Cache-Control: no-cache", redirects followed, the whole request
-    // within `timeout` on `clock`. Throws FeedRequestTimedOut when the limit passed, VellportError with the
-    // transport's own description when no answer arrives otherwise, with "The update feed at <address> is larger
-    // than 8 MB." when the body passes the cap, and CancellationError when `cancel` ends the request.
+    // within `timeout` on `clock`. Throws FeedRequestTimedOut when the limit passed, FeedRequestFailed with the
+    // transport's own description when no answer arrives otherwise, VellportError "The update feed at <address> is
+    // larger than 8 MB." when the body passes the cap, and CancellationError when `cancel` ends the request.
     static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
         std::shared_ptr<Clock> clock = Clock::system(), CancellationToken cancel = {});
 };

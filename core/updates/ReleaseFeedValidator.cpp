@@ -3,6 +3,7 @@
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
 #include "updates/FeedDownload.h"
+#include "updates/PublishingBranchFetch.h"
 #include "updates/SparkleFeedParser.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -206,6 +207,13 @@ ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig 
 QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
+    auto fetching = fetchedPublishingBranch(std::move(config), std::move(appName), cancel);
+    co_await fetching;
+}
+
+QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetchedPublishingBranch(
+    WebDeployConfig config, QString appName, CancellationToken cancel) const
+{
     // An app name or a setting that names no file of the repository's own is refused before anything is built.
     requireWebsiteReleasePaths(config, appName);
     const QStringList releasePaths = websiteReleasePaths(config, appName);
@@ -231,37 +239,27 @@ QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
             "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
                                                         .arg(branch));
 
-    auto fetchRun = runner.run(QStringLiteral("git"),
-        {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=blob:none"),
-            QStringLiteral("origin"), branch},
-        options, cancel);
-    const ProcessResult fetch = co_await fetchRun;
-    if (fetch.exitCode != 0)
-        throw ReleaseFeedFailure::websiteRepository(
-            QStringLiteral("Could not check the website publishing branch: ") + fetch.errorOutput);
+    auto fetchRun = PublishingBranchFetch::fetch(runner, repository, branch, requestTimeout, cancel);
+    std::shared_ptr<PublishingBranchFetch> fetched = co_await fetchRun;
 
     // A link committed on the way to a file the release writes would carry the write out of the clone it is
     // published from: refused now, before anything is built, as it would be before the write.
-    auto linkCheck = committedLinkRefusal(
-        releasePaths, QStringLiteral("FETCH_HEAD"), [runner = runner, options, cancel](QStringList arguments) {
-            return runner.run(QStringLiteral("git"), std::move(arguments), options, cancel);
-        });
+    auto linkCheck = committedLinkRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
+        [fetched, cancel](QStringList arguments) { return fetched->git(std::move(arguments), std::nullopt, cancel); });
     if (const std::optional<VellportError> link = co_await linkCheck)
         throw *link;
+    co_return fetched;
 }
 
 QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
-    auto fetching = fetchPublishingBranch(config, appName, cancel);
-    co_await fetching;
-    const ProcessRunOptions options = websiteGitOptions(config);
+    auto fetching = fetchedPublishingBranch(config, appName, cancel);
+    const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
     const QString feedPath = websiteAppcastPath(config);
-    ProcessRunOptions showOptions = options;
     // One byte past the cap tells a feed that is too large from one that just fits.
-    showOptions.captureLimit = FeedDownload::maximumSize + 1;
-    auto showRun = runner.run(
-        QStringLiteral("git"), {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, showOptions, cancel);
+    auto showRun = fetched->git(
+        {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, FeedDownload::maximumSize + 1, cancel);
     const ProcessResult show = co_await showRun;
     if (show.exitCode == 0) {
         if (show.output.toUtf8().size() > FeedDownload::maximumSize)
@@ -270,10 +268,9 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
         co_return show.output;
     }
 
-    auto listRun = runner.run(QStringLiteral("git"),
-        {QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"),
-            feedPath},
-        options, cancel);
+    auto listRun = fetched->git({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("FETCH_HEAD"),
+                                    QStringLiteral("--"), feedPath},
+        std::nullopt, cancel);
     const ProcessResult list = co_await listRun;
     if (list.exitCode == 0 && list.output.trimmed().isEmpty())
         throw ReleaseFeedFailure::missingCommittedFeed();
@@ -319,6 +316,10 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
                                               "before releasing.")
                                    .arg(liveURL.toDisplayString())
                                    .arg(requestTimeout));
+    } catch (const FeedRequestFailed &failure) {
+        throw releaseFeedError(QStringLiteral("The live update feed at %1 could not be reached (%2). Retry before "
+                                              "releasing.")
+                                   .arg(liveURL.toDisplayString(), failure.message()));
     }
     const QString uncheckable = QStringLiteral("The live update feed could not be checked. Retry before releasing.");
     std::optional<QString> live;

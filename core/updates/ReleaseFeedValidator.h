@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <optional>
 
+class PublishingBranchFetch;
 class QNetworkAccessManager;
 
 inline const QString kReleaseFeedErrorDomain = QStringLiteral("Vellport.ReleaseFeed");
@@ -62,15 +63,16 @@ public:
 
     // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
     // when present; an empty list at once when the profile has no feed. Throws the feed rules' errors,
-    // ReleaseFeedFailure, the runner's failures and transport failures; CancellationError once `cancel` ends a
-    // git command or the request.
+    // ReleaseFeedFailure and the runner's failures; when the live feed gets no answer, a sentence naming its address
+    // and the transport's reason; CancellationError once `cancel` ends a git command or the request.
     QCoro::Task<QStringList> publishedFeeds(
         ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel = {}) const;
 
-    // The remote publishing branch fetched blob-less into FETCH_HEAD, without touching the working copy or any
-    // local branch, once the folder is known as the repository's root. Throws ReleaseFeedFailure when it can't
-    // be, and the sentences of the website write rule when `appName` is no file name or a path a release of it
-    // writes leads out of the repository, into its ".git" folder or, on the branch, through a symbolic link.
+    // The remote publishing branch fetched blob-less into FETCH_HEAD of a private repository (PublishingBranchFetch),
+    // leaving the user's repository as it was, once the folder is known as the repository's root. Throws
+    // ReleaseFeedFailure when it can't be, and the sentences of the website write rule when `appName` is no file name
+    // or a path a release of it writes leads out of the repository, into its ".git" folder or, on the branch, through a
+    // symbolic link.
     QCoro::Task<void> fetchPublishingBranch(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
@@ -92,6 +94,9 @@ public:
 private:
     // How each git command of the committed feed runs: in the website folder, within the time limit.
     ProcessRunOptions websiteGitOptions(const WebDeployConfig &config) const;
+    // fetchPublishingBranch, keeping what it fetched for reading.
+    QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetchedPublishingBranch(
+        WebDeployConfig config, QString appName, CancellationToken cancel) const;
 
     QString m_homeDirectory;
     std::shared_ptr<Clock> m_clock;

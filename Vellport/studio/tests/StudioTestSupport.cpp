@@ -201,7 +201,7 @@ XcodeProjectInfo projectInfo(const QStringList &schemes, const std::optional<QSt
     return info;
 }
 
-Studio::Studio(bool gitHistoryNotes, std::shared_ptr<const GitCommandRunning> otherGit)
+Studio::Studio(bool gitHistoryNotes, std::shared_ptr<const GitCommandRunning> otherGit, bool websiteFeeds)
 {
     orbit = StudioSandbox::profile(QStringLiteral("Orbit"), sandbox.makeProject(QStringLiteral("Orbit")));
     comet = StudioSandbox::profile(QStringLiteral("Comet"), sandbox.makeProject(QStringLiteral("Comet")));
@@ -221,15 +221,17 @@ Studio::Studio(bool gitHistoryNotes, std::shared_ptr<const GitCommandRunning> ot
     environment.defaults = defaults;
     if (!gitHistoryNotes)
         environment.generateNotes = [this](QString folder, QString, QString) { return notes.wait({folder}); };
-    environment.nextAllowedBuild = [this](ProjectProfile) -> QCoro::Task<qint64> {
-        ++feedChecks;
-        if (feedFailure)
-            throw makeVellportError(*feedFailure);
-        if (!gatedFeeds)
-            co_return nextAllowedBuild;
-        auto waiting = feeds.wait({});
-        co_return co_await waiting;
-    };
+    if (!websiteFeeds) {
+        environment.nextAllowedBuild = [this](ProjectProfile) -> QCoro::Task<qint64> {
+            ++feedChecks;
+            if (feedFailure)
+                throw makeVellportError(*feedFailure);
+            if (!gatedFeeds)
+                co_return nextAllowedBuild;
+            auto waiting = feeds.wait({});
+            co_return co_await waiting;
+        };
+    }
     environment.gitHubReadiness = [this](CancellationToken) -> QCoro::Task<GitHubReleaseEngine::Readiness> {
         ++gitHubChecks;
         co_return gitHubReadiness;

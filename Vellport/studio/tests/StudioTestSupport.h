@@ -283,8 +283,10 @@ struct Studio
     std::unique_ptr<StudioViewModel> studio;
 
     // `gitHistoryNotes`: release notes come from the real generator instead of the gate. `otherGit` runs the
-    // studio's git instead of the fake.
-    explicit Studio(bool gitHistoryNotes = false, std::shared_ptr<const GitCommandRunning> otherGit = nullptr);
+    // studio's git instead of the fake. `websiteFeeds`: the published feeds are read from the website repository
+    // and the live site, as the program reads them, instead of the answers below.
+    explicit Studio(bool gitHistoryNotes = false, std::shared_ptr<const GitCommandRunning> otherGit = nullptr,
+        bool websiteFeeds = false);
     void select(const ProjectProfile &profile);
     // Answers every scan still waiting, oldest first.
     void answerScans();

@@ -3,6 +3,7 @@
 
 #include "AwaitTask.h"
 #include "GitSandbox.h"
+#include "LoopbackHttpServer.h"
 #include "StudioTestSupport.h"
 #include "publishing/SystemGitCommandRunner.h"
 
@@ -317,4 +318,49 @@ TEST(StudioWebsite, UpdatesArePublishableWithAWebsiteThatIsPushedToAndAFeed)
         EXPECT_EQ(no.color, StudioColor::orange);
         EXPECT_TRUE(no.text.startsWith(QStringLiteral("In Distribution, create or link a website repository")));
     }
+}
+
+// With an origin that serves filtered fetches, as hosting services do, and a release pushed there since the user
+// last fetched: the review reads the published feeds and the publishing branch and leaves the website repository
+// as it was, its configuration byte for byte and its origin branch readable with the origin out of reach.
+TEST(StudioWebsite, TheReviewLeavesTheWebsiteRepositoryAsItWas)
+{
+    GitSandbox git;
+    LoopbackHttpServer liveSite;
+    const QString folder = git.makeRepositoryWithOrigin(QStringLiteral("site"));
+    git.serveFilteredFetches(folder);
+    git.git(folder, {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+    const QString elsewhere = git.path(QStringLiteral("elsewhere"));
+    git.git(git.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), git.path(QStringLiteral("site-origin.git")), elsewhere});
+    const QByteArray feed = "<?xml version=\"1.0\"?>\n<rss xmlns:sparkle=\"s\"><channel><title>Orbit</title>"
+                            "<item><sparkle:version>41</sparkle:version></item></channel></rss>";
+    git.commit(
+        elsewhere, QStringLiteral("Orbit 4.1"), QStringLiteral("downloads/Orbit.dmg"), QByteArray(512 * 1024, 'o'));
+    git.commit(elsewhere, QStringLiteral("Orbit 4.1 feed"), QStringLiteral("downloads/appcast.xml"), feed);
+    git.git(
+        elsewhere, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    LoopbackHttpServer::Reply live;
+    live.body = feed;
+    liveSite.setReply("GET", QStringLiteral("/downloads/appcast.xml"), live);
+
+    Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.webDeploy.websiteRepoPath = folder;
+    orbit.sparkle.appcastPath = folder + QStringLiteral("/downloads/appcast.xml");
+    orbit.sparkle.downloadURLPattern = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    fixture.edit(QStringLiteral("4.1.0"), 41, QStringLiteral("# Orbit"));
+    const QString configuration = git.configuration(folder);
+
+    awaitTask(studio.reviewRelease(orbit));
+
+    // The published build was read from both feeds.
+    const ReleasePreFlightItem updates = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker) << updates.explanation.toStdString();
+    EXPECT_EQ(updates.recommendedBuild, 42);
+    EXPECT_EQ(git.configuration(folder), configuration);
+    EXPECT_TRUE(git.logsWithPatchesOffline(folder, QStringLiteral("origin/main")));
 }

@@ -17,6 +17,7 @@
 #include "profiles/ProfileStore.h"
 #include "profiles/ReleaseNotificationEvent.h"
 #include "updates/SparkleEngine.h"
+#include "updates/SparkleKeyManager.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -363,6 +364,7 @@ public:
         QStringList found;
         for (const QString &entry : QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
             if (entry.startsWith(QLatin1String("Vellport-App-")) || entry.startsWith(QLatin1String("Vellport-Website-"))
+                || entry.startsWith(QLatin1String("Vellport-Fetch-"))
                 || entry.startsWith(QLatin1String("vellport_dmg_"))
                 || entry.startsWith(QLatin1String("vellport_volume_"))
                 || (entry.startsWith(QLatin1String("temp_")) && entry.endsWith(QLatin1String(".dmg"))))
@@ -610,7 +612,7 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
     };
     const Case cases[] = {
         {"reading the app's git status", "git", "status?--porcelain=v1?--untracked-files=all"},
-        {"fetching the publishing branch", "git", "fetch?--no-tags*"},
+        {"fetching the publishing branch", "git", "--git-dir=*?fetch?--no-tags*"},
         {"scanning the signing identities", "security", "find-identity*"},
         {"checking Xcode", "xcodebuild", "-version"},
         {"archiving", "xcodebuild", "*-archivePath*"},
@@ -960,6 +962,68 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
         EXPECT_EQ(
             world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
         EXPECT_EQ(world.originHead(), world.websiteHead);
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A live site that cannot be reached stops the run before the build, and the step says which address failed.
+TEST(PipelineEndToEnd, AnUnreachableLiveSiteIsNamed)
+{
+    ReleaseWorld world;
+    world.profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/downloads/{dmg}");
+    world.release();
+    const QString sentence = QStringLiteral("The live update feed at http://127.0.0.1:1/downloads/appcast.xml could "
+                                            "not be reached (Connection refused). Retry before releasing.");
+    EXPECT_EQ(world.manager->errorMessage(), sentence);
+    ASSERT_FALSE(world.manager->steps().isEmpty());
+    const PipelineStep &version = world.manager->steps().first();
+    EXPECT_EQ(version.title, QStringLiteral("Sync Version"));
+    EXPECT_EQ(version.status, StepStatus::failed);
+    EXPECT_EQ(version.message, sentence);
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+}
+
+// With an origin that serves filtered fetches, as hosting services do, and that holds a disk image the user's
+// clone has not fetched yet: a release with a feed, one without, and a test build leave the user's website
+// repository as it was, its configuration byte for byte and its origin branch readable with the origin out of
+// reach.
+TEST(PipelineEndToEnd, TheWebsiteRepositoryKeepsItsConfigurationAndContents)
+{
+    struct Case
+    {
+        const char *name;
+        bool feed;
+        PipelineRunKind kind;
+    };
+    for (const Case &c : {Case {"a release with a feed", true, PipelineRunKind::release},
+             Case {"a release without a feed", false, PipelineRunKind::release},
+             Case {"a test build", true, PipelineRunKind::localTestBuild}}) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        // Signed out of the code host, so no credential setting is written either.
+        QFile::remove(QDir(world.tools.stateDirectory()).filePath(QStringLiteral("gh/account.json")));
+        world.profile.githubRelease.enabled = false;
+        // A release without a feed signs with the key a release with one made before.
+        SparkleKeyManager(world.sandbox.home()).ensureSparkleKeys();
+        if (!c.feed)
+            world.profile.sparkle.appcastPath.clear();
+        world.sandbox.serveFilteredFetches(world.website);
+        world.sandbox.git(world.website, {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+        const QString elsewhere = world.sandbox.path(QStringLiteral("elsewhere"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, elsewhere});
+        world.sandbox.commit(elsewhere, QStringLiteral("An earlier disk image"), QStringLiteral("downloads/Old.dmg"),
+            QByteArray(512 * 1024, 'o'));
+        world.sandbox.git(elsewhere,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString configuration = world.sandbox.configuration(world.website);
+
+        world.release(AppSourceSelection::workingCopy(), QStringLiteral("1.2.0"), 42, c.kind);
+
+        ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString() << "\n"
+                                                    << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(world.sandbox.configuration(world.website), configuration);
+        EXPECT_TRUE(world.sandbox.logsWithPatchesOffline(world.website, QStringLiteral("origin/main")));
         EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }
 }

@@ -20,6 +20,19 @@ TEST(GitCredentialHelper, RecognisesRefusedCredentialsInAnyCase)
         {"fatal: unable to access 'https://github.com/': Could not resolve host: github.com", false},
         {"fatal: repository 'https://github.com/u/missing.git/' not found", false},
         {"", false},
+        // 403 counts as git reports the HTTP status, not inside an address git quotes.
+        {"fatal: unable to access 'https://github.com/dev403/site.git/': The requested URL returned error: 403", true},
+        {"error: RPC failed; HTTP 403 curl 22 The requested URL returned error: 403", true},
+        {"fatal: unable to access 'https://git.example.com/site.git/': HTTP/2 403", true},
+        {"To origin: 403 Forbidden", true},
+        {"remote: 403 forbidden", true},
+        {"fatal: repository 'https://github.com/dev403/site.git/' not found", false},
+        {"fatal: unable to access 'https://github.com/403/site.git/': Could not resolve host: github.com", false},
+        {"fatal: couldn't find remote ref refs/heads/release-403", false},
+        {"To https://github.com/dev403/site.git\n ! [rejected]        main -> main (fetch first)", false},
+        {"fatal: unable to access 'https://github.com/dev/403.git/': The requested URL returned error: 404", false},
+        {"The requested URL returned error: 4031", false},
+        {"error: object 4030: 403 bytes missing", false},
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(GitCredentialHelper::isAuthenticationFailure(QString::fromUtf8(text)), expected) << text;

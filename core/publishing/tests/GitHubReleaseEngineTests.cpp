@@ -3,6 +3,7 @@
 
 #include <AwaitTask.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,8 +87,6 @@ TEST_F(GitHubReleaseEngineTest, ArgumentRules)
             {"vv2.0", dmg, "--title", "Notes vv2.0", "--notes", "n", "--repo", "octo/notes"}},
         {"empty notes", QStringLiteral("octo/notes"), QStringLiteral("2.1"), QString(),
             {"v2.1", dmg, "--title", "Notes v2.1", "--notes", "", "--repo", "octo/notes"}},
-        {"no repository", QString(), QStringLiteral("2.2"), QStringLiteral("n"),
-            {"v2.2", dmg, "--title", "Notes v2.2", "--notes", "n"}},
         {"spaces are a repository", QStringLiteral("  "), QStringLiteral("2.3"), QStringLiteral("n"),
             {"v2.3", dmg, "--title", "Notes v2.3", "--notes", "n", "--repo", "  "}},
     };
@@ -96,10 +95,32 @@ TEST_F(GitHubReleaseEngineTest, ArgumentRules)
         try {
             publish(c.version, c.notes);
         } catch (const VellportError &) {
-            // Without a repository the tool looks for one in its working folder and finds none.
+            // The service knows no repository named by spaces.
         }
         EXPECT_EQ(ghArguments(), QStringList({"release", "create"}) + c.tail) << c.what;
     }
+}
+
+// Started inside a checkout of some GitHub repository, the program publishes nothing there when the settings name
+// no repository: the tool is not run at all (it would take the checkout's repository), and the release fails.
+TEST_F(GitHubReleaseEngineTest, NoRepositoryNamedPublishesNowhere)
+{
+    const QString checkout = sandbox.git.makeRepository(QStringLiteral("checkout"));
+    sandbox.git.git(checkout,
+        {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+            QStringLiteral("https://github.com/octo/notes.git")});
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(checkout));
+    config.repoOwnerAndName.clear();
+    const VellportError error = failure();
+    QDir::setCurrent(started);
+
+    EXPECT_EQ(error.message(),
+        QStringLiteral("No GitHub repository is named for the release. Enter the owner/name of the repository to "
+                       "publish the release to."));
+    EXPECT_EQ(log.lines(), QStringList({"Publishing release v1.4.0 to GitHub Releases..."}));
+    EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
+    EXPECT_TRUE(sandbox.ghState(QStringLiteral("releases.json")).isEmpty());
 }
 
 TEST_F(GitHubReleaseEngineTest, FailuresOfTheTool)

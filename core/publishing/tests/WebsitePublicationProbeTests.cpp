@@ -5,10 +5,11 @@
 
 #include <AwaitTask.h>
 #include <LoopbackHttpServer.h>
-#include <WaitUntil.h>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <WaitUntil.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,23 +51,29 @@ QByteArray feed(const QList<FeedItem> &items)
     return (text + QStringLiteral("</channel></rss>")).toUtf8();
 }
 
-// A server that answers every request with 200, no length, the given body, then closes.
+// A server that answers every request with 200, no length, the given body, then closes; or, `unfinished`, sends
+// only the body's first byte and then nothing more, keeping the connection open.
 class NoLengthServer : public QTcpServer
 {
 public:
-    explicit NoLengthServer(QByteArray body)
+    explicit NoLengthServer(QByteArray body, bool unfinished = false)
         : m_body(std::move(body))
     {
         listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
+        connect(this, &QTcpServer::newConnection, this, [this, unfinished] {
             while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, unfinished] {
                     const QByteArray request = socket->readAll();
                     ++requests;
                     socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-                    if (!request.startsWith("HEAD"))
+                    if (request.startsWith("HEAD")) {
+                        socket->disconnectFromHost();
+                    } else if (unfinished) {
+                        socket->write(m_body.left(1));
+                    } else {
                         socket->write(m_body);
-                    socket->disconnectFromHost();
+                        socket->disconnectFromHost();
+                    }
                 });
             }
         });
@@ -221,52 +228,84 @@ TEST(PublicationLiveCheck, BodyWithoutLengthIsCounted)
     }
 }
 
-// A server that drips its answer a byte every 2 seconds: each request of the check ends 10 seconds after it
-// began, as counted on the clock, however long the server would go on. (Whether the range answer's headers made
-// it before the limit decides the download's answer, so only the feed's answer is certain.)
-TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
+// A server that refuses HEAD and answers the range request with a body that never ends: the headers decide at
+// once, with no time passing on the check's clock, and the body is not waited for.
+TEST(PublicationLiveCheck, TheRangeAnswersHeadersDecideWithoutItsBody)
 {
     LoopbackHttpServer server;
     QNetworkAccessManager session;
     auto clock = std::make_shared<ManualClock>();
-    const QUrl download = server.url(QStringLiteral("/App.dmg"));
-    const QByteArray items = feed({FeedItem {.url = download.toString()}});
+    // The first byte at once, the next one an hour later.
+    const auto endless = [](LoopbackHttpServer::Reply answer) {
+        answer.dripIntervalMs = 3600 * 1000;
+        return answer;
+    };
     const struct
     {
         const char *what;
-        LoopbackHttpServer::Reply feedReply;
-        LoopbackHttpServer::Reply rangeReply;
-        QString dripping;
-        std::optional<bool> live;
+        LoopbackHttpServer::Reply get;
+        bool live;
     } cases[] = {
-        {"the feed", drippingReply(reply(200, items)), reply(404), QStringLiteral("/appcast.xml"), false},
-        {"the one-byte download", reply(200, items),
-            drippingReply(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})),
-            QStringLiteral("/App.dmg"), std::nullopt},
+        {"range ignored, the whole image announced", endless(reply(200, QByteArray(1000, 'a'))), true},
+        {"range ignored, another size announced", endless(reply(200, QByteArray(999, 'a'))), false},
+        {"range answered, the total given",
+            endless(reply(206, QByteArray(64, 'a'), {{"Content-Range", "bytes 0-0/1000"}})), true},
+        {"range answered, another total",
+            endless(reply(206, QByteArray(64, 'a'), {{"Content-Range", "bytes 0-0/1001"}})), false},
+        {"not found, with an endless page", endless(reply(404, QByteArray(5000, 'x'))), false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        const QString path = QStringLiteral("/dl/%1.dmg").arg(index++);
+        server.setReply("HEAD", path, reply(405));
+        server.setReply("GET", path, c.get);
+        WebsitePublication publication;
+        publication.downloadURL = server.url(path);
+        publication.expectedSize = 1000;
+        // The clock never moves: no limit ends these requests.
+        EXPECT_EQ(awaitTask(PublicationLiveCheck(&session, clock).isDownloadLive(publication), 10000), c.live)
+            << c.what;
+    }
+}
+
+// A server that drips its answer a byte every 2 seconds: each request of the check ends 10 seconds after it
+// began, as counted on the clock, however long the server would go on; so does the counting of a download body
+// whose headers carry no size.
+TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
+{
+    LoopbackHttpServer server;
+    NoLengthServer unfinishedBody(QByteArray(1000, 'z'), true);
+    QNetworkAccessManager session;
+    auto clock = std::make_shared<ManualClock>();
+    const QUrl download = server.url(QStringLiteral("/App.dmg"));
+    server.setReply("GET", QStringLiteral("/appcast.xml"),
+        drippingReply(reply(200, feed({FeedItem {.url = download.toString()}}))));
+    const PublicationLiveCheck check(&session, clock);
+    WebsitePublication body;
+    body.downloadURL = unfinishedBody.url();
+    body.expectedSize = 1000;
+    const struct
+    {
+        const char *what;
+        std::function<QCoro::Task<bool>()> start;
+        // The slow request has begun, and with it its limit.
+        std::function<bool()> begun;
+    } cases[] = {
+        {"the feed",
+            [&] { return check.isPublicationLive(releaseFor(server.url(QStringLiteral("/appcast.xml")), download)); },
+            [&] { return server.requestCount(QStringLiteral("/appcast.xml")) > 0; }},
+        {"the body of a download whose headers carry no size", [&] { return check.isDownloadLive(body); },
+            [&] { return unfinishedBody.requests == 2; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        server.setReply("GET", QStringLiteral("/appcast.xml"), c.feedReply);
-        server.setReply("HEAD", QStringLiteral("/App.dmg"), reply(405));
-        server.setReply("GET", QStringLiteral("/App.dmg"), c.rangeReply);
-        const auto gets = [&] {
-            return std::count_if(server.requests().begin(), server.requests().end(),
-                [&](const LoopbackHttpServer::Request &request) {
-                    return request.method == "GET" && request.path == c.dripping;
-                });
-        };
-        const auto before = gets();
         auto answer = std::make_shared<std::optional<bool>>();
-        const PublicationLiveCheck check(&session, clock);
-        auto checking = WebsitePublicationProbeTestsDetail::answerOf(
-            check.isPublicationLive(releaseFor(server.url(QStringLiteral("/appcast.xml")), download)), answer);
-        // The dripping request has begun, and with it its limit.
-        ASSERT_TRUE(waitUntil([&] { return gets() > before; }));
+        auto checking = WebsitePublicationProbeTestsDetail::answerOf(c.start(), answer);
+        ASSERT_TRUE(waitUntil([&] { return c.begun() && clock->sleeperCount() > 0; }));
+        EXPECT_FALSE(answer->has_value());
         clock->advance(PublicationLiveCheck::requestTimeout.count());
         ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }, 5000));
-        if (c.live) {
-            EXPECT_EQ(**answer, *c.live);
-        }
+        EXPECT_FALSE(**answer);
     }
 }
 
@@ -292,9 +331,7 @@ TEST(WebsitePublicationProbeStop, StopEndsTheRequestUnderWay)
     } cases[] = {
         {"the feed", drippingReply(reply(200, items)), reply(405), reply(404), "GET", QStringLiteral("/appcast.xml")},
         {"the size", reply(200, items), silent, reply(404), "HEAD", QStringLiteral("/App.dmg")},
-        {"the one-byte download", reply(200, items), reply(405),
-            drippingReply(reply(206, QByteArray(64, 'x'), {{"Content-Range", "bytes 0-0/1000"}})), "GET",
-            QStringLiteral("/App.dmg")},
+        {"the one-byte download", reply(200, items), reply(405), silent, "GET", QStringLiteral("/App.dmg")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

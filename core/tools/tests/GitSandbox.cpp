@@ -1,13 +1,15 @@
 #include "GitSandbox.h"
 
+#include "foundation/ManualClock.h"
+#include "tools/ProcessRunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
-#include "foundation/ManualClock.h"
-#include "tools/ProcessRunner.h"
+#include <QUrl>
 #include <gtest/gtest.h>
 
 GitSandbox::GitSandbox()
@@ -140,6 +142,44 @@ QString GitSandbox::makeRepositoryWithOrigin(const QString &relative, const QStr
     if (!uploadPack.isEmpty())
         git(repo, {QStringLiteral("config"), QStringLiteral("remote.origin.uploadpack"), uploadPack});
     return repo;
+}
+
+namespace {
+
+QString originFolder(const GitSandbox &sandbox, const QString &repository)
+{
+    const QString url
+        = sandbox.git(repository, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")})
+              .trimmed();
+    return url.startsWith(QLatin1String("file://")) ? QUrl(url).toLocalFile() : url;
+}
+
+} // namespace
+
+void GitSandbox::serveFilteredFetches(const QString &repository) const
+{
+    const QString origin = originFolder(*this, repository);
+    git(origin, {QStringLiteral("config"), QStringLiteral("uploadpack.allowFilter"), QStringLiteral("true")});
+    git(repository,
+        {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+            QUrl::fromLocalFile(origin).toString()});
+}
+
+QString GitSandbox::configuration(const QString &repository) const
+{
+    QFile file(QDir(repository).filePath(QStringLiteral(".git/config")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << repository.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+bool GitSandbox::logsWithPatchesOffline(const QString &repository, const QString &revision) const
+{
+    const QString origin = originFolder(*this, repository);
+    const QString hidden = origin + QStringLiteral(".unreachable");
+    EXPECT_TRUE(QDir().rename(origin, hidden));
+    const int status = gitStatus(repository, {QStringLiteral("log"), QStringLiteral("-p"), revision});
+    EXPECT_TRUE(QDir().rename(hidden, origin));
+    return status == 0;
 }
 
 void GitSandbox::logGitCalls()

@@ -57,6 +57,13 @@ public:
     QString writeScript(const QString &relative, const QByteArray &body) const;
     // A repository with one commit whose "origin" is a bare copy served by the upload-pack `script`.
     QString makeRepositoryWithOrigin(const QString &relative, const QString &uploadPack = {}) const;
+    // Points the repository's origin at its bare copy through a file:// address and lets that copy serve
+    // filtered fetches, as hosting services do (over a plain path git would ignore a filter).
+    void serveFilteredFetches(const QString &repository) const;
+    // The text of the repository's own configuration file (UTF-8 as git writes it, so equal texts are equal bytes).
+    QString configuration(const QString &repository) const;
+    // Whether `git log -p <revision>` works in the repository while its origin cannot be reached.
+    bool logsWithPatchesOffline(const QString &repository, const QString &revision) const;
     // Puts a "git" first on the tools' search path that logs each call and runs the real git.
     void logGitCalls();
     // The logged calls, oldest first: the folder each ran in, then git's arguments.

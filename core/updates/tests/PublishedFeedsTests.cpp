@@ -6,9 +6,11 @@
 #include "WaitUntil.h"
 #include "foundation/ManualClock.h"
 #include "updates/FeedDownload.h"
+#include "updates/PublishingBranchFetch.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 // What a request that runs on by itself ended with.
@@ -40,6 +42,16 @@ QByteArray feed(const QStringList &builds)
     for (const QString &build : builds)
         text += "<item><sparkle:version>" + build.toUtf8() + "</sparkle:version></item>";
     return text + "</channel></rss>";
+}
+
+// The git command of a logged call: its first argument after the options that say where and how git reads.
+QString commandOf(const QStringList &call)
+{
+    for (const QString &argument : call.mid(1)) {
+        if (!argument.startsWith(QLatin1String("--git-dir=")) && argument != QLatin1String("--literal-pathspecs"))
+            return argument;
+    }
+    return QString();
 }
 
 LoopbackHttpServer::Reply reply(int status, QByteArray body = {})
@@ -75,8 +87,12 @@ protected:
         profile.sparkle.downloadURLPattern = pattern(QStringLiteral("/downloads/{dmg}"));
         profile.webDeploy.websiteRepoPath = website;
         profile.webDeploy.gitCommitAndPush = true;
+        // The private repositories of the fetches go here, where a test can see what is left.
+        QDir().mkpath(temporary());
+        sandbox.setVariable("TMPDIR", temporary().toUtf8());
         sandbox.logGitCalls();
     }
+    QString temporary() const { return sandbox.path(QStringLiteral("tmp")); }
     void publish(const QByteArray &content, const QString &file = QStringLiteral("downloads/appcast.xml"))
     {
         sandbox.commit(publisher, QStringLiteral("publish"), file, content);
@@ -127,21 +143,31 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
     EXPECT_EQ(feeds[1].toUtf8(), feed({QStringLiteral("40")}));
     EXPECT_EQ(ReleaseFeedValidator::nextAllowedBuild(feeds), 42);
 
+    // Every command runs in the website folder; the fetch and the reads go to a private repository.
     QList<QStringList> calls = sandbox.gitCalls();
-    for (QStringList &call : calls)
-        call.removeFirst(); // the folder, always the website
+    const QString privateRepository = QStringLiteral("--git-dir=") + temporary() + QStringLiteral("/Vellport-Fetch-");
+    for (QStringList &call : calls) {
+        EXPECT_EQ(call.takeFirst(), website);
+        if (call.first().startsWith(privateRepository))
+            call.first() = QStringLiteral("--git-dir=<private>");
+    }
     EXPECT_EQ(calls,
         QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
-            {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=blob:none"),
-                QStringLiteral("origin"), QStringLiteral("main")},
-            {QStringLiteral("config"), QStringLiteral("--type=bool"), QStringLiteral("--get"),
-                QStringLiteral("core.ignorecase")},
-            {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("--full-tree"),
-                QStringLiteral("-z"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"), QStringLiteral("downloads"),
-                QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.md"),
-                QStringLiteral("downloads/icon.png"), QStringLiteral("downloads/appcast.xml"),
-                QStringLiteral("index.html")},
-            {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:downloads/appcast.xml")}}));
+            {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"), QStringLiteral("-z")},
+            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
+                QStringLiteral("objects")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("fetch"), QStringLiteral("--no-tags"),
+                QStringLiteral("--filter=blob:none"), QStringLiteral("origin"), QStringLiteral("main")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("config"), QStringLiteral("--type=bool"),
+                QStringLiteral("--get"), QStringLiteral("core.ignorecase")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                QStringLiteral("--full-tree"), QStringLiteral("-z"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"),
+                QStringLiteral("downloads"), QStringLiteral("downloads/Notes.dmg"),
+                QStringLiteral("downloads/Notes.md"), QStringLiteral("downloads/icon.png"),
+                QStringLiteral("downloads/appcast.xml"), QStringLiteral("index.html")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"),
+                QStringLiteral("FETCH_HEAD:downloads/appcast.xml")}}));
+    EXPECT_TRUE(QDir(temporary()).isEmpty());
     EXPECT_EQ(sandbox.git(website, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
     EXPECT_FALSE(QFileInfo::exists(website + QStringLiteral("/downloads/appcast.xml")));
 
@@ -209,7 +235,7 @@ TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
         EXPECT_TRUE(failure().startsWith(QStringLiteral("The publishing branch name"))) << branch;
     }
     for (const QStringList &call : sandbox.gitCalls())
-        EXPECT_NE(call.value(1), QStringLiteral("fetch"));
+        EXPECT_NE(commandOf(call), QStringLiteral("fetch"));
 
     profile.webDeploy.gitBranch = QStringLiteral("gh-pages");
     EXPECT_TRUE(failure().startsWith(
@@ -221,7 +247,7 @@ TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
     for (const char *branch : {"", " main "}) {
         profile.webDeploy.gitBranch = QString::fromLatin1(branch);
         EXPECT_EQ(published(), QStringList()) << branch;
-        EXPECT_EQ(sandbox.gitCalls().last().value(1), QStringLiteral("ls-tree"));
+        EXPECT_EQ(commandOf(sandbox.gitCalls().last()), QStringLiteral("ls-tree"));
     }
 }
 
@@ -253,9 +279,11 @@ TEST_F(PublishedFeeds, TheLiveFeedAddressAndItsSize)
         QStringLiteral("The update feed at %1 is larger than 8 MB.")
             .arg(server.url(QStringLiteral("/Notes/appcast.xml")).toDisplayString()));
 
-    // No server at all: the transport's failure is the answer.
+    // No server at all: the sentence names the address and the transport's reason.
     profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/{dmg}");
-    EXPECT_FALSE(failure().isEmpty());
+    EXPECT_EQ(failure(),
+        QStringLiteral("The live update feed at http://127.0.0.1:1/appcast.xml could not be reached (Connection "
+                       "refused). Retry before releasing."));
 }
 
 // A server that sends one byte every 2 seconds keeps a transfer time-out from ever firing; the limit is on the
@@ -301,7 +329,8 @@ TEST_F(PublishedFeeds, AStopEndsAHangingGitFetch)
 {
     const QString pidFile = sandbox.path(QStringLiteral("fetch.pid"));
     sandbox.writeScript(QStringLiteral("hang-bin/git"),
-        "case \"$*\" in fetch*) echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 600;; esac\nexec /usr/bin/git \"$@\"");
+        "case \" $* \" in *\" fetch \"*) echo $$ > '" + pidFile.toUtf8()
+            + "'; exec sleep 600;; esac\nexec /usr/bin/git \"$@\"");
     sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH", sandbox.path(QStringLiteral("hang-bin")).toUtf8() + ":/usr/bin:/bin");
     CancellationSource run;
     auto outcome = std::make_shared<PublishedFeedsOutcome>();
@@ -414,11 +443,10 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
     QStringList commands;
     for (const QStringList &call : sandbox.gitCalls())
-        commands.append(call.value(1) == QLatin1String("--literal-pathspecs") ? call.value(2) : call.value(1));
-    EXPECT_EQ(commands,
-        (QStringList {QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("config"),
-            QStringLiteral("ls-tree"), QStringLiteral("rev-parse"), QStringLiteral("fetch"), QStringLiteral("config"),
-            QStringLiteral("ls-tree")}));
+        commands.append(commandOf(call));
+    const QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("rev-parse"),
+        QStringLiteral("fetch"), QStringLiteral("config"), QStringLiteral("ls-tree")};
+    EXPECT_EQ(commands, oneCheck + oneCheck);
 }
 
 TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)
@@ -430,6 +458,140 @@ TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)
                 + QStringLiteral("' must stay inside the website repository."));
         EXPECT_EQ(sandbox.gitCalls().size(), calls);
     }
+}
+
+// With an origin that serves filtered fetches, as hosting services do, reading the publishing branch leaves the
+// user's repository as it was: its configuration byte for byte (also one its user made a partial clone of), and
+// what its origin branch names still readable, contents included, with the origin out of reach. The feed is read
+// all the same, also when the user's clone holds no contents at all.
+TEST_F(PublishedFeeds, TheUsersRepositoryKeepsItsConfigurationAndItsContents)
+{
+    sandbox.serveFilteredFetches(website);
+    // As cloned: the origin's branch is known.
+    sandbox.git(website, {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString partialClone = sandbox.path(QStringLiteral("site-partial"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--filter=blob:none"),
+            QUrl::fromLocalFile(origin).toString(), partialClone});
+    // A website whose objects are named by SHA-256, cloned from an origin of its own that a publisher pushes to.
+    const QString origin256 = sandbox.path(QStringLiteral("site256-origin.git"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+            QStringLiteral("--object-format=sha256"), origin256});
+    sandbox.git(
+        origin256, {QStringLiteral("config"), QStringLiteral("uploadpack.allowFilter"), QStringLiteral("true")});
+    const QString publisher256 = sandbox.path(QStringLiteral("publisher256"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--object-format=sha256"), publisher256});
+    sandbox.git(publisher256, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), origin256});
+    sandbox.commit(publisher256, QStringLiteral("first"));
+    sandbox.git(
+        publisher256, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    const QString sha256Clone = sandbox.path(QStringLiteral("site256"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QUrl::fromLocalFile(origin256).toString(), sha256Clone});
+    const struct
+    {
+        const char *name;
+        QString repository;
+        QString publishedFrom;
+        bool partial;
+    } cases[] = {
+        {"an ordinary clone", website, publisher, false},
+        {"a partial clone its user made", partialClone, publisher, true},
+        {"a clone whose objects are named by SHA-256", sha256Clone, publisher256, false},
+    };
+    int build = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A release's disk image and its feed, pushed from elsewhere since the user last fetched.
+        sandbox.commit(c.publishedFrom, QStringLiteral("disk image"), QStringLiteral("downloads/Notes.dmg"),
+            QByteArray(256 * 1024, 'd') + c.name);
+        const QByteArray committed = feed({QString::number(++build)});
+        sandbox.commit(c.publishedFrom, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), committed);
+        sandbox.git(c.publishedFrom,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, committed));
+        profile.webDeploy.websiteRepoPath = c.repository;
+        const QString configuration = sandbox.configuration(c.repository);
+        ASSERT_EQ(configuration.contains(QStringLiteral("promisor")), c.partial);
+
+        const QStringList feeds = published();
+
+        ASSERT_EQ(feeds.size(), 2);
+        EXPECT_EQ(feeds[0].toUtf8(), committed);
+        EXPECT_EQ(sandbox.configuration(c.repository), configuration);
+        if (!c.partial) {
+            EXPECT_TRUE(sandbox.logsWithPatchesOffline(c.repository, QStringLiteral("origin/main")));
+        }
+        EXPECT_TRUE(QDir(temporary()).isEmpty());
+    }
+}
+
+// Settings that apply to the website repository alone, through a conditional include of the user's own
+// configuration, apply to the fetch of its publishing branch too: here the address its origin is reached at.
+TEST_F(PublishedFeeds, TheWebsitesConditionalSettingsApplyToTheFetch)
+{
+    publish(feed({QStringLiteral("5")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("5")})));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString hosted = QStringLiteral("https://git.example.invalid/site.git");
+    sandbox.git(website, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), hosted});
+    sandbox.writeFile(sandbox.home() + QStringLiteral("/site.gitconfig"),
+        "[url \"" + origin.toUtf8() + "\"]\n\tinsteadOf = " + hosted.toUtf8() + "\n");
+    QFile global(sandbox.home() + QStringLiteral("/.gitconfig"));
+    ASSERT_TRUE(global.open(QIODevice::Append));
+    global.write("[includeIf \"gitdir:" + website.toUtf8() + "/\"]\n\tpath = site.gitconfig\n");
+    global.close();
+
+    const QStringList feeds = published();
+    ASSERT_EQ(feeds.size(), 2);
+    EXPECT_EQ(feeds[0].toUtf8(), feed({QStringLiteral("5")}));
+}
+
+// The user's settings reach the private repository as git reads them: each value exactly, in order, less what
+// describes the user's repository itself and the includes already resolved.
+TEST(PublishingBranchFetchConfiguration, GitReadsTheSettingsBackAsListed)
+{
+    GitSandbox sandbox;
+    // git separates the fields with NUL, written here as "|".
+    QByteArray listing("global|user.name\nA \"quoted\" name\\ with a backslash|"
+                       "global|credential.https://git.example.com.helper\n!helper --flag|"
+                       "global|credential.helper\n|"
+                       "global|include.path\n/home/x/extra.gitconfig|"
+                       "global|includeif.gitdir:~/w/.path\nw.gitconfig|"
+                       "local|core.repositoryformatversion\n1|"
+                       "local|core.bare\nfalse|"
+                       "local|core.worktree\n/elsewhere|"
+                       "local|extensions.partialclone\norigin|"
+                       "local|extensions.objectformat\nsha256|"
+                       "local|http.sslverify|"
+                       "local|remote.origin.url\nhttps://git.example.com/o/site.git|"
+                       "local|remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*|"
+                       "local|remote.origin.fetch\n+refs/tags/x:refs/tags/x|"
+                       "local|branch.a\"b\\c.d.remote\norigin|"
+                       "local|alias.two\nline one\n\tline two ; # |"
+                       "command|core.askpass\n|");
+    listing.replace('|', '\0');
+    const QString file = sandbox.path(QStringLiteral("config"));
+    sandbox.writeFile(file, PublishingBranchFetch::configurationText(listing));
+
+    const QStringList read = sandbox
+                                 .git(sandbox.path(QString()),
+                                     {QStringLiteral("config"), QStringLiteral("--file"), file,
+                                         QStringLiteral("--list"), QStringLiteral("-z")})
+                                 .split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+    EXPECT_EQ(read,
+        (QStringList {QStringLiteral("core.repositoryformatversion\n1"), QStringLiteral("core.bare\ntrue"),
+            QStringLiteral("user.name\nA \"quoted\" name\\ with a backslash"),
+            QStringLiteral("credential.https://git.example.com.helper\n!helper --flag"),
+            QStringLiteral("credential.helper\n"), QStringLiteral("extensions.objectformat\nsha256"),
+            QStringLiteral("http.sslverify"), QStringLiteral("remote.origin.url\nhttps://git.example.com/o/site.git"),
+            QStringLiteral("remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*"),
+            QStringLiteral("remote.origin.fetch\n+refs/tags/x:refs/tags/x"),
+            QStringLiteral("branch.a\"b\\c.d.remote\norigin"), QStringLiteral("alias.two\nline one\n\tline two ; # "),
+            QStringLiteral("gc.auto\n0"), QStringLiteral("maintenance.auto\nfalse")}));
 }
 
 } // namespace
