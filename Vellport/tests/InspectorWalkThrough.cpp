@@ -174,18 +174,14 @@ QString cardSummary(QQuickItem *card)
     return itemText(card ? card->findChild<QQuickItem *>(QStringLiteral("sectionSummary")) : nullptr);
 }
 
-// Where an item is in the window: its own rectangle, or that of the first shown text in it.
-QRectF sceneRect(QQuickItem *item)
-{
-    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
-}
+// Where an item is in the window: that of the first shown text in it.
 QRectF shownTextRect(QQuickItem *item)
 {
     QQuickItem *text = findVisualItem(item, [](QQuickItem *candidate) {
         return candidate->inherits("QQuickText") && candidate->isVisible()
             && !candidate->property("text").toString().isEmpty();
     });
-    return sceneRect(text);
+    return LoadedShell::sceneRect(text);
 }
 
 class InspectorWalkThrough : public ShellAppearances
@@ -428,8 +424,8 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     QQuickItem *noCertificates = inspector.find("noCertificatesText", security);
     ASSERT_NE(noCertificates, nullptr);
     EXPECT_TRUE(waitUntil([&] { return noCertificates->isVisible() && noCertificates->width() > 0; }));
-    EXPECT_NEAR(sceneRect(inspector.find("signingCertificateLabel", security)).center().y(),
-        sceneRect(noCertificates).center().y(), 1);
+    EXPECT_NEAR(LoadedShell::sceneRect(inspector.find("signingCertificateLabel", security)).center().y(),
+        LoadedShell::sceneRect(noCertificates).center().y(), 1);
     shoot(inspector, QStringLiteral("inspector-signing-no-certificates"));
     inspector.toggleCard("securityCard");
 
@@ -624,12 +620,12 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->property("truncated").toBool());
     EXPECT_LE(label->property("lineCount").toInt(), 2);
-    const QRectF useAppRepo = sceneRect(inspector.find("useAppRepoButton", gitHub));
-    const QRectF releases = sceneRect(inspector.find("releasesLink", gitHub));
+    const QRectF useAppRepo = LoadedShell::sceneRect(inspector.find("useAppRepoButton", gitHub));
+    const QRectF releases = LoadedShell::sceneRect(inspector.find("releasesLink", gitHub));
     ASSERT_FALSE(useAppRepo.isEmpty() || releases.isEmpty());
-    EXPECT_LE(sceneRect(label).right(), useAppRepo.left());
+    EXPECT_LE(LoadedShell::sceneRect(label).right(), useAppRepo.left());
     EXPECT_LE(useAppRepo.right(), releases.left());
-    EXPECT_LE(releases.right(), sceneRect(gitHub).right());
+    EXPECT_LE(releases.right(), LoadedShell::sceneRect(gitHub).right());
     EXPECT_NEAR(shownTextRect(inspector.find("useAppRepoButton", gitHub)).center().y(),
         shownTextRect(inspector.find("releasesLink", gitHub)).center().y(), 0.5);
     shoot(inspector, QStringLiteral("inspector-github-website-repo"));
