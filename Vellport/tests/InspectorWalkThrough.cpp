@@ -398,8 +398,8 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
 
 // An app whose project XcodeGen generates, on a Mac without signing certificates or an update key: the signing
 // card says what to do, the update card's one-click set-up integrates the updater, and a failed re-injection
-// shows its red line under the button.
-TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionShowsRed)
+// leaves the integrated card as it was: the set-up's outcome is the Updates step's to tell, not the card's.
+TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionKeepsTheCard)
 {
     ProjectProfile demo;
     InspectorColumn inspector(true, [&](LoadedShell &loading, const GitSandbox &) {
@@ -452,22 +452,23 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     EXPECT_TRUE(
         QFileInfo::exists(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/Demo/SparkleUpdater.swift"))));
 
-    // The integrated variant, with the green line of the set-up.
+    // The integrated variant, with no line of the set-up's outcome.
+    const auto showsStatus = [&] {
+        const QString status = sparkle->sparkleInjectionStatus().value_or(QString());
+        return findVisualItem(sparkleCard, [&](QQuickItem *item) {
+            return item->isVisible() && item->inherits("QQuickText") && itemText(item) == status;
+        }) != nullptr;
+    };
     QQuickItem *reinject = nullptr;
     ASSERT_TRUE(
         waitUntil([&] { return (reinject = inspector.find("reinjectButton", sparkleCard)) && reinject->isVisible(); }));
     EXPECT_FALSE(warning->isVisible());
     EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Signing key active · Updater integrated"));
-    QQuickItem *line = inspector.find("integratedStatusLine", sparkleCard);
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->isVisible());
-    // The status word for word, its leading mark included.
-    const auto lineText = [&] { return itemText(inspector.find("statusText", line)); };
-    EXPECT_EQ(lineText(), QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
-    const QColor green = line->property("tone").value<QColor>();
+    EXPECT_FALSE(showsStatus());
     shoot(inspector, QStringLiteral("inspector-updates-integrated"));
 
-    // project.yml lost its package and xcodegen now rejects it: "Re-inject" fails, and the line turns red.
+    // project.yml lost its package and xcodegen now rejects it: "Re-inject" fails; the helper is still in the
+    // project, so the card stays integrated and says nothing of the failure.
     writeFile(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")),
         LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
@@ -476,9 +477,12 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     ASSERT_TRUE(sparkle->sparkleInjectionStatus());
     EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ ")))
         << sparkle->sparkleInjectionStatus()->toStdString();
+    inspector.settle();
     EXPECT_TRUE(reinject->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return lineText() == *sparkle->sparkleInjectionStatus(); }));
-    EXPECT_NE(line->property("tone").value<QColor>(), green);
+    EXPECT_TRUE(reinject->isEnabled());
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Signing key active · Updater integrated"));
+    EXPECT_FALSE(showsStatus());
     shoot(inspector, QStringLiteral("inspector-updates-failure"));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
 }
