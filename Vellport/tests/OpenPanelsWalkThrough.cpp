@@ -97,6 +97,19 @@ struct PickerShell
             folder(QString::fromLatin1(sibling));
         return folder(QStringLiteral("Sites/site"));
     }
+    // The signing step's certificate importer, opened with the mouse.
+    bool opensCertificateImporter() const
+    {
+        SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
+        return click(QStringLiteral("stepNode-Signing")) && click(QStringLiteral("importCertificate"))
+            && waitUntil([&] { return signing->showingP12ImportModal(); });
+    }
+    // The name of the certificate file the importer shows chosen.
+    QString chosenCertificate() const
+    {
+        QQuickItem *label = shell.visibleItem(QStringLiteral("p12FileLabel"));
+        return label ? label->property("text").toString() : QString();
+    }
     // What an open panel shows chosen in `folder` once its list shows that folder and has settled: the name of its
     // lit row when the panel answers with that row, "nothing" when it lights no row and answers with nothing, else
     // what it lights and what it would answer.
@@ -336,9 +349,7 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtThe
     const QString file = walk.home(QStringLiteral("Downloads/Orbit Distribution.p12"));
     writeFile(file, "{}");
 
-    ASSERT_TRUE(walk.click(QStringLiteral("stepNode-Signing")));
-    ASSERT_TRUE(walk.click(QStringLiteral("importCertificate")));
-    ASSERT_TRUE(waitUntil([&] { return signing->showingP12ImportModal(); }));
+    ASSERT_TRUE(walk.opensCertificateImporter());
 
     ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
     QObject *panel = shell.openPanel(QStringLiteral("p12FilePanel"));
@@ -346,10 +357,7 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtThe
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->property("modality").toInt(), int(Qt::ApplicationModal));
     ASSERT_TRUE(walk.chooseFile({QStringLiteral("Downloads")}, QStringLiteral("Orbit Distribution.p12")));
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem *label = shell.visibleItem(QStringLiteral("p12FileLabel"));
-        return label && label->property("text").toString() == QStringLiteral("Orbit Distribution.p12");
-    }));
+    ASSERT_TRUE(waitUntil([&] { return walk.chosenCertificate() == QLatin1String("Orbit Distribution.p12"); }));
 
     // Asked again, it starts at the chosen file's folder.
     ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
@@ -379,18 +387,11 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerAnswersWithTheFileItShowsChosen)
     PickerShell walk;
     LoadedShell &shell = walk.shell;
     QQuickWindow *window = shell.mainWindow();
-    SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
     const QString folder = walk.folder(QStringLiteral("Certificates"));
     for (const char *name : {"b.p12", "C.p12", "a.p12", "notes.txt", "Zed/x.p12", "apple/y.p12"})
         writeFile(folder + QLatin1Char('/') + QString::fromLatin1(name), "{}");
-    const auto chosenFile = [&] {
-        QQuickItem *label = shell.visibleItem(QStringLiteral("p12FileLabel"));
-        return label ? label->property("text").toString() : QString();
-    };
 
-    ASSERT_TRUE(walk.click(QStringLiteral("stepNode-Signing")));
-    ASSERT_TRUE(walk.click(QStringLiteral("importCertificate")));
-    ASSERT_TRUE(waitUntil([&] { return signing->showingP12ImportModal(); }));
+    ASSERT_TRUE(walk.opensCertificateImporter());
     ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
     QObject *panel = shell.openPanel(QStringLiteral("p12FilePanel"));
     ASSERT_NE(panel, nullptr);
@@ -417,7 +418,7 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerAnswersWithTheFileItShowsChosen)
     EXPECT_EQ(walk.litRow(panel, folder), QStringLiteral("b.p12"));
     EXPECT_TRUE(open->isEnabled());
     shell.click(open);
-    ASSERT_TRUE(waitUntil([&] { return chosenFile() == QLatin1String("b.p12"); }));
+    ASSERT_TRUE(waitUntil([&] { return walk.chosenCertificate() == QLatin1String("b.p12"); }));
 
     // Asked again, it lights the file it would answer with.
     ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
@@ -439,5 +440,5 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerAnswersWithTheFileItShowsChosen)
     shell.click(walk.inPanel("fileName", QStringLiteral("x.p12")));
     EXPECT_EQ(walk.litRow(panel, folder + QStringLiteral("/Zed")), QStringLiteral("x.p12"));
     shell.click(walk.inPanel("text", QStringLiteral("Open")));
-    ASSERT_TRUE(waitUntil([&] { return chosenFile() == QLatin1String("x.p12"); }));
+    ASSERT_TRUE(waitUntil([&] { return walk.chosenCertificate() == QLatin1String("x.p12"); }));
 }
