@@ -49,13 +49,16 @@ Button {
     ToolTip.delay: 600
     ToolTip.text: help
 
-    // The label keeps its own width and stands in the middle of a wider button.
+    // The label keeps its own width and stands in the middle of a wider button, moved across by whole points:
+    // centring by anchors would round its centre instead, and a label as wide as its button would stand up to a
+    // point off its padding.
     contentItem: Item {
         implicitWidth: children[0].implicitWidth
         implicitHeight: children[0].implicitHeight
 
         Row {
-            anchors.centerIn: parent
+            x: Math.round((parent.width - width) / 2)
+            anchors.verticalCenter: parent.verticalCenter
             layoutDirection: button.symbolAfterText ? Qt.RightToLeft : Qt.LeftToRight
             spacing: (button.symbol.length > 0 || button.busy) && button.text.length > 0 ? button.symbolSpacing : 0
 

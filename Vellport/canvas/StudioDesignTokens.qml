@@ -122,6 +122,10 @@ QtObject {
             return bodySize
         }
     }
+    // The weight a text style draws in: the headline is semibold, the others regular.
+    function weightOf(textStyle) {
+        return textStyle === "headline" ? Font.DemiBold : Font.Normal
+    }
     function secondaryAt(opacity) {
         const text = palette.windowText
         return Qt.rgba(text.r, text.g, text.b, (isDark ? 0.55 : 0.5) * opacity)

@@ -4,7 +4,7 @@ import Vellport.Canvas
 // One release in the history list: its version and build, date and publication state; the selected row is
 // outlined in the accent colour and carries a chevron. The texts are the roles of StudioHistoryModel.rows.
 // A long history makes a screenful of these on every open and every far jump, so a row is a handful of plain
-// items placed by anchors: no layouts, no text-style wrappers.
+// items placed by anchors: no layouts, no text-style wrappers (only the build's digits need one each).
 Rectangle {
     id: row
 
@@ -61,15 +61,14 @@ Rectangle {
             radius: 4
             color: StudioDesignTokens.secondaryAt(0.12)
 
-            Text {
+            // Monospaced digits: builds of one length make pills of one width.
+            StudioMonospacedDigitsText {
                 id: buildPill
+                objectName: "buildPill"
                 anchors.centerIn: parent
                 text: row.buildText
+                textStyle: "caption2"
                 color: row.isSelected ? StudioDesignTokens.accent : StudioDesignTokens.secondary
-                font.family: StudioDesignTokens.fontFamily
-                font.pixelSize: StudioDesignTokens.caption2Size
-                textFormat: Text.PlainText
-                renderType: Text.QtRendering
             }
         }
     }

@@ -40,12 +40,14 @@ private:
     QPointer<StudioOpenPanels> m_panels;
 };
 
-// Keeps what a folder panel answers and the row it shows chosen one folder. The Qt Quick folder panel chooses the
-// first subfolder in byte order ("Orbit" before "live") while its list shows them sorted ignoring case with the
-// first row lit, and it lights the folder the user came up from by its place in byte order: "Choose Folder" could
-// return a folder the user does not see chosen. Each time the list has loaded the folder it shows, the lit row
-// moves to the chosen folder; a click or a key on a row chooses that row, as before.
-class FolderPanelSelection : public QObject
+// Keeps what an open panel drawn by Qt Quick answers and the row its list shows chosen one. Their lists show names
+// sorted ignoring case while the panels work in byte order: the folder panel chooses the first subfolder in byte
+// order ("Orbit" before "live") with the first row lit, and both panels light the folder the user came up from by
+// its place in byte order (a file panel lit "a.png" while "Open" went into "apple"). A file panel also lights a row
+// when it opens and when it enters a folder while it has chosen nothing, so "Open" stays off under a lit file. Each
+// time the list has loaded the folder it shows, the lit row moves to the chosen item, or off every row when a file
+// panel has chosen nothing. A click or a key on a row chooses that row, as before.
+class PanelSelection : public QObject
 {
     Q_OBJECT
 
@@ -55,34 +57,42 @@ public:
     static void follow(QObject *dialog, const QList<QObject *> &shownBefore, const QUrl &chosen)
     {
         QObject *panel = nullptr;
-        for (QObject *candidate : shownFolderPanels()) {
+        for (QObject *candidate : shownPanels()) {
             if (!shownBefore.contains(candidate))
                 panel = candidate;
         }
+        const Kind *kind = panel ? kindOf(panel) : nullptr;
         QObject *list = nullptr;
-        if (panel) {
+        if (kind) {
             // The panel names its list in an attached property (each style calls the list differently).
             for (QObject *attached : panel->children()) {
-                if (attached->inherits("QQuickFolderDialogImplAttached"))
-                    list = attached->property("folderDialogListView").value<QObject *>();
+                if (attached->inherits(kind->attachedClass))
+                    list = attached->property(kind->listProperty).value<QObject *>();
             }
         }
         QObject *model = list ? list->property("model").value<QObject *>() : nullptr;
         if (!model || model->metaObject()->indexOfProperty("status") < 0)
             return;
         if (!chosen.isEmpty())
-            panel->setProperty("selectedFolder", chosen);
-        auto *selection = new FolderPanelSelection(dialog, panel, list, model);
+            panel->setProperty(kind->choiceProperty, chosen);
+        // A dialog shown again keeps following its panel.
+        for (PanelSelection *following : dialog->findChildren<PanelSelection *>(Qt::FindDirectChildrenOnly)) {
+            if (following->m_panel == panel) {
+                following->reconcile();
+                return;
+            }
+        }
+        auto *selection = new PanelSelection(dialog, *kind, panel, list, model);
         selection->reconcile();
     }
 
-    // The folder panels drawn by Qt Quick that show now, in any of the application's windows.
-    static QList<QObject *> shownFolderPanels()
+    // The open panels drawn by Qt Quick that show now, in any of the application's windows.
+    static QList<QObject *> shownPanels()
     {
         QList<QObject *> shown;
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
             for (QObject *child : window->findChildren<QObject *>()) {
-                if (child->inherits("QQuickFolderDialogImpl") && child->property("visible").toBool())
+                if (kindOf(child) && child->property("visible").toBool())
                     shown.append(child);
             }
         }
@@ -90,14 +100,40 @@ public:
     }
 
 private:
-    FolderPanelSelection(QObject *dialog, QObject *panel, QObject *list, QObject *model)
+    struct Kind
+    {
+        const char *panelClass;
+        const char *attachedClass;
+        const char *listProperty;
+        const char *choiceProperty;
+        // A folder panel always has a folder to answer with; a file panel may have none.
+        bool mayChooseNothing;
+    };
+    static const Kind *kindOf(const QObject *panel)
+    {
+        static const Kind kinds[] = {
+            {"QQuickFolderDialogImpl", "QQuickFolderDialogImplAttached", "folderDialogListView", "selectedFolder",
+                false},
+            {"QQuickFileDialogImpl", "QQuickFileDialogImplAttached", "fileDialogListView", "selectedFile", true},
+        };
+        for (const Kind &kind : kinds) {
+            if (panel->inherits(kind.panelClass))
+                return &kind;
+        }
+        return nullptr;
+    }
+
+    PanelSelection(QObject *dialog, const Kind &kind, QObject *panel, QObject *list, QObject *model)
         : QObject(dialog)
+        , m_kind(kind)
         , m_panel(panel)
         , m_list(list)
         , m_model(model)
     {
         watch(model, {"statusChanged", "countChanged", "folderChanged"});
-        watch(panel, {"currentFolderChanged", "selectedFolderChanged"});
+        watch(panel, {"currentFolderChanged", "selectedFolderChanged", "selectedFileChanged"});
+        // The panel lights rows of its own accord too, by their place in byte order.
+        watch(list, {"currentIndexChanged"});
     }
 
     void watch(QObject *sender, std::initializer_list<const char *> signalNames)
@@ -148,17 +184,24 @@ private:
         if (m_model->property("status").toInt() != enumValue(m_model, "Status", "Ready")
             || localFolder(m_model->property("folder")) != localFolder(m_panel->property("currentFolder")))
             return;
+        const QUrl chosen = m_panel->property(m_kind.choiceProperty).toUrl();
         int row = -1;
-        QMetaObject::invokeMethod(
-            m_model, "indexOf", Q_RETURN_ARG(int, row), Q_ARG(QUrl, m_panel->property("selectedFolder").toUrl()));
-        if (row < 0 || m_list->property("currentIndex").toInt() == row)
+        if (!chosen.isEmpty())
+            QMetaObject::invokeMethod(m_model, "indexOf", Q_RETURN_ARG(int, row), Q_ARG(QUrl, chosen));
+        // A choice not listed yet waits for the list: its rows come in after it names the folder.
+        if (row < 0 && (!chosen.isEmpty() || !m_kind.mayChooseNothing))
             return;
-        // Lighting the row makes the panel choose it, which is the folder it had chosen.
+        if (m_list->property("currentIndex").toInt() == row)
+            return;
+        // Lighting the row makes the panel choose it, which is what it had chosen; lighting none chooses nothing.
         m_list->setProperty("currentIndex", row);
-        QMetaObject::invokeMethod(
-            m_list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, enumValue(m_list, "PositionMode", "Contain")));
+        if (row >= 0) {
+            QMetaObject::invokeMethod(m_list, "positionViewAtIndex", Q_ARG(int, row),
+                Q_ARG(int, enumValue(m_list, "PositionMode", "Contain")));
+        }
     }
 
+    const Kind &m_kind;
     QPointer<QObject> m_panel;
     QPointer<QObject> m_list;
     QPointer<QObject> m_model;
@@ -258,8 +301,7 @@ void StudioOpenPanels::present(QObject *dialog, const QString &picker, const QUr
     }
     if (!selected.isEmpty())
         dialog->setProperty("selectedFolder", selected);
-    const bool choosesFolder = dialog->metaObject()->indexOfProperty("selectedFolder") >= 0;
-    const QList<QObject *> shownBefore = choosesFolder ? FolderPanelSelection::shownFolderPanels() : QList<QObject *>();
+    const QList<QObject *> shownBefore = PanelSelection::shownPanels();
     QWindow *window = presentationWindow();
     if (window) {
         dialog->setProperty("modality", QVariant::fromValue(int(Qt::WindowModal)));
@@ -275,8 +317,7 @@ void StudioOpenPanels::present(QObject *dialog, const QString &picker, const QUr
         window->requestActivate();
     dialog->setProperty("parentWindow", QVariant::fromValue(window));
     QMetaObject::invokeMethod(dialog, "open");
-    if (choosesFolder)
-        FolderPanelSelection::follow(dialog, shownBefore, selected);
+    PanelSelection::follow(dialog, shownBefore, selected);
 }
 
 QObject *StudioOpenPanels::presentNew(QQmlComponent *component, QObject *holder, const QString &picker,

@@ -4,8 +4,8 @@
 // key window, else to the first visible window of the application that is no system file-access window; shown
 // free-standing when there is no such window or it already shows a sheet. Each picker, known by its name, starts
 // at its current value, else in the folder of its own last choice, else in the home folder; a picker that chooses
-// a folder again starts beside it instead, with it selected. A folder panel always answers with the folder its
-// list shows chosen.
+// a folder again starts beside it instead, with it selected. An open panel always answers with what its list shows
+// chosen: a file panel that has chosen nothing lights no row.
 
 #include <QHash>
 #include <QList>

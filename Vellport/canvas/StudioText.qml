@@ -18,7 +18,7 @@ Text {
     font.pixelSize: pointSize > 0 ? pointSize : styleSize
     // `font.bold` writes the same weight as this binding, which would undo it: the binding keeps a bold weight it
     // finds instead. (A `font.weight` where the text is used replaces the binding altogether.)
-    font.weight: boldGiven.value ? Font.Bold : textStyle === "headline" ? Font.DemiBold : Font.Normal
+    font.weight: boldGiven.value ? Font.Bold : StudioDesignTokens.weightOf(textStyle)
     textFormat: Text.PlainText
     renderType: Text.QtRendering
 

@@ -1,6 +1,5 @@
 #include "InspectorSparkleModel.h"
 
-#include "InjectionStatusLine.h"
 #include "SparkleViewModel.h"
 #include "StudioWorkspace.h"
 #include "profiles/ProjectPaths.h"
@@ -25,6 +24,7 @@ void InspectorSparkleModel::followViewModel(StudioViewModel *viewModel)
     SparkleViewModel *sparkle = viewModel->sparkleVM();
     connect(sparkle, &SparkleViewModel::hasSparklePrivKeyChanged, this, &InspectorCardModel::changed);
     connect(sparkle, &SparkleViewModel::isInjectingSparkleChanged, this, &InspectorCardModel::changed);
+    // An injection's outcome comes once it has forgotten the updater look-ups: the card looks again.
     connect(sparkle, &SparkleViewModel::sparkleInjectionStatusChanged, this, &InspectorCardModel::changed);
     connect(viewModel, &StudioViewModel::profileFileStatusesChanged, this, &InspectorCardModel::changed);
 }
@@ -57,22 +57,6 @@ bool InspectorSparkleModel::canSetUp() const
 {
     const auto shown = profile();
     return shown && shown->sourceProjectPath && !isInjecting();
-}
-
-std::optional<QString> InspectorSparkleModel::status() const
-{
-    return viewModel() ? viewModel()->sparkleVM()->sparkleInjectionStatus() : std::nullopt;
-}
-
-QVariant InspectorSparkleModel::statusLineValue() const
-{
-    // The canvas's outcome line.
-    const InjectionStatusLine line = InjectionStatusLine::of(status());
-    if (!line.isShown)
-        return {};
-    return QVariantMap {{QStringLiteral("isShown"), true}, {QStringLiteral("isFailure"), line.isFailure},
-        {QStringLiteral("text"), line.text}, {QStringLiteral("symbol"), line.symbol},
-        {QStringLiteral("color"), line.color}};
 }
 
 QString InspectorSparkleModel::downloadURLPattern() const

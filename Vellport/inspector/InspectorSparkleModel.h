@@ -2,15 +2,14 @@
 
 // The update-framework card: whether the update-signing key exists and the updater helper is in the app's
 // project, the one-click set-up (the studio's update set-up model runs it, so its one-injection guard holds and
-// every place shows its progress), the set-up's outcome line, and the two feed fields with their copy and reveal
-// buttons. Inside the onboarding preview the set-up does nothing.
+// every place shows its progress), and the two feed fields with their copy and reveal buttons. Inside the onboarding
+// preview the set-up does nothing.
 
 #include "InspectorCardModel.h"
 #include "InspectorRules.h"
 #include "StudioPasteboard.h"
 
 #include <QString>
-#include <QVariant>
 #include <QVariantMap>
 #include <memory>
 
@@ -26,7 +25,6 @@ class InspectorSparkleModel : public InspectorCardModel
     Q_PROPERTY(QString setUpTitle READ setUpTitle NOTIFY changed)
     Q_PROPERTY(bool canSetUp READ canSetUp NOTIFY changed)
     Q_PROPERTY(QString reinjectTitle READ reinjectTitle NOTIFY changed)
-    Q_PROPERTY(QVariant statusLine READ statusLineValue NOTIFY changed)
     Q_PROPERTY(QString downloadURLPattern READ downloadURLPattern NOTIFY changed)
     Q_PROPERTY(QString appcastPath READ appcastPath NOTIFY changed)
     Q_PROPERTY(bool canCopyDownloadURLPattern READ canCopyDownloadURLPattern NOTIFY changed)
@@ -55,8 +53,6 @@ public:
     // A project path is there (an empty one too) and no injection runs.
     bool canSetUp() const;
     QString reinjectTitle() const { return InspectorRules::sparkleReinjectTitle(isInjecting()); }
-    // The update set-up's outcome text; none before a set-up.
-    std::optional<QString> status() const;
     QString downloadURLPattern() const;
     QString appcastPath() const;
     bool canCopyDownloadURLPattern() const { return !downloadURLPattern().isEmpty(); }
@@ -81,7 +77,6 @@ protected:
 
 private:
     QVariantMap headerValue() const { return header().toVariant(); }
-    QVariant statusLineValue() const;
 
     bool m_isOnboardingPreview = false;
     std::shared_ptr<StudioPasteboard> m_pasteboard = StudioPasteboard::system();

@@ -8,8 +8,8 @@ import Vellport.Inspector
 
 // "Sparkle 2 Updates": whether the app is ready for in-app updates (the update-signing key and the updater helper
 // in its project). While either is missing, an orange box with the one-click set-up; once both are there, what
-// public updates still need, "Re-inject" and the verification details. The set-up's outcome line stands under
-// its button in both. Below: the check-for-updates button call to copy, and the advanced feed settings.
+// public updates still need, "Re-inject" and the verification details. The set-up's outcome is told by the Updates
+// step, not here. Below: the check-for-updates button call to copy, and the advanced feed settings.
 InspectorSectionCard {
     id: section
 
@@ -125,11 +125,6 @@ InspectorSectionCard {
                                 enabled: !sparkleModel.isInjecting
                                 onClicked: sparkleModel.setUp()
                             }
-                        }
-                        InjectionStatusRow {
-                            objectName: "integratedStatusLine"
-                            Layout.fillWidth: true
-                            line: sparkleModel.statusLine ?? ({})
                         }
                         StudioDisclosureGroup {
                             objectName: "verificationDetails"
@@ -248,11 +243,6 @@ InspectorSectionCard {
                                     }
                                 }
                             }
-                        }
-                        InjectionStatusRow {
-                            objectName: "setUpStatusLine"
-                            Layout.fillWidth: true
-                            line: sparkleModel.statusLine ?? ({})
                         }
                     }
                 }

@@ -386,7 +386,6 @@ Item {
                 Layout.fillWidth: true
             }
             StudioButton {
-                id: reviewButton
                 objectName: "guide-next-action"
                 OnboardingTarget.nextAction: true
                 buttonStyle: "prominent"
@@ -394,25 +393,13 @@ Item {
                 controlSize: "large"
                 labelHorizontalPadding: 16
                 labelVerticalPadding: 6
+                textStyle: "headline"
+                fontWeight: Font.DemiBold
+                symbol: "checklist"
                 enabled: stepModel.canReviewRelease
                 text: qsTranslate("Vellport", "Review Release")
                 Accessible.name: stepModel.reviewAccessibilityLabel
                 onClicked: screen.requestShipRelease.call(screen, screen.profileID)
-                contentItem: Row {
-                    spacing: 6
-                    StudioText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: reviewButton.text
-                        textStyle: "headline"
-                        color: reviewButton.labelColor
-                    }
-                    StudioSymbol {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "checklist"
-                        size: StudioDesignTokens.headlineSize
-                        color: reviewButton.labelColor
-                    }
-                }
             }
         }
     }

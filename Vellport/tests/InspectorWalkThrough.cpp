@@ -174,18 +174,14 @@ QString cardSummary(QQuickItem *card)
     return itemText(card ? card->findChild<QQuickItem *>(QStringLiteral("sectionSummary")) : nullptr);
 }
 
-// Where an item is in the window: its own rectangle, or that of the first shown text in it.
-QRectF sceneRect(QQuickItem *item)
-{
-    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
-}
+// Where an item is in the window: that of the first shown text in it.
 QRectF shownTextRect(QQuickItem *item)
 {
     QQuickItem *text = findVisualItem(item, [](QQuickItem *candidate) {
         return candidate->inherits("QQuickText") && candidate->isVisible()
             && !candidate->property("text").toString().isEmpty();
     });
-    return sceneRect(text);
+    return LoadedShell::sceneRect(text);
 }
 
 class InspectorWalkThrough : public ShellAppearances
@@ -402,8 +398,8 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
 
 // An app whose project XcodeGen generates, on a Mac without signing certificates or an update key: the signing
 // card says what to do, the update card's one-click set-up integrates the updater, and a failed re-injection
-// shows its red line under the button.
-TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionShowsRed)
+// leaves the integrated card as it was: the set-up's outcome is the Updates step's to tell, not the card's.
+TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionKeepsTheCard)
 {
     ProjectProfile demo;
     InspectorColumn inspector(true, [&](LoadedShell &loading, const GitSandbox &) {
@@ -428,8 +424,8 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     QQuickItem *noCertificates = inspector.find("noCertificatesText", security);
     ASSERT_NE(noCertificates, nullptr);
     EXPECT_TRUE(waitUntil([&] { return noCertificates->isVisible() && noCertificates->width() > 0; }));
-    EXPECT_NEAR(sceneRect(inspector.find("signingCertificateLabel", security)).center().y(),
-        sceneRect(noCertificates).center().y(), 1);
+    EXPECT_NEAR(LoadedShell::sceneRect(inspector.find("signingCertificateLabel", security)).center().y(),
+        LoadedShell::sceneRect(noCertificates).center().y(), 1);
     shoot(inspector, QStringLiteral("inspector-signing-no-certificates"));
     inspector.toggleCard("securityCard");
 
@@ -456,22 +452,23 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     EXPECT_TRUE(
         QFileInfo::exists(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/Demo/SparkleUpdater.swift"))));
 
-    // The integrated variant, with the green line of the set-up.
+    // The integrated variant, with no line of the set-up's outcome.
+    const auto showsStatus = [&] {
+        const QString status = sparkle->sparkleInjectionStatus().value_or(QString());
+        return findVisualItem(sparkleCard, [&](QQuickItem *item) {
+            return item->isVisible() && item->inherits("QQuickText") && itemText(item) == status;
+        }) != nullptr;
+    };
     QQuickItem *reinject = nullptr;
     ASSERT_TRUE(
         waitUntil([&] { return (reinject = inspector.find("reinjectButton", sparkleCard)) && reinject->isVisible(); }));
     EXPECT_FALSE(warning->isVisible());
     EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Signing key active · Updater integrated"));
-    QQuickItem *line = inspector.find("integratedStatusLine", sparkleCard);
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->isVisible());
-    // The status word for word, its leading mark included.
-    const auto lineText = [&] { return itemText(inspector.find("statusText", line)); };
-    EXPECT_EQ(lineText(), QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
-    const QColor green = line->property("tone").value<QColor>();
+    EXPECT_FALSE(showsStatus());
     shoot(inspector, QStringLiteral("inspector-updates-integrated"));
 
-    // project.yml lost its package and xcodegen now rejects it: "Re-inject" fails, and the line turns red.
+    // project.yml lost its package and xcodegen now rejects it: "Re-inject" fails; the helper is still in the
+    // project, so the card stays integrated and says nothing of the failure.
     writeFile(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")),
         LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
@@ -480,9 +477,12 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionS
     ASSERT_TRUE(sparkle->sparkleInjectionStatus());
     EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ ")))
         << sparkle->sparkleInjectionStatus()->toStdString();
+    inspector.settle();
     EXPECT_TRUE(reinject->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return lineText() == *sparkle->sparkleInjectionStatus(); }));
-    EXPECT_NE(line->property("tone").value<QColor>(), green);
+    EXPECT_TRUE(reinject->isEnabled());
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Signing key active · Updater integrated"));
+    EXPECT_FALSE(showsStatus());
     shoot(inspector, QStringLiteral("inspector-updates-failure"));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
 }
@@ -624,12 +624,12 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->property("truncated").toBool());
     EXPECT_LE(label->property("lineCount").toInt(), 2);
-    const QRectF useAppRepo = sceneRect(inspector.find("useAppRepoButton", gitHub));
-    const QRectF releases = sceneRect(inspector.find("releasesLink", gitHub));
+    const QRectF useAppRepo = LoadedShell::sceneRect(inspector.find("useAppRepoButton", gitHub));
+    const QRectF releases = LoadedShell::sceneRect(inspector.find("releasesLink", gitHub));
     ASSERT_FALSE(useAppRepo.isEmpty() || releases.isEmpty());
-    EXPECT_LE(sceneRect(label).right(), useAppRepo.left());
+    EXPECT_LE(LoadedShell::sceneRect(label).right(), useAppRepo.left());
     EXPECT_LE(useAppRepo.right(), releases.left());
-    EXPECT_LE(releases.right(), sceneRect(gitHub).right());
+    EXPECT_LE(releases.right(), LoadedShell::sceneRect(gitHub).right());
     EXPECT_NEAR(shownTextRect(inspector.find("useAppRepoButton", gitHub)).center().y(),
         shownTextRect(inspector.find("releasesLink", gitHub)).center().y(), 0.5);
     shoot(inspector, QStringLiteral("inspector-github-website-repo"));

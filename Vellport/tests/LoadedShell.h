@@ -333,6 +333,27 @@ struct LoadedShell : AppFixture
             return {-1, -1};
         return content->mapRectToItem(button, content->childrenRect()).topLeft();
     }
+    // Where an item lies in the window.
+    static QRectF sceneRect(QQuickItem *item)
+    {
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    }
+    // The shown child of a button's label that is a text, or else its symbol.
+    static QQuickItem *labelPart(QQuickItem *button, bool text)
+    {
+        QList<QQuickItem *> items {button};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QQuickItem *item = items.at(i);
+            if (!item->isVisible())
+                continue;
+            const bool isText = item->inherits("QQuickText");
+            const bool isSymbol = QByteArray(item->metaObject()->className()).startsWith("StudioSymbol");
+            if ((text && isText) || (!text && isSymbol))
+                return item;
+            items.append(item->childItems());
+        }
+        return nullptr;
+    }
     // The label inset as expected, up to the half point a layout's whole-point width leaves on each side.
     static void expectLabelInset(QQuickItem *button, QPointF expected)
     {

@@ -37,10 +37,6 @@ struct GuidedShell : LoadedShell
         }
         return nullptr;
     }
-    QRectF sceneRect(QQuickItem *item) const
-    {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    }
     // Renders a frame so that the overlay maps the controls again.
     void frame() const
     {
@@ -52,7 +48,7 @@ struct GuidedShell : LoadedShell
     {
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isVisible());
-        QTest::mouseClick(main(), Qt::LeftButton, {}, sceneRect(item).center().toPoint());
+        QTest::mouseClick(main(), Qt::LeftButton, {}, LoadedShell::sceneRect(item).center().toPoint());
         frame();
     }
     QString cardTitle() const { return placement()->title(); }
@@ -77,7 +73,7 @@ TEST(OnboardingWalkThrough, AFirstTimeUserIsLedFromAddingAnAppToTheRelease)
     QQuickItem *addButton = sidebar->property("addButton").value<QQuickItem *>();
     ASSERT_TRUE(shell.placement()->hasSpotlight());
     EXPECT_EQ(shell.placement()->spotlight(),
-        shell.overlay()->mapRectFromScene(shell.sceneRect(addButton)).adjusted(-7, -7, 7, 7));
+        shell.overlay()->mapRectFromScene(LoadedShell::sceneRect(addButton)).adjusted(-7, -7, 7, 7));
     // No Next at add app.
     EXPECT_FALSE(shell.named(QStringLiteral("onboarding-next-step"))->isVisible());
 

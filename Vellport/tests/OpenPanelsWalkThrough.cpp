@@ -1,12 +1,13 @@
 // The open panels of the real main window, driven with the mouse and keys: the two pickers of the website
 // repository sheet and the certificate file picker open above their sheets, and each picker starts at the value
-// it edits or in its own last folder, never in another picker's.
+// it edits or in its own last folder, never in another picker's; a panel answers with the row it shows chosen.
 
 #include "LoadedShell.h"
 #include "SigningViewModel.h"
 #include "onboarding/OnboardingProgressStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -96,26 +97,59 @@ struct PickerShell
             folder(QString::fromLatin1(sibling));
         return folder(QStringLiteral("Sites/site"));
     }
-    // The name of the folder the open folder panel shows chosen (its lit row) once its list shows `folder`'s
-    // folders, when the panel answers with that folder; else what it shows and what it would answer.
+    // The signing step's certificate importer, opened with the mouse.
+    bool opensCertificateImporter() const
+    {
+        SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
+        return click(QStringLiteral("stepNode-Signing")) && click(QStringLiteral("importCertificate"))
+            && waitUntil([&] { return signing->showingP12ImportModal(); });
+    }
+    // The name of the certificate file the importer shows chosen.
+    QString chosenCertificate() const
+    {
+        QQuickItem *label = shell.visibleItem(QStringLiteral("p12FileLabel"));
+        return label ? label->property("text").toString() : QString();
+    }
+    // What an open panel shows chosen in `folder` once its list shows that folder and has settled: the name of its
+    // lit row when the panel answers with that row, "nothing" when it lights no row and answers with nothing, else
+    // what it lights and what it would answer.
     QString litRow(QObject *panel, const QString &folder) const
     {
-        QString lit;
-        QString answer;
-        waitUntil([&] {
-            if (QDir::cleanPath(panel->property("currentFolder").toUrl().toLocalFile()) != folder)
-                return false;
-            const QList<QQuickItem *> rows = shell.visibleItems([](QQuickItem *item) {
-                return item->objectName().startsWith(QLatin1String("folderDialogDelegate"))
-                    && item->property("highlighted").toBool();
-            });
-            lit = rows.isEmpty() ? QString() : rows.first()->property("fileName").toString();
-            answer = panel->property("selectedFolder").toUrl().toLocalFile();
-            return !lit.isEmpty() && answer == folder + QLatin1Char('/') + lit;
-        });
-        if (answer == folder + QLatin1Char('/') + lit)
-            return lit;
-        return QStringLiteral("%1 shown, %2 answered").arg(lit, answer);
+        const char *answerProperty
+            = panel->metaObject()->indexOfProperty("selectedFolder") >= 0 ? "selectedFolder" : "selectedFile";
+        QString shown;
+        QString before;
+        waitUntil(
+            [&] {
+                if (QDir::cleanPath(panel->property("currentFolder").toUrl().toLocalFile()) != folder)
+                    return false;
+                const QList<QQuickItem *> rows = shell.visibleItems([](QQuickItem *item) {
+                    return item->objectName().startsWith(QLatin1String("folderDialogDelegate"))
+                        || item->objectName().startsWith(QLatin1String("fileDialogDelegate"));
+                });
+                QString lit;
+                for (QQuickItem *row : rows) {
+                    // Rows of the folder it has left may linger for a moment.
+                    if (QFileInfo(row->property("fileUrl").toUrl().toLocalFile()).absolutePath() != folder)
+                        return false;
+                    if (row->property("highlighted").toBool())
+                        lit = row->property("fileName").toString();
+                }
+                if (rows.isEmpty())
+                    return false;
+                const QString answer = panel->property(answerProperty).toUrl().toLocalFile();
+                const QString answered
+                    = QFileInfo(answer).absolutePath() == folder ? QFileInfo(answer).fileName() : answer;
+                before = shown;
+                if (lit != answered)
+                    shown = QStringLiteral("%1 shown, %2 answered").arg(lit, answer);
+                else
+                    shown = lit.isEmpty() ? QStringLiteral("nothing") : lit;
+                // Alike in two turns of the event loop: the panel has done lighting.
+                return lit == answered && shown == before;
+            },
+            10000);
+        return shown;
     }
     // One click on the panel's default button (`title`, enabled) accepts it with what it has selected, and the
     // panel goes.
@@ -315,9 +349,7 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtThe
     const QString file = walk.home(QStringLiteral("Downloads/Orbit Distribution.p12"));
     writeFile(file, "{}");
 
-    ASSERT_TRUE(walk.click(QStringLiteral("stepNode-Signing")));
-    ASSERT_TRUE(walk.click(QStringLiteral("importCertificate")));
-    ASSERT_TRUE(waitUntil([&] { return signing->showingP12ImportModal(); }));
+    ASSERT_TRUE(walk.opensCertificateImporter());
 
     ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
     QObject *panel = shell.openPanel(QStringLiteral("p12FilePanel"));
@@ -325,10 +357,7 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtThe
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->property("modality").toInt(), int(Qt::ApplicationModal));
     ASSERT_TRUE(walk.chooseFile({QStringLiteral("Downloads")}, QStringLiteral("Orbit Distribution.p12")));
-    ASSERT_TRUE(waitUntil([&] {
-        QQuickItem *label = shell.visibleItem(QStringLiteral("p12FileLabel"));
-        return label && label->property("text").toString() == QStringLiteral("Orbit Distribution.p12");
-    }));
+    ASSERT_TRUE(waitUntil([&] { return walk.chosenCertificate() == QLatin1String("Orbit Distribution.p12"); }));
 
     // Asked again, it starts at the chosen file's folder.
     ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
@@ -347,4 +376,69 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerOpensAboveItsSheetAndStartsAtThe
     EXPECT_TRUE(PickerShell::opensOverTheSheet(panel, window, walk.home(QStringLiteral("Downloads"))));
     ASSERT_NE(panel, nullptr);
     QMetaObject::invokeMethod(panel, "reject");
+}
+
+// The certificate picker's file panel lights what it answers with, in a folder whose names sort otherwise byte by
+// byte ("C.p12" and "Zed" before "a.p12"): a folder just entered has nothing chosen and lights no row, so "Open"
+// promises nothing; the keys choose the row they light; coming up from a folder lights that folder, which "Open"
+// then enters; and the file taken is the one lit.
+TEST(OpenPanelsWalkThrough, TheCertificatePickerAnswersWithTheFileItShowsChosen)
+{
+    PickerShell walk;
+    LoadedShell &shell = walk.shell;
+    QQuickWindow *window = shell.mainWindow();
+    const QString folder = walk.folder(QStringLiteral("Certificates"));
+    for (const char *name : {"b.p12", "C.p12", "a.p12", "notes.txt", "Zed/x.p12", "apple/y.p12"})
+        writeFile(folder + QLatin1Char('/') + QString::fromLatin1(name), "{}");
+
+    ASSERT_TRUE(walk.opensCertificateImporter());
+    ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
+    QObject *panel = shell.openPanel(QStringLiteral("p12FilePanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(walk.litRow(panel, walk.home()), QStringLiteral("nothing"));
+
+    // Entered with a double click: nothing lit and nothing to open.
+    QQuickItem *row = walk.inPanel("fileName", QStringLiteral("Certificates"));
+    ASSERT_NE(row, nullptr);
+    LoadedShell::layOutPending(window);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, LoadedShell::centre(row));
+    EXPECT_EQ(walk.litRow(panel, folder), QStringLiteral("nothing"));
+    QQuickItem *open = walk.inPanel("text", QStringLiteral("Open"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->isEnabled());
+    shell.click(open);
+    EXPECT_TRUE(panel->property("visible").toBool());
+
+    // Down lights the first row and chooses it, and so on down the list as it shows.
+    shell.press(Qt::Key_Down);
+    EXPECT_EQ(walk.litRow(panel, folder), QStringLiteral("a.p12"));
+    shell.press(Qt::Key_Down);
+    EXPECT_EQ(walk.litRow(panel, folder), QStringLiteral("apple"));
+    shell.press(Qt::Key_Down);
+    EXPECT_EQ(walk.litRow(panel, folder), QStringLiteral("b.p12"));
+    EXPECT_TRUE(open->isEnabled());
+    shell.click(open);
+    ASSERT_TRUE(waitUntil([&] { return walk.chosenCertificate() == QLatin1String("b.p12"); }));
+
+    // Asked again, it lights the file it would answer with.
+    ASSERT_TRUE(walk.click(QStringLiteral("p12ChooseFile")));
+    panel = shell.openPanel(QStringLiteral("p12FilePanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(walk.litRow(panel, folder), QStringLiteral("b.p12"));
+
+    // Into "Zed" and back up by its crumb: "Zed" is lit and chosen, not the row at its place in byte order.
+    row = walk.inPanel("fileName", QStringLiteral("Zed"));
+    ASSERT_NE(row, nullptr);
+    LoadedShell::layOutPending(window);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, LoadedShell::centre(row));
+    EXPECT_EQ(walk.litRow(panel, folder + QStringLiteral("/Zed")), QStringLiteral("nothing"));
+    shell.click(walk.inPanel("folderName", QStringLiteral("Certificates")));
+    EXPECT_EQ(walk.litRow(panel, folder), QStringLiteral("Zed"));
+    // "Open" goes into the lit folder; a click there chooses the file that "Open" takes.
+    shell.click(walk.inPanel("text", QStringLiteral("Open")));
+    EXPECT_EQ(walk.litRow(panel, folder + QStringLiteral("/Zed")), QStringLiteral("nothing"));
+    shell.click(walk.inPanel("fileName", QStringLiteral("x.p12")));
+    EXPECT_EQ(walk.litRow(panel, folder + QStringLiteral("/Zed")), QStringLiteral("x.p12"));
+    shell.click(walk.inPanel("text", QStringLiteral("Open")));
+    ASSERT_TRUE(waitUntil([&] { return walk.chosenCertificate() == QLatin1String("x.p12"); }));
 }

@@ -141,27 +141,6 @@ protected:
     }
     int calls(const QString &engine) const { return int(shell->engines->calls.count(engine)); }
 
-    // Where an item lies in the window.
-    static QRectF sceneRect(QQuickItem *item)
-    {
-        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
-    }
-    // The shown child of a button's label that is a text, or else its symbol.
-    static QQuickItem *labelPart(QQuickItem *button, bool text)
-    {
-        QList<QQuickItem *> items {button};
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            QQuickItem *item = items.at(i);
-            if (!item->isVisible())
-                continue;
-            const bool isText = item->inherits("QQuickText");
-            const bool isSymbol = QByteArray(item->metaObject()->className()).startsWith("StudioSymbol");
-            if ((text && isText) || (!text && isSymbol))
-                return item;
-            items.append(item->childItems());
-        }
-        return nullptr;
-    }
     // The review's spacings where the sheet's design gives numbers: 20 points around the scrolling content (at
     // its end too), the step button's arrow 4 points after its label, the footer hint's text 6 after its symbol.
     void expectReviewSpacings() const
@@ -169,15 +148,15 @@ protected:
         QQuickItem *column = shown(QStringLiteral("itemsColumn"));
         QQuickItem *source = shown(QStringLiteral("sourceSummary"));
         ASSERT_TRUE(column && source);
-        const QRectF content = sceneRect(column);
-        const QRectF first = sceneRect(source);
+        const QRectF content = LoadedShell::sceneRect(column);
+        const QRectF first = LoadedShell::sceneRect(source);
         EXPECT_DOUBLE_EQ(first.left() - content.left(), 20);
         EXPECT_DOUBLE_EQ(first.top() - content.top(), 20);
         EXPECT_DOUBLE_EQ(content.right() - first.right(), 20);
         qreal last = 0;
         for (QQuickItem *row : column->childItems()) {
             if (row->isVisible() && row->height() > 0)
-                last = std::max(last, sceneRect(row).bottom());
+                last = std::max(last, LoadedShell::sceneRect(row).bottom());
         }
         EXPECT_DOUBLE_EQ(content.bottom() - last, 20);
 
@@ -185,18 +164,18 @@ protected:
             = shell->visibleItems([](QQuickItem *item) { return item->objectName() == QLatin1String("stepButton"); });
         ASSERT_FALSE(stepButtons.isEmpty());
         for (QQuickItem *button : stepButtons) {
-            QQuickItem *label = labelPart(button, true);
-            QQuickItem *arrow = labelPart(button, false);
+            QQuickItem *label = LoadedShell::labelPart(button, true);
+            QQuickItem *arrow = LoadedShell::labelPart(button, false);
             ASSERT_TRUE(label && arrow);
             EXPECT_FALSE(label->property("text").toString().contains(QChar(0x2192)));
             EXPECT_EQ(arrow->property("name").toString(), QStringLiteral("arrow.right"));
-            EXPECT_DOUBLE_EQ(sceneRect(arrow).left() - sceneRect(label).right(), 4);
+            EXPECT_DOUBLE_EQ(LoadedShell::sceneRect(arrow).left() - LoadedShell::sceneRect(label).right(), 4);
         }
 
         QQuickItem *hintSymbol = shown(QStringLiteral("footerHintSymbol"));
         QQuickItem *hint = shown(QStringLiteral("footerHint"));
         ASSERT_TRUE(hintSymbol && hint);
-        EXPECT_NEAR(sceneRect(hint).left() - sceneRect(hintSymbol).right(), 6, 0.01);
+        EXPECT_NEAR(LoadedShell::sceneRect(hint).left() - LoadedShell::sceneRect(hintSymbol).right(), 6, 0.01);
     }
 
     std::unique_ptr<LoadedShell> shell;

@@ -243,9 +243,17 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
     QQuickItem *review = walk.waitForItem(QStringLiteral("guide-next-action"));
     ASSERT_NE(review, nullptr);
     EXPECT_FALSE(review->isEnabled());
-    // Its label stands 16 points in from the large button's own padding and 6 down.
+    // Its label, the "checklist" symbol and then the text 6 points after it, stands 16 points in from the large
+    // button's own padding and 6 down.
     EXPECT_EQ(review->property("text").toString(), QStringLiteral("Review Release"));
     LoadedShell::expectLabelInset(review, QPointF(16 + 16, 7 + 6));
+    QQuickItem *symbol = LoadedShell::labelPart(review, false);
+    QQuickItem *label = LoadedShell::labelPart(review, true);
+    ASSERT_TRUE(symbol && label);
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("checklist"));
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Review Release"));
+    EXPECT_NEAR(LoadedShell::sceneRect(symbol).left() - LoadedShell::sceneRect(review).left(), 16 + 16, 0.5);
+    EXPECT_NEAR(LoadedShell::sceneRect(label).left() - LoadedShell::sceneRect(symbol).right(), 6, 0.5);
 
     // The mirror takes the app's own repository from its origin.
     ASSERT_TRUE(walk.click(QStringLiteral("guide-action-6-3")));

@@ -138,6 +138,8 @@ Window {
         StudioMonospacedDigitsText { objectName: "zeros"; text: "00.0s"; textStyle: "caption" }
         StudioText { objectName: "plainOnes"; text: "11.1s"; textStyle: "caption" }
         StudioText { objectName: "plainZeros"; text: "00.0s"; textStyle: "caption" }
+        StudioMonospacedDigitsText { objectName: "build"; text: "Build 12"; textStyle: "caption2" }
+        StudioText { objectName: "plainBuild"; text: "Build"; textStyle: "caption2" }
     }
 })");
     ASSERT_EQ(engine.rootObjects().size(), 1);
@@ -153,17 +155,26 @@ Window {
     EXPECT_DOUBLE_EQ(named("ones")->implicitWidth(), named("zeros")->implicitWidth());
     const double digitWidth = named("ones")->property("digitWidth").toDouble();
     EXPECT_GT(digitWidth, 5);
-    // Cell by cell: "1", "1", ".", "1", "s".
-    QList<QQuickItem *> cells;
-    for (QQuickItem *child : named("ones")->childItems()) {
-        if (child->isVisible() && child->width() > 0)
-            cells.append(child);
-    }
-    ASSERT_EQ(cells.size(), 5);
+    // Piece by piece: "1", "1", ".", "1", "s", side by side.
+    const QVariantList pieces = named("ones")->property("pieces").toList();
+    ASSERT_EQ(pieces.size(), 5);
+    const auto piece = [&](int index, const char *key) { return pieces.at(index).toMap().value(QLatin1String(key)); };
     for (const int digit : {0, 1, 3})
-        EXPECT_DOUBLE_EQ(cells.at(digit)->width(), digitWidth) << digit;
-    EXPECT_LT(cells.at(2)->width(), digitWidth);
-    EXPECT_DOUBLE_EQ(cells.at(1)->x(), cells.at(0)->x() + digitWidth);
+        EXPECT_DOUBLE_EQ(piece(digit, "width").toDouble(), digitWidth) << digit;
+    EXPECT_EQ(piece(2, "text").toString(), QStringLiteral("."));
+    EXPECT_LT(piece(2, "width").toDouble(), digitWidth);
+    EXPECT_DOUBLE_EQ(piece(1, "x").toDouble(), piece(0, "x").toDouble() + digitWidth);
+    EXPECT_DOUBLE_EQ(piece(4, "x").toDouble() + piece(4, "width").toDouble(), named("ones")->implicitWidth());
+    // As tall as a text of its style, so it takes a text's place in a row.
+    EXPECT_DOUBLE_EQ(named("ones")->implicitHeight(), named("plainOnes")->implicitHeight());
+
+    // The text between digits stays in one piece, its blanks included: "Build " then the digits.
+    QQuickItem *build = named("build");
+    ASSERT_NE(build, nullptr);
+    const QVariantList buildPieces = build->property("pieces").toList();
+    ASSERT_EQ(buildPieces.size(), 3);
+    EXPECT_EQ(buildPieces.at(0).toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Build "));
+    EXPECT_GT(buildPieces.at(1).toMap().value(QStringLiteral("x")).toDouble(), named("plainBuild")->implicitWidth());
 }
 
 } // namespace

@@ -319,6 +319,32 @@ TEST_F(LongHistorySheet, OpensOnAnOldReleaseWithoutScrollingAndTheArrowsBringItI
     EXPECT_TRUE(rowIsShown(9994));
 }
 
+// The build pills draw their digits monospaced, in the caption2 size: builds of one length make pills of one width,
+// where the font's own digits would not ("1111" is narrower than "8080" in it).
+TEST_F(LongHistorySheet, BuildPillsOfOneLengthAreOfOneWidth)
+{
+    profile.setReleases({makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2"), QStringLiteral("1111")),
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.1"), QStringLiteral("8080")),
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0"), QStringLiteral("99"))});
+    store.setProfiles({profile});
+    open();
+    QList<QQuickItem *> pills;
+    for (int index = 0; index < 3; ++index) {
+        QQuickItem *shown = row(index);
+        ASSERT_NE(shown, nullptr);
+        pills.append(shown->findChild<QQuickItem *>(QStringLiteral("buildPill")));
+        ASSERT_NE(pills.last(), nullptr);
+    }
+    EXPECT_EQ(pills.at(0)->property("text").toString(), QStringLiteral("Build 1111"));
+    EXPECT_EQ(pills.at(1)->property("text").toString(), QStringLiteral("Build 8080"));
+    EXPECT_EQ(pills.at(0)->property("textStyle").toString(), QStringLiteral("caption2"));
+    EXPECT_DOUBLE_EQ(pills.at(0)->width(), pills.at(1)->width());
+    const double digit = pills.at(0)->property("digitWidth").toDouble();
+    EXPECT_DOUBLE_EQ(pills.at(1)->width() - pills.at(2)->width(), 2 * digit);
+    // The pill around the text is as wide as well.
+    EXPECT_DOUBLE_EQ(pills.at(0)->parentItem()->width(), pills.at(1)->parentItem()->width());
+}
+
 // The detail pane's notes are the selected release's, and follow an arrow key's selection.
 TEST_F(LongHistorySheet, ShowsTheSelectedReleasesNotesAndFollowsTheSelection)
 {

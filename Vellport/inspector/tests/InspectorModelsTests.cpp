@@ -358,7 +358,6 @@ TEST(InspectorSparkle, TheSetUpRunsToTheIntegratedCard)
     EXPECT_EQ(model.header().summary, QStringLiteral("Keys Missing"));
     EXPECT_EQ(model.warningTitle(), QStringLiteral("Signing Keys Missing"));
     EXPECT_TRUE(model.canSetUp());
-    EXPECT_FALSE(model.status().has_value());
 
     fixture.gatedInstall = true;
     model.setUp();
@@ -382,12 +381,11 @@ TEST(InspectorSparkle, TheSetUpRunsToTheIntegratedCard)
     EXPECT_EQ(model.header().summary, QStringLiteral("Signing key active · Updater integrated"));
     EXPECT_EQ(model.header().dot, InspectorRules::Tone {StudioColor::green});
     EXPECT_EQ(model.reinjectTitle(), QStringLiteral("Re-inject"));
-    const QVariantMap line = model.property("statusLine").toMap();
-    EXPECT_FALSE(line.value(QStringLiteral("isFailure")).toBool());
-    EXPECT_TRUE(line.value(QStringLiteral("text")).toString().startsWith(QStringLiteral("✓ ")));
 }
 
-TEST(InspectorSparkle, AFailedInjectionShowsItsLineInBothVariants)
+// A failed injection is told by the update set-up model's status; the card's variant keeps following the key and
+// the updater helper.
+TEST(InspectorSparkle, AFailedInjectionLeavesTheVariantToTheKeyAndTheHelper)
 {
     SparkleStudio fixture;
     InspectorSparkleModel model;
@@ -396,27 +394,30 @@ TEST(InspectorSparkle, AFailedInjectionShowsItsLineInBothVariants)
     ASSERT_TRUE(settle([&] { return !model.isInjecting(); }));
     ASSERT_TRUE(model.isConfigured());
 
-    // "Re-inject" fails: the integrated card stays, with the failure line under its button.
+    // "Re-inject" fails: the helper is still in the project, so the integrated card stays.
     fixture.installFailure = QStringLiteral("The project file could not be written.");
     model.setUp();
     ASSERT_TRUE(settle([&] { return !model.isInjecting(); }));
+    EXPECT_EQ(fixture.studio->sparkleVM()->sparkleInjectionStatus(),
+        QStringLiteral("❌ The project file could not be written."));
     EXPECT_TRUE(model.isConfigured());
-    QVariantMap line = model.property("statusLine").toMap();
-    EXPECT_TRUE(line.value(QStringLiteral("isFailure")).toBool());
-    EXPECT_EQ(line.value(QStringLiteral("text")).toString(), QStringLiteral("❌ The project file could not be written."));
+    EXPECT_EQ(model.header().summary, QStringLiteral("Signing key active · Updater integrated"));
+    EXPECT_EQ(model.reinjectTitle(), QStringLiteral("Re-inject"));
 
-    // A key that cannot be made: no key, and the injection's line says why the set-up is not done.
+    // A key that cannot be made: the helper goes in, yet without a key the warning stays.
     SparkleStudio keyless;
     keyless.keyFails = true;
     InspectorSparkleModel warning;
     keyless.show(warning);
     warning.setUp();
     ASSERT_TRUE(settle([&] { return !warning.isInjecting(); }));
+    EXPECT_TRUE(keyless.studio->sparkleVM()->sparkleInjectionStatus()->contains(
+        QStringLiteral("The key folder cannot be created.")));
     EXPECT_FALSE(warning.keyPresent());
+    EXPECT_TRUE(warning.updaterFound());
+    EXPECT_FALSE(warning.isConfigured());
     EXPECT_EQ(warning.header().summary, QStringLiteral("Keys Missing"));
-    line = warning.property("statusLine").toMap();
-    EXPECT_TRUE(line.value(QStringLiteral("isFailure")).toBool());
-    EXPECT_TRUE(line.value(QStringLiteral("text")).toString().contains(QStringLiteral("The key folder cannot be created.")));
+    EXPECT_EQ(warning.warningTitle(), QStringLiteral("Signing Keys Missing"));
 }
 
 TEST(InspectorSparkle, TheSetUpNeedsAProjectAndDoesNothingInThePreview)
@@ -431,15 +432,16 @@ TEST(InspectorSparkle, TheSetUpNeedsAProjectAndDoesNothingInThePreview)
     EXPECT_FALSE(model.isInjecting());
     model.setOnboardingPreview(false);
 
-    // An empty path leaves the button enabled; the set-up then refuses it with its line.
+    // An empty path leaves the button enabled; the set-up then refuses it in the update set-up model's status.
     ProjectProfile empty = fixture.stored();
     empty.sourceProjectPath = QString();
     fixture.store->setSelectedProfile(empty);
     EXPECT_TRUE(model.canSetUp());
     model.setUp();
     EXPECT_FALSE(model.isInjecting());
-    EXPECT_EQ(model.property("statusLine").toMap().value(QStringLiteral("text")).toString(),
-        QStringLiteral("❌ No Xcode project linked to Orbit"));
+    EXPECT_EQ(
+        fixture.studio->sparkleVM()->sparkleInjectionStatus(), QStringLiteral("❌ No Xcode project linked to Orbit"));
+    EXPECT_FALSE(model.isConfigured());
 
     ProjectProfile none = empty;
     none.sourceProjectPath.reset();
