@@ -70,17 +70,9 @@ Figures runBurst(int lines)
     figures.rssGrowthKiB = logburst::residentKiB() - rssBefore;
     QElapsedTimer file;
     file.start();
-    const QString text = [&] {
-        QEventLoop wait;
-        QString contents;
-        auto reading = [&]() -> QCoro::Task<void> {
-            contents = co_await manager.logText();
-            wait.quit();
-        };
-        auto task = reading();
-        wait.exec();
-        return contents;
-    }();
+    // The read may already be done when it is awaited: waitFor copes, an event loop started after it would not.
+    auto reading = manager.logText();
+    const QString text = QCoro::waitFor(reading);
     figures.fileMs = figures.burstMs + double(file.nsecsElapsed()) / 1e6;
     if (text.count(QLatin1Char('\n')) != lines)
         std::printf("  !! the log file holds %lld lines, not %d\n", qlonglong(text.count(QLatin1Char('\n'))), lines);
