@@ -22,15 +22,10 @@ void TextEditingFocus::setWindow(QQuickWindow *window)
     Q_EMIT windowChanged();
 }
 
-bool TextEditingFocus::isTextEditor(const QQuickItem *item)
-{
-    return StudioTextFocus::isText(item);
-}
-
 void TextEditingFocus::endEditing(QQuickWindow *window)
 {
     QQuickItem *editor = window ? window->activeFocusItem() : nullptr;
-    if (!isTextEditor(editor))
+    if (!StudioTextFocus::isText(editor))
         return;
     QQuickItem *scope = editor->parentItem();
     while (scope && !(scope->flags() & QQuickItem::ItemIsFocusScope))
@@ -55,7 +50,7 @@ bool TextEditingFocus::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_window && event->type() == QEvent::MouseButtonPress) {
         QQuickItem *editor = m_window->activeFocusItem();
-        if (isTextEditor(editor)) {
+        if (StudioTextFocus::isText(editor)) {
             const QPointF position = static_cast<QMouseEvent *>(event)->scenePosition();
             // The press goes on to whatever it hit; a field it hit takes the focus as usual.
             if (!editor->contains(editor->mapFromScene(position)))

@@ -24,8 +24,6 @@ public:
     QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
 
-    // A field that edits text (single or multiple lines).
-    static bool isTextEditor(const QQuickItem *item);
     // Takes the keyboard focus from the window's text field, if one has it; the focus stays in the field's focus
     // scope (a sheet keeps it, so Escape still reaches the sheet).
     Q_INVOKABLE static void endEditing(QQuickWindow *window);

@@ -5,6 +5,7 @@
 #include "CanvasTestSupport.h"
 #include "LoadedShell.h"
 #include "QtPrinters.h"
+#include "StudioTextFocus.h"
 #include "TextEditingFocus.h"
 
 #include <QFile>
@@ -159,7 +160,7 @@ TEST_F(MainWindowWalkthrough, AddedAppsShowTheirVersionsAndAreRemovedThroughTheS
     EXPECT_EQ(storedApps({QStringLiteral("Comet")}), QStringList {QStringLiteral("Comet")});
     EXPECT_FALSE(deleteSheet()->property("opened").toBool());
     // The closed sheet leaves the keyboard focus with the window, not in the sidebar's filter.
-    EXPECT_FALSE(TextEditingFocus::isTextEditor(window()->activeFocusItem()));
+    EXPECT_FALSE(StudioTextFocus::isText(window()->activeFocusItem()));
 
     // A name that does not match leaves the button off; the delete button, clicked, removes the app.
     ASSERT_TRUE(askToRemove(QStringLiteral("Comet")));
@@ -328,7 +329,7 @@ TEST_F(SampleAppWalkthrough, AClickOutsideATextFieldEndsItsEditing)
 {
     shell->settle();
     const QList<QQuickItem *> filters = shell->visibleItems(
-        [](QQuickItem *item) { return TextEditingFocus::isTextEditor(item) && item->objectName() == "appFilter"; });
+        [](QQuickItem *item) { return StudioTextFocus::isText(item) && item->objectName() == "appFilter"; });
     ASSERT_EQ(filters.size(), 1);
     shell->click(filters.first());
     ASSERT_TRUE(filters.first()->hasActiveFocus());
@@ -337,7 +338,7 @@ TEST_F(SampleAppWalkthrough, AClickOutsideATextFieldEndsItsEditing)
 
     shell->click(shell->item(QStringLiteral("centerCanvas")));
     EXPECT_FALSE(filters.first()->hasActiveFocus());
-    EXPECT_FALSE(TextEditingFocus::isTextEditor(window()->activeFocusItem()));
+    EXPECT_FALSE(StudioTextFocus::isText(window()->activeFocusItem()));
     EXPECT_EQ(studio()->sidebarSearchText(), QStringLiteral("orb"));
 }
 
