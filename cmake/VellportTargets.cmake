@@ -35,8 +35,10 @@ function(vellport_add_test name)
   if(NOT VELLPORT_UNITY_BUILD)
     vellport_precompile(${name})
   endif()
+  # Rows of a table carry names of their own; without NO_PRETTY_VALUES CTest would also append gtest's dump of
+  # each row's bytes to its name.
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
