@@ -42,7 +42,7 @@ Button {
     leftPadding: (isFramed ? (controlSize === "mini" ? 6 : controlSize === "small" ? 8 : controlSize === "large" ? 16 : 11) : 0)
                  + labelHorizontalPadding
     rightPadding: leftPadding
-    topPadding: (isFramed ? (controlSize === "mini" ? 2 : controlSize === "small" ? 3 : controlSize === "large" ? 7 : 4) : 0)
+    topPadding: (isFramed ? (controlSize === "mini" ? 1.5 : controlSize === "small" ? 3 : controlSize === "large" ? 7 : 4) : 0)
                 + labelVerticalPadding
     bottomPadding: topPadding
 

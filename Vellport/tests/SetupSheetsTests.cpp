@@ -731,9 +731,10 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
     EXPECT_EQ(weightOf(window, "repoNameLabel"), QFont::Bold);
     EXPECT_TRUE(keepsItsFrame());
-    // "Check Again" is the smallest button of the panel, a mini one beside the small "Copy Command".
+    // "Check Again" is a mini button, 16 points high, beside the small "Copy Command".
     LoadedShell::layOutPending(window);
-    EXPECT_LT(visibleItem(window, "ghCheckAgain")->height(), visibleItem(window, "ghCopyCommand")->height());
+    EXPECT_EQ(visibleItem(window, "ghCheckAgain")->height(), 16);
+    EXPECT_EQ(visibleItem(window, "ghCopyCommand")->height(), 20);
     // The token form opens over 0.2 seconds, eased in and out; with motion reduced it closes and opens at once.
     QQuickItem *tokenForm = item(window, "ghTokenFormReveal");
     ASSERT_NE(tokenForm, nullptr);
