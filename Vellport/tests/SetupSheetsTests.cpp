@@ -443,8 +443,8 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
         EXPECT_EQ(sheet.right() - form.right(), 10);
         const QRectF field = LoadedShell::sceneRect(visibleItem(settings, "appleIDField"));
         EXPECT_EQ(field.left() - sheet.left(), 10 + 12);
-        EXPECT_EQ(sheet.right() - LoadedShell::sceneRect(visibleItem(settings, "appSpecificPasswordField")).right(),
-            10 + 12);
+        EXPECT_EQ(
+            sheet.right() - LoadedShell::sceneRect(visibleItem(settings, "appSpecificPasswordField")).right(), 10 + 12);
     }
     // No Apple ID to restore: no restore button.
     EXPECT_EQ(visibleItem(settings, "restoreAppleIDButton"), nullptr);

@@ -314,7 +314,8 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
         QStringList shown = main.shownOf(prompts);
         shown.sort();
         EXPECT_EQ(shown,
-            QStringList({QStringLiteral("Drop image to set DMG background"), QStringLiteral("Drop your background here")}));
+            QStringList(
+                {QStringLiteral("Drop image to set DMG background"), QStringLiteral("Drop your background here")}));
         main.leave();
         EXPECT_FALSE(controller->property("isDraggingBackground").toBool());
     }

@@ -45,8 +45,7 @@ public:
     // The largest feed accepted.
     static constexpr qint64 maximumSize = 8 * 1024 * 1024;
 
-    enum class CacheHeader
-    {
+    enum class CacheHeader {
         // No header about caching: the request is the address and nothing else.
         none,
         // "Cache-Control: no-cache".
@@ -58,5 +57,6 @@ public:
     // transport's own description when no answer arrives otherwise, VellportError "The update feed at <address> is
     // larger than 8 MB." when the body passes the cap, and CancellationError when `cancel` ends the request.
     static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, CacheHeader cacheHeader,
-        std::chrono::milliseconds timeout, std::shared_ptr<Clock> clock = Clock::system(), CancellationToken cancel = {});
+        std::chrono::milliseconds timeout, std::shared_ptr<Clock> clock = Clock::system(),
+        CancellationToken cancel = {});
 };

@@ -435,9 +435,11 @@ TEST(PreFlightHeaders, SubtitlesOfANamelessAppAreTheOneSentenceWithoutTheGap)
             "Review local build configuration for v2.4.0 (Build 57)."},
         {"blank", "  ", "Review the release plan for v2.4.0 (Build 57).",
             "Review local build configuration for v2.4.0 (Build 57)."},
-        {"a name with a placeholder stays as it is", "Orbit %1", "Review the release plan for Orbit %1 v2.4.0 (Build 57).",
+        {"a name with a placeholder stays as it is", "Orbit %1",
+            "Review the release plan for Orbit %1 v2.4.0 (Build 57).",
             "Review local build configuration for Orbit %1 v2.4.0 (Build 57)."},
-        {"a name with a double space stays as it is", "Orbit  Pro", "Review the release plan for Orbit  Pro v2.4.0 (Build 57).",
+        {"a name with a double space stays as it is", "Orbit  Pro",
+            "Review the release plan for Orbit  Pro v2.4.0 (Build 57).",
             "Review local build configuration for Orbit  Pro v2.4.0 (Build 57)."},
     };
     const ReleasePreFlightCheck check = reviewOf({reviewItem(1, StudioStep::xcodeScheme, S::ready)});
@@ -449,7 +451,8 @@ TEST(PreFlightHeaders, SubtitlesOfANamelessAppAreTheOneSentenceWithoutTheGap)
         // One text each, named or not: a translation of it covers the nameless app too.
         EXPECT_TRUE(lookedUp.keys.contains(QStringLiteral("Review the release plan for %1 v%2 (Build %3).")));
         EXPECT_TRUE(lookedUp.keys.contains(QStringLiteral("Review local build configuration for %1 v%2 (Build %3).")));
-        EXPECT_TRUE(lookedUp.keys.filter(QStringLiteral(" for v%1")).isEmpty()) << lookedUp.keys.join(u'|').toStdString();
+        EXPECT_TRUE(lookedUp.keys.filter(QStringLiteral(" for v%1")).isEmpty())
+            << lookedUp.keys.join(u'|').toStdString();
     }
 }
 
