@@ -4,8 +4,8 @@ import Vellport.Canvas
 
 // The studio's push button: `buttonStyle` "bordered" (a light tinted fill), "prominent" (filled with the tint,
 // white label), "borderless" or "plain" (label only); `tint` colours it; `symbol` puts a design symbol before the
-// text (after it with `symbolAfterText`; a turning spinner in its place while `busy`); `controlSize` is "small",
-// "regular" or "large"; `labelHorizontalPadding` and `labelVerticalPadding` pad the label inside the button, on top
+// text (after it with `symbolAfterText`; a turning spinner in its place while `busy`); `controlSize` is "mini",
+// "small", "regular" or "large"; `labelHorizontalPadding` and `labelVerticalPadding` pad the label inside the button, on top
 // of the control size's own padding; `help` is its tool tip.
 Button {
     id: button
@@ -18,7 +18,7 @@ Button {
     property string controlSize: "regular"
     property real labelHorizontalPadding: 0
     property real labelVerticalPadding: 0
-    property string textStyle: controlSize === "small" ? "caption" : "body"
+    property string textStyle: controlSize === "small" ? "caption" : controlSize === "mini" ? "caption2" : "body"
     property int fontWeight: Font.Medium
     property string help
     property bool destructive: false
@@ -39,10 +39,11 @@ Button {
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     padding: 0
-    leftPadding: (isFramed ? (controlSize === "small" ? 8 : controlSize === "large" ? 16 : 11) : 0)
+    leftPadding: (isFramed ? (controlSize === "mini" ? 6 : controlSize === "small" ? 8 : controlSize === "large" ? 16 : 11) : 0)
                  + labelHorizontalPadding
     rightPadding: leftPadding
-    topPadding: (isFramed ? (controlSize === "small" ? 3 : controlSize === "large" ? 7 : 4) : 0) + labelVerticalPadding
+    topPadding: (isFramed ? (controlSize === "mini" ? 1.5 : controlSize === "small" ? 3 : controlSize === "large" ? 7 : 4) : 0)
+                + labelVerticalPadding
     bottomPadding: topPadding
 
     ToolTip.visible: help.length > 0 && hovered
@@ -90,8 +91,9 @@ Button {
 
     background: Rectangle {
         visible: button.isFramed
-        implicitHeight: button.controlSize === "small" ? 20 : button.controlSize === "large" ? 30 : 24
-        radius: button.controlSize === "large" ? 7 : 6
+        implicitHeight: button.controlSize === "mini" ? 16 : button.controlSize === "small" ? 20
+                        : button.controlSize === "large" ? 30 : 24
+        radius: button.controlSize === "large" ? 7 : button.controlSize === "mini" ? 5 : 6
         color: {
             if (button.isProminent) {
                 const base = button.enabled ? button.tint : StudioDesignTokens.secondaryAt(0.35)

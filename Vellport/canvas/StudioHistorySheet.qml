@@ -321,8 +321,9 @@ Popup {
                             running: visible
                         }
                         StudioButton {
+                            objectName: "historyCheckNow"
                             visible: (sheet.selected.offersCheck ?? false) && !(sheet.selected.isChecking ?? false)
-                            controlSize: "small"
+                            textStyle: "caption"
                             tint: parent.stateColor
                             text: qsTranslate("Vellport", "Check now")
                             onClicked: sheet.history.checkNow()

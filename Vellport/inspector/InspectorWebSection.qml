@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
 import Vellport.Studio
+import Vellport.Steps
 import Vellport.Inspector
 
 // "Website Download Page": without a linked website repository, an orange callout to choose a folder or create a
@@ -179,23 +180,9 @@ InspectorSectionCard {
                             controlSize: "small"
                             text: qsTranslate("Vellport", "Open Site")
                             onClicked: webModel.openSite()
-                            contentItem: Row {
-                                spacing: 6
-                                StudioText {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: qsTranslate("Vellport", "Open Site")
-                                    textStyle: "caption"
-                                    font.weight: Font.Medium
-                                    color: openSite.labelColor
-                                }
-                                StudioSymbol {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    implicitWidth: StudioDesignTokens.captionSize
-                                    implicitHeight: StudioDesignTokens.captionSize
-                                    name: "arrow.up.right"
-                                    size: StudioDesignTokens.captionSize
-                                    color: openSite.labelColor
-                                }
+                            contentItem: OpenSiteLinkLabel {
+                                textStyle: openSite.textStyle
+                                color: openSite.labelColor
                             }
                         }
                     }

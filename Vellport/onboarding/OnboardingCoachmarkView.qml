@@ -38,11 +38,10 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.14)
     }
     Rectangle {
+        objectName: "onboarding-card-background"
         anchors.fill: parent
         radius: 14
         color: palette.window
-        border.width: StudioDesignTokens.borderWidth
-        border.color: StudioDesignTokens.borderSubtle
     }
 
     HoverHandler {
@@ -97,8 +96,6 @@ Item {
             Layout.fillWidth: true
             text: card.instruction
             textStyle: "subheadline"
-            pointSize: 12
-            lineHeight: 1.15
             wrapMode: Text.WordWrap
         }
 
@@ -114,14 +111,14 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 1
                 name: "exclamationmark.circle"
-                size: 12
+                size: StudioDesignTokens.captionSize
                 color: StudioDesignTokens.orange
             }
             StudioText {
+                objectName: "onboarding-prerequisite-text"
                 Layout.fillWidth: true
                 text: card.prerequisiteHint
                 textStyle: "caption"
-                pointSize: 11
                 color: StudioDesignTokens.orange
                 wrapMode: Text.WordWrap
             }

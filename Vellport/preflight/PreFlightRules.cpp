@@ -68,11 +68,11 @@ QVariantMap preFlightHeaderValue(const PreFlightHeader &header)
     };
 }
 
-// An app can be nameless (a hand-edited profile file, or an unreadable project named only ".xcodeproj"); its
-// subtitles then go straight on to the version instead of leaving a gap where the name would be.
-bool hasAppName(const QString &appName)
+// A sentence with the app's name in it. An app can be nameless (a hand-edited profile file, or an unreadable
+// project named only ".xcodeproj"): its sentence then closes the gap the name leaves, in whatever language.
+QString withAppName(const QString &sentence, const QString &appName)
 {
-    return !appName.trimmed().isEmpty();
+    return appName.trimmed().isEmpty() ? sentence.simplified() : sentence;
 }
 
 void setPreFlightBadge(PreFlightHeader &header, const QString &symbol)
@@ -203,11 +203,9 @@ PreFlightHeader PreFlightRules::releaseHeader(
                   .arg(pluralSuffix(count));
     } else {
         header.title = preFlightText("Pre-Flight Release Check");
-        header.subtitle = hasAppName(appName)
-            ? preFlightText("Review the release plan for %1 v%2 (Build %3).")
-                  .arg(appName, check.targetVersion, QString::number(check.targetBuild))
-            : preFlightText("Review the release plan for v%1 (Build %2).")
-                  .arg(check.targetVersion, QString::number(check.targetBuild));
+        header.subtitle = withAppName(preFlightText("Review the release plan for %1 v%2 (Build %3).")
+                                          .arg(appName, check.targetVersion, QString::number(check.targetBuild)),
+            appName);
     }
     return header;
 }
@@ -306,11 +304,9 @@ PreFlightHeader PreFlightRules::localTestHeader(const ReleasePreFlightCheck &che
                               .arg(pluralSuffix(count));
     } else {
         header.title = preFlightText("Local Test DMG Check");
-        header.subtitle = hasAppName(appName)
-            ? preFlightText("Review local build configuration for %1 v%2 (Build %3).")
-                  .arg(appName, check.targetVersion, QString::number(check.targetBuild))
-            : preFlightText("Review local build configuration for v%1 (Build %2).")
-                  .arg(check.targetVersion, QString::number(check.targetBuild));
+        header.subtitle = withAppName(preFlightText("Review local build configuration for %1 v%2 (Build %3).")
+                                          .arg(appName, check.targetVersion, QString::number(check.targetBuild)),
+            appName);
     }
     return header;
 }

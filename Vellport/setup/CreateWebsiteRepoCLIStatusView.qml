@@ -115,7 +115,7 @@ Rectangle {
             }
             StudioButton {
                 objectName: "ghCheckAgain"
-                controlSize: "small"
+                controlSize: "mini"
                 text: qsTranslate("Vellport", "Check Again")
                 onClicked: panel.sheetModel.checkStatus()
             }
@@ -172,63 +172,83 @@ Rectangle {
             text: panel.sheetModel.signInFollowUp
         }
 
-        Rectangle {
-            objectName: "ghTokenForm"
-            visible: panel.isNotAuthenticated && panel.vm !== null && panel.vm.showTokenAuth
+        // The token form opens and closes with its toggle, eased in and out over 0.2 seconds; a change of block
+        // shows or hides it at once.
+        Item {
+            objectName: "ghTokenFormReveal"
+            // 0 closed, 1 open.
+            property real openness: panel.vm !== null && panel.vm.showTokenAuth ? 1 : 0
+            Behavior on openness {
+                NumberAnimation {
+                    duration: StudioDesignTokens.duration(200)
+                    easing.type: Easing.InOutQuad
+                }
+            }
+
+            visible: panel.isNotAuthenticated && openness > 0
             Layout.fillWidth: true
-            implicitHeight: tokenForm.implicitHeight + 16
-            radius: 6
-            color: StudioDesignTokens.withOpacity(StudioDesignTokens.surfaceCard, 0.6)
+            implicitHeight: Math.round(tokenFormBox.implicitHeight * openness)
+            opacity: openness
+            clip: true
 
-            ColumnLayout {
-                id: tokenForm
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 8
-                spacing: 6
+            Rectangle {
+                id: tokenFormBox
+                objectName: "ghTokenForm"
+                width: parent.width
+                implicitHeight: tokenForm.implicitHeight + 16
+                radius: 6
+                color: StudioDesignTokens.withOpacity(StudioDesignTokens.surfaceCard, 0.6)
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
+                ColumnLayout {
+                    id: tokenForm
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 8
+                    spacing: 6
 
-                    StudioTextField {
-                        objectName: "ghTokenField"
+                    RowLayout {
                         Layout.fillWidth: true
-                        echoMode: TextInput.Password
-                        placeholderText: qsTranslate("Vellport", "GitHub Personal Access Token (classic or fine-grained)")
-                        text: panel.vm ? panel.vm.personalAccessToken : ""
-                        onTextEdited: panel.vm.personalAccessToken = text
-                        Keys.onReturnPressed: event => event.accepted = true
-                        Keys.onEnterPressed: event => event.accepted = true
+                        spacing: 8
+
+                        StudioTextField {
+                            objectName: "ghTokenField"
+                            Layout.fillWidth: true
+                            echoMode: TextInput.Password
+                            placeholderText: qsTranslate("Vellport", "GitHub Personal Access Token (classic or fine-grained)")
+                            text: panel.vm ? panel.vm.personalAccessToken : ""
+                            onTextEdited: panel.vm.personalAccessToken = text
+                            Keys.onReturnPressed: event => event.accepted = true
+                            Keys.onEnterPressed: event => event.accepted = true
+                        }
+                        StudioButton {
+                            objectName: "ghConnectToken"
+                            buttonStyle: "prominent"
+                            tint: StudioDesignTokens.accent
+                            controlSize: "small"
+                            enabled: panel.sheetModel.canSubmitToken
+                            // A small spinner in place of the word while the token is tried.
+                            busy: panel.vm !== null && panel.vm.isAuthenticatingToken
+                            text: busy ? "" : qsTranslate("Vellport", "Connect")
+                            onClicked: panel.sheetModel.connectToken()
+                        }
                     }
                     StudioButton {
-                        objectName: "ghConnectToken"
-                        buttonStyle: "prominent"
+                        buttonStyle: "plain"
+                        textStyle: "caption2"
                         tint: StudioDesignTokens.accent
-                        controlSize: "small"
-                        enabled: panel.sheetModel.canSubmitToken
-                        // A small spinner in place of the word while the token is tried.
-                        busy: panel.vm !== null && panel.vm.isAuthenticatingToken
-                        text: busy ? "" : qsTranslate("Vellport", "Connect")
-                        onClicked: panel.sheetModel.connectToken()
+                        text: qsTranslate("Vellport", "Generate token on GitHub (scopes: repo, read:org, gist)")
+                        onClicked: Qt.openUrlExternally(panel.sheetModel.tokenPageURL)
                     }
-                }
-                StudioButton {
-                    buttonStyle: "plain"
-                    textStyle: "caption2"
-                    tint: StudioDesignTokens.accent
-                    text: qsTranslate("Vellport", "Generate token on GitHub (scopes: repo, read:org, gist)")
-                    onClicked: Qt.openUrlExternally(panel.sheetModel.tokenPageURL)
-                }
-                StudioText {
-                    objectName: "ghTokenError"
-                    visible: panel.vm !== null && panel.vm.tokenAuthError !== undefined
-                    Layout.fillWidth: true
-                    textStyle: "caption2"
-                    color: StudioDesignTokens.red
-                    wrapMode: Text.WordWrap
-                    text: panel.vm && panel.vm.tokenAuthError !== undefined ? panel.vm.tokenAuthError : ""
+                    StudioText {
+                        objectName: "ghTokenError"
+                        visible: panel.vm !== null && panel.vm.tokenAuthError !== undefined
+                        Layout.fillWidth: true
+                        textStyle: "caption2"
+                        color: StudioDesignTokens.red
+                        wrapMode: Text.WordWrap
+                        text: panel.vm && panel.vm.tokenAuthError !== undefined ? panel.vm.tokenAuthError : ""
+                    }
                 }
             }
         }

@@ -598,6 +598,7 @@ Item {
                     tint: StudioDesignTokens.accent
                     enabled: sheetModel.canConfirm
                     symbol: "checkmark.circle.fill"
+                    labelHorizontalPadding: 8
                     busy: sheet.vm !== null && sheet.vm.isCreating
                     text: sheet.vm && sheet.vm.isCreating ? qsTranslate("Vellport", "Creating…")
                                                           : qsTranslate("Vellport", "Confirm & Create on GitHub")

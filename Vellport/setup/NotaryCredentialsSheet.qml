@@ -72,6 +72,7 @@ Item {
         spacing: 0
 
         Rectangle {
+            objectName: "notarySheetHeader"
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 36
             color: StudioDesignTokens.surfaceCard
@@ -145,178 +146,187 @@ Item {
             }
         }
 
+        // The form, in the grouped style: one section of the account and the password.
         ColumnLayout {
+            objectName: "notaryForm"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 20
-            spacing: 14
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 20
+            Layout.bottomMargin: 20
+            spacing: 0
             enabled: sheet.model && !sheet.model.isSaving
 
-            // The account as fields or as a summary, one at a time. Swapped in one item rather than as two
-            // siblings of the form: the form would keep the slots of the pair as they were before the swap.
-            Item {
-                Layout.fillWidth: true
-                implicitHeight: accountFields.visible ? accountFields.implicitHeight : accountSummary.implicitHeight
+            StudioFormSection {
+                objectName: "notaryFormSection"
 
-                ColumnLayout {
-                    id: accountFields
-                    visible: sheet.model && sheet.model.isEditingAccountDetails
-                    width: parent.width
-                    spacing: 12
-
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 5
-
-                        StudioText {
-                            textStyle: "caption"
-                            font.bold: true
-                            color: StudioDesignTokens.secondary
-                            text: qsTranslate("Vellport", "Apple ID Email")
-                        }
-                        // Placed like the password row (see there).
-                        Item {
-                            Layout.fillWidth: true
-                            implicitHeight: appleIDField.implicitHeight
-
-                            StudioTextField {
-                                id: appleIDField
-                                objectName: "appleIDField"
-                                width: parent.width - (restoreAppleIDButton.visible ? restoreAppleIDButton.width + 5 : 0)
-                                placeholderText: "name@example.com"
-                                Accessible.name: qsTranslate("Vellport", "Apple ID Email")
-                                text: sheet.model ? sheet.model.appleID : ""
-                                onTextEdited: sheet.model.appleID = text
-                            }
-                            StudioButton {
-                                id: restoreAppleIDButton
-                                objectName: "restoreAppleIDButton"
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: sheet.model && sheet.model.canRestoreSavedAppleID
-                                buttonStyle: "borderless"
-                                symbol: "arrow.uturn.backward"
-                                help: qsTranslate("Vellport", "Restore saved Apple ID")
-                                Accessible.name: help
-                                onClicked: sheet.model.restoreSavedAppleID()
-                            }
-                        }
-                    }
-                    NotaryTeamIDField {
-                        Layout.fillWidth: true
-                        teamID: sheet.model ? sheet.model.teamID : ""
-                        isTeamIDFormatValid: sheet.model && sheet.model.isTeamIDValid
-                        looksLikeName: sheet.model && sheet.model.teamIDLooksLikeName
-                        canRestore: sheet.model && sheet.model.canRestoreSavedTeamID
-                        onEdited: text => sheet.model.teamID = text
-                        onRestore: sheet.model.restoreSavedTeamID()
-                    }
-                }
-
-                ColumnLayout {
-                    id: accountSummary
-                    objectName: "accountSummary"
-                    visible: sheet.model && !sheet.model.isEditingAccountDetails
-                    width: parent.width
-                    spacing: 10
-
-                    GridLayout {
-                        columns: 2
-                        columnSpacing: 12
-                        rowSpacing: 6
-
-                        StudioText {
-                            color: StudioDesignTokens.secondary
-                            text: qsTranslate("Vellport", "Apple ID")
-                        }
-                        TextEdit {
-                            readOnly: true
-                            selectByMouse: true
-                            color: StudioDesignTokens.primary
-                            font.pixelSize: StudioDesignTokens.bodySize
-                            text: sheet.model ? sheet.model.appleID : ""
-                        }
-                        StudioText {
-                            color: StudioDesignTokens.secondary
-                            text: qsTranslate("Vellport", "Team ID")
-                        }
-                        TextEdit {
-                            readOnly: true
-                            selectByMouse: true
-                            color: StudioDesignTokens.primary
-                            font.pixelSize: StudioDesignTokens.bodySize
-                            text: sheet.model ? sheet.model.teamID : ""
-                        }
-                    }
-                    StudioButton {
-                        objectName: "editAccountDetailsButton"
-                        controlSize: "small"
-                        text: qsTranslate("Vellport", "Edit Account Details")
-                        onClicked: sheet.model.beginEditingAccountDetails()
-                    }
-                }
-            }
-
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 5
-
-                StudioText {
-                    textStyle: "caption"
-                    font.bold: true
-                    color: StudioDesignTokens.secondary
-                    text: sheet.alreadyVerified ? qsTranslate("Vellport", "New App-Specific Password")
-                                                : qsTranslate("Vellport", "App-Specific Password")
-                }
-                // The field with the undo button after it, placed by bindings rather than a RowLayout: a row layout
-                // whose own size stays the same does not place its children again when one hides in the same turn
-                // as the sheet changes height (a save or a restore closes the diagnostic box), and the field would
-                // keep the hidden button's room.
+                // The account as fields or as a summary, one at a time. Swapped in one item rather than as two
+                // siblings of the form: the form would keep the slots of the pair as they were before the swap.
                 Item {
                     Layout.fillWidth: true
-                    implicitHeight: passwordField.implicitHeight
+                    implicitHeight: accountFields.visible ? accountFields.implicitHeight : accountSummary.implicitHeight
 
-                    StudioTextField {
-                        id: passwordField
-                        objectName: "appSpecificPasswordField"
-                        width: parent.width - (undoPasswordButton.visible ? undoPasswordButton.width + 5 : 0)
-                        echoMode: TextInput.Password
-                        placeholderText: "xxxx-xxxx-xxxx-xxxx"
-                        font.family: StudioDesignTokens.monospaceFamily
-                        Accessible.name: qsTranslate("Vellport", "App-Specific Password")
-                        text: sheet.model ? sheet.model.appSpecificPassword : ""
-                        onTextEdited: sheet.model.appSpecificPassword = text
+                    ColumnLayout {
+                        id: accountFields
+                        visible: sheet.model && sheet.model.isEditingAccountDetails
+                        width: parent.width
+                        spacing: 12
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 5
+
+                            StudioText {
+                                textStyle: "caption"
+                                font.bold: true
+                                color: StudioDesignTokens.secondary
+                                text: qsTranslate("Vellport", "Apple ID Email")
+                            }
+                            // Placed like the password row (see there).
+                            Item {
+                                Layout.fillWidth: true
+                                implicitHeight: appleIDField.implicitHeight
+
+                                StudioTextField {
+                                    id: appleIDField
+                                    objectName: "appleIDField"
+                                    width: parent.width - (restoreAppleIDButton.visible ? restoreAppleIDButton.width + 5 : 0)
+                                    placeholderText: "name@example.com"
+                                    Accessible.name: qsTranslate("Vellport", "Apple ID Email")
+                                    text: sheet.model ? sheet.model.appleID : ""
+                                    onTextEdited: sheet.model.appleID = text
+                                }
+                                StudioButton {
+                                    id: restoreAppleIDButton
+                                    objectName: "restoreAppleIDButton"
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: sheet.model && sheet.model.canRestoreSavedAppleID
+                                    buttonStyle: "borderless"
+                                    symbol: "arrow.uturn.backward"
+                                    help: qsTranslate("Vellport", "Restore saved Apple ID")
+                                    Accessible.name: help
+                                    onClicked: sheet.model.restoreSavedAppleID()
+                                }
+                            }
+                        }
+                        NotaryTeamIDField {
+                            Layout.fillWidth: true
+                            teamID: sheet.model ? sheet.model.teamID : ""
+                            isTeamIDFormatValid: sheet.model && sheet.model.isTeamIDValid
+                            looksLikeName: sheet.model && sheet.model.teamIDLooksLikeName
+                            canRestore: sheet.model && sheet.model.canRestoreSavedTeamID
+                            onEdited: text => sheet.model.teamID = text
+                            onRestore: sheet.model.restoreSavedTeamID()
+                        }
+                    }
+
+                    ColumnLayout {
+                        id: accountSummary
+                        objectName: "accountSummary"
+                        visible: sheet.model && !sheet.model.isEditingAccountDetails
+                        width: parent.width
+                        spacing: 10
+
+                        GridLayout {
+                            columns: 2
+                            columnSpacing: 12
+                            rowSpacing: 6
+
+                            StudioText {
+                                color: StudioDesignTokens.secondary
+                                text: qsTranslate("Vellport", "Apple ID")
+                            }
+                            TextEdit {
+                                readOnly: true
+                                selectByMouse: true
+                                color: StudioDesignTokens.primary
+                                font.pixelSize: StudioDesignTokens.bodySize
+                                text: sheet.model ? sheet.model.appleID : ""
+                            }
+                            StudioText {
+                                color: StudioDesignTokens.secondary
+                                text: qsTranslate("Vellport", "Team ID")
+                            }
+                            TextEdit {
+                                readOnly: true
+                                selectByMouse: true
+                                color: StudioDesignTokens.primary
+                                font.pixelSize: StudioDesignTokens.bodySize
+                                text: sheet.model ? sheet.model.teamID : ""
+                            }
+                        }
+                        StudioButton {
+                            objectName: "editAccountDetailsButton"
+                            controlSize: "small"
+                            text: qsTranslate("Vellport", "Edit Account Details")
+                            onClicked: sheet.model.beginEditingAccountDetails()
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 5
+
+                    StudioText {
+                        textStyle: "caption"
+                        font.bold: true
+                        color: StudioDesignTokens.secondary
+                        text: sheet.alreadyVerified ? qsTranslate("Vellport", "New App-Specific Password")
+                                                    : qsTranslate("Vellport", "App-Specific Password")
+                    }
+                    // The field with the undo button after it, placed by bindings rather than a RowLayout: a row layout
+                    // whose own size stays the same does not place its children again when one hides in the same turn
+                    // as the sheet changes height (a save or a restore closes the diagnostic box), and the field would
+                    // keep the hidden button's room.
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: passwordField.implicitHeight
+
+                        StudioTextField {
+                            id: passwordField
+                            objectName: "appSpecificPasswordField"
+                            width: parent.width - (undoPasswordButton.visible ? undoPasswordButton.width + 5 : 0)
+                            echoMode: TextInput.Password
+                            placeholderText: "xxxx-xxxx-xxxx-xxxx"
+                            font.family: StudioDesignTokens.monospaceFamily
+                            Accessible.name: qsTranslate("Vellport", "App-Specific Password")
+                            text: sheet.model ? sheet.model.appSpecificPassword : ""
+                            onTextEdited: sheet.model.appSpecificPassword = text
+                        }
+                        StudioButton {
+                            id: undoPasswordButton
+                            objectName: "undoPasswordButton"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: sheet.model && sheet.model.canUndoPasswordEdit
+                            buttonStyle: "borderless"
+                            text: qsTranslate("Vellport", "Undo")
+                            help: qsTranslate("Vellport", "Undo replacement password edit")
+                            Accessible.name: help
+                            onClicked: sheet.model.undoPasswordEdit()
+                        }
+                    }
+                    StudioText {
+                        Layout.fillWidth: true
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                        text: sheet.alreadyVerified
+                              ? qsTranslate("Vellport", "Enter a new app-specific password only to replace the saved credentials. Leaving this field empty keeps them unchanged.")
+                              : qsTranslate("Vellport", "Use an app-specific password from your Apple Account, not your account password.")
                     }
                     StudioButton {
-                        id: undoPasswordButton
-                        objectName: "undoPasswordButton"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: sheet.model && sheet.model.canUndoPasswordEdit
-                        buttonStyle: "borderless"
-                        text: qsTranslate("Vellport", "Undo")
-                        help: qsTranslate("Vellport", "Undo replacement password edit")
-                        Accessible.name: help
-                        onClicked: sheet.model.undoPasswordEdit()
+                        objectName: "passwordGuideButton"
+                        buttonStyle: "prominent"
+                        tint: StudioDesignTokens.accent
+                        enabled: !sheet.isPreview
+                        text: qsTranslate("Vellport", "Create an App-Specific Password…")
+                        help: qsTranslate("Vellport", "Open a floating guide you can follow alongside your browser")
+                        onClicked: sheet.openPasswordGuide()
                     }
-                }
-                StudioText {
-                    Layout.fillWidth: true
-                    textStyle: "caption"
-                    color: StudioDesignTokens.secondary
-                    wrapMode: Text.WordWrap
-                    text: sheet.alreadyVerified
-                          ? qsTranslate("Vellport", "Enter a new app-specific password only to replace the saved credentials. Leaving this field empty keeps them unchanged.")
-                          : qsTranslate("Vellport", "Use an app-specific password from your Apple Account, not your account password.")
-                }
-                StudioButton {
-                    objectName: "passwordGuideButton"
-                    buttonStyle: "prominent"
-                    tint: StudioDesignTokens.accent
-                    enabled: !sheet.isPreview
-                    text: qsTranslate("Vellport", "Create an App-Specific Password…")
-                    help: qsTranslate("Vellport", "Open a floating guide you can follow alongside your browser")
-                    onClicked: sheet.openPasswordGuide()
                 }
             }
             Item {

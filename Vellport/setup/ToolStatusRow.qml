@@ -122,7 +122,6 @@ Item {
                     objectName: "installGitHubCLIButton"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.showsInstallButton
-                    controlSize: "small"
                     text: qsTranslate("Vellport", "Install GitHub CLI")
                     onClicked: status.installGitHubCLI()
                 }

@@ -273,6 +273,7 @@ Item {
                 tint: StudioDesignTokens.red
                 destructive: true
                 symbol: "trash.fill"
+                labelHorizontalPadding: 4
                 text: qsTranslate("Vellport", "I understand the consequences, delete this app")
                 enabled: confirmation.canDelete
                 onClicked: confirmation.confirm()

@@ -194,7 +194,6 @@ Rectangle {
                         }
                         StudioButton {
                             visible: settingsModel.notifications !== null && settingsModel.notifications.hasPermissionMessage
-                            controlSize: "small"
                             text: qsTranslate("Vellport", "Open Notification Settings")
                             onClicked: settingsModel.notifications.openNotificationSettings()
                         }
@@ -290,7 +289,6 @@ Rectangle {
                             }
                             StudioButton {
                                 visible: settingsModel.showsNoCertificateMessage
-                                controlSize: "small"
                                 text: qsTranslate("Vellport", "Open Developer ID Guide")
                                 onClicked: settingsModel.signing.openDeveloperIDGuide()
                             }
@@ -320,7 +318,7 @@ Rectangle {
                                         }
                                     }
                                     StudioButton {
-                                        controlSize: "small"
+                                        objectName: "useCertificateButton"
                                         text: row.modelData.buttonTitle
                                         enabled: !row.modelData.isSelected
                                         onClicked: settingsModel.useCertificate(row.modelData.name)
@@ -329,8 +327,6 @@ Rectangle {
                             }
                             StudioButton {
                                 objectName: "refreshCertificates"
-                                controlSize: "small"
-                                symbol: "arrow.clockwise"
                                 text: qsTranslate("Vellport", "Refresh Certificates")
                                 onClicked: settingsModel.refreshCertificates()
                             }

@@ -198,12 +198,9 @@ Item {
                 gap: 4
                 color: StudioDesignTokens.accent
             }
-            // Under the artwork prompt, which then asks for the drop itself, the highlight keeps no prompt of its
-            // own: one prompt, not a second one over the icons.
             Column {
                 objectName: "dropHighlightPrompt"
                 anchors.centerIn: parent
-                visible: !window.showsArtworkPrompt
                 spacing: 8
                 StudioIconBadge {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -68,6 +68,7 @@ Item {
             }
             StepContinueButton {
                 text: qsTranslate("Vellport", "Continue to Version & Notes")
+                headlineRow: true
                 labelHorizontalPadding: 10
                 labelVerticalPadding: 4
                 guideAction: screen.guideAction

@@ -80,7 +80,6 @@ Item {
             StudioText {
                 objectName: "summaryExplanation"
                 Layout.fillWidth: true
-                Layout.maximumWidth: 600
                 Layout.alignment: Qt.AlignHCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: summary.explanation

@@ -2,7 +2,7 @@ import QtQuick
 import Vellport.Canvas
 import Vellport.Steps
 
-// The label of every open-site button: "Open Site" and an arrow pointing out of the window.
+// The label of every open-site button: an arrow pointing out of the window, then "Open Site".
 Row {
     id: label
 
@@ -11,17 +11,17 @@ Row {
 
     spacing: 6
 
+    StudioSymbol {
+        anchors.verticalCenter: parent.verticalCenter
+        name: "arrow.up.right"
+        size: StudioDesignTokens.sizeOf(label.textStyle)
+        color: label.color
+    }
     StudioText {
         anchors.verticalCenter: parent.verticalCenter
         text: qsTranslate("Vellport", "Open Site")
         textStyle: label.textStyle
         font.weight: Font.Medium
-        color: label.color
-    }
-    StudioSymbol {
-        anchors.verticalCenter: parent.verticalCenter
-        name: "arrow.up.right"
-        size: StudioDesignTokens.sizeOf(label.textStyle)
         color: label.color
     }
 }

@@ -86,6 +86,7 @@ Item {
                 guideAction: screen.guideAction
                 isGuideContinuationActive: screen.isGuideContinuationActive
                 text: qsTranslate("Vellport", "Continue to Sparkle Updates")
+                headlineRow: true
                 labelHorizontalPadding: 10
                 labelVerticalPadding: 4
                 onClicked: {

@@ -168,13 +168,12 @@ StudioCard {
 
         // A scan with nothing listed yet.
         Rectangle {
+            objectName: "scanningRow"
             Layout.fillWidth: true
             visible: section.rules.certificateBody === "scanning"
             implicitHeight: scanningRow.implicitHeight + 28
             radius: 8
             color: StudioDesignTokens.surfaceCard
-            border.width: 1
-            border.color: StudioDesignTokens.borderSubtle
 
             RowLayout {
                 id: scanningRow

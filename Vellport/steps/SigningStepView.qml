@@ -187,43 +187,40 @@ Item {
             }
         }
 
-        ColumnLayout {
+        // The footer, outside an embedding view.
+        StudioText {
+            objectName: "verificationPendingCaption"
+            Layout.fillWidth: true
+            visible: !screen.embedded && signingRules.isVerificationPending
+            text: qsTranslate("Vellport", "You can continue setting up the DMG. Verify notarization credentials before shipping.")
+            textStyle: "caption"
+            color: StudioDesignTokens.secondary
+            wrapMode: Text.WordWrap
+        }
+        RowLayout {
+            objectName: "signingNavigation"
             Layout.fillWidth: true
             visible: !screen.embedded
-            spacing: 10
-
-            StudioText {
-                objectName: "verificationPendingCaption"
-                Layout.fillWidth: true
-                visible: signingRules.isVerificationPending
-                text: qsTranslate("Vellport", "You can continue setting up the DMG. Verify notarization credentials before shipping.")
-                textStyle: "caption"
-                color: StudioDesignTokens.secondary
-                wrapMode: Text.WordWrap
+            StepBackButton {
+                objectName: "backToBuild"
+                text: qsTranslate("Vellport", "Back to Build")
+                onClicked: {
+                    if (screen.router)
+                        screen.router.go(1)
+                }
             }
-            RowLayout {
+            Item {
                 Layout.fillWidth: true
-                StepBackButton {
-                    objectName: "backToBuild"
-                    text: qsTranslate("Vellport", "Back to Build")
-                    onClicked: {
-                        if (screen.router)
-                            screen.router.go(1)
-                    }
-                }
-                Item {
-                    Layout.fillWidth: true
-                }
-                StepContinueButton {
-                    text: signingRules.isVerificationPending ? qsTranslate("Vellport", "Continue Setup")
-                                                      : qsTranslate("Vellport", "Continue to DMG")
-                    followsGuide: !signingRules.isVerificationPending
-                    guideAction: screen.guideAction
-                    isGuideContinuationActive: screen.isGuideContinuationActive
-                    onClicked: {
-                        if (screen.router)
-                            screen.router.go(3)
-                    }
+            }
+            StepContinueButton {
+                text: signingRules.isVerificationPending ? qsTranslate("Vellport", "Continue Setup")
+                                                  : qsTranslate("Vellport", "Continue to DMG")
+                followsGuide: !signingRules.isVerificationPending
+                guideAction: screen.guideAction
+                isGuideContinuationActive: screen.isGuideContinuationActive
+                onClicked: {
+                    if (screen.router)
+                        screen.router.go(3)
                 }
             }
         }

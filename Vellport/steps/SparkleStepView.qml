@@ -285,6 +285,7 @@ Item {
                 guideAction: screen.guideAction
                 isGuideContinuationActive: screen.isGuideContinuationActive
                 text: qsTranslate("Vellport", "Continue to Distribution")
+                headlineRow: true
                 labelHorizontalPadding: 10
                 labelVerticalPadding: 4
                 onClicked: {

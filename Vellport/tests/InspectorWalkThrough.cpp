@@ -558,6 +558,18 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
         QStringLiteral("v1.4.0 is publishing — usually a few minutes"));
     EXPECT_EQ(cardSummary(web), QStringLiteral("orbit-site · v1.4.0 publishing"));
     {
+        // "Open Site": the arrow out of the window, then the text, as every open-site button draws it.
+        QQuickItem *openSite = inspector.find("openSiteButton", web);
+        ASSERT_NE(openSite, nullptr);
+        LoadedShell::layOutPending(inspector.window());
+        QQuickItem *arrow = LoadedShell::labelPart(openSite, false);
+        QQuickItem *text = LoadedShell::labelPart(openSite, true);
+        ASSERT_TRUE(arrow && text);
+        EXPECT_EQ(arrow->property("name").toString(), QStringLiteral("arrow.up.right"));
+        EXPECT_EQ(text->property("text").toString(), QStringLiteral("Open Site"));
+        EXPECT_NEAR(LoadedShell::sceneRect(text).left() - LoadedShell::sceneRect(arrow).right(), 6, 0.5);
+    }
+    {
         // Hovered, the open card's header is filled down to the divider, in its bottom corners too.
         QQuickItem *header = inspector.find("sectionHeader", web);
         ASSERT_NE(header, nullptr);

@@ -282,6 +282,16 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
     // The card follows the store at once: the folder counts as linked.
     ASSERT_NE(walk.waitForItem(QStringLiteral("websiteLinked")), nullptr);
     EXPECT_EQ(walk.text(QStringLiteral("branchLine")), QStringLiteral("Website publishing branch: main"));
+    // "Open Site": the arrow out of the window, then the text.
+    QQuickItem *openSite = walk.waitForItem(QStringLiteral("openSiteButton"));
+    ASSERT_NE(openSite, nullptr);
+    LoadedShell::layOutPending(openSite->window());
+    QQuickItem *arrow = LoadedShell::labelPart(openSite, false);
+    QQuickItem *siteText = LoadedShell::labelPart(openSite, true);
+    ASSERT_TRUE(arrow && siteText);
+    EXPECT_EQ(arrow->property("name").toString(), QStringLiteral("arrow.up.right"));
+    EXPECT_EQ(siteText->property("text").toString(), QStringLiteral("Open Site"));
+    EXPECT_NEAR(LoadedShell::sceneRect(siteText).left() - LoadedShell::sceneRect(arrow).right(), 6, 0.5);
 
     // "Review Release" opens the pre-flight sheet.
     ASSERT_TRUE(walk.click(QStringLiteral("guide-next-action")));
@@ -379,6 +389,11 @@ TEST(ReleaseStepsWalkThrough, TheMirrorsSignInIsOfferedBesideALinkedWebsiteAndTh
 
     // Signed in from the card with a token, typed.
     ASSERT_TRUE(walk.click(QStringLiteral("ghTokenToggle")));
+    // Typed once the form has opened.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *form = walk.item(QStringLiteral("ghTokenFormReveal"));
+        return form && form->property("openness").toReal() == 1;
+    }));
     ASSERT_TRUE(walk.type(QStringLiteral("ghTokenField"), QStringLiteral("ghp_orbit")));
     ASSERT_TRUE(walk.click(QStringLiteral("ghConnectToken")));
     ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("ghConnected")) != nullptr; }));

@@ -1,10 +1,12 @@
 // The settings window driven with the mouse and keys: it has no close control of its own, so Ctrl+W and Escape
-// close it (a sheet inside takes Escape first), and the tool rows of its Advanced tab keep each status at the
-// trailing edge, also when the checks answered while the tab was hidden.
+// close it (a sheet inside takes Escape first), the tool rows of its Advanced tab keep each status at the
+// trailing edge, also when the checks answered while the tab was hidden, and the certificate list's buttons are of
+// the regular size.
 
 #include "LoadedShell.h"
 #include "onboarding/OnboardingProgressStore.h"
 
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -132,5 +134,28 @@ TEST(SettingsWindowWalkThrough, EachToolsStatusStandsAtTheTrailingEdgeBesideItsN
         EXPECT_LT(nameArea.right(), statusArea.left()) << tool;
         EXPECT_DOUBLE_EQ(statusArea.right(), lineArea.right()) << tool;
         EXPECT_DOUBLE_EQ(nameArea.left(), lineArea.left()) << tool;
+    }
+}
+
+// The Signing tab's certificate list: the row's "Use Certificate" or "Selected" and "Refresh Certificates" are
+// buttons of the regular size with the body text, the refresh a text without a symbol.
+TEST(SettingsWindowWalkThrough, TheCertificateButtonsAreOfTheRegularSize)
+{
+    SettingsWalk walk;
+    ASSERT_NE(walk.settings, nullptr);
+    ASSERT_TRUE(walk.open());
+    walk.click(walk.waitFor(QStringLiteral("signingTab")));
+    walk.click(walk.waitFor(QStringLiteral("availableCertificates")));
+    QQuickItem *use = walk.waitFor(QStringLiteral("useCertificateButton"));
+    QQuickItem *refresh = walk.waitFor(QStringLiteral("refreshCertificates"));
+    ASSERT_TRUE(use && refresh);
+    LoadedShell::layOutPending(walk.settings);
+    EXPECT_EQ(LoadedShell::labelPart(refresh, false), nullptr);
+    for (QQuickItem *button : {use, refresh}) {
+        const std::string title = button->property("text").toString().toStdString();
+        EXPECT_EQ(button->height(), 24) << title;
+        QQuickItem *text = LoadedShell::labelPart(button, true);
+        ASSERT_NE(text, nullptr) << title;
+        EXPECT_EQ(text->property("font").value<QFont>().pixelSize(), 13) << title;
     }
 }

@@ -369,6 +369,12 @@ TEST_P(SetupSheets, TheToolRowsCheckWhenShownAndOnActivationAndOfferTheGitHubIns
     ASSERT_EQ(itemsNamed(settings, "installGitHubCLIButton").size(), 4);
     for (int index = 0; index < 3; ++index)
         EXPECT_FALSE(itemsNamed(settings, "installGitHubCLIButton")[index]->isVisible()) << index;
+    // A button of the regular size.
+    LoadedShell::layOutPending(settings);
+    QQuickItem *install = visibleItem(settings, "installGitHubCLIButton");
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->height(), 24);
+    EXPECT_EQ(LoadedShell::labelPart(install, true)->property("font").value<QFont>().pixelSize(), 13);
     // No installer package on this system: the installer's own sentence shows under the row.
     ASSERT_TRUE(click(settings, "installGitHubCLIButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(settings, "installError") != nullptr; }));
@@ -424,6 +430,22 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_EQ(editor->teamID(), QStringLiteral("ORBIT12345"));
     ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral("dev@orbitlabs.example")));
     EXPECT_EQ(symbolInside(item(settings, "notarySheetBadge")), QStringLiteral("key.fill"));
+    {
+        // The form in the grouped style: one section, 10 points in from the sheet's sides, whose card holds the
+        // fields 12 points further in.
+        LoadedShell::layOutPending(settings);
+        QQuickItem *section = visibleItem(settings, "notaryFormSection");
+        ASSERT_NE(section, nullptr);
+        EXPECT_TRUE(QByteArray(section->metaObject()->className()).startsWith("StudioFormSection"));
+        const QRectF sheet = LoadedShell::sceneRect(visibleItem(settings, "notarySheetHeader"));
+        const QRectF form = LoadedShell::sceneRect(section);
+        EXPECT_EQ(form.left() - sheet.left(), 10);
+        EXPECT_EQ(sheet.right() - form.right(), 10);
+        const QRectF field = LoadedShell::sceneRect(visibleItem(settings, "appleIDField"));
+        EXPECT_EQ(field.left() - sheet.left(), 10 + 12);
+        EXPECT_EQ(
+            sheet.right() - LoadedShell::sceneRect(visibleItem(settings, "appSpecificPasswordField")).right(), 10 + 12);
+    }
     // No Apple ID to restore: no restore button.
     EXPECT_EQ(visibleItem(settings, "restoreAppleIDButton"), nullptr);
     shoot(settings, QStringLiteral("setup-notary-sheet-editing"));
@@ -678,6 +700,16 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
     EXPECT_EQ(drawnSymbol(visibleItem(window, "repoSheetSymbol")), QStringLiteral("globe.badge.chevron.backward"));
+    {
+        // The confirm button's label stands 8 points further in than the button's own padding, on both sides (up to
+        // the point the label's whole-point place leaves of its text's width).
+        LoadedShell::layOutPending(window);
+        QQuickItem *confirm = item(window, "confirmCreateButton");
+        EXPECT_NEAR(LoadedShell::labelInset(confirm).x(), 11 + 8, 0.5);
+        EXPECT_NEAR(LoadedShell::sceneRect(confirm).right()
+                - LoadedShell::sceneRect(LoadedShell::labelPart(confirm, true)).right(),
+            11 + 8, 1);
+    }
     EXPECT_EQ(visibleItem(window, "repoSheetSymbol")->property("size").toReal(), 17);
     // A fixed frame of 520 by 570 below the stepper's labels, which stays where it is in every state below: the
     // form scrolls instead of the sheet growing.
@@ -699,7 +731,23 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
     EXPECT_EQ(weightOf(window, "repoNameLabel"), QFont::Bold);
     EXPECT_TRUE(keepsItsFrame());
+    // "Check Again" is a mini button, 16 points high, beside the small "Copy Command".
+    LoadedShell::layOutPending(window);
+    EXPECT_EQ(visibleItem(window, "ghCheckAgain")->height(), 16);
+    EXPECT_EQ(visibleItem(window, "ghCopyCommand")->height(), 20);
+    // The token form opens over 0.2 seconds, eased in and out; with motion reduced it closes and opens at once.
+    QQuickItem *tokenForm = item(window, "ghTokenFormReveal");
+    ASSERT_NE(tokenForm, nullptr);
     ASSERT_TRUE(click(window, "ghTokenToggle"));
+    EXPECT_LT(tokenForm->property("openness").toReal(), 1);
+    EXPECT_LT(tokenForm->implicitHeight(), item(window, "ghTokenForm")->implicitHeight());
+    ASSERT_TRUE(waitUntil([&] { return tokenForm->property("openness").toReal() == 1; }));
+    EXPECT_EQ(tokenForm->implicitHeight(), item(window, "ghTokenForm")->implicitHeight());
+    shell.setReduceMotion(true);
+    ASSERT_TRUE(click(window, "ghTokenToggle"));
+    EXPECT_EQ(visibleItem(window, "ghTokenForm"), nullptr);
+    ASSERT_TRUE(click(window, "ghTokenToggle"));
+    EXPECT_EQ(tokenForm->property("openness").toReal(), 1);
     ASSERT_NE(visibleItem(window, "ghTokenForm"), nullptr);
     EXPECT_TRUE(keepsItsFrame());
     // The form scrolls to the destination below the token form, and back.

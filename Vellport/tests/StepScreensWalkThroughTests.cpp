@@ -9,6 +9,7 @@
 #include "StudioProfileLookup.h"
 #include "onboarding/OnboardingProgressStore.h"
 
+#include <QFont>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QTest>
@@ -131,6 +132,25 @@ struct MainWindowDriver
     }
 };
 
+// A continue button's label: the "arrow.right" symbol before the text in the button's own font, or (`textFirst`)
+// after it in the headline font, 6 points apart either way.
+void expectContinueLabel(QQuickItem *button, bool textFirst)
+{
+    ASSERT_NE(button, nullptr);
+    SCOPED_TRACE(button->property("text").toString().toStdString());
+    LoadedShell::layOutPending(button->window());
+    QQuickItem *symbol = LoadedShell::labelPart(button, false);
+    QQuickItem *text = LoadedShell::labelPart(button, true);
+    ASSERT_TRUE(symbol && text);
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("arrow.right"));
+    const QRectF first = LoadedShell::sceneRect(textFirst ? text : symbol);
+    const QRectF second = LoadedShell::sceneRect(textFirst ? symbol : text);
+    EXPECT_NEAR(second.left() - first.right(), 6, 0.5);
+    const QFont font = text->property("font").value<QFont>();
+    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_EQ(font.weight(), textFirst ? QFont::DemiBold : QFont::Medium);
+}
+
 QImage samplePicture()
 {
     QImage image(64, 40, QImage::Format_RGB32);
@@ -201,8 +221,21 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
 
     // Signing, shown twice while the notary check is held: two keychain scans, one check.
     const qsizetype scansBefore = shell.tools.calls(QStringLiteral("security")).size();
-    main.click(main.named(QStringLiteral("guide-next-action")));
+    QQuickItem *toSigning = main.named(QStringLiteral("guide-next-action"));
+    EXPECT_EQ(toSigning->property("text").toString(), QStringLiteral("Continue to Signing & Notary"));
+    expectContinueLabel(toSigning, false);
+    main.click(toSigning);
     ASSERT_TRUE(waitUntil([&] { return shell.signing.started(); }));
+    // While the check is pending: the caption, then "Continue Setup", each in the screen's 20-point stack.
+    expectContinueLabel(main.find([](QQuickItem *item) {
+        return item->objectName() == QLatin1String("guide-next-action")
+            && item->property("text").toString() == QLatin1String("Continue Setup");
+    }),
+        false);
+    QQuickItem *caption = main.named(QStringLiteral("verificationPendingCaption"));
+    QQuickItem *navigation = main.named(QStringLiteral("signingNavigation"));
+    ASSERT_TRUE(caption && navigation);
+    EXPECT_EQ(LoadedShell::sceneRect(navigation).top() - LoadedShell::sceneRect(caption).bottom(), 20);
     EXPECT_NE(main.named(QStringLiteral("enableLocalTest")), nullptr);
     main.click(main.named(QStringLiteral("backToBuild")));
     ASSERT_NE(main.named(QStringLiteral("guide-action-1-0")), nullptr);
@@ -261,14 +294,15 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
     ASSERT_NE(toNotes, nullptr);
     EXPECT_EQ(toNotes->property("text").toString(), QStringLiteral("Continue to Version & Notes"));
     LoadedShell::expectLabelInset(toNotes, QPointF(16 + 10, 7 + 4));
+    expectContinueLabel(toNotes, true);
     main.click(main.named(QStringLiteral("backgroundChoice-1")));
     ASSERT_NE(main.named(QStringLiteral("artworkPrompt")), nullptr);
     QTemporaryDir pictures;
     writeFile(pictures.filePath(QStringLiteral("moving.gif")), "GIF89a");
     QQuickItem *preview = main.named(QStringLiteral("guide-action-3-1"));
 
-    // A file held over the preview: the artwork prompt asks for it, and the window's drop highlight adds no
-    // second prompt over the icons.
+    // A file held over the preview: the artwork prompt asks for it, and the window's drop highlight shows its own
+    // line over the icons as it always does.
     const QStringList prompts {QStringLiteral("Drop your background here"),
         QStringLiteral("Drop a background image here"), QStringLiteral("Drop image to set DMG background")};
     EXPECT_EQ(main.shownOf(prompts), QStringList {QStringLiteral("Drop a background image here")});
@@ -277,7 +311,11 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
         main.hover(preview, held, {QUrl::fromLocalFile(pictures.filePath(QStringLiteral("moving.gif")))});
         EXPECT_TRUE(controller->property("isDraggingBackground").toBool());
         EXPECT_NE(main.named(QStringLiteral("dropHighlight")), nullptr);
-        EXPECT_EQ(main.shownOf(prompts), QStringList {QStringLiteral("Drop your background here")});
+        QStringList shown = main.shownOf(prompts);
+        shown.sort();
+        EXPECT_EQ(shown,
+            QStringList(
+                {QStringLiteral("Drop image to set DMG background"), QStringLiteral("Drop your background here")}));
         main.leave();
         EXPECT_FALSE(controller->property("isDraggingBackground").toBool());
     }

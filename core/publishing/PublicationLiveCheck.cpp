@@ -15,10 +15,12 @@
 
 namespace {
 
+// The address and nothing else. Qt marks a request that bypasses the local cache with "Cache-Control" and "Pragma"
+// of its own; without one, a session that keeps no cache (none of ours does) still asks the network every time.
 QNetworkRequest freshRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     return request;
 }
 
@@ -77,7 +79,8 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
     FeedResponse feed;
     try {
         // Awaited through named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-        auto fetching = FeedDownload::get(m_session, publication.feedURL, requestTimeout, m_clock, cancel);
+        auto fetching = FeedDownload::get(
+            m_session, publication.feedURL, FeedDownload::CacheHeader::none, requestTimeout, m_clock, cancel);
         feed = co_await fetching;
     } catch (const VellportError &) {
         co_return false;

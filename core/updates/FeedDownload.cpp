@@ -20,15 +20,21 @@ FeedRequestFailed::FeedRequestFailed(const QString &transportDescription)
 {
 }
 
-QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
-    std::shared_ptr<Clock> clock, CancellationToken cancel)
+QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl url, CacheHeader cacheHeader,
+    std::chrono::milliseconds timeout, std::shared_ptr<Clock> clock, CancellationToken cancel)
 {
     cancel.throwIfCancelled();
     if (!session)
         throw makeVellportError(QStringLiteral("The update feed could not be requested."));
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setRawHeader("Cache-Control", "no-cache");
+    if (cacheHeader == CacheHeader::noCache) {
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setRawHeader("Cache-Control", "no-cache");
+    } else {
+        // Qt marks a request that bypasses the local cache with "Cache-Control" and "Pragma" of its own; without
+        // that, a session that keeps no cache (none of ours does) still asks the network every time.
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    }
     const ReplyHandle handle(session->get(request));
     QNetworkReply *raw = handle.get();
     const RequestDeadline deadline(raw, std::move(clock), timeout, cancel);

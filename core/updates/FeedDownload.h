@@ -2,7 +2,7 @@
 
 // Fetches an update feed over HTTP, fresh from the network, never larger than a feed may be and never longer
 // than its time limit: a body past the size cap is dropped and fails, so a hostile or broken server can neither
-// fill memory nor hold the caller.
+// fill memory nor hold the caller. Whether the request also tells caches on the way to revalidate is the caller's.
 
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
@@ -45,10 +45,18 @@ public:
     // The largest feed accepted.
     static constexpr qint64 maximumSize = 8 * 1024 * 1024;
 
-    // GET with locally cached data ignored and "Cache-Control: no-cache", redirects followed, the whole request
+    enum class CacheHeader {
+        // No header about caching: the request is the address and nothing else.
+        none,
+        // "Cache-Control: no-cache".
+        noCache,
+    };
+
+    // GET with locally cached data ignored and `cacheHeader`, redirects followed, the whole request
     // within `timeout` on `clock`. Throws FeedRequestTimedOut when the limit passed, FeedRequestFailed with the
     // transport's own description when no answer arrives otherwise, VellportError "The update feed at <address> is
     // larger than 8 MB." when the body passes the cap, and CancellationError when `cancel` ends the request.
-    static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, std::chrono::milliseconds timeout,
-        std::shared_ptr<Clock> clock = Clock::system(), CancellationToken cancel = {});
+    static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, CacheHeader cacheHeader,
+        std::chrono::milliseconds timeout, std::shared_ptr<Clock> clock = Clock::system(),
+        CancellationToken cancel = {});
 };

@@ -307,8 +307,8 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
 
     FeedResponse response;
     try {
-        auto request = FeedDownload::get(
-            guardedSession, liveURL, std::chrono::milliseconds(qint64(requestTimeout * 1000)), m_clock, cancel);
+        auto request = FeedDownload::get(guardedSession, liveURL, FeedDownload::CacheHeader::noCache,
+            std::chrono::milliseconds(qint64(requestTimeout * 1000)), m_clock, cancel);
         response = co_await request;
     } catch (const FeedRequestTimedOut &) {
         // Of the checks before a release, say which one waited in vain.

@@ -162,6 +162,15 @@ TEST_P(CanvasScreenshots, HistorySheet)
         makeRelease(QStringLiteral("Notes"), QStringLiteral("1.9.1"), QStringLiteral("191"), 760000000)});
     GatedProbe probe;
     ProfileStore store(QList<ProjectProfile> {notes}, probe.environment());
+    // The strip of the release that needs attention offers "Check now", a button of the regular size that keeps
+    // the strip's caption text.
+    shootHistory(*this, QStringLiteral("history-sheet-check-now"), store, notes.id, [&] {
+        auto *checkNow = shownWindow->findChild<QQuickItem *>(QStringLiteral("historyCheckNow"));
+        ASSERT_NE(checkNow, nullptr);
+        ASSERT_TRUE(checkNow->isVisible());
+        EXPECT_EQ(checkNow->height(), 24);
+        EXPECT_EQ(checkNow->property("textStyle").toString(), QStringLiteral("caption"));
+    });
     // "Check now" on the release that needs attention: a spinner takes the button's place.
     shootHistory(*this, QStringLiteral("history-sheet"), store, notes.id,
         [&] { store.recheckPublication(notes.id, newest.id()); });

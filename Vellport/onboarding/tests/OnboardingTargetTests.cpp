@@ -9,6 +9,8 @@
 #include "VellportQmlModules.h"
 #include "foundation/ManualClock.h"
 
+#include <QFont>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -388,6 +390,47 @@ Window {
     EXPECT_FALSE(next->isVisible());
     overlay->setProperty("shown", false);
     EXPECT_FALSE(model->isCardDragged());
+}
+
+// The card writes its instruction and its warning in the design's subheadline and caption, and has no outline: the
+// window's fill runs to its edge.
+TEST(OnboardingCoachmarkView, TheDesignsFontsAndNoOutline)
+{
+    QmlWindow qml(R"(
+import QtQuick
+import Vellport.Onboarding
+
+Window {
+    width: 420; height: 320
+    color: "#808080"
+    OnboardingCoachmarkView {
+        objectName: "card"
+        x: 40; y: 30; width: 320
+        progressText: "Signing · 1 of 3"
+        title: "Choose a signing certificate"
+        instruction: "Pick the Developer ID Application certificate that signs this release."
+        prerequisiteHint: "Install Xcode first."
+        showsPrevious: true
+        showsNext: true
+    }
+}
+)");
+    ASSERT_TRUE(qml.window);
+    qml.settle();
+    QQuickItem *instruction = qml.item("onboarding-instruction");
+    QQuickItem *hint = qml.item("onboarding-prerequisite-text");
+    ASSERT_TRUE(instruction && hint);
+    EXPECT_EQ(instruction->property("font").value<QFont>().pixelSize(), 11);
+    EXPECT_EQ(instruction->property("lineHeight").toReal(), 1);
+    EXPECT_EQ(hint->property("font").value<QFont>().pixelSize(), 10);
+
+    // Down the card's left edge, halfway, the outermost point is the card's fill, as inside its padding.
+    const QImage frame = qml.window->grabWindow();
+    const qreal scale = frame.width() / qreal(qml.window->width());
+    const QRectF card = rectOf(qml, "card");
+    const auto pixel = [&](qreal x) { return frame.pixelColor(int(x * scale), int(card.center().y() * scale)).name(); };
+    EXPECT_EQ(pixel(card.left()), pixel(card.left() + 9));
+    EXPECT_EQ(pixel(card.right() - 1 / scale), pixel(card.right() - 9));
 }
 
 TEST(OnboardingPreviewZoomView, LaysTheContentOutAtItsSizeAndDrawsItScaled)

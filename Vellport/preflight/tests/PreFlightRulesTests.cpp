@@ -3,9 +3,27 @@
 
 #include "PreFlightRules.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Notes every key the interface looks up in the string table while it is installed, and translates none.
+class KeysLookedUp : public QTranslator
+{
+public:
+    KeysLookedUp() { QCoreApplication::installTranslator(this); }
+    ~KeysLookedUp() override { QCoreApplication::removeTranslator(this); }
+    QString translate(const char *, const char *sourceText, const char *, int) const override
+    {
+        keys.append(QString::fromUtf8(sourceText));
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+    mutable QStringList keys;
+};
 
 ReleasePreFlightItem reviewItem(qint64 id, StudioStep step, ReleasePreFlightStatus status,
     std::optional<QString> consequence = std::nullopt, std::optional<qint64> recommendedBuild = std::nullopt)
@@ -399,9 +417,9 @@ TEST(PreFlightSourceSummary, TintFollowsTheWorkingCopyNotTheSelection)
     EXPECT_EQ(summary.value("changesTitle").toString(), QStringLiteral("Review 1 app changes"));
 }
 
-// An app without a name (a hand-edited profile file, an unreadable project named only by its extension) leaves
-// no double space before the version.
-TEST(PreFlightHeaders, SubtitlesOfANamelessAppGoStraightToTheVersion)
+// An app without a name (a hand-edited profile file, an unreadable project named only by its extension) has the
+// same sentence as any other, with no double space before the version.
+TEST(PreFlightHeaders, SubtitlesOfANamelessAppAreTheOneSentenceWithoutTheGap)
 {
     struct Case
     {
@@ -417,14 +435,24 @@ TEST(PreFlightHeaders, SubtitlesOfANamelessAppGoStraightToTheVersion)
             "Review local build configuration for v2.4.0 (Build 57)."},
         {"blank", "  ", "Review the release plan for v2.4.0 (Build 57).",
             "Review local build configuration for v2.4.0 (Build 57)."},
-        {"a name with a placeholder stays as it is", "Orbit %1", "Review the release plan for Orbit %1 v2.4.0 (Build 57).",
+        {"a name with a placeholder stays as it is", "Orbit %1",
+            "Review the release plan for Orbit %1 v2.4.0 (Build 57).",
             "Review local build configuration for Orbit %1 v2.4.0 (Build 57)."},
+        {"a name with a double space stays as it is", "Orbit  Pro",
+            "Review the release plan for Orbit  Pro v2.4.0 (Build 57).",
+            "Review local build configuration for Orbit  Pro v2.4.0 (Build 57)."},
     };
     const ReleasePreFlightCheck check = reviewOf({reviewItem(1, StudioStep::xcodeScheme, S::ready)});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        KeysLookedUp lookedUp;
         EXPECT_EQ(PreFlightRules::releaseHeader(check, false, c.appName).subtitle, c.releaseSubtitle);
         EXPECT_EQ(PreFlightRules::localTestHeader(check, c.appName).subtitle, c.localTestSubtitle);
+        // One text each, named or not: a translation of it covers the nameless app too.
+        EXPECT_TRUE(lookedUp.keys.contains(QStringLiteral("Review the release plan for %1 v%2 (Build %3).")));
+        EXPECT_TRUE(lookedUp.keys.contains(QStringLiteral("Review local build configuration for %1 v%2 (Build %3).")));
+        EXPECT_TRUE(lookedUp.keys.filter(QStringLiteral(" for v%1")).isEmpty())
+            << lookedUp.keys.join(u'|').toStdString();
     }
 }
 

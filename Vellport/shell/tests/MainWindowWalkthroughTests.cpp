@@ -166,6 +166,13 @@ TEST_F(MainWindowWalkthrough, AddedAppsShowTheirVersionsAndAreRemovedThroughTheS
     ASSERT_TRUE(askToRemove(QStringLiteral("Comet")));
     QQuickItem *deleteButton = shell->item(QStringLiteral("deleteButton"));
     ASSERT_NE(deleteButton, nullptr);
+    // Its label, the trash symbol first, stands 4 points further in than the button's own padding, on both sides
+    // (up to the point the label's whole-point place leaves of its text's width).
+    LoadedShell::layOutPending(window());
+    EXPECT_EQ(LoadedShell::labelPart(deleteButton, false)->property("name").toString(), QStringLiteral("trash.fill"));
+    EXPECT_NEAR(LoadedShell::labelInset(deleteButton).x(), 11 + 4, 0.5);
+    const QRectF deleteLabel = LoadedShell::sceneRect(LoadedShell::labelPart(deleteButton, true));
+    EXPECT_NEAR(LoadedShell::sceneRect(deleteButton).right() - deleteLabel.right(), 11 + 4, 1);
     shell->type(QStringLiteral("comet"));
     shell->press(Qt::Key_Return);
     EXPECT_TRUE(deleteSheet()->property("opened").toBool());

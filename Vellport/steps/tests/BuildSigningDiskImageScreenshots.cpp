@@ -265,14 +265,14 @@ TEST_P(StepScreenshots, DiskImageInEachState)
     // "Custom image" chosen with no picture yet: the prompt over the preview, then a refused drop in it.
     shoot(QStringLiteral("step-dmg-awaiting-image"), kDiskImageStep, properties,
         [&] { click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1"))); });
-    // A file held over it then: the prompt asks for the drop, and the highlight adds no prompt of its own.
+    // A file held over it then: the highlight shows its own badge and line over the icons there too.
     QVariantMap draggingOverPrompt = properties;
     draggingOverPrompt.insert(QStringLiteral("dragging"), true);
     shoot(QStringLiteral("step-dmg-awaiting-dragging"), kDiskImageStep, draggingOverPrompt, [&] {
         click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1")));
         QQuickItem *prompt = itemNamed(shownWindow, QStringLiteral("dropHighlightPrompt"));
         ASSERT_NE(prompt, nullptr);
-        EXPECT_FALSE(prompt->isVisible());
+        EXPECT_TRUE(prompt->isVisible());
     });
     // Each picture loads its own window: the refused drop follows the choice made in that window.
     shoot(QStringLiteral("step-dmg-error"), kDiskImageStep, properties, [&] {

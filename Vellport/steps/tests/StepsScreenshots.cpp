@@ -294,7 +294,17 @@ TEST_P(StepsScreenshots, ReleaseSummary)
         properties.insert(QStringLiteral("extra"),
             QVariantMap {{QStringLiteral("icon"), appIcon},
                 {QStringLiteral("manifest"), manifest ? StudioProfileValues::toVariant(*manifest) : QVariantMap {}}});
-        shoot(name, qml, properties);
+        shoot(name, qml, properties, [&] {
+            // Only the guidance and the details stop at 600 points; the explanation takes the screen's width.
+            const auto widthOf = [&](const char *item) {
+                auto *found = shownWindow->findChild<QQuickItem *>(QLatin1String(item));
+                return found && found->isVisible() ? found->width() : -1.0;
+            };
+            EXPECT_EQ(widthOf("summaryExplanation"), 820 - 2 * 32) << name.toStdString();
+            if (manifest) {
+                EXPECT_EQ(widthOf("publicationGuidance"), 600) << name.toStdString();
+            }
+        });
     };
     shootSummary(QStringLiteral("steps-summary-local"), localOnly, local, QString());
     shootSummary(QStringLiteral("steps-summary-pending"), orbit, pending, icon);

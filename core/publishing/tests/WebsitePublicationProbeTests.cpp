@@ -106,6 +106,17 @@ LoopbackHttpServer::Reply drippingReply(LoopbackHttpServer::Reply answer)
     return answer;
 }
 
+// The headers of a request that speak about caches: the check's requests carry none.
+std::string cacheHeaders(const LoopbackHttpServer::Request &request)
+{
+    QByteArrayList found;
+    for (const auto &[name, value] : request.headers) {
+        if (name.compare("Cache-Control", Qt::CaseInsensitive) == 0 || name.compare("Pragma", Qt::CaseInsensitive) == 0)
+            found.append(name + ": " + value);
+    }
+    return found.join("; ").toStdString();
+}
+
 // Moves a manual clock on and lets the coroutines it wakes run.
 void advance(ManualClock &clock, double seconds)
 {
@@ -162,12 +173,11 @@ TEST(PublicationLiveCheck, FeedMustCarryExactlyTheReleaseItem)
         reply(200, feed({FeedItem {.url = url}}) + "<!--" + QByteArray(9 * 1024 * 1024, ' ') + "-->"));
     EXPECT_FALSE(awaitTask(PublicationLiveCheck(&session).isPublicationLive(
         releaseFor(server.url(QStringLiteral("/huge.xml")), download))));
-    // The feed is fetched fresh.
-    for (const auto &request : server.requests()) {
-        if (request.path == QLatin1String("/appcast.xml")) {
-            EXPECT_NE(request.header("Cache-Control"), QByteArray("max-age=0")) << "cached";
-        }
-    }
+    // The feed and the download are asked for as they are: no header about caches.
+    for (const auto &request : server.requests())
+        EXPECT_EQ(cacheHeaders(request), "") << request.method.constData() << " " << request.path.toStdString();
+    EXPECT_GT(server.requestCount(QStringLiteral("/appcast.xml")), 0);
+    EXPECT_GT(server.requestCount(QStringLiteral("/downloads/Notes.dmg")), 0);
 }
 
 TEST(PublicationLiveCheck, DownloadSizeFromHeadRangeOrBody)
@@ -208,6 +218,7 @@ TEST(PublicationLiveCheck, DownloadSizeFromHeadRangeOrBody)
         if (request.method == "GET") {
             EXPECT_EQ(request.header("Range"), QByteArray("bytes=0-0"));
         }
+        EXPECT_EQ(cacheHeaders(request), "") << request.method.constData() << " " << request.path.toStdString();
     }
 }
 
