@@ -4,9 +4,9 @@ import Vellport.Canvas
 
 // The program's look on an open panel that Qt Quick draws itself, where the desktop offers no file chooser of its
 // own; StudioOpenPanels puts it on each such panel once. The panel stands on the sheet surface (rounded, lifted
-// by its shadow) over the window dimmed as under the program's sheets, above any sheet the window shows. Its path
-// bar is a field whose symbols, the up arrow and the triangles between the folders, are drawn in label colours,
-// so that they read in either appearance.
+// by its shadow) over the window dimmed and closed to clicks as under the program's sheets, above any sheet the
+// window shows. Its path bar is a field whose symbols, the up arrow and the triangles between the folders, are
+// drawn in label colours, so that they read in either appearance.
 QtObject {
     id: look
 
@@ -47,8 +47,12 @@ QtObject {
     onUpArrowColourChanged: dressPathBar()
 
     Component.onCompleted: {
-        // Above the sheets of the window, so that they are dimmed with it.
+        // Above the sheets of the window, so that they are dimmed with it; like a sheet, it takes every click of
+        // the window while it shows, and only Escape or its buttons close it. The dim is this one only.
         panel.z = 1
+        panel.dim = false
+        panel.modal = true
+        panel.closePolicy = T.Popup.CloseOnEscape
         // The panel keeps the size its own background gave it.
         if (panel.background) {
             surface.implicitWidth = panel.background.implicitWidth

@@ -518,7 +518,7 @@ TEST_P(DrawnOpenPanel, DimsTheWindowAndItsSymbolsRead)
 
     ASSERT_TRUE(walk.click(QStringLiteral("stepNode-Distribute")));
     ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
-    QObject *panel = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    QPointer<QObject> panel = shell.openPanel(QStringLiteral("websiteFolderPanel"));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(walk.litRow(panel, walk.home(QStringLiteral("Sites"))), QStringLiteral("site"));
     QQuickItem *pathBar = nullptr;
@@ -567,6 +567,18 @@ TEST_P(DrawnOpenPanel, DimsTheWindowAndItsSymbolsRead)
     EXPECT_GE(symbolContrast(after, LoadedShell::sceneRect(upArrows.first())), 3.0) << "the up arrow";
     for (QQuickItem *triangle : triangles)
         EXPECT_GE(symbolContrast(after, LoadedShell::sceneRect(triangle)), 3.0) << "a triangle of the path";
+
+    // As under a sheet, a click on the dimmed window reaches nothing there and leaves the panel open.
+    QQuickItem *signingStep = shell.visibleItem(QStringLiteral("stepNode-Signing"));
+    ASSERT_NE(signingStep, nullptr);
+    StudioRouter *router = shell.controller()->router();
+    ASSERT_EQ(router->currentStep(), StudioStep::githubRelease);
+    shell.click(signingStep);
+    shell.settle();
+    EXPECT_EQ(router->currentStep(), StudioStep::githubRelease);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_TRUE(panel->property("visible").toBool());
     QMetaObject::invokeMethod(panel, "reject");
 }
 
