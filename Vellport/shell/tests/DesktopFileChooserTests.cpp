@@ -52,6 +52,11 @@ class DesktopFileChooserBus : public testing::TestWithParam<BusCase>
 {
 };
 
+void PrintTo(const BusCase &bus, std::ostream *out)
+{
+    *out << bus.name;
+}
+
 // The portal's theme is asked for only where a file chooser answers that can choose folders.
 TEST_P(DesktopFileChooserBus, ThePortalAnswersOnlyWithAFileChooserForFolders)
 {
