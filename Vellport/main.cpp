@@ -1,5 +1,6 @@
 // Vellport: ship Mac apps outside the App Store.
 
+#include "DesktopFileChooser.h"
 #include "MonitoringSettingsViewModel.h"
 #include "SingleInstance.h"
 #include "VellportApp.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Open panels are the desktop's own file chooser where its portal offers one; Qt takes its platform theme
+    // once, when the application object is made.
+    DesktopFileChooser::choosePlatformTheme();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vellport"));
     QCoreApplication::setApplicationName(QStringLiteral("Vellport"));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -64,11 +65,16 @@ public:
         const Kind *kind = panel ? kindOf(panel) : nullptr;
         QObject *list = nullptr;
         if (kind) {
-            // The panel names its list in an attached property (each style calls the list differently).
+            // The panel names its list and its path bar in an attached property (each style calls them
+            // differently).
+            QObject *pathBar = nullptr;
             for (QObject *attached : panel->children()) {
-                if (attached->inherits(kind->attachedClass))
+                if (attached->inherits(kind->attachedClass)) {
                     list = attached->property(kind->listProperty).value<QObject *>();
+                    pathBar = attached->property("breadcrumbBar").value<QObject *>();
+                }
             }
+            dress(panel, pathBar);
         }
         QObject *model = list ? list->property("model").value<QObject *>() : nullptr;
         if (!model || model->metaObject()->indexOfProperty("status") < 0)
@@ -100,6 +106,26 @@ public:
     }
 
 private:
+    // Puts the program's look on a panel, once.
+    static void dress(QObject *panel, QObject *pathBar)
+    {
+        const QString name = QStringLiteral("studioOpenPanelLook");
+        QQmlEngine *engine = qmlEngine(panel);
+        QObject *upButton = pathBar ? pathBar->property("upButton").value<QObject *>() : nullptr;
+        if (!engine || !upButton || panel->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return;
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Vellport/Canvas/StudioOpenPanelLook.qml")));
+        QObject *look = component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(panel)},
+            {QStringLiteral("pathBar"), QVariant::fromValue(pathBar)},
+            {QStringLiteral("upButton"), QVariant::fromValue(upButton)}});
+        if (!look) {
+            qWarning().noquote() << component.errorString();
+            return;
+        }
+        look->setObjectName(name);
+        look->setParent(panel);
+    }
+
     struct Kind
     {
         const char *panelClass;

@@ -5,7 +5,10 @@
 // free-standing when there is no such window or it already shows a sheet. Each picker, known by its name, starts
 // at its current value, else in the folder of its own last choice, else in the home folder; a picker that chooses
 // a folder again starts beside it instead, with it selected. An open panel always answers with what its list shows
-// chosen: a file panel that has chosen nothing lights no row.
+// chosen: a file panel that has chosen nothing lights no row. A panel that Qt Quick draws wears the program's look
+// (StudioOpenPanelLook). Where the desktop's own file chooser stands in for the drawn panels (DesktopFileChooser),
+// it is asked over the same window with the same title and button, and starts where the desktop starts it: Qt
+// hands it no starting folder.
 
 #include <QHash>
 #include <QList>

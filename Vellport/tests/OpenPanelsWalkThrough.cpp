@@ -8,11 +8,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -442,3 +445,142 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerAnswersWithTheFileItShowsChosen)
     shell.click(walk.inPanel("text", QStringLiteral("Open")));
     ASSERT_TRUE(waitUntil([&] { return walk.chosenCertificate() == QLatin1String("x.p12"); }));
 }
+
+namespace {
+
+// How far apart two colours stand for the eye (1 to 21), as the contrast guidelines for symbols count it.
+double contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb colour) {
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// How a symbol drawn in `rect` of the picture stands out from what it is drawn on: the colour most met on the
+// rectangle's edge is the ground, the pixel farthest from it the symbol.
+double symbolContrast(const QImage &picture, const QRectF &rect)
+{
+    const QRect pixels = QRectF(rect.topLeft() * picture.devicePixelRatio(), rect.size() * picture.devicePixelRatio())
+                             .toAlignedRect()
+                             .intersected(picture.rect());
+    QHash<QRgb, int> edge;
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+        ++edge[picture.pixel(x, pixels.top())];
+        ++edge[picture.pixel(x, pixels.bottom())];
+    }
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        ++edge[picture.pixel(pixels.left(), y)];
+        ++edge[picture.pixel(pixels.right(), y)];
+    }
+    QRgb ground = 0;
+    int most = 0;
+    for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    }
+    double farthest = 1;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            farthest = std::max(farthest, contrast(ground, picture.pixel(x, y)));
+    }
+    return farthest;
+}
+
+} // namespace
+
+class DrawnOpenPanel : public ShellAppearances
+{
+};
+
+// Without the desktop's file chooser the panel is drawn here, and drawn as the program's sheets are: the window
+// behind it is dimmed as under a sheet, and its symbols (the up arrow, the triangles between the folders of its
+// path) stand out from what they are drawn on by at least 3:1 in either appearance.
+TEST_P(DrawnOpenPanel, DimsTheWindowAndItsSymbolsRead)
+{
+    PickerShell walk;
+    LoadedShell &shell = walk.shell;
+    QQuickWindow *window = shell.mainWindow();
+    const QString site = walk.siteAmongSiblings();
+    ProjectProfile linked = shell.app->profileStore()->profiles().first();
+    linked.webDeploy.websiteRepoPath = site;
+    shell.app->profileStore()->setSelectedProfile(linked);
+    shell.settle();
+    const QImage before = WindowScreenshot::grabWhenRendered(window);
+
+    ASSERT_TRUE(walk.click(QStringLiteral("stepNode-Distribute")));
+    ASSERT_TRUE(walk.click(QStringLiteral("changeWebsiteFolderButton")));
+    QPointer<QObject> panel = shell.openPanel(QStringLiteral("websiteFolderPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(walk.litRow(panel, walk.home(QStringLiteral("Sites"))), QStringLiteral("site"));
+    QQuickItem *pathBar = nullptr;
+    for (QObject *child : window->findChildren<QObject *>()) {
+        if (!child->inherits("QQuickFolderDialogImpl") || !child->property("visible").toBool())
+            continue;
+        for (QObject *attached : child->children()) {
+            if (attached->inherits("QQuickFolderDialogImplAttached"))
+                pathBar = attached->property("breadcrumbBar").value<QQuickItem *>();
+        }
+    }
+    ASSERT_NE(pathBar, nullptr);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    const QImage after = WindowScreenshot::grabWhenRendered(window);
+
+    // The sidebar's foot, far from the panel, under the dim of a sheet.
+    const QPoint foot(20, window->height() - 20);
+    QQmlComponent tokens(shell.engine.get());
+    tokens.setData("import QtQuick\nimport Vellport.Canvas\n"
+                   "QtObject { readonly property color dim: StudioDesignTokens.sheetDim }",
+        QUrl());
+    const std::unique_ptr<QObject> read(tokens.create());
+    ASSERT_NE(read, nullptr) << tokens.errorString().toStdString();
+    const QColor dim = read->property("dim").value<QColor>();
+    ASSERT_GT(dim.alphaF(), 0);
+    const QColor was = before.pixelColor(foot * before.devicePixelRatio());
+    const auto dimmed = [&](int channel) { return qRound(channel * (1 - dim.alphaF()) + dim.red() * dim.alphaF()); };
+    const QColor now = after.pixelColor(foot * after.devicePixelRatio());
+    EXPECT_NEAR(now.red(), dimmed(was.red()), 2);
+    EXPECT_NEAR(now.green(), dimmed(was.green()), 2);
+    EXPECT_NEAR(now.blue(), dimmed(was.blue()), 2);
+
+    auto *upButton = pathBar->property("upButton").value<QQuickItem *>();
+    ASSERT_NE(upButton, nullptr);
+    QList<QQuickItem *> upArrows;
+    QList<QQuickItem *> triangles;
+    for (QQuickItem *item : pathBar->findChildren<QQuickItem *>()) {
+        if (!QByteArray(item->metaObject()->className()).contains("IconImage") || !item->isVisible())
+            continue;
+        (upButton->isAncestorOf(item) ? upArrows : triangles).append(item);
+    }
+    ASSERT_EQ(upArrows.size(), 1);
+    // Between "/", the test's temporary folders and "Sites".
+    ASSERT_GE(triangles.size(), 2);
+    EXPECT_GE(symbolContrast(after, LoadedShell::sceneRect(upArrows.first())), 3.0) << "the up arrow";
+    for (QQuickItem *triangle : triangles)
+        EXPECT_GE(symbolContrast(after, LoadedShell::sceneRect(triangle)), 3.0) << "a triangle of the path";
+
+    // As under a sheet, a click on the dimmed window reaches nothing there and leaves the panel open.
+    QQuickItem *signingStep = shell.visibleItem(QStringLiteral("stepNode-Signing"));
+    ASSERT_NE(signingStep, nullptr);
+    StudioRouter *router = shell.controller()->router();
+    ASSERT_EQ(router->currentStep(), StudioStep::githubRelease);
+    shell.click(signingStep);
+    shell.settle();
+    EXPECT_EQ(router->currentStep(), StudioStep::githubRelease);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_TRUE(panel->property("visible").toBool());
+    QMetaObject::invokeMethod(panel, "reject");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, DrawnOpenPanel, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool> &info) { return info.param ? "Dark" : "Light"; });

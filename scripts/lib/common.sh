@@ -8,7 +8,7 @@ VELLPORT_PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml
   clang libclang-rt-14-dev openssl dbus-daemon fonts-inter breeze-icon-theme qt6-svg-dev
   qml6-module-qtquick-shapes qml6-module-qtqml-models qml6-module-qt-labs-folderlistmodel libxcb1-dev
-  libcanberra-dev fonts-noto-color-emoji
+  libcanberra-dev fonts-noto-color-emoji qt6-xdgdesktopportal-platformtheme
 )
 
 vellport_root() {
