@@ -79,6 +79,8 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
             inReason = true;
         } else if (key == QLatin1String("version"))
             report.appVersion = value;
+        else if (key == QLatin1String("program"))
+            report.program = value;
         else if (key == QLatin1String("time"))
             report.crashedAt = instantFromUnixSeconds(value.toDouble());
     }
@@ -89,9 +91,10 @@ std::optional<CrashReport> CrashReport::parse(const QByteArray &bytes)
 
 QMap<QString, QString> CrashReport::eventProperties(const CrashReportScrubber &scrubber) const
 {
+    const CrashReportScrubber frameScrubber = scrubber.withProgramName(program);
     QStringList frameLines;
     for (const QString &frame : frames)
-        frameLines.append(scrubber.frame(frame));
+        frameLines.append(frameScrubber.frame(frame));
     QString message = scrubber.message(reason);
     const bool isSignal = kind == QLatin1String("signal");
     if (message.isEmpty())

@@ -22,6 +22,9 @@ struct CrashReport
     QString signal; // "SIGSEGV", ... ; empty for a terminate
     QString reason; // the uncaught exception's text, if any
     QString appVersion;
+    // The file name the crashed program ran under, as its own frames name their module (it may have been
+    // started through a link of another name).
+    QString program;
     Instant crashedAt = 0;
     QStringList frames;
 

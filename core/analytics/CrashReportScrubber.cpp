@@ -88,30 +88,58 @@ const QSet<QString> &knownWords()
     return words;
 }
 
-// A number, an address or a hash; or letters and digits whose every run of letters is a single letter or a
-// known word ("x86", "v2", "Qt6").
+// What a word is made of: letters, marks and numerals of any script, format characters (a zero-width space),
+// private-use and unassigned characters, and symbols other than ASCII's (an emoji). ASCII's symbols and all
+// punctuation stand between words, as a message's own syntax.
+const QString &scrubberWordCharacters()
+{
+    static const QString characters
+        = QStringLiteral("(?:[\\p{L}\\p{M}\\p{N}\\p{Cf}\\p{Co}\\p{Cn}]|(?![\\x{0}-\\x{7f}])\\p{S})");
+    return characters;
+}
+
+// A decimal number or a "0x" value; or ASCII digits and letters whose every run of letters is a single letter or a
+// known word ("x86", "v2", "Qt6", "7f3a"). Any other character (a symbol, another script's numeral, a format
+// character) makes the word unknown, as does a long hexadecimal run without "0x", which is a token or a hash.
 bool isKnownWord(const QString &word)
 {
-    static const QRegularExpression number(QStringLiteral("^(0[xX][0-9a-fA-F]+|[0-9a-fA-F]*[0-9][0-9a-fA-F]*)$"));
-    if (number.match(word).hasMatch() || knownWords().contains(word.toCaseFolded()))
+    static const QRegularExpression address(QStringLiteral("^0[xX][0-9a-fA-F]+$"));
+    static const QRegularExpression longHex(QStringLiteral("[0-9a-fA-F]{16,}"));
+    if (address.match(word).hasMatch())
         return true;
-    static const QRegularExpression letters(
-        QStringLiteral("[\\p{L}\\p{M}]+"), QRegularExpression::UseUnicodePropertiesOption);
-    auto runs = letters.globalMatch(word);
-    while (runs.hasNext()) {
-        const QString run = runs.next().captured();
-        const bool singleLetter = run.size() == 1 && run.front().isLetter() && run.front().unicode() < 0x80;
-        if (!singleLetter && !knownWords().contains(run.toCaseFolded()))
+    if (longHex.match(word).hasMatch())
+        return false;
+    if (knownWords().contains(word.toCaseFolded()))
+        return true;
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i <= word.size(); ++i) {
+        const QChar c = i < word.size() ? word.at(i) : QChar();
+        const bool inRun = i < word.size() && (c.isLetter() || c.isMark());
+        if (inRun) {
+            if (runStart < 0)
+                runStart = i;
+            continue;
+        }
+        if (runStart >= 0) {
+            const QString run = word.mid(runStart, i - runStart);
+            const bool singleLetter = run.size() == 1 && run.front().unicode() < 0x80;
+            if (!singleLetter && !knownWords().contains(run.toCaseFolded()))
+                return false;
+            runStart = -1;
+        }
+        if (i < word.size() && !(c >= u'0' && c <= u'9'))
             return false;
     }
     return true;
 }
 
-// A path's separators: "/", "\", and a ":" before a name, as in "Macintosh HD:Users:ada" (": " ends a clause,
-// "::" is a C++ scope).
+// A path's separators: "/", "\", a ":" before a name, as in "Macintosh HD:Users:ada" (": " ends a clause, "::"
+// is a C++ scope), the "@" after an address's user and password, and a "~" that starts a word before a name, as
+// in "~ada".
 const QRegularExpression &pathSeparator()
 {
-    static const QRegularExpression separator(QStringLiteral("[/\\\\]|(?<!:):(?![\\s:]|$)"));
+    static const QRegularExpression separator(
+        QStringLiteral("[/\\\\]|(?<!:):(?![\\s:]|$)|@(?=\\S)|(?<![^\\s\"'`(<\\[{=,;:])~(?=[^\\s/\\\\])"));
     return separator;
 }
 
@@ -125,21 +153,52 @@ QString percentDecoded(QString text)
     return text;
 }
 
-// The end of the text's last path separator; -1 when it has none.
-qsizetype nameStart(const QString &text)
-{
-    qsizetype start = -1;
-    auto matches = pathSeparator().globalMatch(text);
-    while (matches.hasNext())
-        start = matches.next().capturedEnd();
-    return start;
-}
-
-// Characters after a path's last separator that end its name: a name that ends at once means the path ended in
-// its separator.
+// Characters that end a name in a path and stand before the next one: a name that ends at once means the path
+// ended in its separator.
 bool closesName(QChar c)
 {
     return c.isSpace() || QStringView(u"\"'`()<>[]{}=,;:").contains(c);
+}
+
+bool isPathListSeparator(QChar c)
+{
+    return c == u',' || c == u';';
+}
+
+// The name has an extension ("data.json"), as a file's name has.
+bool nameHasExtension(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && dot < name.size() - 1;
+}
+
+// The first character in [from, to) that ends a name, or `to`.
+qsizetype pathNameEnd(const QString &text, qsizetype from, qsizetype to)
+{
+    while (from < to && !closesName(text.at(from)))
+        ++from;
+    return from;
+}
+
+// Where a name that ends at `to` starts: after the last character before it that ends a name, or at `from`.
+qsizetype pathNameStart(const QString &text, qsizetype from, qsizetype to)
+{
+    while (to > from && !closesName(text.at(to - 1)))
+        --to;
+    return to;
+}
+
+QList<QRegularExpressionMatch> pathSeparatorsIn(const QString &text, qsizetype from, qsizetype to)
+{
+    QList<QRegularExpressionMatch> separators;
+    auto matches = pathSeparator().globalMatch(text, from);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedEnd() > to)
+            break;
+        separators.append(match);
+    }
+    return separators;
 }
 
 const QString kPath = QStringLiteral("<path>");
@@ -155,8 +214,8 @@ QString userNamesPattern(QStringList names)
     QStringList escaped;
     for (const QString &name : names)
         escaped.append(QRegularExpression::escape(name));
-    return QStringLiteral("(?<![\\p{L}\\p{M}\\p{N}])(?<user>(?i:") + escaped.join(QLatin1Char('|'))
-        + QStringLiteral("))(?![\\p{L}\\p{M}\\p{N}])");
+    return QStringLiteral("(?<!") + scrubberWordCharacters() + QStringLiteral(")(?<user>(?i:")
+        + escaped.join(QLatin1Char('|')) + QStringLiteral("))(?!") + scrubberWordCharacters() + QLatin1Char(')');
 }
 
 } // namespace
@@ -165,65 +224,160 @@ CrashReportScrubber::CrashReportScrubber(QStringList userNames, QStringList prog
     : m_programNames(std::move(programNames))
 {
     const QString users = userNamesPattern(std::move(userNames));
-    const QString word = QStringLiteral("[\\p{L}\\p{M}\\p{N}]+");
+    const QString word = scrubberWordCharacters() + QLatin1Char('+');
     m_words = QRegularExpression(
         users.isEmpty() ? word : users + QLatin1Char('|') + word, QRegularExpression::UseUnicodePropertiesOption);
     if (!users.isEmpty())
         m_users = QRegularExpression(users, QRegularExpression::UseUnicodePropertiesOption);
 }
 
+CrashReportScrubber CrashReportScrubber::withProgramName(const QString &programName) const
+{
+    CrashReportScrubber scrubber = *this;
+    if (!programName.isEmpty())
+        scrubber.m_programNames.append(programName);
+    return scrubber;
+}
+
+namespace {
+
+// A path that is known to be one from end to end (a std::filesystem error's): its folders are withheld, and its
+// last name unless it is a file name.
+void markBracketedPath(
+    const QString &text, qsizetype from, qsizetype to, QList<std::pair<qsizetype, qsizetype>> &forced)
+{
+    const QList<QRegularExpressionMatch> separators = pathSeparatorsIn(text, from, to);
+    const qsizetype name = separators.isEmpty() ? from : separators.last().capturedEnd();
+    if (!separators.isEmpty())
+        forced.append({from, separators.last().capturedStart()});
+    if (!nameHasExtension(QStringView(text).mid(name, to - name)))
+        forced.append({name, to});
+}
+
+// The paths in [from, to) of a message, found by their separators: the words a path starts with (back to what
+// ends a name), its folders and a last name without an extension are withheld. Two separators belong to one path
+// unless a file name, then only the message's words (no list separator) stand between them. Gives where the text
+// sent ends: at a list separator after the last path, where another path may stand without a separator.
+qsizetype markMessagePaths(
+    const QString &text, qsizetype from, qsizetype to, QList<std::pair<qsizetype, qsizetype>> &forced)
+{
+    const QList<QRegularExpressionMatch> separators = pathSeparatorsIn(text, from, to);
+    if (separators.isEmpty())
+        return to;
+    qsizetype pathStart = pathNameStart(text, from, separators.first().capturedStart());
+    for (qsizetype i = 1; i < separators.size(); ++i) {
+        const qsizetype segmentStart = separators.at(i - 1).capturedEnd();
+        const qsizetype segmentEnd = separators.at(i).capturedStart();
+        const qsizetype end = pathNameEnd(text, segmentStart, segmentEnd);
+        const qsizetype nextStart = pathNameStart(text, segmentStart, segmentEnd);
+        const QStringView between = QStringView(text).mid(end, nextStart - end);
+        if (end < nextStart && nameHasExtension(QStringView(text).mid(segmentStart, end - segmentStart))
+            && !std::any_of(between.begin(), between.end(), isPathListSeparator)) {
+            forced.append({pathStart, separators.at(i - 1).capturedStart()});
+            pathStart = nextStart;
+        }
+    }
+    const QRegularExpressionMatch &last = separators.last();
+    forced.append({pathStart, last.capturedStart()});
+    // A name without an extension is a folder's, or a user's, even when it is a word the program says.
+    const qsizetype end = pathNameEnd(text, last.capturedEnd(), to);
+    if (!nameHasExtension(QStringView(text).mid(last.capturedEnd(), end - last.capturedEnd())))
+        forced.append({last.capturedEnd(), end});
+    for (qsizetype i = end; i < to; ++i) {
+        if (isPathListSeparator(text.at(i)))
+            return i;
+    }
+    return to;
+}
+
+} // namespace
+
 QString CrashReportScrubber::message(const QString &text) const
 {
     const QString decoded = percentDecoded(text);
-    const qsizetype start = nameStart(decoded);
-    if (start < 0)
-        return withheld(decoded);
-    // What follows the last separator, up to a list separator after which another path may stand.
-    static const QRegularExpression listSeparator(QStringLiteral("[,;]"));
-    QString rest = decoded.mid(start);
-    rest.truncate(rest.indexOf(listSeparator) < 0 ? rest.size() : rest.indexOf(listSeparator));
-    qsizetype nameLength = 0;
-    while (nameLength < rest.size() && !closesName(rest.at(nameLength)))
-        ++nameLength;
-    if (nameLength == 0)
-        return withheld(rest, 0, true);
-    // A name without an extension is a folder's, or a user's, even when it is a word the program says.
-    const qsizetype dot = rest.left(nameLength).lastIndexOf(QLatin1Char('.'));
-    const bool isFileName = dot > 0 && dot < nameLength - 1;
-    return withheld(rest, isFileName ? 0 : nameLength);
+    QList<std::pair<qsizetype, qsizetype>> forced;
+    qsizetype paths = decoded.size();
+    // std::filesystem's errors end with the paths they are about, in brackets: "filesystem error: cannot copy
+    // file: File exists [/a/b.dmg] [c.dmg]". A path may hold "] [" itself, so where one ends is a guess, but each
+    // part is a path.
+    static const QRegularExpression filesystemPaths(
+        QStringLiteral("^filesystem error: [^\\[]* (\\[.*\\])$"), QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch match = filesystemPaths.match(decoded); match.hasMatch()) {
+        paths = match.capturedStart(1);
+        const qsizetype end = match.capturedEnd(1) - 1;
+        for (qsizetype from = paths + 1;;) {
+            const qsizetype close = decoded.indexOf(QLatin1String("] ["), from);
+            if (close < 0 || close >= end) {
+                markBracketedPath(decoded, from, end, forced);
+                break;
+            }
+            markBracketedPath(decoded, from, close, forced);
+            from = close + 3;
+        }
+    }
+    const qsizetype sent = markMessagePaths(decoded, 0, paths, forced);
+    return withheld(decoded.left(sent < paths ? sent : decoded.size()), forced);
 }
 
 QString CrashReportScrubber::frame(const QString &text) const
 {
     // backtrace_symbols_fd writes "module(symbol+0x1a)[0x55d0]", "module(+0x1a)[0x55d0]", "module[0x55d0]" or
-    // "[0x55d0]"; backtrace_symbols puts a space before "[". The module is a path, and may hold anything.
+    // "[0x55d0]"; backtrace_symbols puts a space before "[". The module is a path, and may hold anything; the
+    // symbol is the code's own.
     static const QRegularExpression shape(
         QStringLiteral("^(.*?)(\\([^()]*[+-]0x[0-9a-fA-F]+\\))?( ?\\[0x[0-9a-fA-F]+\\])$"),
         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression folders(
+        QStringLiteral("^.*[/\\\\]"), QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = shape.match(text);
     if (!match.hasMatch())
         return message(text);
     const QString module = match.captured(1);
-    const qsizetype start = nameStart(module);
-    const QString name = start < 0 ? module : module.mid(start);
-    const QString kept = module.isEmpty() || isProgramModule(name) ? name : kPath;
-    return withUserNames(kept + match.captured(2)) + match.captured(3);
+    const QString name = QString(module).remove(folders);
+    const QString kept = module.isEmpty() || isProgramModule(name) ? withUserNames(name) : kPath;
+    return kept + match.captured(2) + match.captured(3);
 }
 
-QString CrashReportScrubber::withheld(const QString &text, qsizetype withheldLength, bool startsWithPath) const
+QString CrashReportScrubber::withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced) const
 {
-    QString kept = startsWithPath ? kPath : QString();
-    bool afterPath = startsWithPath;
-    qsizetype end = 0;
+    enum class Kind { kept, user, withheld };
+    struct Piece
+    {
+        qsizetype start;
+        qsizetype end;
+        Kind kind;
+    };
+    QList<Piece> pieces;
+    for (auto &[start, end] : forced) {
+        end = qMin(end, text.size());
+        if (start < end)
+            pieces.append({start, end, Kind::withheld});
+    }
     auto words = m_words.globalMatch(text);
     while (words.hasNext()) {
         const QRegularExpressionMatch word = words.next();
-        const QString between = text.mid(end, word.capturedStart() - end);
-        end = word.capturedEnd();
-        const bool isUser = word.capturedStart() >= withheldLength && word.capturedStart(u"user") >= 0;
-        const bool isSafe = word.capturedStart() >= withheldLength && !isUser && isKnownWord(word.captured());
-        if (isSafe || isUser) {
-            kept += between + (isUser ? kUser : word.captured());
+        const qsizetype start = word.capturedStart();
+        const qsizetype end = word.capturedEnd();
+        const bool inForced = std::any_of(forced.begin(), forced.end(),
+            [&](const std::pair<qsizetype, qsizetype> &range) { return start < range.second && range.first < end; });
+        const Kind kind = inForced             ? Kind::withheld
+            : word.capturedStart(u"user") >= 0 ? Kind::user
+            : isKnownWord(word.captured())     ? Kind::kept
+                                               : Kind::withheld;
+        pieces.append({start, end, kind});
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.start < b.start; });
+
+    QString kept;
+    bool afterPath = false;
+    qsizetype position = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.end <= position)
+            continue;
+        const QString between = text.mid(position, qMax<qsizetype>(piece.start - position, 0));
+        position = qMax(position, piece.end);
+        if (piece.kind != Kind::withheld) {
+            kept += between + (piece.kind == Kind::user ? kUser : text.mid(piece.start, piece.end - piece.start));
             afterPath = false;
         } else if (!afterPath) {
             // A run of withheld words, whatever stands between them, is one "<path>": a name may hold spaces,
@@ -232,7 +386,7 @@ QString CrashReportScrubber::withheld(const QString &text, qsizetype withheldLen
             afterPath = true;
         }
     }
-    return kept + text.mid(end);
+    return kept + text.mid(position);
 }
 
 bool CrashReportScrubber::isProgramModule(const QString &module) const

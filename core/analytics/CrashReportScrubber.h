@@ -2,19 +2,22 @@
 
 // What of a crash report may leave the machine. A report's texts name places: the folders of the program and its
 // libraries in every frame, and whatever paths an error message quotes. Folder and user names may hold any
-// character and may look like anything (a word, a file name, a frame, an address), so the scrubber does not look
-// for what is dangerous: it keeps what is known to be safe and withholds every other word.
+// character and may look like anything (a word, a file name, a frame, an address, a number), so the scrubber does
+// not look for what is dangerous: it keeps what is known to be safe and withholds every other word.
 //
-// Known to be safe: numbers and hexadecimal values; single letters; the words of the sentences that can become a
-// crash reason (the program's own errors, the C++ runtime's, the C library's error texts in the running
-// language, the crash handlers' own); signal and error codes; the names of the file types and tools the program
-// works with; and in a frame, its symbol, offset and address and the file name of a library or of the program.
-// A word not on that list could be a folder's, a client's or a person's name, and becomes "<path>" (one for a
-// run of them); a name of the user who runs the program becomes "<user>".
+// Known to be safe: decimal numbers, "0x" values and short hexadecimal values; single letters; the words of the
+// sentences that can become a crash reason (the program's own errors, the C++ runtime's, the C library's error
+// texts in the running language, the crash handlers' own); signal and error codes; the names of the file types and
+// tools the program works with; and in a frame, its symbol, offset and address and the file name of a library or
+// of the program. A word not on that list could be a folder's, a client's or a person's name, and becomes
+// "<path>" (one for a run of them); a name of the user who runs the program becomes "<user>". Symbols, numerals of
+// other scripts and format characters (a zero-width space) make a word unknown, and so does a run of 16 or more
+// hexadecimal digits that is no "0x" value (a token or a hash).
 
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class CrashReportScrubber
 {
@@ -24,16 +27,23 @@ public:
     explicit CrashReportScrubber(
         QStringList userNames = currentUserNames(), QStringList programNames = currentProgramNames());
 
-    // An error message, with what an address percent-encodes read as such: what stands before its last path
-    // separator ("/", "\", a ":" before a name as in a classic Mac path) goes, whatever it holds, as does what
-    // follows a list separator ("," or ";") after it, where another path may stand. The last name is withheld
-    // unless it is a file name (with an extension); then every word left is kept only when it is known to be safe.
+    // An error message, with what an address percent-encodes read as such. Its words are kept one by one when they
+    // are known to be safe. A path in it (around "/", "\", a ":" before a name as in a classic Mac path, "@" as in
+    // an address's user, "~" before a user's name) keeps only its last name, when that is a file name (with an
+    // extension), and then only its known words: its folders, and a last name without an extension, are a folder's
+    // or a user's even when they are words the program says. What follows a list separator ("," or ";") after the
+    // last path goes, since another path may stand there. The paths a std::filesystem error lists in brackets at
+    // its end are paths whatever they hold, also without a separator.
     QString message(const QString &text) const;
 
     // A stack frame as the crash handler writes it ("folder/module(symbol+0x1a)[0x55d0]", also with a space
     // before "[", without the symbol or the parentheses, or the address alone): the module keeps its file name
-    // when it is a library's or the program's, the rest stays. Any other text is read as a message.
+    // when it is a library's or the program's, with the user's names replaced; the symbol, offset and address
+    // stay as written. Any other text is read as a message.
     QString frame(const QString &text) const;
+
+    // This scrubber, also keeping `programName` as a frame's module: the name a crashed program ran under.
+    CrashReportScrubber withProgramName(const QString &programName) const;
 
     // The login names of the user who runs the program (its home folder's name, $USER, $LOGNAME).
     static QStringList currentUserNames();
@@ -41,13 +51,13 @@ public:
     static QStringList currentProgramNames();
 
 private:
-    // The text with every word that is not known to be safe withheld, and the words of its first
-    // `withheldLength` characters in any case; `startsWithPath` when a withheld name stands before it.
-    QString withheld(const QString &text, qsizetype withheldLength = 0, bool startsWithPath = false) const;
+    // The text with every word that is not known to be safe withheld, and everything in the `forced` ranges
+    // ([start, end) of the text) in any case.
+    QString withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced) const;
     bool isProgramModule(const QString &module) const;
     QString withUserNames(const QString &text) const;
 
     QStringList m_programNames;
-    QRegularExpression m_words; // a user's name, or a run of letters and digits
+    QRegularExpression m_words; // a user's name, or a run of word characters
     QRegularExpression m_users; // empty when no user name is known
 };

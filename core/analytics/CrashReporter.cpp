@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -184,7 +186,10 @@ bool installHandlers(const QString &folder, const QString &appVersion)
     }
     g_reportFile = file;
 
-    QByteArray header = CrashReport::firstLine() + "\nversion: " + appVersion.toUtf8().replace('\n', ' ') + '\n';
+    // The frames of the program's own code name it as it was started (argv[0]), which may be a link's name.
+    const QByteArray program = QFileInfo(QFile::decodeName(program_invocation_name)).fileName().toUtf8().left(255);
+    QByteArray header = CrashReport::firstLine() + "\nversion: " + appVersion.toUtf8().replace('\n', ' ')
+        + "\nprogram: " + QByteArray(program).replace('\n', ' ') + '\n';
     header.truncate(sizeof g_header - 1);
     std::memcpy(g_header, header.constData(), size_t(header.size()));
     g_headerLength = size_t(header.size());

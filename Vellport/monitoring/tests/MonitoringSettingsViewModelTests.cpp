@@ -309,7 +309,8 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
         for (const char *folderName : {"Zorblat", "(Acme)", "QxSecret", "Qx Tools", "Projects"})
             EXPECT_FALSE(everything.contains(QLatin1String(folderName))) << c.mode << ": " << folderName;
         if (QLatin1String(c.mode) == QLatin1String("terminate")) {
-            EXPECT_EQ(crash->value(QStringLiteral("$exception_message")).toString(), QStringLiteral("Info.plist"));
+            EXPECT_EQ(crash->value(QStringLiteral("$exception_message")).toString(),
+                QStringLiteral("Could not read <path>/Info.plist"));
         }
     }
 }

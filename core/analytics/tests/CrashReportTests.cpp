@@ -20,8 +20,8 @@ TEST(CrashReportFormat, ReadsWhatTheHandlersWrite)
     // Each frame as backtrace_symbols_fd writes it, ended by a NUL: a module's folder may hold a line break
     // after what looks like a frame's end.
     const QByteArray written = CrashReport::firstLine()
-        + "\nversion: 0.1.0 (1)\nkind: signal\nsignal: SIGSEGV\ntime: 1718400800\nframes:\n"
-          "/opt/x(main+0x1)[0x2]\nbin/Vellport(+0x10)[0x1]\n"
+        + "\nversion: 0.1.0 (1)\nprogram: vellport-nightly\nkind: signal\nsignal: SIGSEGV\ntime: 1718400800\n"
+          "frames:\n/opt/x(main+0x1)[0x2]\nbin/Vellport(+0x10)[0x1]\n"
         + QByteArray(1, '\0') + "/lib/libc.so.6(abort+0x2)[0x2]\n" + QByteArray(1, '\0') + "[0x3]\n"
         + QByteArray(1, '\0') + "end\n";
     const auto report = CrashReport::parse(written);
@@ -29,6 +29,7 @@ TEST(CrashReportFormat, ReadsWhatTheHandlersWrite)
     EXPECT_EQ(report->kind, QStringLiteral("signal"));
     EXPECT_EQ(report->signal, QStringLiteral("SIGSEGV"));
     EXPECT_EQ(report->appVersion, QStringLiteral("0.1.0 (1)"));
+    EXPECT_EQ(report->program, QStringLiteral("vellport-nightly"));
     EXPECT_DOUBLE_EQ(report->crashedAt, instantFromUnixSeconds(1718400800));
     EXPECT_EQ(report->frames,
         QStringList({QStringLiteral("/opt/x(main+0x1)[0x2]\nbin/Vellport(+0x10)[0x1]"),
@@ -91,28 +92,30 @@ TEST(CrashReportFiles, CollectsOnlyFilesWhoseProcessIsGone)
     EXPECT_TRUE(CrashReporter::collectPendingReports(folder.filePath(QStringLiteral("missing"))).isEmpty());
 }
 
-// Every path of a crash report's text keeps its last component only, whatever the folder names hold; no user,
-// client or folder name is left. A frame keeps its symbol, offset and address, and its module's name when that is
-// a library's or the program's.
-TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
+// What leaves of a message or a frame: the message's known words one by one; of each path it quotes only its last
+// name when that is a file name, and of a frame its symbol, offset and address and its module's name when that is
+// a library's or the program's. No user, client or folder name is left, whatever it looks like: a known word, a
+// number, a token, symbols, another script's numerals, letters spelled apart with zero-width spaces.
+TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
 {
     const struct
     {
         bool frame;
         const char *text;
-        const char *expected;
+        const char *sent;
     } cases[] = {
-        {false, "Could not write /home/ada/ClientWork/AcmeSecret/release.dmg", "release.dmg"},
-        {false, "Could not write ~/ClientWork/AcmeSecret/release.dmg", "release.dmg"},
-        {false, "Could not read /Users/bob (Acme)/My Projects [v2]/Info.plist", "Info.plist"},
-        {false, "Copying /srv/a b/x.dmg to /srv/c d/y.dmg failed", "y.dmg failed"},
-        {false, "Missing folder '/home/ada/Secret Client/'", "<path>'"},
+        {false, "Could not write /home/ada/ClientWork/AcmeSecret/release.dmg", "Could not write <path>/release.dmg"},
+        {false, "Could not write ~/ClientWork/AcmeSecret/release.dmg", "Could not write <path>/release.dmg"},
+        {false, "could not open /home/ada/data.json", "could not open <path>/data.json"},
+        {false, "Could not read /Users/bob (Acme)/My Projects [v2]/Info.plist", "Could not read <path>/Info.plist"},
+        {false, "Copying /srv/a b/x.dmg to /srv/c d/y.dmg failed", "<path>/x.dmg to <path>/y.dmg failed"},
+        {false, "Missing folder '/home/ada/Secret Client/'", "Missing folder '<path>/'"},
         {true, "/home/ada/Client (Acme)/bin/Vellport(_Z5crashv+0x12) [0x55d0]", "Vellport(_Z5crashv+0x12) [0x55d0]"},
         {true, "/lib/x86_64-linux-gnu/libc.so.6(+0x271ca) [0x7f01]", "libc.so.6(+0x271ca) [0x7f01]"},
         {true, "[0x7f02]", "[0x7f02]"},
-        {false, "config=AcmeSecret/settings.json", "settings.json"},
-        {false, "No such folder: /Users/ada", "<path>"},
-        {false, "Could not open /Users/ada/Applications/Xcode.app, retrying", "Xcode.app"},
+        {false, "config=AcmeSecret/settings.json", "<path>/settings.json"},
+        {false, "No such folder: /Users/ada", "No such folder: <path>"},
+        {false, "Could not open /Users/ada/Applications/Xcode.app, retrying", "Could not open <path>/Xcode.app"},
         {false, "std::bad_alloc", "std::bad_alloc"},
         // As backtrace_symbols_fd writes them: no space before the address, or no symbol at all.
         {true, "/home/ada/Client (Acme)/bin/Vellport(_Z5crashv+0x12)[0x55d0]", "Vellport(_Z5crashv+0x12)[0x55d0]"},
@@ -120,15 +123,45 @@ TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
             "libQt6Core.so.6(_ZN7QObject5eventEP6QEvent-0x2a)[0x7f03]"},
         {true, "/home/ada/Client (Acme)/bin/vellport[0x401136]", "vellport[0x401136]"},
         {true, "/home/ada/Acme Tools/acme-helper(+0x10)[0x1]", "<path>(+0x10)[0x1]"},
+        // A user's name is replaced where a path or a module stands, never inside the code's own symbols.
+        {true, "/lib/x86_64-linux-gnu/libc.so.6(__libc_start_main+0x80)[0x7f04]",
+            "libc.so.6(__libc_start_main+0x80)[0x7f04]"},
+        {false, "Could not read /home/grace/grace_notes.json", "Could not read <path>/<user>_notes.json"},
         // What the program and its runtime say stays when no path is quoted.
         {false, "vector::_M_range_check: __n (which is 5) >= this->size() (which is 3)",
             "vector::_M_range_check: __n (which is 5) >= this->size() (which is 3)"},
         {false, "The operation was cancelled.", "The operation was cancelled."},
+        {false, "bad address 0x00007f3a2c1b9e80 at 7f3a2c", "bad address 0x00007f3a2c1b9e80 at 7f3a2c"},
+        // std::filesystem's errors, as the C++ runtime writes them: each path in brackets, also without a folder.
+        {false, "filesystem error: cannot copy file: File exists [/home/ada/Secret/a.dmg] [/home/ada/Secret/b.dmg]",
+            "filesystem error: cannot copy file: File exists [<path>/a.dmg] [<path>/b.dmg]"},
+        {false, "filesystem error: directory iterator cannot open directory: No such file or directory [20240517]",
+            "filesystem error: directory iterator cannot open directory: No such file or directory [<path>]"},
+        {false, "filesystem error: cannot remove: Permission denied [Secret] [b] [c.json]",
+            "filesystem error: cannot remove: Permission denied [<path>] [c.json]"},
+        // Names that look like nothing a word is made of, or like something the program says.
+        {false, "No such project: \xF0\x9F\x9A\x80\xF0\x9F\x92\xBC", "No such project: <path>"},
+        {false, "Could not open /home/ada/\xF0\x9F\x9A\x80\xF0\x9F\x92\xBC", "Could not open <path>"},
+        {false, "No such project: \xE2\x85\xA7", "No such project: <path>"},
+        {false,
+            "No such user: a\xE2\x80\x8B"
+            "d\xE2\x80\x8B"
+            "a",
+            "No such user: <path>"},
+        {false, "Could not read /home/ada/Deadbeef7.json", "Could not read <path>.json"},
+        {false, "Could not open /home/will/data.json", "Could not open <path>/data.json"},
+        {false, "No such folder: ~will", "No such folder: ~<path>"},
+        {false, "Bad credentials (a94a8fe5ccb19ba61c4c0873d391e987982fbbd3)", "Bad credentials (<path>)"},
+        {false, "Bad credentials (ghp_0123456789abcdef0123456789abcdef0123)", "Bad credentials (<path>)"},
+        {false, "could not load https://ada:release-build@example.com", "could not load <path>"},
+        {false, "fatal: unable to access 'https://ada:build-release@example.com/site.git/': 403",
+            "fatal: unable to access '<path>/': 403"},
     };
-    const CrashReportScrubber scrubber({}, {QStringLiteral("Vellport")});
+    const CrashReportScrubber scrubber({QStringLiteral("grace"), QStringLiteral("main")}, {QStringLiteral("Vellport")});
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(c.frame ? scrubber.frame(text) : scrubber.message(text), QString::fromUtf8(c.expected)) << c.text;
+        EXPECT_EQ((c.frame ? scrubber.frame(text) : scrubber.message(text)).toStdString(), std::string(c.sent))
+            << c.text;
     }
 
     CrashReport report;
@@ -145,7 +178,7 @@ TEST(CrashReportFormat, PathsKeepOnlyTheirLastComponent)
 // Hostile folder names in every place a path can stand in a report file, absolute and relative, in the reason
 // and in the frames, written as the handlers write them (each frame ended by a NUL) and as older files hold them
 // (a line break in a name splits the line), and in every shape a reason may give a path or a name: no part of a
-// folder or user name reaches the event, and the file and module names do.
+// folder or user name reaches the event, and the message's own words, the file and module names do.
 TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
 {
     const struct
@@ -153,6 +186,8 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
         const char *what;
         QString folder;
         bool splitsAnOlderFrame = false; // looks like a frame's end before a line break
+        // What of it must not leave besides the words every name here holds.
+        QString secret = QString();
     } names[] = {
         {"spaces", QStringLiteral("Secret Projects")},
         {"parentheses", QStringLiteral("Secret Projects (Acme)")},
@@ -174,51 +209,65 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
         {"a percent-encoded slash", QStringLiteral("Secret%2FProjects")},
         {"the user's name", QStringLiteral("grace Secret")},
         {"a repository's name", QStringLiteral("AcmeSecret.git")},
+        {"symbols only", QString::fromUtf8("\xF0\x9F\x9A\x80\xF0\x9F\x92\xBC"), false,
+            QString::fromUtf8("\xF0\x9F\x9A\x80")},
+        {"another script's numerals", QString::fromUtf8("\xE2\x85\xA7"), false, QString::fromUtf8("\xE2\x85\xA7")},
+        {"letters spelled apart",
+            QString::fromUtf8("g\xE2\x80\x8Br\xE2\x80\x8B"
+                              "ace"),
+            false, QString::fromUtf8("\xE2\x80\x8B")},
+        {"a word the program says", QStringLiteral("will"), false, QStringLiteral("will")},
+        {"a number", QStringLiteral("20240517"), false, QStringLiteral("20240517")},
+        {"a token", QStringLiteral("a94a8fe5ccb19ba61c4c0873d391e987982fbbd3"), false, QStringLiteral("a94a8fe5")},
+        {"a file's name", QStringLiteral("Deadbeef7.json"), false, QStringLiteral("Deadbeef")},
     };
-    // The reason's shapes; the messages the event may keep of it, or none where only the secrets' absence counts.
+    // The reason's shapes; the messages the event may send of it, or none where only the secrets' absence counts.
+    // Where a relative folder starts the path, the words before its separator can't be told from the message's, so
+    // only what stands before it and after the path's last separator is compared; where the folder's own name ends
+    // the path, only what stands before it, since a name may go on past a space.
     const struct
     {
         const char *what;
         std::function<QString(const QString &)> reason;
         QStringList messages;
-        // Or the folder's name with its words withheld, where it reads as a file name or a frame.
-        bool orTheFolderWithheld = false;
+        bool placeStartsThePath = true;
+        bool folderEndsThePath = false;
     } shapes[] = {
         {"a path",
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot open: ") + place + QStringLiteral("/data.json");
             },
-            {QStringLiteral("data.json")}},
+            {QStringLiteral("filesystem error: cannot open: <path>/data.json")}},
         {"a backslash path",
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot open: ") + QString(place).replace(u'/', u'\\')
                     + QStringLiteral("\\data.json");
             },
-            {QStringLiteral("data.json")}},
+            {QStringLiteral("filesystem error: cannot open: <path>\\data.json")}},
         {"a percent-encoded path in an address",
             [](const QString &place) {
                 return QStringLiteral("could not load https://example.com/open?file=")
                     + QString::fromLatin1(QUrl::toPercentEncoding(place + QStringLiteral("/data.json")));
             },
-            {QStringLiteral("data.json")}},
+            {QStringLiteral("could not load <path>/data.json")}, false},
         {"a folder path as the last item of a list",
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot copy: ") + place + QStringLiteral("/data.json, ")
                     + place;
             },
-            {QStringLiteral("data.json"), QStringLiteral("<path>")}, true},
+            {QStringLiteral("filesystem error: cannot copy: <path>")}, true, true},
         {"a user name after a path",
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot open: ") + place
                     + QStringLiteral("/data.json (owner grace)");
             },
-            {QStringLiteral("data.json (owner <user>)")}},
+            {QStringLiteral("filesystem error: cannot open: <path>/data.json (owner <user>)")}},
         {"another user's name after a path",
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot open: ") + place
                     + QStringLiteral("/data.json (owner ada)");
             },
-            {QStringLiteral("data.json (owner <path>)")}},
+            {QStringLiteral("filesystem error: cannot open: <path>/data.json (owner <path>)")}},
         {"another user's home as the last item of a list",
             [](const QString &) { return QStringLiteral("filesystem error: cannot copy: data.json, ~ada"); },
             {QStringLiteral("filesystem error: cannot copy: data.json, ~<path>")}},
@@ -226,17 +275,17 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot open: ") + place + QStringLiteral("/grace_notes.json");
             },
-            {QStringLiteral("<user>_notes.json")}},
+            {QStringLiteral("filesystem error: cannot open: <path>/<user>_notes.json")}},
         {"a repository",
             [](const QString &place) {
                 return QStringLiteral("fatal: repository '") + place + QStringLiteral("/AcmeSecret.git' not found");
             },
-            {QStringLiteral("<path>.git' not found")}},
+            {QStringLiteral("fatal: repository '<path>.git' not found")}},
         {"a last folder with a dot",
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot open: ") + place + QStringLiteral("/Acme.Secret");
             },
-            {QStringLiteral("<path>")}},
+            {QStringLiteral("filesystem error: cannot open: <path>")}},
         {"a frame-shaped last folder",
             [](const QString &place) {
                 return QStringLiteral("filesystem error: cannot open: ") + place
@@ -248,20 +297,26 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
                 return QStringLiteral("filesystem error: cannot open: Macintosh HD:Users:ada:")
                     + QString(place).replace(u'/', u':') + QStringLiteral(":data.json");
             },
-            {QStringLiteral("data.json")}},
+            {QStringLiteral("filesystem error: cannot open: <path>:data.json")}, false},
         {"a percent-encoded file name",
             [](const QString &place) {
                 return QStringLiteral("could not load https://example.com/open?file=")
                     + QString::fromLatin1(QUrl::toPercentEncoding(place + QStringLiteral("/Проекты_грейс.json")));
             },
-            {QStringLiteral("<path>.json")}},
+            {QStringLiteral("could not load <path>.json")}, false},
         {"a path encoded twice, not after '='",
             [](const QString &place) {
                 return QStringLiteral("could not load https://example.com/open?")
                     + QString::fromLatin1(QUrl::toPercentEncoding(
                         QString::fromLatin1(QUrl::toPercentEncoding(place + QStringLiteral("/data.json")))));
             },
-            {QStringLiteral("data.json")}},
+            {QStringLiteral("could not load <path>/data.json")}, false},
+        {"std::filesystem's bracketed paths",
+            [](const QString &place) {
+                return QStringLiteral("filesystem error: cannot copy file: File exists [") + place
+                    + QStringLiteral("/a.dmg] [") + place + QLatin1Char(']');
+            },
+            {QStringLiteral("filesystem error: cannot copy file: File exists [<path>/a.dmg] [<path>")}, false, true},
     };
     // How the frames stand in the file: as the handler writes them, and as older files (and other tools) have
     // them, a frame per line with a space before the address.
@@ -296,11 +351,12 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
             for (const QString &place : places) {
                 SCOPED_TRACE(place.toStdString());
                 QByteArray frames;
-                for (const QString &frame : {place + QStringLiteral("/Vellport(_Z5crashv+0x12)") + space
-                             + QStringLiteral("[0x55d0]"),
-                         QStringLiteral("/lib/libc.so.6(abort+0x2)") + space + QStringLiteral("[0x2]"),
-                         place + QStringLiteral("/libVellportCore.so(+0x10)") + space + QStringLiteral("[0x3]")})
+                for (const QString &frame :
+                    {place + QStringLiteral("/Vellport(_Z5crashv+0x12)") + space + QStringLiteral("[0x55d0]"),
+                        QStringLiteral("/lib/libc.so.6(abort+0x2)") + space + QStringLiteral("[0x2]"),
+                        place + QStringLiteral("/libVellportCore.so(+0x10)") + space + QStringLiteral("[0x3]")})
                     frames += frame.toUtf8() + format.frameEnd;
+                const bool relative = !place.startsWith(u'/') && !place.startsWith(u'~') && !place.startsWith(u'.');
                 for (const auto &shape : shapes) {
                     SCOPED_TRACE(shape.what);
                     const QByteArray bytes = CrashReport::firstLine()
@@ -312,12 +368,19 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
                     for (const QString &value : properties) {
                         for (const QString &secret : secrets)
                             EXPECT_FALSE(value.contains(secret)) << value.toStdString();
+                        if (!name.secret.isEmpty()) {
+                            EXPECT_FALSE(value.contains(name.secret)) << value.toStdString();
+                        }
                     }
                     const QString message = properties.value(QStringLiteral("$exception_message"));
                     if (!shape.messages.isEmpty()) {
-                        EXPECT_TRUE(shape.messages.contains(message)
-                            || (shape.orTheFolderWithheld && message.startsWith(QLatin1String("<path>"))))
-                            << message.toStdString();
+                        EXPECT_TRUE(std::any_of(shape.messages.begin(), shape.messages.end(), [&](const QString &sent) {
+                            const QString before = sent.left(sent.indexOf(QLatin1String("<path>")));
+                            const QString after = sent.mid(sent.lastIndexOf(QLatin1String("<path>")) + 6);
+                            if (relative && shape.placeStartsThePath)
+                                return message.startsWith(before) && message.endsWith(after);
+                            return shape.folderEndsThePath ? message.startsWith(sent) : message == sent;
+                        })) << message.toStdString();
                     }
                     // An older file can't tell a folder that copies a frame's end from that frame.
                     if (!(format.older && name.splitsAnOlderFrame)) {
@@ -332,23 +395,27 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
     }
 }
 
-// The real handlers, in a child process that crashes, started from folders whose names hold a line break after a
-// frame's end: every frame of the report they write keeps its module's file name, symbol, offset and address,
-// and loses the folders.
+// The real handlers, in a child process that crashes, started through a link of another name from folders whose
+// names hold a line break after a frame's end, by a user named like a C library symbol: every frame of the report
+// they write keeps its module's file name (the link's, for the program's own), symbol, offset and address, and
+// loses the folders; the message keeps its words and the file's name.
 TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
 {
     QTemporaryDir root;
     const QString folders = root.filePath(QStringLiteral("Secret Projects (Acme)/Secret(x+0x1)[0x2]\nProjects/bin"));
     ASSERT_TRUE(QDir().mkpath(folders));
-    // The program as the desktop starts it: by a path, which the handler writes for its own frames.
-    const QString child = folders + QStringLiteral("/analytics_crashing_child");
+    // The program as the desktop starts it: by a path, which the handler writes for its own frames, here a link
+    // whose name is not the program file's.
+    const QString child = folders + QStringLiteral("/vellport-nightly");
     ASSERT_TRUE(QFile::link(TestPaths::build(QStringLiteral("core/analytics/analytics_crashing_child")), child));
     const QString reportFolder = root.filePath(QStringLiteral("reports"));
     const QString reason = QStringLiteral("Could not read ") + folders + QStringLiteral("/zack_notes.json");
-    const CrashReportScrubber scrubber({QStringLiteral("zack")}, {QStringLiteral("analytics_crashing_child")});
+    // The scrubber of a later start, which may run under another name than the crashed one.
+    const CrashReportScrubber scrubber(
+        {QStringLiteral("zack"), QStringLiteral("main")}, {QStringLiteral("analytics_crashing_child")});
     // A frame as the scrubber hands it on: a module's file name at most, no folder.
     static const QRegularExpression frameShape(QStringLiteral(
-        "^(analytics_crashing_child|[\\w.+-]+\\.so(\\.[0-9]+)*)?(\\([\\w.@]*[+-]0x[0-9a-f]+\\))?\\[0x[0-9a-f]+\\]$"));
+        "^(vellport-nightly|[\\w.+-]+\\.so(\\.[0-9]+)*)?(\\([\\w.@]*[+-]0x[0-9a-f]+\\))?\\[0x[0-9a-f]+\\]$"));
     static const QRegularExpression namedSymbol(QStringLiteral("\\([A-Za-z_][\\w.@]*[+-]0x"));
 
     for (const char *mode : {"segv", "terminate"}) {
@@ -368,9 +435,9 @@ TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
 
         // The line break in the program's folder stays inside its frames.
         const QStringList raw = report.frames;
-        EXPECT_TRUE(std::any_of(raw.begin(), raw.end(),
-            [&](const QString &frame) { return frame.startsWith(child + QLatin1Char('(')); }))
-            << raw.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(std::any_of(raw.begin(), raw.end(), [&](const QString &frame) {
+            return frame.startsWith(child + QLatin1Char('('));
+        })) << raw.join(QLatin1Char('|')).toStdString();
 
         const QMap<QString, QString> properties = report.eventProperties(scrubber);
         const QStringList trace = properties.value(QStringLiteral("$exception_stack_trace_raw")).split(u'\n');
@@ -381,7 +448,11 @@ TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
             EXPECT_TRUE(raw.at(i).endsWith(trace.at(i))) << raw.at(i).toStdString();
         }
         EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
-            [](const QString &frame) { return frame.startsWith(QLatin1String("analytics_crashing_child(+0x")); }));
+            [](const QString &frame) { return frame.startsWith(QLatin1String("vellport-nightly(+0x")); }));
+        // The user's name is no part of the C library's symbols.
+        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const QString &frame) {
+            return frame.contains(QLatin1String("(__libc_start_main+0x"));
+        })) << trace.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(std::any_of(
             trace.begin(), trace.end(), [](const QString &frame) { return namedSymbol.match(frame).hasMatch(); }));
 
@@ -389,7 +460,8 @@ TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
         for (const char *secret : {"Secret", "Projects", "Acme", "zack", "bin"})
             EXPECT_FALSE(everything.contains(QLatin1String(secret))) << secret;
         if (QLatin1String(mode) == QLatin1String("terminate")) {
-            EXPECT_EQ(properties.value(QStringLiteral("$exception_message")), QStringLiteral("<user>_notes.json"));
+            EXPECT_EQ(properties.value(QStringLiteral("$exception_message")),
+                QStringLiteral("Could not read <path>/<user>_notes.json"));
         }
     }
 }

@@ -345,7 +345,8 @@ TEST(QueuedAnalyticsClientCrash, CrashReportsNeedTheirOwnConsentAndLeaveNoFolder
     EXPECT_EQ(event.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2024-06-13T19:33:20.500Z"));
     const QJsonObject properties = event.value(QStringLiteral("properties")).toObject();
     EXPECT_EQ(properties.value(QStringLiteral("$exception_type")).toString(), QStringLiteral("std::terminate"));
-    EXPECT_EQ(properties.value(QStringLiteral("$exception_message")).toString(), QStringLiteral("App.xcodeproj"));
+    EXPECT_EQ(properties.value(QStringLiteral("$exception_message")).toString(),
+        QStringLiteral("Could not open <path>/App.xcodeproj"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_level")).toString(), QStringLiteral("fatal"));
     EXPECT_EQ(properties.value(QStringLiteral("$exception_stack_trace_raw")).toString(),
         QStringLiteral("Vellport(_Z5crashv+0x12) [0x55d0]\nlibc.so.6(+0x271ca) [0x7f01]\n[0x7f02]"));
