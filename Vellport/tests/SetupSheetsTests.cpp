@@ -172,6 +172,15 @@ protected:
         return onScreen(form).contains(onScreen(shown))
             && QRectF(0, 0, window->width(), window->height()).contains(onScreen(form->parentItem()->parentItem()));
     }
+    // The same, and above the sheet's footer.
+    static bool showsWholeAboveRepositoryFooter(QQuickWindow *window, const char *name)
+    {
+        if (!showsWholeInRepositoryForm(window, name))
+            return false;
+        QQuickItem *shown = visibleItem(window, name);
+        QQuickItem *footer = visibleItem(window, "repoSheetFooter");
+        return footer && shown->mapToScene(QPointF(0, shown->height())).y() <= footer->mapToScene(QPointF()).y();
+    }
     // The moving part of the repository sheet's scrolling form.
     static QQuickItem *repositoryFormContent(QQuickWindow *window)
     {
@@ -817,14 +826,15 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
     EXPECT_EQ(visibleItem(window, "privatePlanNote"), nullptr);
 
-    // The service refuses: the error box, until the name changes.
+    // The service refuses: the error box, until the name changes. The form scrolls by itself to show the whole box
+    // above the footer.
     shell.tools.setFailure(QStringLiteral("gh"), QStringLiteral("create"));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "creationErrorBox") != nullptr; }));
     EXPECT_EQ(drawnSymbol(visibleItem(window, "creationErrorSymbol")), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_TRUE(controller->showingCreateRepoSheet());
     EXPECT_TRUE(keepsItsFrame());
-    EXPECT_TRUE(scrollFormToShow(window, "creationErrorBox"));
+    EXPECT_TRUE(waitUntil([&] { return showsWholeAboveRepositoryFooter(window, "creationErrorBox"); }));
     EXPECT_EQ(weightOf(window, "creationErrorTitle"), QFont::Bold);
     // The recovery hint stands 2 points further from the message than the box's spacing.
     QQuickItem *message = visibleItem(window, "creationErrorMessage");
