@@ -48,6 +48,8 @@ QtObject {
     readonly property color focusRing: withOpacity(accent, 0.55)
     readonly property color selectionFill: withOpacity(accent, isDark ? 0.3 : 0.16)
     readonly property real radiusSheet: radiusLarge
+    // How far below the window's toolbar a sheet hangs, and the least room it keeps to the window's other edges.
+    readonly property real sheetTopGap: 8
     readonly property real radiusMenu: radiusSmall
 
     readonly property real spacingXSmall: 6

@@ -9,7 +9,7 @@ import Vellport.Canvas
 // release's version, build, date and notes, and its website publication with "Check now". It opens when it is
 // created; every presentation starts afresh. Done and the Escape key call `done`, in which the presenter closes
 // it.
-Popup {
+StudioSheet {
     id: sheet
 
     property ProfileStore profileStore
@@ -21,13 +21,8 @@ Popup {
 
     signal done
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: 740
     height: 480
-    modal: true
-    focus: true
-    padding: 0
     closePolicy: Popup.NoAutoClose
 
     Component.onCompleted: open()
@@ -55,9 +50,6 @@ Popup {
 
     background: StudioSheetSurface {
         color: StudioDesignTokens.surfaceCanvasBackground
-    }
-    Overlay.modal: Rectangle {
-        color: StudioDesignTokens.sheetDim
     }
 
     // What the detail pane shows of the selected release (see StudioHistoryModel.selectedRelease).

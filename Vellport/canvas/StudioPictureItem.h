@@ -2,7 +2,8 @@
 
 // An item that shows one picture drawn by itself (a symbol, a shadow, a framed picture) as a texture kept between
 // frames: the picture is drawn again only when the item calls pictureChanged, its size changes or it moves to a
-// window or screen of another pixel ratio.
+// window or screen of another pixel ratio. The picture has whole device pixels and is laid on the window's pixels,
+// the item's corner rounded to the nearest one, so it shows as drawn.
 
 #include <QImage>
 #include <QQuickItem>

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -109,6 +111,28 @@ struct SymbolPictureKey
     friend bool operator==(const SymbolPictureKey &, const SymbolPictureKey &) = default;
 };
 
+// Below this many pixels a symbol is fitted to the pixel grid.
+constexpr int hintedBelowPixels = 24;
+
+// How sharp the picture is: the sum of the squared steps of coverage between neighbouring pixels. A line on whole
+// pixels makes full steps; the same line smeared over two makes two half ones, which count for half as much.
+qint64 sharpness(const QImage &picture)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        const auto *below
+            = y + 1 < picture.height() ? reinterpret_cast<const QRgb *>(picture.constScanLine(y + 1)) : nullptr;
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            const int right = x + 1 < picture.width() ? qAlpha(line[x + 1]) : 0;
+            const int down = below ? qAlpha(below[x]) : 0;
+            sum += qint64(right - alpha) * (right - alpha) + qint64(down - alpha) * (down - alpha);
+        }
+    }
+    return sum;
+}
+
 size_t qHash(const SymbolPictureKey &key, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, key.name, key.size.width(), key.size.height(), key.color);
@@ -184,11 +208,42 @@ QImage StudioSymbols::render(const QString &symbolName, const QSize &size, const
         drawn = QSizeF(renderer->defaultSize());
     drawn.scale(QSizeF(image.size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((image.width() - drawn.width()) / 2, (image.height() - drawn.height()) / 2), drawn);
+    const auto draw = [&](QImage &into, QPointF shift) {
+        into.fill(Qt::transparent);
+        QPainter painter(&into);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer->render(&painter, target.translated(shift));
+    };
 
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer->render(&painter, target);
+    // A drawing is centred: at an even number of pixels its middle falls between two pixel columns (or rows), and so
+    // does a line drawn along it, which then shows as two half-lit ones (the "i" of "info.circle.fill" at 10 pixels
+    // reads as a plain dot). A few pixels across, the drawing is moved by half a pixel over such a middle where that
+    // leaves it clearly sharper, as a font's hinting would.
+    draw(image, {});
+    if (std::max(image.width(), image.height()) < hintedBelowPixels) {
+        const bool evenAcross = image.width() % 2 == 0;
+        const bool evenDown = image.height() % 2 == 0;
+        QList<QPointF> shifts;
+        if (evenAcross)
+            shifts.append({0.5, 0});
+        if (evenDown)
+            shifts.append({0, 0.5});
+        if (evenAcross && evenDown)
+            shifts.append({0.5, 0.5});
+        qint64 best = sharpness(image);
+        QImage shifted(image.size(), image.format());
+        for (const QPointF shift : std::as_const(shifts)) {
+            draw(shifted, shift);
+            const qint64 shiftedSharpness = sharpness(shifted);
+            if (shiftedSharpness * 20 > best * 21) {
+                best = shiftedSharpness;
+                std::swap(image, shifted);
+            }
+        }
+    }
+
     // Keep the drawing's coverage, take the colour asked for.
+    QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     return image;

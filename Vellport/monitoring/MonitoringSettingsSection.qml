@@ -50,19 +50,10 @@ StudioFormSection {
         onClicked: root.showingConsentSheet = true
     }
 
-    Popup {
+    StudioSheet {
         id: consentSheet
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        padding: 0
         visible: root.showingConsentSheet
         onClosed: root.showingConsentSheet = false
-
-        background: StudioSheetSurface {}
-        Overlay.modal: Rectangle {
-            color: StudioDesignTokens.sheetDim
-        }
 
         MonitoringConsentView {
             model: root.model

@@ -47,6 +47,22 @@ Item {
     function confirm() {
         sheetModel.confirm()
     }
+    // Scrolls the form, as far as it must, to show the whole error box above the footer. The box takes its place and
+    // the height of its wrapped message as the window lays the form out for its next frame: until that frame is
+    // drawn, each move of the box scrolls again.
+    property bool revealsError: false
+    function revealError() {
+        revealsError = errorBox.visible
+        if (!revealsError)
+            return
+        const flickable = scroller.contentItem as Flickable
+        const top = errorBox.mapToItem(flickable.contentItem, 0, 0).y - sheet.formPadding
+        const bottom = top + errorBox.height + 2 * sheet.formPadding
+        if (bottom > flickable.contentY + flickable.height)
+            flickable.contentY = bottom - flickable.height
+        if (top < flickable.contentY)
+            flickable.contentY = Math.max(0, top)
+    }
 
     // A fixed frame: the form scrolls when a state needs more room (the tool's set-up, an error), so the sheet
     // keeps its place over the window whatever it shows.
@@ -80,6 +96,14 @@ Item {
             title: qsTranslate("Vellport", "Choose Parent Folder")
             acceptLabel: qsTranslate("Vellport", "Choose Parent Folder")
             onAccepted: sheetModel.chooseParentFolder(selectedFolder)
+        }
+    }
+
+    Connections {
+        target: sheet.Window.window
+        enabled: sheet.revealsError
+        function onFrameSwapped() {
+            sheet.revealsError = false
         }
     }
 
@@ -490,8 +514,13 @@ Item {
                 }
 
                 Rectangle {
+                    id: errorBox
                     objectName: "creationErrorBox"
                     visible: sheet.vm !== null && sheet.vm.errorMessage !== undefined
+                    // An error that appears, or another in its place, is brought into view.
+                    onVisibleChanged: sheet.revealError()
+                    onYChanged: if (sheet.revealsError) sheet.revealError()
+                    onHeightChanged: if (sheet.revealsError) sheet.revealError()
                     Layout.fillWidth: true
                     implicitHeight: errorColumn.implicitHeight + 24
                     radius: 8
@@ -530,6 +559,7 @@ Item {
                             textStyle: "caption"
                             wrapMode: Text.WordWrap
                             text: sheet.vm && sheet.vm.errorMessage !== undefined ? sheet.vm.errorMessage : ""
+                            onTextChanged: sheet.revealError()
                         }
                         StudioText {
                             objectName: "creationErrorHint"

@@ -182,23 +182,13 @@ ColumnLayout {
     }
 
     // The credentials sheet, over the card's window. Each presentation gets a new model from the card.
-    Popup {
+    StudioSheet {
         id: editorSheet
         objectName: "notaryCredentialsSheet"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        focus: true
-        padding: 0
         // Escape runs the sheet's Cancel, which stops a running save.
         closePolicy: Popup.NoAutoClose
         visible: cardModel.showingEditor
         onClosed: cardModel.closeEditor()
-
-        background: StudioSheetSurface {}
-        Overlay.modal: Rectangle {
-            color: StudioDesignTokens.sheetDim
-        }
 
         Shortcut {
             enabled: editorSheet.opened

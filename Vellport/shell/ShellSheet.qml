@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Vellport.Canvas
 import Vellport.Shell
 
-// The sheet of the program's windows: modal, centred over the window it belongs to, on the studio's sheet surface
-// over a dimmed window. Every sheet and alert of the main window is one of these.
+// The sheet of the program's windows: a StudioSheet (modal, hanging below the window's toolbar, on the studio's sheet
+// surface over a dimmed window) that holds its content as below. Every sheet and alert of the main window is one of
+// these.
 //
 //     ShellSheet {
 //         shown: controller.showingThing                 // opens while true, closes when it turns false
@@ -13,12 +14,12 @@ import Vellport.Shell
 //     }
 //
 // Size: the sheet takes the implicit size of its content item (plus `padding`, 0 by default: the content draws
-// its own margins), kept inside the window less `margins`; the content is laid over the whole sheet, so a
-// content that fills its width (a layout, a loaded view) follows the sheet. The content gives its size through
-// implicitWidth and implicitHeight: a layout at its root does so by itself; a view that StudioViewLoader loads
-// must declare them (the loader takes the view's implicit size once it has loaded). A slot may hold several
-// items of which one is visible at a time (a panel or a view): the visible one gives the size. Non-visual
-// children (Connections, Timer) don't count.
+// its own margins), kept inside the window less `margins`; its top edge stays where it is as that size changes. The
+// content is laid over the whole sheet, so a content that fills its width (a layout, a loaded view) follows the
+// sheet. The content gives its size through implicitWidth and implicitHeight: a layout at its root does so by
+// itself; a view that StudioViewLoader loads must declare them (the loader takes the view's implicit size once it
+// has loaded). A slot may hold several items of which one is visible at a time (a panel or a view): the visible one
+// gives the size. Non-visual children (Connections, Timer) don't count.
 //
 // Content made late: `everShown` turns true when the sheet is first asked to show, before it opens, and stays
 // so; a content that costs much binds its loader's `active` to it, so a window starts without the sheets it may
@@ -28,7 +29,7 @@ import Vellport.Shell
 // answered); the content closes it by calling `close()` or by clearing the flag. `closed` follows either way,
 // once, and the keyboard focus goes back to the window, not into a text field there. With `handlesEscape`,
 // Escape only emits `escapePressed`: the view's own cancel action decides (it may refuse while work runs).
-Popup {
+StudioSheet {
     id: sheet
 
     property bool shown: false
@@ -37,12 +38,6 @@ Popup {
     signal escapePressed
     property bool everShown: false
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
-    padding: 0
-    margins: 20
     closePolicy: handlesEscape ? Popup.NoAutoClose : Popup.CloseOnEscape
 
     onShownChanged: {
@@ -121,9 +116,5 @@ Popup {
 
     background: StudioSheetSurface {
         drawsBorder: false
-    }
-
-    Overlay.modal: Rectangle {
-        color: StudioDesignTokens.sheetDim
     }
 }

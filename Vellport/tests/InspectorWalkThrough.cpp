@@ -468,7 +468,7 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionK
     shoot(inspector, QStringLiteral("inspector-updates-integrated"));
 
     // project.yml lost its package and xcodegen now rejects it: "Re-inject" fails; the helper is still in the
-    // project, so the card stays integrated and says nothing of the failure.
+    // project, so the card stays integrated and says nothing of the failure (drawn, it is the integrated picture).
     writeFile(inspector.shell.home.filePath(QStringLiteral("Projects/Demo/project.yml")),
         LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
@@ -483,7 +483,6 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionK
     EXPECT_FALSE(warning->isVisible());
     EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Signing key active · Updater integrated"));
     EXPECT_FALSE(showsStatus());
-    shoot(inspector, QStringLiteral("inspector-updates-failure"));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
 }
 

@@ -172,6 +172,15 @@ protected:
         return onScreen(form).contains(onScreen(shown))
             && QRectF(0, 0, window->width(), window->height()).contains(onScreen(form->parentItem()->parentItem()));
     }
+    // The same, and above the sheet's footer.
+    static bool showsWholeAboveRepositoryFooter(QQuickWindow *window, const char *name)
+    {
+        if (!showsWholeInRepositoryForm(window, name))
+            return false;
+        QQuickItem *shown = visibleItem(window, name);
+        QQuickItem *footer = visibleItem(window, "repoSheetFooter");
+        return footer && shown->mapToScene(QPointF(0, shown->height())).y() <= footer->mapToScene(QPointF()).y();
+    }
     // The moving part of the repository sheet's scrolling form.
     static QQuickItem *repositoryFormContent(QQuickWindow *window)
     {
@@ -210,6 +219,16 @@ protected:
         if (!header || !footer)
             return {};
         return QRectF(header->mapToScene(QPointF()), footer->mapToScene(QPointF(footer->width(), footer->height())));
+    }
+    // The top edge of the named sheet as drawn (its surface), once laid out; -1 while it is not open.
+    static qreal sheetTop(QQuickWindow *window, const char *name)
+    {
+        LoadedShell::layOutPending(window);
+        QObject *sheet = window->findChild<QObject *>(QLatin1String(name));
+        auto *surface = sheet ? sheet->property("background").value<QQuickItem *>() : nullptr;
+        if (!surface || !sheet->property("opened").toBool())
+            return -1;
+        return surface->mapToScene(QPointF()).y();
     }
     static QString textOf(QQuickWindow *window, const char *name)
     {
@@ -293,6 +312,9 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "p12ImportButton") != nullptr; }));
     EXPECT_EQ(textOf(window, "p12FileLabel"), QStringLiteral("No file chosen"));
     EXPECT_FALSE(item(window, "p12ImportButton")->isEnabled());
+    // The sheet hangs from its place below the toolbar: it grows downward with the error card below.
+    ASSERT_TRUE(waitUntil([&] { return sheetTop(window, "certificateImportSheet") >= 0; }));
+    const qreal top = sheetTop(window, "certificateImportSheet");
 
     // The open panel's answer, then the password typed and the import pressed.
     importModel->chooseFile(QUrl::fromLocalFile(file));
@@ -313,8 +335,9 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     EXPECT_NEAR(below, 12, 0.5);
     EXPECT_EQ(textOf(window, "p12FileLabel"), QStringLiteral("Orbit Distribution.p12"));
     EXPECT_EQ(textOf(window, "p12Password"), QStringLiteral("wrong"));
-    // The sheet grows with the error card: the buttons stay inside it.
+    // The sheet grows with the error card: the buttons stay inside it, and its top stays where it was.
     EXPECT_TRUE(liesInside(item(window, "p12ImportButton"), "P12ImportSheet"));
+    EXPECT_EQ(sheetTop(window, "certificateImportSheet"), top);
     shoot(window, QStringLiteral("setup-p12-import-error"));
 
     ASSERT_TRUE(typeInto(window, "p12Password", QStringLiteral("right pass")));
@@ -448,6 +471,9 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     }
     // No Apple ID to restore: no restore button.
     EXPECT_EQ(visibleItem(settings, "restoreAppleIDButton"), nullptr);
+    // The sheet's top edge, which stays where it is in every state below (410, 480 or 600 points high).
+    ASSERT_TRUE(waitUntil([&] { return sheetTop(settings, "notaryCredentialsSheet") >= 0; }));
+    const qreal sheetTopEdge = sheetTop(settings, "notaryCredentialsSheet");
     shoot(settings, QStringLiteral("setup-notary-sheet-editing"));
 
     // A password the notary tool refuses: the diagnostic box, the inputs kept.
@@ -471,6 +497,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->property("text").toString(), QStringLiteral("Undo"));
     EXPECT_EQ(accessibleName(undo), QStringLiteral("Undo replacement password edit"));
+    EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
     shoot(settings, QStringLiteral("setup-notary-sheet-failure"));
 
     // Escape while Apple verifies: the tool is stopped, the sheet goes and nothing is saved.
@@ -486,6 +513,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     // The undo button hid as the diagnostic box closed: the password field takes its room again.
     EXPECT_EQ(visibleItem(settings, "undoPasswordButton"), nullptr);
     EXPECT_EQ(rightEdge(settings, "appSpecificPasswordField"), rightEdge(settings, "appleIDField"));
+    EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
     shoot(settings, QStringLiteral("setup-notary-sheet-saving"));
     QTest::keyClick(settings, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
@@ -519,6 +547,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_EQ(symbolInside(restoreTeamID), QStringLiteral("arrow.uturn.backward"));
     EXPECT_TRUE(restoreTeamID->property("text").toString().isEmpty());
     EXPECT_EQ(accessibleName(restoreTeamID), QStringLiteral("Restore detected Team ID"));
+    EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
     shoot(settings, QStringLiteral("setup-notary-sheet-rejected"));
     ASSERT_TRUE(click(settings, "restoreTeamIDButton"));
     ASSERT_TRUE(waitUntil([&] { return !editor->statusMessage().has_value(); }));
@@ -555,6 +584,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return item(settings, "appSpecificPasswordField")->hasActiveFocus(); }));
     EXPECT_NE(visibleItem(settings, "alreadyVerifiedLabel"), nullptr);
     EXPECT_EQ(drawnSymbol(visibleItem(settings, "alreadyVerifiedSymbol")), QStringLiteral("checkmark.shield"));
+    EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
     shoot(settings, QStringLiteral("setup-notary-sheet-summary"));
     // The account's fields on demand: a changed Apple ID can be put back by its restore button.
     ASSERT_TRUE(click(settings, "editAccountDetailsButton"));
@@ -572,6 +602,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_EQ(symbolInside(restoreAppleID), QStringLiteral("arrow.uturn.backward"));
     EXPECT_TRUE(restoreAppleID->property("text").toString().isEmpty());
     EXPECT_EQ(accessibleName(restoreAppleID), QStringLiteral("Restore saved Apple ID"));
+    EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
     shoot(settings, QStringLiteral("setup-notary-sheet-restore"));
     ASSERT_TRUE(click(settings, "restoreAppleIDButton"));
     EXPECT_TRUE(waitUntil([&] { return card->editor()->appleID() == QLatin1String("dev@orbitlabs.example"); }));
@@ -711,13 +742,15 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
             11 + 8, 1);
     }
     EXPECT_EQ(visibleItem(window, "repoSheetSymbol")->property("size").toReal(), 17);
-    // A fixed frame of 520 by 570 below the stepper's labels, which stays where it is in every state below: the
+    // A fixed frame of 520 by 570 hanging just below the toolbar, which stays where it is in every state below: the
     // form scrolls instead of the sheet growing.
     const QRectF frame = repositorySheetFrame(window);
     EXPECT_EQ(frame.size(), QSizeF(520, 570));
-    QQuickItem *stepper = visibleItem(window, "stepperHeader");
-    ASSERT_NE(stepper, nullptr);
-    EXPECT_GE(frame.top(), stepper->mapToScene(QPointF(0, stepper->height())).y());
+    auto *toolbar = window->property("header").value<QQuickItem *>();
+    ASSERT_NE(toolbar, nullptr);
+    const qreal toolbarBottom = toolbar->mapToScene(QPointF(0, toolbar->height())).y();
+    EXPECT_GE(frame.top(), toolbarBottom);
+    EXPECT_LE(frame.top(), toolbarBottom + 10);
     const auto keepsItsFrame = [&] { return repositorySheetFrame(window) == frame; };
     shoot(window, QStringLiteral("setup-repo-sheet-checking"));
     held.release(QStringLiteral("gh"));
@@ -841,14 +874,15 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
     EXPECT_EQ(visibleItem(window, "privatePlanNote"), nullptr);
 
-    // The service refuses: the error box, until the name changes.
+    // The service refuses: the error box, until the name changes. The form scrolls by itself to show the whole box
+    // above the footer.
     shell.tools.setFailure(QStringLiteral("gh"), QStringLiteral("create"));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "creationErrorBox") != nullptr; }));
     EXPECT_EQ(drawnSymbol(visibleItem(window, "creationErrorSymbol")), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_TRUE(controller->showingCreateRepoSheet());
     EXPECT_TRUE(keepsItsFrame());
-    EXPECT_TRUE(scrollFormToShow(window, "creationErrorBox"));
+    EXPECT_TRUE(waitUntil([&] { return showsWholeAboveRepositoryFooter(window, "creationErrorBox"); }));
     EXPECT_EQ(weightOf(window, "creationErrorTitle"), QFont::Bold);
     // The recovery hint stands 2 points further from the message than the box's spacing.
     QQuickItem *message = visibleItem(window, "creationErrorMessage");

@@ -179,7 +179,7 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
     EXPECT_EQ(signingRow(), QStringLiteral("Checking Keychain for the certificate"));
     EXPECT_EQ(itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::versionItem).headline,
         QStringLiteral("Version 1.0.0 was released before"));
-    shoot(window, QStringLiteral("shell-review-keychain-checking"));
+    shoot(window, QStringLiteral("shell-review-keychain-checking"), Scan::held);
 
     shell.signing.release();
     ASSERT_TRUE(waitUntil([&] { return signingRow() == QStringLiteral("Developer ID certificate not in Keychain"); }));

@@ -177,4 +177,34 @@ Window {
     EXPECT_GT(buildPieces.at(1).toMap().value(QStringLiteral("x")).toDouble(), named("plainBuild")->implicitWidth());
 }
 
+// A symbol that a layout puts between two pixels (a row centres it by half a pixel) is laid on whole pixels, so it
+// shows exactly as drawn instead of smeared over two rows and columns: at a corner half a pixel off, and under a
+// holder half a pixel off, the window shows the very pixels of a symbol on whole pixels, one pixel further on.
+TEST(StudioSymbol, IsLaidOnWholePixels)
+{
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.loadData(R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    width: 120; height: 60; visible: true
+    color: "white"
+    StudioSymbol { x: 10; y: 20; name: "info.circle.fill"; size: 10; color: "black" }
+    StudioSymbol { x: 40.5; y: 20.5; name: "info.circle.fill"; size: 10; color: "black" }
+    Item {
+        x: 70.5; y: 19.5
+        StudioSymbol { name: "info.circle.fill"; size: 10; color: "black" }
+    }
+})");
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    const QImage frame = WindowScreenshot::grabWhenRendered(window).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(frame.isNull());
+    const QImage onWholePixels = frame.copy(10, 20, 10, 10);
+    EXPECT_EQ(frame.copy(41, 21, 10, 10), onWholePixels);
+    EXPECT_EQ(frame.copy(71, 20, 10, 10), onWholePixels);
+}
+
 } // namespace

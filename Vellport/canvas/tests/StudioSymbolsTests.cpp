@@ -1,6 +1,7 @@
 #include "StudioShadowPainter.h"
 #include "StudioSymbols.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,4 +135,23 @@ TEST(StudioShadowPainter, SlicesDrawTheWholePicture)
                 differing += joined.pixel(x, y) != whole.pixel(x, y);
         EXPECT_EQ(differing, 0) << c.what;
     }
+}
+
+// At 10 pixels the "i" of the filled info symbol is one pixel wide and would stand between two pixel columns, lit half
+// each, so the symbol read as a plain dot: drawn on whole pixels, a column of its stem is clear through the fill.
+TEST(StudioSymbols, ASmallSymbolsLinesFallOnWholePixels)
+{
+    const QImage image = StudioSymbols::render(QStringLiteral("info.circle.fill"), QSize(10, 10), Qt::black);
+    // The clearest pixel of the stem's rows, inside the filled circle.
+    int clearest = 255;
+    for (int y = 4; y <= 6; ++y)
+        for (int x = 3; x <= 6; ++x)
+            clearest = std::min(clearest, qAlpha(image.pixel(x, y)));
+    EXPECT_LT(clearest, 40);
+    // The circle around it stays filled.
+    EXPECT_GT(qAlpha(image.pixel(2, 5)), 200);
+    EXPECT_GT(qAlpha(image.pixel(7, 5)), 200);
+    // Large, it is drawn centred as it is.
+    const QImage large = StudioSymbols::render(QStringLiteral("info.circle.fill"), QSize(48, 48), Qt::black);
+    EXPECT_EQ(qAlpha(large.pixel(1, 24)), qAlpha(large.pixel(46, 24)));
 }

@@ -561,8 +561,11 @@ struct HeldRun
         prepare(run);
         start(version);
     }
+    // The app comes out of the build as the release it is for: its version and build are the run's.
     void start(const QString &version)
     {
+        run.engines->app.version = version;
+        run.engines->app.build = QStringLiteral("58");
         run.manager->start(run.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"), version, 58,
             QStringLiteral("- Faster orbits"), run.profile);
     }
@@ -591,8 +594,6 @@ void publishEverything(PipelineFixture &f)
     f.profile.webDeploy.gitCommitAndPush = true;
     // The website folder is there; the engines stand in for everything done in it.
     QDir().mkpath(f.profile.webDeploy.websiteRepoPath);
-    f.engines->app.version = QStringLiteral("2.4.1");
-    f.engines->app.build = QStringLiteral("58");
     f.engines->app.sparkleFeedURL = downloads + QStringLiteral("appcast.xml");
     ResolvedDeliveryConfig delivery;
     delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
@@ -725,6 +726,11 @@ TEST_P(PreFlightViews, RunViewOfAReleaseWhoseNotesWereNotSaved)
     EXPECT_EQ(notes->property("status").toString(), QStringLiteral("Skipped"));
     EXPECT_EQ(
         notes->property("modelData").toMap().value(QStringLiteral("message")).toString(), QStringLiteral("Not saved"));
+    // The app the run inspected is the release the page is about.
+    QQuickItem *inspected = completed.item("stepRow_inspect");
+    ASSERT_NE(inspected, nullptr);
+    EXPECT_EQ(inspected->property("modelData").toMap().value(QStringLiteral("message")).toString(),
+        QStringLiteral("v2.4.1 (Build 58)"));
     shootRun(*this, QStringLiteral("run-completed-notes-not-saved"), settled(shipped.properties(packaged)));
 }
 

@@ -194,7 +194,7 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     studio.select(studio.stored(orbit.id));
     studio.answerScans();
 
-    const QByteArray qml = screenWindow(R"(
+    const QByteArray screen = R"(
         GitHubReleaseStepView {
             id: screen
             y: 24
@@ -204,7 +204,8 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
             isWebDeployConfigured: root.studio.websiteRepositoryExists(root.profileID)
             autoDetectGitHubRepo: id => root.extra.appRepository ?? null
             guideAction: root.extra.guideAction ?? -1
-        })", 820, 1100);
+        })";
+    const QByteArray qml = screenWindow(screen, 820, 1100);
     QVariantMap properties = windowProperties(studio, router, orbit);
     shoot(QStringLiteral("steps-hosting-unlinked"), qml, properties);
 
@@ -239,13 +240,18 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     // The guide points into the publishing details, which open.
     properties.insert(QStringLiteral("extra"),
         QVariantMap {{QStringLiteral("appRepository"), QStringLiteral("orbit/app")}, {QStringLiteral("guideAction"), 2}});
-    // The mirror is on: the card shows the tool's panel once its check has ended (signed out).
-    shoot(QStringLiteral("steps-hosting-website-repository"), qml, properties, [&] {
+    // The mirror is on: the card shows the tool's panel once its check has ended (signed out). The open details and
+    // the panel make the screen taller: the window is too, so the picture ends below "Review Release".
+    shoot(QStringLiteral("steps-hosting-website-repository"), screenWindow(screen, 820, 1180), properties, [&] {
         waitForStatus();
         EXPECT_TRUE(settle([&] {
             auto *title = shownWindow ? shownWindow->findChild<QQuickItem *>(QStringLiteral("ghProblemTitle")) : nullptr;
             return title && title->isVisible();
         }));
+        WindowScreenshot::grabWhenRendered(shownWindow);
+        auto *review = shownWindow->findChild<QQuickItem *>(QStringLiteral("guide-next-action"));
+        ASSERT_NE(review, nullptr);
+        EXPECT_LE(review->mapToScene(QPointF(0, review->height())).y() + 16, shownWindow->height());
     });
 }
 
