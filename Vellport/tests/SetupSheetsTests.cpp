@@ -771,6 +771,7 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     // The token form opens over 0.2 seconds, eased in and out; with motion reduced it closes and opens at once.
     QQuickItem *tokenForm = item(window, "ghTokenFormReveal");
     ASSERT_NE(tokenForm, nullptr);
+    shell.setReduceMotion(false); // the shots above reduce motion so that they settle
     ASSERT_TRUE(click(window, "ghTokenToggle"));
     EXPECT_LT(tokenForm->property("openness").toReal(), 1);
     EXPECT_LT(tokenForm->implicitHeight(), item(window, "ghTokenForm")->implicitHeight());
