@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,22 +85,20 @@ bool neededByTheFetch(const QByteArray &key)
     return sections.contains(key.left(firstDot)) || keys.contains(key);
 }
 
-// Opens and locks the folder at `path`: -1 when it is no folder (a link is none) or, without `wait`, when
-// another open of it holds the lock.
-int lockedFolder(const QString &path, bool wait)
+// The folder at `path`, opened: -1 when it is no folder (a link is none) or is gone.
+int openFolder(const QString &path)
 {
-    const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return -1;
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Takes the lock of an open folder; without `wait`, fails at once when another open of the folder holds it.
+bool lockFolder(int folder, bool wait)
+{
     int locked;
     do {
         locked = ::flock(folder, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        ::close(folder);
-        return -1;
-    }
-    return folder;
+    return locked == 0;
 }
 
 // Whether `path` still names the folder open as `folder` (a clean-up may have removed it in between).
@@ -125,10 +124,10 @@ void removeLeftovers(const QString &temporary)
         if (::lstat(QFile::encodeName(path).constData(), &item) != 0 || !S_ISDIR(item.st_mode)
             || item.st_uid != ::geteuid())
             continue;
-        const int lock = lockedFolder(path, false);
+        const int lock = openFolder(path);
         if (lock < 0)
             continue;
-        if (stillNames(lock, path))
+        if (lockFolder(lock, false) && stillNames(lock, path))
             QDir(path).removeRecursively();
         ::close(lock);
     }
@@ -136,7 +135,8 @@ void removeLeftovers(const QString &temporary)
 
 // A new private folder, locked: the path and its lock, or an empty path when none could be made. The folder
 // is made first and locked after, so a clean-up may take it in between; the lock then waits for that clean-up
-// and a folder it removed is replaced by another.
+// and a folder it removed is replaced by another. Where the temporary folder takes no locks, the folder is used
+// unlocked: no clean-up can take it for a leftover there either.
 std::pair<QString, int> newLockedFolder(const QString &temporary)
 {
     for (int attempt = 0; attempt < folderAttempts; ++attempt) {
@@ -145,11 +145,12 @@ std::pair<QString, int> newLockedFolder(const QString &temporary)
         if (!::mkdtemp(pattern.data()))
             break;
         const QString path = QFile::decodeName(pattern);
-        const int lock = lockedFolder(path, true);
-        if (lock >= 0 && stillNames(lock, path))
+        const int lock = openFolder(path);
+        if (lock < 0)
+            continue;
+        if (!lockFolder(lock, true) || stillNames(lock, path))
             return {path, lock};
-        if (lock >= 0)
-            ::close(lock);
+        ::close(lock);
     }
     return {QString(), -1};
 }
