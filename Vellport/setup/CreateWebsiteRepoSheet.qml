@@ -21,6 +21,7 @@ Item {
     property var initialOwner: null
     property string parentFolder
     property string folderName: "website"
+    property string downloadsFolder: "downloads"
 
     readonly property alias model: sheetModel
     readonly property var vm: sheetModel.vm
@@ -37,7 +38,8 @@ Item {
             "outputDirectory": sheet.outputDirectory,
             "initialOwner": sheet.initialOwner,
             "parentFolder": sheet.parentFolder,
-            "folderName": sheet.folderName
+            "folderName": sheet.folderName,
+            "downloadsFolder": sheet.downloadsFolder
         })
     }
     // Escape and Cancel; refused while creating.

@@ -100,6 +100,8 @@ void CreateWebsiteRepoSheetModel::present(const QVariantMap &inputs)
         optionalText("sourceProjectPath"), inputs.value(QStringLiteral("outputDirectory")).toString(),
         optionalText("initialOwner"), optionalText("parentFolder"), optionalText("folderName"),
         m_environment.repository, this);
+    if (const std::optional<QString> downloads = optionalText("downloadsFolder"))
+        m_vm->setDownloadsFolder(*downloads);
     for (auto changed : {&CreateWebsiteRepoViewModel::repoNameChanged, &CreateWebsiteRepoViewModel::ghStatusChanged,
              &CreateWebsiteRepoViewModel::selectedOwnerChanged, &CreateWebsiteRepoViewModel::customOrgNameChanged,
              &CreateWebsiteRepoViewModel::isCreatingChanged, &CreateWebsiteRepoViewModel::personalAccessTokenChanged,

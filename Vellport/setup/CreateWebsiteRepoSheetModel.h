@@ -110,8 +110,8 @@ public:
     static QUrl releasesPageURL();
 
     // The sheet is shown: a new repository model from the presenter's inputs ("appName", "sourceProjectPath",
-    // "outputDirectory", "initialOwner", "parentFolder", "folderName"), its name set to the app's default, and a
-    // first status check.
+    // "outputDirectory", "initialOwner", "parentFolder", "folderName", "downloadsFolder"), its name set to the
+    // app's default, and a first status check.
     Q_INVOKABLE void present(const QVariantMap &inputs);
     // What the name field wrote: cleaned, and the error box goes.
     Q_INVOKABLE void editRepoName(const QString &typed);

@@ -352,7 +352,8 @@ public:
 
     bool showingCreateRepoSheet() const { return m_showingCreateRepoSheet; }
     void setShowingCreateRepoSheet(bool showing);
-    // appName, sourceProjectPath, outputDirectory, initialOwner, parentFolder, folderName of the selected app.
+    // appName, sourceProjectPath, outputDirectory, initialOwner, parentFolder, folderName, downloadsFolder of the
+    // selected app.
     QVariantMap createRepoInputs() const;
     Q_INVOKABLE void repositoryCreated(const QString &profileID, const QString &path);
 

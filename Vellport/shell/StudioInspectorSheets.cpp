@@ -4,6 +4,7 @@
 #include "ProfileEdits.h"
 #include "StudioInspectorController.h"
 #include "StudioQmlValues.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
 
@@ -241,6 +242,7 @@ QVariantMap StudioInspectorController::createRepoInputs() const
         {QStringLiteral("initialOwner"), owner ? QVariant(*owner) : QVariant()},
         {QStringLiteral("parentFolder"), expandTilde(selected->outputDirectory)},
         {QStringLiteral("folderName"), QStringLiteral("website")},
+        {QStringLiteral("downloadsFolder"), websiteDownloadsPath(selected->webDeploy)},
     };
 }
 

@@ -149,22 +149,32 @@ struct Artwork
     bool temporary = false;
 };
 
-// What a build leaves in the temporary folder, removed however it ends.
+// What a build leaves in the temporary folder, removed however it ends: by `clear` on the thread pool once the
+// build's steps are over, or, for a build that never got there, when the last holder lets go.
 struct Scratch
 {
     QString staging;
     QString writableImage;
     Artwork artwork;
 
-    ~Scratch()
+    void clear(const std::function<void(const QString &)> &removeFolder)
     {
-        if (!staging.isEmpty())
-            QDir(staging).removeRecursively();
+        if (!staging.isEmpty()) {
+            try {
+                removeFolder(staging);
+            } catch (...) {
+            }
+            staging.clear();
+        }
         if (!writableImage.isEmpty())
             QFile::remove(writableImage);
+        writableImage.clear();
         if (artwork.path && artwork.temporary)
             QFile::remove(*artwork.path);
+        artwork = Artwork {};
     }
+
+    ~Scratch() { clear(&DMGBuilder::removeFolderRecursively); }
 };
 
 } // namespace DMGBuilderDetail
@@ -256,17 +266,12 @@ void copyBundle(const QString &from, const QString &to)
 
 } // namespace
 
-DMGBuilder::DMGBuilder(ProcessRunner runner, TesseraWriter tesseraWriter)
-    : runner(std::move(runner))
-    , tesseraWriter(std::move(tesseraWriter))
-{
-}
+namespace DMGBuilderDetail {
 
-QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, CancellationToken cancel) const
+// The build's steps; what they leave in the temporary folder is noted in `scratch` for the caller to remove.
+QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, DMGBuildOptions options, Log log,
+    CancellationToken cancel, std::shared_ptr<Scratch> scratch)
 {
-    // The build may outlive the builder that started it.
-    const ProcessRunner runner = this->runner;
-    const TesseraWriter writer = this->tesseraWriter;
     const Log say = [log](const QString &line) {
         if (log)
             log(line);
@@ -276,9 +281,8 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
     const QString volumeName
         = config.volumeName.isEmpty() ? QString(appName).remove(QStringLiteral(".app")) : config.volumeName;
 
-    Scratch scratch;
     auto preparing = prepareArtwork(runner, options.appURL, config, say, cancel);
-    scratch.artwork = co_await std::move(preparing);
+    scratch->artwork = co_await std::move(preparing);
 
     if (QFileInfo::exists(options.outputDMGURL) || QFileInfo(options.outputDMGURL).isSymLink())
         QFile::remove(options.outputDMGURL);
@@ -287,8 +291,8 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
     const QString writableImage = temporaryItem(QStringLiteral("temp_"), QStringLiteral(".dmg"));
     if (!QDir().mkpath(staging))
         throw makeVellportError(QStringLiteral("Could not create the folder %1.").arg(staging), 500);
-    scratch.staging = staging;
-    scratch.writableImage = writableImage;
+    scratch->staging = staging;
+    scratch->writableImage = writableImage;
 
     const QString stagedApp = QDir(staging).filePath(appName);
     auto copying = onWorkerThread<void>([&] { copyBundle(options.appURL, stagedApp); });
@@ -297,13 +301,13 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
     co_await std::move(linking);
 
     bool artworkStaged = false;
-    if (scratch.artwork.path && QFileInfo::exists(*scratch.artwork.path)) {
+    if (scratch->artwork.path && QFileInfo::exists(*scratch->artwork.path)) {
         const qint64 width = doubledPixels(config.windowWidth);
         const qint64 height = doubledPixels(config.windowHeight);
         const QString backgroundFolder = QDir(staging).filePath(QStringLiteral(".background"));
         const QString stagedArtwork = QDir(backgroundFolder).filePath(QStringLiteral("background.png"));
         QDir().mkpath(backgroundFolder);
-        QFile::copy(*scratch.artwork.path, stagedArtwork);
+        QFile::copy(*scratch->artwork.path, stagedArtwork);
         auto resampling = resample(runner, stagedArtwork, width, height, cancel);
         co_await std::move(resampling);
         artworkStaged = QFileInfo::exists(stagedArtwork);
@@ -401,4 +405,40 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
 
     say(QStringLiteral("Success: Successfully built DMG: ") + QFileInfo(options.outputDMGURL).fileName());
     co_return options.outputDMGURL;
+}
+
+} // namespace DMGBuilderDetail
+
+DMGBuilder::DMGBuilder(ProcessRunner runner, TesseraWriter tesseraWriter)
+    : runner(std::move(runner))
+    , tesseraWriter(std::move(tesseraWriter))
+{
+}
+
+void DMGBuilder::removeFolderRecursively(const QString &folder)
+{
+    QDir(folder).removeRecursively();
+}
+
+QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, CancellationToken cancel) const
+{
+    // The build may outlive the builder that started it.
+    const std::function<void(const QString &)> remove = removeFolder;
+    const auto scratch = std::make_shared<Scratch>();
+    std::exception_ptr failure;
+    QString built;
+    try {
+        auto building = DMGBuilderDetail::buildSteps(runner, tesseraWriter, std::move(options), std::move(log),
+            std::move(cancel), scratch);
+        built = co_await std::move(building);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Deleting a whole copy of the app takes long enough to freeze a window: it runs on the thread pool, and the
+    // build ends, however it ends, only once it is done.
+    auto clearing = onWorkerThread<void>([scratch, remove] { scratch->clear(remove); });
+    co_await std::move(clearing);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return built;
 }

@@ -27,6 +27,11 @@ public:
 
     ProcessRunner runner;
     TesseraWriter tesseraWriter;
+    // Deletes the staging folder, a whole copy of the app, with everything in it: on the thread pool, awaited,
+    // so the build ends once it is gone. Tests put in one they can hold.
+    std::function<void(const QString &folder)> removeFolder = &DMGBuilder::removeFolderRecursively;
+
+    static void removeFolderRecursively(const QString &folder);
 
     // Seconds the mount and unmount calls may take.
     static constexpr double mountTimeout = 30;

@@ -366,7 +366,7 @@ QCoro::Task<void> CreateWebsiteRepoViewModel::executeRepositoryCreation(
 
     setCreationStep(QStringLiteral("Scaffolding local website structure…"));
     try {
-        WebsiteTemplateGenerator::scaffoldWebsite(path, m_appName, appIconPNG());
+        WebsiteTemplateGenerator::scaffoldWebsite(path, m_appName, appIconPNG(), m_downloadsFolder);
     } catch (const std::exception &error) {
         setIsCreating(false);
         setErrorMessage(QStringLiteral("Failed to create local files: ") + QString::fromUtf8(error.what()));

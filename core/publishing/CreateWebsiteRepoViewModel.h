@@ -111,6 +111,10 @@ public:
     QString outputDirectory() const { return m_outputDirectory; }
     std::optional<QString> initialOwner() const { return m_initialOwner; }
     const ProcessRunner &runner() const { return m_environment.runner; }
+    // The app's downloads folder relative to the website ("downloads" unless its settings name another): the
+    // scaffolded site's icon goes there and its page links there, where the releases will be.
+    QString downloadsFolder() const { return m_downloadsFolder; }
+    void setDownloadsFolder(const QString &value) { m_downloadsFolder = value; }
 
     // --- derived values ---
     // The owner the repository is created under; empty when there is none.
@@ -212,6 +216,7 @@ private:
     std::optional<QString> m_sourceProjectPath;
     QString m_outputDirectory;
     std::optional<QString> m_initialOwner;
+    QString m_downloadsFolder = QStringLiteral("downloads");
     CreateWebsiteRepoEnvironment m_environment;
     // Renewed by every status check; a check whose generation is no longer current publishes nothing.
     quint64 m_ghCheckGeneration = 0;

@@ -198,7 +198,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         QString text = *read;
         if (downloads == QLatin1String("downloads")
             && text == WebsiteTemplateGenerator::legacyDownloadPageHTML(appName)) {
-            text = WebsiteTemplateGenerator::defaultHTML(appName);
+            text = WebsiteTemplateGenerator::defaultHTML(appName, downloads);
             writeDeployedFile(page, text.toUtf8());
             log(onLog, QStringLiteral("   Success: Upgraded the generated download page with app and Vellport icons"));
         }

@@ -4,6 +4,7 @@
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "updates/TextFileAccess.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,28 @@ bool isWellFormedText(const QString &text)
         }
     }
     return true;
+}
+
+// Letters, digits and `kept` as they are, every other byte of the UTF-8 text as "%" and two capital hex digits.
+QString percentEncoded(const QString &text, const QByteArray &kept)
+{
+    QString encoded;
+    for (const char byte : text.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kept.contains(byte))
+            encoded += QLatin1Char(byte);
+        else
+            encoded += QLatin1Char('%') + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return encoded;
+}
+
+// The downloads folder as the releases' paths take it: cleaned, "downloads" when empty.
+QString downloadsPath(const QString &downloadsFolder)
+{
+    WebDeployConfig config;
+    config.downloadsRelativePath = downloadsFolder;
+    return websiteDownloadsPath(config);
 }
 
 void makeFolder(const QString &path)
@@ -86,23 +109,23 @@ QString WebsiteTemplateGenerator::fileForm(const QString &appName)
 {
     if (!isWellFormedText(appName))
         return QStringLiteral("app");
-    static const QByteArray kept = "!$'()*+,-.:=@_~";
-    QString encoded;
-    for (const char byte : appName.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kept.contains(byte))
-            encoded += QLatin1Char(byte);
-        else
-            encoded += QLatin1Char('%') + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    }
-    return encoded;
+    return percentEncoded(appName, "!$'()*+,-.:=@_~");
 }
 
-QString WebsiteTemplateGenerator::defaultHTML(const QString &appName)
+QString WebsiteTemplateGenerator::folderForm(const QString &downloadsFolder)
+{
+    QStringList names;
+    for (const QString &name : downloadsFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        names.append(percentEncoded(name, "!$'()*+,-.=@_~"));
+    return names.join(QLatin1Char('/'));
+}
+
+QString WebsiteTemplateGenerator::defaultHTML(const QString &appName, const QString &downloadsFolder)
 {
     static const QString page = resourceText(QStringLiteral("download-page.html"));
     return fillTemplate(page,
         {{QStringLiteral("NAME"), htmlText(appName)}, {QStringLiteral("FILE_NAME"), fileForm(appName)},
+            {QStringLiteral("DOWNLOADS"), folderForm(downloadsPath(downloadsFolder))},
             {QStringLiteral("FALLBACK_ICON"), fallbackIconBase64()},
             {QStringLiteral("PRODUCT_ICON"), productIconBase64()}});
 }
@@ -119,26 +142,28 @@ QString WebsiteTemplateGenerator::legacyDownloadPageHTML(const QString &appName)
     return fillTemplate(page, {{QStringLiteral("APP"), appName}});
 }
 
-void WebsiteTemplateGenerator::scaffoldWebsite(
-    const QString &path, const QString &appName, const std::optional<QByteArray> &appIconData)
+void WebsiteTemplateGenerator::scaffoldWebsite(const QString &path, const QString &appName,
+    const std::optional<QByteArray> &appIconData, const QString &downloadsFolder)
 {
+    const QString relative = downloadsPath(downloadsFolder);
+    requireRepositoryRelativePath(relative, downloadsFolder);
     if (!itemExists(path))
         makeFolder(path);
     const QDir folder(path);
-    const QString downloads = folder.filePath(QStringLiteral("downloads"));
+    const QString downloads = QDir::cleanPath(folder.filePath(relative));
     if (!itemExists(downloads))
         makeFolder(downloads);
     if (appIconData)
-        writeSiteFile(folder.filePath(QStringLiteral("downloads/icon.png")), *appIconData);
+        writeSiteFile(QDir(downloads).filePath(QStringLiteral("icon.png")), *appIconData);
 
     const QString index = folder.filePath(QStringLiteral("index.html"));
     if (!itemExists(index)) {
-        writeSiteFile(index, defaultHTML(appName).toUtf8());
+        writeSiteFile(index, defaultHTML(appName, downloadsFolder).toUtf8());
     } else {
         // A page that is not text, or differs from the untouched first-generation page in any way, is the user's.
         const std::optional<QString> current = readUtf8File(index, nullptr, true);
         if (current && *current == legacyDownloadPageHTML(appName))
-            writeSiteFile(index, defaultHTML(appName).toUtf8());
+            writeSiteFile(index, defaultHTML(appName, downloadsFolder).toUtf8());
     }
 
     const QString readme = folder.filePath(QStringLiteral("README.md"));

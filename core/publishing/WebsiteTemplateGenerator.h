@@ -1,8 +1,9 @@
 #pragma once
 
-// The static download site of an app: the one-page download site, the repository's README and the "downloads"
-// folder that releases fill. Pages are fixed text with the app's name filled in; the templates and the two
-// pictures every page carries inline are resources under ":/publishing/".
+// The static download site of an app: the one-page download site, the repository's README and the downloads
+// folder that releases fill ("downloads" unless the app's settings name another). Pages are fixed text with the
+// app's name and downloads folder filled in; the templates and the two pictures every page carries inline are
+// resources under ":/publishing/".
 
 #include <QByteArray>
 #include <QString>
@@ -11,15 +12,18 @@
 class WebsiteTemplateGenerator
 {
 public:
-    // Creates the folder and its "downloads" folder when missing, writes the icon bytes (when given) to
-    // "downloads/icon.png", writes "index.html" unless the user has one (an untouched first-generation page is
-    // replaced by the current one) and "README.md" unless one exists. `path` is used as given ("~" is not
-    // expanded). Throws VellportError at the first file that cannot be written; what was done stays.
-    static void scaffoldWebsite(
-        const QString &path, const QString &appName, const std::optional<QByteArray> &appIconData);
+    // Creates the folder and its downloads folder `downloadsFolder` (relative to it) when missing, writes the icon
+    // bytes (when given) to "icon.png" in the downloads folder, writes "index.html" linking into the downloads
+    // folder unless the user has one (an untouched first-generation page is replaced by the current one) and
+    // "README.md" unless one exists. `path` is used as given ("~" is not expanded). Throws VellportError before
+    // anything is written when the downloads folder would leave the website folder or enter its ".git" folder,
+    // and at the first file that cannot be written; what was done stays.
+    static void scaffoldWebsite(const QString &path, const QString &appName,
+        const std::optional<QByteArray> &appIconData, const QString &downloadsFolder = QStringLiteral("downloads"));
 
-    // The current download page (template marker "2").
-    static QString defaultHTML(const QString &appName);
+    // The current download page (template marker "2"), at the website's root: its icon and disk image links lead
+    // into `downloadsFolder`, the downloads folder relative to the root ("downloads" when empty).
+    static QString defaultHTML(const QString &appName, const QString &downloadsFolder = QStringLiteral("downloads"));
     static QString defaultReadme(const QString &appName);
     // The first-generation page, kept only to recognise an untouched copy and upgrade it.
     static QString legacyDownloadPageHTML(const QString &appName);
@@ -29,6 +33,9 @@ public:
     // The name as a file name in an address path: percent-encoded, keeping only what a path allows apart from
     // "/", "?", "#", "%", "&", '"', "<" and ">"; "app" when the name is not encodable text.
     static QString fileForm(const QString &appName);
+    // The downloads folder as the start of an address path: each of its names percent-encoded as fileForm does,
+    // ":" too, so that no name reads as an address scheme; "/" between them.
+    static QString folderForm(const QString &downloadsFolder);
 
     // Base64 of the two inline pictures, prepared once for the process.
     static const QString &fallbackIconBase64();

@@ -26,9 +26,10 @@ bool commandStartsGit(const QString &command)
 
 // git must fail instead of asking for a user name or password: no prompt on a terminal, and no askpass program,
 // neither one the inherited environment names nor one of the user's git configuration. git takes no configuration
-// from the inherited environment (it would outrank the files and could name an askpass program); the one entry
-// given here, an empty core.askPass, outranks every configuration file.
-void keepGitFromAskingForCredentials(QProcessEnvironment &environment)
+// from the inherited environment (it would outrank the files and could name an askpass program); the run's own
+// settings come first, then an empty core.askPass, which outranks them and every configuration file.
+void keepGitFromAskingForCredentials(
+    QProcessEnvironment &environment, const QList<std::pair<QString, QString>> &settings)
 {
     environment.remove(QStringLiteral("GIT_ASKPASS"));
     environment.remove(QStringLiteral("SSH_ASKPASS"));
@@ -39,9 +40,16 @@ void keepGitFromAskingForCredentials(QProcessEnvironment &environment)
         if (name.startsWith(QLatin1String("GIT_CONFIG_KEY_")) || name.startsWith(QLatin1String("GIT_CONFIG_VALUE_")))
             environment.remove(name);
     }
-    environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("GIT_CONFIG_KEY_0"), QStringLiteral("core.askPass"));
-    environment.insert(QStringLiteral("GIT_CONFIG_VALUE_0"), QString());
+    qsizetype count = 0;
+    const auto add = [&environment, &count](const QString &key, const QString &value) {
+        environment.insert(QStringLiteral("GIT_CONFIG_KEY_%1").arg(count), key);
+        environment.insert(QStringLiteral("GIT_CONFIG_VALUE_%1").arg(count), value);
+        ++count;
+    };
+    for (const auto &[key, value] : settings)
+        add(key, value);
+    add(QStringLiteral("core.askPass"), QString());
+    environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(count));
 }
 
 QCoro::Task<void> stopWhenTimeIsUp(
@@ -96,7 +104,7 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
     if (commandStartsGit(command))
-        keepGitFromAskingForCredentials(environment);
+        keepGitFromAskingForCredentials(environment, options.gitConfiguration);
 
     if (options.standardInput && options.standardInput->size() > maximumStandardInput)
         throw ProcessExecutionError::inputTooLarge();

@@ -11,11 +11,13 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct ProcessRunOptions
 {
@@ -23,6 +25,10 @@ struct ProcessRunOptions
     QString currentDirectory;
     // Set over the inherited environment (a "PATH" here replaces the prefixed search path).
     QHash<QString, QString> environment;
+    // git's settings for this run alone, in order: git takes them above every configuration file, as it would
+    // from its command line, but through the environment, so that no value shows among the child's arguments.
+    // Ignored for any other tool.
+    QList<std::pair<QString, QString>> gitConfiguration;
     // Seconds the run may take; absent or not finite: no limit; zero or below: fails at once.
     std::optional<double> timeout;
     // At most 4096 bytes, fed to the child's standard input, which then ends; absent: the child reads nothing.
@@ -53,8 +59,9 @@ public:
     // inherited entries, leaving out empty entries (which would search the working folder). The child runs in a
     // process group of its own: a time-out or a cancellation kills it and everything it started. git never asks
     // for credentials: no terminal prompt and no askpass program, whatever the inherited environment or the
-    // user's git configuration names; it takes no configuration from the environment (GIT_CONFIG_PARAMETERS,
-    // GIT_CONFIG_COUNT and its keys and values are dropped), the rest of the environment reaches it as it is.
+    // user's git configuration names (the run's own gitConfiguration included); it takes no configuration from
+    // the inherited environment (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT and its keys and values are dropped), the
+    // rest of the environment reaches it as it is.
     // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
     // tool cannot be started or its input cannot be passed.
     // Must be driven by an event loop (the thread that calls it).

@@ -3,25 +3,29 @@
 // The website's publishing branch as the remote has it, fetched without file contents into a private repository
 // of its own that borrows the user's objects. The user's repository is left exactly as it was: a filtered fetch
 // in it would rewrite its configuration into a partial clone's and leave the fetched branch without the contents
-// an offline log or checkout needs. The private repository sees the user's configuration as git evaluates it for
-// the user's repository (remote address, credentials, conditional includes), reads only the contents it is asked
-// for, and is deleted with this object.
+// an offline log or checkout needs. The fetch uses the user's settings as git evaluates them for the user's
+// repository (remote address, credentials, conditional includes), but none of them is written into the private
+// repository or shows on a command line: git takes them from the environment of each of its runs. The private
+// repository reads only the contents it is asked for, runs no hook, and is deleted with this object; one that a
+// killed program left behind is deleted by the next fetch of the same user.
 
 #include "foundation/Cancellation.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class PublishingBranchFetch
 {
 public:
     // Fetches `branch` from the origin of the repository whose root is `repository` into FETCH_HEAD of a new
-    // private repository in the temporary folder; every git command within `timeout` seconds. Throws
+    // private repository in the temporary folder; every git command within `timeout` seconds. First removes the
+    // private repositories in the temporary folder that no running fetch holds any more. Throws
     // ReleaseFeedFailure::websiteRepository "Could not check the website publishing branch: " followed by git's
     // error output when git refuses, the runner's failures, and CancellationError.
     static QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetch(
@@ -35,21 +39,32 @@ public:
     // The name the private repository's folder begins with.
     static inline const QString folderPrefix = QStringLiteral("Vellport-Fetch-");
 
-    // The text of a git configuration file holding `listing`, the output of "git config --list --show-scope -z",
-    // in its order, less what belongs to one repository alone (its format, its extensions but the one naming its
-    // objects, its work tree) and the includes already resolved in it. Each entry keeps its value exactly, also
-    // across line breaks and quotes.
+    // The text of the private repository's own configuration file for a user whose settings are `listing`, the
+    // output of "git config --list --show-scope -z": a bare repository that names its objects as the user's do,
+    // runs no hook and does no housekeeping. None of the user's settings is in it.
     static QByteArray configurationText(const QByteArray &listing);
 
+    // What the fetch and the reads after it take of `listing` (as above), in its order, each value exactly: how
+    // the origin is reached (its address, proxy and upload program, address rewrites, transports, ssh), with which
+    // credentials (helpers, HTTP headers and certificates), how fetched objects are checked, and how the
+    // repository compares and spells path names. Nothing that describes the user's repository itself, its hooks
+    // or its other remotes. A key listed without a value stands for true.
+    static QList<std::pair<QString, QString>> fetchSettings(const QByteArray &listing);
+
+    ~PublishingBranchFetch();
     PublishingBranchFetch(const PublishingBranchFetch &) = delete;
     PublishingBranchFetch &operator=(const PublishingBranchFetch &) = delete;
 
 private:
-    PublishingBranchFetch(ProcessRunner runner, QString repository, double timeout);
+    PublishingBranchFetch(ProcessRunner runner, QString repository, double timeout,
+        QList<std::pair<QString, QString>> settings, QString folder, int lock);
     ProcessRunOptions options() const;
 
     ProcessRunner m_runner;
     QString m_repository;
     double m_timeout;
-    QTemporaryDir m_folder;
+    QList<std::pair<QString, QString>> m_settings;
+    QString m_folder;
+    // Held open while the folder is in use: the mark a later fetch's clean-up respects.
+    int m_lock;
 };

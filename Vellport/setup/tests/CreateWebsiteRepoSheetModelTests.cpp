@@ -195,12 +195,16 @@ TEST(CreateWebsiteRepoSheetModel, EachPresentationStartsFresh)
     sheet->present(fixture.inputs(QStringLiteral("Orbit")));
     ASSERT_TRUE(statusSettles(*sheet));
     CreateWebsiteRepoViewModel *first = sheet->vm();
+    EXPECT_EQ(first->downloadsFolder(), QStringLiteral("downloads"));
     sheet->editRepoName(QStringLiteral("typed"));
     sheet->vm()->setPersonalAccessToken(QStringLiteral("ghp_secret"));
     sheet->toggleTokenForm();
 
-    sheet->present(fixture.inputs(QStringLiteral("Orbit"), QStringLiteral("acme")));
+    QVariantMap inputs = fixture.inputs(QStringLiteral("Orbit"), QStringLiteral("acme"));
+    inputs.insert(QStringLiteral("downloadsFolder"), QStringLiteral("files/mac"));
+    sheet->present(inputs);
     EXPECT_NE(sheet->vm(), first);
+    EXPECT_EQ(sheet->vm()->downloadsFolder(), QStringLiteral("files/mac"));
     EXPECT_EQ(sheet->vm()->repoName(), QStringLiteral("orbit-website"));
     EXPECT_TRUE(sheet->vm()->personalAccessToken().isEmpty());
     EXPECT_FALSE(sheet->vm()->showTokenAuth());

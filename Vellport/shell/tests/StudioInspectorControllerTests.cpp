@@ -820,12 +820,17 @@ TEST(MainWindowSheets, CreatingARepositoryAndRemovingAnApp)
     EXPECT_EQ(
         inputs.value(QStringLiteral("parentFolder")), fixture.sandbox.home.filePath(QStringLiteral("Builds/Orbit")));
     EXPECT_EQ(inputs.value(QStringLiteral("folderName")), QStringLiteral("website"));
+    EXPECT_EQ(inputs.value(QStringLiteral("downloadsFolder")), QStringLiteral("downloads"));
 
     fixture.siteURLs.insert(QStringLiteral("/w/site"), QStringLiteral("https://orbit.dev"));
     fixture.window->repositoryCreated(fixture.id(fixture.orbit), QStringLiteral("/w/site"));
     EXPECT_EQ(fixture.stored(fixture.orbit.id).sparkle.appcastPath, QStringLiteral("/w/site/downloads/appcast.xml"));
     EXPECT_EQ(fixture.stored(fixture.orbit.id).sparkle.releaseNotesURLPattern,
         QStringLiteral("https://orbit.dev/downloads/{app}.md"));
+    // The site it scaffolds follows the app's downloads folder.
+    owned.webDeploy.downloadsRelativePath = QStringLiteral("files/mac/");
+    fixture.store->setSelectedProfile(owned);
+    EXPECT_EQ(fixture.window->createRepoInputs().value(QStringLiteral("downloadsFolder")), QStringLiteral("files/mac"));
 
     fixture.window->setProfileToDeleteText(fixture.id(fixture.orbit));
     EXPECT_EQ(fixture.window->profileToDeleteAppName(), QStringLiteral("Orbit"));

@@ -4,6 +4,7 @@
 #include "MacToolsEnvironment.h"
 #include "Tessera.h"
 #include "TestFiles.h"
+#include "WaitUntil.h"
 #include "alias/AliasManager.h"
 #include "diskimage/DMGBackgroundRenderer.h"
 #include "diskimage/DMGBuilder.h"
@@ -20,10 +21,35 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+// What a build that runs on by itself ended with.
+struct DMGBuildOutcome
+{
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+namespace DMGBuilderTestsDetail {
+
+QCoro::Task<void> collect(QCoro::Task<QString> building, std::shared_ptr<DMGBuildOutcome> outcome)
+{
+    try {
+        co_await std::move(building);
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+} // namespace DMGBuilderTestsDetail
 
 namespace {
 
@@ -626,6 +652,54 @@ TEST_F(DMGBuilderTest, ABundleThatCannotBeCopiedEndsTheBuildBeforeAnyImage)
     EXPECT_FALSE(QFile::exists(output));
     // Staging folder and rendered artwork both go.
     EXPECT_TRUE(entries(temporary).isEmpty()) << entries(temporary).join(", ").toStdString();
+}
+
+// The staging folder, a whole copy of the app, is deleted on the thread pool: while its deletion is held, the main
+// thread's event loop goes on turning, and the build, successful or not, ends only once the folder is gone.
+TEST_F(DMGBuilderTest, TheStagingFolderIsDeletedOffTheMainThreadBeforeTheBuildEnds)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "a failed build" : "a successful build");
+        tools.setFailure(QStringLiteral("hdiutil"), fails ? QStringLiteral("convert") : QString());
+        std::mutex mutex;
+        std::condition_variable releasing;
+        bool released = false;
+        std::atomic<bool> deleting = false;
+        std::atomic<QThread *> deletedOn = nullptr;
+        QString staged;
+        DMGBuilder held = builder();
+        held.removeFolder = [&](const QString &folder) {
+            {
+                std::unique_lock lock(mutex);
+                staged = folder;
+                deletedOn = QThread::currentThread();
+                deleting = true;
+                // A guard, not a wait the outcome depends on: a deletion on the main thread cannot be released.
+                releasing.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+            }
+            DMGBuilder::removeFolderRecursively(folder);
+        };
+        auto outcome = std::make_shared<DMGBuildOutcome>();
+        auto building = DMGBuilderTestsDetail::collect(held.build(options(), logSink()), outcome);
+
+        ASSERT_TRUE(waitUntil([&] { return deleting.load(); }));
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        ASSERT_TRUE(waitUntil([&] { return turned; }));
+        EXPECT_FALSE(outcome->done);
+        EXPECT_NE(deletedOn.load(), QThread::currentThread());
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(QFileInfo::exists(staged + QStringLiteral("/My App.app/Contents/Info.plist")));
+            released = true;
+        }
+        releasing.notify_all();
+        ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+        EXPECT_EQ(static_cast<bool>(outcome->failure), fails);
+        EXPECT_FALSE(QFileInfo::exists(staged));
+        EXPECT_TRUE(entries(temporary).isEmpty()) << entries(temporary).join(", ").toStdString();
+    }
+    tools.setFailure(QStringLiteral("hdiutil"), QString());
 }
 
 TEST_F(DMGBuilderTest, CancellationIsNeverSwallowedAndStillReleasesTheVolume)

@@ -1,5 +1,6 @@
 #include "PublishingSandbox.h"
 #include "publishing/CreateWebsiteRepoViewModel.h"
+#include "publishing/WebsiteTemplateGenerator.h"
 
 #include <AwaitTask.h>
 #include <QDir>
@@ -527,6 +528,34 @@ TEST_F(CreateWebsiteRepoTest, RejectedPushToAnExistingRepository)
             QStringLiteral("Ensure you have write/push access to octo or choose a different repository name.")));
     EXPECT_FALSE(vm->isCreating());
     EXPECT_EQ(vm->creationStep(), QStringLiteral("Linking to existing remote repository…"));
+}
+
+// The app's releases go to another downloads folder: the new site has its icon there and a page linking there;
+// a folder outside the website is refused before any file is written or any tool runs.
+TEST_F(CreateWebsiteRepoTest, TheSiteFollowsTheAppsDownloadsFolder)
+{
+    sandbox.logIn();
+    const auto vm = model();
+    vm->setDownloadsFolder(QStringLiteral("files/mac"));
+    awaitTask(vm->checkGitHubCLI());
+    EXPECT_TRUE(create(*vm)) << (vm->errorMessage() ? vm->errorMessage()->toStdString() : std::string());
+    EXPECT_EQ(serviceFiles(QStringLiteral("octo/my-app-website")),
+        QStringList({"README.md", "files/mac/icon.png", "index.html"}));
+    const QString page = QString::fromUtf8(readFile(vm->targetFullPath() + QStringLiteral("/index.html")));
+    EXPECT_EQ(page, WebsiteTemplateGenerator::defaultHTML(QStringLiteral("My App"), QStringLiteral("files/mac")));
+    EXPECT_TRUE(page.contains(QStringLiteral("href=\"files/mac/My%20App.dmg\"")));
+
+    const auto refused = model();
+    refused->setDownloadsFolder(QStringLiteral("../files"));
+    refused->setLocalFolderName(QStringLiteral("other"));
+    awaitTask(refused->checkGitHubCLI());
+    sandbox.tools.clearCalls();
+    EXPECT_FALSE(create(*refused));
+    EXPECT_EQ(refused->errorMessage(),
+        std::optional(QStringLiteral(
+            "Failed to create local files: The website path '../files' must stay inside the website repository.")));
+    EXPECT_FALSE(QFileInfo::exists(refused->targetFullPath()));
+    EXPECT_TRUE(ghCalls().isEmpty());
 }
 
 TEST_F(CreateWebsiteRepoTest, ScaffoldFailure)

@@ -7,6 +7,7 @@
 #include <LoopbackHttpServer.h>
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,6 +203,33 @@ TEST_F(WebDeployerTest, DownloadPageUpgradeAndCacheBusters)
             c.logged)
             << c.what;
     }
+}
+
+// A page made for another downloads folder: the release lands where each of its links leads, and the
+// cache-buster finds its download link there once the link carries a build.
+TEST_F(WebDeployerTest, ThePageOfAnotherDownloadsFolderLeadsToTheRelease)
+{
+    config.gitCommitAndPush = false;
+    config.downloadsRelativePath = QStringLiteral("files/mac");
+    const QString index = site + QStringLiteral("/index.html");
+    QString page = WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Notes"), QStringLiteral("files/mac"));
+    page.replace(QStringLiteral("files/mac/Notes.dmg\""), QStringLiteral("files/mac/Notes.dmg?v=41\""));
+    writeFile(index, page.toUtf8());
+
+    deploy(QByteArray("icon-png"), QStringLiteral("42"));
+
+    const QString after = QString::fromUtf8(readFile(index));
+    EXPECT_TRUE(after.contains(QStringLiteral("<a class=\"download\" href=\"files/mac/Notes.dmg?v=42\">")));
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("   Success: Updated download cache-buster links in index.html (v=42)")));
+    QStringList leads;
+    auto links = QRegularExpression(QStringLiteral("(?:href|src) ?= ?\"([^\"?:]+)[\"?]")).globalMatch(after);
+    while (links.hasNext()) {
+        const QString link = links.next().captured(1);
+        leads.append(link);
+        EXPECT_TRUE(QFileInfo::exists(site + QLatin1Char('/') + link)) << link.toStdString();
+    }
+    EXPECT_EQ(leads,
+        QStringList({"files/mac/icon.png", "files/mac/icon.png", "files/mac/Notes.dmg", "files/mac/icon.png"}));
 }
 
 TEST_F(WebDeployerTest, AppNameIsLiteralInTheLinkPattern)

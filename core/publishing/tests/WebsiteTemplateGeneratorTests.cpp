@@ -87,6 +87,66 @@ TEST(WebsiteTemplateGenerator, ScaffoldsAnEmptyFolder)
     EXPECT_EQ(readFile(site + QStringLiteral("/README.md")), QByteArray("# Mine\n"));
 }
 
+// A website whose releases go to another downloads folder: the icon lands there and every link of the page leads
+// there; the default folder keeps the page as it was. A folder outside the website is refused before anything is
+// written.
+TEST(WebsiteTemplateGenerator, ThePageLinksIntoTheDownloadsFolderOfTheSettings)
+{
+    QTemporaryDir temporary;
+    const QString site = temporary.filePath(QStringLiteral("site"));
+    WebsiteTemplateGenerator::scaffoldWebsite(site, QStringLiteral("Orbit"), QByteArray("png"), QStringLiteral("files/mac"));
+    EXPECT_EQ(filesBelow(site), QStringList({"README.md", "files/mac/icon.png", "index.html"}));
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/downloads")));
+    const QString page = QString::fromUtf8(readFile(site + QStringLiteral("/index.html")));
+    EXPECT_EQ(page, WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Orbit"), QStringLiteral("files/mac")));
+    for (const char *expected : {
+             "<link rel=\"icon\" id=\"favicon\" href=\"files/mac/icon.png\" type=\"image/png\">",
+             "<img class=\"app-icon\" src=\"files/mac/icon.png\"",
+             "<a class=\"download\" href=\"files/mac/Orbit.dmg\">",
+             "icon.src = \"files/mac/icon.png\";",
+         }) {
+        EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected;
+    }
+    EXPECT_FALSE(page.contains(QStringLiteral("downloads/")));
+
+    const QString standard = WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Orbit"));
+    EXPECT_EQ(WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Orbit"), QStringLiteral("downloads")), standard);
+    EXPECT_EQ(WebsiteTemplateGenerator::defaultHTML(QStringLiteral("Orbit"), QString()), standard);
+    EXPECT_TRUE(standard.contains(QStringLiteral("<a class=\"download\" href=\"downloads/Orbit.dmg\">")));
+    const struct
+    {
+        QString folder;
+        QString form;
+    } folders[] = {
+        {QStringLiteral("files/mac"), QStringLiteral("files/mac")},
+        {QStringLiteral("my files/a:b"), QStringLiteral("my%20files/a%3Ab")},
+        {QStringLiteral("Téléchargements/"), QStringLiteral("T%C3%A9l%C3%A9chargements")},
+    };
+    for (const auto &f : folders)
+        EXPECT_EQ(WebsiteTemplateGenerator::folderForm(f.folder), f.form) << f.folder.toStdString();
+
+    const struct
+    {
+        QString folder;
+        QString refusal;
+    } refused[] = {
+        {QStringLiteral("../outside"),
+            QStringLiteral("The website path '../outside' must stay inside the website repository.")},
+        {QStringLiteral("/srv/downloads"),
+            QStringLiteral("The website path '/srv/downloads' must stay inside the website repository.")},
+        {QStringLiteral(".git/downloads"),
+            QStringLiteral("The website path '.git/downloads' must stay out of the website repository's .git folder.")},
+    };
+    for (const auto &r : refused) {
+        const QString elsewhere = temporary.filePath(QStringLiteral("refused"));
+        EXPECT_EQ(expectVellportError([&] {
+            WebsiteTemplateGenerator::scaffoldWebsite(elsewhere, QStringLiteral("Orbit"), QByteArray("png"), r.folder);
+        }).message(),
+            r.refusal);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere)) << r.folder.toStdString();
+    }
+}
+
 TEST(WebsiteTemplateGenerator, UpgradesOnlyAnUntouchedFirstGenerationPage)
 {
     QTemporaryDir temporary;

@@ -345,6 +345,18 @@ TEST(ProcessRunner, GitTakesNoConfigurationFromTheEnvironment)
     const ProcessResult environment = awaitTask(ProcessRunner().run(QStringLiteral("git"),
         {QStringLiteral("-c"), QStringLiteral("alias.env=!printenv VELLPORT_KEPT_FOR_GIT"), QStringLiteral("env")}));
     EXPECT_EQ(environment.output.trimmed(), QStringLiteral("kept"));
+
+    // The run's own settings reach git exactly, above the files; the empty askpass program stays above them.
+    ProcessRunOptions own;
+    own.gitConfiguration = {{QStringLiteral("user.name"), QStringLiteral("Given \"name\"\n\tsecond line ; #")},
+        {QStringLiteral("core.askPass"), QStringLiteral("/bin/false")}};
+    const auto ownConfig = [&own](const QString &key) {
+        return awaitTask(ProcessRunner().run(
+            QStringLiteral("git"), {QStringLiteral("config"), QStringLiteral("--get"), key}, own));
+    };
+    EXPECT_EQ(ownConfig(QStringLiteral("user.name")).output, QStringLiteral("Given \"name\"\n\tsecond line ; #\n"));
+    EXPECT_EQ(ownConfig(QStringLiteral("core.askPass")).output, QStringLiteral("\n"));
+    EXPECT_NE(ownConfig(QStringLiteral("vellport.counted")).exitCode, 0);
 }
 
 TEST(ProcessRunner, BothStreamsReachTheCallback)

@@ -2,6 +2,8 @@
 #include "GitSandbox.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
 #include "ToolTestSupport.h"
 #include "WaitUntil.h"
 #include "foundation/ManualClock.h"
@@ -10,6 +12,8 @@
 #include "updates/ReleaseFeedValidator.h"
 
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -550,48 +554,140 @@ TEST_F(PublishedFeeds, TheWebsitesConditionalSettingsApplyToTheFetch)
     EXPECT_EQ(feeds[0].toUtf8(), feed({QStringLiteral("5")}));
 }
 
-// The user's settings reach the private repository as git reads them: each value exactly, in order, less what
-// describes the user's repository itself and the includes already resolved.
-TEST(PublishingBranchFetchConfiguration, GitReadsTheSettingsBackAsListed)
+// The private repository keeps none of the user's settings and runs none of the user's hooks. A secret header
+// of the website's configuration reaches git for the fetch (through its environment), yet no file of the private
+// repository holds it before any of git's calls on it, and no argument does; a hook of the website's hooks path
+// that runs on every ref update never runs.
+TEST_F(PublishedFeeds, ThePrivateRepositoryHoldsNoSettingOfTheUserAndRunsNoHook)
+{
+    publish(feed({QStringLiteral("3")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("3")})));
+    const QByteArray secret = "Authorization: Bearer planted-7f3a";
+    sandbox.git(website, {QStringLiteral("config"), QStringLiteral("http.extraHeader"), QString::fromUtf8(secret)});
+    const QString ran = sandbox.path(QStringLiteral("hook-ran"));
+    sandbox.writeScript(QStringLiteral("hooks/reference-transaction"), "echo \"$GIT_DIR\" >> '" + ran.toUtf8() + "'");
+    sandbox.git(website, {QStringLiteral("config"), QStringLiteral("core.hooksPath"), sandbox.path(QStringLiteral("hooks"))});
+    // Before each of git's calls on the private repository: the files in it that hold the secret, the secret in
+    // an argument, and for the fetch the header git takes.
+    const QString seen = sandbox.path(QStringLiteral("seen"));
+    const QByteArray realGit = QStandardPaths::findExecutable(QStringLiteral("git")).toUtf8();
+    const QString watching = sandbox.writeScript(QStringLiteral("watching-bin/git"),
+        "case \"$1\" in --git-dir=*)\n"
+        "  grep -rlF planted-7f3a \"${1#--git-dir=}\" >> '" + seen.toUtf8() + "'\n"
+        "  case \" $* \" in *planted-7f3a*) echo \"argument: $*\" >> '" + seen.toUtf8() + "';; esac\n"
+        "  case \" $* \" in *\" fetch \"*) '" + realGit + "' \"$1\" config --get-all http.extraheader >> '"
+            + seen.toUtf8() + "';; esac;;\n"
+        "esac\n"
+        "exec '" + realGit + "' \"$@\"");
+    sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+        (QFileInfo(watching).absolutePath() + QLatin1Char(':') + ProcessRunner::searchPathPrefix()).toUtf8());
+
+    const QStringList feeds = published();
+
+    ASSERT_EQ(feeds.size(), 2);
+    EXPECT_EQ(feeds[0].toUtf8(), feed({QStringLiteral("3")}));
+    EXPECT_EQ(readFile(seen), secret + '\n');
+    EXPECT_FALSE(QFileInfo::exists(ran)) << readFile(ran).toStdString();
+    EXPECT_TRUE(QDir(temporary()).isEmpty());
+}
+
+// A check whose program was killed leaves its private repository behind, and the next check removes it; the
+// private repository of a check still running in another process stays, and so does what a link named like a
+// private repository leads to.
+TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunningOneHolds)
+{
+    publish(feed({QStringLiteral("4")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("4")})));
+    QProcess killed;
+    QProcess running;
+    const auto held = [this](QProcess &holder) {
+        holder.start(TestPaths::build(QStringLiteral("core/updates/branch_fetch_holder")),
+            {website, QStringLiteral("main")});
+        EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
+        const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
+        EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
+        return line.mid(5);
+    };
+    const QString left = held(killed);
+    const QString inUse = held(running);
+    killed.kill();
+    ASSERT_TRUE(waitUntil([&killed] { return killed.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(QFileInfo::exists(left + QStringLiteral("/config")));
+    const QString kept = sandbox.path(QStringLiteral("kept"));
+    sandbox.writeFile(kept + QStringLiteral("/file"), "kept");
+    const QString link = temporary() + QLatin1Char('/') + PublishingBranchFetch::folderPrefix + QStringLiteral("link");
+    ASSERT_TRUE(QFile::link(kept, link));
+
+    published();
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(inUse + QStringLiteral("/FETCH_HEAD")));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/file")));
+
+    running.kill();
+    ASSERT_TRUE(waitUntil([&running] { return running.state() == QProcess::NotRunning; }));
+    published();
+    EXPECT_FALSE(QFileInfo::exists(inUse));
+    EXPECT_EQ(QDir(temporary()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {QFileInfo(link).fileName()});
+}
+
+// Of the user's settings, as listed, the fetch takes what reaches and checks the origin, in order and each value
+// as listed; the private repository's own file holds none of them, only how it names its objects.
+TEST(PublishingBranchFetchConfiguration, TheFetchTakesWhatReachesTheOriginAndTheFileNoneOfIt)
 {
     GitSandbox sandbox;
     // git separates the fields with NUL, written here as "|".
-    QByteArray listing("global|user.name\nA \"quoted\" name\\ with a backslash|"
+    QByteArray listing("global|user.name\nA \"quoted\" name|"
                        "global|credential.https://git.example.com.helper\n!helper --flag|"
                        "global|credential.helper\n|"
+                       "global|http.extraheader\nAuthorization: Bearer secret|"
+                       "global|core.hookspath\n/home/x/hooks|"
                        "global|include.path\n/home/x/extra.gitconfig|"
                        "global|includeif.gitdir:~/w/.path\nw.gitconfig|"
                        "local|core.repositoryformatversion\n1|"
                        "local|core.bare\nfalse|"
-                       "local|core.worktree\n/elsewhere|"
+                       "local|core.ignorecase\ntrue|"
                        "local|extensions.partialclone\norigin|"
                        "local|extensions.objectformat\nsha256|"
                        "local|http.sslverify|"
+                       "local|url.https://mirror.example/.insteadof\nhttps://git.example.com/|"
                        "local|remote.origin.url\nhttps://git.example.com/o/site.git|"
                        "local|remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*|"
-                       "local|remote.origin.fetch\n+refs/tags/x:refs/tags/x|"
-                       "local|branch.a\"b\\c.d.remote\norigin|"
+                       "local|remote.origin.promisor\ntrue|"
+                       "local|remote.upstream.url\nhttps://elsewhere.example/site.git|"
+                       "local|branch.main.remote\norigin|"
                        "local|alias.two\nline one\n\tline two ; # |"
+                       "local|transfer.fsckobjects\ntrue|"
                        "command|core.askpass\n|");
     listing.replace('|', '\0');
-    const QString file = sandbox.path(QStringLiteral("config"));
-    sandbox.writeFile(file, PublishingBranchFetch::configurationText(listing));
+    using Settings = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(PublishingBranchFetch::fetchSettings(listing),
+        (Settings {{QStringLiteral("credential.https://git.example.com.helper"), QStringLiteral("!helper --flag")},
+            {QStringLiteral("credential.helper"), QString()},
+            {QStringLiteral("http.extraheader"), QStringLiteral("Authorization: Bearer secret")},
+            {QStringLiteral("core.ignorecase"), QStringLiteral("true")},
+            {QStringLiteral("http.sslverify"), QStringLiteral("true")},
+            {QStringLiteral("url.https://mirror.example/.insteadof"), QStringLiteral("https://git.example.com/")},
+            {QStringLiteral("remote.origin.url"), QStringLiteral("https://git.example.com/o/site.git")},
+            {QStringLiteral("transfer.fsckobjects"), QStringLiteral("true")}}));
 
-    const QStringList read = sandbox
-                                 .git(sandbox.path(QString()),
-                                     {QStringLiteral("config"), QStringLiteral("--file"), file,
-                                         QStringLiteral("--list"), QStringLiteral("-z")})
-                                 .split(QLatin1Char('\0'), Qt::SkipEmptyParts);
-    EXPECT_EQ(read,
-        (QStringList {QStringLiteral("core.repositoryformatversion\n1"), QStringLiteral("core.bare\ntrue"),
-            QStringLiteral("user.name\nA \"quoted\" name\\ with a backslash"),
-            QStringLiteral("credential.https://git.example.com.helper\n!helper --flag"),
-            QStringLiteral("credential.helper\n"), QStringLiteral("extensions.objectformat\nsha256"),
-            QStringLiteral("http.sslverify"), QStringLiteral("remote.origin.url\nhttps://git.example.com/o/site.git"),
-            QStringLiteral("remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*"),
-            QStringLiteral("remote.origin.fetch\n+refs/tags/x:refs/tags/x"),
-            QStringLiteral("branch.a\"b\\c.d.remote\norigin"), QStringLiteral("alias.two\nline one\n\tline two ; # "),
-            QStringLiteral("gc.auto\n0"), QStringLiteral("maintenance.auto\nfalse")}));
+    const QString file = sandbox.path(QStringLiteral("config"));
+    const auto readBack = [&](const QByteArray &userListing) {
+        sandbox.writeFile(file, PublishingBranchFetch::configurationText(userListing));
+        return sandbox
+            .git(sandbox.path(QString()),
+                {QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--list"), QStringLiteral("-z")})
+            .split(QLatin1Char('\0'), Qt::SkipEmptyParts);
+    };
+    const QStringList own {QStringLiteral("core.bare\ntrue"), QStringLiteral("core.hookspath\n/dev/null")};
+    const QStringList noHousekeeping {QStringLiteral("gc.auto\n0"), QStringLiteral("maintenance.auto\nfalse")};
+    EXPECT_EQ(readBack(listing),
+        QStringList {QStringLiteral("core.repositoryformatversion\n1")} + own
+            + QStringList {QStringLiteral("extensions.objectformat\nsha256")} + noHousekeeping);
+    QByteArray sha1Listing("local|core.repositoryformatversion\n0|local|http.extraheader\nsecret|");
+    sha1Listing.replace('|', '\0');
+    EXPECT_EQ(readBack(sha1Listing), QStringList {QStringLiteral("core.repositoryformatversion\n0")} + own + noHousekeeping);
 }
 
 } // namespace
