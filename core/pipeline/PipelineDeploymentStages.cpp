@@ -154,6 +154,8 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     }
 
     if (profile.githubRelease.enabled) {
+        auto rechecking = recheckWebsiteEntries(run, delivery);
+        co_await rechecking;
         appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
         std::exception_ptr failure;
         try {
@@ -238,6 +240,24 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     publication.pushedAt = m_environment.clock->now();
     artifacts.websitePublication = publication;
     updateStep(QStringLiteral("deploy"), StepStatus::succeeded, QStringLiteral("Uploaded; website publishing"));
+}
+
+QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
+    PipelineRun &run, std::optional<ResolvedDeliveryConfig> delivery)
+{
+    const ProjectProfile &profile = run.effectiveProfile;
+    const bool pushed = profile.webDeploy.gitCommitAndPush && !profile.webDeploy.websiteRepoPath.isEmpty();
+    if (!pushed && !delivery)
+        co_return;
+    // A refusal fails the website's row, not the feed's.
+    updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Syncing website & appcast..."));
+    if (pushed) {
+        auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
+        co_await checking;
+    } else if (const std::optional<VellportError> refusal
+        = writtenEntryError(delivery->websiteRepoURL, websiteReleasePaths(profile.webDeploy, profile.appName))) {
+        throw *refusal;
+    }
 }
 
 QCoro::Task<bool> PipelineManager::notarizationStage(PipelineRun &run, QString diskImage)

@@ -203,11 +203,11 @@ private:
     QCoro::Task<void> checkPublishedFeed(PipelineRun &run);
     // Throws, before anything is read from the network, built or published, the sentence a later stage would
     // refuse the release's website with: the configured website folder gone, a path the release writes there
-    // refused by name or (in the folder written in place) by a symbolic link on its way, or no public feed address
-    // derivable from the website configuration.
+    // refused by name or (in the folder written in place) by an entry on its way it can't be written through or
+    // into (writtenEntryError), or no public feed address derivable from the website configuration.
     void requireWebsiteDestination(const PipelineRun &run) const;
-    // Throws the website write rule's sentence when the release is pushed without a feed and a symbolic link
-    // committed on the publishing branch lies on the way to a path it writes (a feed's own check reads the branch).
+    // Throws the website write rule's sentence when the release is pushed without a feed and an entry committed on
+    // the publishing branch refuses a path it writes (a feed's own check reads the branch).
     QCoro::Task<void> checkWebsitePaths(PipelineRun &run);
     QCoro::Task<QString> buildArchiveStage(PipelineRun &run);
     QCoro::Task<void> ensureUpdateFramework(PipelineRun &run, XcodeProjectInfo project);
@@ -220,6 +220,11 @@ private:
         DeploymentArtifacts &artifacts, std::optional<WebsitePublishingCheckout> &checkout);
     QCoro::Task<void> deployStage(PipelineRun &run, QString diskImage, AppInfo app,
         std::optional<ResolvedDeliveryConfig> delivery, DeploymentArtifacts &artifacts);
+    // The pre-flight's check of the entries the release writes on the website, made again just before the GitHub
+    // release makes the release public: the publishing branch read anew when the release is pushed (it may have
+    // moved during the build), the delivery's folder when the release is written into it in place. Throws the
+    // check's sentence.
+    QCoro::Task<void> recheckWebsiteEntries(PipelineRun &run, std::optional<ResolvedDeliveryConfig> delivery);
     void completeRun(
         PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts);
     void failRun(PipelineRun &run, std::exception_ptr error);

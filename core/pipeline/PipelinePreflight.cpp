@@ -177,8 +177,11 @@ void PipelineManager::requireWebsiteDestination(const PipelineRun &run) const
     }
     requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
     if (!pushed) {
-        for (const QString &path : websiteReleasePaths(profile.webDeploy, profile.appName))
+        const QStringList paths = websiteReleasePaths(profile.webDeploy, profile.appName);
+        for (const QString &path : paths)
             websiteWritePath(*folder, path);
+        if (const std::optional<VellportError> refusal = writtenEntryError(*folder, paths))
+            throw *refusal;
     }
     SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
 }

@@ -49,7 +49,8 @@ public:
     // then the live one; empty without a feed. Throws a sentence for the user when they can't be read.
     virtual QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) = 0;
     // The website's publishing branch fetched, for a release that commits and pushes to it: throws the write's
-    // own sentence when a path the release writes is refused or passes through a link committed on it, and a
+    // own sentence when a path the release writes is refused or meets an entry committed on it that it can't be
+    // written through or into (a link, a submodule, a file for a folder, a folder for a file), and a
     // sentence for the user when the branch can't be read.
     virtual QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) = 0;
 

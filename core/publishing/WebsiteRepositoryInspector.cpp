@@ -210,12 +210,12 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
         if (fetched.exitCode != 0)
             co_return status;
 
-        // The release is written into a clone of this branch: a link committed on the way to one of its files
-        // would stop it at the write, after the build.
-        auto linkCheck = committedLinkRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
+        // The release is written into a clone of this branch: a link or a submodule committed on the way to one of
+        // its files, or an entry of the wrong kind where it writes, would stop it at the write, after the build.
+        auto entryCheck = committedEntryRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
             [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); });
-        if (const std::optional<VellportError> link = co_await linkCheck) {
-            status.blocker = link->message();
+        if (const std::optional<VellportError> refusal = co_await entryCheck) {
+            status.blocker = refusal->message();
             co_return status;
         }
 

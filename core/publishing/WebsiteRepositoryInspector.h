@@ -39,8 +39,8 @@ public:
 
     // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, that
     // `appName` is a file name and no path a release of it writes leads out of the repository, into its ".git"
-    // folder or, on the fetched branch, through a symbolic link (the blocker is the sentence the write itself
-    // would refuse with), and how many local commits it lacks.
+    // folder or, on the fetched branch, meets an entry it can't be written through or into (committedEntryRefusal:
+    // the blocker is the sentence the pre-flight refuses the release with), and how many local commits it lacks.
     QCoro::Task<WebsiteRepositoryStatus> inspectPublishingDestination(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 

@@ -242,12 +242,12 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
     auto fetchRun = PublishingBranchFetch::fetch(runner, repository, branch, requestTimeout, cancel);
     std::shared_ptr<PublishingBranchFetch> fetched = co_await fetchRun;
 
-    // A link committed on the way to a file the release writes would carry the write out of the clone it is
-    // published from: refused now, before anything is built, as it would be before the write.
-    auto linkCheck = committedLinkRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
+    // A link or a submodule committed on the way to a file the release writes, or an entry of the wrong kind where
+    // it writes, would stop the release at its write or its commit, after the build: refused now.
+    auto entryCheck = committedEntryRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
         [fetched, cancel](QStringList arguments) { return fetched->git(std::move(arguments), std::nullopt, cancel); });
-    if (const std::optional<VellportError> link = co_await linkCheck)
-        throw *link;
+    if (const std::optional<VellportError> refusal = co_await entryCheck)
+        throw *refusal;
     co_return fetched;
 }
 

@@ -72,7 +72,8 @@ public:
     // leaving the user's repository as it was, once the folder is known as the repository's root. Throws
     // ReleaseFeedFailure when it can't be, and the sentences of the website write rule when `appName` is no file name
     // or a path a release of it writes leads out of the repository, into its ".git" folder or, on the branch, through a
-    // symbolic link.
+    // symbolic link or a submodule, or meets a file where it needs a folder or a folder where it writes a file
+    // (committedEntryRefusal).
     QCoro::Task<void> fetchPublishingBranch(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 

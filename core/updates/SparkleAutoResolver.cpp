@@ -123,6 +123,8 @@ std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(
     // The local feed lies in the downloads folder that the deployer publishes and the validator reads back.
     // Both are checked before anything is made: a link or a setting that leads out of the repository would put
     // the stub, and later the release's item, into a file that is never published.
+    // The public address names the downloads folder only when the setting reads the same in it.
+    requirePublishableDownloadsPath(profile.webDeploy);
     const QString downloads = websiteWritePath(repositoryFolder, websiteDownloadsPath(profile.webDeploy));
     const QString feed = websiteWritePath(repositoryFolder, websiteAppcastPath(profile.webDeploy));
     // Nor is anything made for a configuration that gives no public address: nothing would publish it.

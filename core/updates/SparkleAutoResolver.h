@@ -28,7 +28,8 @@ public:
     // feed address can be formed; each decision is one line of `log`. May create the repository's downloads
     // folder and a feed stub, once the feed address is known; changes nothing else and never the profile.
     // Throws a VellportError naming the path when the downloads folder or the feed would lie outside the
-    // repository (websiteWritePath), before anything is created.
+    // repository (websiteWritePath), or the downloads setting would be read as another folder in the public address
+    // (requirePublishableDownloadsPath), before anything is created.
     QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolve(ProjectProfile profile, UpdateLog log = {}) const;
 
     // The website repository folder `resolve` chooses: the configured one when anything exists there, else the

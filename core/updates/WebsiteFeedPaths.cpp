@@ -2,9 +2,11 @@
 
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "updates/TextFileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 QString websiteDownloadsPath(const WebDeployConfig &config)
 {
@@ -77,6 +79,27 @@ void requireRepositoryRelativePath(const QString &relative, const QString &confi
         throw makeVellportError(QStringLiteral("The website path '") + named
             + QStringLiteral("' must stay out of the website repository's .git folder."));
     }
+    // No file system makes such a folder or file, so the write would fail after the build.
+    if (std::any_of(
+            parts.begin(), parts.end(), [](const QString &part) { return part.toUtf8().size() > longestFileName; })) {
+        throw makeVellportError(QStringLiteral("The website path '") + named
+            + QStringLiteral("' has a name longer than ") + QString::number(longestFileName)
+            + QStringLiteral(" bytes, the most a folder or file name can take."));
+    }
+}
+
+void requirePublishableDownloadsPath(const WebDeployConfig &config)
+{
+    // The resolver appends the setting to the site's address as it is written; an address reads "%2e" as ".",
+    // and "#" or "?" as the end of its path, so it would name another folder than the one the release writes.
+    const QString path = QLatin1Char('/') + websiteDownloadsPath(config) + QLatin1Char('/');
+    const QUrl address(QStringLiteral("https://site") + path, QUrl::StrictMode);
+    if (address.isValid() && address.path(QUrl::FullyDecoded) == path)
+        return;
+    if (path.contains(QLatin1Char('%')) || path.contains(QLatin1Char('#')) || path.contains(QLatin1Char('?'))) {
+        throw makeVellportError(QStringLiteral("The downloads folder '") + config.downloadsRelativePath
+            + QStringLiteral("' would be published under another web address: name it without '%', '#' or '?'."));
+    }
 }
 
 QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &appName)
@@ -109,6 +132,7 @@ void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &ap
     const QString page = QDir::cleanPath(config.indexHtmlRelativePath);
     if (!page.isEmpty() && page != QLatin1String("."))
         requireRepositoryRelativePath(page, config.indexHtmlRelativePath);
+    requirePublishableDownloadsPath(config);
     for (const QString &path : websiteReleasePaths(config, appName))
         requireRepositoryRelativePath(path);
 }
@@ -136,7 +160,60 @@ QStringList websitePathSteps(const QString &relative)
     return steps;
 }
 
+// "The website path 'a/b' is <what>" when the entry is the path itself, else "... passes through 'a', <what>".
+VellportError websitePathError(const QString &relative, const QString &entry, const QString &what)
+{
+    return makeVellportError(QStringLiteral("The website path '") + relative
+        + (entry == relative ? QStringLiteral("' is ")
+                             : QStringLiteral("' passes through '") + entry + QStringLiteral("', "))
+        + what);
+}
+
 } // namespace
+
+std::optional<VellportError> websiteEntryError(
+    const QStringList &paths, const QList<WebsiteEntry> &entries, Qt::CaseSensitivity sensitivity)
+{
+    // Every entry some path goes through must be a folder; the rest are the files the release writes.
+    QStringList folders;
+    for (const QString &path : paths) {
+        const QStringList steps = websitePathSteps(path);
+        folders += steps.mid(0, steps.size() - 1);
+    }
+    for (const QString &path : paths) {
+        const QStringList steps = websitePathSteps(path);
+        for (const QString &step : steps) {
+            const bool needsFolder = step != steps.last() || folders.contains(step, sensitivity);
+            for (const WebsiteEntry &entry : entries) {
+                if (entry.path.compare(step, sensitivity) != 0)
+                    continue;
+                switch (entry.kind) {
+                case WebsiteEntryKind::link:
+                    return websiteLinkError(path, entry.path);
+                case WebsiteEntryKind::submodule:
+                    // git adds nothing below it, and a write in place lands in the other repository.
+                    return websitePathError(path, entry.path,
+                        QStringLiteral("a Git repository of its own (a submodule), and release files are written only "
+                                       "into the website repository's own folders."));
+                case WebsiteEntryKind::file:
+                    if (needsFolder) {
+                        return websitePathError(path, entry.path,
+                            QStringLiteral("a file in the website repository where the release needs a folder."));
+                    }
+                    break;
+                case WebsiteEntryKind::folder:
+                    if (!needsFolder) {
+                        return makeVellportError(QStringLiteral("The website path '") + path
+                            + QStringLiteral("' is a folder in the website repository, where the release writes a "
+                                             "file."));
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 QStringList committedPathsListing(const QString &revision, const QStringList &paths)
 {
@@ -147,33 +224,35 @@ QStringList committedPathsListing(const QString &revision, const QStringList &pa
                 steps.append(step);
         }
     }
-    return QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("--full-tree"),
-               QStringLiteral("-z"), revision, QStringLiteral("--")}
-        + steps;
+    // "-t": the folders on the way too, which git otherwise only walks through.
+    return QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("-t"),
+               QStringLiteral("--full-tree"), QStringLiteral("-z"), revision, QStringLiteral("--")}
+    + steps;
 }
 
-std::optional<VellportError> committedLinkError(
+std::optional<VellportError> committedEntryError(
     const QStringList &paths, const QString &listing, Qt::CaseSensitivity sensitivity)
 {
-    // Each entry: "<mode> <type> <object>\t<path>"; a symbolic link has the mode 120000.
-    QStringList links;
+    // Each entry: "<mode> <type> <object>\t<path>".
+    QList<WebsiteEntry> entries;
     for (const QString &entry : listing.split(QChar(0), Qt::SkipEmptyParts)) {
         const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
-        if (tab > 0 && entry.startsWith(QLatin1String("120000 ")))
-            links.append(entry.mid(tab + 1));
+        if (tab <= 0)
+            continue;
+        const QString mode = entry.section(QLatin1Char(' '), 0, 0);
+        WebsiteEntryKind kind = WebsiteEntryKind::file;
+        if (mode == QLatin1String("120000"))
+            kind = WebsiteEntryKind::link;
+        else if (mode == QLatin1String("160000"))
+            kind = WebsiteEntryKind::submodule;
+        else if (mode == QLatin1String("040000"))
+            kind = WebsiteEntryKind::folder;
+        entries.append({entry.mid(tab + 1), kind});
     }
-    for (const QString &path : paths) {
-        for (const QString &step : websitePathSteps(path)) {
-            const auto link = std::find_if(links.cbegin(), links.cend(),
-                [&](const QString &committed) { return committed.compare(step, sensitivity) == 0; });
-            if (link != links.cend())
-                return websiteLinkError(path, *link);
-        }
-    }
-    return std::nullopt;
+    return websiteEntryError(paths, entries, sensitivity);
 }
 
-QCoro::Task<std::optional<VellportError>> committedLinkRefusal(QStringList paths, QString revision, WebsiteGit git)
+QCoro::Task<std::optional<VellportError>> committedEntryRefusal(QStringList paths, QString revision, WebsiteGit git)
 {
     auto readingCase = git({QStringLiteral("config"), QStringLiteral("--type=bool"), QStringLiteral("--get"),
         QStringLiteral("core.ignorecase")});
@@ -183,7 +262,7 @@ QCoro::Task<std::optional<VellportError>> committedLinkRefusal(QStringList paths
         const ProcessResult entries = co_await listing;
         if (entries.exitCode != 0)
             co_return std::nullopt;
-        co_return committedLinkError(paths, entries.output);
+        co_return committedEntryError(paths, entries.output);
     }
 
     // git lists a tree's paths in their exact case only: first the top-level names that match one of the paths in
@@ -206,14 +285,33 @@ QCoro::Task<std::optional<VellportError>> committedLinkRefusal(QStringList paths
     }
     if (matching.isEmpty())
         co_return std::nullopt;
-    auto listingBelow
-        = git(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("-r"),
-                  QStringLiteral("-z"), QStringLiteral("--full-tree"), revision, QStringLiteral("--")}
-            + matching);
+    auto listingBelow = git(
+        QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("-r"),
+            QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"), revision, QStringLiteral("--")}
+        + matching);
     const ProcessResult below = co_await listingBelow;
     if (below.exitCode != 0)
         co_return std::nullopt;
-    co_return committedLinkError(paths, below.output, Qt::CaseInsensitive);
+    co_return committedEntryError(paths, below.output, Qt::CaseInsensitive);
+}
+
+std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths)
+{
+    QList<WebsiteEntry> entries;
+    for (const QString &path : paths) {
+        for (const QString &step : websitePathSteps(path)) {
+            const QFileInfo info(QDir(repositoryFolder).filePath(step));
+            if (info.isSymLink())
+                entries.append({step, WebsiteEntryKind::link});
+            else if (info.isDir())
+                entries.append({step,
+                    itemExists(info.filePath() + QStringLiteral("/.git")) ? WebsiteEntryKind::submodule
+                                                                          : WebsiteEntryKind::folder});
+            else if (info.exists())
+                entries.append({step, WebsiteEntryKind::file});
+        }
+    }
+    return websiteEntryError(paths, entries);
 }
 
 QString websiteWritePath(const QString &repositoryFolder, const QString &relative)
@@ -240,8 +338,8 @@ QString websiteWritePath(const QString &repositoryFolder, const QString &relativ
     }
     const QString resolved = QFileInfo(deepestExisting).canonicalFilePath();
     if (resolved.isEmpty() || (resolved != root && !resolved.startsWith(root + QLatin1Char('/')))) {
-        throw makeVellportError(
-            QStringLiteral("The website path '") + relative + QStringLiteral("' leads outside the website repository."));
+        throw makeVellportError(QStringLiteral("The website path '") + relative
+            + QStringLiteral("' leads outside the website repository."));
     }
     return QDir::cleanPath(repositoryFolder + QLatin1Char('/') + relative);
 }

@@ -35,10 +35,15 @@ QString localAppcastPath(const ProjectProfile &profile);
 bool isGitFolderName(const QString &name);
 
 // Throws a VellportError when `relative` is not a path among the repository's own files: absolute, climbing
-// with "..", or entering its ".git" folder under any name git takes for it (isGitFolderName; "\" counts as a
-// separator there). The sentence names `configured` when given (the setting as the user wrote it), else
-// `relative`. Touches no file.
+// with "..", entering its ".git" folder under any name git takes for it (isGitFolderName; "\" counts as a
+// separator there), or holding a name longer than a folder entry takes (longestFileName bytes). The sentence
+// names `configured` when given (the setting as the user wrote it), else `relative`. Touches no file.
 void requireRepositoryRelativePath(const QString &relative, const QString &configured = QString());
+
+// Throws a VellportError when the downloads folder setting is one whose public address, formed by the delivery
+// resolver from the setting as written, would name another folder than the one the release writes: a percent
+// escape ("%2e"), a "#" or a "?" in it. The resolver asks it before it forms the address. Touches no file.
+void requirePublishableDownloadsPath(const WebDeployConfig &config);
 
 // The paths relative to the repository root that a release of `appName` writes: the downloads folder, the disk
 // image, the release notes, the icon and the feed in it, and the download page (when the setting names one).
@@ -46,7 +51,8 @@ QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &ap
 
 // Throws the refusal of what a release of `appName` would write into the website repository: an app name that
 // is no single file name (isSingleFileName, "<name>.dmg" included), then the downloads and page settings as
-// configured and any of the release's paths by the rule of requireRepositoryRelativePath. The pre-flight
+// configured and any of the release's paths by the rule of requireRepositoryRelativePath, and the downloads
+// setting by the resolver's rule (requirePublishableDownloadsPath). The pre-flight
 // checks, the review and the deployer all ask this, so a release is refused before the build with the
 // sentence its write would meet. Touches no file.
 void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &appName);
@@ -55,24 +61,42 @@ void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &ap
 // repository root).
 VellportError websiteLinkError(const QString &relative, const QString &link);
 
+// What stands at a path of the website repository, as far as a release's write is concerned.
+enum class WebsiteEntryKind { folder, file, link, submodule };
+struct WebsiteEntry
+{
+    QString path;
+    WebsiteEntryKind kind;
+};
+
+// The refusal for the first of `paths` (relative to the repository root) that a release can't write where
+// `entries` stand: a symbolic link or a submodule (a Git repository of its own) anywhere on its way, a file where
+// a folder is needed (each entry before the last, and a path that another of `paths` goes through), or a folder
+// where a file is written. One sentence naming the path and the entry; nothing when every path can be written.
+// `sensitivity`: how names compare in that repository.
+std::optional<VellportError> websiteEntryError(
+    const QStringList &paths, const QList<WebsiteEntry> &entries, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
+
 // git's arguments that list, in the tree of the commit `revision`, every entry on the way to each of `paths`
 // (each folder and the path itself), names taken literally.
 QStringList committedPathsListing(const QString &revision, const QStringList &paths);
 
-// From the output of a listing of committed entries: the refusal for the first of `paths` whose way leads through a
-// committed symbolic link, with the same sentence as before a write (naming the link as committed); nothing when
-// none does. `sensitivity`: how names compare in that repository.
-std::optional<VellportError> committedLinkError(
+// websiteEntryError of the entries in the output of a listing of committed entries.
+std::optional<VellportError> committedEntryError(
     const QStringList &paths, const QString &listing, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
 // Runs git with `arguments` in the website repository and gives its result.
 using WebsiteGit = std::function<QCoro::Task<ProcessResult>(QStringList arguments)>;
 
-// The refusal for the first of `paths` whose way leads through a symbolic link committed in the tree of the commit
-// `revision`, as committedLinkError gives it; nothing when none does or the tree can't be listed. Names compare
-// as git compares them in that repository: regardless of case when its core.ignorecase is set (a Mac's usual
-// volume), where a committed link "Downloads" is checked out in the place of the folder "downloads".
-QCoro::Task<std::optional<VellportError>> committedLinkRefusal(QStringList paths, QString revision, WebsiteGit git);
+// The refusal for the first of `paths` that can't be written in the tree of the commit `revision`, as
+// committedEntryError gives it; nothing when all can or the tree can't be listed. Names compare as git compares
+// them in that repository: regardless of case when its core.ignorecase is set (a Mac's usual volume), where a
+// committed link "Downloads" is checked out in the place of the folder "downloads".
+QCoro::Task<std::optional<VellportError>> committedEntryRefusal(QStringList paths, QString revision, WebsiteGit git);
+
+// websiteEntryError of what stands on disk in the repository folder (a folder holding ".git" is a repository of
+// its own), for a release written into the folder in place. Touches nothing.
+std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths);
 
 // The absolute path of `relative` inside the repository folder, checked before anything is written there: the
 // path must be relative without "..", no part of it below the repository folder may be a symbolic link (a link

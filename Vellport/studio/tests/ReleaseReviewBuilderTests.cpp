@@ -445,7 +445,8 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
 }
 
 // An app name or a downloads setting the release's files can't be written under (git's folder under any name git
-// takes for it, named as the setting was written), or a website configuration without a public feed address,
+// takes for it, named as the setting was written; a name no folder can take; one the public address would read as
+// another folder), or a website configuration without a public feed address,
 // blocks the website row with the later stage's own sentence, whether the files are pushed or written into the
 // folder in place; skipping website publishing for the release lifts it.
 TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
@@ -480,6 +481,14 @@ TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
         {"no public address, in place", QStringLiteral("Orbit"), QStringLiteral("my downloads"), false,
             QStringLiteral("Could not derive a valid public appcast URL from the website configuration."),
             QStringLiteral("Could not derive a valid public appcast URL from the website configuration.")},
+        {"escaped dots the public address would read as a climb, pushed", QStringLiteral("Orbit"),
+            QStringLiteral("%2E%2E"), true,
+            QStringLiteral("The downloads folder '%2E%2E' would be published under another web address: name it "
+                           "without '%', '#' or '?'.")},
+        {"a downloads name no folder can take, in place", QStringLiteral("Orbit"), QString(256, QLatin1Char('d')),
+            false,
+            QStringLiteral("The website path '") + QString(256, QLatin1Char('d'))
+                + QStringLiteral("' has a name longer than 255 bytes, the most a folder or file name can take.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -244,33 +244,56 @@ TEST(StudioReview, AFeedThatCannotBeReadBlocksWithItsSentence)
     EXPECT_EQ(updates.explanation, *fixture.feedFailure);
 }
 
-// A symbolic link committed on the publishing branch where the release would write its files blocks the review
-// with the sentence the write would refuse with, naming the link, before anything is built.
-TEST(StudioReview, ALinkOnThePublishingBranchBlocksWithItsSentence)
+// An entry committed on the publishing branch that the release can't write through or into (a symbolic link, a
+// submodule, a file where it needs a folder, a folder where it writes a file) blocks the review with the sentence
+// the pre-flight refuses the release with, naming the path, before anything is built.
+TEST(StudioReview, AnEntryOnThePublishingBranchThatCantBeWrittenBlocksWithItsSentence)
 {
-    Studio fixture;
-    appRepository(*fixture.git);
-    StudioViewModel &studio = *fixture.studio;
-    const ProjectProfile orbit = publishingOrbit(fixture);
-    const QString site = fixture.sandbox.home.filePath(QStringLiteral("site"));
-    websiteRepository(*fixture.git, site, true);
-    fixture.git->repliesIn[site].insert(
-        QStringLiteral("--literal-pathspecs ls-tree --full-tree -z FETCH_HEAD -- downloads downloads/Orbit.dmg "
-                       "downloads/Orbit.md downloads/icon.png downloads/appcast.xml index.html"),
-        ProcessResult {0,
-            QStringLiteral("040000 tree 4b825dc642cb6eb9a060e54bf8d69288fbee4904\tdownloads") + QChar(0)
-                + QStringLiteral("120000 blob 0ddf2bae71d08623786db120996eea00b75f8237\tdownloads/Orbit.md") + QChar(0),
-            {}});
-    fixture.select(orbit);
-    awaitTask(studio.reviewRelease(orbit));
+    const auto entry = [](const char *mode, const char *path) {
+        return QString::fromLatin1(mode) + QStringLiteral(" 0ddf2bae71d08623786db120996eea00b75f8237\t")
+            + QString::fromLatin1(path) + QChar(0);
+    };
+    const struct
+    {
+        const char *what;
+        QString listing;
+        QString sentence;
+    } cases[] = {
+        {"a link", entry("040000 tree", "downloads") + entry("120000 blob", "downloads/Orbit.md"),
+            QStringLiteral("The website path 'downloads/Orbit.md' passes through the symbolic link "
+                           "'downloads/Orbit.md', and release files are written only into real folders of the website "
+                           "repository.")},
+        {"a submodule", entry("160000 commit", "downloads"),
+            QStringLiteral("The website path 'downloads' is a Git repository of its own (a submodule), and release "
+                           "files are written only into the website repository's own folders.")},
+        {"a file for a folder", entry("100644 blob", "downloads"),
+            QStringLiteral("The website path 'downloads' is a file in the website repository where the release needs "
+                           "a folder.")},
+        {"a folder for a file", entry("040000 tree", "downloads") + entry("040000 tree", "downloads/Orbit.dmg"),
+            QStringLiteral("The website path 'downloads/Orbit.dmg' is a folder in the website repository, where the "
+                           "release writes a file.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Studio fixture;
+        appRepository(*fixture.git);
+        StudioViewModel &studio = *fixture.studio;
+        const ProjectProfile orbit = publishingOrbit(fixture);
+        const QString site = fixture.sandbox.home.filePath(QStringLiteral("site"));
+        websiteRepository(*fixture.git, site, true);
+        fixture.git->repliesIn[site].insert(
+            QStringLiteral("--literal-pathspecs ls-tree -t --full-tree -z FETCH_HEAD -- downloads downloads/Orbit.dmg "
+                           "downloads/Orbit.md downloads/icon.png downloads/appcast.xml index.html"),
+            ProcessResult {0, c.listing, {}});
+        fixture.select(orbit);
+        awaitTask(studio.reviewRelease(orbit));
 
-    ASSERT_TRUE(studio.preFlightCheck());
-    const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
-    EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
-    EXPECT_EQ(website.explanation,
-        QStringLiteral("The website path 'downloads/Orbit.md' passes through the symbolic link 'downloads/Orbit.md', "
-                       "and release files are written only into real folders of the website repository."));
-    EXPECT_TRUE(studio.preFlightCheck()->hasBlockers());
+        ASSERT_TRUE(studio.preFlightCheck());
+        const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(website.explanation, c.sentence);
+        EXPECT_TRUE(studio.preFlightCheck()->hasBlockers());
+    }
 }
 
 TEST(StudioReview, SkippingWebsitePublishingTogglesForTheActiveAppAndReviewsAgain)

@@ -339,3 +339,76 @@ TEST(PipelineDeployment, ACancellationInTheFeedOrDeploymentStagesRemovesTheClone
         EXPECT_FALSE(f.manager->completedManifest());
     }
 }
+
+// What the website holds may change while the app is built: the pre-flight's check of the entries the release
+// writes runs again just before the GitHub release makes the release public, on the publishing branch read anew or
+// on the folder written in place, and a refusal fails the website's row before anything is published.
+TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
+{
+    const QString moved = QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic link "
+                                         "'downloads/Orbit.dmg', and release files are written only into real folders "
+                                         "of the website repository.");
+    struct Case
+    {
+        const char *name;
+        bool pushed;
+        // Done while the app is archived, after the pre-flight.
+        std::function<void(PipelineFixture &)> duringBuild;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {"the publishing branch moved", true,
+            [&](PipelineFixture &f) {
+                f.engines->failures.insert(
+                    QStringLiteral("checkPublishingBranch"), std::make_exception_ptr(makeVellportError(moved)));
+            },
+            moved},
+        {"a folder where the disk image goes, written in place", false,
+            [](PipelineFixture &f) {
+                QDir().mkpath(f.engines->delivery->websiteRepoURL + QStringLiteral("/downloads/Orbit.dmg"));
+            },
+            QStringLiteral("The website path 'downloads/Orbit.dmg' is a folder in the website repository, where the "
+                           "release writes a file.")},
+        {"an unchanged publishing branch", true, [](PipelineFixture &) {}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        publishEverything(f);
+        f.profile.githubRelease.enabled = true;
+        if (!c.pushed) {
+            f.profile.sparkle.appcastPath.clear();
+            f.profile.webDeploy.gitCommitAndPush = false;
+            f.engines->delivery->websiteRepoURL = f.profile.webDeploy.websiteRepoPath;
+            f.engines->delivery->appcastURL
+                = f.profile.webDeploy.websiteRepoPath + QStringLiteral("/downloads/appcast.xml");
+        }
+        f.engines->holdAt = QStringLiteral("archive");
+        f.engines->onHold = [&](const QString &) {
+            c.duringBuild(f);
+            QTimer::singleShot(0, [&] { f.engines->release(); });
+        };
+        f.run();
+
+        EXPECT_EQ(f.manager->errorMessage(), c.error);
+        const QStringList &calls = f.engines->calls;
+        EXPECT_EQ(calls.contains(QStringLiteral("publishGitHubRelease")), !c.error);
+        EXPECT_EQ(calls.contains(QStringLiteral("deploy")), !c.error);
+        if (c.pushed) {
+            // Read after the feed stage, before the GitHub release.
+            EXPECT_GT(calls.lastIndexOf(QStringLiteral("checkPublishingBranch")),
+                calls.indexOf(QStringLiteral("insertAppcastItem")));
+            if (!c.error) {
+                EXPECT_LT(calls.lastIndexOf(QStringLiteral("checkPublishingBranch")),
+                    calls.indexOf(QStringLiteral("publishGitHubRelease")));
+            }
+        }
+        if (c.error) {
+            EXPECT_EQ(f.errorLines(), QStringList {QStringLiteral("Error: ") + *c.error});
+            EXPECT_EQ(stepsFrom(f, 6),
+                (QStringList {"sparkle:Succeeded:Signed (v1.2.0)", QStringLiteral("deploy:Failed:") + *c.error}));
+            EXPECT_FALSE(f.manager->completedManifest());
+        }
+        EXPECT_FALSE(QFileInfo::exists(f.engines->websiteCheckoutFolder()));
+    }
+}

@@ -789,19 +789,31 @@ TEST(PipelineEndToEnd, NoWriteOfAReleaseLandsOutsideTheWebsiteRepository)
 }
 
 // The same hostile repositories are refused in the preflight, before anything is built, with the same sentence:
-// a link committed on the publishing branch when the release is committed and pushed (read with the published
-// feed), a link in the website folder itself when the release is written into it in place.
+// an entry on the way to a path the release writes that it can't be written through or into (a symbolic link, a
+// submodule, a file where a folder is needed, a folder where a file is written), committed on the publishing branch
+// when the release is committed and pushed (read with the published feed), in the website folder itself when the
+// release is written into it in place.
 TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
 {
+    enum class Kind { link, submodule, file, folder };
     struct Case
     {
         const char *name;
-        const char *link;
+        const char *entry;
         bool push;
         QString message;
+        Kind kind = Kind::link;
     };
     const QString sentence = QStringLiteral("The website path '%1' passes through the symbolic link '%1', and release "
                                             "files are written only into real folders of the website repository.");
+    const QString submoduleSentence = QStringLiteral(
+        "The website path 'downloads' is a Git repository of its own (a submodule), and release files are written "
+        "only into the website repository's own folders.");
+    const QString fileSentence = QStringLiteral(
+        "The website path 'downloads' is a file in the website repository where the release needs a folder.");
+    const QString folderSentence = QStringLiteral(
+        "The website path 'downloads/Orbit.dmg' is a folder in the website repository, where the release writes a "
+        "file.");
     const Case cases[] = {
         {"a linked feed on the publishing branch", "downloads/appcast.xml", true,
             sentence.arg(QStringLiteral("downloads/appcast.xml"))},
@@ -813,6 +825,17 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
             sentence.arg(QStringLiteral("index.html"))},
         {"a linked downloads folder in the website folder", "downloads", false,
             sentence.arg(QStringLiteral("downloads"))},
+        {"a submodule as the downloads folder on the publishing branch", "downloads", true, submoduleSentence,
+            Kind::submodule},
+        {"a submodule as the downloads folder in the website folder", "downloads", false, submoduleSentence,
+            Kind::submodule},
+        {"a file where the downloads folder goes, on the publishing branch", "downloads", true, fileSentence,
+            Kind::file},
+        {"a file where the downloads folder goes, in the website folder", "downloads", false, fileSentence, Kind::file},
+        {"a folder where the disk image goes, on the publishing branch", "downloads/Orbit.dmg", true, folderSentence,
+            Kind::folder},
+        {"a folder where the disk image goes, in the website folder", "downloads/Orbit.dmg", false, folderSentence,
+            Kind::folder},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -825,28 +848,107 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
         const QString outside = world.sandbox.path(QStringLiteral("elsewhere"));
         QDir().mkpath(outside);
         writeFile(outside + QStringLiteral("/x.xml"), "<rss/>");
-        const QString link = world.website + QLatin1Char('/') + QString::fromLatin1(c.link);
-        QDir().mkpath(QFileInfo(link).path());
-        ASSERT_TRUE(QFile::link(outside + QStringLiteral("/x.xml"), link));
+        const QString entry = world.website + QLatin1Char('/') + QString::fromLatin1(c.entry);
+        QDir().mkpath(QFileInfo(entry).path());
+        QDir(entry).removeRecursively();
+        QFile::remove(entry);
+        switch (c.kind) {
+        case Kind::link:
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("/x.xml"), entry));
+            break;
+        case Kind::submodule: {
+            const QString module = world.sandbox.makeRepository(QStringLiteral("module"));
+            world.sandbox.commit(module, QStringLiteral("module"));
+            world.sandbox.git(world.website,
+                {QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-q"), module,
+                    QString::fromLatin1(c.entry)});
+            break;
+        }
+        case Kind::file:
+            writeFile(entry, "not a folder");
+            break;
+        case Kind::folder:
+            writeFile(entry + QStringLiteral("/kept"), "not a file");
+            break;
+        }
         world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
-        world.sandbox.git(world.website, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("link")});
+        world.sandbox.git(world.website,
+            {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("entry")});
         world.sandbox.git(world.website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString pushed = world.originHead();
 
         world.release();
 
         EXPECT_EQ(world.manager->errorMessage(), c.message) << world.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
+            EXPECT_NE(call.arguments.value(0), QStringLiteral("release"));
         EXPECT_FALSE(QFileInfo::exists(world.diskImage()));
         ASSERT_FALSE(world.manager->steps().isEmpty());
         EXPECT_EQ(world.manager->steps().first().status, StepStatus::failed);
         EXPECT_EQ(readFile(outside + QStringLiteral("/x.xml")), QByteArray("<rss/>"));
+        EXPECT_EQ(world.originHead(), pushed);
+        EXPECT_TRUE(
+            world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
         EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }
 }
 
+// A change pushed to the publishing branch while the app is built, after the pre-flight read the branch: the branch
+// is read again just before the GitHub release, so the run stops with the pre-flight's sentence before anything is
+// public: no GitHub release is made and nothing is pushed to the website.
+TEST(PipelineEndToEnd, APushDuringTheBuildIsRefusedBeforeTheGitHubRelease)
+{
+    ReleaseWorld world;
+    // Another clone of the website pushes once the archive is being built.
+    const QString other = world.sandbox.path(QStringLiteral("other-clone"));
+    world.sandbox.git(
+        world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, other});
+    QDir().mkpath(other + QStringLiteral("/downloads"));
+    ASSERT_TRUE(
+        QFile::link(world.sandbox.path(QStringLiteral("elsewhere")), other + QStringLiteral("/downloads/Orbit.dmg")));
+    world.sandbox.git(other, {QStringLiteral("add"), QStringLiteral("-A")});
+    world.sandbox.git(
+        other, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("link")});
+    QString pushed;
+    world.onStart = [&] {
+        QObject::connect(world.manager.get(), &PipelineManager::stepsChanged, &world.context, [&] {
+            for (const PipelineStep &step : world.manager->steps()) {
+                if (pushed.isEmpty() && step.id == QLatin1String("archive") && step.status == StepStatus::running) {
+                    world.sandbox.git(other,
+                        {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"),
+                            QStringLiteral("main")});
+                    pushed = world.originHead();
+                }
+            }
+        });
+    };
+
+    world.release();
+
+    ASSERT_FALSE(pushed.isEmpty());
+    EXPECT_EQ(world.manager->errorMessage(),
+        QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic link 'downloads/Orbit.dmg', "
+                       "and release files are written only into real folders of the website repository."))
+        << world.lines().join(QLatin1Char('\n')).toStdString();
+    // Built, notarized and signed for the feed: the check came after the build, before anything public.
+    EXPECT_FALSE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+    EXPECT_FALSE(world.tools.calls(QStringLiteral("sign_update")).isEmpty());
+    for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
+        EXPECT_NE(call.arguments.value(0), QStringLiteral("release")) << call.arguments.join(' ').toStdString();
+    EXPECT_FALSE(world.lines().contains(QStringLiteral("   Publishing to GitHub Releases...")));
+    EXPECT_EQ(world.originHead(), pushed);
+    const PipelineStep &deploy = world.manager->steps().last();
+    EXPECT_EQ(deploy.id, QStringLiteral("deploy"));
+    EXPECT_EQ(deploy.status, StepStatus::failed);
+    EXPECT_FALSE(world.manager->completedManifest());
+    EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
 // The pre-flight's hostile table. An app name the release's files can't be named after; a downloads setting that
 // git takes for its own folder under any of its names (on a Mac or on Windows), named as it was written; one the
-// delivery resolver derives no public address for; and a link on the publishing branch, also one that differs from
+// delivery resolver derives no public address for, or one its address would read as another folder, or a name no
+// folder can take; and a link on the publishing branch, also one that differs from
 // the setting only in case where the repository ignores case: each refused in the preflight with the sentence the
 // later stage would meet, before anything is archived, published on GitHub or written into the website repository.
 TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPublished)
@@ -866,6 +968,10 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
     const QString gitSentence
         = QStringLiteral("The website path '%1' must stay out of the website repository's .git folder.");
     const QString longName(300, QLatin1Char('O'));
+    const QString addressSentence = QStringLiteral(
+        "The downloads folder '%1' would be published under another web address: name it without '%', '#' or '?'.");
+    const QString tooLongSentence = QStringLiteral(
+        "The website path '%1' has a name longer than 255 bytes, the most a folder or file name can take.");
     const Case cases[] = {
         {"an app name with a slash", QStringLiteral("AC/DC"), QString(), true, true, nullptr,
             QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
@@ -889,6 +995,15 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
         {"a downloads folder with no public address, written in place", QStringLiteral("Orbit"),
             QStringLiteral("my downloads"), false, false, nullptr,
             QStringLiteral("Could not derive a valid public appcast URL from the website configuration.")},
+        {"escaped dots in the downloads setting, pushed with a feed", QStringLiteral("Orbit"), QStringLiteral("%2e%2e"),
+            true, true, nullptr, addressSentence.arg("%2e%2e")},
+        {"escaped dots in capitals, written in place", QStringLiteral("Orbit"), QStringLiteral("%2E%2E"), false, false,
+            nullptr, addressSentence.arg("%2E%2E")},
+        {"a downloads name longer than a folder takes, pushed without a feed", QStringLiteral("Orbit"), longName, true,
+            false, nullptr, tooLongSentence.arg(longName)},
+        {"a downloads name longer than a folder takes, written in place", QStringLiteral("Orbit"),
+            QStringLiteral("public/") + longName, false, false, nullptr,
+            tooLongSentence.arg(QStringLiteral("public/") + longName)},
         {"a linked disk image on the publishing branch, without a feed", QStringLiteral("Orbit"), QString(), true,
             false, "downloads/Orbit.dmg",
             QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic link "

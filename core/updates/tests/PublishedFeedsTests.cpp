@@ -165,8 +165,8 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("config"), QStringLiteral("--type=bool"),
                 QStringLiteral("--get"), QStringLiteral("core.ignorecase")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
-                QStringLiteral("--full-tree"), QStringLiteral("-z"), QStringLiteral("FETCH_HEAD"), QStringLiteral("--"),
-                QStringLiteral("downloads"), QStringLiteral("downloads/Notes.dmg"),
+                QStringLiteral("-t"), QStringLiteral("--full-tree"), QStringLiteral("-z"), QStringLiteral("FETCH_HEAD"),
+                QStringLiteral("--"), QStringLiteral("downloads"), QStringLiteral("downloads/Notes.dmg"),
                 QStringLiteral("downloads/Notes.md"), QStringLiteral("downloads/icon.png"),
                 QStringLiteral("downloads/appcast.xml"), QStringLiteral("index.html")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"),
@@ -391,6 +391,92 @@ TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
             ignoringCase(false);
             EXPECT_EQ(failure(), QStringLiteral("(no failure)"));
         }
+    }
+}
+
+// An entry committed on the publishing branch that a release can't write through or into: a submodule on the way
+// (git stages nothing below it), a file where the release needs a folder, a folder where it writes a file. Refused
+// before the build, naming the path, whether it stands where the downloads folder, a file in it or a folder above
+// it goes; a name that differs only in case counts where the repository ignores case. Entries of the right kind
+// pass.
+TEST_F(PublishedFeeds, ACommittedEntryOfTheWrongKindOnAReleasePathIsRefusedAndNamed)
+{
+    const QString module = sandbox.makeRepository(QStringLiteral("module"));
+    sandbox.commit(module, QStringLiteral("module"));
+    const QString submoduleSentence = QStringLiteral("The website path '%1' is a Git repository of its own (a "
+                                                     "submodule), and release files are written only into the website "
+                                                     "repository's own folders.");
+    const QString folderSentence = QStringLiteral(
+        "The website path '%1' is a folder in the website repository, where the release writes a file.");
+    const struct
+    {
+        const char *what;
+        const char *kind; // "submodule", "file" or "folder", committed at `entry`
+        const char *entry;
+        QString downloads;
+        QString failure;
+        bool ignoresCase = false;
+    } cases[] = {
+        {"a submodule as the downloads folder", "submodule", "downloads", QString(),
+            submoduleSentence.arg("downloads")},
+        {"a submodule as the release notes", "submodule", "downloads/Notes.md", QString(),
+            submoduleSentence.arg("downloads/Notes.md")},
+        {"a submodule above the downloads folder", "submodule", "public", QStringLiteral("public/dl"),
+            QStringLiteral("The website path 'public/dl' passes through 'public', a Git repository of its own (a "
+                           "submodule), and release files are written only into the website repository's own "
+                           "folders.")},
+        {"a file as the downloads folder", "file", "downloads", QString(),
+            QStringLiteral(
+                "The website path 'downloads' is a file in the website repository where the release needs a folder.")},
+        {"a file above the downloads folder", "file", "public", QStringLiteral("public/dl"),
+            QStringLiteral("The website path 'public/dl' passes through 'public', a file in the website repository "
+                           "where the release needs a folder.")},
+        {"a file in capitals where the repository ignores case", "file", "Downloads", QString(),
+            QStringLiteral("The website path 'downloads' passes through 'Downloads', a file in the website repository "
+                           "where the release needs a folder."),
+            true},
+        {"a folder as the disk image", "folder", "downloads/Notes.dmg", QString(),
+            folderSentence.arg("downloads/Notes.dmg")},
+        {"a folder as the feed", "folder", "downloads/appcast.xml", QString(),
+            folderSentence.arg("downloads/appcast.xml")},
+        {"a folder as the download page", "folder", "index.html", QString(), folderSentence.arg("index.html")},
+        {"an earlier disk image in a real downloads folder", "file", "downloads/Notes.dmg", QString(),
+            QStringLiteral("(no failure)")},
+    };
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(404));
+    server.setReply("GET", QStringLiteral("/public/dl/appcast.xml"), reply(404));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A branch of this entry alone.
+        sandbox.git(publisher,
+            {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--orphan"),
+                QStringLiteral("case-") + QString::number(&c - cases)});
+        sandbox.git(publisher,
+            {QStringLiteral("rm"), QStringLiteral("-rfq"), QStringLiteral("--ignore-unmatch"), QStringLiteral(".")});
+        sandbox.git(publisher, {QStringLiteral("clean"), QStringLiteral("-ffdxq")});
+        const QString entry = QString::fromLatin1(c.entry);
+        if (QByteArray(c.kind) == "submodule") {
+            sandbox.git(publisher,
+                {QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--name"),
+                    QStringLiteral("module-") + QString::number(&c - cases), module, entry});
+        } else if (QByteArray(c.kind) == "file") {
+            sandbox.writeFile(publisher + QLatin1Char('/') + entry, "x");
+        } else {
+            sandbox.writeFile(publisher + QLatin1Char('/') + entry + QStringLiteral("/kept"), "x");
+        }
+        sandbox.git(publisher, {QStringLiteral("add"), QStringLiteral("-A")});
+        sandbox.git(publisher, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("entry")});
+        sandbox.git(publisher,
+            {QStringLiteral("push"), QStringLiteral("-qf"), QStringLiteral("origin"), QStringLiteral("HEAD:main")});
+        profile.webDeploy.downloadsRelativePath = c.downloads.isEmpty() ? QStringLiteral("downloads") : c.downloads;
+        profile.sparkle.downloadURLPattern
+            = pattern(QLatin1Char('/') + profile.webDeploy.downloadsRelativePath + QStringLiteral("/{dmg}"));
+        sandbox.git(website,
+            {QStringLiteral("config"), QStringLiteral("core.ignorecase"),
+                c.ignoresCase ? QStringLiteral("true") : QStringLiteral("false")});
+        EXPECT_EQ(failure(), c.failure);
+        // The website folder on this Mac is left as it was.
+        EXPECT_FALSE(QFileInfo::exists(website + QLatin1Char('/') + entry));
     }
 }
 

@@ -150,6 +150,13 @@ TEST_F(Delivery, NothingIsMadeOutsideTheRepository)
         {"a setting inside the repository's git folder", QStringLiteral(".git/refs/heads"), QString(), QString(),
             QStringLiteral(
                 "The website path '.git/refs/heads' must stay out of the website repository's .git folder.")},
+        // The address would read "/../", the folder is named "%2E%2E".
+        {"a percent escape in the setting", QStringLiteral("%2E%2E"), QString(), QString(),
+            QStringLiteral("The downloads folder '%2E%2E' would be published under another web address: name it "
+                           "without '%', '#' or '?'.")},
+        {"a name no folder can take", QStringLiteral("pub/") + QString(256, QLatin1Char('d')), QString(), QString(),
+            QStringLiteral("The website path 'pub/") + QString(256, QLatin1Char('d'))
+                + QStringLiteral("' has a name longer than 255 bytes, the most a folder or file name can take.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,6 +196,10 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
         = QStringLiteral("The app name '%1' can't be used as a file name in the website repository.");
     const QString longSentence
         = QStringLiteral("The app name is too long to be used as a file name in the website repository.");
+    const QString addressSentence = QStringLiteral(
+        "The downloads folder '%1' would be published under another web address: name it without '%', '#' or '?'.");
+    const QString tooLongSentence = QStringLiteral(
+        "The website path '%1' has a name longer than 255 bytes, the most a folder or file name can take.");
     const struct
     {
         const char *what;
@@ -244,6 +255,20 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
             gitSentence.arg(".git/description")},
         {"a climb out of the repository", QStringLiteral("Notes"), QStringLiteral("../dl"), QString(),
             outsideSentence.arg("../dl")},
+        {"a percent escape in the downloads setting", QStringLiteral("Notes"), QStringLiteral("%2e"), QString(),
+            addressSentence.arg("%2e")},
+        {"escaped dots in capitals", QStringLiteral("Notes"), QStringLiteral("pub/%2E%2E"), QString(),
+            addressSentence.arg("pub/%2E%2E")},
+        {"a fragment in the downloads setting", QStringLiteral("Notes"), QStringLiteral("dl#1"), QString(),
+            addressSentence.arg("dl#1")},
+        {"a name of letters that read the same in an address", QStringLiteral("Notes"),
+            QStringLiteral("Téléchargements"), QString(), {}},
+        {"a downloads name longer than a folder entry takes", QStringLiteral("Notes"), QString(256, QLatin1Char('d')),
+            QString(), tooLongSentence.arg(QString(256, QLatin1Char('d')))},
+        {"a name 255 bytes long", QStringLiteral("Notes"), QString(255, QLatin1Char('d')), QString(), {}},
+        {"a page name too long in bytes, not in characters", QStringLiteral("Notes"), QString(),
+            QStringLiteral("site/") + QString(128, QChar(0xE9)),
+            tooLongSentence.arg(QStringLiteral("site/") + QString(128, QChar(0xE9)))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
