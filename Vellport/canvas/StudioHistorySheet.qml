@@ -41,11 +41,7 @@ Popup {
         profileStore: sheet.profileStore
         profileID: sheet.profileID
         initialVersion: sheet.initialVersion
-        onScrollToVersion: version => {
-            const row = sheet.history.rowOfVersion(version)
-            if (row >= 0)
-                releaseList.positionViewAtIndex(row, ListView.Contain)
-        }
+        onScrollToRow: row => releaseList.positionViewAtIndex(row, ListView.Contain)
     }
 
     Shortcut {
@@ -211,9 +207,9 @@ Popup {
                     }
 
                     delegate: StudioHistoryReleaseRow {
-                        required property string version
+                        required property string releaseID
                         width: releaseList.width
-                        onClicked: sheet.history.select(version)
+                        onClicked: sheet.history.selectRelease(releaseID)
                     }
                 }
             }
@@ -321,6 +317,7 @@ Popup {
                             running: visible
                         }
                         StudioButton {
+                            objectName: "historyCheckNowButton"
                             visible: (sheet.selected.offersCheck ?? false) && !(sheet.selected.isChecking ?? false)
                             controlSize: "small"
                             tint: parent.stateColor
