@@ -18,9 +18,9 @@ void StudioHistoryModel::start(
     setProfileStore(store);
     m_profile = profile;
     m_started = true;
-    setSelectedVersion(StudioHistoryRules::initialSelectedVersion(version, profile.releases()));
     Q_EMIT profileChanged();
     refreshReleases();
+    chooseVersion(StudioHistoryRules::initialSelectedVersion(version, profile.releases()));
 }
 
 void StudioHistoryModel::setLocale(const QLocale &locale, const QTimeZone &zone)
@@ -52,11 +52,11 @@ void StudioHistoryModel::setProfileID(const QString &id)
     if (id == profileID())
         return;
     takeProfile(id);
-    if (m_started)
-        setSelectedVersion(StudioHistoryRules::initialSelectedVersion(
-            std::nullopt, m_profile ? m_profile->releases() : QList<ReleaseManifest> {}));
     Q_EMIT profileChanged();
     refreshReleases();
+    if (m_started)
+        chooseVersion(StudioHistoryRules::initialSelectedVersion(
+            std::nullopt, m_profile ? m_profile->releases() : QList<ReleaseManifest> {}));
 }
 
 void StudioHistoryModel::takeProfile(const QString &id)
@@ -79,10 +79,10 @@ void StudioHistoryModel::componentComplete()
         ? std::optional(m_initialVersion.toString())
         : std::nullopt;
     m_started = true;
-    setSelectedVersion(StudioHistoryRules::initialSelectedVersion(
-        given, m_profile ? m_profile->releases() : QList<ReleaseManifest> {}));
     Q_EMIT profileChanged();
     refreshReleases();
+    chooseVersion(StudioHistoryRules::initialSelectedVersion(
+        given, m_profile ? m_profile->releases() : QList<ReleaseManifest> {}));
 }
 
 void StudioHistoryModel::refreshReleases()
@@ -93,8 +93,9 @@ void StudioHistoryModel::refreshReleases()
         : QList<ReleaseManifest> {};
     if (!m_rows->setReleases(list))
         return;
-    // Without a chosen version the newest release is the key, and it may be another one now.
-    m_rows->setSelectionKey(selectionKey());
+    // Without a chosen version the newest release is the key, and it may be another one now; a chosen release
+    // may have moved.
+    m_rows->setSelectedRow(selectedRow());
     Q_EMIT releasesChanged();
     Q_EMIT selectedReleaseChanged();
 }
@@ -107,12 +108,20 @@ std::optional<QString> StudioHistoryModel::selectionKey() const
 std::optional<qsizetype> StudioHistoryModel::selectedRow() const
 {
     const std::optional<QString> key = selectionKey();
-    return key ? m_rows->firstRowOf(*key) : std::nullopt;
+    if (!key)
+        return std::nullopt;
+    if (m_selectedID) {
+        if (const std::optional<qsizetype> row = m_rows->rowOf(*key, *m_selectedID))
+            return row;
+    }
+    // The chosen release is gone from the list, or none was chosen yet: the first of its version.
+    return m_rows->firstRowOf(*key);
 }
 
-int StudioHistoryModel::rowOfVersion(const QString &version) const
+std::optional<QString> StudioHistoryModel::selectedReleaseID() const
 {
-    return int(m_rows->firstRowOf(version).value_or(-1));
+    const std::optional<qsizetype> row = selectedRow();
+    return row ? std::optional(releases().at(*row).id()) : std::nullopt;
 }
 
 QVariantList StudioHistoryModel::releaseValues() const
@@ -135,43 +144,62 @@ QVariant StudioHistoryModel::selectedVersionValue() const
     return m_selectedVersion ? QVariant(*m_selectedVersion) : QVariant();
 }
 
-void StudioHistoryModel::setSelectedVersion(const std::optional<QString> &version)
+void StudioHistoryModel::setSelection(const std::optional<QString> &version, const std::optional<QString> &releaseID)
 {
-    if (m_selectedVersion == version)
+    if (m_selectedVersion == version && m_selectedID == releaseID)
         return;
     m_selectedVersion = version;
-    m_rows->setSelectionKey(selectionKey());
+    m_selectedID = releaseID;
+    const std::optional<qsizetype> row = selectedRow();
+    m_rows->setSelectedRow(row);
     Q_EMIT selectionChanged();
     Q_EMIT selectedReleaseChanged();
-    if (m_appeared && version)
-        Q_EMIT scrollToVersion(*version);
+    if (m_appeared && row)
+        Q_EMIT scrollToRow(int(*row));
+}
+
+void StudioHistoryModel::chooseVersion(const std::optional<QString> &version)
+{
+    const std::optional<qsizetype> row = version ? m_rows->firstRowOf(*version) : std::nullopt;
+    setSelection(version, row ? std::optional(releases().at(*row).id()) : std::nullopt);
+}
+
+void StudioHistoryModel::selectRow(qsizetype row)
+{
+    const ReleaseManifest &release = releases().at(row);
+    setSelection(release.version, release.id());
 }
 
 void StudioHistoryModel::appear()
 {
     if (!m_selectedVersion && !releases().isEmpty())
-        setSelectedVersion(releases().first().version);
+        selectRow(0);
     m_appeared = true;
 }
 
 void StudioHistoryModel::select(const QString &version)
 {
-    setSelectedVersion(version);
+    chooseVersion(version);
+}
+
+void StudioHistoryModel::selectRelease(const QString &releaseID)
+{
+    if (const std::optional<qsizetype> row = m_rows->rowOfID(releaseID))
+        selectRow(*row);
 }
 
 void StudioHistoryModel::moveUp()
 {
     const std::optional<qsizetype> row = selectedRow();
     if (row && *row > 0)
-        setSelectedVersion(releases().at(*row - 1).version);
+        selectRow(*row - 1);
 }
 
 void StudioHistoryModel::moveDown()
 {
-    // From the first release of a version: two releases of one version keep the keyboard on the first.
     const std::optional<qsizetype> row = selectedRow();
     if (row && *row + 1 < releases().size())
-        setSelectedVersion(releases().at(*row + 1).version);
+        selectRow(*row + 1);
 }
 
 void StudioHistoryModel::checkNow()

@@ -1,8 +1,11 @@
 #pragma once
 
 // What the release history sheet shows: the app's shipped releases as the profile store holds them now (the
-// sheet's own copy when the store lost the app), the selection keyed on the version text with its arrow-key
-// moves, each release's publication state and the store's publication checks. Main thread; one per sheet.
+// sheet's own copy when the store lost the app), the selected release with its arrow-key moves, each release's
+// publication state and the store's publication checks. Main thread; one per sheet.
+// A release is selected by its identifier, since a version may be released more than once (the review only warns):
+// a version given from outside (a release notification's, the newest release's) selects the first release of that
+// version.
 // The list's rows come from `rows`, taken again only when the app's releases change; a selection or a check
 // changes only the rows it concerns, so a history of thousands of releases moves as fast as one of three.
 
@@ -63,12 +66,15 @@ public:
     std::optional<QString> selectionKey() const;
     QVariantMap selectedRelease() const;
     bool hasSelectedRelease() const { return selectedRow().has_value(); }
-    // The row of the first release of that version; -1 when none has it.
-    Q_INVOKABLE int rowOfVersion(const QString &version) const;
+    // The identifier of the selected release; none while no release is selected.
+    std::optional<QString> selectedReleaseID() const;
 
     // The sheet is shown: from now on a change of selection scrolls to its row.
     Q_INVOKABLE void appear();
+    // The first release of that version, or, when none has it, no release (the arrow keys then do nothing).
     Q_INVOKABLE void select(const QString &version);
+    // A row's release; an identifier no release has changes nothing.
+    Q_INVOKABLE void selectRelease(const QString &releaseID);
     // The arrow keys: to the next newer (up) or older (down) release; nothing at the ends or without a
     // selected release.
     Q_INVOKABLE void moveUp();
@@ -86,12 +92,15 @@ Q_SIGNALS:
     void releasesChanged();
     void selectionChanged();
     void selectedReleaseChanged();
-    // The selection moved after the sheet appeared: the list shows that version's row.
-    void scrollToVersion(const QString &version);
+    // The selection moved after the sheet appeared: the list shows that row.
+    void scrollToRow(int row);
 
 private:
     QVariant selectedVersionValue() const;
-    void setSelectedVersion(const std::optional<QString> &version);
+    // Selects the first release of the version among the rows taken.
+    void chooseVersion(const std::optional<QString> &version);
+    void selectRow(qsizetype row);
+    void setSelection(const std::optional<QString> &version, const std::optional<QString> &releaseID);
     void takeProfile(const QString &id);
     // Takes the app's releases from the store (or the copy) into the rows, and the selection key with them.
     void refreshReleases();
@@ -101,6 +110,8 @@ private:
     std::optional<ProjectProfile> m_profile;
     QVariant m_initialVersion;
     std::optional<QString> m_selectedVersion;
+    // The chosen release of that version; none while no release of it was chosen.
+    std::optional<QString> m_selectedID;
     bool m_started = false;
     bool m_appeared = false;
     StudioHistoryReleaseList *m_rows;

@@ -54,25 +54,16 @@ std::shared_ptr<const StudioHistoryReleaseList::VersionIndex> StudioHistoryRelea
     return index;
 }
 
-void StudioHistoryReleaseList::setSelectionKey(const std::optional<QString> &key)
+void StudioHistoryReleaseList::setSelectedRow(const std::optional<qsizetype> &row)
 {
-    if (key == m_key)
+    if (row == m_selectedRow)
         return;
-    const std::optional<QString> before = std::exchange(m_key, key);
-    if (before)
-        versionChanged(*before, {IsSelectedRole});
-    if (key)
-        versionChanged(*key, {IsSelectedRole});
-}
-
-void StudioHistoryReleaseList::versionChanged(const QString &version, const QList<int> &roles)
-{
-    const auto rows = m_rowsByVersion->constFind(version);
-    if (rows == m_rowsByVersion->cend())
-        return;
-    for (const qsizetype row : *rows) {
-        const QModelIndex changed = QAbstractListModel::index(int(row));
-        Q_EMIT dataChanged(changed, changed, roles);
+    const std::optional<qsizetype> before = std::exchange(m_selectedRow, row);
+    for (const std::optional<qsizetype> &changed : {before, row}) {
+        if (changed && *changed < m_releases.size()) {
+            const QModelIndex index = QAbstractListModel::index(int(*changed));
+            Q_EMIT dataChanged(index, index, {IsSelectedRole});
+        }
     }
 }
 
@@ -92,6 +83,27 @@ std::optional<qsizetype> StudioHistoryReleaseList::firstRowOf(const QString &ver
     if (rows == m_rowsByVersion->cend())
         return std::nullopt;
     return rows->first();
+}
+
+std::optional<qsizetype> StudioHistoryReleaseList::rowOf(const QString &version, const QString &releaseID) const
+{
+    const auto rows = m_rowsByVersion->constFind(version);
+    if (rows == m_rowsByVersion->cend())
+        return std::nullopt;
+    for (const qsizetype row : *rows) {
+        if (m_releases.at(row).id() == releaseID)
+            return row;
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> StudioHistoryReleaseList::rowOfID(const QString &releaseID) const
+{
+    for (qsizetype row = 0; row < m_releases.size(); ++row) {
+        if (m_releases.at(row).id() == releaseID)
+            return row;
+    }
+    return std::nullopt;
 }
 
 QVariantMap StudioHistoryReleaseList::values(qsizetype row) const
@@ -140,6 +152,8 @@ QVariant StudioHistoryReleaseList::data(const QModelIndex &index, int role) cons
     switch (Role(role)) {
     case VersionRole:
         return release.version;
+    case ReleaseIDRole:
+        return release.id();
     case TitleRole:
         return VellportLocalization::string(QStringLiteral("v%1")).arg(release.version);
     case BuildTextRole:
@@ -162,6 +176,7 @@ QHash<int, QByteArray> StudioHistoryReleaseList::roleNames() const
 {
     return {
         {VersionRole, "version"},
+        {ReleaseIDRole, "releaseID"},
         {TitleRole, "title"},
         {BuildTextRole, "buildText"},
         {RowDateRole, "rowDate"},

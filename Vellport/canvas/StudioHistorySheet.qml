@@ -36,11 +36,7 @@ StudioSheet {
         profileStore: sheet.profileStore
         profileID: sheet.profileID
         initialVersion: sheet.initialVersion
-        onScrollToVersion: version => {
-            const row = sheet.history.rowOfVersion(version)
-            if (row >= 0)
-                releaseList.positionViewAtIndex(row, ListView.Contain)
-        }
+        onScrollToRow: row => releaseList.positionViewAtIndex(row, ListView.Contain)
     }
 
     Shortcut {
@@ -203,9 +199,9 @@ StudioSheet {
                     }
 
                     delegate: StudioHistoryReleaseRow {
-                        required property string version
+                        required property string releaseID
                         width: releaseList.width
-                        onClicked: sheet.history.select(version)
+                        onClicked: sheet.history.selectRelease(releaseID)
                     }
                 }
             }
@@ -313,7 +309,7 @@ StudioSheet {
                             running: visible
                         }
                         StudioButton {
-                            objectName: "historyCheckNow"
+                            objectName: "historyCheckNowButton"
                             visible: (sheet.selected.offersCheck ?? false) && !(sheet.selected.isChecking ?? false)
                             textStyle: "caption"
                             tint: parent.stateColor

@@ -130,10 +130,18 @@ bool isAppSourceConfigured(const ProjectProfile &profile)
 
 // MARK: Signing and notarization
 
-SecurityHeader securityHeader(const NotarizationConfig &notarization, const NotaryTestState &notary)
+SecurityHeader securityHeader(
+    const NotarizationConfig &notarization, const NotaryTestState &notary, KeychainVerdict keychain)
 {
     SecurityHeader header;
-    if (notarization.enabled) {
+    const QString &identity = notarization.signingIdentity;
+    const bool developerID = isDeveloperIDIdentity(identity);
+    const KeychainVerdict certificate = developerID ? keychain : KeychainVerdict::holds;
+    if (certificate == KeychainVerdict::lacks)
+        header.statusColor = Tone {StudioColor::orange};
+    else if (certificate == KeychainVerdict::checking)
+        header.statusColor = faintTone();
+    else if (notarization.enabled) {
         if (notary.isSuccess())
             header.statusColor = Tone {StudioColor::green};
         else if (notary.isFailure())
@@ -141,19 +149,30 @@ SecurityHeader securityHeader(const NotarizationConfig &notarization, const Nota
         else
             header.statusColor = faintTone();
     }
-    const QString &identity = notarization.signingIdentity;
     if (identity.isEmpty()) {
         header.summary = inspectorText("Setup required");
         return header;
     }
-    header.isConfigured = !notarization.enabled || notary.isSuccess();
-    if (isDeveloperIDIdentity(identity))
-        header.summary = inspectorText("Developer ID · %1")
-                             .arg(notary.isSuccess() ? inspectorText("Notary verified") : inspectorText("Notary not verified"));
-    else if (identity == QLatin1String("-"))
+    header.isConfigured = certificate == KeychainVerdict::holds && (!notarization.enabled || notary.isSuccess());
+    if (developerID) {
+        QString state;
+        switch (certificate) {
+        case KeychainVerdict::checking:
+            state = inspectorText("Checking Keychain");
+            break;
+        case KeychainVerdict::lacks:
+            state = inspectorText("Certificate not in Keychain");
+            break;
+        case KeychainVerdict::holds:
+            state = notary.isSuccess() ? inspectorText("Notary verified") : inspectorText("Notary not verified");
+            break;
+        }
+        header.summary = inspectorText("Developer ID · %1").arg(state);
+    } else if (identity == QLatin1String("-")) {
         header.summary = inspectorText("Ad-hoc signing");
-    else
+    } else {
         header.summary = inspectorText("Development signing");
+    }
     return header;
 }
 

@@ -4,6 +4,7 @@
 // (icon, status dot, summary), and each card's summary line, sentences, menus, variants and rows, as pure
 // functions of the profile and the studio's state. The views only draw what these return.
 
+#include "KeychainVerdict.h"
 #include "NotaryTestState.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitHubReleaseEngine.h"
@@ -89,8 +90,11 @@ struct SecurityHeader
     std::optional<Tone> statusColor;
     friend bool operator==(const SecurityHeader &, const SecurityHeader &) = default;
 };
-// `notary` is the check's state for this app, keychain profile and identity.
-SecurityHeader securityHeader(const NotarizationConfig &notarization, const NotaryTestState &notary);
+// `notary` is the check's state for this app, keychain profile and identity; `keychain` what the keychain says of
+// the identity. A Developer ID certificate the keychain lacks, or is still being looked for, is no verified
+// signature, whatever the notary check said: the stepper, the readiness line and the review say so too.
+SecurityHeader securityHeader(
+    const NotarizationConfig &notarization, const NotaryTestState &notary, KeychainVerdict keychain);
 // The name without "Developer ID Application: " and "Apple Development: ".
 QString certificateDisplayName(const QString &identityName);
 bool isDeveloperIDIdentity(const QString &identityName);

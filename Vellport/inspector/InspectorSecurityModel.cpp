@@ -14,6 +14,8 @@ void InspectorSecurityModel::followViewModel(StudioViewModel *viewModel)
     connect(signing, &SigningViewModel::otherSigningCertsChanged, this, &InspectorCardModel::changed);
     connect(signing, &SigningViewModel::isScanningCertsChanged, this, &InspectorCardModel::changed);
     connect(signing, &SigningViewModel::notaryTestStatusChanged, this, &InspectorCardModel::changed);
+    // The keychain's verdict on the chosen certificate changes once a listing is applied, after its lists.
+    connect(signing, &SigningViewModel::keychainListed, this, &InspectorCardModel::changed);
 }
 
 QString InspectorSecurityModel::signingIdentity() const
@@ -33,8 +35,12 @@ NotaryTestState InspectorSecurityModel::notaryState() const
 InspectorRules::CardHeader InspectorSecurityModel::header() const
 {
     const auto shown = profile();
+    const NotarizationConfig notarization = shown ? shown->notarization : NotarizationConfig();
+    const KeychainVerdict keychain = viewModel()
+        ? viewModel()->signingVM()->keychainVerdict(notarization.signingIdentity)
+        : KeychainVerdict::holds;
     const InspectorRules::SecurityHeader security
-        = InspectorRules::securityHeader(shown ? shown->notarization : NotarizationConfig(), notaryState());
+        = InspectorRules::securityHeader(notarization, notaryState(), keychain);
     return InspectorRules::cardHeader(QStringLiteral("Signing & Notarization"), QStringLiteral("lock.shield.fill"),
         QString(), security.statusColor, security.isConfigured, security.summary);
 }

@@ -1,6 +1,7 @@
 #include "InspectorWebModel.h"
 
 #include "StudioCanvasRules.h"
+#include "StudioColors.h"
 #include "StudioWorkspace.h"
 #include "profiles/ProjectPaths.h"
 
@@ -13,6 +14,8 @@ InspectorWebModel::InspectorWebModel(QObject *parent)
 void InspectorWebModel::followViewModel(StudioViewModel *viewModel)
 {
     connect(viewModel, &StudioViewModel::websiteStatusesChanged, this, &InspectorCardModel::changed);
+    // What the review blocks on follows the folders and the settings.
+    connect(viewModel, &StudioViewModel::stepStatusesChanged, this, &InspectorCardModel::changed);
 }
 
 void InspectorWebModel::followStore(ProfileStore *store)
@@ -25,6 +28,15 @@ bool InspectorWebModel::isLinked() const
 {
     const auto shown = profile();
     return shown && viewModel() && viewModel()->websiteRepositoryExists(*shown);
+}
+
+std::optional<QString> InspectorWebModel::linkProblem() const
+{
+    const auto shown = profile();
+    if (!shown || !isLinked())
+        return std::nullopt;
+    const std::optional<ReleasePreFlightItem> blocker = viewModel()->settingsBlocker(*shown, StudioStep::githubRelease);
+    return blocker ? std::optional(blocker->explanation) : std::nullopt;
 }
 
 QString InspectorWebModel::folderName() const
@@ -53,8 +65,11 @@ std::optional<ReleaseManifest> InspectorWebModel::latestPublishedRelease() const
 InspectorRules::CardHeader InspectorWebModel::header() const
 {
     const bool linked = isLinked();
+    // A folder the release refuses is linked, but no place to publish to.
+    const bool refused = linkProblem().has_value();
     return InspectorRules::cardHeader(QStringLiteral("Website Download Page"), QStringLiteral("globe"), QString(),
-        std::nullopt, linked, InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease()));
+        refused ? std::optional(InspectorRules::Tone {StudioColor::orange}) : std::nullopt, linked && !refused,
+        InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease()));
 }
 
 std::optional<InspectorRules::PublicationRow> InspectorWebModel::publicationRow() const

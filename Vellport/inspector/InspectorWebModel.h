@@ -1,6 +1,7 @@
 #pragma once
 
-// The website hosting card: whether the app has a linked website repository, its folder and publishing branch,
+// The website hosting card: whether the app has a linked website repository (and, when the release can't publish to
+// it, why, as the review and the Distribution mark say), its folder and publishing branch,
 // how far the newest published release has got (read from the store's copy, with a check the store runs), the
 // local checkout's state, and its actions. The repository status refresh runs when the card is first shown and
 // again whenever the app, the folder or the branch changes; each one starts at once and supersedes the one
@@ -20,6 +21,8 @@ class InspectorWebModel : public InspectorCardModel
     QML_ELEMENT
     Q_PROPERTY(QVariantMap header READ headerValue NOTIFY changed)
     Q_PROPERTY(bool isLinked READ isLinked NOTIFY changed)
+    // Why the linked folder can't be published to (the review's blocker); empty when it can.
+    Q_PROPERTY(QString linkProblem READ linkProblemText NOTIFY changed)
     Q_PROPERTY(QString folderName READ folderName NOTIFY changed)
     Q_PROPERTY(bool commitsAndPushes READ commitsAndPushes NOTIFY changed)
     Q_PROPERTY(QString publishingBranch READ publishingBranch NOTIFY changed)
@@ -35,6 +38,8 @@ public:
     explicit InspectorWebModel(QObject *parent = nullptr);
 
     bool isLinked() const;
+    // The review's blocker of the linked folder, as the Distribution mark shows it; none without a linked folder.
+    std::optional<QString> linkProblem() const;
     QString folderName() const;
     bool commitsAndPushes() const;
     QString publishingBranch() const;
@@ -67,6 +72,7 @@ private:
     QVariantMap headerValue() const { return header().toVariant(); }
     QVariantMap publicationRowValue() const;
     QString localCheckoutText() const { return localCheckoutLine().value_or(QString()); }
+    QString linkProblemText() const { return linkProblem().value_or(QString()); }
     std::optional<WebsiteRepositoryStatus> websiteStatus() const;
     void refreshForKey();
 

@@ -102,18 +102,25 @@ InspectorSectionCard {
                         elide: Text.ElideMiddle
                     }
                     RowLayout {
+                        readonly property bool refused: webModel.linkProblem.length > 0
+                        Layout.fillWidth: true
                         spacing: 4
                         StudioSymbol {
+                            // Beside the first line of a sentence that wraps.
+                            Layout.alignment: parent.refused ? Qt.AlignTop : Qt.AlignVCenter
                             implicitWidth: StudioDesignTokens.captionSize
                             implicitHeight: StudioDesignTokens.captionSize
-                            name: "link"
+                            name: parent.refused ? "exclamationmark.triangle.fill" : "link"
                             size: StudioDesignTokens.captionSize
-                            color: StudioDesignTokens.secondary
+                            color: parent.refused ? StudioDesignTokens.orange : StudioDesignTokens.secondary
                         }
                         StudioText {
-                            text: qsTranslate("Vellport", "Repository linked")
+                            objectName: "websiteLinkLine"
+                            Layout.fillWidth: true
+                            text: parent.refused ? webModel.linkProblem : qsTranslate("Vellport", "Repository linked")
                             textStyle: "caption"
-                            color: StudioDesignTokens.secondary
+                            color: parent.refused ? StudioDesignTokens.orange : StudioDesignTokens.secondary
+                            wrapMode: Text.WordWrap
                         }
                     }
                     StudioText {

@@ -73,8 +73,9 @@ void StudioInspectorController::connectModels()
              &StudioViewModel::cachedAppIconChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::toolbarChanged);
     }
+    // The step marks' revision moves with the notary check, the folders and the profiles the readiness reads too.
     for (auto signal : {&StudioViewModel::profileFileStatusesChanged, &StudioViewModel::profileVersionInfosChanged,
-             &StudioViewModel::activeProfileIDChanged}) {
+             &StudioViewModel::activeProfileIDChanged, &StudioViewModel::stepStatusesChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::commandBarReadinessChanged);
     }
     // A chosen certificate the keychain no longer holds takes the app's readiness back.

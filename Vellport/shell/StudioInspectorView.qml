@@ -105,6 +105,7 @@ Rectangle {
                     revision: root.viewModel.profileFileStatusesRevision + root.viewModel.profileIconsRevision
                               + root.viewModel.profileVersionInfosRevision
                               + root.viewModel.signingVM.keychainListingRevision
+                              + root.viewModel.stepStatusesRevision
                     profileIcon: profileID => root.viewModel.profileIconSource(profileID)
                     iconForProfile: profileID => root.viewModel.profileIconSource(profileID)
                     isProjectValid: profileID => windowController.sidebarProjectValid(profileID)

@@ -2,6 +2,7 @@
 
 #include "ReleaseNotesViewModel.h"
 #include "pipeline/ReleaseFileNames.h"
+#include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/NotaryFailure.h"
 #include "tools/SigningCertificate.h"
 #include "tools/VersionManager.h"
@@ -446,6 +447,16 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
         return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
             QStringLiteral("The feed is checked once the website repository accepts the release's files."));
     }
+    // Nor can the feed be read from a website folder that is missing or no repository root: the website row says
+    // so, and leads to where it is put right.
+    const WebDeployConfig &web = input.profile.webDeploy;
+    if (web.gitCommitAndPush && !web.websiteRepoPath.isEmpty()
+        && (!input.websiteFolderExists || !input.websiteFolderIsRepositoryRoot)) {
+        return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
+            input.websiteFolderExists
+                ? QStringLiteral("The feed is checked once the website folder is the root of a Git repository.")
+                : QStringLiteral("The feed is checked once the website repository's folder is found."));
+    }
     if (input.findings.feed && input.findings.feed->failure) {
         return item(updatesItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Update feed check failed"),
             *input.findings.feed->failure,
@@ -536,6 +547,11 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
     }
     const QString notPublished = QStringLiteral(
         "The release can't be published until this is fixed, or until you skip website publishing for this release.");
+    // Git publishes only from the top of a working tree; the website card's inspection says the same.
+    if (web.gitCommitAndPush && !input.websiteFolderIsRepositoryRoot) {
+        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
+            WebsiteRepositoryInspector::notRepositoryRootSentence, notPublished);
+    }
     // A name or setting the release's files can't be written under is refused before anything is built, whether
     // the files are pushed or only written into the folder. The row leads to the step that shows the value.
     if (const std::optional<QString> refusal = websitePathRefusal(input.profile, input.websiteFolderExists)) {

@@ -68,6 +68,8 @@ struct ReleaseReviewInput
     KeychainVerdict signingIdentityKeychain = KeychainVerdict::holds;
     bool isSparkleConfigured = false;
     bool websiteFolderExists = false;
+    // The website folder is the top of a git working tree, which publishing with commit and push needs.
+    bool websiteFolderIsRepositoryRoot = true;
     // The delivery resolver's sentence when the website configuration gives no public feed address for the
     // release (SparkleAutoResolver::requirePublicAppcastURL on the website folder).
     std::optional<QString> websiteAddressRefusal;

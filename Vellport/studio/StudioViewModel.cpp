@@ -46,9 +46,10 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::releaseNotesTextChanged, this, userEdited);
 
     // What the step statuses read: the scheme, the editor's version and notes, the notary check, the update key
-    // and helper, the folder statuses, and (through the store, see setProfileStore) the profiles themselves.
+    // and helper, the folder statuses (read again with the website's status too, which is refreshed once the user
+    // has put the website folder right), and (through the store, see setProfileStore) the profiles themselves.
     for (auto changed : {&StudioViewModel::selectedSchemeChanged, &StudioViewModel::profileFileStatusesChanged,
-             &StudioViewModel::profileStoreChanged})
+             &StudioViewModel::websiteStatusesChanged, &StudioViewModel::profileStoreChanged})
         connect(this, changed, this, &StudioViewModel::bumpStepStatuses);
     for (auto changed : {&ReleaseNotesViewModel::targetVersionChanged, &ReleaseNotesViewModel::releaseNotesTextChanged})
         connect(m_releaseNotesVM, changed, this, &StudioViewModel::bumpStepStatuses);

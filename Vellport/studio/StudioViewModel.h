@@ -255,10 +255,19 @@ public:
     std::optional<QImage> profileIcon(const ProjectProfile &profile) const;
     // The website repository path is set and names a folder ("~" expanded).
     bool websiteRepositoryExists(const ProjectProfile &profile) const;
+    // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
+    // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
+    bool websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const;
+    // The row of the review built at once that blocks the release on the app's name or its website, read from the
+    // settings and the folders alone (at `step` only, when given): what the readiness line, the Build Setup and
+    // Distribution marks and the inspector's website card say, so that none calls ready what the review blocks.
+    std::optional<ReleasePreFlightItem> settingsBlocker(
+        const ProjectProfile &profile, std::optional<StudioStep> step = std::nullopt) const;
     // The delivery resolver's sentence when the linked website gives no public feed address for a release.
     std::optional<QString> websiteAddressRefusal(const ProjectProfile &profile) const;
     // What the review blocks before anything runs, read from the settings and the website folder alone: the
-    // app name its files can't be named after, a path the release can't write, no public feed address.
+    // app name its files can't be named after, a website folder that is missing or no repository root, a path the
+    // release can't write, no public feed address. The explanation of settingsBlocker.
     std::optional<QString> localReleaseRefusal(const ProjectProfile &profile) const;
     // The update-signing key exists and the app's project holds the updater helper.
     bool isSparkleConfigured(const ProjectProfile &profile) const;

@@ -4,6 +4,7 @@
 #include "DMGBackgroundPicture.h"
 #include "ReleaseReviewBuilder.h"
 #include "pipeline/ReleaseFileNames.h"
+#include "publishing/WebsiteRepositoryInspector.h"
 #include "StudioViewModel.h"
 #include "tools/SigningCertificate.h"
 #include "tools/VersionManager.h"
@@ -15,7 +16,18 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
 {
     switch (step) {
     case StudioStep::xcodeScheme:
-        return m_selectedScheme.isEmpty() ? WizardStepStatus::incomplete() : WizardStepStatus::complete();
+    case StudioStep::githubRelease:
+        // The review blocks on an app name its files can't be named after, and on a website it can't publish to,
+        // and leads to the step that shows the value.
+        if (const std::optional<ReleasePreFlightItem> blocker = settingsBlocker(profile, step))
+            return WizardStepStatus::warning(blocker->explanation);
+        if (step == StudioStep::xcodeScheme)
+            return m_selectedScheme.isEmpty() ? WizardStepStatus::incomplete() : WizardStepStatus::complete();
+        if (websiteRepositoryExists(profile))
+            return WizardStepStatus::complete();
+        return !profile.githubRelease.enabled || profile.githubRelease.repoOwnerAndName.isEmpty()
+            ? WizardStepStatus::incomplete()
+            : WizardStepStatus::complete();
     case StudioStep::codeSigning: {
         const QString &identity = profile.notarization.signingIdentity;
         if (identity.isEmpty())
@@ -46,12 +58,6 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
             : WizardStepStatus::complete();
     case StudioStep::sparkle:
         return isSparkleConfigured(profile) ? WizardStepStatus::complete() : WizardStepStatus::incomplete();
-    case StudioStep::githubRelease:
-        if (websiteRepositoryExists(profile))
-            return WizardStepStatus::complete();
-        return !profile.githubRelease.enabled || profile.githubRelease.repoOwnerAndName.isEmpty()
-            ? WizardStepStatus::incomplete()
-            : WizardStepStatus::complete();
     case StudioStep::distributionSuccess:
         return WizardStepStatus::complete();
     case StudioStep::fullOverview:
@@ -64,6 +70,12 @@ bool StudioViewModel::websiteRepositoryExists(const ProjectProfile &profile) con
 {
     const QString &path = profile.webDeploy.websiteRepoPath;
     return !path.isEmpty() && QFileInfo(expandTilde(path)).isDir();
+}
+
+bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const
+{
+    return websiteRepositoryExists(profile)
+        && WebsiteRepositoryInspector::isRepositoryRoot(expandTilde(profile.webDeploy.websiteRepoPath));
 }
 
 bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
@@ -83,16 +95,26 @@ std::optional<QString> StudioViewModel::websiteAddressRefusal(const ProjectProfi
     return std::nullopt;
 }
 
+std::optional<ReleasePreFlightItem> StudioViewModel::settingsBlocker(
+    const ProjectProfile &profile, std::optional<StudioStep> step) const
+{
+    ReleaseReviewInput input = reviewInput(profile, {});
+    // The marks show the app's settings; skipping the website is a choice for one release.
+    input.websitePublishingSkipped = false;
+    const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
+    for (const ReleasePreFlightItem &item : check.items) {
+        const bool fromSettings
+            = item.id == ReleaseReviewBuilder::diskImageItem || item.id == ReleaseReviewBuilder::websiteItem;
+        if (fromSettings && item.status == ReleasePreFlightStatus::blocker && (!step || item.step == *step))
+            return item;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> StudioViewModel::localReleaseRefusal(const ProjectProfile &profile) const
 {
-    try {
-        requireRunOutputNames(profile.appName, false);
-    } catch (const VellportError &error) {
-        return error.message();
-    }
-    if (std::optional<QString> refusal = ReleaseReviewBuilder::websitePathRefusal(profile, websiteRepositoryExists(profile)))
-        return refusal;
-    return websiteAddressRefusal(profile);
+    const std::optional<ReleasePreFlightItem> blocker = settingsBlocker(profile);
+    return blocker ? std::optional(blocker->explanation) : std::nullopt;
 }
 
 ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile) const
@@ -129,6 +151,14 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
                 + QStringLiteral("” is no longer in your keychain. Choose a certificate in Signing & Notarization.")};
     case KeychainVerdict::holds:
         break;
+    }
+    // Credentials Apple refused block the review, as the signing mark and card show.
+    if (m_signingVM->notaryTestStatus(profile).isFailure()) {
+        const ReleasePreFlightCheck review = buildReleasePreFlightCheck(profile);
+        for (const ReleasePreFlightItem &item : review.items) {
+            if (item.id == ReleaseReviewBuilder::notarizationItem && item.status == ReleasePreFlightStatus::blocker)
+                return {StudioColor::orange, QStringLiteral("Notary Failed"), item.explanation};
+        }
     }
     if (!websiteRepositoryExists(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
@@ -185,6 +215,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.signingIdentityKeychain = m_signingVM->keychainVerdict(profile.notarization.signingIdentity);
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
+    input.websiteFolderIsRepositoryRoot = websiteFolderIsRepositoryRoot(profile);
     input.websiteAddressRefusal = websiteAddressRefusal(profile);
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {

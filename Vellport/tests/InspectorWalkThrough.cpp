@@ -7,6 +7,7 @@
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
+#include "StudioColors.h"
 #include "StudioProfileLookup.h"
 #include "StudioStepperRules.h"
 #include "TestPaths.h"
@@ -663,6 +664,47 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
     EXPECT_EQ(cardSummary(gitHub), QStringLiteral("Repo Required"));
 }
 
+// A linked website folder git can't publish from: the card says why where it would say the repository is linked,
+// with an orange dot, and the Distribute node says the same. Made a repository and its status refreshed, the
+// folder is linked and the node is ready.
+TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
+{
+    QString site;
+    InspectorColumn inspector(true, [&](LoadedShell &loading, const GitSandbox &) {
+        site = loading.home.filePath(QStringLiteral("Sites/orbit-site"));
+        QDir().mkpath(site);
+        loading.orbit.webDeploy.websiteRepoPath = site;
+        loading.orbit.webDeploy.gitCommitAndPush = true;
+    });
+    ASSERT_NE(inspector.shell.root, nullptr);
+    inspector.settle();
+    inspector.toggleCard("appSourceCard");
+    const QString refusal = QStringLiteral("The website folder must be the root of a Git repository before shipping.");
+    const auto distribute = [&] {
+        QQuickItem *button = inspector.shell.visibleItem(QStringLiteral("stepNode-Distribute"));
+        return button ? button->parentItem()->property("status").value<WizardStepStatus>() : WizardStepStatus();
+    };
+    QQuickItem *web = inspector.find("webCard");
+    inspector.toggleCard("webCard");
+    QQuickItem *line = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (line = inspector.find("websiteLinkLine", web)) && line->isVisible(); }));
+    EXPECT_EQ(itemText(line), refusal);
+    EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::orange);
+    EXPECT_EQ(distribute(), WizardStepStatus::warning(refusal));
+    shoot(inspector, QStringLiteral("inspector-website-not-a-repository"));
+
+    inspector.git.git(
+        site, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    inspector.click(inspector.find("disclosureHeader", inspector.find("websiteDetails", web)));
+    QQuickItem *refresh = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (refresh = inspector.find("refreshWebsiteStatusButton", web)) && refresh->isVisible(); }));
+    inspector.click(refresh);
+    EXPECT_TRUE(waitUntil([&] { return itemText(line) == QLatin1String("Repository linked"); }));
+    EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::green);
+    EXPECT_EQ(distribute(), WizardStepStatus::complete());
+}
+
 // The stepper over the canvas reads each step's status again whenever the studio changes, not only when the step
 // does: setting the app up from the column turns Signing, Updates and Distribute complete while Build stays on
 // screen, and after a release has gone live every mark still tells what the studio says.
@@ -727,9 +769,11 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Updates")); }, 20000));
     inspector.toggleCard("sparkleCard");
 
-    // A website folder chosen in the column's panel: Distribute is ready.
+    // A website repository chosen in the column's panel: Distribute is ready.
     const QString site = inspector.shell.home.filePath(QStringLiteral("Sites/demo"));
     QDir().mkpath(site);
+    inspector.git.git(
+        site, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
     QQuickItem *web = inspector.find("webCard");
     inspector.toggleCard("webCard");
     QQuickItem *choose = nullptr;

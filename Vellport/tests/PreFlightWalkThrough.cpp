@@ -641,7 +641,7 @@ protected:
     }
 };
 
-// Orbit set up to ship: a website folder it publishes to, and the update framework's key and helper.
+// Orbit set up to ship: a website repository it publishes to, and the update framework's key and helper.
 class PreFlightKeychainWalkThrough : public PreFlightTruthWalkThrough
 {
 protected:
@@ -649,11 +649,14 @@ protected:
     {
         const QString site = loading.home.filePath(QStringLiteral("site"));
         QDir().mkpath(site);
+        git.git(site, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
         loading.orbit.webDeploy.websiteRepoPath = site;
         loading.orbit.webDeploy.gitCommitAndPush = true;
         writeFile(loading.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
         writeFile(loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
     }
+
+    GitSandbox git;
 };
 
 // The chosen Developer ID certificate leaves the keychain: the signing step finds none, and from then on the

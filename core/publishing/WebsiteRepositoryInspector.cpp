@@ -3,6 +3,7 @@
 #include "GitCredentialHelper.h"
 #include "PublishingInputs.h"
 #include "foundation/NaturalOrder.h"
+#include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/TextLines.h"
@@ -66,6 +67,37 @@ QString WebsiteRepositoryInspector::folderPath(const WebDeployConfig &config) co
     return expandTildeInPath(config.websiteRepoPath, m_homeDirectory);
 }
 
+bool WebsiteRepositoryInspector::isRepositoryRoot(const QString &folder)
+{
+    const QDir top(folder);
+    const QString dotGit = top.filePath(QStringLiteral(".git"));
+    const QFileInfo entry(dotGit);
+    QString gitFolder;
+    if (entry.isDir()) {
+        gitFolder = dotGit;
+    } else if (entry.isFile()) {
+        // A linked worktree's or a submodule's: "gitdir: <path>", relative to the folder holding it.
+        const std::optional<QString> text = readUtf8File(dotGit);
+        const QLatin1String prefix("gitdir: ");
+        if (!text || !text->startsWith(prefix))
+            return false;
+        const QString pointed = text->mid(prefix.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (pointed.isEmpty())
+            return false;
+        gitFolder = top.filePath(pointed);
+    } else {
+        return false;
+    }
+    const QDir git(gitFolder);
+    if (!QFileInfo(git.filePath(QStringLiteral("HEAD"))).isFile())
+        return false;
+    QDir common = git;
+    if (const std::optional<QString> shared = readUtf8File(git.filePath(QStringLiteral("commondir"))))
+        common = QDir(git.filePath(shared->trimmed()));
+    return QFileInfo(common.filePath(QStringLiteral("objects"))).isDir()
+        && QFileInfo(common.filePath(QStringLiteral("refs"))).isDir();
+}
+
 // Each field after its two-letter code and a space. A rename or copy entry is followed by a field holding its
 // source path, which is the same change and not counted again.
 QStringList WebsiteRepositoryInspector::statusPaths(const QString &output)
@@ -98,8 +130,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
         auto pendingTop = git->run(showTopLevel, folder, cancel);
         const ProcessResult top = co_await pendingTop;
         if (top.exitCode != 0 || standardizedResolvedPath(top.output.trimmed()) != standardizedResolvedPath(folder))
-            co_return blocked(
-                branch, QStringLiteral("The website folder must be the root of a Git repository before shipping."));
+            co_return blocked(branch, notRepositoryRootSentence);
 
         const QStringList showCurrent {QStringLiteral("branch"), QStringLiteral("--show-current")};
         auto pendingBranch = git->run(showCurrent, folder, cancel);

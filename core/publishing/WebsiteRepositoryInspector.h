@@ -50,6 +50,15 @@ public:
     // turn a branch that shares a tag's name into "heads/<name>"); empty on any failure.
     QCoro::Task<QStringList> localBranches(WebDeployConfig config) const;
 
+    // What the inspection says of a website folder that is not the top of a git working tree.
+    static inline const QString notRepositoryRootSentence
+        = QStringLiteral("The website folder must be the root of a Git repository before shipping.");
+    // Whether `folder` is the top of a git working tree, told from its ".git" alone without running git: a folder
+    // git takes for a repository (HEAD, objects and refs, the last two in the common folder of a linked worktree)
+    // or a file pointing at one ("gitdir: "). A plain folder, a folder inside a repository and a broken ".git" are
+    // none, as `git rev-parse --show-toplevel` finds. For what is asked at every redraw, where git can't run.
+    static bool isRepositoryRoot(const QString &folder);
+
     // The paths of `git status --porcelain=v1 -z` output, one per change.
     static QStringList statusPaths(const QString &output);
     // The configured branch trimmed, or "main".

@@ -165,7 +165,7 @@ TEST_P(CanvasScreenshots, HistorySheet)
     // The strip of the release that needs attention offers "Check now", a button of the regular size that keeps
     // the strip's caption text.
     shootHistory(*this, QStringLiteral("history-sheet-check-now"), store, notes.id, [&] {
-        auto *checkNow = shownWindow->findChild<QQuickItem *>(QStringLiteral("historyCheckNow"));
+        auto *checkNow = shownWindow->findChild<QQuickItem *>(QStringLiteral("historyCheckNowButton"));
         ASSERT_NE(checkNow, nullptr);
         ASSERT_TRUE(checkNow->isVisible());
         EXPECT_EQ(checkNow->height(), 24);

@@ -32,7 +32,7 @@ struct HistoryFixture : ::testing::Test
     GatedProbe probe;
     ProfileStore store {QList<ProjectProfile> {profile}, probe.environment()};
     StudioHistoryModel history;
-    QSignalSpy scrolls {&history, &StudioHistoryModel::scrollToVersion};
+    QSignalSpy scrolls {&history, &StudioHistoryModel::scrollToRow};
 
     void open(const std::optional<QString> &version = std::nullopt)
     {
@@ -67,7 +67,7 @@ TEST_F(HistoryFixture, OpensOnAGivenOlderReleaseAndTheArrowsMoveAndScroll)
     history.moveUp();
     EXPECT_EQ(selected(), QStringLiteral("1.1"));
     ASSERT_EQ(scrolls.count(), 1);
-    EXPECT_EQ(scrolls.takeFirst().at(0).toString(), QStringLiteral("1.1"));
+    EXPECT_EQ(scrolls.takeFirst().at(0).toInt(), 1);
 
     history.moveUp();
     history.moveUp();
@@ -88,20 +88,62 @@ TEST_F(HistoryFixture, AVersionNoReleaseHasShowsThePlaceholderAndTheArrowsDoNoth
     EXPECT_EQ(selected(), QStringLiteral("1.1"));
 }
 
-TEST_F(HistoryFixture, TwoReleasesOfOneVersionAreBothSelectedAndTheKeyboardStaysOnTheFirst)
+// A version may be released twice (the review only warns): each release is a row of its own, selected, shown and
+// checked on its own; a version named from outside opens on the first of them.
+TEST_F(HistoryFixture, TwoReleasesOfOneVersionAreSelectedOneByOne)
 {
-    profile.setReleases({makeRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("21")),
-        makeRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("20")),
+    profile.setReleases({withPublication(makeRelease(QStringLiteral("Notes"), QStringLiteral("2.0"),
+                                             QStringLiteral("21"), 720000000),
+                             WebsitePublicationState::needsAttention),
+        withPublication(makeRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("20"), 710000000),
+            WebsitePublicationState::needsAttention),
         makeRelease(QStringLiteral("Notes"), QStringLiteral("1.9"), QStringLiteral("19"))});
     store.setProfiles({profile});
-    open();
-    const QVariantList rows = history.releaseValues();
-    EXPECT_TRUE(rows.at(0).toMap().value(QStringLiteral("isSelected")).toBool());
-    EXPECT_TRUE(rows.at(1).toMap().value(QStringLiteral("isSelected")).toBool());
-    EXPECT_EQ(history.selectedRelease().value(QStringLiteral("buildNumber")), QStringLiteral("21"));
+    const QString older = profile.releases().at(1).id();
+    const auto selectedRows = [this] {
+        QList<int> rows;
+        const QVariantList values = history.releaseValues();
+        for (int row = 0; row < values.size(); ++row) {
+            if (values.at(row).toMap().value(QStringLiteral("isSelected")).toBool())
+                rows.append(row);
+        }
+        return rows;
+    };
+    const auto build = [this] { return history.selectedRelease().value(QStringLiteral("buildNumber")).toString(); };
+
+    open(QStringLiteral("2.0"));
+    EXPECT_EQ(selectedRows(), QList<int> {0});
+    EXPECT_EQ(build(), QStringLiteral("21"));
+
     history.moveDown();
-    EXPECT_EQ(selected(), QStringLiteral("2.0"));
-    EXPECT_EQ(history.selectedRelease().value(QStringLiteral("buildNumber")), QStringLiteral("21"));
+    EXPECT_EQ(selectedRows(), QList<int> {1});
+    EXPECT_EQ(build(), QStringLiteral("20"));
+    EXPECT_EQ(history.selectedReleaseID(), older);
+    EXPECT_EQ(scrolls.takeLast().at(0).toInt(), 1);
+    history.checkNow();
+    EXPECT_TRUE(store.isCheckingPublication(older));
+    EXPECT_FALSE(store.isCheckingPublication(profile.releases().at(0).id()));
+
+    history.moveDown();
+    EXPECT_EQ(build(), QStringLiteral("19"));
+    history.moveUp();
+    EXPECT_EQ(build(), QStringLiteral("20"));
+
+    // The chosen release stays chosen when the store records another release of its version above it.
+    QList<ReleaseManifest> releases = profile.releases();
+    releases.prepend(makeRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("22"), 730000000));
+    profile.setReleases(releases);
+    store.setProfiles({profile});
+    EXPECT_EQ(selectedRows(), QList<int> {2});
+    EXPECT_EQ(build(), QStringLiteral("20"));
+
+    // A version named from outside is the first release of it; an identifier no release has changes nothing.
+    history.select(QStringLiteral("2.0"));
+    EXPECT_EQ(build(), QStringLiteral("22"));
+    history.selectRelease(older);
+    EXPECT_EQ(build(), QStringLiteral("20"));
+    history.selectRelease(QStringLiteral("2.0-99-1.0"));
+    EXPECT_EQ(build(), QStringLiteral("20"));
 }
 
 TEST_F(HistoryFixture, PublicationStatesOfTheRows)
@@ -343,6 +385,75 @@ TEST_F(LongHistorySheet, BuildPillsOfOneLengthAreOfOneWidth)
     EXPECT_DOUBLE_EQ(pills.at(1)->width() - pills.at(2)->width(), 2 * digit);
     // The pill around the text is as wide as well.
     EXPECT_DOUBLE_EQ(pills.at(0)->parentItem()->width(), pills.at(1)->parentItem()->width());
+}
+
+// A version released twice is two rows: a click on the older one outlines it alone, shows its build and notes and
+// "Check now" checks it; the arrow keys go from one to the other.
+TEST_F(LongHistorySheet, AVersionReleasedTwiceIsTwoRowsByClickAndArrowKeys)
+{
+    ReleaseManifest newer = withPublication(
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2.0"), QStringLiteral("42"), 720000000),
+        WebsitePublicationState::needsAttention);
+    newer.releaseNotes = QStringLiteral("## Build forty-two");
+    ReleaseManifest older = withPublication(
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2.0"), QStringLiteral("41"), 710000000),
+        WebsitePublicationState::needsAttention);
+    older.releaseNotes = QStringLiteral("## Build forty-one");
+    profile.setReleases({newer, older});
+    store.setProfiles({profile});
+    // The items of the sheet's scene with that object name that are drawn.
+    const auto shown = [this](const QString &name) -> QQuickItem * {
+        QList<QQuickItem *> items {window->contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeLast();
+            if (item->objectName() == name && item->isVisible())
+                return item;
+            items += item->childItems();
+        }
+        return nullptr;
+    };
+    const auto heading = [&]() -> QString {
+        QQuickItem *block = shown(QStringLiteral("block-h2-0"));
+        return block && !block->childItems().isEmpty() ? block->childItems().first()->property("text").toString()
+                                                       : QString();
+    };
+    const auto detailBuild
+        = [this] { return sheet->property("selected").toMap().value(QStringLiteral("buildText")).toString(); };
+
+    open();
+    EXPECT_TRUE(rowIsSelected(0));
+    EXPECT_FALSE(rowIsSelected(1));
+    EXPECT_EQ(detailBuild(), QStringLiteral("Build 42"));
+
+    QQuickItem *second = row(1);
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, second->mapToScene(QPointF(40, second->height() / 2)).toPoint());
+    settle();
+    EXPECT_FALSE(rowIsSelected(0));
+    EXPECT_TRUE(rowIsSelected(1));
+    EXPECT_EQ(detailBuild(), QStringLiteral("Build 41"));
+    EXPECT_EQ(heading(), QStringLiteral("Build forty-one"));
+
+    QQuickItem *check = shown(QStringLiteral("historyCheckNowButton"));
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(
+        window, Qt::LeftButton, {}, check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint());
+    settle();
+    EXPECT_TRUE(store.isCheckingPublication(older.id()));
+    EXPECT_FALSE(store.isCheckingPublication(newer.id()));
+    EXPECT_EQ(probe.checkedIDs, QStringList {older.id()});
+
+    QTest::keyClick(window, Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(rowIsSelected(0));
+    EXPECT_FALSE(rowIsSelected(1));
+    EXPECT_EQ(heading(), QStringLiteral("Build forty-two"));
+    QTest::keyClick(window, Qt::Key_Down);
+    settle();
+    EXPECT_FALSE(rowIsSelected(0));
+    EXPECT_TRUE(rowIsSelected(1));
+    EXPECT_EQ(detailBuild(), QStringLiteral("Build 41"));
+    EXPECT_EQ(heading(), QStringLiteral("Build forty-one"));
 }
 
 // The detail pane's notes are the selected release's, and follow an arrow key's selection.

@@ -181,6 +181,7 @@ TEST(InspectorSecurity, TheNotaryCheckCountsOnlyForTheAppItWasMadeFor)
 {
     SigningTools tools;
     tools.xcrun(QStringLiteral("exit 0"));
+    tools.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"), kDeveloperID}});
     Studio fixture;
     ProjectProfile orbit = fixture.stored(fixture.orbit.id);
     orbit.notarization.signingIdentity = kDeveloperID;
@@ -189,6 +190,9 @@ TEST(InspectorSecurity, TheNotaryCheckCountsOnlyForTheAppItWasMadeFor)
     fixture.select(orbit);
     InspectorSecurityModel model;
     showApp(model, fixture, orbit);
+    // The keychain holds the certificate: the notary check decides.
+    ASSERT_TRUE(
+        settle([&] { return fixture.studio->signingVM()->keychainVerdict(kDeveloperID) == KeychainVerdict::holds; }));
 
     EXPECT_EQ(model.header().summary, QStringLiteral("Developer ID · Notary not verified"));
     EXPECT_EQ(model.header().dot, InspectorRules::faintTone());
@@ -222,10 +226,14 @@ TEST(InspectorSecurity, TheNotaryCheckCountsOnlyForTheAppItWasMadeFor)
 
 TEST(InspectorSecurity, ChoosingAnIdentityStoresItsNotarizationAndTeam)
 {
+    SigningTools tools;
+    tools.identities({{QStringLiteral("5E0A3C1B7D9F2E4A6C8B0D1F3E5A7C9B1D3F5A7C"),
+        QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)")}});
     Studio fixture;
     fixture.select(fixture.orbit);
     InspectorSecurityModel model;
     showApp(model, fixture, fixture.orbit);
+    ASSERT_TRUE(settle([&] { return fixture.studio->signingVM()->keychainListingRevision() > 0; }));
     ProjectProfile start = fixture.stored(fixture.orbit.id);
     start.notarization.developerTeamID = QStringLiteral("KEEPME0000");
     fixture.store->setSelectedProfile(start);

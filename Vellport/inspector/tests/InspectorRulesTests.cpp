@@ -165,6 +165,7 @@ TEST(InspectorRules, SigningHeaderTable)
         QString summary;
         bool configured;
         std::optional<Tone> colour;
+        KeychainVerdict keychain = KeychainVerdict::holds;
     };
     const Case cases[] = {
         {"no identity", notarization({}, false), success, QStringLiteral("Setup required"), false, std::nullopt},
@@ -184,9 +185,21 @@ TEST(InspectorRules, SigningHeaderTable)
             true, std::nullopt},
         {"development", notarization(development, false), NotaryTestState::idle(),
             QStringLiteral("Development signing"), true, std::nullopt},
+        // A verified notary check says nothing of a certificate the keychain doesn't hold, or isn't known to yet.
+        {"Developer ID passed, not in the keychain", notarization(developerID, true), success,
+            QStringLiteral("Developer ID · Certificate not in Keychain"), false, Tone {StudioColor::orange},
+            KeychainVerdict::lacks},
+        {"Developer ID passed, keychain being listed", notarization(developerID, true), success,
+            QStringLiteral("Developer ID · Checking Keychain"), false, faintTone(), KeychainVerdict::checking},
+        {"Developer ID, notarization off, not in the keychain", notarization(developerID, false),
+            NotaryTestState::idle(), QStringLiteral("Developer ID · Certificate not in Keychain"), false,
+            Tone {StudioColor::orange}, KeychainVerdict::lacks},
+        // The marks ask the keychain only of a Developer ID certificate.
+        {"development, not in the keychain", notarization(development, false), NotaryTestState::idle(),
+            QStringLiteral("Development signing"), true, std::nullopt, KeychainVerdict::lacks},
     };
     for (const Case &test : cases) {
-        const SecurityHeader header = securityHeader(test.config, test.notary);
+        const SecurityHeader header = securityHeader(test.config, test.notary, test.keychain);
         EXPECT_EQ(header.summary, test.summary) << test.name;
         EXPECT_EQ(header.isConfigured, test.configured) << test.name;
         EXPECT_EQ(header.statusColor, test.colour) << test.name;

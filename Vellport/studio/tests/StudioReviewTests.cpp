@@ -82,6 +82,41 @@ TEST(StudioReview, TheGitHubToolIsAskedForAMirroredRelease)
     EXPECT_EQ(gitHub.headline, QStringLiteral("Publishing to GitHub Releases"));
 }
 
+// A linked website folder git can't publish from (no repository, or a folder inside one) blocks the review at the
+// website row, which leads to Distribution; the update feed, which can't be read from it either, doesn't stand in.
+TEST(StudioReview, AWebsiteFolderThatIsNoRepositoryRootBlocksAtTheWebsite)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    fixture.feedFailure
+        = QStringLiteral("The publishing branch update feed could not be read. Retry before releasing.");
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.signingIdentity = QStringLiteral("-");
+    fixture.store->setSelectedProfile(orbit);
+    ASSERT_TRUE(QDir(fixture.sandbox.home.filePath(QStringLiteral("site/.git"))).removeRecursively());
+    fixture.select(orbit);
+
+    for (const bool reviewed : {false, true}) {
+        SCOPED_TRACE(reviewed ? "after the review's checks" : "built at once");
+        if (reviewed)
+            awaitTask(studio.reviewRelease(orbit));
+        const ReleasePreFlightCheck check
+            = reviewed ? *studio.preFlightCheck() : studio.buildReleasePreFlightCheck(orbit);
+        const QList<ReleasePreFlightItem> blockers = check.blockers();
+        ASSERT_EQ(blockers.size(), 1);
+        EXPECT_EQ(blockers.first().id, ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(blockers.first().step, StudioStep::githubRelease);
+        EXPECT_EQ(blockers.first().headline, QStringLiteral("Website repository not ready"));
+        EXPECT_EQ(blockers.first().explanation,
+            QStringLiteral("The website folder must be the root of a Git repository before shipping."));
+        const ReleasePreFlightItem updates = itemWithID(check, ReleaseReviewBuilder::updatesItem);
+        EXPECT_EQ(updates.status, ReleasePreFlightStatus::skipped);
+        EXPECT_EQ(updates.headline, QStringLiteral("Update feed not checked"));
+    }
+    EXPECT_EQ(fixture.feedChecks, 1);
+}
+
 // The chosen Developer ID certificate leaves the keychain: once a listing has shown it gone, the review's signing
 // row warns and names it, and the app's readiness no longer says it is ready to ship.
 TEST(StudioReview, AChosenCertificateTheKeychainNoLongerHoldsIsAWarning)

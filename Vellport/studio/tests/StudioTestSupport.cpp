@@ -339,6 +339,10 @@ ProjectProfile publishingOrbit(Studio &fixture)
     orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     orbit.webDeploy.gitCommitAndPush = true;
     QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site/downloads")));
+    // The root of a repository, as publishing needs: what `git init` leaves (the fake answers the git commands).
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site/.git/objects")));
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site/.git/refs/heads")));
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral("site/.git/HEAD")), "ref: refs/heads/main\n");
     fixture.store->setSelectedProfile(orbit);
     return orbit;
 }

@@ -609,7 +609,20 @@ TEST(StudioViewModel, ReadinessLadder)
     EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Signing Set"));
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     profile.webDeploy.gitCommitAndPush = true;
-    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
+    // A linked folder that is gone, or that git can't publish from, blocks as the review blocks.
+    ProfileReadiness blockedSite = studio.profileReadiness(profile);
+    EXPECT_EQ(blockedSite.text, QStringLiteral("Publishing Blocked"));
+    EXPECT_EQ(blockedSite.help, QStringLiteral("Nothing exists at ~/site. Choose its folder in Distribution."));
+    const QString site = fixture.sandbox.home.filePath(QStringLiteral("site"));
+    QDir().mkpath(site);
+    blockedSite = studio.profileReadiness(profile);
+    EXPECT_EQ(blockedSite.text, QStringLiteral("Publishing Blocked"));
+    EXPECT_EQ(blockedSite.color, StudioColor::red);
+    EXPECT_EQ(
+        blockedSite.help, QStringLiteral("The website folder must be the root of a Git repository before shipping."));
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("git"), {QStringLiteral("-C"), site, QStringLiteral("init"), QStringLiteral("-q")}),
+        0);
     EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Website Linked"));
     // A name or website path the release can't write is refused as the review refuses it, before anything else.
     const struct

@@ -5,6 +5,7 @@
 #include <AwaitTask.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +72,51 @@ TEST_F(WebsiteRepositoryInspectorTest, FolderThatIsNotARepositoryRoot)
     const QString link = sandbox.git.path(QStringLiteral("link-to-site"));
     ASSERT_TRUE(QFile::link(site, link));
     EXPECT_FALSE(inspect(PublishingSandbox::config(link)).blocker);
+}
+
+// The root rule told from ".git" alone, for the marks that can't run git, says of every kind of folder what the
+// inspection, which asks git, says.
+TEST_F(WebsiteRepositoryInspectorTest, TheRootRuleWithoutGitAgreesWithTheInspection)
+{
+    const QString site = sandbox.makeWebsite();
+    const QString inside = site + QStringLiteral("/downloads");
+    QDir().mkpath(inside);
+    const QString plain = sandbox.git.path(QStringLiteral("plain"));
+    QDir().mkpath(plain);
+    const QString worktree = sandbox.git.path(QStringLiteral("site-worktree"));
+    sandbox.git.git(site,
+        {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), worktree, QStringLiteral("-b"),
+            QStringLiteral("other")});
+    const QString link = sandbox.git.path(QStringLiteral("link-to-site"));
+    ASSERT_TRUE(QFile::link(site, link));
+    // What git takes for no repository: an empty ".git" folder, and a ".git" file that points nowhere.
+    const QString emptyGitFolder = sandbox.git.path(QStringLiteral("empty-git-folder"));
+    QDir().mkpath(emptyGitFolder + QStringLiteral("/.git"));
+    const QString danglingGitFile = sandbox.git.path(QStringLiteral("dangling-git-file"));
+    writeFile(danglingGitFile + QStringLiteral("/.git"), "gitdir: ../nowhere\n");
+
+    const struct
+    {
+        const char *kind;
+        QString folder;
+        bool root;
+    } folders[] = {
+        {"repository root", site, true},
+        {"folder inside a repository", inside, false},
+        {"plain folder", plain, false},
+        {"linked worktree", worktree, true},
+        {"link to a repository root", link, true},
+        {"empty .git folder", emptyGitFolder, false},
+        {".git file pointing nowhere", danglingGitFile, false},
+        {"missing folder", sandbox.git.path(QStringLiteral("missing")), false},
+    };
+    for (const auto &folder : folders) {
+        EXPECT_EQ(WebsiteRepositoryInspector::isRepositoryRoot(folder.folder), folder.root) << folder.kind;
+        const WebsiteRepositoryStatus status = inspect(PublishingSandbox::config(folder.folder), {}, false);
+        EXPECT_EQ(status.blocker == WebsiteRepositoryInspector::notRepositoryRootSentence,
+            !folder.root && QFileInfo::exists(folder.folder))
+            << folder.kind;
+    }
 }
 
 TEST_F(WebsiteRepositoryInspectorTest, MissingFolderNamesTheExpandedPath)

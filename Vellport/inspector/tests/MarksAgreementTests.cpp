@@ -1,0 +1,203 @@
+// The marks of one app say what its review says: the inspector's signing and website card headers, the readiness
+// line of the sidebar and the command bar, the stepper's Signing and Distribute nodes and the review built at once,
+// over every keychain verdict, notary check state and kind of website folder.
+
+#include "AwaitTask.h"
+#include "InspectorSecurityModel.h"
+#include "InspectorWebModel.h"
+#include "StudioColors.h"
+#include "StudioTestSupport.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMarksCertificateHash = QStringLiteral("2222222222222222222222222222222222222222");
+
+void initGitRepository(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QProcess git;
+    git.setWorkingDirectory(folder);
+    git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")});
+    ASSERT_TRUE(git.waitForFinished());
+    ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
+}
+
+template<typename Model> void showMarkedApp(Model &model, Studio &fixture, const ProjectProfile &profile)
+{
+    model.setProfileStore(fixture.store.get());
+    model.setViewModel(fixture.studio.get());
+    model.setProfileID(profile.id.toString(QUuid::WithoutBraces));
+}
+
+const char *verdictName(KeychainVerdict verdict)
+{
+    switch (verdict) {
+    case KeychainVerdict::checking:
+        return "keychain being listed";
+    case KeychainVerdict::lacks:
+        return "certificate not in the keychain";
+    case KeychainVerdict::holds:
+        break;
+    }
+    return "certificate in the keychain";
+}
+
+enum class NotaryCheck { idle, success, failure };
+
+const char *notaryName(NotaryCheck check)
+{
+    switch (check) {
+    case NotaryCheck::success:
+        return "notary verified";
+    case NotaryCheck::failure:
+        return "notary refused";
+    case NotaryCheck::idle:
+        break;
+    }
+    return "notary not checked";
+}
+
+TEST(MarksAgreement, EveryMarkSaysWhatTheReviewSaysOfSigningAndTheWebsite)
+{
+    SigningTools tools;
+    tools.identities({{kMarksCertificateHash, kDeveloperID}});
+    tools.heldSecurity();
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    SigningViewModel &signing = *studio.signingVM();
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    // Sparkle is set up: only signing and the website decide.
+    const QString home = fixture.sandbox.home.path();
+    writeFile(home + QStringLiteral("/.sparkle/ed25519_priv"), "key");
+    writeFile(home + QStringLiteral("/Projects/Orbit/Orbit/SparkleUpdater.swift"), "// helper");
+    fixture.select(orbit);
+    fixture.answerScans();
+    fixture.edit(QStringLiteral("1.3.0"), 12, QStringLiteral("# Sync"));
+    studio.refreshSparkleKeyState();
+    ASSERT_TRUE(settle([&] { return studio.isSparkleConfigured(orbit); }));
+
+    initGitRepository(home + QStringLiteral("/site"));
+    QDir().mkpath(home + QStringLiteral("/plain"));
+    initGitRepository(home + QStringLiteral("/repository"));
+    QDir().mkpath(home + QStringLiteral("/repository/site"));
+    struct Folder
+    {
+        const char *kind;
+        QString path;
+        bool ready;
+    };
+    const Folder folders[] = {
+        {"missing folder", QStringLiteral("~/gone"), false},
+        {"plain folder", QStringLiteral("~/plain"), false},
+        {"git repository root", QStringLiteral("~/site"), true},
+        {"folder inside a git repository", QStringLiteral("~/repository/site"), false},
+    };
+
+    InspectorSecurityModel security;
+    showMarkedApp(security, fixture, orbit);
+    InspectorWebModel web;
+    showMarkedApp(web, fixture, orbit);
+    QSignalSpy listed(&signing, &SigningViewModel::keychainListed);
+    ASSERT_TRUE(settle([&] { return tools.started(); }));
+
+    int cells = 0;
+    for (const KeychainVerdict keychain : {KeychainVerdict::checking, KeychainVerdict::holds, KeychainVerdict::lacks}) {
+        if (keychain == KeychainVerdict::holds) {
+            tools.release();
+            ASSERT_TRUE(settle([&] { return listed.count() == 1; }));
+        } else if (keychain == KeychainVerdict::lacks) {
+            tools.identities({});
+            signing.scanCertificates();
+            ASSERT_TRUE(settle([&] { return listed.count() == 2; }));
+        }
+        ASSERT_EQ(signing.keychainVerdict(kDeveloperID), keychain);
+        for (const NotaryCheck notary : {NotaryCheck::idle, NotaryCheck::success, NotaryCheck::failure}) {
+            if (notary == NotaryCheck::idle) {
+                signing.resetNotaryTest();
+            } else {
+                tools.xcrun(notary == NotaryCheck::success
+                        ? QStringLiteral("exit 0")
+                        : QStringLiteral("printf 'Error: HTTP status code: 401\\n' >&2; exit 1"));
+                awaitTask(signing.verifyNotaryCredentials(fixture.stored(orbit.id)));
+            }
+            for (const Folder &folder : folders) {
+                ProjectProfile app = fixture.stored(orbit.id);
+                app.webDeploy.websiteRepoPath = folder.path;
+                fixture.store->setSelectedProfile(app);
+                SCOPED_TRACE(std::string(verdictName(keychain)) + ", " + notaryName(notary) + ", " + folder.kind);
+                ++cells;
+                const bool signingReady = keychain == KeychainVerdict::holds && notary == NotaryCheck::success;
+
+                // The review built at once.
+                const ReleasePreFlightCheck review = studio.buildReleasePreFlightCheck(app);
+                const ReleasePreFlightItem signingRow = itemWithID(review, ReleaseReviewBuilder::signingItem);
+                const ReleasePreFlightItem notaryRow = itemWithID(review, ReleaseReviewBuilder::notarizationItem);
+                const ReleasePreFlightItem websiteRow = itemWithID(review, ReleaseReviewBuilder::websiteItem);
+                const bool blocks = std::any_of(review.items.cbegin(), review.items.cend(),
+                    [](const ReleasePreFlightItem &item) { return item.status == ReleasePreFlightStatus::blocker; });
+                EXPECT_EQ(signingRow.status == ReleasePreFlightStatus::ready
+                        && notaryRow.status == ReleasePreFlightStatus::ready,
+                    signingReady);
+                EXPECT_EQ(websiteRow.status != ReleasePreFlightStatus::blocker, folder.ready);
+                // What the website refuses is the website's: the feed row doesn't take its place.
+                EXPECT_NE(
+                    itemWithID(review, ReleaseReviewBuilder::updatesItem).status, ReleasePreFlightStatus::blocker);
+
+                // The inspector's card headers.
+                const InspectorRules::CardHeader signingCard = security.header();
+                EXPECT_EQ(signingCard.isConfigured, signingReady);
+                EXPECT_EQ(signingCard.dot == InspectorRules::Tone {StudioColor::green}, signingReady);
+                const InspectorRules::CardHeader webCard = web.header();
+                EXPECT_EQ(webCard.isConfigured, folder.ready);
+                EXPECT_EQ(webCard.dot == InspectorRules::Tone {StudioColor::green}, folder.ready);
+
+                // The stepper's nodes.
+                const WizardStepStatus signingNode = studio.stepStatus(StudioStep::codeSigning, app);
+                EXPECT_EQ(signingNode == WizardStepStatus::complete(), signingReady);
+                const WizardStepStatus distributeNode = studio.stepStatus(StudioStep::githubRelease, app);
+                if (folder.ready) {
+                    EXPECT_EQ(distributeNode, WizardStepStatus::complete());
+                    EXPECT_FALSE(web.linkProblem());
+                } else {
+                    // The review's website row, the node and the card name the same fault, and lead to Distribution.
+                    EXPECT_EQ(websiteRow.step, StudioStep::githubRelease);
+                    EXPECT_EQ(distributeNode, WizardStepStatus::warning(websiteRow.explanation));
+                    if (folder.path != QLatin1String("~/gone")) {
+                        EXPECT_EQ(web.linkProblem(), std::optional(websiteRow.explanation));
+                    }
+                }
+
+                // The readiness line.
+                const ProfileReadiness readiness = studio.profileReadiness(app);
+                if (blocks) {
+                    EXPECT_NE(readiness.color, StudioColor::green);
+                }
+                if (!folder.ready) {
+                    EXPECT_EQ(readiness.text, QStringLiteral("Publishing Blocked"));
+                    EXPECT_EQ(readiness.help, websiteRow.explanation);
+                } else if (keychain == KeychainVerdict::checking) {
+                    EXPECT_EQ(readiness.text, QStringLiteral("Checking Keychain"));
+                } else if (keychain == KeychainVerdict::lacks) {
+                    EXPECT_EQ(readiness.text, QStringLiteral("Choose Signing"));
+                } else if (notary == NotaryCheck::failure) {
+                    EXPECT_EQ(readiness.text, QStringLiteral("Notary Failed"));
+                    EXPECT_EQ(readiness.help, notaryRow.explanation);
+                } else {
+                    // An unchecked notary profile is checked by the review itself, which doesn't block on it.
+                    EXPECT_FALSE(blocks);
+                    EXPECT_EQ(readiness.text, QStringLiteral("Ready to Ship"));
+                    EXPECT_EQ(readiness.color, StudioColor::green);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cells, 3 * 3 * 4);
+}
+
+} // namespace
