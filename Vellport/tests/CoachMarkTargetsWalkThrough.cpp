@@ -43,13 +43,6 @@ bool showStill(LoadedShell &shell)
     return shell.activate(shell.mainWindow());
 }
 
-void endOnboardingGuide(LoadedShell &loaded)
-{
-    OnboardingProgress ended;
-    ended.isComplete = true;
-    loaded.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
-}
-
 // The main window with the guide's overlay, driven by clicks at the middle of the controls shown.
 struct CoachMarkDriver
 {
@@ -179,7 +172,7 @@ TEST(CoachMarkTargetsWalkThrough, TheGuidePointsAtEachActionsControlFromBuildToD
     GitSandbox git;
     LoadedShell shell(true, [&](LoadedShell &loaded) {
         makeOrbitCheckout(loaded, git, true);
-        endOnboardingGuide(loaded);
+        loaded.endOnboardingGuide();
     });
     ASSERT_TRUE(showStill(shell));
     const CoachMarkDriver coach {shell};
@@ -275,7 +268,7 @@ TEST(CoachMarkTargetsWalkThrough, ALinkedWebsiteIsFoundInTheCardsPublishingDetai
     QmlWarningTrap qmlWarnings;
     GitSandbox git;
     LoadedShell shell(true, [&](LoadedShell &loaded) {
-        endOnboardingGuide(loaded);
+        loaded.endOnboardingGuide();
         const QString site = git.makeRepositoryWithOrigin(QStringLiteral("orbit-site"));
         loaded.orbit.webDeploy.websiteRepoPath = site;
         loaded.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.com");
@@ -305,7 +298,7 @@ TEST(CoachMarkTargetsWalkThrough, ALinkedWebsiteIsFoundInTheCardsPublishingDetai
 TEST(FeatureTipsInTheMainWindow, GuidedStepsTipUntilTheButtonIsPressed)
 {
     QmlWarningTrap qmlWarnings;
-    LoadedShell shell(true, [](LoadedShell &loaded) { endOnboardingGuide(loaded); });
+    LoadedShell shell(true, [](LoadedShell &loaded) { loaded.endOnboardingGuide(); });
     ASSERT_TRUE(showStill(shell));
     const CoachMarkDriver coach {shell};
     FeatureTipCenter *tips = shell.app->featureTips().get();
@@ -411,7 +404,7 @@ TEST(FeatureTipsInTheMainWindow, ImportReleaseNotesTipAfterTwoVisitsUntilNotesAr
     GitSandbox git;
     LoadedShell shell(true, [&](LoadedShell &loaded) {
         makeOrbitCheckout(loaded, git, false);
-        endOnboardingGuide(loaded);
+        loaded.endOnboardingGuide();
     });
     ASSERT_TRUE(showStill(shell));
     FeatureTipCenter *tips = shell.app->featureTips().get();

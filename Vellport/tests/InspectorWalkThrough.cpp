@@ -64,10 +64,7 @@ struct InspectorColumn
                 git.git(folder, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
                 loading.orbit.notarization.enabled = true;
             }
-            // A user who has been through the onboarding guide: no coach marks over the column.
-            OnboardingProgress ended;
-            ended.isComplete = true;
-            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            loading.endOnboardingGuide();
             if (prepare)
                 prepare(loading, git);
         })

@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
+#include "onboarding/OnboardingProgressStore.h"
 #include "profiles/ProfileFile.h"
 #include "updates/SparkleEngine.h"
 
@@ -45,6 +46,14 @@ struct LoadedShell : AppFixture
 
     // `prepare` runs before the profile is written and the windows load (to lay out defaults, tool failures or the
     // sample app's settings).
+    // A user who has been through the onboarding guide: no coach marks over the screens.
+    void endOnboardingGuide()
+    {
+        OnboardingProgress ended;
+        ended.isComplete = true;
+        defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+    }
+
     explicit LoadedShell(bool sampleApp, const std::function<void(LoadedShell &)> &prepare = {})
     {
         // The keychain's Developer ID certificates that the signing tab lists.

@@ -29,9 +29,7 @@ struct PickerShell
     PickerShell()
         : shell(true, [](LoadedShell &loading) {
             loading.signing.identities({});
-            OnboardingProgress ended;
-            ended.isComplete = true;
-            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            loading.endOnboardingGuide();
         })
     {
         shell.mainWindow()->resize(1300, 1000);

@@ -31,9 +31,7 @@ protected:
     {
         m_warnings = std::make_unique<QmlWarningTrap>();
         shell = std::make_unique<LoadedShell>(true, [this](LoadedShell &loading) {
-            OnboardingProgress ended;
-            ended.isComplete = true;
-            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            loading.endOnboardingGuide();
             prepare(loading);
         });
         ASSERT_NE(shell->root, nullptr);

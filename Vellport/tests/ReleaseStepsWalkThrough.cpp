@@ -29,10 +29,7 @@ struct ReleaseStepsShell
                     QStringLiteral("git@github.com:orbitlabs/orbit.git")});
             git.commit(folder, QStringLiteral("Sync orbits across Macs in the background"), QStringLiteral("README.md"),
                 "Orbit\n");
-            // A user who has been through the onboarding guide: no coach marks over the screens.
-            OnboardingProgress ended;
-            ended.isComplete = true;
-            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            loading.endOnboardingGuide();
             if (beforeLoad)
                 beforeLoad(loading);
         })

@@ -24,9 +24,7 @@ struct SettingsWalk
 
     SettingsWalk()
         : shell(true, [](LoadedShell &loading) {
-            OnboardingProgress ended;
-            ended.isComplete = true;
-            loading.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+            loading.endOnboardingGuide();
         })
     {
         settings = shell.window("settings");

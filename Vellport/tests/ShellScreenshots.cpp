@@ -32,18 +32,11 @@ class ShellScreenshots : public ShellAppearances
 {
 };
 
-void markGuideEnded(UserDefaults &defaults)
-{
-    OnboardingProgress ended;
-    ended.isComplete = true;
-    defaults.setValue(OnboardingProgressStore::standardKey(), ended.toJson());
-}
-
 
 // A user who has been through the guide: the plain empty state.
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
 {
-    LoadedShell shell(false, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    LoadedShell shell(false, [](LoadedShell &fresh) { fresh.endOnboardingGuide(); });
     ASSERT_NE(shell.root, nullptr);
     EXPECT_EQ(shell.controller()->toolbarTitle(), QStringLiteral("Vellport Studio"));
     // Nothing under the pointer: no menu title of the bar drawn as hovered.
@@ -71,7 +64,7 @@ TEST_P(ShellScreenshots, AppIconsAreClippedToTheirRoundedRectangles)
 {
     const QColor iconColour(0xe8, 0x4a, 0x2a);
     LoadedShell shell(true, [&](LoadedShell &loading) {
-        markGuideEnded(*loading.defaults);
+        loading.endOnboardingGuide();
         const QString set
             = loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/Assets.xcassets/AppIcon.appiconset"));
         ASSERT_TRUE(QDir().mkpath(set));
@@ -157,7 +150,7 @@ TEST_P(ShellScreenshots, MainWindowWithAReleaseRunning)
 TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
 {
     LoadedShell shell(true, [](LoadedShell &loading) {
-        markGuideEnded(*loading.defaults);
+        loading.endOnboardingGuide();
         loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.0"), QStringLiteral("7"))});
         loading.signing.identities({});
         loading.signing.heldSecurity();
@@ -482,7 +475,7 @@ TEST_P(ShellScreenshots, GuideAtBuildWithTheXcodeWarning)
 {
     LoadedShell shell(true, [](LoadedShell &fresh) {
         fresh.tools.setFailure(QStringLiteral("xcodebuild"), QStringLiteral("command-line-tools"));
-        markGuideEnded(*fresh.defaults);
+        fresh.endOnboardingGuide();
     });
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
@@ -499,7 +492,7 @@ TEST_P(ShellScreenshots, GuideAtBuildWithTheXcodeWarning)
 // The last action of a stage: the screen's own continue button continues, the card has no Next.
 TEST_P(ShellScreenshots, GuideAtAContinuation)
 {
-    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    LoadedShell shell(true, [](LoadedShell &fresh) { fresh.endOnboardingGuide(); });
     ASSERT_NE(shell.root, nullptr);
     shell.setReduceMotion(true);
     shell.settle();
@@ -522,7 +515,7 @@ TEST_P(ShellScreenshots, GuideAtAContinuation)
 // and the installer preview of the disk-image step and the website card that stands for the live site address.
 TEST_P(ShellScreenshots, GuideOnTheStepScreens)
 {
-    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    LoadedShell shell(true, [](LoadedShell &fresh) { fresh.endOnboardingGuide(); });
     ASSERT_NE(shell.root, nullptr);
     shell.setReduceMotion(true);
     shell.settle();
@@ -583,7 +576,7 @@ TEST_P(ShellScreenshots, GuideWithNoTarget)
 // The all-in-one studio of a user past the guide: the inspector's "Show Guided Steps" with its tip below it.
 TEST_P(ShellScreenshots, GuidedStepsTipInTheInspector)
 {
-    LoadedShell shell(true, [](LoadedShell &fresh) { markGuideEnded(*fresh.defaults); });
+    LoadedShell shell(true, [](LoadedShell &fresh) { fresh.endOnboardingGuide(); });
     ASSERT_NE(shell.root, nullptr);
     shell.setReduceMotion(true);
     shell.settle();

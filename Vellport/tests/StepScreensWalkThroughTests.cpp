@@ -173,10 +173,7 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
             {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("develop")});
         developCommit = git.commit(folder, QStringLiteral("Develop work"));
         git.writeFile(folder + QStringLiteral("/Sources/Draft.swift"), "// not committed yet\n");
-        // A user who has been through the onboarding guide.
-        OnboardingProgress ended;
-        ended.isComplete = true;
-        loaded.defaults->setValue(OnboardingProgressStore::standardKey(), ended.toJson());
+        loaded.endOnboardingGuide();
         loaded.orbit.notarization.enabled = true;
         loaded.orbit.notarization.developerTeamID = QStringLiteral("ORBIT12345");
         // An empty keychain, and a notary tool that answers only when the test says so, counting its runs.
