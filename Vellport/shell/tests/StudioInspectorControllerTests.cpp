@@ -131,9 +131,14 @@ struct WindowFixture
     // App-wide notices arrive in a later turn of the event loop.
     void deliverNotices()
     {
+        deliverPostedNotices();
+        settle();
+    }
+    // Only the notices, for a test that holds work the window started (settling would wait for it in vain).
+    void deliverPostedNotices()
+    {
         for (int round = 0; round < 3; ++round)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        settle();
     }
     // Lets the work the window started end (scheme scans, reviews, refreshes).
     void settle()
@@ -372,7 +377,9 @@ TEST(MainWindowRelease, ShippingTwiceQuicklyStartsOneReview)
     EXPECT_TRUE(fixture.window->tipsSuppressed());
     EXPECT_EQ(fixture.window->preFlightSheetContent(), QStringLiteral("review"));
     fixture.window->shipSelectedProfile();
-    fixture.post(AppNotificationName::triggerActiveRelease);
+    fixture.notifications.post(AppNotificationName::triggerActiveRelease, {}, {});
+    fixture.deliverPostedNotices();
+    ASSERT_TRUE(waitUntil([&] { return fixture.reviews >= 1; }));
     fixture.reviewGate->advance(1);
     fixture.settle();
     EXPECT_EQ(fixture.reviews, 1);
