@@ -206,6 +206,6 @@ void StudioHistoryModel::checkNow()
 {
     if (!m_profileStore || !m_profile)
         return;
-    if (const std::optional<qsizetype> row = selectedRow())
-        m_profileStore->recheckPublication(m_profile->id, releases().at(*row).id());
+    if (const std::optional<QString> releaseID = selectedReleaseID())
+        m_profileStore->recheckPublication(m_profile->id, *releaseID);
 }

@@ -82,7 +82,6 @@ private:
         std::optional<QString> socket;
     };
     LockState takeOrReadLock();
-    QString takeLockFile();
     void writeLockContent();
     bool listen();
     void answer();

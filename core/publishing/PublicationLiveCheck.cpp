@@ -15,15 +15,6 @@
 
 namespace {
 
-// The address and nothing else. Qt marks a request that bypasses the local cache with "Cache-Control" and "Pragma"
-// of its own; without one, a session that keeps no cache (none of ours does) still asks the network every time.
-QNetworkRequest freshRequest(const QUrl &url)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-    return request;
-}
-
 // An optional sign, then decimal digits only.
 std::optional<qint64> decimalInteger(const QByteArray &text)
 {
@@ -107,7 +98,9 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
 {
     if (!m_session || cancel.isCancelled())
         co_return false;
-    const QNetworkRequest request = freshRequest(publication.downloadURL);
+    // The address and nothing else: no cache bypass, which Qt marks with "Cache-Control" and "Pragma" of its own.
+    // Our sessions keep no cache, so the network is asked every time all the same.
+    const QNetworkRequest request(publication.downloadURL);
     {
         ReplyHandle head(m_session->head(request));
         const RequestDeadline headDeadline(head.get(), m_clock, requestTimeout, cancel);

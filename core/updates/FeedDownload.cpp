@@ -27,13 +27,11 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     if (!session)
         throw makeVellportError(QStringLiteral("The update feed could not be requested."));
     QNetworkRequest request(url);
+    // Without the header, not even Qt's cache bypass, which adds "Cache-Control" and "Pragma" of its own; our
+    // sessions keep no cache, so the network is asked every time all the same.
     if (cacheHeader == CacheHeader::noCache) {
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setRawHeader("Cache-Control", "no-cache");
-    } else {
-        // Qt marks a request that bypasses the local cache with "Cache-Control" and "Pragma" of its own; without
-        // that, a session that keeps no cache (none of ours does) still asks the network every time.
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     }
     const ReplyHandle handle(session->get(request));
     QNetworkReply *raw = handle.get();
