@@ -3,6 +3,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 
 static QByteArray methodName(QHttpServerRequest::Method method)
@@ -55,13 +57,16 @@ LoopbackHttpServer::LoopbackHttpServer()
             responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
         if (reply.dripIntervalMs > 0 && recorded.method != "HEAD") {
             auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+            // A client that gives up closes the connection and the server deletes its socket: the next byte
+            // must not be written to it.
+            QPointer<QTcpSocket> socket = held->socket();
             auto timer = std::make_unique<QTimer>();
             QTimer *raw = timer.get();
             raw->setInterval(reply.dripIntervalMs);
             auto sent = std::make_shared<qsizetype>(0);
             const QByteArray body = reply.body;
-            auto dripOne = [held, sent, body, raw] {
-                if (*sent >= body.size()) {
+            auto dripOne = [held, socket, sent, body, raw] {
+                if (!socket || *sent >= body.size()) {
                     raw->stop();
                     return;
                 }
