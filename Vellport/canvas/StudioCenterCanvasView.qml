@@ -12,7 +12,7 @@ import Vellport.Studio
 // stepper header. Step screens of later parts plug in by their type name (see StudioViewLoader): each receives
 // the inputs its step lists that it declares (every screen may take the guide's `guideAction`, -1 for none,
 // `isGuideContinuationActive` and `isOnboardingPreview`), actions as function properties, and reports
-// `isDraggingBackground` and `showingCreateRepoSheet` through its own properties. While the onboarding guide is
+// `isDraggingBackground` through its own property. While the onboarding guide is
 // active the canvas scrolls the control it points at (the one `findGuideTarget` finds by the target's scroll
 // identity) into the middle.
 Rectangle {
@@ -39,7 +39,6 @@ Rectangle {
     // Two-way with the root view.
     property bool isDraggingBackground: false
     property bool isProjectDropTargeted: false
-    property bool showingCreateRepoSheet: false
 
     readonly property StudioCanvasController controller: controller
     // The empty state's add button, which the onboarding guide points at.
@@ -52,6 +51,8 @@ Rectangle {
     // The hosting step's GitHub command-line tool panel checked the tool.
     signal gitHubCLIChecked
     signal selectCustomBackgroundImage(string profileID)
+    // The hosting step's "Create Website…": the window opens its sheet.
+    signal showCreateRepoSheet
     signal requestProfileRemoval(string profileID)
 
     color: StudioDesignTokens.surfaceCanvasBackground
@@ -142,7 +143,7 @@ Rectangle {
         case "GitHubReleaseStepView":
             return Object.assign(profileValues, {
                 viewModel: studio,
-                showingCreateRepoSheet: canvas.showingCreateRepoSheet,
+                showCreateRepoSheet: () => canvas.showCreateRepoSheet(),
                 // Read again whenever the store changes, so a folder linked a moment ago counts.
                 isWebDeployConfigured: studio ? (controller.profile, studio.websiteRepositoryExists(canvas.profileID))
                                               : false,
@@ -282,16 +283,12 @@ Rectangle {
         }
     }
 
-    // A screen reports the drag over the disk-image preview and asks for the repository sheet through its own
-    // properties.
+    // A screen reports the drag over the disk-image preview through its own property.
     Connections {
         target: screenLoader.loadedView
         ignoreUnknownSignals: true
         function onIsDraggingBackgroundChanged() {
             canvas.isDraggingBackground = canvas.loadedScreen.isDraggingBackground
-        }
-        function onShowingCreateRepoSheetChanged() {
-            canvas.showingCreateRepoSheet = canvas.loadedScreen.showingCreateRepoSheet
         }
     }
 

@@ -11,8 +11,8 @@ import Vellport.Inspector
 // The right-hand "Release Inspector" column: the selected app's release configuration as five collapsible cards
 // (app build source, signing and notarization, update framework, website hosting, GitHub releases), with
 // "Expand All" / "Collapse All" and, in the all-in-one studio, the way back to the guided steps; an empty state
-// without an app. The main window hands in its inputs; the four open states it owns and the create-repository
-// request go back through this view's own properties.
+// without an app. The main window hands in its inputs and its actions; the four open states it owns go back
+// through this view's own properties.
 Rectangle {
     id: column
 
@@ -24,12 +24,12 @@ Rectangle {
     property bool isSparkleExpanded: false
     property bool isWebExpanded: false
     property bool isGitHubExpanded: false
-    property bool showingCreateRepoSheet: false
     property string savedAppleID
     property bool isStudioUnifiedMode: false
     property bool isOnboardingPreview: false
     // The main window's actions, functions without arguments.
     property var onSelectWebsiteFolder: null
+    property var onShowCreateRepoSheet: null
     property var onShowGuidedSteps: null
 
     readonly property bool hasProfile: profileID.length > 0
@@ -146,8 +146,9 @@ Rectangle {
                         action()
                 }
                 onCreateRepository: {
-                    if (!column.isOnboardingPreview)
-                        column.showingCreateRepoSheet = true
+                    const action = column.onShowCreateRepoSheet
+                    if (action && !column.isOnboardingPreview)
+                        action()
                 }
             }
             InspectorGitHubSection {

@@ -110,8 +110,8 @@ class StudioInspectorController : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool websitePublishingSkipped READ websitePublishingSkipped NOTIFY preFlightChanged)
     Q_PROPERTY(bool showingHistorySheet READ showingHistorySheet WRITE setShowingHistorySheet NOTIFY historyChanged)
     Q_PROPERTY(QVariant historyInitialVersion READ historyInitialVersion NOTIFY historyChanged)
-    Q_PROPERTY(bool showingCreateRepoSheet READ showingCreateRepoSheet WRITE setShowingCreateRepoSheet NOTIFY
-            createRepoChanged)
+    // Only the window opens and closes it (showCreateRepoSheet, closeCreateRepoSheet): the cards ask for it.
+    Q_PROPERTY(bool showingCreateRepoSheet READ showingCreateRepoSheet NOTIFY createRepoChanged)
     Q_PROPERTY(QVariantMap createRepoInputs READ createRepoInputs NOTIFY createRepoChanged)
     Q_PROPERTY(
         QString profileToDelete READ profileToDeleteText WRITE setProfileToDeleteText NOTIFY profileToDeleteChanged)
@@ -352,6 +352,10 @@ public:
 
     bool showingCreateRepoSheet() const { return m_showingCreateRepoSheet; }
     void setShowingCreateRepoSheet(bool showing);
+    // A card's "Create Website…" asks for the sheet of the selected app (none without one); the sheet's going away
+    // (Cancel, Escape, a creation or a linked folder) ends it, so the next request opens it again.
+    Q_INVOKABLE void showCreateRepoSheet();
+    Q_INVOKABLE void closeCreateRepoSheet();
     // appName, sourceProjectPath, outputDirectory, initialOwner, parentFolder, folderName, downloadsFolder of the
     // selected app.
     QVariantMap createRepoInputs() const;

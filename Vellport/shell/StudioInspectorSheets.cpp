@@ -227,6 +227,17 @@ void StudioInspectorController::setShowingCreateRepoSheet(bool showing)
     Q_EMIT showsSheetChanged();
 }
 
+void StudioInspectorController::showCreateRepoSheet()
+{
+    if (hasSelectedProfile())
+        setShowingCreateRepoSheet(true);
+}
+
+void StudioInspectorController::closeCreateRepoSheet()
+{
+    setShowingCreateRepoSheet(false);
+}
+
 QVariantMap StudioInspectorController::createRepoInputs() const
 {
     const std::optional<ProjectProfile> selected = selectedProfile();

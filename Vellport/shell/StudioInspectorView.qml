@@ -174,10 +174,9 @@ Rectangle {
                 isStudioUnifiedMode: windowController.isStudioUnifiedMode
                 isDraggingBackground: windowController.isDraggingBackground
                 isProjectDropTargeted: windowController.isProjectDropTargeted
-                showingCreateRepoSheet: windowController.showingCreateRepoSheet
                 onIsDraggingBackgroundChanged: windowController.isDraggingBackground = isDraggingBackground
                 onIsProjectDropTargetedChanged: windowController.isProjectDropTargeted = isProjectDropTargeted
-                onShowingCreateRepoSheetChanged: windowController.showingCreateRepoSheet = showingCreateRepoSheet
+                onShowCreateRepoSheet: windowController.showCreateRepoSheet()
                 onSwitchToUnified: windowController.switchToUnifiedMode()
                 onAddXcodeProjectPrompt: windowController.presentAddAppPanel()
                 onAddXcodeProjectURL: url => windowController.addXcodeProjectURL(url)
@@ -260,14 +259,14 @@ Rectangle {
                                 "isSparkleExpanded": windowController.isSparkleExpanded,
                                 "isWebExpanded": windowController.isWebExpanded,
                                 "isGitHubExpanded": windowController.isGitHubExpanded,
-                                "showingCreateRepoSheet": windowController.showingCreateRepoSheet,
                                 "savedAppleID": windowController.savedAppleID,
                                 "isStudioUnifiedMode": windowController.isStudioUnifiedMode,
                                 "onSelectWebsiteFolder": () => windowController.chooseWebsiteFolder(),
+                                "onShowCreateRepoSheet": () => windowController.showCreateRepoSheet(),
                                 "onShowGuidedSteps": () => windowController.showGuidedSteps()
                             })
                     }
-                    // The column's open states and its create-repository request come back to the window.
+                    // The column's open states come back to the window.
                     Connections {
                         target: inspector.loadedView
                         ignoreUnknownSignals: true
@@ -282,9 +281,6 @@ Rectangle {
                         }
                         function onIsGitHubExpandedChanged() {
                             windowController.isGitHubExpanded = root.inspectorView.isGitHubExpanded
-                        }
-                        function onShowingCreateRepoSheetChanged() {
-                            windowController.showingCreateRepoSheet = root.inspectorView.showingCreateRepoSheet
                         }
                     }
                 }
@@ -435,7 +431,7 @@ Rectangle {
         // Escape is the sheet's Cancel, which a running creation refuses.
         handlesEscape: true
         onEscapePressed: createRepository.call("cancel")
-        onClosed: windowController.showingCreateRepoSheet = false
+        onClosed: windowController.closeCreateRepoSheet()
 
         // The app the sheet was built for.
         property string profileID: ""
@@ -457,7 +453,7 @@ Rectangle {
                 windowController.repositoryCreated(createRepositorySheet.profileID, path)
             }
             function onDismiss() {
-                windowController.showingCreateRepoSheet = false
+                windowController.closeCreateRepoSheet()
             }
         }
     }

@@ -18,8 +18,8 @@ Item {
     property StudioRouter router
     property string profileID
     property StudioViewModel viewModel
-    // Two-way with the root view: true asks for the create-website-repository sheet.
-    property bool showingCreateRepoSheet: false
+    // Asks the window for the create-website-repository sheet.
+    property var showCreateRepoSheet: function () {}
     property bool isWebDeployConfigured: false
     property bool isPipelineRunning: false
     // (profileID) -> "owner/name" of the app's own repository, or null.
@@ -145,12 +145,7 @@ Item {
                 selectWebsiteFolder: () => StudioOpenPanels.presentNewBesideFolder(websiteFolderPanel, screen,
                                                                                     "websiteFolder",
                                                                                     websiteCard.model.folderPath)
-                onShowingCreateRepoSheetChanged: {
-                    if (showingCreateRepoSheet) {
-                        screen.showingCreateRepoSheet = true
-                        showingCreateRepoSheet = false
-                    }
-                }
+                onCreateRepository: screen.showCreateRepoSheet.call(screen)
             }
         }
 

@@ -18,11 +18,12 @@ Item {
     property string profileID
     property StudioViewModel viewModel
     property bool isWebDeployConfigured: false
-    // Set to true to ask for the create-website-repository sheet.
-    property bool showingCreateRepoSheet: false
     property var selectWebsiteFolder: function () {}
     // The onboarding guide's current action; -1 for none.
     property int guideAction: -1
+
+    // "Create Website…": asks for the create-website-repository sheet.
+    signal createRepository
 
     readonly property GitHubReleaseWebsiteCardModel model: cardModel
 
@@ -115,7 +116,7 @@ Item {
                             tint: StudioDesignTokens.accent
                             symbol: "plus"
                             text: qsTranslate("Vellport", "Create Website…")
-                            onClicked: card.showingCreateRepoSheet = true
+                            onClicked: card.createRepository()
                         }
                     }
                 }

@@ -816,7 +816,22 @@ TEST(MainWindowAddApp, EachPanelIsAskedForWithTheChoiceTheAppHoldsNow)
 
 TEST(MainWindowSheets, CreatingARepositoryAndRemovingAnApp)
 {
+    {
+        // Without an app no sheet opens, nor waits to open for the first app added.
+        WindowFixture empty(false);
+        empty.window->showCreateRepoSheet();
+        EXPECT_FALSE(empty.window->showingCreateRepoSheet());
+    }
     WindowFixture fixture;
+    // The cards ask for the sheet as often as they like.
+    for (int request = 0; request < 2; ++request) {
+        fixture.window->showCreateRepoSheet();
+        EXPECT_TRUE(fixture.window->showingCreateRepoSheet());
+        EXPECT_TRUE(fixture.window->showsSheet());
+        fixture.window->closeCreateRepoSheet();
+        EXPECT_FALSE(fixture.window->showingCreateRepoSheet());
+    }
+
     ProjectProfile owned = fixture.orbit;
     owned.githubRelease.repoOwnerAndName = QStringLiteral("/orbit-labs");
     owned.outputDirectory = QStringLiteral("~/Builds/Orbit");
