@@ -23,7 +23,7 @@ struct CrashReport
     QString reason; // the uncaught exception's text, if any
     QString appVersion;
     // The file name the crashed program ran under, as its own frames name their module (it may have been
-    // started through a link of another name).
+    // started through a link of another name): it tells those frames, which go under the program's own name.
     QString program;
     Instant crashedAt = 0;
     QStringList frames;

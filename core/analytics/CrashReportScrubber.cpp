@@ -25,7 +25,7 @@ constexpr const char *kKnownWords[] = {
     "current temp vector range check which is this size basic string replace aux substr at compare append insert "
     "erase map unordered stoi stol stoul stoll stoull stof stod stold regex future broken promise already "
     "retrieved satisfied no associated state thread join detach mutex lock system ios base failure clear iostream "
-    "random device invalid position logic runtime domain argument overflow underflow out key not found",
+    "random device invalid position logic runtime domain argument overflow underflow out key not found directories",
     // Signal and error codes.
     "sigsegv sigbus sigill sigfpe sigabrt sigtrap sigkill sigterm sigpipe sigint eperm enoent esrch eintr eio enxio "
     "e2big enoexec ebadf echild eagain enomem eacces efault ebusy eexist exdev enodev enotdir eisdir einval enfile "
@@ -64,6 +64,15 @@ constexpr const char *kKnownWords[] = {
     "xcarchive xcodeproj xcworkspace pbxproj entitlements swift yaml sh py gitignore tmp notes readme index "
     "report crash ds apple macos xcrun codesign notarytool hdiutil sips security lipo qt certificate "
     "certificates identity keychain notary password account team developer",
+    // The words of the system's and the network's errors that the C library's texts lack: Qt's network errors,
+    // name resolution's, and what curl and git say when a fetch or a push fails.
+    "connect connecting connection connections refused reset host hosts hostname network unreachable socket port "
+    "server proxy handshake protocol peer closed prematurely temporary temporarily resolve resolving resolution "
+    "lookup dns known timed second seconds millisecond milliseconds minute minutes received receive sent send "
+    "sending transfer transferring aborted authentication authenticate unauthorized forbidden login username token "
+    "pin expired denied trusted untrusted verification hung unexpectedly early eof rpc curl fetch fetching fetched "
+    "pull redirect redirects insecure reply replied status header headers encoding corrupted interrupted maximum "
+    "exceeded rate limited later unavailable busy gateway internal attempt attempts completed ms refs ref profiles",
 };
 
 // Also the C library's error texts in the language the program runs in: they are what an error of the system
@@ -88,6 +97,24 @@ const QSet<QString> &knownWords()
     return words;
 }
 
+// The words of an error's text that a "/" joins into one ("Input/output error", "Remote I/O error"): standing
+// alone they are no path.
+const QSet<QString> &slashJoinedWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> joined {QStringLiteral("input/output"), QStringLiteral("i/o")};
+        static const QRegularExpression compound(
+            QStringLiteral("[\\p{L}]+/[\\p{L}]+"), QRegularExpression::UseUnicodePropertiesOption);
+        for (int code = 1; code < 200; ++code) {
+            auto matches = compound.globalMatch(QString::fromLocal8Bit(std::generic_category().message(code)));
+            while (matches.hasNext())
+                joined.insert(matches.next().captured().toCaseFolded());
+        }
+        return joined;
+    }();
+    return words;
+}
+
 // What a word is made of: letters, marks and numerals of any script, format characters (a zero-width space),
 // private-use and unassigned characters, and symbols other than ASCII's (an emoji). ASCII's symbols and all
 // punctuation stand between words, as a message's own syntax.
@@ -100,7 +127,8 @@ const QString &scrubberWordCharacters()
 
 // A decimal number or a "0x" value; or ASCII digits and letters whose every run of letters is a single letter or a
 // known word ("x86", "v2", "Qt6", "7f3a"). Any other character (a symbol, another script's numeral, a format
-// character) makes the word unknown, as does a long hexadecimal run without "0x", which is a token or a hash.
+// character) makes the word unknown, as does a long hexadecimal run without "0x", which is a token or a hash, and
+// a word of 8 or more characters that mixes letters and digits ("a1B2c3D4"), which is a token or an id.
 bool isKnownWord(const QString &word)
 {
     static const QRegularExpression address(QStringLiteral("^0[xX][0-9a-fA-F]+$"));
@@ -108,6 +136,9 @@ bool isKnownWord(const QString &word)
     if (address.match(word).hasMatch())
         return true;
     if (longHex.match(word).hasMatch())
+        return false;
+    if (word.size() >= 8 && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
+        && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
         return false;
     if (knownWords().contains(word.toCaseFolded()))
         return true;
@@ -188,6 +219,7 @@ qsizetype pathNameStart(const QString &text, qsizetype from, qsizetype to)
     return to;
 }
 
+// The path separators in [from, to), but for the "/" of a name that is an error's slash-joined word.
 QList<QRegularExpressionMatch> pathSeparatorsIn(const QString &text, qsizetype from, qsizetype to)
 {
     QList<QRegularExpressionMatch> separators;
@@ -196,9 +228,58 @@ QList<QRegularExpressionMatch> pathSeparatorsIn(const QString &text, qsizetype f
         const QRegularExpressionMatch match = matches.next();
         if (match.capturedEnd() > to)
             break;
+        if (match.captured() == QLatin1String("/")) {
+            const qsizetype start = pathNameStart(text, from, match.capturedStart());
+            const qsizetype end = pathNameEnd(text, match.capturedEnd(), to);
+            if (slashJoinedWords().contains(text.mid(start, end - start).toCaseFolded()))
+                continue;
+        }
         separators.append(match);
     }
     return separators;
+}
+
+// Values that name a machine, an account, a person or a card, and secrets, wherever they stand in a message: the
+// value after a password, pin, token, key or secret and "=" or ":" (also "api_key=", "\"token\": "), a dotted
+// quad, a UUID, and a run of three or more groups of digits (a phone or a card number). Each is withheld whole.
+// A ":" right before a name, and what an unquoted value holds from a path's separator on, are a path's, and
+// withheld as such.
+void markWithheldValues(const QString &text, QList<std::pair<qsizetype, qsizetype>> &forced)
+{
+    static const QRegularExpression secret(
+        QStringLiteral("(?:password|pin|token|key|secret)s?[\"']?[ \\t]*(?:=|:(?=[ \\t\"']))[ \\t]*"
+                       "(?<value>\"[^\"\\n]*\"?|'[^'\\n]*'?|[^\\s/\\\\:]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression shapes(
+        QStringLiteral("(?<![\\p{L}\\p{N}.])[0-9]{1,3}(?:\\.[0-9]{1,3}){3}(?![\\p{L}\\p{N}]|\\.[0-9])"
+                       "|(?<![\\p{L}\\p{N}])[0-9a-fA-F]{8}(?:-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}(?![\\p{L}\\p{N}])"
+                       "|(?<![\\p{L}\\p{N}.])\\+?(?:\\([0-9]+\\)|[0-9]+)"
+                       "(?:(?:[ \\t]+|[ \\t]*-[ \\t]*)(?:\\([0-9]+\\)|[0-9]+)){2,}(?![\\p{L}\\p{N}])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    auto secrets = secret.globalMatch(text);
+    while (secrets.hasNext()) {
+        const QRegularExpressionMatch match = secrets.next();
+        qsizetype end = match.capturedEnd(u"value");
+        // A sentence's punctuation after an unquoted value is not part of it.
+        const QChar first = text.at(match.capturedStart(u"value"));
+        if (first != u'"' && first != u'\'') {
+            while (end - 1 > match.capturedStart(u"value") && QStringView(u".,;:!?)]}>").contains(text.at(end - 1)))
+                --end;
+        }
+        forced.append({match.capturedStart(u"value"), end});
+    }
+    auto values = shapes.globalMatch(text);
+    while (values.hasNext()) {
+        const QRegularExpressionMatch match = values.next();
+        forced.append({match.capturedStart(), match.capturedEnd()});
+    }
+}
+
+// Control characters (an escape sequence's ESC, BEL, a carriage return) go; a line break and a tab stay.
+QString withoutControlCharacters(QString text)
+{
+    static const QRegularExpression control(QStringLiteral("[\\x{0}-\\x{8}\\x{b}-\\x{1f}\\x{7f}-\\x{9f}]"));
+    return text.remove(control);
 }
 
 const QString kPath = QStringLiteral("<path>");
@@ -222,13 +303,12 @@ QString userNamesPattern(QStringList names)
 
 CrashReportScrubber::CrashReportScrubber(QStringList userNames, QStringList programNames)
     : m_programNames(std::move(programNames))
+    , m_ownName(m_programNames.isEmpty() ? QStringLiteral("Vellport") : m_programNames.first())
 {
     const QString users = userNamesPattern(std::move(userNames));
     const QString word = scrubberWordCharacters() + QLatin1Char('+');
     m_words = QRegularExpression(
         users.isEmpty() ? word : users + QLatin1Char('|') + word, QRegularExpression::UseUnicodePropertiesOption);
-    if (!users.isEmpty())
-        m_users = QRegularExpression(users, QRegularExpression::UseUnicodePropertiesOption);
 }
 
 CrashReportScrubber CrashReportScrubber::withProgramName(const QString &programName) const
@@ -243,8 +323,8 @@ namespace {
 
 // A path that is known to be one from end to end (a std::filesystem error's): its folders are withheld, and its
 // last name unless it is a file name.
-void markBracketedPath(
-    const QString &text, qsizetype from, qsizetype to, QList<std::pair<qsizetype, qsizetype>> &forced)
+void markBracketedPath(const QString &text, qsizetype from, qsizetype to,
+    QList<std::pair<qsizetype, qsizetype>> &forced, QList<std::pair<qsizetype, qsizetype>> &fileNames)
 {
     const QList<QRegularExpressionMatch> separators = pathSeparatorsIn(text, from, to);
     const qsizetype name = separators.isEmpty() ? from : separators.last().capturedEnd();
@@ -252,14 +332,17 @@ void markBracketedPath(
         forced.append({from, separators.last().capturedStart()});
     if (!nameHasExtension(QStringView(text).mid(name, to - name)))
         forced.append({name, to});
+    else
+        fileNames.append({name, to});
 }
 
 // The paths in [from, to) of a message, found by their separators: the words a path starts with (back to what
-// ends a name), its folders and a last name without an extension are withheld. Two separators belong to one path
-// unless a file name, then only the message's words (no list separator) stand between them. Gives where the text
-// sent ends: at a list separator after the last path, where another path may stand without a separator.
-qsizetype markMessagePaths(
-    const QString &text, qsizetype from, qsizetype to, QList<std::pair<qsizetype, qsizetype>> &forced)
+// ends a name), its folders and a last name without an extension are withheld; its file names are noted. Two
+// separators belong to one path unless a file name, then only the message's words (no list separator) stand
+// between them. Gives where the text sent ends: at a list separator after the last path, where another path may
+// stand without a separator.
+qsizetype markMessagePaths(const QString &text, qsizetype from, qsizetype to,
+    QList<std::pair<qsizetype, qsizetype>> &forced, QList<std::pair<qsizetype, qsizetype>> &fileNames)
 {
     const QList<QRegularExpressionMatch> separators = pathSeparatorsIn(text, from, to);
     if (separators.isEmpty())
@@ -274,6 +357,7 @@ qsizetype markMessagePaths(
         if (end < nextStart && nameHasExtension(QStringView(text).mid(segmentStart, end - segmentStart))
             && !std::any_of(between.begin(), between.end(), isPathListSeparator)) {
             forced.append({pathStart, separators.at(i - 1).capturedStart()});
+            fileNames.append({segmentStart, end});
             pathStart = nextStart;
         }
     }
@@ -283,6 +367,8 @@ qsizetype markMessagePaths(
     const qsizetype end = pathNameEnd(text, last.capturedEnd(), to);
     if (!nameHasExtension(QStringView(text).mid(last.capturedEnd(), end - last.capturedEnd())))
         forced.append({last.capturedEnd(), end});
+    else
+        fileNames.append({last.capturedEnd(), end});
     for (qsizetype i = end; i < to; ++i) {
         if (isPathListSeparator(text.at(i)))
             return i;
@@ -290,12 +376,26 @@ qsizetype markMessagePaths(
     return to;
 }
 
+bool overlaps(const QList<std::pair<qsizetype, qsizetype>> &ranges, qsizetype start, qsizetype end)
+{
+    return std::any_of(ranges.begin(), ranges.end(),
+        [&](const std::pair<qsizetype, qsizetype> &range) { return start < range.second && range.first < end; });
+}
+
+bool isLibraryModule(const QString &module)
+{
+    static const QRegularExpression library(QStringLiteral("\\.(so(\\.[0-9]+)*|dylib)$"));
+    return library.match(module).hasMatch();
+}
+
 } // namespace
 
 QString CrashReportScrubber::message(const QString &text) const
 {
-    const QString decoded = percentDecoded(text);
+    const QString decoded = withoutControlCharacters(percentDecoded(text));
     QList<std::pair<qsizetype, qsizetype>> forced;
+    QList<std::pair<qsizetype, qsizetype>> fileNames;
+    markWithheldValues(decoded, forced);
     qsizetype paths = decoded.size();
     // std::filesystem's errors end with the paths they are about, in brackets: "filesystem error: cannot copy
     // file: File exists [/a/b.dmg] [c.dmg]". A path may hold "] [" itself, so where one ends is a guess, but each
@@ -308,15 +408,15 @@ QString CrashReportScrubber::message(const QString &text) const
         for (qsizetype from = paths + 1;;) {
             const qsizetype close = decoded.indexOf(QLatin1String("] ["), from);
             if (close < 0 || close >= end) {
-                markBracketedPath(decoded, from, end, forced);
+                markBracketedPath(decoded, from, end, forced, fileNames);
                 break;
             }
-            markBracketedPath(decoded, from, close, forced);
+            markBracketedPath(decoded, from, close, forced, fileNames);
             from = close + 3;
         }
     }
-    const qsizetype sent = markMessagePaths(decoded, 0, paths, forced);
-    return withheld(decoded.left(sent < paths ? sent : decoded.size()), forced);
+    const qsizetype sent = markMessagePaths(decoded, 0, paths, forced, fileNames);
+    return withheld(decoded.left(sent < paths ? sent : decoded.size()), forced, fileNames);
 }
 
 QString CrashReportScrubber::frame(const QString &text) const
@@ -329,16 +429,23 @@ QString CrashReportScrubber::frame(const QString &text) const
         QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression folders(
         QStringLiteral("^.*[/\\\\]"), QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = shape.match(text);
+    const QString cleaned = withoutControlCharacters(text);
+    const QRegularExpressionMatch match = shape.match(cleaned);
     if (!match.hasMatch())
-        return message(text);
+        return message(cleaned);
     const QString module = match.captured(1);
     const QString name = QString(module).remove(folders);
-    const QString kept = module.isEmpty() || isProgramModule(name) ? withUserNames(name) : kPath;
+    // The program may have been started through a link, or as a copy, of any name: its frames are told by that
+    // name but go under its own. A library's file name is its maker's, and stays as it is.
+    const QString kept = module.isEmpty()                    ? QString()
+        : m_programNames.contains(name, Qt::CaseInsensitive) ? m_ownName
+        : isLibraryModule(name)                              ? name
+                                                             : kPath;
     return kept + match.captured(2) + match.captured(3);
 }
 
-QString CrashReportScrubber::withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced) const
+QString CrashReportScrubber::withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced,
+    const QList<std::pair<qsizetype, qsizetype>> &fileNames) const
 {
     enum class Kind { kept, user, withheld };
     struct Piece
@@ -358,12 +465,14 @@ QString CrashReportScrubber::withheld(const QString &text, QList<std::pair<qsize
         const QRegularExpressionMatch word = words.next();
         const qsizetype start = word.capturedStart();
         const qsizetype end = word.capturedEnd();
-        const bool inForced = std::any_of(forced.begin(), forced.end(),
-            [&](const std::pair<qsizetype, qsizetype> &range) { return start < range.second && range.first < end; });
-        const Kind kind = inForced             ? Kind::withheld
-            : word.capturedStart(u"user") >= 0 ? Kind::user
-            : isKnownWord(word.captured())     ? Kind::kept
-                                               : Kind::withheld;
+        const bool known = isKnownWord(word.captured());
+        // A user's name in a path's file name is the user's, even when it is a word ("so", "port"); outside a
+        // path, such a word is the message's own.
+        const bool user = word.capturedStart(u"user") >= 0 && (!known || overlaps(fileNames, start, end));
+        const Kind kind = overlaps(forced, start, end) ? Kind::withheld
+            : user                                     ? Kind::user
+            : known                                    ? Kind::kept
+                                                       : Kind::withheld;
         pieces.append({start, end, kind});
     }
     std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.start < b.start; });
@@ -387,17 +496,6 @@ QString CrashReportScrubber::withheld(const QString &text, QList<std::pair<qsize
         }
     }
     return kept + text.mid(position);
-}
-
-bool CrashReportScrubber::isProgramModule(const QString &module) const
-{
-    static const QRegularExpression library(QStringLiteral("\\.(so(\\.[0-9]+)*|dylib)$"));
-    return library.match(module).hasMatch() || m_programNames.contains(module, Qt::CaseInsensitive);
-}
-
-QString CrashReportScrubber::withUserNames(const QString &text) const
-{
-    return m_users.pattern().isEmpty() ? text : QString(text).replace(m_users, kUser);
 }
 
 QStringList CrashReportScrubber::currentUserNames()

@@ -7,12 +7,18 @@
 //
 // Known to be safe: decimal numbers, "0x" values and short hexadecimal values; single letters; the words of the
 // sentences that can become a crash reason (the program's own errors, the C++ runtime's, the C library's error
-// texts in the running language, the crash handlers' own); signal and error codes; the names of the file types and
-// tools the program works with; and in a frame, its symbol, offset and address and the file name of a library or
-// of the program. A word not on that list could be a folder's, a client's or a person's name, and becomes
-// "<path>" (one for a run of them); a name of the user who runs the program becomes "<user>". Symbols, numerals of
-// other scripts and format characters (a zero-width space) make a word unknown, and so does a run of 16 or more
-// hexadecimal digits that is no "0x" value (a token or a hash).
+// texts in the running language, the system's and the network's errors, the crash handlers' own); signal and
+// error codes; the names of the file types and tools the program works with; and in a frame, its symbol, offset
+// and address and the file name of a library. A word not on that list could be a folder's, a client's or a
+// person's name, and becomes "<path>" (one for a run of them); a name of the user who runs the program becomes
+// "<user>" in a path, and where it is no known word. Symbols, numerals of other scripts and format characters (a
+// zero-width space) make a word unknown, and so do a run of 16 or more hexadecimal digits that is no "0x" value
+// (a token or a hash) and a word of 8 or more characters that mixes letters and digits. Known words are withheld
+// too where they name a machine, an account or a secret: a dotted quad, a UUID, three or more groups of digits,
+// and the value after a password, pin, token, key or secret and "=" or ":". Control characters are dropped.
+//
+// The program's own frames name it as it was started, which may be a link or a copy whose name the user chose:
+// they go under the program's own name.
 
 #include <QRegularExpression>
 #include <QString>
@@ -23,7 +29,8 @@ class CrashReportScrubber
 {
 public:
     // `userNames`: the names of the user who runs the program; `programNames`: the file names this program may
-    // run under, kept as a frame's module besides the libraries' names.
+    // run under, which tell its own frames; the first is its own name, under which they go ("Vellport" when there
+    // is none).
     explicit CrashReportScrubber(
         QStringList userNames = currentUserNames(), QStringList programNames = currentProgramNames());
 
@@ -37,12 +44,12 @@ public:
     QString message(const QString &text) const;
 
     // A stack frame as the crash handler writes it ("folder/module(symbol+0x1a)[0x55d0]", also with a space
-    // before "[", without the symbol or the parentheses, or the address alone): the module keeps its file name
-    // when it is a library's or the program's, with the user's names replaced; the symbol, offset and address
-    // stay as written. Any other text is read as a message.
+    // before "[", without the symbol or the parentheses, or the address alone): the module loses its folders; the
+    // program's goes under the program's own name, a library's keeps its file name, any other is withheld. The
+    // symbol, offset and address stay as written. Any other text is read as a message.
     QString frame(const QString &text) const;
 
-    // This scrubber, also keeping `programName` as a frame's module: the name a crashed program ran under.
+    // This scrubber, also telling the program's frames by `programName`: the name a crashed program ran under.
     CrashReportScrubber withProgramName(const QString &programName) const;
 
     // The login names of the user who runs the program (its home folder's name, $USER, $LOGNAME).
@@ -52,12 +59,11 @@ public:
 
 private:
     // The text with every word that is not known to be safe withheld, and everything in the `forced` ranges
-    // ([start, end) of the text) in any case.
-    QString withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced) const;
-    bool isProgramModule(const QString &module) const;
-    QString withUserNames(const QString &text) const;
+    // ([start, end) of the text) in any case; `fileNames`: the ranges of the file names of the paths it quotes.
+    QString withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced,
+        const QList<std::pair<qsizetype, qsizetype>> &fileNames) const;
 
     QStringList m_programNames;
+    QString m_ownName;
     QRegularExpression m_words; // a user's name, or a run of word characters
-    QRegularExpression m_users; // empty when no user name is known
 };

@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -233,8 +234,12 @@ struct CrashedRun
         QFile::copy(TestPaths::build(QStringLiteral("Vellport/monitoring/monitoring_crashing_child")), childProgram);
     }
 
-    // Runs the child with crash reports allowed; true when it crashed.
-    bool crash(const char *mode, bool shareUsage)
+    // A link to the child whose name the user chose, next to it.
+    QString launcher = home.filePath(QStringLiteral("Qx Tools (x) [1]/Lena Kowalski launcher"));
+
+    // Runs the child with crash reports allowed, by its own path or through the launcher link; true when it
+    // crashed.
+    bool crash(const char *mode, bool shareUsage, bool throughLauncher = false)
     {
         {
             SettingsUserDefaults defaults(ini);
@@ -243,7 +248,10 @@ struct CrashedRun
             defaults.sync();
         }
         QProcess child;
-        child.start(childProgram, {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
+        if (throughLauncher && !QFile::exists(launcher) && !QFile::link(childProgram, launcher))
+            ADD_FAILURE() << "could not link " << launcher.toStdString();
+        child.start(throughLauncher ? launcher : childProgram,
+            {QString::fromLatin1(mode), home.path(), server.url(QStringLiteral("/")).toString()});
         awaitTask(finished(&child));
         if (child.exitStatus() != QProcess::CrashExit)
             ADD_FAILURE() << mode << ": " << child.readAllStandardError().constData();
@@ -275,11 +283,13 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
     {
         const char *mode;
         const char *type;
+        bool throughLauncher = false;
     };
-    for (const Case &c :
-        {Case {"segv", "SIGSEGV"}, Case {"terminate", "std::terminate"}, Case {"overflow", "SIGSEGV"}}) {
+    for (const Case &c : {Case {"segv", "SIGSEGV"}, Case {"terminate", "std::terminate"}, Case {"overflow", "SIGSEGV"},
+             Case {"segv", "SIGSEGV", true}}) {
+        SCOPED_TRACE(c.throughLauncher ? "started through the launcher link" : "started as itself");
         CrashedRun run;
-        ASSERT_TRUE(run.crash(c.mode, true));
+        ASSERT_TRUE(run.crash(c.mode, true, c.throughLauncher));
         const QStringList reports = run.reportFiles();
         ASSERT_EQ(reports.size(), 1) << c.mode;
         EXPECT_EQ(QFile::permissions(QDir(run.folder).filePath(reports.first()))
@@ -303,10 +313,16 @@ TEST(MonitoringCrashReports, ARealCrashIsReportedAtTheNextStart)
         ASSERT_TRUE(crash.has_value()) << c.mode;
         EXPECT_EQ(crash->value(QStringLiteral("$exception_type")).toString(), QString::fromLatin1(c.type));
         EXPECT_EQ(crash->value(QStringLiteral("app_version")).toString(), QStringLiteral("9.8.7 (654)"));
-        EXPECT_FALSE(crash->value(QStringLiteral("$exception_stack_trace_raw")).toString().isEmpty()) << c.mode;
-        // No folder of the paths in the message or the frames leaves, whatever characters it holds.
+        // The program's own frames go under its own name, whatever name it was started under.
+        const QStringList trace = crash->value(QStringLiteral("$exception_stack_trace_raw")).toString().split(u'\n');
+        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+            [](const QString &frame) { return frame.startsWith(QLatin1String("Vellport(+0x")); }))
+            << c.mode << ": " << trace.join(QLatin1Char('|')).toStdString();
+        // No folder of the paths in the message or the frames leaves, whatever characters it holds, nor the name
+        // of the link the program was started through.
         const QString everything = QString::fromUtf8(QJsonDocument(*crash).toJson());
-        for (const char *folderName : {"Zorblat", "(Acme)", "QxSecret", "Qx Tools", "Projects"})
+        for (const char *folderName : {"Zorblat", "(Acme)", "QxSecret", "Qx Tools", "Projects", "Lena", "Kowalski",
+                 "launcher", "monitoring_crashing_child"})
             EXPECT_FALSE(everything.contains(QLatin1String(folderName))) << c.mode << ": " << folderName;
         if (QLatin1String(c.mode) == QLatin1String("terminate")) {
             EXPECT_EQ(crash->value(QStringLiteral("$exception_message")).toString(),

@@ -121,8 +121,11 @@ TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
         {true, "/home/ada/Client (Acme)/bin/Vellport(_Z5crashv+0x12)[0x55d0]", "Vellport(_Z5crashv+0x12)[0x55d0]"},
         {true, "/usr/lib/libQt6Core.so.6(_ZN7QObject5eventEP6QEvent-0x2a)[0x7f03]",
             "libQt6Core.so.6(_ZN7QObject5eventEP6QEvent-0x2a)[0x7f03]"},
-        {true, "/home/ada/Client (Acme)/bin/vellport[0x401136]", "vellport[0x401136]"},
+        // The program's own frames go under its own name, whatever it was started as.
+        {true, "/home/ada/Client (Acme)/bin/vellport[0x401136]", "Vellport[0x401136]"},
         {true, "/home/ada/Acme Tools/acme-helper(+0x10)[0x1]", "<path>(+0x10)[0x1]"},
+        // A library's file name is left as it is, even where a user's name ("so") could be read in it.
+        {true, "/usr/lib/x86_64-linux-gnu/libssl.so.3(SSL_read+0x10)[0x7f05]", "libssl.so.3(SSL_read+0x10)[0x7f05]"},
         // A user's name is replaced where a path or a module stands, never inside the code's own symbols.
         {true, "/lib/x86_64-linux-gnu/libc.so.6(__libc_start_main+0x80)[0x7f04]",
             "libc.so.6(__libc_start_main+0x80)[0x7f04]"},
@@ -156,8 +159,58 @@ TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
         {false, "could not load https://ada:release-build@example.com", "could not load <path>"},
         {false, "fatal: unable to access 'https://ada:build-release@example.com/site.git/': 403",
             "fatal: unable to access '<path>/': 403"},
+        // Values that name a machine, an account or a person, and secrets, wherever they stand in a message.
+        {false, "Could not connect to 203.0.113.77 port 443: Connection refused",
+            "Could not connect to <path> port 443: Connection refused"},
+        {false, "Unknown release id 123e4567-e89b-12d3-a456-426614174000.", "Unknown release id <path>."},
+        {false, "Unknown release id 123E4567-E89B-12d3-a456-426614174000", "Unknown release id <path>"},
+        {false, "Bad credentials a1B2c3D4e5F6g7H8i9J0 (401)", "Bad credentials <path> (401)"},
+        {false, "git push failed: password=release", "git push failed: password=<path>"},
+        {false, "Invalid pin: 4711, try again", "Invalid pin: <path>, try again"},
+        {false, "Invalid pin:4711", "Invalid <path>"},
+        {false, "could not load https://example.com/feed?token=1234&key=release", "could not load <path>"},
+        {false, "Bad credentials for api_key: release and secret: 'the value'",
+            "Bad credentials for api_key: <path> and <path>"},
+        {false, "Bad credentials: {\"token\": \"release\"}", "Bad credentials: {\"token\": <path>}"},
+        {false, "Could not send to +49 (30) 123 4567 now", "Could not send to <path> now"},
+        {false, "Number 4111 1111 1111 1111 is not valid", "Number <path> is not valid"},
+        {false, "Number 4111-1111-1111-1111 is not valid", "Number <path> is not valid"},
+        {false, "Could not write\x1b[31m data\x07\r", "Could not write[31m data"},
+        {false, "Could not write %1B[31m data%07", "Could not write [31m data"},
+        // What stays of them: a version, a size, a short code, a word next to a number, an address in hex.
+        {false, "Version 1.2.3 (45) is already published", "Version 1.2.3 (45) is already published"},
+        {false, "HTTP 404 after 3 attempts in 2 seconds", "HTTP 404 after 3 attempts in 2 seconds"},
+        {false, "Invalid token (ed25519 key x86 64)", "Invalid token (ed25519 key x86 64)"},
+        // The words of ordinary system and network errors stay.
+        {false, "filesystem error: cannot create directories: Permission denied [/home/ada/Secret/x]",
+            "filesystem error: cannot create directories: Permission denied [<path>]"},
+        {false, "Could not read profiles: Input/output error", "Could not read profiles: Input/output error"},
+        {false, "Remote I/O error", "Remote I/O error"},
+        {false, "Could not open /home/ada/Input/output", "Could not open <path>"},
+        {false, "Input/output/data.json", "<path>/data.json"},
+        {false, "Failed to connect to host port 443 after 30 seconds: Connection refused",
+            "Failed to connect to host port 443 after 30 seconds: Connection refused"},
+        {false, "login failed: invalid token", "login failed: invalid token"},
+        {false, "Could not fetch origin: Connection timed out", "Could not fetch origin: Connection timed out"},
+        {false, "Operation timed out after 30001 milliseconds with 0 out of 0 bytes received",
+            "Operation timed out after 30001 milliseconds with 0 out of 0 bytes received"},
+        {false, "Could not resolve host: Temporary failure in name resolution",
+            "Could not resolve host: Temporary failure in name resolution"},
+        {false, "The remote host closed the connection", "The remote host closed the connection"},
+        {false, "Socket operation timed out; network unreachable; SSL handshake failed",
+            "Socket operation timed out; network unreachable; SSL handshake failed"},
+        {false, "fatal: the remote end hung up unexpectedly", "fatal: the remote end hung up unexpectedly"},
+        {false, "error: failed to push some refs to 'origin' after 21019 ms",
+            "error: failed to push some refs to 'origin' after 21019 ms"},
+        {false, "No such file or directory", "No such file or directory"},
+        // A user named like one of those words ("port") is no less a name in a path.
+        {false, "Could not read /home/port/port.json", "Could not read <path>/<user>.json"},
+        {false, "Missing folder ~port", "Missing folder ~<path>"},
     };
-    const CrashReportScrubber scrubber({QStringLiteral("grace"), QStringLiteral("main")}, {QStringLiteral("Vellport")});
+    // Users named like a network word and like a library's file name part.
+    const CrashReportScrubber scrubber(
+        {QStringLiteral("grace"), QStringLiteral("main"), QStringLiteral("so"), QStringLiteral("port")},
+        {QStringLiteral("Vellport")});
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ((c.frame ? scrubber.frame(text) : scrubber.message(text)).toStdString(), std::string(c.sent))
@@ -220,6 +273,12 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
         {"a number", QStringLiteral("20240517"), false, QStringLiteral("20240517")},
         {"a token", QStringLiteral("a94a8fe5ccb19ba61c4c0873d391e987982fbbd3"), false, QStringLiteral("a94a8fe5")},
         {"a file's name", QStringLiteral("Deadbeef7.json"), false, QStringLiteral("Deadbeef")},
+        {"an address", QStringLiteral("203.0.113.77"), false, QStringLiteral("113")},
+        {"an id as a file's name", QStringLiteral("123e4567-e89b-12d3-a456-426614174000.json"), false,
+            QStringLiteral("e89b")},
+        {"a card number as a file's name", QStringLiteral("4111 1111 1111 1111.pdf"), false, QStringLiteral("1111")},
+        {"a word of network errors", QStringLiteral("connect"), false, QStringLiteral("connect")},
+        {"an error's slash-joined words", QStringLiteral("Input/output"), false, QStringLiteral("Input")},
     };
     // The reason's shapes; the messages the event may send of it, or none where only the secrets' absence counts.
     // Where a relative folder starts the path, the words before its separator can't be told from the message's, so
@@ -330,8 +389,8 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
         {"the handler's frames", false, QByteArray("\n", 1) + QByteArray(1, '\0'), QString()},
         {"an older file's frames", true, QByteArray("\n"), QStringLiteral(" ")},
     };
-    // The user who runs the program.
-    const QStringList userNames {QStringLiteral("grace")};
+    // The user who runs the program, under two names; one is also a part of a library's file name.
+    const QStringList userNames {QStringLiteral("grace"), QStringLiteral("so")};
     const CrashReportScrubber scrubber(userNames, {QStringLiteral("Vellport")});
     const QStringList secrets {QStringLiteral("Secret"), QStringLiteral("Acme"), QStringLiteral("Projects"),
         QStringLiteral("Проекты"), QStringLiteral("秘密"), QStringLiteral("Ünïcødé"), QStringLiteral("ada"),
@@ -395,27 +454,28 @@ TEST(CrashReportFormat, NoPartOfAHostileFolderNameLeaves)
     }
 }
 
-// The real handlers, in a child process that crashes, started through a link of another name from folders whose
+// The real handlers, in a child process that crashes, started through a link named like a person from folders whose
 // names hold a line break after a frame's end, by a user named like a C library symbol: every frame of the report
-// they write keeps its module's file name (the link's, for the program's own), symbol, offset and address, and
-// loses the folders; the message keeps its words and the file's name.
+// they write keeps its symbol, offset and address and loses the folders; a library's frames keep its file name and
+// the program's own frames go under the program's own name, never the link's; the message keeps its words and the
+// file's name.
 TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
 {
     QTemporaryDir root;
     const QString folders = root.filePath(QStringLiteral("Secret Projects (Acme)/Secret(x+0x1)[0x2]\nProjects/bin"));
     ASSERT_TRUE(QDir().mkpath(folders));
     // The program as the desktop starts it: by a path, which the handler writes for its own frames, here a link
-    // whose name is not the program file's.
-    const QString child = folders + QStringLiteral("/vellport-nightly");
+    // whose name the user chose.
+    const QString child = folders + QStringLiteral("/Lena Kowalski launcher");
     ASSERT_TRUE(QFile::link(TestPaths::build(QStringLiteral("core/analytics/analytics_crashing_child")), child));
     const QString reportFolder = root.filePath(QStringLiteral("reports"));
     const QString reason = QStringLiteral("Could not read ") + folders + QStringLiteral("/zack_notes.json");
     // The scrubber of a later start, which may run under another name than the crashed one.
-    const CrashReportScrubber scrubber(
-        {QStringLiteral("zack"), QStringLiteral("main")}, {QStringLiteral("analytics_crashing_child")});
+    const QString ownName = QStringLiteral("analytics_crashing_child");
+    const CrashReportScrubber scrubber({QStringLiteral("zack"), QStringLiteral("main")}, {ownName});
     // A frame as the scrubber hands it on: a module's file name at most, no folder.
     static const QRegularExpression frameShape(QStringLiteral(
-        "^(vellport-nightly|[\\w.+-]+\\.so(\\.[0-9]+)*)?(\\([\\w.@]*[+-]0x[0-9a-f]+\\))?\\[0x[0-9a-f]+\\]$"));
+        "^(analytics_crashing_child|[\\w.+-]+\\.so(\\.[0-9]+)*)?(\\([\\w.@]*[+-]0x[0-9a-f]+\\))?\\[0x[0-9a-f]+\\]$"));
     static const QRegularExpression namedSymbol(QStringLiteral("\\([A-Za-z_][\\w.@]*[+-]0x"));
 
     for (const char *mode : {"segv", "terminate"}) {
@@ -442,13 +502,18 @@ TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
         const QMap<QString, QString> properties = report.eventProperties(scrubber);
         const QStringList trace = properties.value(QStringLiteral("$exception_stack_trace_raw")).split(u'\n');
         ASSERT_EQ(trace.size(), raw.size());
+        qsizetype ownFrames = 0;
         for (qsizetype i = 0; i < trace.size(); ++i) {
             EXPECT_TRUE(frameShape.match(trace.at(i)).hasMatch()) << trace.at(i).toStdString();
-            // Only folders went: the module's name, the symbol, the offset and the address are as written.
-            EXPECT_TRUE(raw.at(i).endsWith(trace.at(i))) << raw.at(i).toStdString();
+            // Only folders went, and the link's name: the symbol, the offset and the address are as written.
+            if (raw.at(i).startsWith(child + QLatin1Char('('))) {
+                ++ownFrames;
+                EXPECT_EQ(trace.at(i), ownName + raw.at(i).mid(child.size()));
+            } else {
+                EXPECT_TRUE(raw.at(i).endsWith(trace.at(i))) << raw.at(i).toStdString();
+            }
         }
-        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
-            [](const QString &frame) { return frame.startsWith(QLatin1String("vellport-nightly(+0x")); }));
+        EXPECT_GT(ownFrames, 0);
         // The user's name is no part of the C library's symbols.
         EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const QString &frame) {
             return frame.contains(QLatin1String("(__libc_start_main+0x"));
@@ -457,7 +522,7 @@ TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
             trace.begin(), trace.end(), [](const QString &frame) { return namedSymbol.match(frame).hasMatch(); }));
 
         const QString everything = properties.values().join(QLatin1Char('\n'));
-        for (const char *secret : {"Secret", "Projects", "Acme", "zack", "bin"})
+        for (const char *secret : {"Secret", "Projects", "Acme", "zack", "bin", "Lena", "Kowalski", "launcher"})
             EXPECT_FALSE(everything.contains(QLatin1String(secret))) << secret;
         if (QLatin1String(mode) == QLatin1String("terminate")) {
             EXPECT_EQ(properties.value(QStringLiteral("$exception_message")),
