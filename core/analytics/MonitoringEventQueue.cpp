@@ -1,12 +1,13 @@
 #include "MonitoringEventQueue.h"
 
+#include "files/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtDebug>
 
 namespace {
@@ -204,10 +205,5 @@ bool MonitoringEventQueue::store(const QList<QueuedMonitoringEvent> &events) con
     QJsonArray array;
     for (const QueuedMonitoringEvent &event : events)
         array.append(event.toJson());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(kOwnerFile);
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return AtomicFile::write(m_path, QJsonDocument(array).toJson(QJsonDocument::Compact), kOwnerFile).written;
 }

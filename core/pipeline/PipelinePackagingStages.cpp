@@ -2,10 +2,10 @@
 
 #include "PipelineRun.h"
 #include "ReleaseFileNames.h"
+#include "files/AtomicFile.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -86,15 +86,14 @@ std::pair<QString, QString> PipelineManager::writeReleaseNotes(const std::option
         = runOutputBaseName(appName, kind == PipelineRunKind::localTestBuild) + QStringLiteral(".md");
     const QString path = QDir(outputFolder(expandTilde(outputDirectory))).filePath(fileName);
 
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    const AtomicFile::Result written = AtomicFile::write(path, text.toUtf8());
+    if (written) {
         appendLog(QStringLiteral("   Success: Release notes saved to ") + fileName);
         return {path, text};
     }
     // Not fatal: the text still goes into the feed, the website and the release record.
     appendLog(QStringLiteral("   Warning: Release notes could not be saved to ") + path + QStringLiteral(": ")
-        + file.errorString());
+        + written.reason);
     return {QString(), text};
 }
 

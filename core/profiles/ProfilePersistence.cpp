@@ -2,8 +2,7 @@
 
 #include "JsonDecoding.h"
 #include "ProfileFile.h"
-
-#include <QSaveFile>
+#include "files/AtomicFile.h"
 
 ProfilePersistence::ProfilePersistence(QString url, std::shared_ptr<SerialQueue> queue, FileWriter writer)
     : m_queue(queue ? std::move(queue)
@@ -55,17 +54,6 @@ void ProfilePersistence::flush()
 
 bool ProfilePersistence::writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Set on the temporary file, so the replaced file never exists with wider permissions.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Owner-only from the temporary file's first byte, so the replaced file never exists with wider permissions.
+    return AtomicFile::write(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner).written;
 }

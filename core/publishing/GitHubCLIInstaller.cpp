@@ -1,5 +1,6 @@
 #include "GitHubCLIInstaller.h"
 
+#include "files/AtomicFile.h"
 #include "foundation/NetworkReplies.h"
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/VellportError.h"
@@ -14,7 +15,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -250,9 +250,8 @@ void GitHubCLIInstaller::runAuthInTerminal(std::shared_ptr<InstallerWorkspace> w
         return;
     }
     QFile::remove(script);
-    QSaveFile file(script);
-    const QByteArray text = loginScript().toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()
+    // A script cut short must never run: only a complete one is opened.
+    const bool written = AtomicFile::write(script, loginScript().toUtf8()).written
         && QFile::setPermissions(script,
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
                 | QFile::ReadOther | QFile::ExeOther);

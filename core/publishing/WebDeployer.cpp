@@ -5,6 +5,7 @@
 #include "PublicationLiveCheck.h"
 #include "PublishingInputs.h"
 #include "WebsiteTemplateGenerator.h"
+#include "files/AtomicFile.h"
 #include "foundation/NetworkReplies.h"
 #include "foundation/RequestDeadline.h"
 #include "foundation/SharedNetworkSession.h"
@@ -21,7 +22,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -42,9 +42,9 @@ QString joined(const QString &folder, const QString &name)
 
 void writeDeployedFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
+    const AtomicFile::Result result = AtomicFile::write(path, bytes);
+    if (!result)
+        throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + result.reason);
 }
 
 // Every "<app>.dmg?v=<digits>" becomes "<app>.dmg?v=<build>"; the name is matched literally.
@@ -165,13 +165,10 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
 
     const QString dmgRelative = joined(downloads, appName + QStringLiteral(".dmg"));
     const QString dmgTarget = websiteWritePath(folder, dmgRelative);
-    const QFileInfo existing(dmgTarget);
-    if (existing.exists() && !QFile::remove(dmgTarget))
-        throw makeVellportError(QStringLiteral("Could not replace ") + dmgTarget + QLatin1Char('.'));
-    QFile source(dmgPath);
-    if (!source.copy(dmgTarget))
-        throw makeVellportError(
-            QStringLiteral("Could not copy ") + dmgPath + QStringLiteral(": ") + source.errorString());
+    // Replaced in one step: an older image stays whole until the new one is complete.
+    const AtomicFile::Result copied = AtomicFile::copy(dmgPath, dmgTarget);
+    if (!copied)
+        throw makeVellportError(QStringLiteral("Could not copy ") + dmgPath + QStringLiteral(": ") + copied.reason);
     log(onLog,
         QStringLiteral("   Success: Copied ") + QFileInfo(dmgPath).fileName() + QStringLiteral(" to ") + dmgRelative);
 

@@ -1,5 +1,6 @@
 #include "WebsiteTemplateGenerator.h"
 
+#include "files/AtomicFile.h"
 #include "foundation/TemplateText.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
@@ -75,9 +75,9 @@ void makeFolder(const QString &path)
 
 void writeSiteFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
+    const AtomicFile::Result result = AtomicFile::write(path, bytes);
+    if (!result)
+        throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + result.reason);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VersionManager.h"
 
 #include "VersionNumbers.h"
+#include "files/AtomicFile.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "foundation/WorkerThread.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 
@@ -344,11 +344,11 @@ QCoro::Task<void> VersionManager::writeVersion(QString projectPath, QString vers
     if (!missing.isEmpty())
         text = insertMissingSettings(text, missing);
 
-    QSaveFile file(*projectFile);
     QStringEncoder encoder(QStringEncoder::Utf8);
     const QByteArray bytes = encoder.encode(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const AtomicFile::Result written = AtomicFile::write(*projectFile, bytes);
+    if (!written)
         throw makeVellportError(
-            QStringLiteral("The project file \"%1\" could not be written: %2.").arg(*projectFile, file.errorString()));
+            QStringLiteral("The project file \"%1\" could not be written: %2.").arg(*projectFile, written.reason));
     co_return;
 }

@@ -2,6 +2,7 @@
 
 #include "XcodeEnvironmentValidator.h"
 #include "XcodePlistValidator.h"
+#include "files/AtomicFile.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
@@ -175,12 +175,8 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
 
     if (build.exitCode != 0 || !QFileInfo::exists(archivePath)) {
         const QString combined = build.errorOutput + QLatin1Char('\n') + build.output;
-        QSaveFile file(errorLog);
-        bool written = false;
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(combined.toUtf8());
-            written = file.commit();
-        }
+        // A log cut short is not offered as the build's log.
+        const bool written = AtomicFile::write(errorLog, combined.toUtf8()).written;
         QString message = XcodeEnvironmentValidator::archiveFailureMessage(combined);
         if (written)
             message += QStringLiteral("\nFull build log: ") + errorLog;

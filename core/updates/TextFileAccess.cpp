@@ -1,11 +1,11 @@
 #include "TextFileAccess.h"
 
+#include "files/AtomicFile.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool itemExists(const QString &path)
 {
@@ -24,9 +24,9 @@ QString readTextFile(const QString &path, QByteArray *bytes)
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw makeVellportError(QStringLiteral("Could not write \"%1\": %2.").arg(path, file.errorString()));
+    const AtomicFile::Result result = AtomicFile::write(path, bytes);
+    if (!result)
+        throw makeVellportError(QStringLiteral("Could not write \"%1\": %2.").arg(path, result.reason));
 }
 
 void writeTextFileAtomically(const QString &path, const QString &text)

@@ -1,8 +1,9 @@
 #include "XcodeProject.h"
 
+#include "files/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -58,14 +59,10 @@ std::optional<XcodeProject> XcodeProject::open(const QString &bundlePath, QStrin
 bool XcodeProject::write(const QString &bundlePath, QString *error) const
 {
     const QString path = QDir(bundlePath).filePath(kProjectFile);
-    QSaveFile file(path);
-    const QByteArray bytes = m_document.text().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Could not write \"%1\": %2.").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    const AtomicFile::Result written = AtomicFile::write(path, m_document.text().toUtf8());
+    if (!written && error)
+        *error = QStringLiteral("Could not write \"%1\": %2.").arg(path, written.reason);
+    return written.written;
 }
 
 QString XcodeProject::isa(const QString &id) const
