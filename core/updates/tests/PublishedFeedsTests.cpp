@@ -678,8 +678,8 @@ TEST_F(PublishedFeeds, ThePrivateRepositoryHoldsNoSettingOfTheUserAndRunsNoHook)
 }
 
 // A check whose program was killed leaves its private repository behind, and the next check removes it; the
-// private repository of a check still running in another process stays, and so does what a link named like a
-// private repository leads to.
+// private repository of a check still running in another process stays, and so does what is the user's and only
+// bears the name: a folder with a file in it, and what a link of that name leads to.
 TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunningOneHolds)
 {
     publish(feed({QStringLiteral("4")}));
@@ -703,19 +703,22 @@ TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunning
     sandbox.writeFile(kept + QStringLiteral("/file"), "kept");
     const QString link = temporary() + QLatin1Char('/') + PublishingBranchFetch::folderPrefix + QStringLiteral("link");
     ASSERT_TRUE(QFile::link(kept, link));
+    const QString mine = temporary() + QLatin1Char('/') + PublishingBranchFetch::folderPrefix + QStringLiteral("x");
+    sandbox.writeFile(mine + QStringLiteral("/notes.txt"), "mine");
 
     published();
 
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(inUse + QStringLiteral("/FETCH_HEAD")));
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/file")));
+    EXPECT_EQ(readFile(mine + QStringLiteral("/notes.txt")), QByteArray("mine"));
 
     running.kill();
     ASSERT_TRUE(waitUntil([&running] { return running.state() == QProcess::NotRunning; }));
     published();
     EXPECT_FALSE(QFileInfo::exists(inUse));
     EXPECT_EQ(QDir(temporary()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList {QFileInfo(link).fileName()});
+        (QStringList {QFileInfo(link).fileName(), QFileInfo(mine).fileName()}));
 }
 
 // Of the user's settings, as listed, the fetch takes what reaches and checks the origin, in order and each value
