@@ -59,6 +59,11 @@ public:
         auto call = m_inner->checkPublishingBranch(profile, cancel);
         co_await timed(std::move(call));
     }
+    QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override
+    {
+        auto call = m_inner->readWebsiteIndex(folder, cancel);
+        co_return co_await timed(std::move(call));
+    }
     QCoro::Task<void> validateXcode(CancellationToken cancel) override
     {
         auto call = m_inner->validateXcode(cancel);

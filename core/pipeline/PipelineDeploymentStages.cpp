@@ -254,9 +254,10 @@ QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
     if (pushed) {
         auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
         co_await checking;
-    } else if (const std::optional<VellportError> refusal
-        = writtenEntryError(delivery->websiteRepoURL, websiteReleasePaths(profile.webDeploy, profile.appName))) {
-        throw *refusal;
+    } else {
+        auto checking = writtenEntryRefusal(run, delivery->websiteRepoURL);
+        if (const std::optional<VellportError> refusal = co_await checking)
+            throw *refusal;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "PipelineLogArchive.h"
 
+#include "foundation/ClaimedTemporaryFolder.h"
 #include "foundation/Utf8Text.h"
 
 #include <QCoroFuture>
@@ -11,33 +12,9 @@
 #include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Makes the folder owner-only, or accepts it only when it already is a real folder of this user that nobody
-// else can enter; a link or a foreign folder in its place would expose the log.
-bool preparePrivateFolder(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) == 0)
-        return true;
-    if (errno != EEXIST)
-        return false;
-    struct stat info;
-    if (::lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
-
-// Opens the log file for writing, owner-only, never through a link.
-int openPrivateFile(const QString &folder, const QString &file, int flags)
-{
-    if (!preparePrivateFolder(folder))
-        return -1;
-    return ::open(QFile::encodeName(file).constData(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
 
 void writeAll(int fd, const QByteArray &bytes)
 {
@@ -72,6 +49,9 @@ struct PipelineLogArchive::Pending
     // Held by a write from taking what is pending until it is done with the file, so a removal never comes
     // between a write's decision and its bytes. Always taken before `lock`, never while `lock` is held.
     QMutex fileLock;
+    // The private folder, held from the first write to the removal (under `fileLock`): a later start's clean-up
+    // takes only a marked folder no running copy holds.
+    ClaimedTemporaryFolder folder;
 };
 
 PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_ptr<SerialQueue> queue)
@@ -80,8 +60,16 @@ PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_p
 {
     const QString base = temporaryDirectory.isEmpty() ? QDir::tempPath() : temporaryDirectory;
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_folder = QDir(base).filePath(QStringLiteral("Vellport-Logs-") + uuid);
+    m_folder = QDir(base).filePath(folderPrefix() + uuid);
     m_url = QDir(m_folder).filePath(QStringLiteral("vellport-logs-") + uuid + QStringLiteral(".txt"));
+    // The log folders of copies that were killed, which nothing else removes.
+    m_queue->async([base] { ClaimedTemporaryFolder::removeLeftovers(base, folderPrefix()); });
+}
+
+const QString &PipelineLogArchive::folderPrefix()
+{
+    static const QString prefix = QStringLiteral("Vellport-Logs-");
+    return prefix;
 }
 
 PipelineLogArchive::~PipelineLogArchive()
@@ -142,10 +130,20 @@ void PipelineLogArchive::scheduleWrite()
         }
         if (closed) {
             ::unlink(QFile::encodeName(file).constData());
-            ::rmdir(QFile::encodeName(folder).constData());
+            if (pending->folder.isStillThere())
+                pending->folder.removeIfEmpty();
+            else
+                ::rmdir(QFile::encodeName(folder).constData());
             return;
         }
-        const int fd = openPrivateFile(folder, file, truncate ? O_TRUNC : O_APPEND);
+        // Made owner-only on first use (and again when something removed it), or taken only when it already is
+        // a folder of this user that nobody else can enter: a link or a foreign folder would expose the log.
+        if (!pending->folder.isStillThere())
+            pending->folder = ClaimedTemporaryFolder::claim(folder);
+        if (!pending->folder.isValid())
+            return;
+        const int fd = ::open(QFile::encodeName(file).constData(),
+            (truncate ? O_TRUNC : O_APPEND) | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             return;
         writeAll(fd, bytes);

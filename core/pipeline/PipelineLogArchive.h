@@ -4,7 +4,8 @@
 // each. The file is private to the user (mode 0600, in a folder of its own with mode 0700), since the log holds
 // remote addresses. Every file operation runs on the serial queue "com.vellport.log-archive", in submission
 // order; lines that arrive while a write is waiting join it, so a burst of tool output costs one write, not one
-// per line. The file and its folder are deleted with the archive, by the archive's last write.
+// per line. The file and its folder are deleted with the archive, by the archive's last write; the folder of a
+// copy that was killed is deleted by the next archive made in the same temporary folder (ClaimedTemporaryFolder).
 
 #include "profiles/SerialQueue.h"
 
@@ -15,7 +16,8 @@
 class PipelineLogArchive
 {
 public:
-    // `temporaryDirectory` empty: the user's temporary folder. `queue` null: a queue of its own. Touches no file.
+    // `temporaryDirectory` empty: the user's temporary folder. `queue` null: a queue of its own. Touches no file
+    // of its own; queues the removal of the log folders killed copies left in the temporary folder.
     explicit PipelineLogArchive(QString temporaryDirectory = {}, std::shared_ptr<SerialQueue> queue = nullptr);
     ~PipelineLogArchive();
     PipelineLogArchive(const PipelineLogArchive &) = delete;
@@ -37,6 +39,8 @@ public:
     void waitForPendingWrites() const;
 
     static const QString &queueLabel();
+    // "Vellport-Logs-": the name of each archive's folder begins with it.
+    static const QString &folderPrefix();
 
 private:
     struct Pending;

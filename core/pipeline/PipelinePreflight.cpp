@@ -76,7 +76,8 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
 
     // What the run will name and write is refused before anything is read from the network or built.
     requireRunOutputNames(profile.appName, run.isLocalTestBuild());
-    requireWebsiteDestination(run);
+    auto requiringWebsite = requireWebsiteDestination(run);
+    co_await requiringWebsite;
     if (!profile.sparkle.appcastPath.isEmpty()) {
         auto checking = checkPublishedFeed(run);
         co_await checking;
@@ -156,11 +157,11 @@ QString PipelineManager::resolveSigningIdentity(const QString &name, const QList
     return matches.first()->hash;
 }
 
-void PipelineManager::requireWebsiteDestination(const PipelineRun &run) const
+QCoro::Task<void> PipelineManager::requireWebsiteDestination(PipelineRun &run)
 {
     const ProjectProfile &profile = run.profile;
     if (run.isLocalTestBuild())
-        return;
+        co_return;
     const QString configured = profile.webDeploy.websiteRepoPath;
     // With commit and push the release is written into a clone of the configured folder's publishing branch;
     // otherwise in place into the folder the feed stage will find: the configured one, or one found in the
@@ -173,17 +174,32 @@ void PipelineManager::requireWebsiteDestination(const PipelineRun &run) const
         // A configured website that is gone would leave the release unpublished.
         if (!configured.isEmpty())
             throw makeVellportError(WebsitePublishingCheckout::folderNotFoundSentence);
-        return;
+        co_return;
     }
     requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
     if (!pushed) {
         const QStringList paths = websiteReleasePaths(profile.webDeploy, profile.appName);
         for (const QString &path : paths)
             websiteWritePath(*folder, path);
-        if (const std::optional<VellportError> refusal = writtenEntryError(*folder, paths))
+        auto checking = writtenEntryRefusal(run, *folder);
+        if (const std::optional<VellportError> refusal = co_await checking)
             throw *refusal;
     }
     SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
+}
+
+QCoro::Task<std::optional<VellportError>> PipelineManager::writtenEntryRefusal(PipelineRun &run, QString folder)
+{
+    const WebDeployConfig &config = run.effectiveProfile.webDeploy;
+    // Committed where it is written, the release meets what git records there too: a submodule whose folder is
+    // empty stops git's add, after the GitHub release.
+    std::optional<WebsiteIndex> index;
+    if (config.gitCommitAndPush) {
+        auto reading = engine(m_engines->readWebsiteIndex(folder, run.cancel));
+        index = co_await reading;
+    }
+    co_return writtenEntryError(
+        folder, websiteReleasePaths(config, run.effectiveProfile.appName), websitePagePath(config), index);
 }
 
 QCoro::Task<void> PipelineManager::checkWebsitePaths(PipelineRun &run)

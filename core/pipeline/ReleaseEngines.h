@@ -16,6 +16,7 @@
 #include "tools/XcodeProjectInfo.h"
 #include "updates/ResolvedDeliveryConfig.h"
 #include "updates/SparkleSignResult.h"
+#include "updates/WebsiteFeedPaths.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -53,6 +54,9 @@ public:
     // written through or into (a link, a submodule, a file for a folder, a folder for a file), and a
     // sentence for the user when the branch can't be read.
     virtual QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) = 0;
+    // What the index of the website repository at `folder` records, for a release written into the folder and
+    // committed there; empty when it can't be read.
+    virtual QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) = 0;
 
     // Archive: the Xcode installation, the project, its version numbers and the archive itself.
     virtual QCoro::Task<void> validateXcode(CancellationToken cancel) = 0;

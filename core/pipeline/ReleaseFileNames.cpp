@@ -4,6 +4,7 @@
 #include "profiles/ProjectPaths.h"
 
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -29,10 +30,12 @@ QString runOutputBaseName(const QString &appName, bool localTestBuild)
 
 void requireRunOutputNames(const QString &appName, bool localTestBuild)
 {
-    // The disk image's name is the longer of the two: the name, then "-test" for a test build, then ".dmg".
+    // The name, then "-test" for a test build, then ".dmg" or ".md"; the notes are written through a copy whose
+    // name is longer still where the system makes no unnamed temporary files (a Mac).
     const qsizetype name = releaseFileBaseName(appName).toUtf8().size();
-    const qsizetype room
-        = longestFileName - (runOutputBaseName(QString(), localTestBuild) + QStringLiteral(".dmg")).toUtf8().size();
+    const QString base = runOutputBaseName(QString(), localTestBuild);
+    const qsizetype room = std::min(longestFileName - (base + QStringLiteral(".dmg")).toUtf8().size(),
+        longestReplacedFileName - (base + QStringLiteral(".md")).toUtf8().size());
     if (name <= room)
         return;
     throw makeVellportError(QStringLiteral("The app name is too long to name its disk image and release notes files: "

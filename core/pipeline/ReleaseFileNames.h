@@ -13,8 +13,8 @@ QString releaseFileBaseName(const QString &appName);
 QString runOutputBaseName(const QString &appName, bool localTestBuild);
 
 // Throws a VellportError when the disk image or the notes file that a run of `appName` writes into the output
-// folder ("<base>.dmg", "<base>.md") can't be named there: a name longer than a folder entry holds. The pre-flight
-// and the review ask this before anything is built.
+// folder ("<base>.dmg", "<base>.md", the notes through a temporary copy) can't be named there: a name longer than a
+// folder entry holds. The pre-flight and the review ask this before anything is built.
 void requireRunOutputNames(const QString &appName, bool localTestBuild);
 
 // A download or notes address from its pattern: "{app}" becomes the percent-encoded file base name of the

@@ -65,6 +65,15 @@ QCoro::Task<void> SystemReleaseEngines::checkPublishingBranch(ProjectProfile pro
     co_await fetching;
 }
 
+QCoro::Task<WebsiteIndex> SystemReleaseEngines::readWebsiteIndex(QString folder, CancellationToken cancel)
+{
+    const std::shared_ptr<const GitCommandRunning> git = std::make_shared<SystemGitCommandRunner>();
+    const WebsiteGit inFolder
+        = [git, folder, cancel](QStringList arguments) { return git->run(std::move(arguments), folder, cancel); };
+    auto reading = ::readWebsiteIndex(inFolder);
+    co_return co_await reading;
+}
+
 QString SystemReleaseEngines::updateSigningPublicKey(QString keyPath)
 {
     const SparkleKeyManager keys(homeDirectory);

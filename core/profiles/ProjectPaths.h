@@ -20,6 +20,10 @@ QString expandTildeInPath(const QString &path, const QString &homeDirectory);
 // The most bytes of UTF-8 a folder entry's name holds, on the Mac's file systems as on this one.
 inline constexpr qsizetype longestFileName = 255;
 
+// The most bytes a file written whole (through QSaveFile) may have in its name: where the system makes no unnamed
+// temporary files (a Mac), the copy it is written to first is named after it with ".XXXXXX" added.
+inline constexpr qsizetype longestReplacedFileName = longestFileName - 7;
+
 // Whether `name` can name one file inside a folder: not empty, neither "." nor "..", without "/" or NUL, and at
 // most longestFileName bytes in UTF-8.
 bool isSingleFileName(const QString &name);

@@ -243,7 +243,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
 
         // The release is written into a clone of this branch: a link or a submodule committed on the way to one of
         // its files, or an entry of the wrong kind where it writes, would stop it at the write, after the build.
-        auto entryCheck = committedEntryRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
+        auto entryCheck = committedEntryRefusal(releasePaths, websitePagePath(config), QStringLiteral("FETCH_HEAD"),
             [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); });
         if (const std::optional<VellportError> refusal = co_await entryCheck) {
             status.blocker = refusal->message();

@@ -5,21 +5,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // The one extension the private repository shares: objects are named alike in both, or none can be borrowed.
 constexpr QByteArrayView objectFormatKey = "extensions.objectformat";
-
-// Attempts at a private folder of one's own while other fetches clean up at the same time.
-constexpr int folderAttempts = 8;
 
 ReleaseFeedFailure fetchFailure(const QString &detail)
 {
@@ -85,76 +75,6 @@ bool neededByTheFetch(const QByteArray &key)
     return sections.contains(key.left(firstDot)) || keys.contains(key);
 }
 
-// The folder at `path`, opened: -1 when it is no folder (a link is none) or is gone.
-int openFolder(const QString &path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// Takes the lock of an open folder; without `wait`, fails at once when another open of the folder holds it.
-bool lockFolder(int folder, bool wait)
-{
-    int locked;
-    do {
-        locked = ::flock(folder, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    return locked == 0;
-}
-
-// Whether `path` still names the folder open as `folder` (a clean-up may have removed it in between).
-bool stillNames(int folder, const QString &path)
-{
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(folder, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-// A private folder is in use exactly while the fetch that made it holds its lock: the lock goes with the
-// process, also one that was killed. A folder of this user's whose lock can be taken is left over and goes;
-// one that another fetch holds, any other user's, and anything that is no folder stay.
-void removeLeftovers(const QString &temporary)
-{
-    const QDir folder(temporary);
-    const QStringList names = folder.entryList({PublishingBranchFetch::folderPrefix + QLatin1Char('*')},
-        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        const QString path = folder.filePath(name);
-        struct stat item {};
-        if (::lstat(QFile::encodeName(path).constData(), &item) != 0 || !S_ISDIR(item.st_mode)
-            || item.st_uid != ::geteuid())
-            continue;
-        const int lock = openFolder(path);
-        if (lock < 0)
-            continue;
-        if (lockFolder(lock, false) && stillNames(lock, path))
-            QDir(path).removeRecursively();
-        ::close(lock);
-    }
-}
-
-// A new private folder, locked: the path and its lock, or an empty path when none could be made. The folder
-// is made first and locked after, so a clean-up may take it in between; the lock then waits for that clean-up
-// and a folder it removed is replaced by another. Where the temporary folder takes no locks, the folder is used
-// unlocked: no clean-up can take it for a leftover there either.
-std::pair<QString, int> newLockedFolder(const QString &temporary)
-{
-    for (int attempt = 0; attempt < folderAttempts; ++attempt) {
-        QByteArray pattern = QFile::encodeName(
-            QDir(temporary).filePath(PublishingBranchFetch::folderPrefix + QStringLiteral("XXXXXX")));
-        if (!::mkdtemp(pattern.data()))
-            break;
-        const QString path = QFile::decodeName(pattern);
-        const int lock = openFolder(path);
-        if (lock < 0)
-            continue;
-        if (!lockFolder(lock, true) || stillNames(lock, path))
-            return {path, lock};
-        ::close(lock);
-    }
-    return {QString(), -1};
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -193,21 +113,19 @@ QList<std::pair<QString, QString>> PublishingBranchFetch::fetchSettings(const QB
 }
 
 PublishingBranchFetch::PublishingBranchFetch(ProcessRunner runner, QString repository, double timeout,
-    QList<std::pair<QString, QString>> settings, QString folder, int lock)
+    QList<std::pair<QString, QString>> settings, ClaimedTemporaryFolder folder)
     : m_runner(std::move(runner))
     , m_repository(std::move(repository))
     , m_timeout(timeout)
     , m_settings(std::move(settings))
     , m_folder(std::move(folder))
-    , m_lock(lock)
 {
 }
 
 PublishingBranchFetch::~PublishingBranchFetch()
 {
-    // Removed while still locked, so no clean-up takes it for a leftover half way.
-    QDir(m_folder).removeRecursively();
-    ::close(m_lock);
+    // Removed while still held, so no clean-up takes it for a leftover half way.
+    m_folder.remove();
 }
 
 ProcessRunOptions PublishingBranchFetch::options() const
@@ -229,7 +147,7 @@ QCoro::Task<ProcessResult> PublishingBranchFetch::git(
 {
     ProcessRunOptions options = this->options();
     options.captureLimit = captureLimit;
-    arguments.prepend(QStringLiteral("--git-dir=") + m_folder);
+    arguments.prepend(QStringLiteral("--git-dir=") + m_folder.path());
     auto running = m_runner.run(QStringLiteral("git"), arguments, options, cancel);
     co_return co_await running;
 }
@@ -259,17 +177,17 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch
         objectsPath.chop(1);
 
     const QString temporary = QDir::tempPath();
-    auto preparing = onWorkerThread<std::pair<QString, int>>([temporary] {
-        removeLeftovers(temporary);
-        return newLockedFolder(temporary);
+    auto preparing = onWorkerThread<std::shared_ptr<ClaimedTemporaryFolder>>([temporary] {
+        ClaimedTemporaryFolder::removeLeftovers(temporary, folderPrefix);
+        return std::make_shared<ClaimedTemporaryFolder>(ClaimedTemporaryFolder::makeUnique(temporary, folderPrefix));
     });
-    const std::pair<QString, int> made = co_await preparing;
-    if (made.first.isEmpty())
+    const std::shared_ptr<ClaimedTemporaryFolder> made = co_await preparing;
+    if (!made->isValid())
         throw fetchFailure(QStringLiteral("the temporary folder %1 could not be written.").arg(temporary));
     const QByteArray listed = configuration.output.toUtf8();
     std::shared_ptr<PublishingBranchFetch> fetched(
-        new PublishingBranchFetch(runner, repository, timeout, fetchSettings(listed), made.first, made.second));
-    const QString folder = fetched->m_folder;
+        new PublishingBranchFetch(runner, repository, timeout, fetchSettings(listed), std::move(*made)));
+    const QString folder = fetched->m_folder.path();
     QDir git(folder);
     // Listed one a line, quoted so that any path reads back as it is.
     const QByteArray alternates = quoted(objectsPath.toUtf8()) + '\n';

@@ -7,9 +7,11 @@
 // repository (remote address, credentials, conditional includes), but none of them is written into the private
 // repository or shows on a command line: git takes them from the environment of each of its runs. The private
 // repository reads only the contents it is asked for, runs no hook, and is deleted with this object; one that a
-// killed program left behind is deleted by the next fetch of the same user.
+// killed program left behind is deleted by the next fetch of the same user, and nothing else of that name
+// (ClaimedTemporaryFolder).
 
 #include "foundation/Cancellation.h"
+#include "foundation/ClaimedTemporaryFolder.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoroTask>
@@ -25,7 +27,7 @@ class PublishingBranchFetch
 public:
     // Fetches `branch` from the origin of the repository whose root is `repository` into FETCH_HEAD of a new
     // private repository in the temporary folder; every git command within `timeout` seconds. First removes the
-    // private repositories in the temporary folder that no running fetch holds any more. Throws
+    // private repositories in the temporary folder that fetches made and no running fetch holds any more. Throws
     // ReleaseFeedFailure::websiteRepository "Could not check the website publishing branch: " followed by git's
     // error output when git refuses, the runner's failures, and CancellationError.
     static QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetch(
@@ -57,14 +59,13 @@ public:
 
 private:
     PublishingBranchFetch(ProcessRunner runner, QString repository, double timeout,
-        QList<std::pair<QString, QString>> settings, QString folder, int lock);
+        QList<std::pair<QString, QString>> settings, ClaimedTemporaryFolder folder);
     ProcessRunOptions options() const;
 
     ProcessRunner m_runner;
     QString m_repository;
     double m_timeout;
     QList<std::pair<QString, QString>> m_settings;
-    QString m_folder;
-    // Held open while the folder is in use: the mark a later fetch's clean-up respects.
-    int m_lock;
+    // Held while in use, which a later fetch's clean-up respects.
+    ClaimedTemporaryFolder m_folder;
 };

@@ -244,7 +244,7 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
 
     // A link or a submodule committed on the way to a file the release writes, or an entry of the wrong kind where
     // it writes, would stop the release at its write or its commit, after the build: refused now.
-    auto entryCheck = committedEntryRefusal(releasePaths, QStringLiteral("FETCH_HEAD"),
+    auto entryCheck = committedEntryRefusal(releasePaths, websitePagePath(config), QStringLiteral("FETCH_HEAD"),
         [fetched, cancel](QStringList arguments) { return fetched->git(std::move(arguments), std::nullopt, cancel); });
     if (const std::optional<VellportError> refusal = co_await entryCheck)
         throw *refusal;

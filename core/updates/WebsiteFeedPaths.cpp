@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 QString websiteDownloadsPath(const WebDeployConfig &config)
@@ -108,18 +109,25 @@ QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &ap
     QStringList paths {downloads, downloads + QLatin1Char('/') + appName + QStringLiteral(".dmg"),
         downloads + QLatin1Char('/') + appName + QStringLiteral(".md"), downloads + QStringLiteral("/icon.png"),
         websiteAppcastPath(config)};
-    const QString page = QDir::cleanPath(config.indexHtmlRelativePath);
-    if (!page.isEmpty() && page != QLatin1String("."))
+    const QString page = websitePagePath(config);
+    if (!page.isEmpty())
         paths.append(page);
     return paths;
 }
 
+QString websitePagePath(const WebDeployConfig &config)
+{
+    const QString page = QDir::cleanPath(config.indexHtmlRelativePath);
+    return page == QLatin1String(".") ? QString() : page;
+}
+
 void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &appName)
 {
-    // The name becomes "<name>.dmg" and "<name>.md" in the downloads folder: a name too long for a folder entry
-    // can't be written at all (and is not quoted, or the sentence would be mostly the name), a "/" would make it a
-    // folder.
-    if ((appName + QStringLiteral(".dmg")).toUtf8().size() > longestFileName) {
+    // The name becomes "<name>.dmg" and "<name>.md" in the downloads folder, the notes written through a copy
+    // whose name is longer still: a name too long for a folder entry can't be written at all (and is not quoted,
+    // or the sentence would be mostly the name), a "/" would make it a folder.
+    if ((appName + QStringLiteral(".dmg")).toUtf8().size() > longestFileName
+        || (appName + QStringLiteral(".md")).toUtf8().size() > longestReplacedFileName) {
         throw makeVellportError(
             QStringLiteral("The app name is too long to be used as a file name in the website repository."));
     }
@@ -129,9 +137,16 @@ void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &ap
     }
     // The settings first, so that a refusal names them as they were written ("downloads/../.git", not ".git").
     requireRepositoryRelativePath(websiteDownloadsPath(config), config.downloadsRelativePath);
-    const QString page = QDir::cleanPath(config.indexHtmlRelativePath);
-    if (!page.isEmpty() && page != QLatin1String("."))
+    const QString page = websitePagePath(config);
+    if (!page.isEmpty()) {
         requireRepositoryRelativePath(page, config.indexHtmlRelativePath);
+        // The page is rewritten through a copy beside it, whose name is longer.
+        if (page.section(QLatin1Char('/'), -1).toUtf8().size() > longestReplacedFileName) {
+            throw makeVellportError(QStringLiteral("The website path '") + config.indexHtmlRelativePath
+                + QStringLiteral("' has a name longer than ") + QString::number(longestReplacedFileName)
+                + QStringLiteral(" bytes, the most a file the release replaces through a temporary copy can take."));
+        }
+    }
     requirePublishableDownloadsPath(config);
     for (const QString &path : websiteReleasePaths(config, appName))
         requireRepositoryRelativePath(path);
@@ -160,49 +175,103 @@ QStringList websitePathSteps(const QString &relative)
     return steps;
 }
 
-// "The website path 'a/b' is <what>" when the entry is the path itself, else "... passes through 'a', <what>".
+// "The website path 'a/b' is <what>" when the entry is the path itself (in any spelling that reads the same),
+// else "... passes through 'a', <what>".
 VellportError websitePathError(const QString &relative, const QString &entry, const QString &what)
 {
+    const bool itself
+        = entry.normalized(QString::NormalizationForm_C) == relative.normalized(QString::NormalizationForm_C);
     return makeVellportError(QStringLiteral("The website path '") + relative
-        + (entry == relative ? QStringLiteral("' is ")
-                             : QStringLiteral("' passes through '") + entry + QStringLiteral("', "))
+        + (itself ? QStringLiteral("' is ") : QStringLiteral("' passes through '") + entry + QStringLiteral("', "))
         + what);
+}
+
+// A name as the Mac's file system compares it: one spelling for all that are canonically equivalent.
+QString comparableName(const QString &name, Qt::CaseSensitivity sensitivity)
+{
+    const QString composed = name.normalized(QString::NormalizationForm_C);
+    return sensitivity == Qt::CaseInsensitive ? composed.toCaseFolded() : composed;
+}
+
+// The name of the entry in `folder` that `name` reaches on a Mac's file system: `name` itself when it is there,
+// else one that compares the same.
+std::optional<QString> nameOnDisk(const QString &folder, const QString &name, Qt::CaseSensitivity sensitivity)
+{
+    const QFileInfo exact(QDir(folder).filePath(name));
+    if (exact.exists() || exact.isSymLink())
+        return name;
+    const QString wanted = comparableName(name, sensitivity);
+    for (const QString &entry :
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (comparableName(entry, sensitivity) == wanted)
+            return entry;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<VellportError> websiteEntryError(
-    const QStringList &paths, const QList<WebsiteEntry> &entries, Qt::CaseSensitivity sensitivity)
+bool isSameWebsiteName(const QString &a, const QString &b, Qt::CaseSensitivity sensitivity)
 {
-    // Every entry some path goes through must be a folder; the rest are the files the release writes.
-    QStringList folders;
+    return comparableName(a, sensitivity) == comparableName(b, sensitivity);
+}
+
+std::optional<VellportError> websiteEntryError(
+    const QStringList &paths, const QString &page, const QList<WebsiteEntry> &entries, Qt::CaseSensitivity sensitivity)
+{
+    // Each name made comparable once: an index may list thousands of entries.
+    QList<QString> entryNames;
+    entryNames.reserve(entries.size());
+    for (const WebsiteEntry &entry : entries)
+        entryNames.append(comparableName(entry.path, sensitivity));
+    const QString pageName = page.isEmpty() ? QString() : comparableName(page, sensitivity);
+    bool pageWritten = false;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        pageWritten = pageWritten || (entryNames[i] == pageName && entries[i].kind == WebsiteEntryKind::file);
+    // The deployer rewrites the page only where a file stands; anything else there is left alone, and only a link,
+    // which it would follow, refuses it.
+    const auto onlyLinksCount = [&](const QString &path) {
+        return !pageWritten && !page.isEmpty() && comparableName(path, sensitivity) == pageName;
+    };
+
+    // Every entry some written path goes through must be a folder; the rest are the files the release writes.
+    QSet<QString> folders;
     for (const QString &path : paths) {
+        if (onlyLinksCount(path))
+            continue;
         const QStringList steps = websitePathSteps(path);
-        folders += steps.mid(0, steps.size() - 1);
+        for (qsizetype i = 0; i + 1 < steps.size(); ++i)
+            folders.insert(comparableName(steps[i], sensitivity));
     }
     for (const QString &path : paths) {
+        const bool onlyLinks = onlyLinksCount(path);
         const QStringList steps = websitePathSteps(path);
         for (const QString &step : steps) {
-            const bool needsFolder = step != steps.last() || folders.contains(step, sensitivity);
-            for (const WebsiteEntry &entry : entries) {
-                if (entry.path.compare(step, sensitivity) != 0)
+            const QString name = comparableName(step, sensitivity);
+            const bool needsFolder = step != steps.last() || folders.contains(name);
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (entryNames[i] != name)
                     continue;
+                const WebsiteEntry &entry = entries[i];
                 switch (entry.kind) {
                 case WebsiteEntryKind::link:
                     return websiteLinkError(path, entry.path);
                 case WebsiteEntryKind::submodule:
                     // git adds nothing below it, and a write in place lands in the other repository.
-                    return websitePathError(path, entry.path,
-                        QStringLiteral("a Git repository of its own (a submodule), and release files are written only "
-                                       "into the website repository's own folders."));
+                    if (!onlyLinks) {
+                        return websitePathError(path, entry.path,
+                            QStringLiteral("a Git repository of its own (a submodule), and release files are written "
+                                           "only into the website repository's own folders."));
+                    }
+                    break;
                 case WebsiteEntryKind::file:
-                    if (needsFolder) {
+                    if (needsFolder && !onlyLinks) {
                         return websitePathError(path, entry.path,
                             QStringLiteral("a file in the website repository where the release needs a folder."));
                     }
                     break;
                 case WebsiteEntryKind::folder:
-                    if (!needsFolder) {
+                    if (!needsFolder && !onlyLinks) {
                         return makeVellportError(QStringLiteral("The website path '") + path
                             + QStringLiteral("' is a folder in the website repository, where the release writes a "
                                              "file."));
@@ -215,25 +284,9 @@ std::optional<VellportError> websiteEntryError(
     return std::nullopt;
 }
 
-QStringList committedPathsListing(const QString &revision, const QStringList &paths)
+QList<WebsiteEntry> listedWebsiteEntries(const QString &listing)
 {
-    QStringList steps;
-    for (const QString &path : paths) {
-        for (const QString &step : websitePathSteps(path)) {
-            if (!steps.contains(step))
-                steps.append(step);
-        }
-    }
-    // "-t": the folders on the way too, which git otherwise only walks through.
-    return QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("-t"),
-               QStringLiteral("--full-tree"), QStringLiteral("-z"), revision, QStringLiteral("--")}
-    + steps;
-}
-
-std::optional<VellportError> committedEntryError(
-    const QStringList &paths, const QString &listing, Qt::CaseSensitivity sensitivity)
-{
-    // Each entry: "<mode> <type> <object>\t<path>".
+    // "<mode> <type> <object>\t<path>" (ls-tree), "<mode> <object> <stage>\t<path>" (ls-files --stage).
     QList<WebsiteEntry> entries;
     for (const QString &entry : listing.split(QChar(0), Qt::SkipEmptyParts)) {
         const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
@@ -249,39 +302,45 @@ std::optional<VellportError> committedEntryError(
             kind = WebsiteEntryKind::folder;
         entries.append({entry.mid(tab + 1), kind});
     }
-    return websiteEntryError(paths, entries, sensitivity);
+    return entries;
 }
 
-QCoro::Task<std::optional<VellportError>> committedEntryRefusal(QStringList paths, QString revision, WebsiteGit git)
-{
-    auto readingCase = git({QStringLiteral("config"), QStringLiteral("--type=bool"), QStringLiteral("--get"),
-        QStringLiteral("core.ignorecase")});
-    const ProcessResult caseSetting = co_await readingCase;
-    if (caseSetting.exitCode != 0 || caseSetting.output.trimmed() != QLatin1String("true")) {
-        auto listing = git(committedPathsListing(revision, paths));
-        const ProcessResult entries = co_await listing;
-        if (entries.exitCode != 0)
-            co_return std::nullopt;
-        co_return committedEntryError(paths, entries.output);
-    }
+namespace {
 
-    // git lists a tree's paths in their exact case only: first the top-level names that match one of the paths in
-    // any case, then everything below those.
+// How the repository git runs in compares names: regardless of case when its core.ignorecase is set.
+QCoro::Task<Qt::CaseSensitivity> websiteNameSensitivity(WebsiteGit git)
+{
+    auto reading = git({QStringLiteral("config"), QStringLiteral("--type=bool"), QStringLiteral("--get"),
+        QStringLiteral("core.ignorecase")});
+    const ProcessResult setting = co_await reading;
+    co_return setting.exitCode == 0 && setting.output.trimmed() == QLatin1String("true") ? Qt::CaseInsensitive
+                                                                                         : Qt::CaseSensitive;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<VellportError>> committedEntryRefusal(
+    QStringList paths, QString page, QString revision, WebsiteGit git)
+{
+    auto readingSensitivity = websiteNameSensitivity(git);
+    const Qt::CaseSensitivity sensitivity = co_await readingSensitivity;
+
+    // git lists a tree's names only as they were committed: first the top-level names that are the first name of
+    // one of the paths as the Mac's file system compares names, then everything below those.
     auto listingTop = git({QStringLiteral("ls-tree"), QStringLiteral("-z"), QStringLiteral("--full-tree"), revision});
     const ProcessResult top = co_await listingTop;
     if (top.exitCode != 0)
         co_return std::nullopt;
-    QStringList firstSteps;
+    QSet<QString> firstNames;
     for (const QString &path : paths) {
         const QStringList steps = websitePathSteps(path);
         if (!steps.isEmpty())
-            firstSteps.append(steps.first());
+            firstNames.insert(comparableName(steps.first(), sensitivity));
     }
     QStringList matching;
-    for (const QString &entry : top.output.split(QChar(0), Qt::SkipEmptyParts)) {
-        const QString name = entry.mid(entry.indexOf(QLatin1Char('\t')) + 1);
-        if (firstSteps.contains(name, Qt::CaseInsensitive) && !matching.contains(name))
-            matching.append(name);
+    for (const WebsiteEntry &entry : listedWebsiteEntries(top.output)) {
+        if (firstNames.contains(comparableName(entry.path, sensitivity)) && !matching.contains(entry.path))
+            matching.append(entry.path);
     }
     if (matching.isEmpty())
         co_return std::nullopt;
@@ -292,26 +351,54 @@ QCoro::Task<std::optional<VellportError>> committedEntryRefusal(QStringList path
     const ProcessResult below = co_await listingBelow;
     if (below.exitCode != 0)
         co_return std::nullopt;
-    co_return committedEntryError(paths, below.output, Qt::CaseInsensitive);
+    co_return websiteEntryError(paths, page, listedWebsiteEntries(below.output), sensitivity);
 }
 
-std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths)
+QCoro::Task<WebsiteIndex> readWebsiteIndex(WebsiteGit git)
 {
+    WebsiteIndex index;
+    auto readingSensitivity = websiteNameSensitivity(git);
+    index.sensitivity = co_await readingSensitivity;
+    // The whole index: its names are compared as the Mac's file system compares them, which no pathspec does.
+    auto listing = git({QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-z")});
+    const ProcessResult listed = co_await listing;
+    if (listed.exitCode == 0)
+        index.entries = listedWebsiteEntries(listed.output);
+    co_return index;
+}
+
+std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths,
+    const QString &page, const std::optional<WebsiteIndex> &index)
+{
+    const Qt::CaseSensitivity sensitivity = index ? index->sensitivity : Qt::CaseSensitive;
     QList<WebsiteEntry> entries;
     for (const QString &path : paths) {
-        for (const QString &step : websitePathSteps(path)) {
-            const QFileInfo info(QDir(repositoryFolder).filePath(step));
+        // Step by step through the names that are there, as the Mac would find them.
+        QString walked;
+        for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (part == QLatin1String("."))
+                continue;
+            const QString parent = walked.isEmpty() ? repositoryFolder : QDir(repositoryFolder).filePath(walked);
+            const std::optional<QString> name = nameOnDisk(parent, part, sensitivity);
+            if (!name)
+                break;
+            walked += (walked.isEmpty() ? QString() : QStringLiteral("/")) + *name;
+            const QFileInfo info(QDir(repositoryFolder).filePath(walked));
+            WebsiteEntryKind kind = WebsiteEntryKind::file;
             if (info.isSymLink())
-                entries.append({step, WebsiteEntryKind::link});
+                kind = WebsiteEntryKind::link;
             else if (info.isDir())
-                entries.append({step,
-                    itemExists(info.filePath() + QStringLiteral("/.git")) ? WebsiteEntryKind::submodule
-                                                                          : WebsiteEntryKind::folder});
-            else if (info.exists())
-                entries.append({step, WebsiteEntryKind::file});
+                // Only git's add makes another repository's folder one the release can't be committed into.
+                kind = index && itemExists(info.filePath() + QStringLiteral("/.git")) ? WebsiteEntryKind::submodule
+                                                                                      : WebsiteEntryKind::folder;
+            entries.append({walked, kind});
+            if (kind == WebsiteEntryKind::link)
+                break;
         }
     }
-    return websiteEntryError(paths, entries);
+    if (index)
+        entries += index->entries;
+    return websiteEntryError(paths, page, entries, sensitivity);
 }
 
 QString websiteWritePath(const QString &repositoryFolder, const QString &relative)

@@ -49,10 +49,15 @@ void requirePublishableDownloadsPath(const WebDeployConfig &config);
 // image, the release notes, the icon and the feed in it, and the download page (when the setting names one).
 QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &appName);
 
+// The download page relative to the repository root, as websiteReleasePaths lists it; empty when the setting names
+// none.
+QString websitePagePath(const WebDeployConfig &config);
+
 // Throws the refusal of what a release of `appName` would write into the website repository: an app name that
-// is no single file name (isSingleFileName, "<name>.dmg" included), then the downloads and page settings as
-// configured and any of the release's paths by the rule of requireRepositoryRelativePath, and the downloads
-// setting by the resolver's rule (requirePublishableDownloadsPath). The pre-flight
+// is no single file name (isSingleFileName, "<name>.dmg" included, and "<name>.md" with room for the temporary
+// copy it is written through), then the downloads and page settings as configured and any of the release's paths
+// by the rule of requireRepositoryRelativePath, a page name without that room, and the downloads setting by the
+// resolver's rule (requirePublishableDownloadsPath). The pre-flight
 // checks, the review and the deployer all ask this, so a release is refused before the build with the
 // sentence its write would meet. Touches no file.
 void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &appName);
@@ -69,34 +74,52 @@ struct WebsiteEntry
     WebsiteEntryKind kind;
 };
 
+// Whether two names of the website repository name one entry on a Mac's file system: canonically equivalent
+// spellings are one name there (an accented letter as one code point or as a letter and its accent), and so, for
+// `sensitivity` Qt::CaseInsensitive, are names that differ only in case.
+bool isSameWebsiteName(const QString &a, const QString &b, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
+
 // The refusal for the first of `paths` (relative to the repository root) that a release can't write where
 // `entries` stand: a symbolic link or a submodule (a Git repository of its own) anywhere on its way, a file where
 // a folder is needed (each entry before the last, and a path that another of `paths` goes through), or a folder
-// where a file is written. One sentence naming the path and the entry; nothing when every path can be written.
-// `sensitivity`: how names compare in that repository.
-std::optional<VellportError> websiteEntryError(
-    const QStringList &paths, const QList<WebsiteEntry> &entries, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
+// where a file is written. The download page `page` (one of `paths`, or empty) is rewritten only where a file
+// stands: only a link refuses it, unless a file stands there. One sentence naming the path and the entry; nothing
+// when every path can be written. Names compare by isSameWebsiteName with `sensitivity`, how that repository
+// compares them.
+std::optional<VellportError> websiteEntryError(const QStringList &paths, const QString &page,
+    const QList<WebsiteEntry> &entries, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
-// git's arguments that list, in the tree of the commit `revision`, every entry on the way to each of `paths`
-// (each folder and the path itself), names taken literally.
-QStringList committedPathsListing(const QString &revision, const QStringList &paths);
-
-// websiteEntryError of the entries in the output of a listing of committed entries.
-std::optional<VellportError> committedEntryError(
-    const QStringList &paths, const QString &listing, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
+// The entries in the output of git's "ls-tree -z" (trees as folders, gitlinks as submodules) or "ls-files --stage
+// -z" (gitlinks as submodules, links, and files).
+QList<WebsiteEntry> listedWebsiteEntries(const QString &listing);
 
 // Runs git with `arguments` in the website repository and gives its result.
 using WebsiteGit = std::function<QCoro::Task<ProcessResult>(QStringList arguments)>;
 
 // The refusal for the first of `paths` that can't be written in the tree of the commit `revision`, as
-// committedEntryError gives it; nothing when all can or the tree can't be listed. Names compare as git compares
-// them in that repository: regardless of case when its core.ignorecase is set (a Mac's usual volume), where a
-// committed link "Downloads" is checked out in the place of the folder "downloads".
-QCoro::Task<std::optional<VellportError>> committedEntryRefusal(QStringList paths, QString revision, WebsiteGit git);
+// websiteEntryError gives it; nothing when all can or the tree can't be listed. Names compare as the Mac's file
+// system compares them, and regardless of case when the repository's core.ignorecase is set (a Mac's usual
+// volume), where a committed link "Downloads" is checked out in the place of the folder "downloads".
+QCoro::Task<std::optional<VellportError>> committedEntryRefusal(
+    QStringList paths, QString page, QString revision, WebsiteGit git);
 
-// websiteEntryError of what stands on disk in the repository folder (a folder holding ".git" is a repository of
-// its own), for a release written into the folder in place. Touches nothing.
-std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths);
+// What the index of a website repository records: every entry, and how the repository compares names.
+struct WebsiteIndex
+{
+    QList<WebsiteEntry> entries;
+    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+};
+
+// The index of the website repository git runs in; empty when it can't be read.
+QCoro::Task<WebsiteIndex> readWebsiteIndex(WebsiteGit git);
+
+// websiteEntryError of what stands on disk in the repository folder, for a release written into the folder in
+// place; names on disk compare with the settings' by isSameWebsiteName. With `index`, the release is committed
+// there too: a folder holding ".git" is then a repository of its own, and what the index records counts as well
+// (a submodule whose folder is empty, never initialised or de-initialised). Without it no git runs on the folder
+// and ".git" is a name like any other. Touches nothing.
+std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths,
+    const QString &page, const std::optional<WebsiteIndex> &index);
 
 // The absolute path of `relative` inside the repository folder, checked before anything is written there: the
 // path must be relative without "..", no part of it below the repository folder may be a symbolic link (a link

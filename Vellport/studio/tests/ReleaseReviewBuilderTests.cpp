@@ -509,7 +509,8 @@ TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
 }
 
 // An app name too long to name the run's disk image and notes files blocks the disk image row, by the pre-flight's
-// rule: a release's files end in ".dmg", a test build's in "-test.dmg". Skipping the website lifts nothing.
+// rule: a release's notes end in ".md", a test build's in "-test.md", and are written through a copy named seven
+// bytes longer. Skipping the website lifts nothing.
 TEST(ReleaseReviewBuilder, AnAppNameTooLongForItsFilesBlocksTheDiskImageRow)
 {
     const struct
@@ -519,14 +520,14 @@ TEST(ReleaseReviewBuilder, AnAppNameTooLongForItsFilesBlocksTheDiskImageRow)
         bool localTest;
         std::optional<QString> explanation;
     } cases[] = {
-        {"the longest name a release takes", 251, false, std::nullopt},
-        {"one byte more", 252, false,
-            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 252 "
-                           "bytes, and at most 251 fit. Shorten the app name.")},
-        {"the longest name a test build takes", 246, true, std::nullopt},
-        {"one byte more for a test build", 247, true,
-            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 247 "
-                           "bytes, and at most 246 fit. Shorten the app name.")},
+        {"the longest name a release takes", 245, false, std::nullopt},
+        {"one byte more", 246, false,
+            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 246 "
+                           "bytes, and at most 245 fit. Shorten the app name.")},
+        {"the longest name a test build takes", 240, true, std::nullopt},
+        {"one byte more for a test build", 241, true,
+            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 241 "
+                           "bytes, and at most 240 fit. Shorten the app name.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -281,7 +281,8 @@ TEST(StudioReview, AFeedThatCannotBeReadBlocksWithItsSentence)
 
 // An entry committed on the publishing branch that the release can't write through or into (a symbolic link, a
 // submodule, a file where it needs a folder, a folder where it writes a file) blocks the review with the sentence
-// the pre-flight refuses the release with, naming the path, before anything is built.
+// the pre-flight refuses the release with, naming the path, before anything is built. The download page is
+// rewritten only where a file stands: a folder there blocks nothing, a link does.
 TEST(StudioReview, AnEntryOnThePublishingBranchThatCantBeWrittenBlocksWithItsSentence)
 {
     const auto entry = [](const char *mode, const char *path) {
@@ -292,7 +293,7 @@ TEST(StudioReview, AnEntryOnThePublishingBranchThatCantBeWrittenBlocksWithItsSen
     {
         const char *what;
         QString listing;
-        QString sentence;
+        std::optional<QString> sentence;
     } cases[] = {
         {"a link", entry("040000 tree", "downloads") + entry("120000 blob", "downloads/Orbit.md"),
             QStringLiteral("The website path 'downloads/Orbit.md' passes through the symbolic link "
@@ -307,6 +308,11 @@ TEST(StudioReview, AnEntryOnThePublishingBranchThatCantBeWrittenBlocksWithItsSen
         {"a folder for a file", entry("040000 tree", "downloads") + entry("040000 tree", "downloads/Orbit.dmg"),
             QStringLiteral("The website path 'downloads/Orbit.dmg' is a folder in the website repository, where the "
                            "release writes a file.")},
+        {"a folder as the download page", entry("040000 tree", "index.html") + entry("100644 blob", "index.html/a"),
+            std::nullopt},
+        {"a link as the download page", entry("120000 blob", "index.html"),
+            QStringLiteral("The website path 'index.html' passes through the symbolic link 'index.html', and release "
+                           "files are written only into real folders of the website repository.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,17 +322,33 @@ TEST(StudioReview, AnEntryOnThePublishingBranchThatCantBeWrittenBlocksWithItsSen
         const ProjectProfile orbit = publishingOrbit(fixture);
         const QString site = fixture.sandbox.home.filePath(QStringLiteral("site"));
         websiteRepository(*fixture.git, site, true);
+        // git lists the branch's top-level names, then everything below those a release writes into.
+        QString top;
+        QStringList below;
+        for (const QString &listed : c.listing.split(QChar(0), Qt::SkipEmptyParts)) {
+            const QString path = listed.section(QLatin1Char('\t'), 1);
+            if (!path.contains(QLatin1Char('/'))) {
+                top += listed + QChar(0);
+                below.append(path);
+            }
+        }
         fixture.git->repliesIn[site].insert(
-            QStringLiteral("--literal-pathspecs ls-tree -t --full-tree -z FETCH_HEAD -- downloads downloads/Orbit.dmg "
-                           "downloads/Orbit.md downloads/icon.png downloads/appcast.xml index.html"),
+            QStringLiteral("ls-tree -z --full-tree FETCH_HEAD"), ProcessResult {0, top, {}});
+        fixture.git->repliesIn[site].insert(
+            QStringLiteral("--literal-pathspecs ls-tree -r -t -z --full-tree FETCH_HEAD -- ")
+                + below.join(QLatin1Char(' ')),
             ProcessResult {0, c.listing, {}});
         fixture.select(orbit);
         awaitTask(studio.reviewRelease(orbit));
 
         ASSERT_TRUE(studio.preFlightCheck());
         const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
+        if (!c.sentence) {
+            EXPECT_EQ(website.status, ReleasePreFlightStatus::ready) << website.explanation.toStdString();
+            continue;
+        }
         EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
-        EXPECT_EQ(website.explanation, c.sentence);
+        EXPECT_EQ(website.explanation, *c.sentence);
         EXPECT_TRUE(studio.preFlightCheck()->hasBlockers());
     }
 }

@@ -156,6 +156,13 @@ QCoro::Task<void> FakeReleaseEngines::checkPublishingBranch(ProjectProfile, Canc
     co_await entering;
 }
 
+QCoro::Task<WebsiteIndex> FakeReleaseEngines::readWebsiteIndex(QString, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("readWebsiteIndex"), {}, cancel);
+    co_await entering;
+    co_return websiteIndex;
+}
+
 QString FakeReleaseEngines::updateSigningPublicKey(QString keyPath)
 {
     calls.append(QStringLiteral("updateSigningPublicKey"));

@@ -49,6 +49,7 @@ public:
     AppInfo app;
     QImage icon;
     QStringList feeds;
+    WebsiteIndex websiteIndex;
     QString publicKey = QStringLiteral("PUBLICKEYBASE64=");
     std::optional<ResolvedDeliveryConfig> delivery;
     SparkleSignResult signature {QStringLiteral("SIGNATUREBASE64=="), QStringLiteral("2048")};
@@ -82,6 +83,7 @@ public:
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
     QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override;
+    QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override;
     QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
     QString updateSigningPublicKey(QString keyPath) override;

@@ -792,7 +792,7 @@ TEST(PipelineEndToEnd, NoWriteOfAReleaseLandsOutsideTheWebsiteRepository)
 // an entry on the way to a path the release writes that it can't be written through or into (a symbolic link, a
 // submodule, a file where a folder is needed, a folder where a file is written), committed on the publishing branch
 // when the release is committed and pushed (read with the published feed), in the website folder itself when the
-// release is written into it in place.
+// release is written into it in place (a submodule there counts only where the release is committed: below).
 TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
 {
     enum class Kind { link, submodule, file, folder };
@@ -826,8 +826,6 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
         {"a linked downloads folder in the website folder", "downloads", false,
             sentence.arg(QStringLiteral("downloads"))},
         {"a submodule as the downloads folder on the publishing branch", "downloads", true, submoduleSentence,
-            Kind::submodule},
-        {"a submodule as the downloads folder in the website folder", "downloads", false, submoduleSentence,
             Kind::submodule},
         {"a file where the downloads folder goes, on the publishing branch", "downloads", true, fileSentence,
             Kind::file},
@@ -890,6 +888,96 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
         EXPECT_EQ(world.originHead(), pushed);
         EXPECT_TRUE(
             world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// Written into the website folder in place and committed there (no folder configured: the one in the output folder
+// is used), a release stops in the preflight on a submodule as its downloads folder whose folder shows nothing of
+// it on disk: one never initialised after a clone, one de-initialised, one put into the index as a bare gitlink.
+// git's own record of the folder is read, or its "add" would refuse the release's files after the GitHub release.
+// Without commit and push no git runs: a folder holding ".git" is then an ordinary folder the release is written
+// into.
+TEST(PipelineEndToEnd, ASubmoduleTheIndexRecordsIsRefusedWhereTheReleaseIsCommittedInPlace)
+{
+    enum class Shape { neverInitialised, deinitialised, bareGitlink, initialised };
+    const struct
+    {
+        const char *name;
+        Shape shape;
+        bool commitAndPush;
+    } cases[] = {
+        {"a submodule never initialised after a clone", Shape::neverInitialised, true},
+        {"a de-initialised submodule", Shape::deinitialised, true},
+        {"a bare gitlink in the index", Shape::bareGitlink, true},
+        {"a checked-out submodule, written without commit and push", Shape::initialised, false},
+    };
+    const QString sentence = QStringLiteral(
+        "The website path 'downloads' is a Git repository of its own (a submodule), and release files are written "
+        "only into the website repository's own folders.");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.sparkle.appcastPath.clear();
+        world.profile.webDeploy.websiteRepoPath.clear();
+        world.profile.webDeploy.gitCommitAndPush = c.commitAndPush;
+        // A website found is signed for even without a feed path, which alone would make the key.
+        SparkleKeyManager(world.sandbox.home()).ensureSparkleKeys();
+        const QString module = world.sandbox.makeRepository(QStringLiteral("module"));
+        const QString moduleCommit = world.sandbox.commit(module, QStringLiteral("module"));
+        if (c.shape == Shape::bareGitlink) {
+            world.sandbox.git(world.website,
+                {QStringLiteral("update-index"), QStringLiteral("--add"), QStringLiteral("--cacheinfo"),
+                    QStringLiteral("160000,") + moduleCommit + QStringLiteral(",downloads")});
+        } else {
+            world.sandbox.git(world.website,
+                {QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-q"), module,
+                    QStringLiteral("downloads")});
+        }
+        world.sandbox.git(world.website,
+            {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("module")});
+        world.sandbox.git(world.website,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString pushed = world.originHead();
+        // The website as cloned into the output folder, where the release finds it.
+        const QString found = world.sandbox.path(QStringLiteral("output/website"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+        if (c.shape == Shape::deinitialised || c.shape == Shape::initialised) {
+            world.sandbox.git(found,
+                {QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("-q"),
+                    QStringLiteral("--init")});
+        }
+        if (c.shape == Shape::deinitialised) {
+            world.sandbox.git(found,
+                {QStringLiteral("submodule"), QStringLiteral("deinit"), QStringLiteral("-q"), QStringLiteral("-f"),
+                    QStringLiteral("downloads")});
+        }
+        const QString foundHead = world.head(found);
+
+        world.release();
+
+        QStringList githubReleases;
+        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh"))) {
+            if (call.arguments.value(0) == QLatin1String("release"))
+                githubReleases.append(call.arguments.join(QLatin1Char(' ')));
+        }
+        if (!c.commitAndPush) {
+            EXPECT_FALSE(world.manager->errorMessage()) << world.lines().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(readFile(found + QStringLiteral("/downloads/Orbit.dmg")), readFile(world.diskImage()));
+            EXPECT_EQ(githubReleases.size(), 1);
+            EXPECT_EQ(world.head(found), foundHead);
+            EXPECT_EQ(world.originHead(), pushed);
+            continue;
+        }
+        EXPECT_EQ(world.manager->errorMessage(), sentence) << world.lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(world.manager->steps().isEmpty());
+        EXPECT_EQ(world.manager->steps().first().status, StepStatus::failed);
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+        EXPECT_TRUE(githubReleases.isEmpty()) << githubReleases.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads/Orbit.dmg")));
+        EXPECT_EQ(world.head(found), foundHead);
+        EXPECT_EQ(world.originHead(), pushed);
         EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }
 }
@@ -977,7 +1065,7 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
             QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
         {"an app name too long for its files", longName, QString(), true, true, nullptr,
             QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 300 "
-                           "bytes, and at most 251 fit. Shorten the app name.")},
+                           "bytes, and at most 245 fit. Shorten the app name.")},
         {"downloads in git's refs, written in place", QStringLiteral("Orbit"), QStringLiteral(".git/refs/heads"), false,
             false, nullptr, gitSentence.arg(".git/refs/heads")},
         {"git's folder with a trailing dot, pushed with a feed", QStringLiteral("Orbit"), QStringLiteral(".git."), true,

@@ -1,10 +1,14 @@
 #include "PipelineTestSupport.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
+#include "WaitUntil.h"
 #include "pipeline/PipelineLogArchive.h"
 #include "pipeline/PipelineLogInbox.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <sys/stat.h>
 
@@ -127,6 +131,52 @@ TEST(PipelineLogArchive, NeverWritesThroughALinkOrIntoAFolderOthersCanRead)
     archive.reset();
     archive.waitForPendingWrites();
     EXPECT_EQ(readFile(target), QByteArray("keep\n"));
+}
+
+// A copy of the program killed with kill -9 leaves its log folder behind, and the next start (its archive) removes
+// it. The folder of a copy still running stays, and so does whatever of the user's only bears the name: a folder
+// with a file in it, an empty one, and what a link of that name leads to.
+TEST(PipelineLogArchive, TheNextStartRemovesWhatAKilledCopyLeftAndNothingElse)
+{
+    QTemporaryDir temporary;
+    const auto held = [&](QProcess &holder) {
+        holder.start(TestPaths::build(QStringLiteral("core/pipeline/log_archive_holder")), {temporary.path()});
+        EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
+        const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
+        EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
+        return line.mid(5);
+    };
+    const auto ended = [](QProcess &holder) {
+        holder.kill();
+        return waitUntil([&holder] { return holder.state() == QProcess::NotRunning; });
+    };
+    QProcess killed;
+    QProcess running;
+    const QString left = held(killed);
+    const QString inUse = held(running);
+    ASSERT_TRUE(ended(killed));
+    ASSERT_FALSE(QDir(left).isEmpty());
+    const QString prefix = PipelineLogArchive::folderPrefix();
+    writeFile(temporary.filePath(prefix + QStringLiteral("mine/notes.txt")), "mine");
+    QDir().mkpath(temporary.filePath(prefix + QStringLiteral("0F0E0D0C-0000-4000-8000-000000000000")));
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath(QStringLiteral("kept.txt")), "kept");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), temporary.filePath(prefix + QStringLiteral("link"))));
+    const QStringList users {prefix + QStringLiteral("0F0E0D0C-0000-4000-8000-000000000000"),
+        prefix + QStringLiteral("link"), prefix + QStringLiteral("mine")};
+
+    PipelineLogArchive(temporary.path()).waitForPendingWrites();
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QDir(inUse).isEmpty());
+    EXPECT_EQ(readFile(temporary.filePath(prefix + QStringLiteral("mine/notes.txt"))), QByteArray("mine"));
+    EXPECT_EQ(readFile(elsewhere.filePath(QStringLiteral("kept.txt"))), QByteArray("kept"));
+
+    ASSERT_TRUE(ended(running));
+    PipelineLogArchive(temporary.path()).waitForPendingWrites();
+    EXPECT_FALSE(QFileInfo::exists(inUse));
+    EXPECT_EQ(
+        QDir(temporary.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), users);
 }
 
 TEST(PipelineLogInbox, KeepsTheNewest500AndTheFileKeepsEverything)

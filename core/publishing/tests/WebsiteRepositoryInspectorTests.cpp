@@ -323,8 +323,7 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
         {"ls-remote", "--exit-code", "--heads", "origin", "refs/heads/main"},
         {"fetch", "--no-tags", "origin", "refs/heads/main"},
         {"config", "--type=bool", "--get", "core.ignorecase"},
-        {"--literal-pathspecs", "ls-tree", "-t", "--full-tree", "-z", "FETCH_HEAD", "--", "downloads",
-            "downloads/Notes.dmg", "downloads/Notes.md", "downloads/icon.png", "downloads/appcast.xml", "index.html"},
+        {"ls-tree", "-z", "--full-tree", "FETCH_HEAD"},
         {"for-each-ref", "--format=%(refname)", "refs/heads"},
         {"rev-list", "--count", "HEAD", "refs/heads/main", "--not", "FETCH_HEAD", "--"},
     };

@@ -109,7 +109,8 @@ protected:
         sandbox.git(publisher,
             {QStringLiteral("rm"), QStringLiteral("-rq"), QStringLiteral("--ignore-unmatch"), QStringLiteral("--"),
                 QStringLiteral("downloads"), QStringLiteral("public"), QStringLiteral("index.html"),
-                QStringLiteral("Downloads"), QStringLiteral("PUBLIC")});
+                QStringLiteral("Downloads"), QStringLiteral("PUBLIC"), QStringLiteral("T\u00E9l\u00E9chargements"),
+                QStringLiteral("Te\u0301le\u0301chargements")});
         const QString path = publisher + QLatin1Char('/') + link;
         QDir().mkpath(QFileInfo(path).path());
         ASSERT_TRUE(QFile::link(target, path));
@@ -164,11 +165,11 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
                 QStringLiteral("--filter=blob:none"), QStringLiteral("origin"), QStringLiteral("main")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("config"), QStringLiteral("--type=bool"),
                 QStringLiteral("--get"), QStringLiteral("core.ignorecase")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("ls-tree"), QStringLiteral("-z"),
+                QStringLiteral("--full-tree"), QStringLiteral("FETCH_HEAD")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
-                QStringLiteral("-t"), QStringLiteral("--full-tree"), QStringLiteral("-z"), QStringLiteral("FETCH_HEAD"),
-                QStringLiteral("--"), QStringLiteral("downloads"), QStringLiteral("downloads/Notes.dmg"),
-                QStringLiteral("downloads/Notes.md"), QStringLiteral("downloads/icon.png"),
-                QStringLiteral("downloads/appcast.xml"), QStringLiteral("index.html")},
+                QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"),
+                QStringLiteral("FETCH_HEAD"), QStringLiteral("--"), QStringLiteral("downloads")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"),
                 QStringLiteral("FETCH_HEAD:downloads/appcast.xml")}}));
     EXPECT_TRUE(QDir(temporary()).isEmpty());
@@ -349,7 +350,8 @@ TEST_F(PublishedFeeds, AStopEndsAHangingGitFetch)
 // build with the sentence of the write rule, naming the path and the link, also when the feed itself is the link
 // and the website folder on this Mac holds no link at all. A link whose name differs from the path's only in case
 // is refused where the website repository ignores case (core.ignorecase, as git sets it on a Mac's usual volume),
-// which checks it out in the path's place; where it keeps case, the path is a folder of its own.
+// which checks it out in the path's place; where it keeps case, the path is a folder of its own. A name spelled with
+// a letter and its accent as two code points is the name spelled with one, as on a Mac's file system.
 TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
 {
     const struct
@@ -358,6 +360,7 @@ TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
         QString downloads;
         QString path;
         bool onlyWhereCaseIsIgnored = false;
+        QString appName = QStringLiteral("Notes");
     } cases[] = {
         {"downloads/appcast.xml", QString(), QStringLiteral("downloads/appcast.xml")},
         {"downloads", QString(), QStringLiteral("downloads")},
@@ -368,6 +371,12 @@ TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
         {"Downloads", QString(), QStringLiteral("downloads"), true},
         {"PUBLIC", QStringLiteral("public/dl"), QStringLiteral("public/dl"), true},
         {"downloads/NOTES.DMG", QString(), QStringLiteral("downloads/Notes.dmg"), true},
+        {"downloads/Zoe\u0308.dmg", QString(), QStringLiteral("downloads/Zo\u00EB.dmg"), false,
+            QStringLiteral("Zo\u00EB")},
+        {"Te\u0301le\u0301chargements", QStringLiteral("T\u00E9l\u00E9chargements"),
+            QStringLiteral("T\u00E9l\u00E9chargements")},
+        {"T\u00E9l\u00E9chargements/Notes.md", QStringLiteral("Te\u0301le\u0301chargements"),
+            QStringLiteral("Te\u0301le\u0301chargements/Notes.md")},
     };
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(404));
     const QString outside = sandbox.path(QStringLiteral("outside.xml"));
@@ -379,14 +388,15 @@ TEST_F(PublishedFeeds, ACommittedLinkOnAReleasePathIsRefusedAndNamed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.link);
-        publishOnlyLink(QString::fromLatin1(c.link), outside);
+        publishOnlyLink(QString::fromUtf8(c.link), outside);
+        profile.appName = c.appName;
         profile.webDeploy.downloadsRelativePath = c.downloads.isEmpty() ? QStringLiteral("downloads") : c.downloads;
         ignoringCase(c.onlyWhereCaseIsIgnored);
         EXPECT_EQ(failure(),
             QStringLiteral("The website path '") + c.path + QStringLiteral("' passes through the symbolic link '")
-                + QString::fromLatin1(c.link)
+                + QString::fromUtf8(c.link)
                 + QStringLiteral("', and release files are written only into real folders of the website repository."));
-        EXPECT_FALSE(QFileInfo(website + QLatin1Char('/') + QString::fromLatin1(c.link)).isSymLink());
+        EXPECT_FALSE(QFileInfo(website + QLatin1Char('/') + QString::fromUtf8(c.link)).isSymLink());
         if (c.onlyWhereCaseIsIgnored) {
             ignoringCase(false);
             EXPECT_EQ(failure(), QStringLiteral("(no failure)"));
@@ -439,9 +449,21 @@ TEST_F(PublishedFeeds, ACommittedEntryOfTheWrongKindOnAReleasePathIsRefusedAndNa
             folderSentence.arg("downloads/Notes.dmg")},
         {"a folder as the feed", "folder", "downloads/appcast.xml", QString(),
             folderSentence.arg("downloads/appcast.xml")},
-        {"a folder as the download page", "folder", "index.html", QString(), folderSentence.arg("index.html")},
+        // The page is rewritten only where a file stands: anything else there is left alone.
+        {"a folder as the download page", "folder", "index.html", QString(), QStringLiteral("(no failure)")},
+        {"a submodule as the download page", "submodule", "index.html", QString(), QStringLiteral("(no failure)")},
         {"an earlier disk image in a real downloads folder", "file", "downloads/Notes.dmg", QString(),
             QStringLiteral("(no failure)")},
+        // A Mac's file system takes a letter and its accent, as one code point or two, for one name.
+        {"a file in decomposed letters where the setting composes them", "file", "Te\u0301le\u0301chargements",
+            QStringLiteral("T\u00E9l\u00E9chargements"),
+            QStringLiteral("The website path 'T\u00E9l\u00E9chargements' is a file in the website repository where "
+                           "the release needs a folder.")},
+        {"a submodule in composed letters where the setting decomposes them", "submodule",
+            "T\u00E9l\u00E9chargements/Notes.md", QStringLiteral("Te\u0301le\u0301chargements"),
+            QStringLiteral("The website path 'Te\u0301le\u0301chargements/Notes.md' is a Git repository of its own "
+                           "(a submodule), and release files are written only into the website repository's own "
+                           "folders.")},
     };
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(404));
     server.setReply("GET", QStringLiteral("/public/dl/appcast.xml"), reply(404));
@@ -454,7 +476,7 @@ TEST_F(PublishedFeeds, ACommittedEntryOfTheWrongKindOnAReleasePathIsRefusedAndNa
         sandbox.git(publisher,
             {QStringLiteral("rm"), QStringLiteral("-rfq"), QStringLiteral("--ignore-unmatch"), QStringLiteral(".")});
         sandbox.git(publisher, {QStringLiteral("clean"), QStringLiteral("-ffdxq")});
-        const QString entry = QString::fromLatin1(c.entry);
+        const QString entry = QString::fromUtf8(c.entry);
         if (QByteArray(c.kind) == "submodule") {
             sandbox.git(publisher,
                 {QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--name"),
@@ -535,7 +557,7 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     for (const QStringList &call : sandbox.gitCalls())
         commands.append(commandOf(call));
     const QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("rev-parse"),
-        QStringLiteral("fetch"), QStringLiteral("config"), QStringLiteral("ls-tree")};
+        QStringLiteral("fetch"), QStringLiteral("config"), QStringLiteral("ls-tree"), QStringLiteral("ls-tree")};
     EXPECT_EQ(commands, oneCheck + oneCheck);
 }
 
@@ -678,8 +700,8 @@ TEST_F(PublishedFeeds, ThePrivateRepositoryHoldsNoSettingOfTheUserAndRunsNoHook)
 }
 
 // A check whose program was killed leaves its private repository behind, and the next check removes it; the
-// private repository of a check still running in another process stays, and so does what a link named like a
-// private repository leads to.
+// private repository of a check still running in another process stays, and so does what is the user's and only
+// bears the name: a folder with a file in it, and what a link of that name leads to.
 TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunningOneHolds)
 {
     publish(feed({QStringLiteral("4")}));
@@ -703,19 +725,22 @@ TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunning
     sandbox.writeFile(kept + QStringLiteral("/file"), "kept");
     const QString link = temporary() + QLatin1Char('/') + PublishingBranchFetch::folderPrefix + QStringLiteral("link");
     ASSERT_TRUE(QFile::link(kept, link));
+    const QString mine = temporary() + QLatin1Char('/') + PublishingBranchFetch::folderPrefix + QStringLiteral("x");
+    sandbox.writeFile(mine + QStringLiteral("/notes.txt"), "mine");
 
     published();
 
     EXPECT_FALSE(QFileInfo::exists(left));
     EXPECT_TRUE(QFileInfo::exists(inUse + QStringLiteral("/FETCH_HEAD")));
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/file")));
+    EXPECT_EQ(readFile(mine + QStringLiteral("/notes.txt")), QByteArray("mine"));
 
     running.kill();
     ASSERT_TRUE(waitUntil([&running] { return running.state() == QProcess::NotRunning; }));
     published();
     EXPECT_FALSE(QFileInfo::exists(inUse));
     EXPECT_EQ(QDir(temporary()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList {QFileInfo(link).fileName()});
+        (QStringList {QFileInfo(link).fileName(), QFileInfo(mine).fileName()}));
 }
 
 // Of the user's settings, as listed, the fetch takes what reaches and checks the origin, in order and each value

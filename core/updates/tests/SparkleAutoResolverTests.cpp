@@ -200,6 +200,8 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
         "The downloads folder '%1' would be published under another web address: name it without '%', '#' or '?'.");
     const QString tooLongSentence = QStringLiteral(
         "The website path '%1' has a name longer than 255 bytes, the most a folder or file name can take.");
+    const QString replacedSentence = QStringLiteral("The website path '%1' has a name longer than 248 bytes, the most "
+                                                    "a file the release replaces through a temporary copy can take.");
     const struct
     {
         const char *what;
@@ -213,8 +215,14 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
             QStringLiteral("docs/.gitkeep"), {}},
         {"names that only look like git's", QStringLiteral("Notes"), QStringLiteral(".git.old/git~2"),
             QStringLiteral("git~1x/a\\b.html"), {}},
-        {"the longest app name a disk image can be named after", QString(251, QLatin1Char('N')), QString(), QString(),
-            {}},
+        // The notes "<name>.md" are written through a copy named "<name>.md.XXXXXX" where the system makes no
+        // unnamed temporary files (a Mac): 245 bytes is the longest name both fit.
+        {"the longest app name its files can be named after", QString(245, QLatin1Char('N')), QString(), QString(), {}},
+        {"one byte more, for the notes' temporary copy", QString(246, QLatin1Char('N')), QString(), QString(),
+            longSentence},
+        {"the longest app name, in two-byte letters and one more", QString(122, QChar(0xE9)) + QLatin1Char('N'),
+            QString(), QString(), {}},
+        {"one byte more, in two-byte letters", QString(123, QChar(0xE9)), QString(), QString(), longSentence},
         {"an app name with a slash", QStringLiteral("AC/DC"), QString(), QString(), nameSentence.arg("AC/DC")},
         {"an app name that is the parent folder", QStringLiteral(".."), QString(), QString(), nameSentence.arg("..")},
         {"an empty app name", QString(), QString(), QString(), nameSentence.arg(QString())},
@@ -269,6 +277,12 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
         {"a page name too long in bytes, not in characters", QStringLiteral("Notes"), QString(),
             QStringLiteral("site/") + QString(128, QChar(0xE9)),
             tooLongSentence.arg(QStringLiteral("site/") + QString(128, QChar(0xE9)))},
+        // The page too is rewritten through a temporary copy beside it; the downloads folder is only made.
+        {"the longest page name", QStringLiteral("Notes"), QString(),
+            QStringLiteral("site/") + QString(248, QLatin1Char('p')), {}},
+        {"a page name without room for its temporary copy", QStringLiteral("Notes"), QString(),
+            QString(124, QChar(0xE9)) + QLatin1Char('p'),
+            replacedSentence.arg(QString(124, QChar(0xE9)) + QLatin1Char('p'))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,6 +311,95 @@ TEST_F(Delivery, TheRepositoryFolderIsTheOneResolved)
     QDir().mkpath(path(QStringLiteral("Gone/site")));
     EXPECT_EQ(resolver.repositoryFolder(profile), path(QStringLiteral("Gone/site")));
     EXPECT_EQ(resolve()->websiteRepoURL, path(QStringLiteral("Gone/site")));
+}
+
+// What stands on disk where a release is written in place, read as a Mac reads it: a name spelled with a letter
+// and its accent as one code point or two is one name. Committed there, git's index counts too and a folder holding
+// ".git" is a repository of its own; without commit and push it is an ordinary folder. The download page is
+// rewritten only where a file stands, so only a link refuses anything else there.
+TEST(WebsiteEntries, WhatStandsOnAReleasePathIsReadAsTheMacReadsIt)
+{
+    const QString composed = QStringLiteral("T\u00E9l\u00E9chargements");
+    const QString decomposed = QStringLiteral("Te\u0301le\u0301chargements");
+    const QString submoduleSentence = QStringLiteral("The website path '%1' is a Git repository of its own (a "
+                                                     "submodule), and release files are written only into the website "
+                                                     "repository's own folders.");
+    const auto gitlink = [](const QString &path) {
+        return WebsiteIndex {{{path, WebsiteEntryKind::submodule}}, Qt::CaseSensitive};
+    };
+    enum class Disk { nothing, link, file, folder, repository };
+    const struct
+    {
+        const char *what;
+        QString downloads;
+        QString page;
+        QString onDisk; // made as `disk`
+        Disk disk;
+        std::optional<WebsiteIndex> index;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"a link in decomposed letters where the setting composes them", composed, {}, decomposed, Disk::link, {},
+            QStringLiteral("The website path '") + composed + QStringLiteral("' passes through the symbolic link '")
+                + decomposed
+                + QStringLiteral("', and release files are written only into real folders of the website repository.")},
+        {"a file in composed letters where the setting decomposes them", decomposed, {}, composed, Disk::file,
+            WebsiteIndex {},
+            QStringLiteral("The website path '") + decomposed
+                + QStringLiteral("' is a file in the website repository where the release needs a folder.")},
+        {"a folder holding .git, written without commit and push", {}, {}, QStringLiteral("downloads"),
+            Disk::repository, {}, {}},
+        {"a folder holding .git, committed in place", {}, {}, QStringLiteral("downloads"), Disk::repository,
+            WebsiteIndex {}, submoduleSentence.arg("downloads")},
+        {"an empty folder the index records as a gitlink", {}, {}, QStringLiteral("downloads"), Disk::folder,
+            gitlink(QStringLiteral("downloads")), submoduleSentence.arg("downloads")},
+        {"a gitlink in decomposed letters, nothing on disk", composed, {}, {}, Disk::nothing, gitlink(decomposed),
+            submoduleSentence.arg(composed)},
+        {"a folder as the download page", {}, QStringLiteral("index.html"), QStringLiteral("index.html"), Disk::folder,
+            WebsiteIndex {}, {}},
+        {"a gitlink as the download page", {}, QStringLiteral("index.html"), {}, Disk::nothing,
+            gitlink(QStringLiteral("index.html")), {}},
+        {"a link as the download page", {}, QStringLiteral("index.html"), QStringLiteral("index.html"), Disk::link,
+            WebsiteIndex {},
+            QStringLiteral("The website path 'index.html' passes through the symbolic link 'index.html', and release "
+                           "files are written only into real folders of the website repository.")},
+        {"a page in a checked-out submodule, committed in place", {}, QStringLiteral("site/index.html"),
+            QStringLiteral("site"), Disk::repository, WebsiteIndex {},
+            QStringLiteral("The website path 'site/index.html' passes through 'site', a Git repository of its own (a "
+                           "submodule), and release files are written only into the website repository's own "
+                           "folders.")},
+        {"a page in a checked-out submodule, written without commit and push", {}, QStringLiteral("site/index.html"),
+            QStringLiteral("site"), Disk::repository, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString entry = folder.filePath(c.onDisk);
+        switch (c.disk) {
+        case Disk::nothing:
+            break;
+        case Disk::link:
+            ASSERT_TRUE(QFile::link(elsewhere.path(), entry));
+            break;
+        case Disk::file:
+            writeFile(entry, "x");
+            break;
+        case Disk::folder:
+            ASSERT_TRUE(QDir().mkpath(entry));
+            break;
+        case Disk::repository:
+            // A checked-out submodule: ".git" is a file naming the repository's folder, and its files are there.
+            writeFile(entry + QStringLiteral("/.git"), "gitdir: ../.git/modules/site\n");
+            writeFile(entry + QStringLiteral("/index.html"), "<html></html>");
+            break;
+        }
+        WebDeployConfig config;
+        config.downloadsRelativePath = c.downloads;
+        config.indexHtmlRelativePath = c.page;
+        const std::optional<VellportError> refusal = writtenEntryError(
+            folder.path(), websiteReleasePaths(config, QStringLiteral("Notes")), websitePagePath(config), c.index);
+        EXPECT_EQ(refusal ? std::optional(refusal->message()) : std::nullopt, c.refusal);
+    }
 }
 
 TEST(WebsiteWritePath, APlainPathInsideIsAllowedAsItIs)
