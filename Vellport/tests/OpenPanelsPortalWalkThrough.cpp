@@ -341,7 +341,8 @@ int main(int argc, char **argv)
         }
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
         qunsetenv("QT_QPA_PLATFORMTHEME");
-        startTheme = DesktopFileChooser::choosePlatformTheme();
+        // The fake portal answers, however long a loaded machine keeps it waiting.
+        startTheme = DesktopFileChooser::choosePlatformTheme(std::chrono::seconds(10));
     }
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VellportTests"));
