@@ -239,7 +239,7 @@ const PanelCase panelCases[] = {
                         && waitUntil([&] { return signing->showingP12ImportModal(); })))
              && walk.click(QStringLiteral("p12ChooseFile"));
      },
-        QString(), QString(), false, {QStringLiteral("Certificates: *.p12")},
+        QStringLiteral("Open"), QStringLiteral("Open"), false, {QStringLiteral("Certificates: *.p12")},
         [](PortalShell &walk) {
             const QString file = walk.shell.home.filePath(QStringLiteral("Downloads/Orbit Distribution.p12"));
             writeFile(file, "{}");
