@@ -15,6 +15,11 @@
 
 int main(int argc, char *argv[])
 {
+    // One running copy per user, before anything reads or writes the profiles: a later start brings the running
+    // window forward and ends here, before it asks the desktop anything or makes an application object.
+    SingleInstance instance;
+    if (const std::optional<int> exitCode = instance.startOrHandOver())
+        return *exitCode;
     // Open panels are the desktop's own file chooser where its portal offers one; Qt takes its platform theme
     // once, when the application object is made.
     DesktopFileChooser::choosePlatformTheme();
@@ -24,11 +29,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vellport"));
     // The desktop entry's name: the desktop matches windows and notifications to the program by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellport.Vellport"));
-    // One running copy per user, before anything reads or writes the profiles: a later start brings the running
-    // window forward and ends here.
-    SingleInstance instance;
-    if (const std::optional<int> exitCode = instance.startOrHandOver())
-        return *exitCode;
+    // Later starts wait in the socket until the window is there and the event loop answers them.
+    instance.acceptLaterStarts();
     VellportApp::applyLook();
 
     VellportApp::registerWindowRestorationDefault(SettingsUserDefaults::standard());

@@ -38,9 +38,13 @@ Item {
         onDismissRequested: sheet.dismiss()
     }
 
+    // The title and button an open panel has when nothing else is asked for, said out loud: a desktop's chooser
+    // given none shows an untitled window.
     FileDialog {
         id: filePanel
         objectName: "p12FilePanel"
+        title: qsTranslate("Vellport", "Open")
+        acceptLabel: qsTranslate("Vellport", "Open")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTranslate("Vellport", "Certificates (*.p12)")]
         onAccepted: importModel.chooseFile(selectedFile)

@@ -4,7 +4,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <optional>
 
 namespace DesktopFileChooser {
 
@@ -15,25 +17,58 @@ QByteArray platformTheme(const QByteArray &usersTheme, bool portalAnswers)
     return QByteArray(portalTheme);
 }
 
-bool portalAnswers(const QString &busAddress, std::chrono::milliseconds timeout)
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+
+// The first value of the answer to `question`; none for an error, or for no answer before `deadline`.
+std::optional<QVariant> ask(const QDBusConnection &bus, const QDBusMessage &question, const QDeadlineTimer &deadline)
+{
+    const int wait = int(qMax<qint64>(deadline.remainingTime(), 1));
+    const QDBusMessage reply = bus.call(question, QDBus::Block, wait);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst();
+}
+
+QDBusMessage busQuestion(const QString &method)
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), method);
+}
+
+// Whether a portal is there to ask, as the bus itself answers: a process owns the portal's name, or the bus
+// starts one when asked.
+bool portalIsThere(const QDBusConnection &bus, const QDeadlineTimer &deadline)
+{
+    QDBusMessage owned = busQuestion(QStringLiteral("NameHasOwner"));
+    owned << kPortalService;
+    if (const std::optional<QVariant> answer = ask(bus, owned, deadline); answer && answer->toBool())
+        return true;
+    const std::optional<QVariant> startable = ask(bus, busQuestion(QStringLiteral("ListActivatableNames")), deadline);
+    return startable && startable->toStringList().contains(kPortalService);
+}
+
+} // namespace
+
+bool portalAnswers(const QString &busAddress, std::chrono::milliseconds wait)
 {
     if (busAddress.isEmpty())
         return false;
+    const QDeadlineTimer deadline(wait);
     // A connection of its own: the application's session bus connection is made later, by the application.
     const QString name = QStringLiteral("vellport-file-chooser-probe");
     bool answers = false;
     {
         QDBusConnection bus = QDBusConnection::connectToBus(busAddress, name);
-        if (bus.isConnected()) {
-            QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.DBus.Properties"),
-                QStringLiteral("Get"));
-            ask << QStringLiteral("org.freedesktop.portal.FileChooser") << QStringLiteral("version");
-            const QDBusMessage reply = bus.call(ask, QDBus::Block, int(timeout.count()));
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-                // Versions before 3 cannot choose a folder, and most panels here choose one.
-                answers = reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt() >= 3;
-            }
+        if (bus.isConnected() && portalIsThere(bus, deadline)) {
+            QDBusMessage version
+                = QDBusMessage::createMethodCall(kPortalService, QStringLiteral("/org/freedesktop/portal/desktop"),
+                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+            version << QStringLiteral("org.freedesktop.portal.FileChooser") << QStringLiteral("version");
+            // Versions before 3 cannot choose a folder, and most panels here choose one.
+            if (const std::optional<QVariant> answer = ask(bus, version, deadline))
+                answers = answer->value<QDBusVariant>().variant().toUInt() >= 3;
         }
     }
     QDBusConnection::disconnectFromBus(name);
@@ -61,13 +96,12 @@ void takeBackTheme()
 
 } // namespace
 
-QByteArray choosePlatformTheme()
+QByteArray choosePlatformTheme(std::chrono::milliseconds wait)
 {
     const QByteArray usersTheme = qgetenv("QT_QPA_PLATFORMTHEME");
     if (!usersTheme.isEmpty())
         return {};
-    // A portal that has not answered within two seconds is no portal for this start.
-    const QByteArray theme = platformTheme(usersTheme, portalAnswers(sessionBusAddress(), std::chrono::seconds(2)));
+    const QByteArray theme = platformTheme(usersTheme, portalAnswers(sessionBusAddress(), wait));
     if (theme.isEmpty())
         return {};
     qputenv("QT_QPA_PLATFORMTHEME", theme);

@@ -18,18 +18,23 @@ inline constexpr char portalTheme[] = "xdgdesktopportal";
 // The theme to ask Qt for: the portal's when a portal answers and the user chose none; empty to leave Qt's choice.
 QByteArray platformTheme(const QByteArray &usersTheme, bool portalAnswers);
 
+// How long the start waits for the portal: the first window shows that much later when a portal never answers.
+inline constexpr std::chrono::milliseconds portalWait {250};
+
 // Whether the file chooser of the desktop portal answers on the bus at `busAddress`, in a version that can
-// choose folders (3 or later). Asking starts a portal that the bus starts on demand. Safe before the application
-// object exists; a bus that does not answer within `timeout` counts as no portal.
-bool portalAnswers(const QString &busAddress, std::chrono::milliseconds timeout);
+// choose folders (3 or later). Only a portal the bus knows is asked (a process owns its name, or the bus starts one
+// on demand, which asking does); the bus answers that itself. Safe before the application object exists; what has
+// not answered within `wait` counts as no portal.
+bool portalAnswers(const QString &busAddress, std::chrono::milliseconds wait);
 
 // Where the session bus is: the address the desktop gives, else the user's bus in the runtime folder, else none
 // (no session bus is started for this).
 QString sessionBusAddress();
 
 // Called once at the program's entry, before the application object: asks Qt for the portal's theme when
-// `platformTheme` says so, and returns the theme asked for (empty for none). The setting is for this process
-// alone: it is taken back once Qt has read it, so the programs started from here get the environment this one got.
-QByteArray choosePlatformTheme();
+// `platformTheme` says so (waiting for the portal at most `wait`), and returns the theme asked for (empty for none).
+// The setting is for this process alone: it is taken back once Qt has read it, so the programs started from here
+// get the environment this one got.
+QByteArray choosePlatformTheme(std::chrono::milliseconds wait = portalWait);
 
 } // namespace DesktopFileChooser

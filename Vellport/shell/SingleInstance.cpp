@@ -9,13 +9,18 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -23,8 +28,10 @@ namespace {
 // What a later start says, and what the running copy answers once its window is forward.
 const QByteArray kRaise = QByteArrayLiteral("raise\n");
 const QByteArray kRaised = QByteArrayLiteral("raised\n");
-// How long a later start waits for the running copy: it may be busy for a moment, or have only just taken the lock.
+// How long a later start waits for the running copy: it may be busy for a moment.
 constexpr std::chrono::milliseconds kAnswerWait {5000};
+// How long it waits for a copy that is still starting: on a loaded machine loading the windows takes many seconds.
+constexpr std::chrono::milliseconds kStartingWait {30000};
 constexpr int kRetryMilliseconds = 20;
 // More than a process id and a socket's path ever take.
 constexpr qsizetype kLockContentLimit = 4096;
@@ -82,10 +89,72 @@ QString profileFolderProblem(const QString &folder)
     return ownerOnlyProblem(status, folder);
 }
 
+// The process that holds a file lock on the file open as `file`, as the system lists it ("1: FLOCK ADVISORY WRITE
+// <pid> <major>:<minor>:<inode> 0 EOF"); 0 when nobody does or the list can't be read.
+pid_t flockHolder(int file)
+{
+    struct stat status = {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::fstat(file, &status) != 0 || !locks.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(status.st_ino));
+    const QByteArray device = QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(status.st_dev), 16).rightJustified(2, '0') + inode;
+    pid_t byInode = 0;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        // A request waiting for the lock ("1: -> FLOCK ...") holds nothing.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK")
+            continue;
+        if (fields.at(5) == device)
+            return pid_t(fields.at(4).toInt());
+        // Some file systems (an overlay) list the device of the layer below.
+        if (fields.at(5).endsWith(inode))
+            byInode = pid_t(fields.at(4).toInt());
+    }
+    return byInode;
+}
+
+// The executable a process runs; empty when it can't be read.
+QByteArray executableOf(const QByteArray &process)
+{
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink("/proc/" + process + "/exe", target.data(), size_t(target.size()));
+    if (length <= 0)
+        return {};
+    target.truncate(length);
+    // A program replaced while it runs (an update) is still the program.
+    if (target.endsWith(" (deleted)"))
+        target.chop(10);
+    return target;
+}
+
+// Whether the process runs this program's executable: a copy of this program that could not (or not yet) name
+// itself in the lock. Unknown counts as this program, as the lock is this program's.
+bool runsThisProgram(pid_t process)
+{
+    const QByteArray theirs = executableOf(QByteArray::number(process));
+    return theirs.isEmpty() || theirs == executableOf("self");
+}
+
+// "flock (process 123)": what a process that is no copy of this program runs.
+QString programName(pid_t process)
+{
+    const QByteArray executable = executableOf(QByteArray::number(process));
+    QString name = QFile::decodeName(executable.mid(executable.lastIndexOf('/') + 1));
+    if (name.isEmpty()) {
+        QFile command(QStringLiteral("/proc/%1/comm").arg(process));
+        if (command.open(QIODevice::ReadOnly))
+            name = QString::fromUtf8(command.readAll().trimmed());
+    }
+    return name.isEmpty() ? QStringLiteral("process %1").arg(process)
+                          : QStringLiteral("%1 (process %2)").arg(name).arg(process);
+}
+
 // The profile folder's own file lock, held for the moment a start takes, repairs or reads the lock file: a start
-// that removes a link or a folder in the lock's place can't remove the lock file another start has just made, and
-// a reader never sees what a dead copy left in a lock that has just been taken. Where folders can't be locked (a
-// network home), starts go on without it.
+// that removes a link or a folder in the lock's place can't remove the lock file another start has just made, a
+// reader never sees what a dead copy left in a lock that has just been taken, and a lock just taken already names
+// its holder. Where folders can't be locked (a network home), starts go on without it.
 class LockFolderSection
 {
 public:
@@ -104,6 +173,8 @@ public:
     LockFolderSection &operator=(const LockFolderSection &) = delete;
 
     bool busy() const { return m_busy; }
+    // Who holds the folder while it is busy.
+    pid_t holder() const { return m_busy ? flockHolder(m_folder) : 0; }
 
 private:
     int m_folder;
@@ -122,6 +193,55 @@ bool removeNonFile(const QByteArray &path)
     return (S_ISDIR(status.st_mode) ? ::rmdir(path.constData()) : ::unlink(path.constData())) == 0;
 }
 
+// The lock file is the program's own, in its own folder: one the user owns but may not open (its mode taken away)
+// is made usable again.
+bool makeUsable(const QByteArray &path)
+{
+    struct stat status = {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+        && ::chmod(path.constData(), 0600) == 0;
+}
+
+enum class Reply { answered, silent, unreachable };
+
+// Asks the copy listening at `path` to bring its window forward, waiting for its answer until `deadline`. Plain
+// system calls: a later start has no application object, and needs none for this.
+Reply askToComeForward(const QString &path, const QDeadlineTimer &deadline)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct sockaddr_un address = {};
+    if (name.isEmpty() || size_t(name.size()) >= sizeof(address.sun_path))
+        return Reply::unreachable;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (peer < 0)
+        return Reply::unreachable;
+    // Nobody listens there (a dead copy's socket, or none yet), or too many starts wait already: asked again soon.
+    if (::connect(peer, reinterpret_cast<const struct sockaddr *>(&address), sizeof(address)) != 0) {
+        ::close(peer);
+        return Reply::unreachable;
+    }
+    QByteArray reply;
+    if (::send(peer, kRaise.constData(), size_t(kRaise.size()), MSG_NOSIGNAL) == kRaise.size()) {
+        while (!reply.contains('\n') && reply.size() <= kRaised.size()) {
+            struct pollfd readable = {peer, POLLIN, 0};
+            const int ready = ::poll(&readable, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            char buffer[64];
+            const ssize_t length = ::recv(peer, buffer, sizeof(buffer), 0);
+            if (length <= 0)
+                break;
+            reply.append(buffer, length);
+        }
+    }
+    ::close(peer);
+    return reply == kRaised ? Reply::answered : Reply::silent;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &homeFolder, const QString &runtimeFolder, QObject *parent)
@@ -129,6 +249,7 @@ SingleInstance::SingleInstance(const QString &homeFolder, const QString &runtime
     , m_profileFolder(homeFolder.isEmpty() ? QString() : QDir(homeFolder).filePath(QStringLiteral(".vellport")))
     , m_runtimeFolder(runtimeFolder)
     , m_answerWait(kAnswerWait)
+    , m_startingWait(kStartingWait)
 {
 }
 
@@ -164,6 +285,11 @@ QString SingleInstance::socketPath() const
         .filePath(instanceName() + QLatin1Char('-') + QString::fromLatin1(folder) + QStringLiteral(".socket"));
 }
 
+QString SingleInstance::processName(pid_t process)
+{
+    return process > 0 ? QStringLiteral("process %1").arg(process) : QStringLiteral("another process");
+}
+
 SingleInstance::Start SingleInstance::start()
 {
     if (m_profileFolder.isEmpty()) {
@@ -173,42 +299,69 @@ SingleInstance::Start SingleInstance::start()
     m_problem = profileFolderProblem(m_profileFolder);
     if (!m_problem.isEmpty())
         return Start::unguarded;
-    const QDeadlineTimer deadline(m_answerWait);
+    // Where a copy that could not name its socket in the lock (a full disk) listens, if it sees our runtime folder.
+    const std::optional<QString> ownSocket
+        = runtimeFolderProblem(m_runtimeFolder).isEmpty() ? std::optional(socketPath()) : std::nullopt;
+    QDeadlineTimer answerDeadline(m_answerWait);
+    std::optional<QDeadlineTimer> startingDeadline;
     for (;;) {
         const LockState lock = takeOrReadLock();
-        if (lock.state == LockState::taken) {
-            listen();
-            writeLockContent();
+        if (lock.state == LockState::taken)
             return Start::first;
-        }
         if (lock.state == LockState::unusable)
             return Start::unguarded;
-        const QString holder = QStringLiteral("%1 holds %2")
-                                   .arg(lock.holder.isEmpty() ? QStringLiteral("another process")
-                                                              : QStringLiteral("process ") + lock.holder,
-                                       lockPath());
-        if (lock.state == LockState::held && lock.socket) {
-            if (lock.socket->isEmpty()) {
-                m_problem = QStringLiteral("it listens for no later start (%1)").arg(holder);
-                return Start::unanswered;
+        if (lock.state == LockState::folderHeld) {
+            // Starts hold the folder only for a moment: whoever holds it longer keeps every start out.
+            if (answerDeadline.hasExpired()) {
+                m_problem = QStringLiteral("%1 holds the profile folder %2")
+                                .arg(lock.holder > 0 && !runsThisProgram(lock.holder)
+                                        ? QStringLiteral("another program, %1,").arg(programName(lock.holder))
+                                        : processName(lock.holder),
+                                    m_profileFolder);
+                return Start::heldElsewhere;
             }
-            QLocalSocket socket;
-            socket.connectToServer(*lock.socket);
-            if (socket.waitForConnected(int(deadline.remainingTime()))) {
-                socket.write(kRaise);
-                QByteArray reply;
-                while (!reply.contains('\n') && socket.waitForReadyRead(int(deadline.remainingTime())))
-                    reply += socket.readAll();
-                reply += socket.readAll();
-                if (reply == kRaised)
-                    return Start::forwarded;
-                m_problem = QStringLiteral("it gave no answer (%1)").arg(holder);
-                return Start::unanswered;
-            }
+            QThread::msleep(kRetryMilliseconds);
+            continue;
         }
-        // The running copy has only just taken the lock and listens in a moment, or it has ended meanwhile.
-        if (deadline.hasExpired()) {
-            m_problem = QStringLiteral("it could not be reached (%1)").arg(holder);
+        const Details &details = lock.details;
+        const pid_t holder = lock.holder > 0 ? lock.holder : details.process;
+        const QString holds = QStringLiteral("%1 holds %2").arg(processName(holder), lockPath());
+        if (details.state == Details::starting) {
+            // It has taken the lock and is loading its windows: it answers once they are there.
+            if (!startingDeadline) {
+                startingDeadline = QDeadlineTimer(m_startingWait);
+                Q_EMIT waitingForStartingCopy();
+            }
+            if (startingDeadline->hasExpired()) {
+                m_problem = holds;
+                return Start::stillStarting;
+            }
+            answerDeadline = QDeadlineTimer(m_answerWait);
+            QThread::msleep(kRetryMilliseconds);
+            continue;
+        }
+        if (details.state == Details::answering && details.socket.isEmpty()) {
+            m_problem = QStringLiteral("it listens for no later start (%1)").arg(holds);
+            return Start::unanswered;
+        }
+        // A holder that could not write its details may still listen where this start would.
+        const std::optional<QString> socket
+            = details.state == Details::answering ? std::optional(details.socket) : ownSocket;
+        const Reply reply = socket ? askToComeForward(*socket, answerDeadline) : Reply::unreachable;
+        if (reply == Reply::answered)
+            return Start::forwarded;
+        if (reply == Reply::silent) {
+            m_problem = QStringLiteral("it gave no answer (%1)").arg(holds);
+            return Start::unanswered;
+        }
+        // The running copy listens in a moment, or it has ended meanwhile.
+        if (answerDeadline.hasExpired()) {
+            if (details.state == Details::none && lock.holder > 0 && !runsThisProgram(lock.holder)) {
+                m_problem = QStringLiteral("another program, %1, holds its lock %2")
+                                .arg(programName(lock.holder), lockPath());
+                return Start::heldElsewhere;
+            }
+            m_problem = QStringLiteral("it could not be reached (%1)").arg(holds);
             return Start::unanswered;
         }
         QThread::msleep(kRetryMilliseconds);
@@ -219,11 +372,13 @@ SingleInstance::LockState SingleInstance::takeOrReadLock()
 {
     const LockFolderSection section(m_profileFolder);
     if (section.busy())
-        return {};
+        return {LockState::folderHeld, section.holder(), {}};
     const QByteArray path = QFile::encodeName(lockPath());
     // Each round removes one thing in the lock's place that is no file.
     for (int round = 0; round < 3; ++round) {
-        const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        int file = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (file < 0 && errno == EACCES && makeUsable(path))
+            file = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat status = {};
         if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
             const int error = errno;
@@ -232,71 +387,87 @@ SingleInstance::LockState SingleInstance::takeOrReadLock()
             if (removeNonFile(path))
                 continue;
             m_problem = QStringLiteral("%1 could not be opened: %2").arg(lockPath(), systemError(error));
-            return {LockState::unusable, {}, {}};
+            return {};
         }
         if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
             // Nobody holds it, so whatever it holds was left by a copy that is gone, or by something else.
             if (::ftruncate(file, 0) != 0) {
                 m_problem = QStringLiteral("%1 could not be written: %2").arg(lockPath(), systemError(errno));
                 ::close(file);
-                return {LockState::unusable, {}, {}};
+                return {};
             }
             m_lockFile = file;
-            return {LockState::taken, {}, {}};
+            writeDetails();
+            return {LockState::taken, ::getpid(), {}};
         }
         const int error = errno;
         if (error != EWOULDBLOCK) {
             ::close(file);
             m_problem = QStringLiteral("%1 could not be locked: %2").arg(lockPath(), systemError(error));
-            return {LockState::unusable, {}, {}};
+            return {};
         }
-        // "<process id>\n<socket path>\n", written by the holder once it listens (an empty path when it can't).
+        LockState held {LockState::held, flockHolder(file), {}};
+        // "<process id>\n" while the holder starts, "<process id>\n<socket path>\n" once it answers (an empty
+        // path when it can't listen); read only whole.
         QByteArray content(kLockContentLimit, '\0');
-        const ssize_t length = ::pread(file, content.data(), content.size(), 0);
+        const ssize_t length = ::pread(file, content.data(), size_t(content.size()), 0);
         ::close(file);
         content.truncate(qMax<ssize_t>(length, 0));
-        LockState held {LockState::held, {}, {}};
-        const qsizetype lineEnd = content.indexOf('\n');
-        if (lineEnd > 0) {
-            bool isNumber = false;
-            content.left(lineEnd).toLongLong(&isNumber);
-            if (isNumber)
-                held.holder = QString::fromLatin1(content.left(lineEnd));
-            if (content.endsWith('\n') && content.size() > lineEnd + 1)
-                held.socket = QFile::decodeName(content.mid(lineEnd + 1).chopped(1));
+        const QList<QByteArray> lines = content.endsWith('\n') ? content.chopped(1).split('\n') : QList<QByteArray>();
+        bool isNumber = false;
+        const pid_t process = lines.size() <= 2 ? pid_t(lines.value(0).toInt(&isNumber)) : 0;
+        // Details that don't name the holder are a dead copy's, left in a lock another program holds now.
+        if (isNumber && process > 0 && (held.holder <= 0 || held.holder == process)) {
+            held.details.process = process;
+            held.details.state = lines.size() == 1 ? Details::starting : Details::answering;
+            if (lines.size() == 2)
+                held.details.socket = QFile::decodeName(lines.at(1));
         }
         return held;
     }
     m_problem = QStringLiteral("%1 could not be made").arg(lockPath());
-    return {LockState::unusable, {}, {}};
+    return {};
 }
 
-void SingleInstance::writeLockContent()
+void SingleInstance::writeDetails()
 {
-    const QByteArray socket
-        = m_server && m_server->isListening() ? QFile::encodeName(m_server->fullServerName()) : QByteArray();
-    const QByteArray content = QByteArray::number(qint64(::getpid())) + '\n' + socket + '\n';
-    // Later starts read it only whole (it ends in a line break) and wait while it is not.
-    if (::pwrite(m_lockFile, content.constData(), size_t(content.size()), 0) != content.size())
-        m_problem = QStringLiteral("%1 could not be written").arg(lockPath());
+    QByteArray content = QByteArray::number(qint64(::getpid())) + '\n';
+    if (m_answering)
+        content += (m_server && m_server->isListening() ? QFile::encodeName(m_server->fullServerName()) : QByteArray())
+            + '\n';
+    // Later starts read it only whole (it ends in a line break); a write the disk has no room for is tried again
+    // at the next request (the disk may have room by then), and meanwhile later starts look for this copy's socket
+    // where they would listen themselves.
+    m_detailsWritten = ::pwrite(m_lockFile, content.constData(), size_t(content.size()), 0) == content.size();
 }
 
 bool SingleInstance::listen()
 {
-    m_problem = runtimeFolderProblem(m_runtimeFolder);
-    if (!m_problem.isEmpty())
+    if (m_lockFile < 0)
         return false;
-    // Only the lock's holder listens under this name, so a socket left behind is a dead copy's.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath())) {
+    m_problem = runtimeFolderProblem(m_runtimeFolder);
+    if (m_problem.isEmpty()) {
+        // Only the lock's holder listens under this name, so a socket left behind is a dead copy's.
+        QLocalServer::removeServer(socketPath());
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (m_server->listen(socketPath())) {
+            connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+            // Requests wait in the socket until the event loop runs; until then later starts hear that this copy is
+            // still starting.
+            QTimer::singleShot(0, this, [this] {
+                m_answering = true;
+                writeDetails();
+            });
+            return true;
+        }
         // Still the one running copy: later starts find the lock and end.
         m_problem = m_server->errorString();
-        return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
-    return true;
+    // Later starts are told at once that nothing listens.
+    m_answering = true;
+    writeDetails();
+    return false;
 }
 
 void SingleInstance::answer()
@@ -311,6 +482,8 @@ void SingleInstance::answer()
                 return;
             }
             if (socket->readLine() == kRaise) {
+                if (!m_detailsWritten)
+                    writeDetails();
                 Q_EMIT raiseRequested();
                 socket->write(kRaised);
             }
@@ -321,10 +494,15 @@ void SingleInstance::answer()
 
 std::optional<int> SingleInstance::startOrHandOver()
 {
-    switch (start()) {
+    const QMetaObject::Connection told = connect(this, &SingleInstance::waitingForStartingCopy, this, [this] {
+        std::printf("Vellport is still starting: this start waits up to %lld seconds for its window.\n",
+            qMax<long long>(1, std::chrono::duration_cast<std::chrono::seconds>(m_startingWait).count()));
+        std::fflush(stdout);
+    });
+    const Start started = start();
+    disconnect(told);
+    switch (started) {
     case Start::first:
-        if (!m_problem.isEmpty())
-            std::fprintf(stderr, "Vellport runs, but later starts cannot reach it: %s\n", qPrintable(m_problem));
         return std::nullopt;
     case Start::unguarded:
         std::fprintf(
@@ -337,8 +515,23 @@ std::optional<int> SingleInstance::startOrHandOver()
         std::fprintf(stderr, "Vellport is already running, but %s: close it, then start Vellport again.\n",
             qPrintable(m_problem));
         return 1;
+    case Start::stillStarting:
+        std::fprintf(stderr,
+            "Vellport is still starting (%s) and has not shown its window yet: start Vellport again once it has, or "
+            "close it if it never does.\n",
+            qPrintable(m_problem));
+        return 1;
+    case Start::heldElsewhere:
+        std::fprintf(stderr, "Vellport cannot start: %s; end it, then start Vellport again.\n", qPrintable(m_problem));
+        return 1;
     }
     return std::nullopt;
+}
+
+void SingleInstance::acceptLaterStarts()
+{
+    if (!listen() && m_lockFile >= 0)
+        std::fprintf(stderr, "Vellport runs, but later starts cannot reach it: %s\n", qPrintable(m_problem));
 }
 
 void SingleInstance::bringForwardOnRequest(QWindow *window)

@@ -3,19 +3,24 @@
 // One running program per profile folder, as desktop programs are: two copies would each save their own list of
 // apps over the other's. What it guards is the profile folder (~/.vellport), so the lock lives there, beside
 // profiles.json: two starts that see different runtime folders (one through su, cron or a launcher that sets no
-// XDG_RUNTIME_DIR) still meet at the same lock. The first start holds the lock's file lock and listens on a local
-// socket in its runtime folder, only the user can enter, and writes its process id and the socket's path into the
-// lock; a later start reads the socket's path there, asks the running copy to bring its main window forward and
-// ends.
+// XDG_RUNTIME_DIR) still meet at the same lock. The first start holds the lock's file lock and names itself in it
+// (its process id); once its application object exists it listens on a local socket in its runtime folder, only
+// the user can enter, and when its event loop runs it writes the socket's path beside its process id. A later start
+// reads the socket's path there, asks the running copy to bring its main window forward and ends, before it makes
+// an application object of its own: handing over costs no more than the lock and one exchange on the socket.
 //
 // Only the system's file lock tells whether a copy runs: a lock file nobody holds is a dead copy's, whatever it
-// holds or is (empty, garbage, another program's process id, a link, a folder), and is taken over. Used at the
-// program's entry only, so that tests which make many windows in one process never meet it.
+// holds or is (empty, garbage, another program's process id, a link, a folder, a file nobody may open), and is taken
+// over. Who holds a held lock is asked of the system too, so a later start tells a copy of the program (running,
+// still starting, or one whose details could not be written, as on a full disk) from another program that holds the
+// lock or the folder. Used at the program's entry only, so that tests which make many windows in one process never
+// meet it.
 
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <sys/types.h>
 
 class QLocalServer;
 class QWindow;
@@ -26,12 +31,16 @@ class SingleInstance : public QObject
 
 public:
     enum class Start {
-        // This is the running program now: it listens for later starts.
+        // This is the running program now; it listens for later starts once its application object exists.
         first,
         // Another copy runs and has brought its window forward: this one ends.
         forwarded,
         // Another copy holds the lock but did not answer in time: this one ends too rather than share the profiles.
         unanswered,
+        // Another copy holds the lock and was still starting for all of the starting wait: this one ends.
+        stillStarting,
+        // Another program holds the lock or the profile folder (see `problem`): this one ends.
+        heldElsewhere,
         // The profile folder is no private folder of the user's, or the lock there cannot be used (see `problem`):
         // the program runs without the guard.
         unguarded,
@@ -43,25 +52,36 @@ public:
         const QString &runtimeFolder = defaultRuntimeFolder(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // How long a later start waits for the running copy's answer (a few seconds unless set).
+    // How long a later start waits for the answer of a copy that runs (a few seconds unless set).
     void setAnswerWait(std::chrono::milliseconds wait) { m_answerWait = wait; }
+    // How long a later start waits for a copy that is still starting to answer (half a minute unless set).
+    void setStartingWait(std::chrono::milliseconds wait) { m_startingWait = wait; }
 
-    // Takes the lock or, when another copy holds it, asks that copy to come forward. Blocks for at most the answer
-    // wait while it waits for the other copy's answer.
+    // Takes the lock or, when another copy holds it, asks that copy to come forward. Needs no application object.
+    // Blocks while it waits for the other copy: at most the answer wait, or the starting wait while that copy is
+    // still starting.
     Start start();
-    // Why the guard could not be used, after `unguarded`; why the running copy did not answer, naming the lock,
-    // after `unanswered`; why later starts cannot reach this copy, after `first`.
+    // Once the application object exists, after `first`: listens for later starts, and tells them from the first
+    // turn of the event loop on that this copy answers. False when later starts cannot reach it (see `problem`).
+    bool listen();
+    // Why the guard could not be used, after `unguarded`; who holds what, after `unanswered`, `stillStarting` and
+    // `heldElsewhere`; why later starts cannot reach this copy, after `listen`.
     QString problem() const { return m_problem; }
 
-    // At the program's entry: `start`, then nothing when this process is to run on (with a line on the error
-    // output when it runs without the guard), or the exit code to end with, after a line that says why.
+    // At the program's entry, before the application object: `start`, then nothing when this process is to run on
+    // (with a line on the error output when it runs without the guard), or the exit code to end with, after a line
+    // that says why.
     std::optional<int> startOrHandOver();
+    // Once the application object exists: `listen`, with a line on the error output when later starts can't
+    // reach this copy.
+    void acceptLaterStarts();
     // A later start's request brings `window` forward.
     void bringForwardOnRequest(QWindow *window);
 
     static QString defaultHomeFolder();
     static QString defaultRuntimeFolder();
     QString lockPath() const;
+    QString profileFolder() const { return m_profileFolder; }
     // Where this copy listens once it holds the lock.
     QString socketPath() const;
 
@@ -71,26 +91,41 @@ public:
 Q_SIGNALS:
     // A later start asked for the main window; it is answered once the receivers have returned.
     void raiseRequested();
+    // This start found the running copy still starting, and waits for it.
+    void waitingForStartingCopy();
 
 private:
+    // What the holder of the lock wrote there.
+    struct Details
+    {
+        enum { none, starting, answering } state = none;
+        pid_t process = 0;
+        // Empty when the holder listens for no later start.
+        QString socket;
+    };
     // What one look at the lock found.
     struct LockState
     {
-        enum { taken, held, busy, unusable } state = busy;
-        // A holder's process id and socket path, when it has written them.
-        QString holder;
-        std::optional<QString> socket;
+        enum { taken, held, folderHeld, unusable } state = unusable;
+        // The process that holds the lock (or the folder), as the system lists it; 0 when unknown.
+        pid_t holder = 0;
+        Details details;
     };
     LockState takeOrReadLock();
-    void writeLockContent();
-    bool listen();
+    void writeDetails();
     void answer();
+    // "process 123", or "another process" when the process is unknown.
+    static QString processName(pid_t process);
 
     QString m_profileFolder;
     QString m_runtimeFolder;
     QString m_problem;
     std::chrono::milliseconds m_answerWait;
+    std::chrono::milliseconds m_startingWait;
     // The open lock file whose file lock this copy holds; -1 before.
     int m_lockFile = -1;
+    // Whether this copy answers later starts yet, and whether the lock says what it should now.
+    bool m_answering = false;
+    bool m_detailsWritten = false;
     QLocalServer *m_server = nullptr;
 };

@@ -239,7 +239,7 @@ const PanelCase panelCases[] = {
                         && waitUntil([&] { return signing->showingP12ImportModal(); })))
              && walk.click(QStringLiteral("p12ChooseFile"));
      },
-        QString(), QString(), false, {QStringLiteral("Certificates: *.p12")},
+        QStringLiteral("Open"), QStringLiteral("Open"), false, {QStringLiteral("Certificates: *.p12")},
         [](PortalShell &walk) {
             const QString file = walk.shell.home.filePath(QStringLiteral("Downloads/Orbit Distribution.p12"));
             writeFile(file, "{}");
@@ -341,7 +341,8 @@ int main(int argc, char **argv)
         }
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
         qunsetenv("QT_QPA_PLATFORMTHEME");
-        startTheme = DesktopFileChooser::choosePlatformTheme();
+        // The fake portal answers, however long a loaded machine keeps it waiting.
+        startTheme = DesktopFileChooser::choosePlatformTheme(std::chrono::seconds(10));
     }
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VellportTests"));

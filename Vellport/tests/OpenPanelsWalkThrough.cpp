@@ -53,15 +53,18 @@ struct PickerShell
         shell.click(target);
         return true;
     }
-    // The shown item of the open panel whose property has that value (a row's "fileName", a button's "text").
+    // The shown item of the open panel whose property has that value (a row's "fileName", a button's "text"; a
+    // panel's title may read as its button does).
     QQuickItem *inPanel(const char *property, const QString &value) const
     {
+        const bool button = qstrcmp(property, "text") == 0;
         QQuickItem *found = nullptr;
         waitUntil(
             [&] {
                 const QList<QQuickItem *> items = shell.visibleItems([&](QQuickItem *item) {
                     return item->property(property).toString() == value && item->width() > 0
-                        && item->metaObject()->indexOfProperty(property) >= 0;
+                        && item->metaObject()->indexOfProperty(property) >= 0
+                        && (!button || item->inherits("QQuickAbstractButton"));
                 });
                 found = items.isEmpty() ? nullptr : items.last();
                 return found != nullptr;

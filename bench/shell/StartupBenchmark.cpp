@@ -2,8 +2,13 @@
 // frame, and its resident memory one second later, with one app in the profile file and with a thousand (fifty
 // releases each); beside the reference measured the same way in the same run, a bare Quick Controls window started
 // as a program of its own. The frame is seen in the scene graph's own timing log, which both programs print when
-// asked, so neither needs any code for this. Medians of five starts. `--quick` starts each once. `--homes DIR`
-// only writes the two home folders into DIR ("one" and "thousand"), to profile a start of either by hand.
+// asked, so neither needs any code for this. Then the first frame with one app on four desktops, each with a
+// private session bus started here: none, a bus without a portal, the tests' portal that answers, and one that owns
+// the portal's name and never answers (the start asks the portal before its application object exists). Last, a
+// start handed over to a copy that runs (from starting it until it has ended), on the same four desktops, beside a
+// bare Qt program that makes its application object and ends. Medians of five starts. `--quick` starts each once.
+// `--homes DIR` only writes the two home folders into DIR ("one" and "thousand"), to profile a start of either by
+// hand.
 
 #include "BenchFigures.h"
 #include "profiles/ProfileFile.h"
@@ -16,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -63,11 +69,9 @@ qint64 residentKiBOf(qint64 pid)
     return 0;
 }
 
-// Starts the program, waits for its first frame in the scene graph's log, samples its memory a second later
-// and ends it.
-Start startOnce(const QString &program, const QProcessEnvironment &environment)
+// Starts the program and waits for its first frame in the scene graph's log; the time it took.
+double untilFirstFrame(QProcess &process, const QString &program, const QProcessEnvironment &environment)
 {
-    QProcess process;
     QProcessEnvironment withLog = environment;
     withLog.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     withLog.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
@@ -77,25 +81,120 @@ Start startOnce(const QString &program, const QProcessEnvironment &environment)
     QElapsedTimer clock;
     clock.start();
     process.start(program, {});
-    Start start;
     QByteArray log;
-    while (start.firstFrameMs == 0 && clock.elapsed() < 60000) {
+    while (clock.elapsed() < 60000) {
         if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
             break;
         log += process.readAllStandardError();
         if (log.contains("Frame rendered"))
-            start.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
+            return double(clock.nsecsElapsed()) / 1e6;
     }
-    if (start.firstFrameMs == 0) {
-        std::printf("!! %s drew no frame: %s\n", qPrintable(program), log.right(2000).constData());
-        std::exit(1);
+    std::printf("!! %s drew no frame: %s\n", qPrintable(program), log.right(2000).constData());
+    std::exit(1);
+}
+
+// Starts the program, waits for its first frame, samples its memory a second later (unless told not to) and ends
+// it.
+Start startOnce(const QString &program, const QProcessEnvironment &environment, bool sampleMemory = true)
+{
+    QProcess process;
+    Start start;
+    start.firstFrameMs = untilFirstFrame(process, program, environment);
+    if (sampleMemory) {
+        QThread::msleep(1000);
+        start.residentMiB = double(residentKiBOf(process.processId())) / 1024;
     }
-    QThread::msleep(1000);
-    start.residentMiB = double(residentKiBOf(process.processId())) / 1024;
     process.kill();
     process.waitForFinished();
     return start;
 }
+
+// Runs a program that ends by itself; the time from starting it until it has ended.
+double untilEnded(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+    const QByteArray &expectedOutput = {})
+{
+    QProcess process;
+    QProcessEnvironment offscreen = environment;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(offscreen);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(60000);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const QByteArray output = process.readAllStandardOutput();
+    if (!ended || process.exitCode() != 0 || !output.contains(expectedOutput)) {
+        std::printf("!! %s did not end as it should: %s%s\n", qPrintable(program), output.constData(),
+            process.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return ms;
+}
+
+// A desktop for the measured starts: a private session bus started here (or none), with the tests' portal on it
+// when asked for.
+class Desktop
+{
+public:
+    Desktop(const char *name, bool bus, const std::optional<QStringList> &portal)
+        : m_name(name)
+    {
+        if (!bus)
+            return;
+        m_bus.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_address = firstLine(m_bus).trimmed();
+        if (!m_address.startsWith("unix:")) {
+            std::printf("!! no session bus for \"%s\": is dbus-daemon installed?\n", name);
+            std::exit(1);
+        }
+        if (!portal)
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(m_address));
+        m_portal.setProcessEnvironment(environment);
+        m_portal.start(QStringLiteral(VELLPORT_PORTAL_FIXTURE), *portal);
+        if (!firstLine(m_portal).startsWith("READY ")) {
+            std::printf("!! the portal of \"%s\" did not start\n", name);
+            std::exit(1);
+        }
+    }
+    ~Desktop()
+    {
+        for (QProcess *process : {&m_portal, &m_bus}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
+
+    const char *name() const { return m_name; }
+    // `environment` on this desktop: its bus, or none; no platform theme chosen by the user.
+    QProcessEnvironment on(QProcessEnvironment environment) const
+    {
+        environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        if (m_address.isEmpty())
+            environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        else
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(m_address));
+        return environment;
+    }
+
+private:
+    static QByteArray firstLine(QProcess &process)
+    {
+        QByteArray line;
+        while (!line.contains('\n') && process.waitForReadyRead(30000))
+            line += process.readAllStandardOutput();
+        return line;
+    }
+
+    const char *m_name;
+    QProcess m_bus;
+    QProcess m_portal;
+    QByteArray m_address;
+};
 
 // A fresh home folder holding the profile file, and the environment that points the program at it.
 QProcessEnvironment homeWith(const QString &home, const QList<ProjectProfile> &profiles)
@@ -171,6 +270,60 @@ int main(int argc, char **argv)
         "MiB", "bare Quick Controls window", 1.5);
     benchfigures::printRatio("resident memory after start, 1,000 apps", median(manyMemory), median(referenceMemory),
         "MiB", "bare Quick Controls window");
+
+    // Four desktops: a portal that never answers may delay the first window by the start's wait for it (a few
+    // hundred milliseconds), and by no more.
+    const Desktop none("no session bus", false, std::nullopt);
+    const Desktop bare("a bus without a portal", true, std::nullopt);
+    const Desktop answering("a portal that answers", true, QStringList {});
+    const Desktop silent("a portal that never answers", true, QStringList {QStringLiteral("--silent")});
+    const Desktop *desktops[] = {&none, &bare, &answering, &silent};
+    // Each round starts the reference and every desktop one after the other, so a change in the machine's load
+    // falls on a round's starts alike; the silent portal's delay is taken within each round.
+    std::vector<double> desktopFrames[4], desktopReference, silentLater;
+    for (int round = 0; round < rounds; ++round) {
+        desktopReference.push_back(
+            startOnce(QStringLiteral(VELLPORT_REFERENCE_WINDOW), none.on(reference), false).firstFrameMs);
+        for (int desktop = 0; desktop < 4; ++desktop) {
+            desktopFrames[desktop].push_back(
+                startOnce(QStringLiteral(VELLPORT_PROGRAM), desktops[desktop]->on(oneApp), false).firstFrameMs);
+        }
+        silentLater.push_back(desktopFrames[3].back() - desktopFrames[0].back());
+    }
+    std::printf("Start-up on four desktops (first frame, 1 app; medians of %d starts)\n", rounds);
+    for (int desktop = 0; desktop < 4; ++desktop) {
+        const QByteArray what = QByteArrayLiteral("first frame, ") + desktops[desktop]->name();
+        benchfigures::printRatio(what.constData(), median(desktopFrames[desktop]), median(desktopReference), "ms",
+            "bare Quick Controls window, no bus");
+    }
+    const bool silentMet = median(silentLater) <= 400;
+    met &= silentMet;
+    std::printf("  %-44s %10.2f ms   (goal <= 400.00 ms: %s)\n", "first frame later, portal that never answers",
+        median(silentLater), silentMet ? "met" : "MISSED");
+
+    // A start while a copy runs: it hands over to that copy and ends. The reference is any Qt program's start and
+    // end, measured beside each hand-over: a hand-over needs no application object, so it costs about as much (the
+    // program loads more libraries; the goal leaves room for that and for a busy machine), whatever the desktop.
+    std::vector<double> handOvers[4], bareStarts[4];
+    for (int desktop = 0; desktop < 4; ++desktop) {
+        const QProcessEnvironment environment = desktops[desktop]->on(oneApp);
+        QProcess running;
+        untilFirstFrame(running, QStringLiteral(VELLPORT_PROGRAM), environment);
+        for (int round = 0; round < rounds; ++round) {
+            bareStarts[desktop].push_back(
+                untilEnded(QStringLiteral(VELLPORT_REFERENCE_WINDOW), {QStringLiteral("--quit")}, none.on(reference)));
+            handOvers[desktop].push_back(
+                untilEnded(QStringLiteral(VELLPORT_PROGRAM), {}, environment, "already running"));
+        }
+        running.kill();
+        running.waitForFinished();
+    }
+    std::printf("Hand-over to a running copy (from starting the program until it has ended; medians of %d)\n", rounds);
+    for (int desktop = 0; desktop < 4; ++desktop) {
+        const QByteArray what = QByteArrayLiteral("hand-over, ") + desktops[desktop]->name();
+        met &= benchfigures::printRatio(what.constData(), median(handOvers[desktop]), median(bareStarts[desktop]), "ms",
+            "bare Qt program made and ended", 1.5);
+    }
     std::printf("  goals: %s\n", met ? "met" : "not all met");
     return 0;
 }

@@ -46,6 +46,8 @@ struct BusCase
     // The fake portal's arguments; none: the bus has no portal.
     std::optional<QStringList> portal;
     bool answers;
+    // How long the portal is waited for.
+    std::chrono::milliseconds wait = std::chrono::seconds(10);
 };
 
 class DesktopFileChooserBus : public testing::TestWithParam<BusCase>
@@ -57,7 +59,8 @@ void PrintTo(const BusCase &bus, std::ostream *out)
     *out << bus.name;
 }
 
-// The portal's theme is asked for only where a file chooser answers that can choose folders.
+// The portal's theme is asked for only where a file chooser answers that can choose folders; a portal that never
+// answers is no portal once the start's wait for it is over.
 TEST_P(DesktopFileChooserBus, ThePortalAnswersOnlyWithAFileChooserForFolders)
 {
     PrivateSessionBus bus;
@@ -65,14 +68,14 @@ TEST_P(DesktopFileChooserBus, ThePortalAnswersOnlyWithAFileChooserForFolders)
     if (GetParam().portal) {
         ASSERT_TRUE(bus.start(portalFixture(), *GetParam().portal));
     }
-    EXPECT_EQ(DesktopFileChooser::portalAnswers(bus.address(), std::chrono::seconds(10)), GetParam().answers);
+    EXPECT_EQ(DesktopFileChooser::portalAnswers(bus.address(), GetParam().wait), GetParam().answers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, DesktopFileChooserBus,
-    testing::Values(BusCase {"PortalWithAFileChooser", QStringList {}, true},
-        BusCase {"NoPortal", std::nullopt, false},
+    testing::Values(BusCase {"PortalWithAFileChooser", QStringList {}, true}, BusCase {"NoPortal", std::nullopt, false},
         BusCase {"PortalWithoutAFileChooser", QStringList {QStringLiteral("--no-file-chooser")}, false},
-        BusCase {"FileChooserThatCannotChooseFolders", QStringList {QStringLiteral("--version=2")}, false}),
+        BusCase {"FileChooserThatCannotChooseFolders", QStringList {QStringLiteral("--version=2")}, false},
+        BusCase {"SilentPortal", QStringList {QStringLiteral("--silent")}, false, DesktopFileChooser::portalWait}),
     [](const testing::TestParamInfo<BusCase> &info) { return std::string(info.param.name); });
 
 TEST(DesktopFileChooser, NoSessionBusIsNoPortal)
@@ -84,8 +87,8 @@ TEST(DesktopFileChooser, NoSessionBusIsNoPortal)
 }
 
 // At the start: with a portal on the session bus the portal's theme is asked for, for this process only (it is
-// taken back once the application object has read it, here at once); without one nothing is; and a theme of the
-// user's own keeps, whatever the bus offers.
+// taken back once the application object has read it, here at once); without one, or with one that never answers,
+// nothing is; and a theme of the user's own keeps, whatever the bus offers.
 TEST(DesktopFileChooser, TheStartAsksForThePortalsThemeUnlessTheUserChoseOne)
 {
     PrivateSessionBus withPortal;
@@ -93,15 +96,18 @@ TEST(DesktopFileChooser, TheStartAsksForThePortalsThemeUnlessTheUserChoseOne)
     ASSERT_TRUE(withPortal.start(portalFixture()));
     PrivateSessionBus without;
     ASSERT_TRUE(without.isUp());
+    PrivateSessionBus silent;
+    ASSERT_TRUE(silent.isUp());
+    ASSERT_TRUE(silent.start(portalFixture(), {QStringLiteral("--silent")}));
 
     {
         const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", withPortal.address().toUtf8());
         const ScopedEnvironment theme("QT_QPA_PLATFORMTHEME", QByteArray());
-        EXPECT_EQ(DesktopFileChooser::choosePlatformTheme(), QByteArray("xdgdesktopportal"));
+        EXPECT_EQ(DesktopFileChooser::choosePlatformTheme(std::chrono::seconds(10)), QByteArray("xdgdesktopportal"));
         EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME"));
     }
-    {
-        const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", without.address().toUtf8());
+    for (const PrivateSessionBus *none : {&without, &silent}) {
+        const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", none->address().toUtf8());
         const ScopedEnvironment theme("QT_QPA_PLATFORMTHEME", QByteArray());
         EXPECT_EQ(DesktopFileChooser::choosePlatformTheme(), QByteArray());
         EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORMTHEME"));

@@ -4,9 +4,10 @@
 // says so, through the request object's "Response" signal, as a desktop's chooser does once the user has chosen.
 // The test talks to it on "org.vellport.FileChooserPortalFixture": the recorded requests, the answer, quitting.
 //
-//   file_chooser_portal_fixture [--version=N] [--no-file-chooser]
+//   file_chooser_portal_fixture [--version=N] [--no-file-chooser] [--silent]
 //
-// Prints "READY <bus address>" once it can be reached.
+// Prints "READY <bus address>" once it can be reached. `--silent`: it owns the portal's name and never answers
+// anything, as a portal that hangs.
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -19,9 +20,10 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
-#include <csignal>
+#include <unistd.h>
 
 class FixtureFileChooser : public QObject, protected QDBusContext
 {
@@ -156,11 +158,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     FixtureFileChooser chooser;
     bool exportChooser = true;
+    bool silent = false;
     for (const QString &argument : app.arguments().mid(1)) {
         if (argument.startsWith(QLatin1String("--version=")))
             chooser.portalVersion = argument.mid(10).toUInt();
         else if (argument == QLatin1String("--no-file-chooser"))
             exportChooser = false;
+        else if (argument == QLatin1String("--silent"))
+            silent = true;
     }
     FixtureControl control(&chooser);
 
@@ -183,6 +188,11 @@ int main(int argc, char **argv)
 
     std::printf("READY %s\n", qgetenv("DBUS_SESSION_BUS_ADDRESS").constData());
     std::fflush(stdout);
+    if (silent) {
+        // Calls to its objects are handed to this thread, which never takes them: none is answered, none refused.
+        for (;;)
+            ::pause();
+    }
     return app.exec();
 }
 

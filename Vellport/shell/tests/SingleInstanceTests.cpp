@@ -13,26 +13,44 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// How a start is made, beyond its arguments.
+struct Conditions
+{
+    // As an ordinary user is: where the tests run as the superuser, the start can't read or write past a file's
+    // mode either.
+    bool ordinaryUser = false;
+    // Files it writes can't grow past this many bytes, as on a full disk (the write fails; the signal a write past
+    // the limit sends is ignored, as the disk's answer is an error, not an end).
+    std::optional<rlim_t> fileSizeLimit;
+};
+
 // One start of the program, and what it has said so far.
 class Start
 {
 public:
-    // The test program over these folders; `answerWait`: how long it waits for a running copy, in milliseconds.
-    Start(const QString &home, const QString &runtime, int answerWait = 0)
-        : Start(QStringLiteral("Vellport/shell/single_instance_probe"),
-            answerWait > 0 ? QStringList {home, runtime, QString::number(answerWait)} : QStringList {home, runtime}, {})
+    // The test program over these folders, with these options (see single_instance_probe).
+    Start(const QString &home, const QString &runtime, const QStringList &options = {}, Conditions conditions = {})
+        : Start(QStringLiteral("Vellport/shell/single_instance_probe"), QStringList {home, runtime} + options, {},
+            conditions)
     {
     }
-    // A program of the build with these arguments and variables; a null value removes the variable.
-    Start(const QString &program, const QStringList &arguments, const QHash<QString, QString> &variables)
+    // A program of the build (or of the system, given by its whole path) with these arguments and variables; a
+    // null value removes the variable.
+    Start(const QString &program, const QStringList &arguments, const QHash<QString, QString> &variables,
+        Conditions conditions = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -43,7 +61,20 @@ public:
                 environment.insert(variable.key(), variable.value());
         }
         m_process.setProcessEnvironment(environment);
-        m_process.start(TestPaths::build(program), arguments);
+        m_process.setChildProcessModifier([conditions] {
+            if (conditions.ordinaryUser && ::geteuid() == 0) {
+                for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                    ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+            }
+            if (conditions.fileSizeLimit) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit = {};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = *conditions.fileSizeLimit;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+        });
+        m_process.start(QFileInfo(program).isAbsolute() ? program : TestPaths::build(program), arguments);
         m_process.waitForStarted();
     }
     ~Start()
@@ -62,10 +93,19 @@ public:
             return m_output.count(line + '\n') >= times || m_process.state() == QProcess::NotRunning;
         }) && m_output.count(line + '\n') >= times;
     }
+    // Its output holds a line that begins with `beginning`.
+    bool saysLineBeginning(const QByteArray &beginning)
+    {
+        return waitUntil([&] {
+            m_output += m_process.readAllStandardOutput();
+            return m_output.startsWith(beginning) || m_output.contains('\n' + beginning)
+                || m_process.state() == QProcess::NotRunning;
+        }) && (m_output.startsWith(beginning) || m_output.contains('\n' + beginning));
+    }
     // It ended by itself with that exit code.
     ::testing::AssertionResult endsWith(int code)
     {
-        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }))
+        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 60000))
             return ::testing::AssertionFailure() << "it runs on";
         m_output += m_process.readAllStandardOutput();
         m_errors += m_process.readAllStandardError();
@@ -75,6 +115,13 @@ public:
         return ::testing::AssertionSuccess();
     }
     bool runs() const { return m_process.state() == QProcess::Running; }
+    pid_t pid() const { return pid_t(m_process.processId()); }
+    // A line on its input.
+    void tell(const QByteArray &line)
+    {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten();
+    }
     // Ended the way a crash or a forced quit ends it, leaving its files behind.
     void kill()
     {
@@ -82,7 +129,7 @@ public:
         waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
     }
     // Still there, holding what it holds, but it answers nothing: a hung copy.
-    void stop() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void stop() { ::kill(pid(), SIGSTOP); }
     QByteArray output() const { return m_output; }
     QByteArray errors()
     {
@@ -95,6 +142,17 @@ private:
     QByteArray m_output;
     QByteArray m_errors;
 };
+
+// Someone holds the file lock of the file or folder at `path`.
+bool isLocked(const QString &path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool locked = ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(file);
+    return locked;
+}
 
 // The file or folder exists and nobody but its owner may read, write or enter it.
 bool ownerOnly(const QString &path)
@@ -177,39 +235,67 @@ TEST(SingleInstance, ALaterStartBringsTheRunningWindowForwardAndEnds)
 }
 
 // Only the lock's own file lock tells whether a copy runs. Whatever else lies at the lock's place (what a copy
-// killed at any moment leaves, or anything else) is taken over, and a link there never leads a write to its
-// target; a live copy that holds the lock is asked to come forward, and when it doesn't answer, the start ends
-// naming the lock.
+// killed at any moment leaves, a file nobody may open, or anything else) is taken over, and a link there never leads
+// a write to its target. A copy of the program that holds the lock is asked to come forward: one still starting is
+// waited for, one whose details a full disk kept out of the lock is found where it listens, and one that doesn't
+// answer is named with its lock. Another program that holds the lock or the folder is named for what it holds.
 TEST(SingleInstance, OnlyALockThatIsHeldKeepsALaterStartOut)
 {
-    enum class Outcome { runs, runsUnguarded, handsOver, refused };
-    // What a row set up: the copy that holds the lock, and a file that must stay as it was.
+    enum class Outcome {
+        runs,
+        runsUnguarded,
+        handsOver,
+        waitsThenHandsOver,
+        refused,
+        refusedStillStarting,
+        refusedForAnotherProgram,
+    };
+    // What a row set up: the copy that holds the lock, a file that must stay as it was, the start's own options,
+    // and what its refusal names and must not name.
     struct Scene
     {
         Folders &folders;
         std::unique_ptr<Start> holder;
         QString untouchable;
+        QStringList options;
+        QString named;
+        QString unnamed;
+    };
+    // Every start here is made as an ordinary user's is.
+    const Conditions ordinary {true, std::nullopt};
+    const auto copyThatHolds = [](Scene &scene, const QStringList &options, Conditions conditions) {
+        scene.holder = std::make_unique<Start>(scene.folders.home, scene.folders.runtime, options, conditions);
+        ASSERT_TRUE(scene.holder->says(options.contains(QStringLiteral("--paused")) ? "starting" : "first"))
+            << scene.holder->errors().toStdString();
+    };
+    const auto programThatHolds = [](Scene &scene, const QString &path) {
+        scene.holder = std::make_unique<Start>(
+            QStringLiteral("/usr/bin/flock"), QStringList {path, QStringLiteral("cat")}, QHash<QString, QString> {});
+        ASSERT_TRUE(waitUntil([&] { return isLocked(path); }));
+        scene.options = QStringList {QStringLiteral("--answer-wait=300")};
     };
     const struct
     {
         const char *what;
         std::function<void(Scene &)> setUp;
         Outcome outcome;
+        // What follows the start, once it has ended as it should.
+        std::function<void(Scene &)> then;
     } rows[] = {
         {"an empty lock, as a copy killed while it started leaves",
-            [](Scene &scene) { ASSERT_TRUE(write(scene.folders.names.lockPath(), {})); }, Outcome::runs},
+            [](Scene &scene) { ASSERT_TRUE(write(scene.folders.names.lockPath(), {})); }, Outcome::runs, {}},
         {"garbage",
             [](Scene &scene) {
                 ASSERT_TRUE(write(scene.folders.names.lockPath(), QByteArray("\x7f\x00zz\n\n\n\xff", 8)));
             },
-            Outcome::runs},
+            Outcome::runs, {}},
         {"the process id of an unrelated live process",
             [](Scene &scene) {
                 ASSERT_TRUE(write(scene.folders.names.lockPath(),
                     QByteArray::number(qint64(::getpid())) + "\nVellport\n" + QSysInfo::machineHostName().toUtf8()
                         + '\n'));
             },
-            Outcome::runs},
+            Outcome::runs, {}},
         {"a killed copy's lock and socket",
             [](Scene &scene) {
                 Start killed(scene.folders.home, scene.folders.runtime);
@@ -218,42 +304,107 @@ TEST(SingleInstance, OnlyALockThatIsHeldKeepsALaterStartOut)
                 ASSERT_TRUE(QFileInfo::exists(scene.folders.names.socketPath()));
                 ASSERT_FALSE(contentOf(scene.folders.names.lockPath()).isEmpty());
             },
-            Outcome::runs},
+            Outcome::runs, {}},
+        {"a copy killed while it was starting",
+            [](Scene &scene) {
+                Start killed(scene.folders.home, scene.folders.runtime, {QStringLiteral("--paused")});
+                ASSERT_TRUE(killed.says("starting"));
+                const pid_t process = killed.pid();
+                killed.kill();
+                ASSERT_EQ(contentOf(scene.folders.names.lockPath()), QByteArray::number(process) + '\n');
+            },
+            Outcome::runs, {}},
+        {"a lock file nobody may open, its mode taken away",
+            [](Scene &scene) {
+                ASSERT_TRUE(write(scene.folders.names.lockPath(), {}));
+                ASSERT_TRUE(QFile::setPermissions(scene.folders.names.lockPath(), {}));
+            },
+            Outcome::runs,
+            [](Scene &scene) {
+                EXPECT_EQ(
+                    QFileInfo(scene.folders.names.lockPath()).permissions() & (QFile::ReadOwner | QFile::WriteOwner),
+                    QFile::ReadOwner | QFile::WriteOwner);
+            }},
         {"a dangling link",
             [](Scene &scene) {
                 ASSERT_TRUE(QFile::link(
                     scene.folders.temporary.filePath(QStringLiteral("nowhere")), scene.folders.names.lockPath()));
             },
-            Outcome::runs},
+            Outcome::runs, {}},
         {"a link to a file that must never be written",
             [](Scene &scene) {
                 scene.untouchable = scene.folders.temporary.filePath(QStringLiteral("precious.txt"));
                 ASSERT_TRUE(write(scene.untouchable, "precious"));
                 ASSERT_TRUE(QFile::link(scene.untouchable, scene.folders.names.lockPath()));
             },
-            Outcome::runs},
+            Outcome::runs, {}},
         {"an empty folder", [](Scene &scene) { ASSERT_TRUE(QDir().mkdir(scene.folders.names.lockPath())); },
-            Outcome::runs},
+            Outcome::runs, {}},
         {"a folder with a file in it",
             [](Scene &scene) {
                 ASSERT_TRUE(QDir().mkdir(scene.folders.names.lockPath()));
                 scene.untouchable = scene.folders.names.lockPath() + QStringLiteral("/notes.txt");
                 ASSERT_TRUE(write(scene.untouchable, "precious"));
             },
-            Outcome::runsUnguarded},
-        {"a live copy that answers",
-            [](Scene &scene) {
-                scene.holder = std::make_unique<Start>(scene.folders.home, scene.folders.runtime);
-                ASSERT_TRUE(scene.holder->says("first"));
-            },
-            Outcome::handsOver},
+            Outcome::runsUnguarded, {}},
+        {"a live copy that answers", [&](Scene &scene) { copyThatHolds(scene, {}, ordinary); }, Outcome::handsOver, {}},
         {"a live copy that does not answer",
-            [](Scene &scene) {
-                scene.holder = std::make_unique<Start>(scene.folders.home, scene.folders.runtime);
-                ASSERT_TRUE(scene.holder->says("first"));
+            [&](Scene &scene) {
+                copyThatHolds(scene, {}, ordinary);
                 scene.holder->stop();
+                scene.options = QStringList {QStringLiteral("--answer-wait=300")};
+                scene.named = scene.folders.names.lockPath();
             },
-            Outcome::refused},
+            Outcome::refused, {}},
+        // The disk was full when the copy took the lock: it could name neither itself nor its socket there.
+        {"a live copy whose details the full disk kept out of the lock",
+            [&](Scene &scene) {
+                copyThatHolds(scene, {}, {true, rlim_t(0)});
+                ASSERT_EQ(contentOf(scene.folders.names.lockPath()), QByteArray());
+            },
+            Outcome::handsOver,
+            [](Scene &scene) {
+                const QString lock = scene.folders.names.lockPath();
+                EXPECT_EQ(contentOf(lock), QByteArray());
+                // Room is made: the copy names itself and its socket at the next request, so that starts that see
+                // another runtime folder find it too.
+                struct rlimit room = {};
+                ASSERT_EQ(::prlimit(scene.holder->pid(), RLIMIT_FSIZE, nullptr, &room), 0);
+                room.rlim_cur = room.rlim_max;
+                ASSERT_EQ(::prlimit(scene.holder->pid(), RLIMIT_FSIZE, &room, nullptr), 0);
+                Start again(scene.folders.home, scene.folders.runtime);
+                EXPECT_TRUE(again.endsWith(0));
+                EXPECT_EQ(contentOf(lock),
+                    QByteArray::number(scene.holder->pid()) + '\n' + QFile::encodeName(scene.folders.names.socketPath())
+                        + '\n');
+                Start elsewhere(scene.folders.home, scene.folders.temporary.filePath(QStringLiteral("elsewhere")));
+                EXPECT_TRUE(elsewhere.endsWith(0));
+                EXPECT_TRUE(scene.holder->says("raised shown", 3));
+            }},
+        {"a copy that is still starting",
+            [&](Scene &scene) { copyThatHolds(scene, {QStringLiteral("--paused")}, ordinary); },
+            Outcome::waitsThenHandsOver, {}},
+        {"a copy that is still starting when the start stops waiting",
+            [&](Scene &scene) {
+                copyThatHolds(scene, {QStringLiteral("--paused")}, ordinary);
+                scene.options = QStringList {QStringLiteral("--starting-wait=300")};
+                scene.named = scene.folders.names.lockPath();
+            },
+            Outcome::refusedStillStarting, {}},
+        {"another program that holds the lock",
+            [&](Scene &scene) {
+                ASSERT_TRUE(write(scene.folders.names.lockPath(), {}));
+                programThatHolds(scene, scene.folders.names.lockPath());
+                scene.named = scene.folders.names.lockPath();
+            },
+            Outcome::refusedForAnotherProgram, {}},
+        {"another program that holds the profile folder",
+            [&](Scene &scene) {
+                programThatHolds(scene, scene.folders.names.profileFolder());
+                scene.named = QStringLiteral("profile folder ") + scene.folders.names.profileFolder();
+                scene.unnamed = QStringLiteral("instance.lock");
+            },
+            Outcome::refusedForAnotherProgram, {}},
     };
 
     for (const auto &row : rows) {
@@ -262,21 +413,20 @@ TEST(SingleInstance, OnlyALockThatIsHeldKeepsALaterStartOut)
         ASSERT_TRUE(QDir().mkpath(folders.home + QStringLiteral("/.vellport")));
         ASSERT_TRUE(QDir().mkdir(folders.runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString lock = folders.names.lockPath();
-        Scene scene {folders, nullptr, {}};
+        Scene scene {folders, nullptr, {}, {}, {}, {}};
         row.setUp(scene);
         if (::testing::Test::HasFatalFailure())
             return;
         const QByteArray untouched = scene.untouchable.isEmpty() ? QByteArray() : contentOf(scene.untouchable);
 
-        // Only the row whose copy hangs waits for an answer to the end; it needn't wait long.
-        Start start(folders.home, folders.runtime, row.outcome == Outcome::refused ? 300 : 0);
+        Start start(folders.home, folders.runtime, scene.options, ordinary);
         switch (row.outcome) {
         case Outcome::runs: {
             ASSERT_TRUE(start.says("first")) << start.errors().toStdString();
             EXPECT_FALSE(start.errors().contains("Vellport")) << start.errors().toStdString();
             EXPECT_TRUE(isPlainFile(lock));
             // It holds the lock now: the next start comes to it.
-            Start later(folders.home, folders.runtime);
+            Start later(folders.home, folders.runtime, {}, ordinary);
             EXPECT_TRUE(later.endsWith(0));
             EXPECT_TRUE(start.says("raised shown"));
             break;
@@ -291,12 +441,36 @@ TEST(SingleInstance, OnlyALockThatIsHeldKeepsALaterStartOut)
             EXPECT_TRUE(start.output().contains("already running"));
             EXPECT_TRUE(scene.holder->says("raised shown"));
             break;
+        case Outcome::waitsThenHandsOver:
+            // It says why it waits, and hands over once the running copy has loaded.
+            ASSERT_TRUE(start.saysLineBeginning("Vellport is still starting")) << start.errors().toStdString();
+            EXPECT_TRUE(start.runs());
+            scene.holder->tell("loaded");
+            EXPECT_TRUE(start.endsWith(0));
+            EXPECT_TRUE(start.output().contains("already running"));
+            EXPECT_TRUE(scene.holder->says("raised shown"));
+            break;
         case Outcome::refused:
+        case Outcome::refusedStillStarting:
+        case Outcome::refusedForAnotherProgram: {
             EXPECT_TRUE(start.endsWith(1));
-            EXPECT_TRUE(start.errors().contains("already running")) << start.errors().toStdString();
-            EXPECT_TRUE(start.errors().contains(lock.toUtf8())) << start.errors().toStdString();
+            const QByteArray said = start.errors();
+            const char *says = row.outcome == Outcome::refused ? "already running, but it gave no answer"
+                : row.outcome == Outcome::refusedStillStarting ? "still starting"
+                                                               : "another program, flock (process ";
+            EXPECT_TRUE(said.contains(says)) << said.toStdString();
+            EXPECT_TRUE(said.contains(scene.named.toUtf8())) << said.toStdString();
+            if (!scene.unnamed.isEmpty()) {
+                EXPECT_FALSE(said.contains(scene.unnamed.toUtf8())) << said.toStdString();
+            }
+            if (row.outcome == Outcome::refusedForAnotherProgram) {
+                EXPECT_FALSE(said.contains("already running")) << said.toStdString();
+            }
             break;
         }
+        }
+        if (row.then)
+            row.then(scene);
         if (scene.holder) {
             EXPECT_TRUE(scene.holder->runs());
         }
@@ -387,6 +561,9 @@ TEST(SingleInstance, OnlyPrivateFoldersOfTheUsersOwnHoldTheLockAndTheSocket)
         SCOPED_TRACE(c.what);
         SingleInstance instance(c.home, c.runtime);
         EXPECT_EQ(instance.start(), c.start);
+        if (c.start == SingleInstance::Start::first) {
+            EXPECT_EQ(instance.listen(), c.problem.isEmpty());
+        }
         EXPECT_TRUE(c.problem.isEmpty() ? instance.problem().isEmpty() : instance.problem().contains(c.problem))
             << instance.problem().toStdString();
         if (c.start == SingleInstance::Start::unguarded) {
@@ -410,15 +587,19 @@ TEST(SingleInstance, OnlyPrivateFoldersOfTheUsersOwnHoldTheLockAndTheSocket)
 
 // The application itself, started twice over the same home folder: the second start ends, and the first runs on,
 // also when the second start sees another runtime folder (started through su, cron or a launcher that sets none).
+// The second start hands over before it makes an application object: it asks the desktop nothing, and needs no
+// platform to draw on.
 TEST(SingleInstance, TheProgramStartedTwiceRunsOnce)
 {
     const struct
     {
         const char *what;
         bool secondHasRuntimeFolder;
+        QString secondPlatform;
     } rows[] = {
-        {"the same runtime folder", true},
-        {"no runtime folder set for the second start", false},
+        {"the same runtime folder", true, QStringLiteral("offscreen")},
+        {"no runtime folder set for the second start", false, QStringLiteral("offscreen")},
+        {"a second start that could make no application object", true, QStringLiteral("no-such-platform")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -438,6 +619,7 @@ TEST(SingleInstance, TheProgramStartedTwiceRunsOnce)
         ASSERT_TRUE(running.runs());
         if (!row.secondHasRuntimeFolder)
             variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+        variables.insert(QStringLiteral("QT_QPA_PLATFORM"), row.secondPlatform);
         Start again(QStringLiteral("Vellport/Vellport"), {}, variables);
         EXPECT_TRUE(again.endsWith(0));
         EXPECT_TRUE(again.output().contains("already running"));
