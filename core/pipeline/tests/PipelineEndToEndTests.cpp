@@ -983,9 +983,11 @@ TEST(PipelineEndToEnd, APublishingBranchMovedDuringTheReleaseIsNeverUndone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ReleaseWorld world;
-        // Served as a remote is, so the release's clone holds the branch's last commit only; a file leaked into
-        // the branch's history, and a page after it.
+        // Served as a hosting service does, so the release's clone holds the branch's last commit only and a push
+        // from it may create a branch; a file leaked into the branch's history, and a page after it.
         world.sandbox.serveFilteredFetches(world.website);
+        world.sandbox.git(
+            world.origin, {QStringLiteral("config"), QStringLiteral("receive.shallowUpdate"), QStringLiteral("true")});
         const QString first = world.websiteHead;
         world.sandbox.commit(world.website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
         world.sandbox.commit(world.website, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");

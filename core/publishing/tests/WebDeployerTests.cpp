@@ -737,8 +737,10 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
         const QString website = sandbox.makeWebsite(QStringLiteral("moved-%1").arg(++index));
         const QString websiteOrigin = sandbox.originOf(website);
         const auto originGit = [&](const QStringList &arguments) { return sandbox.git.git(websiteOrigin, arguments); };
-        // Served as a remote is: the clone holds the branch's last commit only.
+        // Served as a hosting service does: the clone holds the branch's last commit only, and a push from it may
+        // create a branch.
         sandbox.git.serveFilteredFetches(website);
+        originGit({QStringLiteral("config"), QStringLiteral("receive.shallowUpdate"), QStringLiteral("true")});
         const QString first = sandbox.git.git(website, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
         sandbox.git.commit(website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
         sandbox.git.commit(website, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
