@@ -40,6 +40,8 @@ QVariantMap toVariant(const ReleaseManifest &release)
         value.insert(QStringLiteral("wasNotarized"), *release.wasNotarized);
     if (release.githubPublicationSucceeded)
         value.insert(QStringLiteral("githubPublicationSucceeded"), *release.githubPublicationSucceeded);
+    if (release.githubReleaseAlreadyExisted)
+        value.insert(QStringLiteral("githubReleaseAlreadyExisted"), *release.githubReleaseAlreadyExisted);
     return value;
 }
 
@@ -68,6 +70,8 @@ std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value)
         release.wasNotarized = value.value(QStringLiteral("wasNotarized")).toBool();
     if (value.contains(QStringLiteral("githubPublicationSucceeded")))
         release.githubPublicationSucceeded = value.value(QStringLiteral("githubPublicationSucceeded")).toBool();
+    if (value.contains(QStringLiteral("githubReleaseAlreadyExisted")))
+        release.githubReleaseAlreadyExisted = value.value(QStringLiteral("githubReleaseAlreadyExisted")).toBool();
     return release;
 }
 

@@ -17,7 +17,8 @@ namespace StudioProfileValues {
 QVariantMap toVariant(const ProjectProfile &profile);
 // A release: "id", "appName", "version", "buildNumber", "releaseDate" (seconds since 2001), "releaseNotes",
 // "dmgFileSize", and when present "dmgPath", "websitePublicationState" ("pending", "live", "needsAttention"),
-// "websitePublicationLastCheckedAt" (seconds since 2001), "wasNotarized" and "githubPublicationSucceeded".
+// "websitePublicationLastCheckedAt" (seconds since 2001), "wasNotarized", "githubPublicationSucceeded" and
+// "githubReleaseAlreadyExisted".
 QVariantMap toVariant(const ReleaseManifest &release);
 // The release a map of toVariant stands for, with the fields it carries; none for an empty map.
 std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value);

@@ -84,9 +84,12 @@ ReleaseSummaryRow gitHubRow(const std::optional<ReleaseManifest> &manifest)
         QStringLiteral("github"), QStringLiteral("arrow.triangle.branch"), summaryText("GitHub Release Tag"));
     const std::optional<bool> succeeded = manifest ? manifest->githubPublicationSucceeded : std::nullopt;
     row.isGood = succeeded == true;
+    const bool existed = manifest && manifest->githubReleaseAlreadyExisted == true;
     row.detail = !succeeded ? summaryText("Publication was not verified.")
         : *succeeded        ? summaryText("Release created on GitHub. Public availability not checked.")
-                            : summaryText("Publication failed. Check the logs and GitHub settings.");
+        : existed ? summaryText("GitHub already had this version's release from an earlier attempt or build; its DMG "
+                                "was not replaced.")
+                  : summaryText("Publication failed. Check the logs and GitHub settings.");
     row.trailing = row.isGood ? ReleaseSummaryRow::Trailing::checkMark : ReleaseSummaryRow::Trailing::circle;
     return row;
 }

@@ -152,6 +152,12 @@ public:
         m_inner->removeWebsiteCheckout(checkout);
         insideMs += double(clock.nsecsElapsed()) / 1e6;
     }
+    QCoro::Task<void> checkWebsiteCheckout(
+        WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override
+    {
+        auto call = m_inner->checkWebsiteCheckout(checkout, config, cancel);
+        co_await timed(std::move(call));
+    }
     QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
         QString version, QString releaseNotes, Log log, CancellationToken cancel) override
     {
@@ -159,9 +165,11 @@ public:
         co_await timed(std::move(call));
     }
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
-        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
+        std::optional<QString> publishingBase) override
     {
-        auto call = m_inner->deploy(config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel);
+        auto call = m_inner->deploy(
+            config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishingBase);
         co_return co_await timed(std::move(call));
     }
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override

@@ -18,6 +18,8 @@ struct DeploymentArtifacts
     bool wasNotarized = false;
     // None when no GitHub release was attempted.
     std::optional<bool> githubPublicationSucceeded;
+    // Set when the GitHub release failed because GitHub already had the version's release.
+    std::optional<bool> githubReleaseAlreadyExisted;
 
     friend bool operator==(const DeploymentArtifacts &, const DeploymentArtifacts &) = default;
 };

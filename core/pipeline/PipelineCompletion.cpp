@@ -40,6 +40,7 @@ void PipelineManager::completeRun(
     manifest.monitoringReleaseID = m_monitoringReleaseID;
     manifest.wasNotarized = artifacts.wasNotarized;
     manifest.githubPublicationSucceeded = artifacts.githubPublicationSucceeded;
+    manifest.githubReleaseAlreadyExisted = artifacts.githubReleaseAlreadyExisted;
 
     reportReleaseCompleted(artifacts.websitePublication.has_value());
     if (artifacts.githubPublicationSucceeded == false) {

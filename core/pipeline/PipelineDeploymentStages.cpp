@@ -5,6 +5,7 @@
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ByteCountText.h"
+#include "publishing/GitHubReleaseEngine.h"
 #include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleEngine.h"
@@ -54,7 +55,7 @@ QCoro::Task<DeploymentArtifacts> PipelineManager::runDeploymentStages(PipelineRu
         const std::optional<ResolvedDeliveryConfig> delivery = co_await feeding;
         checkCancelled(run);
 
-        auto deploying = deployStage(run, diskImage, app, delivery, artifacts);
+        auto deploying = deployStage(run, diskImage, app, delivery, artifacts, checkout);
         co_await deploying;
     } catch (...) {
         failure = std::current_exception();
@@ -143,7 +144,8 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
 }
 
 QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskImage, AppInfo app,
-    std::optional<ResolvedDeliveryConfig> delivery, DeploymentArtifacts &artifacts)
+    std::optional<ResolvedDeliveryConfig> delivery, DeploymentArtifacts &artifacts,
+    std::optional<WebsitePublishingCheckout> checkout)
 {
     const ProjectProfile &profile = run.effectiveProfile;
     appendLog(QStringLiteral("\n[6/6] Deploying Release"));
@@ -154,7 +156,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     }
 
     if (profile.githubRelease.enabled) {
-        auto rechecking = recheckWebsiteEntries(run, delivery);
+        auto rechecking = recheckWebsiteEntries(run, delivery, checkout);
         co_await rechecking;
         appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
         std::exception_ptr failure;
@@ -167,6 +169,10 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
             throw CancellationError();
         } catch (const PipelineManagerGone &) {
             throw;
+        } catch (const VellportError &error) {
+            if (GitHubReleaseEngine::isExistingReleaseError(error))
+                artifacts.githubReleaseAlreadyExisted = true;
+            failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -196,32 +202,44 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
             icon = png;
     }
 
-    if (!artifacts.sparkleSignature)
-        throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
-    // The feed file the stage has just changed must carry exactly this release before anything is pushed.
-    QString reason;
-    const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
-    if (!feed) {
-        throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
-            + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
-    }
-    ReleaseFeedValidator::requireMatchingItem(
-        *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
+    bool pushed = false;
+    try {
+        if (!artifacts.sparkleSignature)
+            throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
+        // The feed file the stage has just changed must carry exactly this release before anything is pushed.
+        QString reason;
+        const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
+        if (!feed) {
+            throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
+                + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
+        }
+        ReleaseFeedValidator::requireMatchingItem(
+            *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
 
-    // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
-    const QPointer<PipelineManager> self(this);
-    const ReleaseEngines::Log deployerLog = [self](const QString &line) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, line] {
-                if (self)
-                    self->appendLog(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
-            },
-            Qt::QueuedConnection);
-    };
-    auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
-        run.notesText, icon, deployerLog, run.cancel));
-    const bool pushed = co_await deploying;
+        // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
+        const QPointer<PipelineManager> self(this);
+        const ReleaseEngines::Log deployerLog = [self](const QString &line) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, line] {
+                    if (self)
+                        self->appendLog(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
+                },
+                Qt::QueuedConnection);
+        };
+        const std::optional<QString> publishingBase
+            = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
+        auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
+            run.notesText, icon, deployerLog, run.cancel, publishingBase));
+        pushed = co_await deploying;
+    } catch (const VellportError &error) {
+        if (artifacts.githubPublicationSucceeded != true)
+            throw;
+        // Whatever stopped the website, the release is half public: say which half.
+        throw VellportError(error.domain(), error.code(),
+            error.message() + QStringLiteral(" The GitHub release v") + app.version
+                + QStringLiteral(" is already public, but the website was not updated."));
+    }
     if (!pushed) {
         updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Website not pushed"));
         co_return;
@@ -243,7 +261,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
 }
 
 QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
-    PipelineRun &run, std::optional<ResolvedDeliveryConfig> delivery)
+    PipelineRun &run, std::optional<ResolvedDeliveryConfig> delivery, std::optional<WebsitePublishingCheckout> checkout)
 {
     const ProjectProfile &profile = run.effectiveProfile;
     const bool pushed = profile.webDeploy.gitCommitAndPush && !profile.webDeploy.websiteRepoPath.isEmpty();
@@ -252,6 +270,11 @@ QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
     // A refusal fails the website's row, not the feed's.
     updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Syncing website & appcast..."));
     if (pushed) {
+        // A branch rewritten or deleted since the checkout was made stops the release before anything is public.
+        if (checkout) {
+            auto following = engine(m_engines->checkWebsiteCheckout(*checkout, profile.webDeploy, run.cancel));
+            co_await following;
+        }
         auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
         co_await checking;
     } else {
@@ -259,6 +282,8 @@ QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
         if (const std::optional<VellportError> refusal = co_await checking)
             throw *refusal;
     }
+    // Checked: the website's row waits while GitHub publishes, and syncs only once the website's turn comes.
+    updateStep(QStringLiteral("deploy"), StepStatus::pending, QString());
 }
 
 QCoro::Task<bool> PipelineManager::notarizationStage(PipelineRun &run, QString diskImage)

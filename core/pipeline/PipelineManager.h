@@ -222,12 +222,14 @@ private:
     QCoro::Task<std::optional<ResolvedDeliveryConfig>> feedStage(PipelineRun &run, QString diskImage, AppInfo app,
         DeploymentArtifacts &artifacts, std::optional<WebsitePublishingCheckout> &checkout);
     QCoro::Task<void> deployStage(PipelineRun &run, QString diskImage, AppInfo app,
-        std::optional<ResolvedDeliveryConfig> delivery, DeploymentArtifacts &artifacts);
+        std::optional<ResolvedDeliveryConfig> delivery, DeploymentArtifacts &artifacts,
+        std::optional<WebsitePublishingCheckout> checkout);
     // The pre-flight's check of the entries the release writes on the website, made again just before the GitHub
     // release makes the release public: the publishing branch read anew when the release is pushed (it may have
-    // moved during the build), the delivery's folder when the release is written into it in place. Throws the
-    // check's sentence.
-    QCoro::Task<void> recheckWebsiteEntries(PipelineRun &run, std::optional<ResolvedDeliveryConfig> delivery);
+    // moved during the build, or been rewritten or deleted since the publishing checkout was made), the delivery's
+    // folder when the release is written into it in place. Throws the check's sentence.
+    QCoro::Task<void> recheckWebsiteEntries(PipelineRun &run, std::optional<ResolvedDeliveryConfig> delivery,
+        std::optional<WebsitePublishingCheckout> checkout);
     void completeRun(
         PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts);
     void failRun(PipelineRun &run, std::exception_ptr error);

@@ -100,14 +100,20 @@ public:
         WebDeployConfig config, CancellationToken cancel)
         = 0;
     virtual void removeWebsiteCheckout(WebsitePublishingCheckout checkout) = 0;
+    // Throws a sentence for the user when the publishing branch of `config` was rewritten or deleted on the origin
+    // since `checkout` was made at it.
+    virtual QCoro::Task<void> checkWebsiteCheckout(
+        WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel)
+        = 0;
     // A GitHub release of the version with the disk image; returns at once when the configuration is off.
     virtual QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
         QString version, QString releaseNotes, Log log, CancellationToken cancel)
         = 0;
     // Writes the release into the website folder of `config` and, with commit and push on, pushes it; true when
-    // it was pushed.
+    // it was pushed. `publishingBase`: the commit a publishing checkout was made at, when the folder is one.
     virtual QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version,
-        QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel)
+        QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
+        std::optional<QString> publishingBase)
         = 0;
 
     // The app's icon for the website; a null image when none is found.

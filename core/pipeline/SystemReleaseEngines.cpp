@@ -191,6 +191,13 @@ void SystemReleaseEngines::removeWebsiteCheckout(WebsitePublishingCheckout check
     checkout.cleanUp();
 }
 
+QCoro::Task<void> SystemReleaseEngines::checkWebsiteCheckout(
+    WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel)
+{
+    auto checking = checkout.requireBranchHoldsBase(config, ProcessRunner(), cancel);
+    co_await checking;
+}
+
 QCoro::Task<void> SystemReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
     QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
 {
@@ -200,9 +207,10 @@ QCoro::Task<void> SystemReleaseEngines::publishGitHubRelease(GitHubReleaseConfig
 
 QCoro::Task<bool> SystemReleaseEngines::deploy(WebDeployConfig config, QString diskImage, QString appName,
     QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log,
-    CancellationToken cancel)
+    CancellationToken cancel, std::optional<QString> publishingBase)
 {
-    auto deploying = webDeployer.deploy(config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel);
+    auto deploying = webDeployer.deploy(
+        config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishingBase);
     co_return co_await deploying;
 }
 

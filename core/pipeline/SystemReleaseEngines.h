@@ -57,10 +57,13 @@ public:
     QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
         WebDeployConfig config, CancellationToken cancel) override;
     void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
+    QCoro::Task<void> checkWebsiteCheckout(
+        WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
     QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
         QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
-        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override;
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
+        std::optional<QString> publishingBase) override;
 
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 

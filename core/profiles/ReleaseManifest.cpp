@@ -61,9 +61,15 @@ QString ReleaseManifest::publicationStatusMessage() const
             break;
         }
     }
-    if (githubFailed(*this))
+    if (githubFailed(*this) && githubReleaseAlreadyExisted == true) {
+        // Nothing in the settings to fix: say what GitHub holds.
+        message += QStringLiteral(" GitHub already had the release v") + version
+            + QStringLiteral(" from an earlier attempt or build, so its disk image there was not replaced. The local "
+                             "DMG is preserved.");
+    } else if (githubFailed(*this)) {
         message += QStringLiteral(
             " GitHub publication failed. The local DMG is preserved; check the logs and GitHub settings.");
+    }
     return message;
 }
 
@@ -81,6 +87,8 @@ template<typename Writer> void encodeRecord(Writer &json, const ReleaseManifest 
         json.string(QStringLiteral("dmgURL"), jsonURLText(*record.dmgURL));
     if (record.githubPublicationSucceeded)
         json.boolean(QStringLiteral("githubPublicationSucceeded"), *record.githubPublicationSucceeded);
+    if (record.githubReleaseAlreadyExisted)
+        json.boolean(QStringLiteral("githubReleaseAlreadyExisted"), *record.githubReleaseAlreadyExisted);
     if (record.monitoringReleaseID)
         json.string(QStringLiteral("monitoringReleaseID"), *record.monitoringReleaseID);
     if (record.notesURL)
@@ -119,6 +127,7 @@ template<typename Reader> void decodeRecord(const Reader &reader, ReleaseManifes
     manifest.monitoringReleaseID = reader.optionalString(QStringLiteral("monitoringReleaseID"));
     manifest.wasNotarized = reader.optionalBoolean(QStringLiteral("wasNotarized"));
     manifest.githubPublicationSucceeded = reader.optionalBoolean(QStringLiteral("githubPublicationSucceeded"));
+    manifest.githubReleaseAlreadyExisted = reader.optionalBoolean(QStringLiteral("githubReleaseAlreadyExisted"));
 }
 
 VELLPORT_JSON_RECORD(ReleaseManifest)
@@ -130,5 +139,6 @@ bool operator==(const ReleaseManifest &a, const ReleaseManifest &b)
         && a.sha256Checksum == b.sha256Checksum && a.sparkleSignature == b.sparkleSignature
         && a.releaseNotes == b.releaseNotes && sameURL(a.notesURL, b.notesURL)
         && a.websitePublication == b.websitePublication && a.monitoringReleaseID == b.monitoringReleaseID
-        && a.wasNotarized == b.wasNotarized && a.githubPublicationSucceeded == b.githubPublicationSucceeded;
+        && a.wasNotarized == b.wasNotarized && a.githubPublicationSucceeded == b.githubPublicationSucceeded
+        && a.githubReleaseAlreadyExisted == b.githubReleaseAlreadyExisted;
 }

@@ -28,6 +28,9 @@ struct ReleaseManifest
     std::optional<QString> monitoringReleaseID;
     std::optional<bool> wasNotarized;
     std::optional<bool> githubPublicationSucceeded;
+    // True when the GitHub release failed because GitHub already had this version's release, from an earlier attempt
+    // or build (its asset was not replaced); absent otherwise.
+    std::optional<bool> githubReleaseAlreadyExisted;
 
     // "<version>-<build>-<seconds since 1970>", e.g. "1.2.0-45-1700000000.0"; recomputed on every call.
     QString id() const;

@@ -19,6 +19,15 @@ QCoro::Task<bool> isGitHubCLIOnSearchPath(ProcessRunner runner, CancellationToke
     }
 }
 
+// Whether the tool refused the release because the tag's release exists: its own check ("a release with the same
+// tag name already exists") or the service's validation ("Release.tag_name already exists", "already_exists").
+bool namesExistingRelease(const QString &errorOutput)
+{
+    const QString text = errorOutput.toLower();
+    return (text.contains(QLatin1String("already exists")) || text.contains(QLatin1String("already_exists")))
+        && (text.contains(QLatin1String("tag")) || text.contains(QLatin1String("release")));
+}
+
 } // namespace GitHubReleaseEngineDetail
 
 QStringList GitHubReleaseEngine::releaseArguments(const GitHubReleaseConfig &config, const QString &dmgPath,
@@ -58,10 +67,21 @@ QCoro::Task<void> GitHubReleaseEngine::createRelease(GitHubReleaseConfig config,
     const QStringList arguments = releaseArguments(config, dmgPath, appName, version, releaseNotes);
     auto pending = runner.run(QStringLiteral("gh"), arguments, options, cancel);
     const ProcessResult result = co_await pending;
-    if (result.exitCode != 0)
+    if (result.exitCode != 0) {
+        if (GitHubReleaseEngineDetail::namesExistingRelease(result.errorOutput)) {
+            throw makeVellportError(QStringLiteral("GitHub already has the release v") + version
+                    + QStringLiteral(" from an earlier attempt or build; its disk image there was not replaced."),
+                existingReleaseCode);
+        }
         throw makeVellportError(QStringLiteral("GitHub release failed: ") + result.errorOutput, 500);
+    }
     if (onLog)
         onLog(QStringLiteral("Success: Successfully published to GitHub Releases: v") + version);
+}
+
+bool GitHubReleaseEngine::isExistingReleaseError(const VellportError &error)
+{
+    return error.domain() == kVellportErrorDomain && error.code() == existingReleaseCode;
 }
 
 QCoro::Task<GitHubReleaseEngine::Readiness> GitHubReleaseEngine::readiness(CancellationToken cancel) const

@@ -1,6 +1,7 @@
 #include "WebDeployer.h"
 
 #include "GitCredentialHelper.h"
+#include "OriginPublishingBranch.h"
 #include "ProcessAttempt.h"
 #include "PublicationLiveCheck.h"
 #include "PublishingInputs.h"
@@ -114,7 +115,7 @@ VellportError WebDeployer::gitCommandError(const QString &prefix, const ProcessR
 
 QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version,
     QString build, QString releaseNotes, std::optional<QByteArray> appIconData, LogCallback onLog,
-    CancellationToken cancel) const
+    CancellationToken cancel, std::optional<QString> publishingBase) const
 {
     const QString folder = repositoryInspector.folderPath(config);
     // Refused before git or the file system is touched: an app name or a setting that names no file of the
@@ -239,12 +240,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         throw gitCommandError(QStringLiteral("Could not commit release files"), committed);
 
     const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
-    auto pushing = pushRelease(config, folder, branch, onLog, cancel);
+    auto pushing = pushRelease(config, folder, branch, onLog, cancel, publishingBase);
     co_return co_await pushing;
 }
 
-QCoro::Task<bool> WebDeployer::pushRelease(
-    WebDeployConfig config, QString folder, QString branch, LogCallback onLog, CancellationToken cancel) const
+QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,
+    CancellationToken cancel, std::optional<QString> publishingBase) const
 {
     auto checking = repositoryInspector.inspect(config, {}, true, cancel);
     const WebsiteRepositoryStatus status = co_await checking;
@@ -272,27 +273,67 @@ QCoro::Task<bool> WebDeployer::pushRelease(
     co_await configuring;
     log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
 
-    auto fetching = tryRun(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
-    const std::optional<ProcessResult> fetched = co_await fetching;
-    if (fetched && fetched->exitCode == 0) {
-        auto rebasing
-            = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("origin/") + branch}, inFolder, cancel);
-        const std::optional<ProcessResult> rebased = co_await rebasing;
-        if (!rebased || rebased->exitCode != 0) {
-            // A conflict: leave the branch as committed; the push then tells why it can't go ahead.
-            auto aborting = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("--abort")}, inFolder, cancel);
-            co_await aborting;
+    QStringList push {QStringLiteral("push"), QStringLiteral("origin"), branch};
+    if (publishingBase) {
+        // A clone of the branch: only the release's own commit goes onto the branch as the origin has it now, and
+        // only while the branch still holds the commit the clone was made at.
+        auto following = OriginPublishingBranch::fetch(runner, folder, branch, *publishingBase, cancel);
+        const OriginPublishingBranch::Fetched fetched = co_await following;
+        if (fetched.state == OriginPublishingBranch::State::rewritten
+            || fetched.state == OriginPublishingBranch::State::deleted)
+            throw OriginPublishingBranch::movedError(branch, fetched.state);
+        // The commit the branch must still be at when the push lands: what the release commit now sits on.
+        QString expected = *publishingBase;
+        if (fetched.state == OriginPublishingBranch::State::holdsBase) {
+            auto rebasing = tryRun(runner,
+                {QStringLiteral("rebase"), QStringLiteral("--onto"), fetched.tip, *publishingBase}, inFolder, cancel);
+            const std::optional<ProcessResult> rebased = co_await rebasing;
+            if (rebased && rebased->exitCode == 0) {
+                expected = fetched.tip;
+            } else {
+                auto aborting = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("--abort")}, inFolder, cancel);
+                co_await aborting;
+            }
+        }
+        // Compare and swap on the origin: the release commit descends from `expected`, so this is never more than a
+        // fast-forward, and a branch deleted or moved in the meantime refuses it instead of being created anew.
+        push.insert(1, QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + expected);
+    } else {
+        auto fetching = tryRun(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
+        const std::optional<ProcessResult> fetched = co_await fetching;
+        if (fetched && fetched->exitCode == 0) {
+            auto rebasing
+                = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("origin/") + branch}, inFolder, cancel);
+            const std::optional<ProcessResult> rebased = co_await rebasing;
+            if (!rebased || rebased->exitCode != 0) {
+                // A conflict: leave the branch as committed; the push then tells why it can't go ahead.
+                auto aborting = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("--abort")}, inFolder, cancel);
+                co_await aborting;
+            }
         }
     }
 
     ProcessRunOptions pushOptions = inFolder;
     // One log line per line of git's, however many reads it came in.
     pushOptions.onLine = onLog;
-    auto pushing = runner.run(
-        GitInvocation::command, {QStringLiteral("push"), QStringLiteral("origin"), branch}, pushOptions, cancel);
+    auto pushing = runner.run(GitInvocation::command, push, pushOptions, cancel);
     const ProcessResult pushed = co_await pushing;
-    if (pushed.exitCode != 0)
-        throw gitCommandError(QStringLiteral("Could not publish release to origin/") + branch, pushed);
+    if (pushed.exitCode != 0) {
+        // The origin may have taken the push and lost its answer on the way back: it tells what its branch holds.
+        auto reading = tryRun(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
+        const std::optional<ProcessResult> head = co_await reading;
+        auto listing = OriginPublishingBranch::list(runner, folder, branch, cancel);
+        const OriginPublishingBranch::Listed listed = co_await listing;
+        const bool landed = head && head->exitCode == 0 && listed.commit == head->output.trimmed();
+        if (!landed) {
+            if (publishingBase && listed.answered && !listed.commit)
+                throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted);
+            throw gitCommandError(QStringLiteral("Could not publish release to origin/") + branch, pushed);
+        }
+        log(onLog,
+            QStringLiteral("Warning: git reported the push as failed, but origin/") + branch
+                + QStringLiteral(" holds the release commit: the release is published."));
+    }
     log(onLog,
         QStringLiteral("Success: Release pushed to origin/") + branch
             + QStringLiteral("; waiting for the live appcast..."));
@@ -311,6 +352,8 @@ QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog
 {
     log(onLog, QStringLiteral("Triggering deploy webhook..."));
     QNetworkRequest request {QUrl(address, QUrl::StrictMode)};
+    // The hook is called once, at its own address: a redirect is its answer, not another place to post to.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ReplyHandle reply(effectiveSession()->sendCustomRequest(request, "POST"));
     const RequestDeadline deadline(reply.get(), m_clock, deployHookTimeout, cancel);
     auto finished = qCoro(reply.get()).waitForFinished();

@@ -35,9 +35,13 @@ public:
     // `config.gitCommitAndPush`, commits and pushes them and calls the deploy hook. True when pushed; false when
     // the files were only written. Throws VellportError with a sentence for the user, or CancellationError.
     // `onLog` gets progress lines, and the push's output as it arrives, from any thread.
+    // `publishingBase`: in a clone of the publishing branch (WebsitePublishingCheckout), the commit it was made at.
+    // Only the release's own commit is then replayed onto the branch, and the branch is updated only from the commit
+    // it was found at: a branch rewritten or deleted on the origin since the clone was made gets nothing (the
+    // sentence of OriginPublishingBranch::movedError).
     QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
-        CancellationToken cancel = {}) const;
+        CancellationToken cancel = {}, std::optional<QString> publishingBase = std::nullopt) const;
 
     // Whether the public feed carries exactly the release's item and the download serves exactly its size; false
     // as soon as `cancel` is cancelled.
@@ -60,7 +64,8 @@ public:
 private:
     QNetworkAccessManager *effectiveSession() const;
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
-        std::function<void(const QString &)> onLog, CancellationToken cancel) const;
+        std::function<void(const QString &)> onLog, CancellationToken cancel,
+        std::optional<QString> publishingBase) const;
     QCoro::Task<void> callDeployHook(
         QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
 

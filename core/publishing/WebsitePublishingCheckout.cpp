@@ -1,6 +1,7 @@
 #include "WebsitePublishingCheckout.h"
 
 #include "GitCredentialHelper.h"
+#include "OriginPublishingBranch.h"
 #include "PublishingInputs.h"
 #include "SystemGitCommandRunner.h"
 #include "WebsiteRepositoryInspector.h"
@@ -66,9 +67,37 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
             + GitCredentialHelper::explainedFailure(cloned.errorOutput.trimmed()));
     }
 
+    // The commit the release goes on top of, as cloned.
+    std::optional<ProcessResult> based;
+    try {
+        auto reading = runner.run(GitInvocation::command,
+            {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("HEAD^{commit}")},
+            GitInvocation::options(checkout), options.cancel);
+        based = co_await reading;
+    } catch (...) {
+        QDir(checkout).removeRecursively();
+        throw;
+    }
+    if (based->exitCode != 0) {
+        QDir(checkout).removeRecursively();
+        throw makeVellportError(QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch: ")
+            + based->errorOutput.trimmed());
+    }
+
     auto configuringCheckout = GitCredentialHelper::ensureGitHubCredentialsConfigured(checkout, runner, options.cancel);
     co_await configuringCheckout;
-    co_return WebsitePublishingCheckout {checkout, source};
+    co_return WebsitePublishingCheckout {checkout, source, based->output.trimmed()};
+}
+
+QCoro::Task<void> WebsitePublishingCheckout::requireBranchHoldsBase(
+    WebDeployConfig config, ProcessRunner runner, CancellationToken cancel) const
+{
+    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
+    auto following = OriginPublishingBranch::fetch(std::move(runner), directory, branch, baseCommit, cancel);
+    const OriginPublishingBranch::Fetched fetched = co_await following;
+    if (fetched.state == OriginPublishingBranch::State::rewritten
+        || fetched.state == OriginPublishingBranch::State::deleted)
+        throw OriginPublishingBranch::movedError(branch, fetched.state);
 }
 
 QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDeployConfig config)

@@ -17,6 +17,9 @@ struct WebsitePublishingCheckout
     QString directory;
     // The user's website folder, "~" expanded.
     QString sourceDirectory;
+    // The commit the publishing branch was at on the origin when the clone was made. Only the release's own commit
+    // on top of it is published; a branch that no longer holds it was rewritten meanwhile.
+    QString baseCommit;
 
     struct Options
     {
@@ -38,6 +41,12 @@ struct WebsitePublishingCheckout
     // a git that cannot run passes its error on.
     static QCoro::Task<WebsitePublishingCheckout> create(WebDeployConfig config, Options options);
     static QCoro::Task<WebsitePublishingCheckout> create(WebDeployConfig config);
+
+    // Fetches the publishing branch of `config` (the branch cloned) into the clone and throws the sentence of
+    // OriginPublishingBranch::movedError when the origin rewrote or deleted it since the clone was made. An origin
+    // that does not answer is left to the checks that follow. Throws CancellationError.
+    QCoro::Task<void> requireBranchHoldsBase(
+        WebDeployConfig config, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {}) const;
 
     // Deletes the clone; never fails.
     void cleanUp() const;

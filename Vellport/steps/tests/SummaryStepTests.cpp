@@ -164,6 +164,12 @@ TEST(DistributionSuccessSummary, StatusRowsAndButtons)
     EXPECT_EQ(gitHubFailed.rows.at(1).detail, QStringLiteral("Publication failed. Check the logs and GitHub settings."));
     EXPECT_FALSE(gitHubFailed.rows.at(1).isGood);
     EXPECT_EQ(gitHubFailed.rows.at(1).trailing, ReleaseSummaryRow::Trailing::circle);
+    // GitHub already had the version's release: named, with nothing to look for in the settings.
+    failed.githubReleaseAlreadyExisted = true;
+    EXPECT_EQ(DistributionSuccessSummary::of(summaryApp(), failed, false).rows.at(1).detail,
+        QStringLiteral(
+            "GitHub already had this version's release from an earlier attempt or build; its DMG was not replaced."));
+    failed.githubReleaseAlreadyExisted.reset();
     failed.githubPublicationSucceeded = true;
     EXPECT_EQ(DistributionSuccessSummary::of(summaryApp(), failed, false).rows.at(1).detail,
         QStringLiteral("Release created on GitHub. Public availability not checked."));
@@ -267,6 +273,12 @@ TEST(DistributionSuccessModel, FollowsTheStoredRecordHandedOver)
     EXPECT_EQ(back->dmgFileSize, pending.dmgFileSize);
     EXPECT_EQ(back->wasNotarized, pending.wasNotarized);
     EXPECT_EQ(back->websitePublication->lastCheckedAt, pending.websitePublication->lastCheckedAt);
+    ReleaseManifest existed = pending;
+    existed.githubPublicationSucceeded = false;
+    existed.githubReleaseAlreadyExisted = true;
+    EXPECT_EQ(
+        StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(existed))->githubReleaseAlreadyExisted,
+        true);
     EXPECT_EQ(StudioProfileValues::releaseFromVariant({}), std::nullopt);
 
     model.setManifest(handed);

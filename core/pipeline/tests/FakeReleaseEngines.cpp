@@ -299,6 +299,7 @@ QCoro::Task<WebsitePublishingCheckout> FakeReleaseEngines::prepareWebsiteCheckou
     WebsitePublishingCheckout checkout;
     checkout.directory = websiteCheckoutFolder();
     checkout.sourceDirectory = config.websiteRepoPath;
+    checkout.baseCommit = websiteCheckoutBase;
     QDir().mkpath(checkout.directory);
     co_return checkout;
 }
@@ -308,6 +309,13 @@ void FakeReleaseEngines::removeWebsiteCheckout(WebsitePublishingCheckout checkou
     calls.append(QStringLiteral("removeWebsiteCheckout"));
     removedWebsiteCheckouts.append(checkout.directory);
     QDir(checkout.directory).removeRecursively();
+}
+
+QCoro::Task<void> FakeReleaseEngines::checkWebsiteCheckout(
+    WebsitePublishingCheckout, WebDeployConfig, CancellationToken cancel)
+{
+    auto entering = enter(QStringLiteral("checkWebsiteCheckout"), {}, cancel);
+    co_await entering;
 }
 
 QCoro::Task<void> FakeReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
@@ -323,9 +331,10 @@ QCoro::Task<void> FakeReleaseEngines::publishGitHubRelease(GitHubReleaseConfig c
 }
 
 QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QString, QString, QString, QString,
-    std::optional<QByteArray> appIcon, Log log, CancellationToken cancel)
+    std::optional<QByteArray> appIcon, Log log, CancellationToken cancel, std::optional<QString> publishingBase)
 {
     deployedConfig = config;
+    deployedPublishingBase = publishingBase;
     deployedIcon = appIcon;
     auto entering = enter(QStringLiteral("deploy"), log, cancel);
     co_await entering;

@@ -39,6 +39,7 @@ public:
     QStringList removedWebsiteCheckouts;
     std::optional<GitHubReleaseConfig> githubConfig;
     std::optional<WebDeployConfig> deployedConfig;
+    std::optional<QString> deployedPublishingBase;
     std::optional<QByteArray> deployedIcon;
 
     // Canned answers.
@@ -56,6 +57,8 @@ public:
     // Whether the deployer pushes (the profile's commit-and-push).
     std::optional<bool> pushes;
     QString websiteCheckoutFolder() const;
+    // The commit the website checkout is made at.
+    QString websiteCheckoutBase = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
     // Lines each engine logs through its callback, by call name.
     QHash<QString, QStringList> logLines;
 
@@ -105,10 +108,13 @@ public:
     QCoro::Task<WebsitePublishingCheckout> prepareWebsiteCheckout(
         WebDeployConfig config, CancellationToken cancel) override;
     void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
+    QCoro::Task<void> checkWebsiteCheckout(
+        WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
     QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
         QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
-        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel) override;
+        QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
+        std::optional<QString> publishingBase) override;
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 
 private:

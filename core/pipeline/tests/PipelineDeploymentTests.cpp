@@ -1,6 +1,7 @@
 #include "PipelineTestSupport.h"
 #include "TestFiles.h"
 #include "profiles/ReleaseNotificationEvent.h"
+#include "publishing/GitHubReleaseEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,6 +75,8 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     EXPECT_EQ(f.engines->resolvedProfile->webDeploy.websiteRepoPath, f.engines->websiteCheckoutFolder());
     EXPECT_EQ(f.engines->deployedConfig->websiteRepoPath, f.engines->websiteCheckoutFolder());
     EXPECT_TRUE(f.engines->deployedConfig->gitCommitAndPush);
+    // The deployer publishes onto the commit the clone was made at.
+    EXPECT_EQ(f.engines->deployedPublishingBase, f.engines->websiteCheckoutBase);
     EXPECT_EQ(f.engines->removedWebsiteCheckouts, QStringList {f.engines->websiteCheckoutFolder()});
     // One key for the app's public key and the signature; the signing tool is looked for beside the project.
     EXPECT_EQ(f.engines->keyPaths, QStringList {"~/.sparkle/ed25519_priv"});
@@ -149,6 +152,7 @@ TEST(PipelineDeployment, AWebsiteWithoutPushGetsTheFilesAndNoPublication)
     ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
     // No clone: the folder itself is resolved and written.
     EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("prepareWebsiteCheckout")));
+    EXPECT_FALSE(f.engines->deployedPublishingBase);
     EXPECT_EQ(f.engines->resolvedProfile->webDeploy.websiteRepoPath, f.folder.filePath(QStringLiteral("site")));
     EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("insertAppcastItem")));
     EXPECT_EQ(stepsFrom(f, 7), QStringList {"deploy:Skipped:Website not pushed"});
@@ -356,6 +360,9 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
         std::function<void(PipelineFixture &)> duringBuild;
         std::optional<QString> error;
     };
+    const QString rewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
+        "so nothing removed from it comes back. Ship again to publish onto the branch as it is now.");
     const Case cases[] = {
         {"the publishing branch moved", true,
             [&](PipelineFixture &f) {
@@ -363,6 +370,12 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
                     QStringLiteral("checkPublishingBranch"), std::make_exception_ptr(makeVellportError(moved)));
             },
             moved},
+        {"the publishing branch rewritten since the clone was made", true,
+            [&](PipelineFixture &f) {
+                f.engines->failures.insert(
+                    QStringLiteral("checkWebsiteCheckout"), std::make_exception_ptr(makeVellportError(rewritten)));
+            },
+            rewritten},
         {"a folder where the disk image goes, written in place", false,
             [](PipelineFixture &f) {
                 QDir().mkpath(f.engines->delivery->websiteRepoURL + QStringLiteral("/downloads/Orbit.dmg"));
@@ -395,12 +408,18 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
         EXPECT_EQ(calls.contains(QStringLiteral("publishGitHubRelease")), !c.error);
         EXPECT_EQ(calls.contains(QStringLiteral("deploy")), !c.error);
         if (c.pushed) {
-            // Read after the feed stage, before the GitHub release.
-            EXPECT_GT(calls.lastIndexOf(QStringLiteral("checkPublishingBranch")),
-                calls.indexOf(QStringLiteral("insertAppcastItem")));
+            // Read after the feed stage, before the GitHub release: first whether the branch still holds the
+            // clone's commit, then its entries.
+            const QString lastCheck = c.error == rewritten ? QStringLiteral("checkWebsiteCheckout")
+                                                           : QStringLiteral("checkPublishingBranch");
+            EXPECT_GT(calls.lastIndexOf(lastCheck), calls.indexOf(QStringLiteral("insertAppcastItem")));
             if (!c.error) {
                 EXPECT_LT(calls.lastIndexOf(QStringLiteral("checkPublishingBranch")),
                     calls.indexOf(QStringLiteral("publishGitHubRelease")));
+                EXPECT_LT(calls.indexOf(QStringLiteral("checkWebsiteCheckout")),
+                    calls.indexOf(QStringLiteral("publishGitHubRelease")));
+                EXPECT_GT(calls.indexOf(QStringLiteral("checkWebsiteCheckout")),
+                    calls.indexOf(QStringLiteral("insertAppcastItem")));
             }
         }
         if (c.error) {
@@ -410,5 +429,87 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
             EXPECT_FALSE(f.manager->completedManifest());
         }
         EXPECT_FALSE(QFileInfo::exists(f.engines->websiteCheckoutFolder()));
+    }
+}
+
+// The website's row says nothing while GitHub publishes: it was checked before, and it syncs only in its own turn.
+TEST(PipelineDeployment, TheWebsiteRowWaitsWhileGitHubPublishes)
+{
+    PipelineFixture f;
+    publishEverything(f);
+    f.profile.githubRelease.enabled = true;
+    QString duringGitHub;
+    f.engines->holdAt = QStringLiteral("publishGitHubRelease");
+    f.engines->onHold = [&](const QString &) {
+        duringGitHub = f.stepSummary().last();
+        QTimer::singleShot(0, [&] { f.engines->release(); });
+    };
+    f.run();
+    ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+    EXPECT_EQ(duringGitHub, QStringLiteral("deploy:Pending:"));
+    EXPECT_EQ(f.stepSummary().last(), QStringLiteral("deploy:Succeeded:Uploaded; website publishing"));
+}
+
+// A website that is not updated after the GitHub release went public leaves the release half public: the error
+// says which half. Without a public GitHub release it is the website's error alone.
+TEST(PipelineDeployment, AWebsiteLeftBehindAPublicGitHubReleaseSaysSo)
+{
+    const QString refused = QStringLiteral("Could not publish release to origin/main: ! [rejected] main -> main");
+    const struct
+    {
+        const char *name;
+        bool gitHub;
+        bool gitHubFails;
+        QString error;
+    } cases[] = {
+        {"after a GitHub release", true, false,
+            refused + QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.")},
+        {"after a failed GitHub release", true, true, refused},
+        {"without GitHub releases", false, false, refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        publishEverything(f);
+        f.profile.githubRelease.enabled = c.gitHub;
+        if (c.gitHubFails) {
+            f.engines->failures.insert(QStringLiteral("publishGitHubRelease"),
+                std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500)));
+        }
+        f.engines->failures.insert(
+            QStringLiteral("deploy"), std::make_exception_ptr(VellportError(QStringLiteral("Vellport"), 1, refused)));
+        f.run();
+        EXPECT_EQ(f.manager->errorMessage(), c.error);
+        EXPECT_EQ(f.stepSummary().last(), QStringLiteral("deploy:Failed:") + c.error);
+        EXPECT_FALSE(f.manager->completedManifest());
+    }
+}
+
+// GitHub already has the version's release (an earlier attempt of this build, or another build of the version):
+// the record says so, so the history can name it; any other failure of the GitHub release does not.
+TEST(PipelineDeployment, AGitHubReleaseThatAlreadyExistedIsRecordedAsSuch)
+{
+    const struct
+    {
+        const char *name;
+        int code;
+        std::optional<bool> existed;
+    } cases[] = {
+        {"the release exists", GitHubReleaseEngine::existingReleaseCode, true},
+        {"another failure", 500, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        publishEverything(f);
+        f.profile.githubRelease.enabled = true;
+        f.engines->failures.insert(QStringLiteral("publishGitHubRelease"),
+            std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub said no."), c.code)));
+        f.run();
+        ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+        const ReleaseManifest manifest = *f.manager->completedManifest();
+        EXPECT_EQ(manifest.githubPublicationSucceeded, false);
+        EXPECT_EQ(manifest.githubReleaseAlreadyExisted, c.existed);
+        EXPECT_TRUE(manifest.websitePublication);
     }
 }

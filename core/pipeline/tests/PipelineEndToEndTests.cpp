@@ -1033,6 +1033,203 @@ TEST(PipelineEndToEnd, APushDuringTheBuildIsRefusedBeforeTheGitHubRelease)
     EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
+// The website's publishing branch moves while the release is signed or uploaded to GitHub: a third party takes a
+// leaked file out of its history, deletes the branch, or pushes an ordinary commit. The release never brings back
+// what was taken out and never creates the branch again: a rewrite during the signing stops the run before anything
+// is public, one during the GitHub upload stops it before the website is pushed and says the GitHub release is
+// public. An ordinary commit still releases, on top of it.
+TEST(PipelineEndToEnd, APublishingBranchMovedDuringTheReleaseIsNeverUndone)
+{
+    const QString rewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
+        "so nothing removed from it comes back. Ship again to publish onto the branch as it is now.");
+    const QString deleted = QStringLiteral(
+        "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
+        "Restore the branch, or choose another one in Distribution, and ship again.");
+    const QString gitHubPublic
+        = QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.");
+    enum class Move { leakTakenOut, deleted, otherCommit };
+    struct Case
+    {
+        const char *name;
+        // The tool during whose run the branch moves, and the arguments it is run with then.
+        const char *tool;
+        const char *when;
+        Move move;
+        std::optional<QString> error;
+        bool gitHubRelease;
+    };
+    const Case cases[] = {
+        {"a leaked file taken out while the update is signed", "sign_update", "*", Move::leakTakenOut, rewritten,
+            false},
+        {"a leaked file taken out during the GitHub upload", "gh", "release?create*", Move::leakTakenOut,
+            rewritten + gitHubPublic, true},
+        {"the branch deleted during the GitHub upload", "gh", "release?create*", Move::deleted, deleted + gitHubPublic,
+            true},
+        {"an ordinary commit during the GitHub upload", "gh", "release?create*", Move::otherCommit, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        // Served as a hosting service does, so the release's clone holds the branch's last commit only and a push
+        // from it may create a branch; a file leaked into the branch's history, and a page after it.
+        world.sandbox.serveFilteredFetches(world.website);
+        world.sandbox.git(
+            world.origin, {QStringLiteral("config"), QStringLiteral("receive.shallowUpdate"), QStringLiteral("true")});
+        const QString first = world.websiteHead;
+        world.sandbox.commit(world.website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
+        world.sandbox.commit(world.website, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+        world.sandbox.git(world.website,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        world.websiteHead = world.head(world.website);
+
+        // What the third party will push, prepared in a clone of its own.
+        const QString other = world.sandbox.path(QStringLiteral("other-clone"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, other});
+        QByteArray moving;
+        switch (c.move) {
+        case Move::leakTakenOut:
+            world.sandbox.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            world.sandbox.commit(other, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+            moving = "/usr/bin/git -C '" + other.toUtf8() + "' push -q --force origin main";
+            break;
+        case Move::deleted:
+            moving = "/usr/bin/git --git-dir='" + world.origin.toUtf8() + "' update-ref -d refs/heads/main";
+            break;
+        case Move::otherCommit:
+            world.sandbox.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            moving = "/usr/bin/git -C '" + other.toUtf8() + "' push -q origin main";
+            break;
+        }
+        const QString moved = world.sandbox.path(QStringLiteral("moved"));
+        const QString tool = QString::fromLatin1(c.tool);
+        world.sandbox.writeScript(QStringLiteral("moving-bin/") + tool,
+            "case \"$*\" in " + QByteArray(c.when) + ") [ -f '" + moved.toUtf8() + "' ] || { " + moving + " && touch '"
+                + moved.toUtf8() + "'; };; esac\nexec '" + MacToolsEnvironment::toolsDirectory().toUtf8() + "/" + c.tool
+                + "' \"$@\"");
+        world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+            world.sandbox.path(QStringLiteral("moving-bin")).toUtf8() + ':'
+                + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+
+        world.release();
+
+        ASSERT_TRUE(QFileInfo::exists(moved));
+        EXPECT_EQ(world.manager->errorMessage(), c.error) << world.lines().join(QLatin1Char('\n')).toStdString();
+        bool releasedOnGitHub = false;
+        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
+            releasedOnGitHub = releasedOnGitHub || call.arguments.value(0) == QLatin1String("release");
+        EXPECT_EQ(releasedOnGitHub, c.gitHubRelease);
+        const bool gone = world.sandbox.gitStatus(world.origin,
+                              {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
+                                  QStringLiteral("refs/heads/main")})
+            != 0;
+        EXPECT_EQ(gone, c.move == Move::deleted);
+        if (c.move == Move::leakTakenOut) {
+            // The branch as the third party left it: the leaked file stays out.
+            EXPECT_EQ(world.originHead(), world.head(other));
+            EXPECT_TRUE(world.sandbox
+                            .git(world.origin,
+                                {QStringLiteral("log"), QStringLiteral("--format=%H"), QStringLiteral("main"),
+                                    QStringLiteral("--"), QStringLiteral("leak.txt")})
+                            .isEmpty());
+        }
+        if (c.error) {
+            EXPECT_FALSE(world.manager->completedManifest());
+        } else {
+            // The release's commit on top of the other clone's.
+            EXPECT_EQ(
+                world.sandbox.git(world.origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
+                world.head(other));
+            ASSERT_TRUE(world.manager->completedManifest());
+            EXPECT_TRUE(world.manager->completedManifest()->websitePublication);
+        }
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The origin applies the push and the connection is cut before its answer comes back: the release is published
+// (feed, disk image and GitHub release are public), so it completes, is recorded for the live check, and the log
+// warns of git's failure.
+TEST(PipelineEndToEnd, APushWhoseAnswerWasLostIsPublishedAndRecorded)
+{
+    ReleaseWorld world;
+    const QString cut = world.sandbox.path(QStringLiteral("cut-next-push"));
+    writeFile(cut, "");
+    const QString hook = world.origin + QStringLiteral("/hooks/reference-transaction");
+    // Once the branch is updated, the receiving end dies before it reports back.
+    writeFile(hook,
+        "#!/bin/sh\n[ \"$1\" = committed ] || exit 0\ngrep -q ' refs/heads/main$' || exit 0\n[ -f '" + cut.toUtf8()
+            + "' ] || exit 0\nrm -f '" + cut.toUtf8() + "'\nkill -9 $PPID\n");
+    QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    world.release();
+
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString() << "\n"
+                                                << world.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cut)) << "the push never reached the origin";
+    // The deployer's lines are in the log file at once (the visible log shows them with its next flush).
+    const QString log = awaitTask(world.manager->logText());
+    EXPECT_TRUE(log.contains(QStringLiteral("\n   Warning: git reported the push as failed, but origin/main holds the "
+                                            "release commit: the release is published.\n   Success: Release pushed to "
+                                            "origin/main; waiting for the live appcast...\n")))
+        << log.toStdString();
+    EXPECT_TRUE(world.sandbox.git(world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")})
+                    .contains(QStringLiteral("<sparkle:version>42</sparkle:version>")));
+    ASSERT_TRUE(world.manager->completedManifest());
+    const ReleaseManifest manifest = *world.manager->completedManifest();
+    ASSERT_TRUE(manifest.websitePublication);
+    EXPECT_EQ(manifest.websitePublication->state, WebsitePublicationState::pending);
+    EXPECT_EQ(manifest.githubPublicationSucceeded, true);
+    const QList<ReleaseManifest> recorded = world.store->profiles().value(0).releases();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].id(), manifest.id());
+}
+
+// The push is refused after the GitHub release went public: the error says the GitHub release is public and the
+// website was not updated. The retry publishes the website; GitHub refuses the release it already has, and the
+// record names that instead of pointing at the settings.
+TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindGitHubNamesWhatGitHubHas)
+{
+    ReleaseWorld world;
+    const QString hook = world.origin + QStringLiteral("/hooks/pre-receive");
+    writeFile(hook, "#!/bin/sh\necho 'pushes are closed today' >&2\nexit 1\n");
+    QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    world.release();
+
+    const std::optional<QString> error = world.manager->errorMessage();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->startsWith(QStringLiteral("Could not publish release to origin/main: ")))
+        << error->toStdString();
+    EXPECT_TRUE(error->contains(QStringLiteral("pushes are closed today")));
+    EXPECT_TRUE(error->endsWith(
+        QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.")))
+        << error->toStdString();
+    EXPECT_EQ(world.originHead(), world.websiteHead);
+
+    QFile::remove(hook);
+    world.tools.clearCalls();
+    world.release();
+
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    EXPECT_EQ(world.errorLines(),
+        QStringList {
+            QStringLiteral("   GitHub publication failed: GitHub already has the release v1.2.0 from an earlier "
+                           "attempt or build; its disk image there was not replaced.")});
+    const ReleaseManifest manifest = *world.manager->completedManifest();
+    EXPECT_EQ(manifest.githubPublicationSucceeded, false);
+    EXPECT_EQ(manifest.githubReleaseAlreadyExisted, true);
+    ASSERT_TRUE(manifest.websitePublication);
+    EXPECT_TRUE(manifest.publicationStatusMessage().endsWith(
+        QStringLiteral(" GitHub already had the release v1.2.0 from an earlier attempt or build, so its disk image "
+                       "there was not replaced. The local DMG is preserved.")))
+        << manifest.publicationStatusMessage().toStdString();
+    const QList<ReleaseManifest> recorded = world.store->profiles().value(0).releases();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].githubReleaseAlreadyExisted, true);
+}
+
 // The pre-flight's hostile table. An app name the release's files can't be named after; a downloads setting that
 // git takes for its own folder under any of its names (on a Mac or on Windows), named as it was written; one the
 // delivery resolver derives no public address for, or one its address would read as another folder, or a name no

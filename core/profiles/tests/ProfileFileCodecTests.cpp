@@ -86,6 +86,7 @@ ReleaseManifest randomRelease(QRandomGenerator &random)
     release.monitoringReleaseID = sometimes(random, randomText(random));
     release.wasNotarized = sometimes(random, bool(random.bounded(2)));
     release.githubPublicationSucceeded = sometimes(random, bool(random.bounded(2)));
+    release.githubReleaseAlreadyExisted = sometimes(random, bool(random.bounded(2)));
     return release;
 }
 

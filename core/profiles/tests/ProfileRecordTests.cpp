@@ -68,6 +68,7 @@ ProjectProfile fullProfile()
     release.monitoringReleaseID = QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     release.wasNotarized = true;
     release.githubPublicationSucceeded = false;
+    release.githubReleaseAlreadyExisted = true;
     profile.recentReleases = QList<ReleaseManifest> {release, sampleRelease()};
     profile.hasCompletedInitialSetup = true;
     return profile;
@@ -347,12 +348,18 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
                                              "your hosting provider\u2019s deployment, then check publication again.");
     const QString pending = QStringLiteral("Upload complete. Your hosting provider is still publishing the website "
                                            "and update feed. This release is not confirmed live yet.");
+    // A release GitHub already had (an earlier attempt or build of the version) is named as such: nothing in the
+    // settings would fix it.
+    const QString existedTail = QStringLiteral(" GitHub already had the release v1.2.0 from an earlier attempt or "
+                                               "build, so its disk image there was not replaced. The local DMG is "
+                                               "preserved.");
     const struct
     {
         std::optional<WebsitePublicationState> state;
         std::optional<bool> github;
         QString title;
         QString message;
+        std::optional<bool> existed = std::nullopt;
     } cases[] = {
         {std::nullopt, std::nullopt, "Local Release Ready", localBase},
         {std::nullopt, false, "Release Needs Attention", localBase + githubTail},
@@ -361,6 +368,8 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         {WebsitePublicationState::live, true, "Website Live", liveBase},
         {WebsitePublicationState::pending, std::nullopt, "Website Publishing", pending},
         {WebsitePublicationState::needsAttention, std::nullopt, "Website Needs Attention", attention},
+        {WebsitePublicationState::pending, false, "Release Needs Attention", pending + existedTail, true},
+        {std::nullopt, false, "Release Needs Attention", localBase + githubTail, false},
     };
     for (const auto &c : cases) {
         ReleaseManifest release = sampleRelease();
@@ -369,6 +378,7 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
             release.websitePublication->state = *c.state;
         }
         release.githubPublicationSucceeded = c.github;
+        release.githubReleaseAlreadyExisted = c.existed;
         EXPECT_EQ(release.publicationStatusTitle(), c.title);
         EXPECT_EQ(release.publicationStatusMessage(), c.message);
     }

@@ -123,18 +123,44 @@ TEST_F(GitHubReleaseEngineTest, NoRepositoryNamedPublishesNowhere)
     EXPECT_TRUE(sandbox.ghState(QStringLiteral("releases.json")).isEmpty());
 }
 
+// A release GitHub already has (the tool's own check, or the service's refusal of the tag) is named as such: it
+// needs nothing of the settings, and its asset stays as it was. Any other failure carries the tool's words,
+// untrimmed.
 TEST_F(GitHubReleaseEngineTest, FailuresOfTheTool)
 {
     publish(QStringLiteral("1.4.0"));
-    // The same tag again: the service refuses, and the tool's words come through untrimmed.
-    VellportError error = failure();
-    EXPECT_EQ(error.code(), 500);
-    EXPECT_EQ(error.domain(), QStringLiteral("Vellport"));
-    EXPECT_EQ(error.message(),
-        QStringLiteral("GitHub release failed: a release with the same tag name already exists: v1.4.0\n"));
-
-    sandbox.tools.setFailure(QStringLiteral("gh"), QStringLiteral("release-silent"));
-    EXPECT_EQ(failure(QStringLiteral("1.5.0")).message(), QStringLiteral("GitHub release failed: "));
+    const QString existing = QStringLiteral("GitHub already has the release v1.4.0 from an earlier attempt or build; "
+                                            "its disk image there was not replaced.");
+    const struct
+    {
+        const char *what;
+        const char *failure;
+        QString repository;
+        int code;
+        QString message;
+    } cases[] = {
+        {"the same tag again", "", QStringLiteral("octo/notes"), GitHubReleaseEngine::existingReleaseCode, existing},
+        {"the service refuses the tag", "release", QStringLiteral("octo/notes"),
+            GitHubReleaseEngine::existingReleaseCode, existing},
+        {"no such repository", "", QStringLiteral("octo/gone"), 500,
+            QStringLiteral("GitHub release failed: HTTP 404: Not Found (https://api.github.com/repos/octo/gone/"
+                           "releases)\n")},
+        {"nothing said", "release-silent", QStringLiteral("octo/notes"), 500,
+            QStringLiteral("GitHub release failed: ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox.tools.setFailure(QStringLiteral("gh"), QString::fromLatin1(c.failure));
+        config.repoOwnerAndName = c.repository;
+        const VellportError error = failure();
+        EXPECT_EQ(error.code(), c.code);
+        EXPECT_EQ(error.domain(), QStringLiteral("Vellport"));
+        EXPECT_EQ(error.message(), c.message);
+        EXPECT_EQ(
+            GitHubReleaseEngine::isExistingReleaseError(error), c.code == GitHubReleaseEngine::existingReleaseCode);
+    }
+    // The release GitHub had keeps its one asset.
+    EXPECT_EQ(sandbox.ghState(QStringLiteral("releases.json")).size(), 1);
 }
 
 TEST_F(GitHubReleaseEngineTest, WithoutTheToolNoReleaseIsAttempted)

@@ -1,6 +1,7 @@
 #include "PublishingSandbox.h"
 #include "foundation/ManualClock.h"
 #include "publishing/WebDeployer.h"
+#include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsiteTemplateGenerator.h"
 
 #include <AwaitTask.h>
@@ -590,6 +591,246 @@ TEST_F(WebDeployerTest, DeployHook)
                 << c.what;
         }
         ++build;
+    }
+}
+
+// A hook that answers with a redirect has answered: it is called once, at its own address, and never followed to
+// another place (as a GET, or as a second POST to itself).
+TEST_F(WebDeployerTest, ADeployHookIsNeverFollowedThroughARedirect)
+{
+    LoopbackHttpServer hook;
+    LoopbackHttpServer elsewhere;
+    elsewhere.setReply({}, QStringLiteral("/landing"), LoopbackHttpServer::Reply {200, "ok", {}, false});
+    const struct
+    {
+        const char *what;
+        int status;
+        bool toItself;
+    } cases[] = {
+        {"302 to another host", 302, false},
+        {"307 back to the hook", 307, true},
+        {"308 to another host", 308, false},
+    };
+    int build = 45;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QStringLiteral("/hook/%1").arg(build);
+        const QByteArray target = (c.toItself ? hook.url(path) : elsewhere.url(QStringLiteral("/landing"))).toEncoded();
+        hook.setReply({}, path, LoopbackHttpServer::Reply {c.status, {}, {{"Location", target}}, false});
+        config.deployHookURL = hook.url(path).toString();
+        writeFeed(QByteArray("<rss>") + QByteArray::number(build) + "</rss>\n");
+        const qsizetype before = log.lines().size();
+
+        EXPECT_TRUE(deploy(std::nullopt, QString::number(build)));
+
+        EXPECT_EQ(hook.requestCount(path), 1);
+        EXPECT_EQ(hook.requests().back().method, QByteArray("POST"));
+        EXPECT_TRUE(elsewhere.requests().empty());
+        const QStringList lines = log.lines().mid(before);
+        EXPECT_EQ(lines.mid(lines.size() - 3),
+            QStringList({"Triggering deploy webhook...", "Info: Deploy webhook dispatched.",
+                "Release uploaded; publication unconfirmed until the live feed and download match."}));
+        ++build;
+    }
+}
+
+// The origin applies the push, then the connection is cut before its answer comes back: git reports a failure,
+// but the branch holds the release commit, so the release is published, with a warning.
+TEST_F(WebDeployerTest, APushTheOriginTookIsPublishedThoughItsAnswerWasLost)
+{
+    const QString cut = sandbox.git.path(QStringLiteral("cut-next-push"));
+    const QString hook = origin + QStringLiteral("/hooks/reference-transaction");
+    // Once the branch is updated, the receiving end dies before it reports back.
+    writeFile(hook,
+        "#!/bin/sh\n[ \"$1\" = committed ] || exit 0\ngrep -q ' refs/heads/main$' || exit 0\n[ -f '" + cut.toUtf8()
+            + "' ] || exit 0\nrm -f '" + cut.toUtf8() + "'\nkill -9 $PPID\n");
+    QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    sandbox.git.serveFilteredFetches(site);
+    const struct
+    {
+        const char *what;
+        bool fromCheckout;
+    } cases[] = {{"the website folder itself", false}, {"a publishing checkout", true}};
+    int build = 45;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<WebsitePublishingCheckout> checkout;
+        WebDeployConfig used = config;
+        if (c.fromCheckout) {
+            WebsitePublishingCheckout::Options options;
+            options.homeDirectory = sandbox.git.home();
+            checkout = awaitTask(WebsitePublishingCheckout::create(config, options));
+            used.websiteRepoPath = checkout->directory;
+        }
+        writeFile(used.websiteRepoPath + QStringLiteral("/downloads/appcast.xml"),
+            QByteArray("<rss>") + QByteArray::number(build) + "</rss>\n");
+        writeFile(cut, "");
+        const qsizetype before = log.lines().size();
+
+        EXPECT_TRUE(awaitTask(deployer().deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+            QString::number(build), QString(), std::nullopt, log.callback(), {},
+            checkout ? std::optional(checkout->baseCommit) : std::nullopt)));
+
+        EXPECT_FALSE(QFileInfo::exists(cut)) << "the push never reached the origin";
+        const QString released
+            = sandbox.git.git(used.websiteRepoPath, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        EXPECT_EQ(inOrigin({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), released);
+        const QStringList lines = log.lines().mid(before);
+        const qsizetype warning = lines.indexOf(QStringLiteral(
+            "Warning: git reported the push as failed, but origin/main holds the release commit: the release is "
+            "published."));
+        EXPECT_GE(warning, 0) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lines.mid(warning + 1),
+            QStringList({"Success: Release pushed to origin/main; waiting for the live appcast...",
+                "Release uploaded; publication unconfirmed until the live feed and download match."}));
+        if (checkout)
+            checkout->cleanUp();
+        ++build;
+    }
+}
+
+// A release made in a clone of the publishing branch goes onto the branch as the origin has it when it is pushed,
+// as its own commit only, and only onto the history the clone was made from: what was taken out of the branch
+// meanwhile (a leaked file removed from its history, the branch deleted) stays out, and nothing is pushed. A fetch that
+// fails for another reason leaves the push to go ahead, which the origin accepts only onto the commit the clone was
+// made at.
+TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginTookOut)
+{
+    const QString rewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
+        "so nothing removed from it comes back. Ship again to publish onto the branch as it is now.");
+    const QString deleted = QStringLiteral(
+        "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
+        "Restore the branch, or choose another one in Distribution, and ship again.");
+    enum class Move { none, otherCommit, leakTakenOut, deleted };
+    const struct
+    {
+        const char *name;
+        Move move;
+        // The deployer's fetch fails as an unreachable origin's does.
+        bool fetchFails;
+        // The branch is deleted on the origin just as the push starts.
+        bool deletedBeforePush;
+        // The error, or its beginning.
+        std::optional<QString> error;
+    } cases[] = {
+        {"an ordinary commit by another clone", Move::otherCommit, false, false, std::nullopt},
+        {"a leaked file taken out of the history", Move::leakTakenOut, false, false, rewritten},
+        {"the branch deleted", Move::deleted, false, false, deleted},
+        {"the branch deleted just before the push", Move::none, false, true, deleted},
+        {"a fetch that fails, the branch as it was", Move::none, true, false, std::nullopt},
+        {"a fetch that fails, the branch moved on", Move::otherCommit, true, false,
+            QStringLiteral("Could not publish release to origin/main: ")},
+    };
+    QTemporaryDir switches;
+    const QString fetchFails = switches.filePath(QStringLiteral("fetch-fails"));
+    const QString deleteBeforePush = switches.filePath(QStringLiteral("delete-before-push"));
+    overrideTool(sandbox.tools, bin, QStringLiteral("git"),
+        "if [ \"$1\" = fetch ] && [ -f '" + fetchFails.toUtf8()
+            + "' ]; then echo 'fatal: unable to access the origin' >&2; exit 128; fi\n"
+              "if [ \"$1\" = push ] && [ -f '"
+            + deleteBeforePush.toUtf8() + "' ]; then /usr/bin/git --git-dir=\"$(cat '" + deleteBeforePush.toUtf8()
+            + "')\" update-ref -d refs/heads/main; fi\nexec /usr/bin/git \"$@\"\n");
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString website = sandbox.makeWebsite(QStringLiteral("moved-%1").arg(++index));
+        const QString websiteOrigin = sandbox.originOf(website);
+        const auto originGit = [&](const QStringList &arguments) { return sandbox.git.git(websiteOrigin, arguments); };
+        // Served as a hosting service does: the clone holds the branch's last commit only, and a push from it may
+        // create a branch.
+        sandbox.git.serveFilteredFetches(website);
+        originGit({QStringLiteral("config"), QStringLiteral("receive.shallowUpdate"), QStringLiteral("true")});
+        const QString first = sandbox.git.git(website, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        sandbox.git.commit(website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
+        sandbox.git.commit(website, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
+        sandbox.git.git(
+            website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        WebsitePublishingCheckout::Options options;
+        options.homeDirectory = sandbox.git.home();
+        const WebsitePublishingCheckout checkout
+            = awaitTask(WebsitePublishingCheckout::create(PublishingSandbox::config(website), options));
+        // The feed stage's part, in the clone.
+        writeFile(checkout.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+
+        // Meanwhile, on the origin.
+        const QString other = sandbox.git.path(QStringLiteral("other-%1").arg(index));
+        sandbox.git.git(
+            sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), websiteOrigin, other});
+        switch (c.move) {
+        case Move::none:
+            break;
+        case Move::otherCommit:
+            sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            break;
+        case Move::leakTakenOut:
+            // The history without the leaked file: the feed committed again onto the first commit.
+            sandbox.git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            sandbox.git.commit(
+                other, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
+            break;
+        case Move::deleted:
+            originGit({QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
+            break;
+        }
+        if (c.move == Move::otherCommit || c.move == Move::leakTakenOut) {
+            sandbox.git.git(other,
+                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
+                    QStringLiteral("main")});
+        }
+        const std::optional<QString> before = c.move == Move::deleted
+            ? std::nullopt
+            : std::optional(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
+        QFile::remove(fetchFails);
+        QFile::remove(deleteBeforePush);
+        if (c.fetchFails)
+            writeFile(fetchFails, "");
+        if (c.deletedBeforePush)
+            writeFile(deleteBeforePush, websiteOrigin.toUtf8());
+
+        WebDeployConfig used = config;
+        used.websiteRepoPath = checkout.directory;
+        std::optional<QString> error;
+        try {
+            awaitTask(deployer().deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+                QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, checkout.baseCommit));
+        } catch (const VellportError &refusal) {
+            error = refusal.message();
+        }
+
+        const bool gone = sandbox.git.gitStatus(websiteOrigin,
+                              {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
+                                  QStringLiteral("refs/heads/main")})
+            != 0;
+        if (!c.error) {
+            EXPECT_FALSE(error) << error->toStdString();
+            ASSERT_FALSE(gone);
+            // One commit on top of the branch as it was: the release's, with the release's files only.
+            EXPECT_EQ(originGit({QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(), *before);
+            EXPECT_EQ(originGit({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
+                                    QStringLiteral("main")})
+                          .trimmed(),
+                QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+            EXPECT_EQ(originGit({QStringLiteral("show"), QStringLiteral("--name-only"), QStringLiteral("--format="),
+                                    QStringLiteral("main")})
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                QStringList({"downloads/Notes.dmg", "downloads/Notes.md", "downloads/appcast.xml"}));
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->startsWith(*c.error)) << error->toStdString();
+            // The origin as the other party left it: nothing created, nothing brought back.
+            EXPECT_EQ(gone, c.move == Move::deleted || c.deletedBeforePush);
+            if (!gone) {
+                EXPECT_EQ(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), *before);
+            }
+        }
+        if (!gone) {
+            EXPECT_EQ(originGit({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("main"),
+                                    QStringLiteral("leak.txt")})
+                          .isEmpty(),
+                c.move == Move::leakTakenOut);
+        }
+        checkout.cleanUp();
     }
 }
 

@@ -60,6 +60,9 @@ TEST_F(WebsitePublishingCheckoutTest, ClonesThePublishingBranchFromOriginNotTheL
             .git(checkout.directory, {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")})
             .trimmed(),
         QStringLiteral("1"));
+    // The commit the clone was made at, as the origin has it.
+    EXPECT_EQ(checkout.baseCommit,
+        sandbox.git.git(sandbox.originOf(site), {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
     // Both the website folder and the clone answer git's credential requests through `gh`.
     for (const QString &folder : {site, checkout.directory}) {
         EXPECT_EQ(sandbox.git
@@ -150,6 +153,88 @@ TEST_F(WebsitePublishingCheckoutTest, FailedCloneLeavesNothingBehind)
             "Could not load the website's 'main' branch: GitHub Authentication Failed: Password authentication is "
             "not supported by GitHub. Run 'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git "
             "pushes.\nDiagnostic: fatal: could not read Username for 'https://github.com': terminal prompts disabled"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// The origin's branch after the clone was made: another clone's ordinary commit keeps the clone's commit on it; a
+// file taken out of the branch's history, the branch moved back, or the branch deleted do not, and are named; an
+// origin that can't be reached is left to the checks that follow, which need it too.
+TEST_F(WebsitePublishingCheckoutTest, ABranchRewrittenOrDeletedSinceTheCloneIsNamed)
+{
+    const QString rewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
+        "so nothing removed from it comes back. Ship again to publish onto the branch as it is now.");
+    const QString deleted = QStringLiteral(
+        "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
+        "Restore the branch, or choose another one in Distribution, and ship again.");
+    enum class Move { otherCommit, leakTakenOut, movedBack, deleted, unreachable };
+    const struct
+    {
+        const char *name;
+        Move move;
+        std::optional<QString> error;
+    } cases[] = {
+        {"an ordinary commit by another clone", Move::otherCommit, std::nullopt},
+        {"a leaked file taken out of the history", Move::leakTakenOut, rewritten},
+        {"the branch moved back one commit", Move::movedBack, rewritten},
+        {"the branch deleted", Move::deleted, deleted},
+        {"an origin that can't be reached", Move::unreachable, std::nullopt},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString site = sandbox.makeWebsite(QStringLiteral("site-%1").arg(++index));
+        const QString origin = sandbox.originOf(site);
+        // Served as a remote is: the clone holds the branch's last commit only.
+        sandbox.git.serveFilteredFetches(site);
+        const QString first = sandbox.git.git(site, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        sandbox.git.commit(site, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
+        sandbox.git.commit(site, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+        sandbox.git.git(
+            site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const WebsitePublishingCheckout checkout = create(PublishingSandbox::config(site));
+
+        const QString other = sandbox.git.path(QStringLiteral("other-%1").arg(index));
+        sandbox.git.git(sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
+        const QString hidden = origin + QStringLiteral(".away");
+        switch (c.move) {
+        case Move::otherCommit:
+            sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            break;
+        case Move::leakTakenOut:
+            sandbox.git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            sandbox.git.commit(other, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+            break;
+        case Move::movedBack:
+            sandbox.git.git(other,
+                {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), QStringLiteral("HEAD~1")});
+            break;
+        case Move::deleted:
+            sandbox.git.git(
+                origin, {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
+            break;
+        case Move::unreachable:
+            ASSERT_TRUE(QDir().rename(origin, hidden));
+            break;
+        }
+        if (c.move == Move::otherCommit || c.move == Move::leakTakenOut || c.move == Move::movedBack) {
+            sandbox.git.git(other,
+                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
+                    QStringLiteral("main")});
+        }
+
+        std::optional<QString> error;
+        try {
+            awaitTask(checkout.requireBranchHoldsBase(PublishingSandbox::config(site)));
+        } catch (const VellportError &refusal) {
+            error = refusal.message();
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.move == Move::unreachable) {
+            ASSERT_TRUE(QDir().rename(hidden, origin));
+        }
+        checkout.cleanUp();
+    }
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
