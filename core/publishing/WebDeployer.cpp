@@ -150,10 +150,8 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
     if (commitAndPush) {
-        auto checking = repositoryInspector.inspect(config, {appcast}, true, cancel);
-        const WebsiteRepositoryStatus status = co_await checking;
-        if (status.blocker)
-            throw makeVellportError(*status.blocker);
+        auto checking = requireCommittableFolder(config, cancel);
+        co_await checking;
     }
 
     log(onLog,
@@ -242,6 +240,15 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
     auto pushing = pushRelease(config, folder, branch, onLog, cancel, publishingBase);
     co_return co_await pushing;
+}
+
+QCoro::Task<void> WebDeployer::requireCommittableFolder(WebDeployConfig config, CancellationToken cancel) const
+{
+    // Only the feed, which the update-feed stage writes first, may have changed.
+    auto checking = repositoryInspector.inspect(config, {websiteAppcastPath(config)}, true, cancel);
+    const WebsiteRepositoryStatus status = co_await checking;
+    if (status.blocker)
+        throw makeVellportError(*status.blocker);
 }
 
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,
