@@ -181,9 +181,9 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         log(onLog, QStringLiteral("   Success: Exported app icon to ") + iconRelative);
     }
 
-    const QString pageRelative = QDir::cleanPath(config.indexHtmlRelativePath);
-    const QString page = QDir::cleanPath(folder + QLatin1Char('/') + pageRelative);
-    const bool hasPage = QFileInfo(page).isFile() || QFileInfo(page).isSymLink();
+    const QString pageRelative = websitePagePath(config);
+    const QString page = QDir::cleanPath(folder + QLatin1Char('/') + websiteSpelledPath(folder, pageRelative));
+    const bool hasPage = !pageRelative.isEmpty() && (QFileInfo(page).isFile() || QFileInfo(page).isSymLink());
     if (hasPage)
         websiteWritePath(folder, pageRelative);
     if (hasPage) {
@@ -220,6 +220,9 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const WebsiteRepositoryStatus beforeCommit = co_await checkingAgain;
     if (beforeCommit.blocker)
         throw makeVellportError(*beforeCommit.blocker);
+    // git is told of the files as they were written: under the names already there, in their spelling.
+    for (QString &path : releasePaths)
+        path = websiteSpelledPath(folder, path);
 
     const ProcessRunOptions inFolder = GitInvocation::options(folder);
     auto staging = runner.run(GitInvocation::command,
