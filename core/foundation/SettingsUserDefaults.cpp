@@ -3,6 +3,7 @@
 #include "SettingsIniFormat.h"
 #include "files/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -32,11 +33,24 @@ QVariantMap readSettingsFile(const QString &path)
     return values;
 }
 
+// The application's settings file. On Linux its native settings are this INI file, so existing settings are read
+// from where they always were (its fall-back files are not read); where the native form is a property list or the
+// registry, an INI file of its own, never the native store in INI form.
+QString applicationSettingsPath()
+{
+#if defined(Q_OS_DARWIN) || defined(Q_OS_WIN)
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+        QCoreApplication::applicationName())
+        .fileName();
+#else
+    return QSettings().fileName();
+#endif
+}
+
 } // namespace
 
-// On Linux the application's native settings are this INI file; its fall-back files are not read.
 SettingsUserDefaults::SettingsUserDefaults()
-    : SettingsUserDefaults(QSettings().fileName())
+    : SettingsUserDefaults(applicationSettingsPath())
 {
 }
 
