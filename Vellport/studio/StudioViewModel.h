@@ -262,6 +262,13 @@ public:
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
     bool websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const;
+    // Releases reach the linked folder's publishing branch through git: publishing commits and pushes, and the
+    // folder is the top of a git repository (a plain folder has nothing pushed).
+    bool pushesFromLinkedWebsite(const ProjectProfile &profile) const;
+    // The newest release published to the website linked now: its publication was made at the public feed address
+    // the linked folder's settings give (and, when releases are pushed, from a git repository). A release published
+    // to a website linked before is none of the new one's; none without a linked folder.
+    std::optional<ReleaseManifest> linkedWebsiteRelease(const ProjectProfile &profile) const;
     // The row of the review built at once that blocks the release on the app's name or its website, read from the
     // settings and the folders alone (at `step` only, when given): what the readiness line, the Build Setup and
     // Distribution marks and the inspector's website card say, so that none calls ready what the review blocks.

@@ -78,6 +78,28 @@ bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profil
         && WebsiteRepositoryInspector::isRepositoryRoot(expandTilde(profile.webDeploy.websiteRepoPath));
 }
 
+bool StudioViewModel::pushesFromLinkedWebsite(const ProjectProfile &profile) const
+{
+    return profile.webDeploy.gitCommitAndPush && websiteFolderIsRepositoryRoot(profile);
+}
+
+std::optional<ReleaseManifest> StudioViewModel::linkedWebsiteRelease(const ProjectProfile &profile) const
+{
+    if (!websiteRepositoryExists(profile))
+        return std::nullopt;
+    if (profile.webDeploy.gitCommitAndPush && !websiteFolderIsRepositoryRoot(profile))
+        return std::nullopt;
+    const std::optional<QUrl> feed
+        = SparkleAutoResolver::publicAppcastURL(expandTilde(profile.webDeploy.websiteRepoPath), profile);
+    if (!feed)
+        return std::nullopt;
+    for (const ReleaseManifest &release : profile.releases()) {
+        if (release.websitePublication && release.websitePublication->feedURL == *feed)
+            return release;
+    }
+    return std::nullopt;
+}
+
 bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
 {
     return m_sparkleVM->hasSparklePrivKey() && m_sparkleVM->updaterFileURL(profile).has_value();

@@ -560,9 +560,12 @@ TEST(InspectorWeb, PublicationRowAndItsCheck)
     Studio fixture;
     GatedProbe probe;
     ProjectProfile orbit = publishingOrbit(fixture);
-    orbit.recentReleases = QList<ReleaseManifest> {makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.3")),
-        withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2")),
-            WebsitePublicationState::pending)};
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.app");
+    ReleaseManifest published = withPublication(
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2")), WebsitePublicationState::pending);
+    published.websitePublication->feedURL = QUrl(QStringLiteral("https://orbit.app/downloads/appcast.xml"));
+    orbit.recentReleases
+        = QList<ReleaseManifest> {makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.3")), published};
     fixture.store = std::make_unique<ProfileStore>(QList<ProjectProfile> {orbit}, probe.environment());
     fixture.select(orbit);
     InspectorWebModel model;
@@ -580,6 +583,14 @@ TEST(InspectorWeb, PublicationRowAndItsCheck)
     EXPECT_EQ(model.publicationRow()->text, QStringLiteral("v1.2 is live"));
     EXPECT_FALSE(model.publicationRow()->offersCheck);
     EXPECT_EQ(model.header().summary, QStringLiteral("site · v1.2 live"));
+
+    // A plain folder linked in the website's place went live nowhere: no row, the folder's name alone.
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("plain")));
+    orbit = fixture.stored(orbit.id);
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/plain");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_FALSE(model.publicationRow().has_value());
+    EXPECT_EQ(model.header().summary, QStringLiteral("plain"));
 }
 
 TEST(InspectorWeb, LinkDetailsAndSiteAddress)
