@@ -113,6 +113,8 @@ struct InspectorColumn
     {
         shell.settle();
         waitUntil([this] { return column() != nullptr; }, 20000);
+        // The window checks the app's notary credentials as it loads it: the pictures show the answer.
+        waitUntil([this] { return !studio()->signingVM()->notaryTestStatus().isTesting(); }, 20000);
         // A slide-in that began before motion was reduced runs its full course: the pictures and pixel checks
         // want the column where it ends.
         waitUntil([this] {
