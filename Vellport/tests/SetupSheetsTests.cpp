@@ -657,9 +657,7 @@ TEST_P(SetupSheets, ThePreviewsCredentialsSheetRunsNothingAndStoresNothing)
     shell.settle();
     // The window checked the app's credentials when it loaded it; that check is over before the step shows.
     SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
-    ASSERT_TRUE(waitUntil([&] {
-        return signing->notaryVerdict(shell.orbit).kind == NotaryVerdict::Kind::notSetUp;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return signing->notaryVerdict(shell.orbit).kind == NotaryVerdict::Kind::notSetUp; }));
     const qsizetype checksBefore = shell.tools.calls(QStringLiteral("xcrun")).size();
     QQuickWindow *window = shell.window("mainWindow");
     ASSERT_TRUE(shell.activate(window));
