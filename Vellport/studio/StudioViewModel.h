@@ -201,9 +201,13 @@ public:
 
     // Switches the studio to the app: keeps the active app's editor values as its draft (unless they are only the
     // defaults or project facts the studio put there), restores the chosen
-    // app's draft (or its defaults), resets the notary check when the app changes, and refreshes version facts,
-    // signing identities, disk-image background, folder statuses and icons, and the scheme list.
+    // app's draft (or its defaults), abandons the notary check of the app left, and refreshes version facts,
+    // signing identities, disk-image background, folder statuses and icons, and the scheme list. An app that
+    // notarizes with Developer ID gets its notary credentials checked unless a check has answered for them.
     void loadProfile(const ProjectProfile &profile, ProfileStore &store);
+    // Whether the active app's notary credentials are checked when it is loaded and when its identity, keychain
+    // profile or notarization switch change (on by default; the onboarding preview runs no tool).
+    void setChecksNotaryCredentials(bool checks) { m_checksNotaryCredentials = checks; }
     // While held, the developer tools that loading an app runs (the keychain listing, the project's scheme list,
     // the git branches of its source) wait; letting them go runs each once, for the app active then. The window
     // holds them until its first frame.
@@ -258,6 +262,13 @@ public:
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
     bool websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const;
+    // Releases reach the linked folder's publishing branch through git: publishing commits and pushes, and the
+    // folder is the top of a git repository (a plain folder has nothing pushed).
+    bool pushesFromLinkedWebsite(const ProjectProfile &profile) const;
+    // The newest release published to the website linked now: its publication was made at the public feed address
+    // the linked folder's settings give (and, when releases are pushed, from a git repository). A release published
+    // to a website linked before is none of the new one's; none without a linked folder.
+    std::optional<ReleaseManifest> linkedWebsiteRelease(const ProjectProfile &profile) const;
     // The row of the review built at once that blocks the release on the app's name or its website, read from the
     // settings and the folders alone (at `step` only, when given): what the readiness line, the Build Setup and
     // Distribution marks and the inspector's website card say, so that none calls ready what the review blocks.
@@ -422,6 +433,8 @@ private:
     void restoreEditorValues(const ProjectProfile &profile);
     void bumpStepStatuses();
     void forgetStaleNotaryCheck();
+    // Checks the active app's notary credentials when what they are checked for changed and no check answered.
+    void followNotaryCredentials(const ProjectProfile &active);
     ReleaseReviewInput reviewInput(const ProjectProfile &profile, const ReleaseReviewFindings &findings) const;
     // Publishes a check the review built from these findings.
     void publishReviewedCheck(const ReviewedCheck &reviewed);
@@ -539,6 +552,9 @@ private:
     QHash<QUuid, quint64> m_websiteStatusGenerations;
     std::optional<CancellationSource> m_schemeScanCancel;
     bool m_holdingToolRuns = false;
+    bool m_checksNotaryCredentials = true;
+    // What the active app's notary credentials were last followed for; none when it needs no notary check.
+    std::optional<SigningViewModel::NotarySubject> m_followedNotarySubject;
     std::optional<ProjectProfile> m_heldSchemeScan;
     std::optional<ProjectProfile> m_heldAppSourceReading;
     std::optional<CancellationSource> m_fileStatusCancel;

@@ -63,13 +63,13 @@ void StudioViewModel::startSchemeScan(const ProjectProfile &profile)
 void StudioViewModel::holdToolRuns()
 {
     m_holdingToolRuns = true;
-    m_signingVM->holdCertificateLoads();
+    m_signingVM->holdToolRuns();
 }
 
 void StudioViewModel::releaseToolRuns()
 {
     m_holdingToolRuns = false;
-    m_signingVM->releaseCertificateLoads();
+    m_signingVM->releaseToolRuns();
     // Only for the app still active: another app's loading started its own scan since.
     if (const std::optional<ProjectProfile> held = std::exchange(m_heldSchemeScan, std::nullopt);
         held && held->id == m_activeProfileID)

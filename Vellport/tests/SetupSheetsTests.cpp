@@ -655,6 +655,10 @@ TEST_P(SetupSheets, ThePreviewsCredentialsSheetRunsNothingAndStoresNothing)
     LoadedShell shell(true, [](LoadedShell &loading) { loading.orbit.notarization.enabled = true; });
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
+    // The window checked the app's credentials when it loaded it; that check is over before the step shows.
+    SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
+    ASSERT_TRUE(waitUntil([&] { return signing->notaryVerdict(shell.orbit).kind == NotaryVerdict::Kind::notSetUp; }));
+    const qsizetype checksBefore = shell.tools.calls(QStringLiteral("xcrun")).size();
     QQuickWindow *window = shell.window("mainWindow");
     ASSERT_TRUE(shell.activate(window));
     window->resize(1300, 1400);
@@ -669,7 +673,8 @@ TEST_P(SetupSheets, ThePreviewsCredentialsSheetRunsNothingAndStoresNothing)
     NotaryVerificationCardModel *card = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         card = window->findChild<NotaryVerificationCardModel *>();
-        return card && card->hasProfile() && card->stateName() == QLatin1String("failure");
+        return card && card->hasProfile() && card->stateName() == QLatin1String("failure")
+            && shell.tools.calls(QStringLiteral("xcrun")).size() > checksBefore;
     }));
     ASSERT_TRUE(card->isPreview());
     const QList<ProjectProfile> profilesBefore = shell.app->profileStore()->profiles();

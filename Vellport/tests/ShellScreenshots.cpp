@@ -57,6 +57,28 @@ TEST_P(ShellScreenshots, MainWindowWithTheSampleAppSelected)
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-sample-app"));
 }
 
+// The first start of a user past the guide whose app notarizes, before any credentials were stored: the sidebar's
+// readiness and the command bar say the notary credentials are not set up, in the sidebar's orange of a step still
+// to take; nothing says they failed.
+TEST_P(ShellScreenshots, FirstStartBeforeNotaryCredentialsAreStored)
+{
+    LoadedShell shell(true, [](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        loading.orbit.notarization.enabled = true;
+    });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->commandBarReadiness().value(QStringLiteral("text")).toString()
+            == QStringLiteral("Notary Not Set Up");
+    }));
+    QQuickItem *row = shell.sidebarRow(QStringLiteral("Orbit"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("readiness").value<ProfileReadiness>().text, QStringLiteral("Notary Not Set Up"));
+    shoot(shell.window("mainWindow"), QStringLiteral("shell-first-start-notary-not-set-up"));
+}
+
 // An app whose icon is painted up to its square's corners: the sidebar, the toolbar and the inspector's card header
 // each show it inside a rounded rectangle of their own (corner radius 6.5, 4 and 6), and so does the summary's
 // hero after a release (19): at each corner the window's own colour, in the middle the icon's.
