@@ -21,6 +21,16 @@ SigningViewModel::SigningViewModel(
 {
 }
 
+QStringList SigningViewModel::readsInFlight() const
+{
+    QStringList reads;
+    if (m_isScanningCerts)
+        reads.append(QStringLiteral("keychain listing"));
+    if (m_notaryTestStatus.isTesting())
+        reads.append(QStringLiteral("notary check"));
+    return reads;
+}
+
 void SigningViewModel::setScanningCerts(bool scanning)
 {
     if (m_isScanningCerts == scanning)

@@ -11,6 +11,7 @@
 #include "KeychainVerdict.h"
 #include "NotaryTestState.h"
 #include "NotaryVerdict.h"
+#include "foundation/ReadsInFlight.h"
 #include "profiles/ProjectProfile.h"
 #include "tools/CertificateScanner.h"
 #include "tools/ProcessRunner.h"
@@ -30,7 +31,7 @@ class MonitoringRecorder;
 class UserDefaults;
 class ProfileStore;
 
-class SigningViewModel : public QObject
+class SigningViewModel : public QObject, public ReadsInFlight
 {
     Q_OBJECT
     QML_ELEMENT
@@ -64,6 +65,8 @@ public:
     const QList<SigningCertificate> &developerIDCerts() const { return m_developerIDCerts; }
     const QList<SigningCertificate> &otherSigningCerts() const { return m_otherSigningCerts; }
     bool isScanningCerts() const { return m_isScanningCerts; }
+    // The keychain listing and the notary check, while they run.
+    QStringList readsInFlight() const override;
     void setScanningCerts(bool scanning);
     // What the keychain says of a chosen identity (its name or SHA-1 hash): a listing that runs changes the
     // verdict only once it is applied, so the marks that follow it don't flicker at every rescan (the floating

@@ -25,6 +25,7 @@
 #include "WebsiteChangeReviewViewModel.h"
 #include "WebsiteStatusRefreshButtonState.h"
 #include "WizardStepStatus.h"
+#include "foundation/ReadsInFlight.h"
 #include "profiles/ProfileFileInspector.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
@@ -54,7 +55,7 @@
 
 class AppIconDataCache;
 
-class StudioViewModel : public QObject
+class StudioViewModel : public QObject, public ReadsInFlight
 {
     Q_OBJECT
     QML_ELEMENT
@@ -215,6 +216,9 @@ public:
     void releaseToolRuns();
     // Keeps the editor's version, build, notes and scheme as the app's draft.
     void saveDraft(const QUuid &profileID);
+    // The reads that loading and showing apps start by themselves, while they run or wait to run: the scheme
+    // scan, the folder statuses and icons, the version facts, the app source and the website status.
+    QStringList readsInFlight() const override;
     // Forgets the update helper look-ups, refreshes every app's folder status, then rescans the schemes of the
     // app when it is the active and the store's selected one and has a project.
     void rescanProject(const ProjectProfile &profile, ProfileStore &store);
@@ -389,6 +393,19 @@ Q_SIGNALS:
     void startReleaseErrorChanged();
 
 private:
+    // Counts one read of a kind as running for as long as it lives: held in the frame of the read's coroutine.
+    class ReadInFlight
+    {
+    public:
+        ReadInFlight(StudioViewModel *model, QString kind);
+        ~ReadInFlight();
+        ReadInFlight(const ReadInFlight &) = delete;
+        ReadInFlight &operator=(const ReadInFlight &) = delete;
+
+    private:
+        QPointer<StudioViewModel> m_model;
+        QString m_kind;
+    };
     struct AppSourceReading
     {
         std::optional<AppSourceStatus> status;
@@ -557,6 +574,8 @@ private:
     std::optional<SigningViewModel::NotarySubject> m_followedNotarySubject;
     std::optional<ProjectProfile> m_heldSchemeScan;
     std::optional<ProjectProfile> m_heldAppSourceReading;
+    // How many reads of each kind run now (see ReadInFlight).
+    QHash<QString, int> m_readsInFlight;
     std::optional<CancellationSource> m_fileStatusCancel;
     // Wakes the work still running when the view model goes away.
     CancellationSource m_lifetime;

@@ -49,6 +49,9 @@ struct InspectorColumn
                 {QStringLiteral("9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D"), kContractIdentity},
                 {QStringLiteral("1A2B3C4D5E6F7A8B9C0D1E2F3A4B5C6D7E8F9A0B"),
                     QStringLiteral("Apple Development: Dana Orbit (DEVTEAM777)")}});
+            // Commits made at one fixed time have the same hashes in every run, so the pictures show the same.
+            git.setVariable("GIT_AUTHOR_DATE", "2024-05-06T10:00:00Z");
+            git.setVariable("GIT_COMMITTER_DATE", "2024-05-06T10:00:00Z");
             if (sampleApp) {
                 const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
                 git.git(folder,
@@ -213,7 +216,7 @@ protected:
                 return false;
             },
             5000));
-        const QImage frame = WindowScreenshot::grabWhenRendered(window);
+        const QImage frame = SettledScreenshot::frame(window, appModels());
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         QQuickItem *shown = inspector.column();
         ASSERT_NE(shown, nullptr);

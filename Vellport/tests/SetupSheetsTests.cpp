@@ -385,7 +385,7 @@ TEST_P(SetupSheets, TheToolRowsCheckWhenShownAndOnActivationAndOfferTheGitHubIns
             && rowState(2) == QLatin1String("installed");
     }));
     EXPECT_EQ(rowState(3), QStringLiteral("spinner"));
-    shoot(settings, QStringLiteral("setup-tool-rows-checking"));
+    shoot(settings, QStringLiteral("setup-tool-rows-checking"), {QStringLiteral("tool check")});
 
     held.release(QStringLiteral("which"));
     ASSERT_TRUE(waitUntil([&] { return rowState(3) == QLatin1String("missing"); }));
@@ -617,7 +617,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("xcrun")); }));
     EXPECT_EQ(card->headline(), QStringLiteral("Verifying with Apple…"));
     EXPECT_FALSE(item(settings, "notaryPrimaryButton")->isEnabled());
-    shoot(settings, QStringLiteral("setup-notary-card-testing"));
+    shoot(settings, QStringLiteral("setup-notary-card-testing"), {QStringLiteral("notary check")});
     held.release(QStringLiteral("xcrun"));
     ASSERT_TRUE(waitUntil([&] { return card->stateName() == QLatin1String("success"); }));
 
@@ -733,6 +733,15 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     controller->setShowingCreateRepoSheet(true);
     ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("gh")); }));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghChecking") != nullptr; }));
+    // The form fits: no scroll thumb over it, also not for a moment after the sheet opened (its layout reads as
+    // taller than its room while it opens).
+    {
+        QQuickItem *scrollBar = item(window, "repoFormScrollBar");
+        ASSERT_NE(scrollBar, nullptr);
+        auto *thumb = scrollBar->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_EQ(thumb->opacity(), 0);
+    }
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
     EXPECT_EQ(drawnSymbol(visibleItem(window, "repoSheetSymbol")), QStringLiteral("globe.badge.chevron.backward"));
