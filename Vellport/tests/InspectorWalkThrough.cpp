@@ -190,8 +190,9 @@ QRectF shownTextRect(QQuickItem *item)
 class InspectorWalkThrough : public ShellAppearances
 {
 protected:
-    // Saves the column's part of the window as "<name>-light.png" or "<name>-dark.png".
-    void shoot(InspectorColumn &inspector, const QString &name)
+    // Saves the column's part of the window as "<name>-light.png" or "<name>-dark.png"; `held` names the reads the
+    // picture shows running.
+    void shoot(InspectorColumn &inspector, const QString &name, const QStringList &held = {})
     {
         QQuickWindow *window = inspector.window();
         ASSERT_NE(window, nullptr);
@@ -216,7 +217,7 @@ protected:
                 return false;
             },
             5000));
-        const QImage frame = SettledScreenshot::frame(window, appModels());
+        const QImage frame = SettledScreenshot::frame(window, appModels(), held);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         QQuickItem *shown = inspector.column();
         ASSERT_NE(shown, nullptr);
@@ -423,7 +424,7 @@ TEST_P(InspectorWalkThrough, DuringTheFirstKeychainListingTheSigningCardSaysSo)
         return hint && hint->isVisible() && hint->width() > 0;
     }));
     EXPECT_EQ(itemText(hint), QStringLiteral("Checking Keychain for signing certificates…"));
-    shoot(inspector, QStringLiteral("inspector-signing-keychain-listing"));
+    shoot(inspector, QStringLiteral("inspector-signing-keychain-listing"), {QStringLiteral("keychain listing")});
 
     // Once the listing is in and found nothing, the card says what to do.
     inspector.shell.signing.release();
