@@ -56,20 +56,9 @@ StudioSheet {
         spacing: 0
 
         // Header.
-        Rectangle {
+        StudioSheetBand {
             Layout.fillWidth: true
             implicitHeight: headerRow.implicitHeight + 32
-            color: StudioDesignTokens.surfaceCard
-            radius: StudioDesignTokens.radiusSheet
-
-            // Square lower corners under the rounded upper ones.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: parent.radius
-                color: parent.color
-            }
 
             RowLayout {
                 id: headerRow

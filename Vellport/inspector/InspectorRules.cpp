@@ -131,7 +131,7 @@ bool isAppSourceConfigured(const ProjectProfile &profile)
 // MARK: Signing and notarization
 
 SecurityHeader securityHeader(
-    const NotarizationConfig &notarization, const NotaryTestState &notary, KeychainVerdict keychain)
+    const NotarizationConfig &notarization, const NotaryVerdict &notary, KeychainVerdict keychain)
 {
     SecurityHeader header;
     const QString &identity = notarization.signingIdentity;
@@ -142,9 +142,9 @@ SecurityHeader securityHeader(
     else if (certificate == KeychainVerdict::checking)
         header.statusColor = faintTone();
     else if (notarization.enabled) {
-        if (notary.isSuccess())
+        if (notary.isVerified())
             header.statusColor = Tone {StudioColor::green};
-        else if (notary.isFailure())
+        else if (notary.isProblem())
             header.statusColor = Tone {StudioColor::orange};
         else
             header.statusColor = faintTone();
@@ -153,7 +153,7 @@ SecurityHeader securityHeader(
         header.summary = inspectorText("Setup required");
         return header;
     }
-    header.isConfigured = certificate == KeychainVerdict::holds && (!notarization.enabled || notary.isSuccess());
+    header.isConfigured = certificate == KeychainVerdict::holds && (!notarization.enabled || notary.isVerified());
     if (developerID) {
         QString state;
         switch (certificate) {
@@ -164,7 +164,7 @@ SecurityHeader securityHeader(
             state = inspectorText("Certificate not in Keychain");
             break;
         case KeychainVerdict::holds:
-            state = notary.isSuccess() ? inspectorText("Notary verified") : inspectorText("Notary not verified");
+            state = notary.phrase();
             break;
         }
         header.summary = inspectorText("Developer ID · %1").arg(state);
@@ -174,6 +174,17 @@ SecurityHeader securityHeader(
         header.summary = inspectorText("Development signing");
     }
     return header;
+}
+
+QList<CertificateHint> noCertificateHints(bool listingKeychain)
+{
+    if (listingKeychain)
+        return {{inspectorText("Checking Keychain for signing certificates…"), StudioColor::secondary}};
+    return {
+        {inspectorText("No signing certificates found."), StudioColor::orange},
+        {inspectorText("Scan Keychain to refresh available certificates."), StudioColor::orange},
+        {inspectorText("Add an Apple Development or Developer ID certificate in Keychain."), StudioColor::secondary},
+    };
 }
 
 QString certificateDisplayName(const QString &identityName)

@@ -5,7 +5,7 @@
 // functions of the profile and the studio's state. The views only draw what these return.
 
 #include "KeychainVerdict.h"
-#include "NotaryTestState.h"
+#include "NotaryVerdict.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitHubReleaseEngine.h"
 #include "publishing/WebsiteRepositoryStatus.h"
@@ -90,11 +90,21 @@ struct SecurityHeader
     std::optional<Tone> statusColor;
     friend bool operator==(const SecurityHeader &, const SecurityHeader &) = default;
 };
-// `notary` is the check's state for this app, keychain profile and identity; `keychain` what the keychain says of
-// the identity. A Developer ID certificate the keychain lacks, or is still being looked for, is no verified
-// signature, whatever the notary check said: the stepper, the readiness line and the review say so too.
+// `notary` is what is known of the app's notary credentials, as every mark reads it; `keychain` what the keychain
+// says of the identity. A Developer ID certificate the keychain lacks, or is still being looked for, is no
+// verified signature, whatever the notary check said: the stepper, the readiness line and the review say so too.
 SecurityHeader securityHeader(
-    const NotarizationConfig &notarization, const NotaryTestState &notary, KeychainVerdict keychain);
+    const NotarizationConfig &notarization, const NotaryVerdict &notary, KeychainVerdict keychain);
+// What the card says in place of the certificate menu while it has no certificate to offer: while the keychain is
+// being listed, that it is; after a listing that found none, that none was found and what to do (the first line
+// carries the scan button).
+struct CertificateHint
+{
+    QString text;
+    QString color;
+    friend bool operator==(const CertificateHint &, const CertificateHint &) = default;
+};
+QList<CertificateHint> noCertificateHints(bool listingKeychain);
 // The name without "Developer ID Application: " and "Apple Development: ".
 QString certificateDisplayName(const QString &identityName);
 bool isDeveloperIDIdentity(const QString &identityName);

@@ -39,8 +39,8 @@ InspectorRules::CardHeader InspectorSecurityModel::header() const
     const KeychainVerdict keychain = viewModel()
         ? viewModel()->signingVM()->keychainVerdict(notarization.signingIdentity)
         : KeychainVerdict::holds;
-    const InspectorRules::SecurityHeader security
-        = InspectorRules::securityHeader(notarization, notaryState(), keychain);
+    const InspectorRules::SecurityHeader security = InspectorRules::securityHeader(notarization,
+        shown && viewModel() ? viewModel()->signingVM()->notaryVerdict(*shown) : NotaryVerdict {}, keychain);
     return InspectorRules::cardHeader(QStringLiteral("Signing & Notarization"), QStringLiteral("lock.shield.fill"),
         QString(), security.statusColor, security.isConfigured, security.summary);
 }
@@ -77,6 +77,27 @@ int InspectorSecurityModel::selectedCertificateIndex() const
 bool InspectorSecurityModel::isScanningCerts() const
 {
     return viewModel() && viewModel()->signingVM()->isScanningCerts();
+}
+
+bool InspectorSecurityModel::isListingKeychain() const
+{
+    if (!viewModel() || certificatesKnown())
+        return false;
+    const SigningViewModel *signing = viewModel()->signingVM();
+    return signing->isScanningCerts() || !signing->hasListedKeychain();
+}
+
+QList<InspectorRules::CertificateHint> InspectorSecurityModel::noCertificateHints() const
+{
+    return InspectorRules::noCertificateHints(isListingKeychain());
+}
+
+QVariantList InspectorSecurityModel::noCertificateHintValues() const
+{
+    QVariantList lines;
+    for (const InspectorRules::CertificateHint &hint : noCertificateHints())
+        lines.append(QVariantMap {{QStringLiteral("text"), hint.text}, {QStringLiteral("color"), hint.color}});
+    return lines;
 }
 
 bool InspectorSecurityModel::showsNotarySection() const

@@ -22,6 +22,8 @@ class InspectorSecurityModel : public InspectorCardModel
     Q_PROPERTY(QVariantList certificateMenu READ certificateMenuValue NOTIFY changed)
     Q_PROPERTY(int selectedCertificateIndex READ selectedCertificateIndex NOTIFY changed)
     Q_PROPERTY(bool isScanningCerts READ isScanningCerts NOTIFY changed)
+    // In place of the menu while no certificate is known: [{text, color}], the first line beside the scan button.
+    Q_PROPERTY(QVariantList noCertificateHints READ noCertificateHintValues NOTIFY changed)
     Q_PROPERTY(bool showsNotarySection READ showsNotarySection NOTIFY changed)
 
 public:
@@ -34,6 +36,9 @@ public:
     QList<InspectorRules::CertificateMenuItem> certificateMenu() const;
     int selectedCertificateIndex() const;
     bool isScanningCerts() const;
+    // No certificate is known, and the keychain is being listed or has not been yet.
+    bool isListingKeychain() const;
+    QList<InspectorRules::CertificateHint> noCertificateHints() const;
     // A Developer ID identity, notarized or not.
     bool showsNotarySection() const;
 
@@ -49,5 +54,6 @@ protected:
 private:
     QVariantMap headerValue() const { return header().toVariant(); }
     QVariantList certificateMenuValue() const;
+    QVariantList noCertificateHintValues() const;
     QString signingIdentity() const;
 };

@@ -103,6 +103,7 @@ InspectorSectionCard {
                         }
                     }
 
+                    // What to do without a certificate, or that the keychain is still being listed.
                     ColumnLayout {
                         Layout.fillWidth: true
                         visible: !securityModel.certificatesKnown
@@ -114,28 +115,25 @@ InspectorSectionCard {
                             StudioText {
                                 objectName: "noCertificatesText"
                                 Layout.fillWidth: true
-                                text: qsTranslate("Vellport", "No signing certificates found.")
+                                text: securityModel.noCertificateHints[0]?.text ?? ""
                                 textStyle: "caption2"
-                                color: StudioDesignTokens.orange
+                                color: StudioDesignTokens.colorForRole(securityModel.noCertificateHints[0]?.color ?? "secondary")
                                 wrapMode: Text.WordWrap
                             }
                             ScanButton {
                                 scanModel: securityModel
                             }
                         }
-                        StudioText {
-                            Layout.fillWidth: true
-                            text: qsTranslate("Vellport", "Scan Keychain to refresh available certificates.")
-                            textStyle: "caption2"
-                            color: StudioDesignTokens.orange
-                            wrapMode: Text.WordWrap
-                        }
-                        StudioText {
-                            Layout.fillWidth: true
-                            text: qsTranslate("Vellport", "Add an Apple Development or Developer ID certificate in Keychain.")
-                            textStyle: "caption2"
-                            color: StudioDesignTokens.secondary
-                            wrapMode: Text.WordWrap
+                        Repeater {
+                            model: securityModel.noCertificateHints.slice(1)
+                            delegate: StudioText {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                text: modelData.text
+                                textStyle: "caption2"
+                                color: StudioDesignTokens.colorForRole(modelData.color)
+                                wrapMode: Text.WordWrap
+                            }
                         }
                     }
                 }

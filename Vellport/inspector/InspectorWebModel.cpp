@@ -59,7 +59,11 @@ QString InspectorWebModel::publishingBranch() const
 
 std::optional<ReleaseManifest> InspectorWebModel::latestPublishedRelease() const
 {
-    return InspectorRules::latestPublishedRelease(profile());
+    // Of the website linked now only: a release published to a website linked before is not this one's.
+    const auto shown = profile();
+    if (!shown || !viewModel())
+        return std::nullopt;
+    return viewModel()->linkedWebsiteRelease(*shown);
 }
 
 InspectorRules::CardHeader InspectorWebModel::header() const

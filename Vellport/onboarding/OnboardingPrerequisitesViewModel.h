@@ -6,6 +6,7 @@
 // thread.
 
 #include "OnboardingPrerequisiteChecking.h"
+#include "foundation/ReadsInFlight.h"
 #include "onboarding/OnboardingProgress.h"
 #include "profiles/ProjectProfile.h"
 
@@ -14,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class OnboardingPrerequisitesViewModel : public QObject
+class OnboardingPrerequisitesViewModel : public QObject, public ReadsInFlight
 {
     Q_OBJECT
     QML_ELEMENT
@@ -60,6 +61,11 @@ public:
     QCoro::Task<void> refresh();
     // Starts a refresh that nobody waits for.
     Q_INVOKABLE void startRefresh();
+    // The check of the developer tools, while it runs.
+    QStringList readsInFlight() const override
+    {
+        return m_running ? QStringList {QStringLiteral("developer tools check")} : QStringList {};
+    }
 
     // The app publishes through GitHub (a GitHub release, or a GitHub Pages website), which needs the tool signed in.
     static bool publishesThroughGitHub(const ProjectProfile &profile);

@@ -65,10 +65,10 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        StudioSheetBand {
+            objectName: "sheetHeader"
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 40
-            color: StudioDesignTokens.surfaceCard
             RowLayout {
                 id: header
                 anchors.fill: parent
@@ -214,10 +214,11 @@ Item {
             color: StudioDesignTokens.red
             wrapMode: Text.WordWrap
         }
-        Rectangle {
+        StudioSheetBand {
+            objectName: "sheetFooter"
+            edge: Qt.BottomEdge
             Layout.fillWidth: true
             implicitHeight: footerRow.implicitHeight + 32
-            color: StudioDesignTokens.surfaceCard
             RowLayout {
                 id: footerRow
                 anchors.fill: parent

@@ -8,7 +8,7 @@ import Vellport.Preflight
 // The bar under the review: one hint line and the way forward the review allows (Fix for the first blocker, or
 // Configure for the first notice and the main button, or Ship Release), always with Cancel. Escape presses Cancel
 // and Return the one default button; Configure has no key.
-Rectangle {
+StudioSheetBand {
     id: footer
 
     // The review (the studio's review value).
@@ -40,9 +40,9 @@ Rectangle {
         }
     }
 
+    edge: Qt.BottomEdge
     implicitHeight: row.implicitHeight + 36
     implicitWidth: row.implicitWidth + 36
-    color: StudioDesignTokens.surfaceCard
 
     Shortcut {
         sequences: ["Return", "Enter"]

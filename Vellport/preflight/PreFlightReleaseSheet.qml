@@ -76,10 +76,10 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        StudioSheetBand {
+            objectName: "sheetHeader"
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 40
-            color: StudioDesignTokens.surfaceCard
             RowLayout {
                 id: header
                 anchors.fill: parent

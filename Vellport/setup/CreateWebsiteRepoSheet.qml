@@ -120,21 +120,11 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        StudioSheetBand {
             id: headerBand
             objectName: "repoSheetHeader"
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 40
-            color: StudioDesignTokens.surfaceCard
-            radius: StudioDesignTokens.radiusSheet
-            // Square where the band meets the rest of the sheet.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: StudioDesignTokens.radiusSheet
-                color: StudioDesignTokens.surfaceCard
-            }
 
             RowLayout {
                 id: header
@@ -184,7 +174,14 @@ Item {
             contentHeight: form.implicitHeight + 2 * sheet.formPadding
             clip: true
             // Shown, not only while scrolling, whenever there is more to see.
-            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            ScrollBar.vertical: StudioScrollBar {
+                objectName: "repoFormScrollBar"
+                parent: scroller
+                x: scroller.mirrored ? 0 : scroller.width - width
+                y: scroller.topPadding
+                height: scroller.availableHeight
+                policy: scroller.contentHeight > scroller.availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             ColumnLayout {
                 id: form
@@ -583,21 +580,12 @@ Item {
             implicitHeight: 1
             color: StudioDesignTokens.borderSubtle
         }
-        Rectangle {
+        StudioSheetBand {
             id: footerBand
             objectName: "repoSheetFooter"
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + 32
-            color: StudioDesignTokens.surfaceCard
-            radius: StudioDesignTokens.radiusSheet
-            // Square where the band meets the rest of the sheet.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                height: StudioDesignTokens.radiusSheet
-                color: StudioDesignTokens.surfaceCard
-            }
+            edge: Qt.BottomEdge
 
             RowLayout {
                 id: footer

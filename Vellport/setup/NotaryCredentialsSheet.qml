@@ -33,7 +33,10 @@ Item {
     }
 
     implicitWidth: 560
-    implicitHeight: (model && model.isEditingAccountDetails ? 480 : 410) + (model && model.statusMessage !== undefined ? 120 : 0)
+    // The sheet's own height for the state, or more where the laid out content needs it: a content taller than
+    // the sheet would run out of its surface and border.
+    implicitHeight: Math.max(column.implicitHeight,
+                             (model && model.isEditingAccountDetails ? 480 : 410) + (model && model.statusMessage !== undefined ? 120 : 0))
 
     Connections {
         target: sheet.model
@@ -68,23 +71,14 @@ Item {
     }
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        StudioSheetBand {
             objectName: "notarySheetHeader"
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 36
-            color: StudioDesignTokens.surfaceCard
-            radius: StudioDesignTokens.radiusSheet
-            // Square where the band meets the rest of the sheet.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: StudioDesignTokens.radiusSheet
-                color: StudioDesignTokens.surfaceCard
-            }
 
             RowLayout {
                 id: header
@@ -353,19 +347,10 @@ Item {
             implicitHeight: 1
             color: StudioDesignTokens.borderSubtle
         }
-        Rectangle {
+        StudioSheetBand {
             Layout.fillWidth: true
             implicitHeight: footer.implicitHeight + 32
-            color: StudioDesignTokens.surfaceCard
-            radius: StudioDesignTokens.radiusSheet
-            // Square where the band meets the rest of the sheet.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                height: StudioDesignTokens.radiusSheet
-                color: StudioDesignTokens.surfaceCard
-            }
+            edge: Qt.BottomEdge
 
             RowLayout {
                 id: footer

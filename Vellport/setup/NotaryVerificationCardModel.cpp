@@ -20,41 +20,38 @@ NotaryVerificationCardModel::~NotaryVerificationCardModel()
 NotaryVerificationCardModel::Presentation NotaryVerificationCardModel::presentation(const NotaryTestState &state)
 {
     const QString warning = QStringLiteral("exclamationmark.circle.fill");
+    const QString orange = QStringLiteral("orange");
     const QString verifySaved = QStringLiteral("Verify Saved Credentials");
     const QString edit = QStringLiteral("Edit Credentials…");
-    switch (state.kind) {
-    case NotaryTestState::Kind::idle:
+    // The rows follow the reading every other mark of the app gives the same state.
+    switch (NotaryVerdict::of(state, QString()).kind) {
+    case NotaryVerdict::Kind::unchecked:
         return {warning, QStringLiteral("secondary"), QStringLiteral("Credentials not verified"),
             QStringLiteral("Verify saved credentials, or add your Apple ID and an app-specific password."), verifySaved,
             Action::runCheck, edit, Action::openEditor, true};
-    case NotaryTestState::Kind::testing:
+    case NotaryVerdict::Kind::checking:
         return {QString(), QStringLiteral("secondary"), QStringLiteral("Verifying with Apple…"),
             QStringLiteral("Checking the saved Keychain profile. This check has a 20-second limit."), verifySaved,
             Action::runCheck, edit, Action::openEditor, false};
-    case NotaryTestState::Kind::success:
+    case NotaryVerdict::Kind::verified:
         return {QStringLiteral("checkmark.shield.fill"), QStringLiteral("green"),
             QStringLiteral("Notarization credentials verified"),
             QStringLiteral("Your saved Keychain credentials are ready for notarization."), edit, Action::openEditor,
             QStringLiteral("Verify Again"), Action::runCheck, true};
-    case NotaryTestState::Kind::failure:
-        break;
-    }
-    const QString orange = QStringLiteral("orange");
-    switch (NotaryFailureClassifier::classify(state.message)) {
-    case NotaryFailure::invalidCredentials:
+    case NotaryVerdict::Kind::refused:
         return {warning, orange, QStringLiteral("Apple rejected the credentials"),
             QStringLiteral("Check your Apple ID, Team ID, and app-specific password, then save and verify again."),
             QStringLiteral("Update Credentials…"), Action::openEditor, verifySaved, Action::runCheck, true};
-    case NotaryFailure::missingProfile:
+    case NotaryVerdict::Kind::notSetUp:
         return {warning, orange, QStringLiteral("No saved credentials found"),
             QStringLiteral("Add your Apple ID, Team ID, and an app-specific password to this Mac’s Keychain."),
             QStringLiteral("Add Credentials…"), Action::openEditor, verifySaved, Action::runCheck, true};
-    case NotaryFailure::connection:
+    case NotaryVerdict::Kind::unreachable:
         return {warning, orange, QStringLiteral("Couldn’t reach Apple"),
             QStringLiteral(
                 "Check your internet connection and retry. This does not mean your credentials are invalid."),
             QStringLiteral("Retry Verification"), Action::runCheck, edit, Action::openEditor, true};
-    case NotaryFailure::unknown:
+    case NotaryVerdict::Kind::failed:
         break;
     }
     return {warning, orange, QStringLiteral("Verification couldn’t finish"),

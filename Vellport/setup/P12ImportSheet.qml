@@ -55,19 +55,9 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        StudioSheetBand {
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 36
-            color: StudioDesignTokens.surfaceCard
-            radius: StudioDesignTokens.radiusSheet
-            // Square where the band meets the rest of the sheet.
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: StudioDesignTokens.radiusSheet
-                color: StudioDesignTokens.surfaceCard
-            }
 
             RowLayout {
                 id: header

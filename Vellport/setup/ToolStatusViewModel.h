@@ -6,6 +6,7 @@
 
 #include "GitHubCLISetupActions.h"
 #include "foundation/Cancellation.h"
+#include "foundation/ReadsInFlight.h"
 #include "tools/ProcessRunner.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class ToolStatusViewModel : public QObject
+class ToolStatusViewModel : public QObject, public ReadsInFlight
 {
     Q_OBJECT
     QML_ELEMENT
@@ -39,6 +40,11 @@ public:
 
     const std::optional<bool> &isInstalled() const { return m_isInstalled; }
     bool isChecking() const { return m_isChecking; }
+    // The tool's check, while it runs.
+    QStringList readsInFlight() const override
+    {
+        return m_isChecking ? QStringList {QStringLiteral("tool check")} : QStringList {};
+    }
     const std::optional<QString> &installError() const { return m_installError; }
     QString command() const { return m_command; }
     void setCommand(const QString &command);

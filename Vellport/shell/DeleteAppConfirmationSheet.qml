@@ -36,34 +36,25 @@ Item {
         onFocusRequested: field.forceActiveFocus()
     }
 
+    // The tenth of a second lets the sheet come into view first; with motion reduced it is there at once.
     Timer {
         id: focusDelay
-        interval: 100
+        interval: StudioDesignTokens.duration(100)
         onTriggered: field.forceActiveFocus()
     }
 
-    // A band on the control background whose outer corners follow the sheet's.
-    component Band: Item {
+    // A band of the sheet's top or bottom holding a row.
+    component Band: StudioSheetBand {
         id: band
 
         default property alias content: bandContent.data
         property bool atTop: true
         property real inset: 16
 
+        edge: atTop ? Qt.TopEdge : Qt.BottomEdge
         Layout.fillWidth: true
         implicitHeight: bandContent.implicitHeight + 2 * inset
 
-        Rectangle {
-            anchors.fill: parent
-            radius: StudioDesignTokens.radiusSheet
-            color: StudioDesignTokens.surfaceCard
-        }
-        Rectangle {
-            width: parent.width
-            height: parent.height / 2
-            y: band.atTop ? parent.height / 2 : 0
-            color: StudioDesignTokens.surfaceCard
-        }
         RowLayout {
             id: bandContent
             anchors.fill: parent

@@ -2,6 +2,7 @@
 
 #include "SigningViewModel.h"
 #include "WebsiteFolderEdits.h"
+#include "profiles/ProjectPaths.h"
 #include "tools/VersionNumbers.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -98,9 +99,23 @@ ProjectProfile withChosenWebsiteFolder(
     return profile;
 }
 
-ProjectProfile withCreatedRepository(
-    ProjectProfile profile, const QString &path, const std::optional<QString> &detectedSiteURL)
+ProjectProfile withCreatedRepository(ProjectProfile profile, const QString &path,
+    const std::optional<QString> &detectedSiteURL, const QString &homeDirectory)
 {
+    // The website linked before is reached at its own address: the new one's is detected, or set by the user.
+    const QString previousFolder = profile.webDeploy.websiteRepoPath;
+    if (!previousFolder.isEmpty()
+        && QDir::cleanPath(expandTildeInPath(previousFolder, homeDirectory)) != QDir::cleanPath(path)) {
+        const QString previousSite = profile.webDeploy.siteURL.trimmed();
+        profile.webDeploy.siteURL.clear();
+        if (!previousSite.isEmpty()) {
+            const QString base = WebsiteFolderEdits::addressBase(previousSite);
+            if (profile.sparkle.downloadURLPattern.startsWith(base))
+                profile.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+            if (profile.sparkle.releaseNotesURLPattern.startsWith(base))
+                profile.sparkle.releaseNotesURLPattern = kDefaultReleaseNotesURLPattern;
+        }
+    }
     profile.webDeploy.websiteRepoPath = path;
     profile.webDeploy.gitCommitAndPush = true;
     profile.sparkle.appcastPath = joinPath(path, websiteAppcastPath(profile.webDeploy));

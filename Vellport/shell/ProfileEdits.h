@@ -10,6 +10,7 @@
 #include "tools/SigningCertificate.h"
 #include "tools/XcodeProjectInfo.h"
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -40,9 +41,11 @@ ProjectProfile withChosenWebsiteFolder(
     ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
 
 // A repository made or linked by the create-website-repository sheet: publishing to it, the feed in its downloads
-// folder, and the detected site address with the patterns under it in that same folder.
-ProjectProfile withCreatedRepository(
-    ProjectProfile profile, const QString &path, const std::optional<QString> &detectedSiteURL);
+// folder, and the detected site address with the patterns under it in that same folder. When it replaces another
+// website folder, that website's address and the feed addresses under it go with it (`homeDirectory` is where
+// "~" of the stored folder points).
+ProjectProfile withCreatedRepository(ProjectProfile profile, const QString &path,
+    const std::optional<QString> &detectedSiteURL, const QString &homeDirectory = QDir::homePath());
 // The first non-empty part of "owner/name", if any.
 std::optional<QString> initialRepositoryOwner(const QString &repoOwnerAndName);
 

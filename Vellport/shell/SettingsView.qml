@@ -16,6 +16,8 @@ Rectangle {
     property alias profileStore: settingsModel.profileStore
     property alias notifications: settingsModel.notifications
     property alias monitoring: settingsModel.monitoring
+    // The main window's signing model; the view makes one of its own without it.
+    property alias signing: settingsModel.signing
     readonly property SettingsViewModel model: settingsModel
 
     implicitWidth: 640
@@ -290,7 +292,7 @@ Rectangle {
                             StudioButton {
                                 visible: settingsModel.showsNoCertificateMessage
                                 text: qsTranslate("Vellport", "Open Developer ID Guide")
-                                onClicked: settingsModel.signing.openDeveloperIDGuide()
+                                onClicked: settingsModel.openDeveloperIDGuide()
                             }
                             Repeater {
                                 model: settingsModel.certificateRows

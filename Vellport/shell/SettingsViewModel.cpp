@@ -13,18 +13,43 @@ SettingsViewModel::SettingsViewModel(QObject *parent)
 
 SettingsViewModel::SettingsViewModel(SigningViewModel *signing, QObject *parent)
     : QObject(parent)
-    , m_signing(signing ? signing
-                        : new SigningViewModel(ProcessRunner(), CertificateScanner(),
-                              VellportApp::instance() ? VellportApp::instance()->guides() : FloatingGuides::none(), this))
 {
-    // The Apple ID saved with the credentials sheet is the application's, shared with the main window: a model of
-    // the window's own keeps it in the application's defaults, not in memory.
-    if (!signing && VellportApp::instance())
-        m_signing->setDefaults(VellportApp::instance()->defaults());
-    for (auto signal : {&SigningViewModel::developerIDCertsChanged, &SigningViewModel::isScanningCertsChanged})
-        connect(m_signing, signal, this, &SettingsViewModel::signingTabChanged);
+    setSigning(signing);
     connect(this, &SettingsViewModel::selectedTabChanged, this, &SettingsViewModel::identityMayHaveChanged);
     m_lastIdentity = refreshIdentity();
+}
+
+void SettingsViewModel::setSigning(SigningViewModel *signing)
+{
+    if (!signing) {
+        if (!m_ownSigning) {
+            m_ownSigning = new SigningViewModel(ProcessRunner(), CertificateScanner(),
+                VellportApp::instance() ? VellportApp::instance()->guides() : FloatingGuides::none(), this);
+            // The Apple ID saved with the credentials sheet is the application's, shared with the main window: a
+            // model of the window's own keeps it in the application's defaults, not in memory.
+            if (VellportApp::instance())
+                m_ownSigning->setDefaults(VellportApp::instance()->defaults());
+        }
+        signing = m_ownSigning;
+    }
+    if (m_signing == signing)
+        return;
+    for (const auto &connection : std::as_const(m_signingConnections))
+        disconnect(connection);
+    m_signingConnections.clear();
+    m_signing = signing;
+    for (auto signal : {&SigningViewModel::developerIDCertsChanged, &SigningViewModel::isScanningCertsChanged})
+        m_signingConnections.append(connect(m_signing, signal, this, &SettingsViewModel::signingTabChanged));
+    if (signing != m_ownSigning) {
+        m_signingConnections.append(connect(signing, &QObject::destroyed, this, [this] { setSigning(nullptr); }));
+    }
+    Q_EMIT signingChanged();
+    Q_EMIT signingTabChanged();
+}
+
+void SettingsViewModel::openDeveloperIDGuide()
+{
+    m_signing->openDeveloperIDGuideUnrecorded();
 }
 
 SettingsViewModel::~SettingsViewModel() = default;

@@ -4,7 +4,8 @@
 // the Signing tab's texts and certificate rows for the app selected in the main window, choosing a certificate
 // as that app's identity, the four installed-tool rows, and the refresh that runs whenever the shown tab, the
 // selected app or its keychain profile changes while the Signing tab is shown (a certificate scan and a check of
-// the saved notary credentials). It has a signing model of its own, not the main window's. Main thread.
+// the saved notary credentials). It shows the main window's signing model when it is given one, so the notary
+// state and the keychain's certificates read the same in both windows; else a model of its own. Main thread.
 
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
@@ -24,7 +25,7 @@ class SettingsViewModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ProfileStore *profileStore READ profileStore WRITE setProfileStore NOTIFY profileStoreChanged)
-    Q_PROPERTY(SigningViewModel *signing READ signing CONSTANT)
+    Q_PROPERTY(SigningViewModel *signing READ signing WRITE setSigning NOTIFY signingChanged)
     Q_PROPERTY(ReleaseNotificationsViewModel *notifications READ notifications WRITE setNotifications NOTIFY
             notificationsChanged)
     Q_PROPERTY(MonitoringSettingsViewModel *monitoring READ monitoring WRITE setMonitoring NOTIFY monitoringChanged)
@@ -61,6 +62,8 @@ public:
     ProfileStore *profileStore() const { return m_profileStore; }
     void setProfileStore(ProfileStore *store);
     SigningViewModel *signing() const { return m_signing; }
+    // The main window's model; none goes back to the window's own.
+    void setSigning(SigningViewModel *signing);
     ReleaseNotificationsViewModel *notifications() const { return m_notifications; }
     void setNotifications(ReleaseNotificationsViewModel *notifications);
     MonitoringSettingsViewModel *monitoring() const { return m_monitoring; }
@@ -91,6 +94,8 @@ public:
     // Makes the named certificate the app's identity and its team the app's team, and saves.
     Q_INVOKABLE void useCertificate(const QString &certificateName);
     Q_INVOKABLE void refreshCertificates();
+    // The floating Developer ID guide; this window records no usage.
+    Q_INVOKABLE void openDeveloperIDGuide();
     // The window is shown: the refresh starts; while shown, it restarts whenever its identity changes.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void disappear();
@@ -100,6 +105,7 @@ public:
 
 Q_SIGNALS:
     void profileStoreChanged();
+    void signingChanged();
     void notificationsChanged();
     void monitoringChanged();
     void selectedTabChanged();
@@ -112,7 +118,10 @@ private:
     void restartRefresh();
 
     QPointer<ProfileStore> m_profileStore;
-    SigningViewModel *m_signing;
+    QPointer<SigningViewModel> m_signing;
+    // Made when no model is given, kept for the window's life.
+    QPointer<SigningViewModel> m_ownSigning;
+    QList<QMetaObject::Connection> m_signingConnections;
     QPointer<ReleaseNotificationsViewModel> m_notifications;
     QPointer<MonitoringSettingsViewModel> m_monitoring;
     int m_selectedTab = GeneralTab;

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Vellport.Shell
 
 // The settings window. Its view is made each time the window opens, so it starts on the General tab with the
-// certificate list collapsed and a signing model of its own.
+// certificate list collapsed; it shows the main window's signing model, so both windows say the same of the app's
+// certificate and notary credentials.
 ShellWindow {
     id: settingsWindow
 
@@ -51,6 +52,7 @@ ShellWindow {
             profileStore: VellportApp.profileStore
             notifications: VellportApp.releaseNotifications
             monitoring: VellportApp.monitoring
+            signing: VellportApp.studioSigning
         }
     }
 }

@@ -68,13 +68,12 @@ StudioSheet {
         onActivated: sheet.escapePressed()
     }
 
-    // Lays every content item over the whole slot; the visible ones give its size. The sheet's border is drawn
-    // over the content, so a band that runs to the edge does not hide it.
+    // Lays every content item over the whole slot; the visible ones give its size.
     contentItem: Item {
         implicitWidth: {
             let widest = 0
             for (let index = 0; index < children.length; ++index) {
-                if (children[index].visible && children[index].objectName !== "sheetBorder")
+                if (children[index].visible)
                     widest = Math.max(widest, children[index].implicitWidth)
             }
             return widest
@@ -82,39 +81,20 @@ StudioSheet {
         implicitHeight: {
             let tallest = 0
             for (let index = 0; index < children.length; ++index) {
-                if (children[index].visible && children[index].objectName !== "sheetBorder")
+                if (children[index].visible)
                     tallest = Math.max(tallest, children[index].implicitHeight)
             }
             return tallest
         }
 
-        Rectangle {
-            objectName: "sheetBorder"
-            z: 1
-            x: -sheet.leftPadding
-            y: -sheet.topPadding
-            width: sheet.width
-            height: sheet.height
-            radius: StudioDesignTokens.radiusSheet
-            color: "transparent"
-            border.width: StudioDesignTokens.borderWidth
-            border.color: StudioDesignTokens.borderStrong
-        }
-
         onChildrenChanged: {
             for (let index = 0; index < children.length; ++index) {
                 const content = children[index]
-                if (content.objectName === "sheetBorder")
-                    continue
                 content.x = 0
                 content.y = 0
                 content.width = Qt.binding(() => sheet.contentItem.width)
                 content.height = Qt.binding(() => sheet.contentItem.height)
             }
         }
-    }
-
-    background: StudioSheetSurface {
-        drawsBorder: false
     }
 }

@@ -86,9 +86,14 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
         m_onboardingPreviewGuideVisible = m_environment.onboardingPreviewGuideVisible;
 
     m_viewModel = new StudioViewModel(m_environment.studio, this);
+    // The preview's sample app is checked nowhere: the preview runs no tool.
+    m_viewModel->setChecksNotaryCredentials(!m_onboardingPreviewStage);
     m_viewModel->setProfileStore(m_environment.profileStore);
     // The signing card keeps the saved Apple ID where this window reads it.
     m_viewModel->signingVM()->setDefaults(m_environment.defaults);
+    // The settings window shows this window's signing state, not one of its own; the preview's is its own.
+    if (VellportApp *app = VellportApp::instance(); app && !m_onboardingPreviewStage)
+        app->setStudioSigning(m_viewModel->signingVM());
     PipelineManager *pipeline = m_environment.pipelineManager;
     m_router = new StudioRouter(
         [pipeline = QPointer<PipelineManager>(pipeline)](const QString &feature) {

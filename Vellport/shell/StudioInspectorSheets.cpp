@@ -262,8 +262,8 @@ void StudioInspectorController::repositoryCreated(const QString &profileID, cons
     const std::optional<ProjectProfile> shown = profile(profileID);
     if (!shown)
         return;
-    m_environment.profileStore->setSelectedProfile(
-        ProfileEdits::withCreatedRepository(*shown, path, m_environment.detectSiteURL(expandTilde(path))));
+    m_environment.profileStore->setSelectedProfile(ProfileEdits::withCreatedRepository(
+        *shown, path, m_environment.detectSiteURL(expandTilde(path)), m_environment.homeDirectory));
 }
 
 // MARK: Certificate import

@@ -236,6 +236,14 @@ AlertPresenter *VellportApp::alerts() const
     return m_environment.alerts ? m_environment.alerts : &AlertPresenter::shared();
 }
 
+void VellportApp::setStudioSigning(SigningViewModel *signing)
+{
+    if (m_studioSigning == signing)
+        return;
+    m_studioSigning = signing;
+    Q_EMIT studioSigningChanged();
+}
+
 void VellportApp::showAbout()
 {
     const ApplicationBundle bundle = ApplicationBundle::current();

@@ -10,6 +10,7 @@
 #include "FloatingGuideControllers.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
+#include "SigningViewModel.h"
 #include "SparkleUpdaterViewModel.h"
 #include "VellportCommands.h"
 #include "foundation/UserDefaults.h"
@@ -42,6 +43,8 @@ class VellportApp : public QObject
     Q_PROPERTY(VellportCommands *commands READ commands CONSTANT)
     Q_PROPERTY(AlertPresenter *alerts READ alerts CONSTANT)
     Q_PROPERTY(QString homeDirectory READ homeDirectory CONSTANT)
+    // The main window's signing model, which the settings window shows too; null without a main window.
+    Q_PROPERTY(SigningViewModel *studioSigning READ studioSigning NOTIFY studioSigningChanged)
 
 public:
     struct Environment
@@ -104,6 +107,11 @@ public:
     bool hasCreatedProfileStore() const { return m_profileStore != nullptr; }
     bool hasCreatedPipelineManager() const { return m_pipelineManager != nullptr; }
 
+    SigningViewModel *studioSigning() const { return m_studioSigning; }
+    // The main window gives its signing model, so that every window says the same of certificates and notary
+    // credentials.
+    void setStudioSigning(SigningViewModel *signing);
+
     // The discovery tips, set up at start-up (configured unless running for design previews).
     const std::shared_ptr<FeatureTipCenter> &featureTips() const { return m_featureTips; }
 
@@ -120,6 +128,9 @@ public:
     static void drawApplicationIcon(QPainter &painter, const QRectF &destination, const QImage &picture, qreal size);
     static QImage renderApplicationIcon(const QImage &picture, int size = 512);
 
+Q_SIGNALS:
+    void studioSigningChanged();
+
 private:
     void configureFeatureTips();
 
@@ -128,5 +139,6 @@ private:
     std::unique_ptr<SparkleUpdaterViewModel> m_updater;
     std::unique_ptr<ProfileStore> m_profileStore;
     std::unique_ptr<PipelineManager> m_pipelineManager;
+    QPointer<SigningViewModel> m_studioSigning;
     std::unique_ptr<VellportCommands> m_commands;
 };

@@ -15,8 +15,11 @@ Item {
     // Empty for none.
     property string recommendedDimensions
     property string retinaDimensions
+    // Where its last shown line ends, in its own coordinates.
+    readonly property real contentBottom: lines.y + lines.height
 
     ColumnLayout {
+        id: lines
         anchors.centerIn: parent
         width: Math.max(0, parent.width - 32)
         spacing: 10

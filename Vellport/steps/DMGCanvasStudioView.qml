@@ -150,8 +150,10 @@ Item {
                     showsArtworkPrompt: rules.isAwaitingCustomImage
                     isDraggingBackground: chooser.isDraggingBackground
                     resolveAppIcon: chooser.resolveAppIcon
+                    artworkPromptBottom: artworkPrompt.visible ? artworkPrompt.y + artworkPrompt.contentBottom : -1
 
                     DMGArtworkPromptView {
+                        id: artworkPrompt
                         objectName: "artworkPrompt"
                         visible: rules.isAwaitingCustomImage
                         y: finder.titleBarHeight

@@ -19,6 +19,9 @@ Item {
     property string displayVolumeName
     property bool showsArtworkPrompt: false
     property bool isDraggingBackground: false
+    // Where the artwork prompt's last line ends, in the window's coordinates; the drop highlight's badge and line
+    // stand between it and the icons. Below zero without a prompt.
+    property real artworkPromptBottom: -1
     // The last way to an app icon: a function from the profile id to an image address.
     property var resolveAppIcon: function (profileID) { return "" }
 
@@ -198,9 +201,17 @@ Item {
                 gap: 4
                 color: StudioDesignTokens.accent
             }
+            // In the middle of the content, or with the artwork prompt in the middle of the room between the
+            // prompt's lines and the tops of the icons.
             Column {
                 objectName: "dropHighlightPrompt"
-                anchors.centerIn: parent
+                readonly property real roomTop: window.showsArtworkPrompt && window.artworkPromptBottom >= 0
+                                                ? window.artworkPromptBottom - content.y : 0
+                readonly property real roomBottom: window.showsArtworkPrompt && window.artworkPromptBottom >= 0
+                                                   ? Math.min(rules.appPosition.y, rules.applicationsPosition.y) - rules.iconSize / 2
+                                                   : parent.height
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.round((roomTop + roomBottom - height) / 2)
                 spacing: 8
                 StudioIconBadge {
                     anchors.horizontalCenter: parent.horizontalCenter

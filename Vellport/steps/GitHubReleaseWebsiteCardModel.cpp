@@ -174,8 +174,9 @@ QString GitHubReleaseWebsiteCardModel::branchLine() const
 
 QString GitHubReleaseWebsiteCardModel::pushedContentLine() const
 {
+    // A folder that is no git repository has nothing pushed: the line would name another site's content.
     const auto shown = profile();
-    if (!shown || !shown->webDeploy.gitCommitAndPush)
+    if (!shown || !m_viewModel || !m_viewModel->pushesFromLinkedWebsite(*shown))
         return {};
     return websiteCardText("Your release uses the website content already pushed to %1.")
         .arg(StudioViewModel::publishingBranch(*shown));
@@ -188,8 +189,12 @@ QString GitHubReleaseWebsiteCardModel::targetVersion() const
 
 WebsitePublicationLine GitHubReleaseWebsiteCardModel::publicationLine() const
 {
+    // Only a release published to the website linked now: the one before may have gone to another site.
     const auto shown = profile();
-    return shown ? WebsitePublicationLine::of(shown->releases()) : WebsitePublicationLine();
+    if (!shown || !m_viewModel)
+        return {};
+    const std::optional<ReleaseManifest> release = m_viewModel->linkedWebsiteRelease(*shown);
+    return release ? WebsitePublicationLine::of({*release}) : WebsitePublicationLine();
 }
 
 bool GitHubReleaseWebsiteCardModel::showsOpenSite() const

@@ -1,9 +1,9 @@
 #include "ReleaseReviewBuilder.h"
 
+#include "NotaryVerdict.h"
 #include "ReleaseNotesViewModel.h"
 #include "pipeline/ReleaseFileNames.h"
 #include "publishing/WebsiteRepositoryInspector.h"
-#include "tools/NotaryFailure.h"
 #include "tools/SigningCertificate.h"
 #include "tools/VersionManager.h"
 #include "updates/WebsiteFeedPaths.h"
@@ -284,36 +284,37 @@ ReleasePreFlightItem ReleaseReviewBuilder::notarizationCheck(const ReleaseReview
             QStringLiteral("Apple notarizes only apps signed with a Developer ID Application certificate."),
             QStringLiteral("The notarization stage fails with the chosen identity."));
     }
-    const NotaryTestState &state = input.notary;
-    if (state.isSuccess()) {
+    // The same reading of the check as every mark of the app.
+    const NotaryVerdict notary = NotaryVerdict::of(input.notary, keychainProfile);
+    const QString consequence
+        = QStringLiteral("Notarization fails. Store the app-specific password again in Signing & Notarization.");
+    switch (notary.kind) {
+    case NotaryVerdict::Kind::verified:
         return item(notarizationItem, step, ReleasePreFlightStatus::ready,
-            QStringLiteral("Apple Notary credentials verified"), state.message);
-    }
-    if (state.isFailure()) {
-        const QString consequence
-            = QStringLiteral("Notarization fails. Store the app-specific password again in Signing & Notarization.");
-        switch (NotaryFailureClassifier::classify(state.message)) {
-        case NotaryFailure::invalidCredentials:
-            return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
-                QStringLiteral("Apple rejected the notary credentials"),
-                QStringLiteral("The Apple ID or app-specific password stored in ") + quoted(keychainProfile)
-                    + QStringLiteral(" is not accepted."),
-                consequence);
-        case NotaryFailure::missingProfile:
-            return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
-                QStringLiteral("Notary credentials not found"),
-                QStringLiteral("The keychain holds no notary credentials named ") + quoted(keychainProfile)
-                    + QLatin1Char('.'),
-                consequence);
-        case NotaryFailure::connection:
-            return item(notarizationItem, step, ReleasePreFlightStatus::warning,
-                QStringLiteral("Apple's notary service could not be reached"), state.message.trimmed(),
-                QStringLiteral("Notarization fails if the connection is still down when the release gets there."));
-        case NotaryFailure::unknown:
-            break;
-        }
+            QStringLiteral("Apple Notary credentials verified"), notary.message);
+    case NotaryVerdict::Kind::refused:
         return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
-            QStringLiteral("Apple Notary credentials failed"), state.message.trimmed(), consequence);
+            QStringLiteral("Apple rejected the notary credentials"),
+            QStringLiteral("The Apple ID or app-specific password stored in ") + quoted(keychainProfile)
+                + QStringLiteral(" is not accepted."),
+            consequence);
+    case NotaryVerdict::Kind::notSetUp:
+        return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Notary credentials not found"),
+            QStringLiteral("The keychain holds no notary credentials named ") + quoted(keychainProfile)
+                + QLatin1Char('.'),
+            QStringLiteral("Notarization fails. Add your Apple ID, Team ID and an app-specific password in Signing & "
+                           "Notarization."));
+    case NotaryVerdict::Kind::unreachable:
+        return item(notarizationItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Apple's notary service could not be reached"), notary.message.trimmed(),
+            QStringLiteral("Notarization fails if the connection is still down when the release gets there."));
+    case NotaryVerdict::Kind::failed:
+        return item(notarizationItem, step, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Apple Notary credentials failed"), notary.message.trimmed(), consequence);
+    case NotaryVerdict::Kind::unchecked:
+    case NotaryVerdict::Kind::checking:
+        break;
     }
     return item(notarizationItem, step, ReleasePreFlightStatus::warning,
         QStringLiteral("Apple Notary credentials not verified"),

@@ -21,6 +21,16 @@ SigningViewModel::SigningViewModel(
 {
 }
 
+QStringList SigningViewModel::readsInFlight() const
+{
+    QStringList reads;
+    if (m_isScanningCerts)
+        reads.append(QStringLiteral("keychain listing"));
+    if (m_notaryTestStatus.isTesting())
+        reads.append(QStringLiteral("notary check"));
+    return reads;
+}
+
 void SigningViewModel::setScanningCerts(bool scanning)
 {
     if (m_isScanningCerts == scanning)
@@ -56,15 +66,29 @@ SigningViewModel::NotarySubject SigningViewModel::subjectOf(const ProjectProfile
     return {profile.id, keychainProfileName(profile), profile.notarization.signingIdentity};
 }
 
+QString SigningViewModel::subjectKey(const NotarySubject &subject)
+{
+    return subject.profileID.toString(QUuid::WithoutBraces) + QLatin1Char('\n') + subject.keychainProfileName
+        + QLatin1Char('\n') + subject.signingIdentity;
+}
+
 NotaryTestState SigningViewModel::notaryTestStatus(const ProjectProfile &profile) const
 {
-    if (m_notarySubject && *m_notarySubject == subjectOf(profile))
+    const NotarySubject subject = subjectOf(profile);
+    if (m_notarySubject && *m_notarySubject == subject)
         return m_notaryTestStatus;
-    return NotaryTestState::idle();
+    return m_answeredNotary.value(subjectKey(subject), NotaryTestState::idle());
+}
+
+NotaryVerdict SigningViewModel::notaryVerdict(const ProjectProfile &profile) const
+{
+    return NotaryVerdict::of(notaryTestStatus(profile), keychainProfileName(profile));
 }
 
 void SigningViewModel::publishNotaryState(const NotaryTestState &state, const std::optional<NotarySubject> &subject)
 {
+    if (subject && (state.isSuccess() || state.isFailure()))
+        m_answeredNotary.insert(subjectKey(*subject), state);
     // A new subject with an equal state still changes what notaryTestStatus(profile) answers.
     if (m_notaryTestStatus == state && m_notarySubject == subject)
         return;
@@ -77,6 +101,7 @@ void SigningViewModel::credentialsSaved(const ProjectProfile &savedProfile)
 {
     // A check still running was made against the credentials before the save: it publishes nothing.
     m_verificationID = QUuid::createUuid();
+    m_heldNotaryCheck.reset();
     publishNotaryState(NotaryTestState::success(credentialsSavedMessage), subjectOf(savedProfile));
 }
 
@@ -97,7 +122,17 @@ void SigningViewModel::closeAppPasswordGuide()
 
 void SigningViewModel::openDeveloperIDGuide()
 {
-    if (m_monitoring)
+    openGuide(true);
+}
+
+void SigningViewModel::openDeveloperIDGuideUnrecorded()
+{
+    openGuide(false);
+}
+
+void SigningViewModel::openGuide(bool recordUsage)
+{
+    if (recordUsage && m_monitoring)
         m_monitoring->helpOpened(QStringLiteral("signing"), QStringLiteral("developer_id"));
     const std::optional<QString> firstName
         = m_developerIDCerts.isEmpty() ? std::nullopt : std::optional<QString>(m_developerIDCerts.first().name);
@@ -115,11 +150,14 @@ void SigningViewModel::scanCertificates()
     loadCertificates();
 }
 
-void SigningViewModel::releaseCertificateLoads()
+void SigningViewModel::releaseToolRuns()
 {
     m_holdingLoads = false;
     if (std::exchange(m_loadWanted, false))
         loadCertificates();
+    // Unless a reset, an identity choice or another check came meanwhile.
+    if (const auto held = std::exchange(m_heldNotaryCheck, std::nullopt); held && held->second == m_verificationID)
+        verifyNotaryCredentials(held->first);
 }
 
 QCoro::Task<void> SigningViewModel::loadCertificates()
@@ -172,6 +210,12 @@ void SigningViewModel::testNotaryCredentials(const ProjectProfile &profile)
 {
     if (m_notaryTestStatus.isTesting())
         return;
+    if (m_holdingLoads) {
+        m_verificationID = QUuid::createUuid();
+        m_heldNotaryCheck = std::make_pair(profile, m_verificationID);
+        publishNotaryState(NotaryTestState::testing(), subjectOf(profile));
+        return;
+    }
     verifyNotaryCredentials(profile);
 }
 
@@ -179,6 +223,7 @@ QCoro::Task<NotaryTestState> SigningViewModel::verifyNotaryCredentials(ProjectPr
 {
     const QUuid token = QUuid::createUuid();
     m_verificationID = token;
+    m_heldNotaryCheck.reset();
     const NotarySubject subject = subjectOf(profile);
     publishNotaryState(NotaryTestState::testing(), subject);
 
@@ -222,7 +267,15 @@ QCoro::Task<NotaryTestState> SigningViewModel::verifyNotaryCredentials(ProjectPr
 
 void SigningViewModel::resetNotaryTest()
 {
+    if (m_notarySubject)
+        m_answeredNotary.remove(subjectKey(*m_notarySubject));
+    abandonNotaryCheck();
+}
+
+void SigningViewModel::abandonNotaryCheck()
+{
     m_verificationID = QUuid::createUuid();
+    m_heldNotaryCheck.reset();
     publishNotaryState(NotaryTestState::idle(), std::nullopt);
 }
 
@@ -244,8 +297,12 @@ void SigningViewModel::selectSigningIdentity(
     const QString teamID = extractTeamID(identityName);
     if (!teamID.isEmpty())
         copy.notarization.developerTeamID = teamID;
-    store.setSelectedProfile(copy);
+    // The choice is checked afresh, whatever an earlier check said of either identity; reset before the save, so
+    // that a check the saved choice starts is not void.
+    m_answeredNotary.remove(subjectKey(subjectOf(profile)));
+    m_answeredNotary.remove(subjectKey(subjectOf(copy)));
     resetNotaryTest();
+    store.setSelectedProfile(copy);
 }
 
 void SigningViewModel::setProfileStore(ProfileStore *store)

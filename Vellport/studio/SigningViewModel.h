@@ -4,16 +4,20 @@
 // identities (Developer ID Application first list, all others second), the notary credential check and its
 // state, the identity choice written into the app's profile, and the floating Developer ID guide.
 // Main thread only. The notary state carries the app and identity it was checked for, so a result is never
-// shown for another app, keychain profile or identity.
+// shown for another app, keychain profile or identity; each app keeps the last answer of its check for the
+// session, so the marks of an app that is not shown stay true too.
 
 #include "FloatingGuides.h"
 #include "KeychainVerdict.h"
 #include "NotaryTestState.h"
+#include "NotaryVerdict.h"
+#include "foundation/ReadsInFlight.h"
 #include "profiles/ProjectProfile.h"
 #include "tools/CertificateScanner.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -27,7 +31,7 @@ class MonitoringRecorder;
 class UserDefaults;
 class ProfileStore;
 
-class SigningViewModel : public QObject
+class SigningViewModel : public QObject, public ReadsInFlight
 {
     Q_OBJECT
     QML_ELEMENT
@@ -61,6 +65,8 @@ public:
     const QList<SigningCertificate> &developerIDCerts() const { return m_developerIDCerts; }
     const QList<SigningCertificate> &otherSigningCerts() const { return m_otherSigningCerts; }
     bool isScanningCerts() const { return m_isScanningCerts; }
+    // The keychain listing and the notary check, while they run.
+    QStringList readsInFlight() const override;
     void setScanningCerts(bool scanning);
     // What the keychain says of a chosen identity (its name or SHA-1 hash): a listing that runs changes the
     // verdict only once it is applied, so the marks that follow it don't flicker at every rescan (the floating
@@ -72,10 +78,14 @@ public:
     }
     // Grows with each listing applied, so that what reads keychainVerdict can follow it.
     int keychainListingRevision() const { return m_keychainListingRevision; }
+    // A listing of the keychain has been applied; until then an empty list means nothing yet.
+    bool hasListedKeychain() const { return m_listedGeneration != 0; }
     const NotaryTestState &notaryTestStatus() const { return m_notaryTestStatus; }
-    // The published state when it was made for this profile as it is now (same app, keychain profile and
-    // identity); idle otherwise.
+    // The state made for this profile as it is now (same app, keychain profile and identity): the published one
+    // when it is this profile's, else the last answer a check gave it; idle when none did.
     NotaryTestState notaryTestStatus(const ProjectProfile &profile) const;
+    // What every mark of the app says of its notary credentials.
+    NotaryVerdict notaryVerdict(const ProjectProfile &profile) const;
     const std::optional<NotarySubject> &notaryTestSubject() const { return m_notarySubject; }
     bool showingCredentialsModal() const { return m_showingCredentialsModal; }
     void setShowingCredentialsModal(bool showing);
@@ -91,21 +101,26 @@ public:
     static NotarySubject subjectOf(const ProjectProfile &profile);
 
     Q_INVOKABLE void openDeveloperIDGuide();
+    // The same from a window that records no usage (the settings window).
+    void openDeveloperIDGuideUnrecorded();
     // Sets the scanning flag and lists the keychain in a task; returns at once.
     Q_INVOKABLE void scanCertificates();
     // Lists the identities and fills both lists; clears the scanning flag. Never fails. While listings are held,
     // only notes that one is wanted. A scan that a newer one overtook changes nothing.
     QCoro::Task<void> loadCertificates();
     // At start the window draws before any tool runs: the listings asked for meanwhile wait, and one listing
-    // answers them all when they are let go.
-    void holdCertificateLoads() { m_holdingLoads = true; }
-    void releaseCertificateLoads();
+    // answers them all when they are let go; a notary check asked for meanwhile shows as running and starts then.
+    void holdToolRuns() { m_holdingLoads = true; }
+    void releaseToolRuns();
     // Starts a check for the profile unless one is running; returns at once.
     void testNotaryCredentials(const ProjectProfile &profile);
     // Runs a check and publishes its state, unless a newer check, a reset or an identity choice came since;
     // returns the state now published. Never fails.
     QCoro::Task<NotaryTestState> verifyNotaryCredentials(ProjectProfile profile);
+    // Abandons a running check and forgets the answer of the one shown: it reads as not checked.
     Q_INVOKABLE void resetNotaryTest();
+    // Abandons a running check; the answers already given stay (the studio switched to another app).
+    void abandonNotaryCheck();
     static inline const QString credentialsSavedMessage = QStringLiteral("Credentials verified and saved in Keychain.");
     // New credentials were saved and verified for this profile (as saved): its check reads success at once.
     void credentialsSaved(const ProjectProfile &savedProfile);
@@ -143,12 +158,18 @@ private:
     QVariantList developerIDCertValues() const;
     QVariantList otherSigningCertValues() const;
     void publishNotaryState(const NotaryTestState &state, const std::optional<NotarySubject> &subject);
+    static QString subjectKey(const NotarySubject &subject);
+    void openGuide(bool recordUsage);
 
     QList<SigningCertificate> m_developerIDCerts;
     QList<SigningCertificate> m_otherSigningCerts;
     bool m_isScanningCerts = false;
     NotaryTestState m_notaryTestStatus;
     std::optional<NotarySubject> m_notarySubject;
+    // The last answer (success or failure) of a check, by subject.
+    QHash<QString, NotaryTestState> m_answeredNotary;
+    // The check asked for while tool runs are held, with the token it was given.
+    std::optional<std::pair<ProjectProfile, QUuid>> m_heldNotaryCheck;
     bool m_showingCredentialsModal = false;
     bool m_showingP12ImportModal = false;
     std::shared_ptr<MonitoringRecorder> m_monitoring;

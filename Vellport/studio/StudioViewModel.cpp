@@ -5,6 +5,7 @@
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/AppIconDataCache.h"
+#include "tools/SigningCertificate.h"
 
 #include <QImageReader>
 
@@ -117,7 +118,13 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
         disconnect(m_profileStore, nullptr, this, nullptr);
     m_profileStore = store;
     if (store) {
-        connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::forgetStaleNotaryCheck);
+        connect(store, &ProfileStore::profilesChanged, this, [this] {
+            forgetStaleNotaryCheck();
+            if (m_activeProfileID) {
+                if (const std::optional<ProjectProfile> active = storedProfile(*m_activeProfileID))
+                    followNotaryCredentials(*active);
+            }
+        });
         connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::bumpStepStatuses);
     }
     m_sparkleVM->setProfileStore(store);
@@ -141,6 +148,22 @@ void StudioViewModel::forgetStaleNotaryCheck()
     const std::optional<ProjectProfile> active = storedProfile(*m_activeProfileID);
     if (active && !(*subject == SigningViewModel::subjectOf(*active)))
         m_signingVM->resetNotaryTest();
+}
+
+void StudioViewModel::followNotaryCredentials(const ProjectProfile &active)
+{
+    // Only an app that notarizes needs its credentials; the check asks for the keychain profile, and its answer
+    // counts for the identity it was made with.
+    const NotarizationConfig &notarization = active.notarization;
+    const bool notarizes = notarization.enabled && notarization.signingIdentity.contains(kDeveloperIDApplication);
+    const std::optional<SigningViewModel::NotarySubject> wanted
+        = notarizes ? std::optional(SigningViewModel::subjectOf(active)) : std::nullopt;
+    if (wanted == m_followedNotarySubject)
+        return;
+    m_followedNotarySubject = wanted;
+    if (wanted && m_checksNotaryCredentials
+        && m_signingVM->notaryVerdict(active).kind == NotaryVerdict::Kind::unchecked)
+        m_signingVM->testNotaryCredentials(active);
 }
 
 void StudioViewModel::setWorkspaceSidebarWidth(double width)
@@ -338,7 +361,9 @@ void StudioViewModel::loadProfile(const ProjectProfile &profile, ProfileStore &s
     ++m_activeGeneration;
     setActiveProfileID(profile.id);
     if (switching) {
-        m_signingVM->resetNotaryTest();
+        // The app left keeps what its check answered; only a check still running for it is void.
+        m_signingVM->abandonNotaryCheck();
+        m_followedNotarySubject.reset();
         // Notes being drafted belong to the app left behind.
         m_releaseNotesVM->setGeneratingNotes(false);
     }
@@ -356,6 +381,7 @@ void StudioViewModel::loadProfile(const ProjectProfile &profile, ProfileStore &s
     refreshProfileFileStatuses({profile}, false);
     setAvailableSchemes({});
     startSchemeScan(profile);
+    followNotaryCredentials(profile);
     setSyncingProfile(false);
 }
 

@@ -25,6 +25,7 @@
 #include "WebsiteChangeReviewViewModel.h"
 #include "WebsiteStatusRefreshButtonState.h"
 #include "WizardStepStatus.h"
+#include "foundation/ReadsInFlight.h"
 #include "profiles/ProfileFileInspector.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
@@ -54,7 +55,7 @@
 
 class AppIconDataCache;
 
-class StudioViewModel : public QObject
+class StudioViewModel : public QObject, public ReadsInFlight
 {
     Q_OBJECT
     QML_ELEMENT
@@ -201,9 +202,13 @@ public:
 
     // Switches the studio to the app: keeps the active app's editor values as its draft (unless they are only the
     // defaults or project facts the studio put there), restores the chosen
-    // app's draft (or its defaults), resets the notary check when the app changes, and refreshes version facts,
-    // signing identities, disk-image background, folder statuses and icons, and the scheme list.
+    // app's draft (or its defaults), abandons the notary check of the app left, and refreshes version facts,
+    // signing identities, disk-image background, folder statuses and icons, and the scheme list. An app that
+    // notarizes with Developer ID gets its notary credentials checked unless a check has answered for them.
     void loadProfile(const ProjectProfile &profile, ProfileStore &store);
+    // Whether the active app's notary credentials are checked when it is loaded and when its identity, keychain
+    // profile or notarization switch change (on by default; the onboarding preview runs no tool).
+    void setChecksNotaryCredentials(bool checks) { m_checksNotaryCredentials = checks; }
     // While held, the developer tools that loading an app runs (the keychain listing, the project's scheme list,
     // the git branches of its source) wait; letting them go runs each once, for the app active then. The window
     // holds them until its first frame.
@@ -211,6 +216,9 @@ public:
     void releaseToolRuns();
     // Keeps the editor's version, build, notes and scheme as the app's draft.
     void saveDraft(const QUuid &profileID);
+    // The reads that loading and showing apps start by themselves, while they run or wait to run: the scheme
+    // scan, the folder statuses and icons, the version facts, the app source and the website status.
+    QStringList readsInFlight() const override;
     // Forgets the update helper look-ups, refreshes every app's folder status, then rescans the schemes of the
     // app when it is the active and the store's selected one and has a project.
     void rescanProject(const ProjectProfile &profile, ProfileStore &store);
@@ -258,6 +266,13 @@ public:
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
     bool websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const;
+    // Releases reach the linked folder's publishing branch through git: publishing commits and pushes, and the
+    // folder is the top of a git repository (a plain folder has nothing pushed).
+    bool pushesFromLinkedWebsite(const ProjectProfile &profile) const;
+    // The newest release published to the website linked now: its publication was made at the public feed address
+    // the linked folder's settings give (and, when releases are pushed, from a git repository). A release published
+    // to a website linked before is none of the new one's; none without a linked folder.
+    std::optional<ReleaseManifest> linkedWebsiteRelease(const ProjectProfile &profile) const;
     // The row of the review built at once that blocks the release on the app's name or its website, read from the
     // settings and the folders alone (at `step` only, when given): what the readiness line, the Build Setup and
     // Distribution marks and the inspector's website card say, so that none calls ready what the review blocks.
@@ -378,6 +393,19 @@ Q_SIGNALS:
     void startReleaseErrorChanged();
 
 private:
+    // Counts one read of a kind as running for as long as it lives: held in the frame of the read's coroutine.
+    class ReadInFlight
+    {
+    public:
+        ReadInFlight(StudioViewModel *model, QString kind);
+        ~ReadInFlight();
+        ReadInFlight(const ReadInFlight &) = delete;
+        ReadInFlight &operator=(const ReadInFlight &) = delete;
+
+    private:
+        QPointer<StudioViewModel> m_model;
+        QString m_kind;
+    };
     struct AppSourceReading
     {
         std::optional<AppSourceStatus> status;
@@ -422,6 +450,8 @@ private:
     void restoreEditorValues(const ProjectProfile &profile);
     void bumpStepStatuses();
     void forgetStaleNotaryCheck();
+    // Checks the active app's notary credentials when what they are checked for changed and no check answered.
+    void followNotaryCredentials(const ProjectProfile &active);
     ReleaseReviewInput reviewInput(const ProjectProfile &profile, const ReleaseReviewFindings &findings) const;
     // Publishes a check the review built from these findings.
     void publishReviewedCheck(const ReviewedCheck &reviewed);
@@ -539,8 +569,13 @@ private:
     QHash<QUuid, quint64> m_websiteStatusGenerations;
     std::optional<CancellationSource> m_schemeScanCancel;
     bool m_holdingToolRuns = false;
+    bool m_checksNotaryCredentials = true;
+    // What the active app's notary credentials were last followed for; none when it needs no notary check.
+    std::optional<SigningViewModel::NotarySubject> m_followedNotarySubject;
     std::optional<ProjectProfile> m_heldSchemeScan;
     std::optional<ProjectProfile> m_heldAppSourceReading;
+    // How many reads of each kind run now (see ReadInFlight).
+    QHash<QString, int> m_readsInFlight;
     std::optional<CancellationSource> m_fileStatusCancel;
     // Wakes the work still running when the view model goes away.
     CancellationSource m_lifetime;

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,39 @@ QImage imageFromData(const std::optional<QByteArray> &data)
 }
 
 } // namespace
+
+// MARK: Reads in flight
+
+StudioViewModel::ReadInFlight::ReadInFlight(StudioViewModel *model, QString kind)
+    : m_model(model)
+    , m_kind(std::move(kind))
+{
+    ++m_model->m_readsInFlight[m_kind];
+}
+
+StudioViewModel::ReadInFlight::~ReadInFlight()
+{
+    if (!m_model)
+        return;
+    const auto running = m_model->m_readsInFlight.find(m_kind);
+    if (running != m_model->m_readsInFlight.end() && --*running <= 0)
+        m_model->m_readsInFlight.erase(running);
+}
+
+QStringList StudioViewModel::readsInFlight() const
+{
+    QStringList reads = m_readsInFlight.keys();
+    // A scan or a reading held until the window's first frame is about to run.
+    if (m_isLoadingSchemes)
+        reads.append(QStringLiteral("scheme scan"));
+    if (m_heldAppSourceReading)
+        reads.append(QStringLiteral("app source"));
+    if (!m_refreshingWebsiteProfileIDs.isEmpty())
+        reads.append(QStringLiteral("website status"));
+    reads.removeDuplicates();
+    reads.sort();
+    return reads;
+}
 
 // MARK: Schemes
 
@@ -63,13 +97,13 @@ void StudioViewModel::startSchemeScan(const ProjectProfile &profile)
 void StudioViewModel::holdToolRuns()
 {
     m_holdingToolRuns = true;
-    m_signingVM->holdCertificateLoads();
+    m_signingVM->holdToolRuns();
 }
 
 void StudioViewModel::releaseToolRuns()
 {
     m_holdingToolRuns = false;
-    m_signingVM->releaseCertificateLoads();
+    m_signingVM->releaseToolRuns();
     // Only for the app still active: another app's loading started its own scan since.
     if (const std::optional<ProjectProfile> held = std::exchange(m_heldSchemeScan, std::nullopt);
         held && held->id == m_activeProfileID)
@@ -119,6 +153,7 @@ void StudioViewModel::refreshProfileFileStatuses(const QList<ProjectProfile> &pr
 QCoro::Task<void> StudioViewModel::runFileStatusRefresh(
     QList<ProjectProfile> profiles, bool reloadIcons, quint64 generation, CancellationToken cancel)
 {
+    const ReadInFlight reading(this, QStringLiteral("folder statuses"));
     QPointer<StudioViewModel> self(this);
     // A named function type, not a lambda type: it lives in this coroutine's frame.
     const std::function<bool()> superseded
@@ -168,6 +203,7 @@ QCoro::Task<void> StudioViewModel::runFileStatusRefresh(
 
 QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, ActiveToken token)
 {
+    const ReadInFlight reading(this, QStringLiteral("version facts"));
     QPointer<StudioViewModel> self(this);
     VersionInfo info;
     info.currentVersion = ReleaseNotesViewModel::initialVersion;
@@ -210,6 +246,7 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
         m_heldAppSourceReading = profile;
         co_return AppSourceReading {};
     }
+    const ReadInFlight inFlight(this, QStringLiteral("app source"));
     const QUuid id = profile.id;
     const quint64 generation = ++m_appSourceGenerations[id];
     const std::optional<QString> project = projectPath(profile);

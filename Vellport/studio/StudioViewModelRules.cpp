@@ -2,10 +2,11 @@
 // builds, and the review built at once from the app's settings.
 
 #include "DMGBackgroundPicture.h"
+#include "NotaryVerdict.h"
 #include "ReleaseReviewBuilder.h"
+#include "StudioViewModel.h"
 #include "pipeline/ReleaseFileNames.h"
 #include "publishing/WebsiteRepositoryInspector.h"
-#include "StudioViewModel.h"
 #include "tools/SigningCertificate.h"
 #include "tools/VersionManager.h"
 #include "updates/SparkleAutoResolver.h"
@@ -43,12 +44,11 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
         case KeychainVerdict::holds:
             break;
         }
-        const NotaryTestState state = m_signingVM->notaryTestStatus(profile);
-        if (state.isFailure())
-            return WizardStepStatus::warning(state.message);
-        if (state.isSuccess())
+        // Without notarization the credentials are not used, as the inspector's card says too.
+        if (!profile.notarization.enabled)
             return WizardStepStatus::complete();
-        return WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping"));
+        const NotaryVerdict notary = m_signingVM->notaryVerdict(profile);
+        return notary.isVerified() ? WizardStepStatus::complete() : WizardStepStatus::warning(notary.sentence());
     }
     case StudioStep::dmgPresentation:
         return WizardStepStatus::complete();
@@ -76,6 +76,28 @@ bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profil
 {
     return websiteRepositoryExists(profile)
         && WebsiteRepositoryInspector::isRepositoryRoot(expandTilde(profile.webDeploy.websiteRepoPath));
+}
+
+bool StudioViewModel::pushesFromLinkedWebsite(const ProjectProfile &profile) const
+{
+    return profile.webDeploy.gitCommitAndPush && websiteFolderIsRepositoryRoot(profile);
+}
+
+std::optional<ReleaseManifest> StudioViewModel::linkedWebsiteRelease(const ProjectProfile &profile) const
+{
+    if (!websiteRepositoryExists(profile))
+        return std::nullopt;
+    if (profile.webDeploy.gitCommitAndPush && !websiteFolderIsRepositoryRoot(profile))
+        return std::nullopt;
+    const std::optional<QUrl> feed
+        = SparkleAutoResolver::publicAppcastURL(expandTilde(profile.webDeploy.websiteRepoPath), profile);
+    if (!feed)
+        return std::nullopt;
+    for (const ReleaseManifest &release : profile.releases()) {
+        if (release.websitePublication && release.websitePublication->feedURL == *feed)
+            return release;
+    }
+    return std::nullopt;
 }
 
 bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
@@ -152,12 +174,24 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     case KeychainVerdict::holds:
         break;
     }
-    // Credentials Apple refused block the review, as the signing mark and card show.
-    if (m_signingVM->notaryTestStatus(profile).isFailure()) {
-        const ReleasePreFlightCheck review = buildReleasePreFlightCheck(profile);
-        for (const ReleasePreFlightItem &item : review.items) {
-            if (item.id == ReleaseReviewBuilder::notarizationItem && item.status == ReleasePreFlightStatus::blocker)
-                return {StudioColor::orange, QStringLiteral("Notary Failed"), item.explanation};
+    // The notary credentials read as every other mark reads them.
+    if (profile.notarization.enabled) {
+        const NotaryVerdict notary = m_signingVM->notaryVerdict(profile);
+        switch (notary.kind) {
+        case NotaryVerdict::Kind::verified:
+            break;
+        case NotaryVerdict::Kind::unchecked:
+            return {StudioColor::secondary, QStringLiteral("Notary Not Verified"), notary.sentence()};
+        case NotaryVerdict::Kind::checking:
+            return {StudioColor::secondary, QStringLiteral("Checking Notary"), notary.sentence()};
+        case NotaryVerdict::Kind::notSetUp:
+            return {StudioColor::orange, QStringLiteral("Notary Not Set Up"), notary.sentence()};
+        case NotaryVerdict::Kind::refused:
+            return {StudioColor::orange, QStringLiteral("Notary Refused"), notary.sentence()};
+        case NotaryVerdict::Kind::unreachable:
+            return {StudioColor::orange, QStringLiteral("Notary Unreachable"), notary.sentence()};
+        case NotaryVerdict::Kind::failed:
+            return {StudioColor::orange, QStringLiteral("Notary Failed"), notary.sentence()};
         }
     }
     if (!websiteRepositoryExists(profile) || !profile.webDeploy.gitCommitAndPush) {

@@ -49,6 +49,9 @@ struct InspectorColumn
                 {QStringLiteral("9B7D5F3A1C8E6B4D2F0A9C7E5B3D1F8A6C4E2B0D"), kContractIdentity},
                 {QStringLiteral("1A2B3C4D5E6F7A8B9C0D1E2F3A4B5C6D7E8F9A0B"),
                     QStringLiteral("Apple Development: Dana Orbit (DEVTEAM777)")}});
+            // Commits made at one fixed time have the same hashes in every run, so the pictures show the same.
+            git.setVariable("GIT_AUTHOR_DATE", "2024-05-06T10:00:00Z");
+            git.setVariable("GIT_COMMITTER_DATE", "2024-05-06T10:00:00Z");
             if (sampleApp) {
                 const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
                 git.git(folder,
@@ -113,6 +116,8 @@ struct InspectorColumn
     {
         shell.settle();
         waitUntil([this] { return column() != nullptr; }, 20000);
+        // The window checks the app's notary credentials as it loads it: the pictures show the answer.
+        waitUntil([this] { return !studio()->signingVM()->notaryTestStatus().isTesting(); }, 20000);
         // A slide-in that began before motion was reduced runs its full course: the pictures and pixel checks
         // want the column where it ends.
         waitUntil([this] {
@@ -185,8 +190,9 @@ QRectF shownTextRect(QQuickItem *item)
 class InspectorWalkThrough : public ShellAppearances
 {
 protected:
-    // Saves the column's part of the window as "<name>-light.png" or "<name>-dark.png".
-    void shoot(InspectorColumn &inspector, const QString &name)
+    // Saves the column's part of the window as "<name>-light.png" or "<name>-dark.png"; `held` names the reads the
+    // picture shows running.
+    void shoot(InspectorColumn &inspector, const QString &name, const QStringList &held = {})
     {
         QQuickWindow *window = inspector.window();
         ASSERT_NE(window, nullptr);
@@ -211,7 +217,7 @@ protected:
                 return false;
             },
             5000));
-        const QImage frame = WindowScreenshot::grabWhenRendered(window);
+        const QImage frame = SettledScreenshot::frame(window, appModels(), held);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         QQuickItem *shown = inspector.column();
         ASSERT_NE(shown, nullptr);
@@ -392,6 +398,39 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
     EXPECT_TRUE(controller->property("isGitHubExpanded").toBool());
     EXPECT_TRUE(controller->property("isSecurityExpanded").toBool());
     EXPECT_EQ(itemText(expandAll), QStringLiteral("Collapse All"));
+}
+
+// The keychain's first listing is slow: until it is in, the signing card says it checks the keychain, in its
+// summary and in its body alike, instead of telling the user that no certificate was found.
+TEST_P(InspectorWalkThrough, DuringTheFirstKeychainListingTheSigningCardSaysSo)
+{
+    InspectorColumn inspector(true, [](LoadedShell &loading, const GitSandbox &) {
+        loading.signing.identities({});
+        loading.signing.heldSecurity();
+    });
+    // The held listing ends however the test does.
+    const std::unique_ptr<SigningTools, void (*)(SigningTools *)> releasing(
+        &inspector.shell.signing, [](SigningTools *tools) { tools->release(); });
+    ASSERT_NE(inspector.shell.root, nullptr);
+    inspector.settle();
+    ASSERT_TRUE(waitUntil([&] { return inspector.shell.signing.started(); }));
+    QQuickItem *security = inspector.find("securityCard");
+    ASSERT_NE(security, nullptr);
+    EXPECT_EQ(cardSummary(security), QStringLiteral("Developer ID · Checking Keychain"));
+    inspector.toggleCard("securityCard");
+    QQuickItem *hint = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        hint = inspector.find("noCertificatesText", security);
+        return hint && hint->isVisible() && hint->width() > 0;
+    }));
+    EXPECT_EQ(itemText(hint), QStringLiteral("Checking Keychain for signing certificates…"));
+    shoot(inspector, QStringLiteral("inspector-signing-keychain-listing"), {QStringLiteral("keychain listing")});
+
+    // Once the listing is in and found nothing, the card says what to do.
+    inspector.shell.signing.release();
+    EXPECT_TRUE(waitUntil([&] { return itemText(hint) == QStringLiteral("No signing certificates found."); }))
+        << itemText(hint).toStdString();
+    EXPECT_EQ(cardSummary(security), QStringLiteral("Developer ID · Certificate not in Keychain"));
 }
 
 // An app whose project XcodeGen generates, on a Mac without signing certificates or an update key: the signing
@@ -715,9 +754,11 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
         demo.notarization.enabled = true;
         demo.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
         loading.moreApps.append(demo);
-        // The keychain holds the app's saved notary credentials, not yet verified.
+        // The keychain holds the app's saved notary credentials; Apple can't be reached when the window checks
+        // them at start.
         writeFile(loading.tools.stateDirectory() + QStringLiteral("/notarytool/profiles.json"),
             R"({"JM_DBOFBHGY": {"appleID": "dev@orbitlabs.example", "teamID": "ORBIT12345"}})");
+        loading.tools.setFailure(QStringLiteral("notarytool"), QStringLiteral("connection"));
     });
     ASSERT_NE(inspector.shell.root, nullptr);
     inspector.settle();
@@ -744,13 +785,16 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     EXPECT_EQ(shown(QStringLiteral("Updates")), WizardStepStatus::incomplete());
     EXPECT_EQ(shown(QStringLiteral("Distribute")), WizardStepStatus::incomplete());
 
-    // The saved credentials verified from the column: Signing is ready.
+    // The saved credentials verified again from the column, Apple reachable now: Signing is ready.
     QQuickItem *security = inspector.find("securityCard");
     inspector.toggleCard("securityCard");
     QQuickItem *verify = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         return (verify = inspector.find("notaryPrimaryButton", security)) && verify->isVisible() && verify->isEnabled();
     }));
+    EXPECT_EQ(itemText(verify), QStringLiteral("Retry Verification"));
+    EXPECT_TRUE(shown(QStringLiteral("Signing")).isWarning());
+    inspector.shell.tools.setFailure(QStringLiteral("notarytool"), QString());
     inspector.click(verify);
     EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Signing")); }));
     EXPECT_EQ(shown(QStringLiteral("Signing")), WizardStepStatus::complete());

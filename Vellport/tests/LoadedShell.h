@@ -169,17 +169,7 @@ struct LoadedShell : AppFixture
     }
 
     // The design's reduced-motion setting, which every animated drawing follows.
-    void setReduceMotion(bool reduce) { setReduceMotion(*engine, reduce); }
-    // The same, for the windows of that engine.
-    static void setReduceMotion(QQmlEngine &engine, bool reduce)
-    {
-        QQmlComponent setter(&engine);
-        setter.setData(
-            QByteArrayLiteral("import QtQml\nimport Vellport.Canvas\nQtObject { required property bool reduce;"
-                              " Component.onCompleted: StudioDesignTokens.reduceMotion = reduce }"),
-            QUrl(QStringLiteral("qrc:/reduce-motion.qml")));
-        delete setter.createWithInitialProperties({{QStringLiteral("reduce"), reduce}});
-    }
+    void setReduceMotion(bool reduce) { SettledScreenshot::setReduceMotion(*engine, reduce); }
 
     QQuickWindow *window(const char *name) const
     {
@@ -467,38 +457,26 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
-    // Whether a keychain listing the picture catches is one the test holds on purpose.
-    enum class Scan { finished, held };
-
-    // Each shot is taken once the window has settled, so the light and the dark picture of a state show the same:
-    // motion is reduced, no keychain listing is in flight (unless the test holds one), and the frame is the same as
-    // the one before it (a disclosure's turn or a slide that began before motion was reduced has ended). What moves
-    // for good, a spinner, is drawn as it stands after a few frames.
-    void shoot(QQuickWindow *window, const QString &name, Scan scan = Scan::finished)
+    // Each shot is taken once the window has settled (SettledScreenshot), so the light and the dark picture of a
+    // state show the same; `held` names the reads the test holds on purpose to show them running.
+    void shoot(QQuickWindow *window, const QString &name, const QStringList &held = {})
     {
         ASSERT_NE(window, nullptr);
-        if (QQmlEngine *engine = qmlEngine(window))
-            LoadedShell::setReduceMotion(*engine, true);
         // The drawn pointers find their controls and take their places once the layouts have settled.
         for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents();
-        if (scan == Scan::finished) {
-            const QList<SigningViewModel *> listings = window->findChildren<SigningViewModel *>();
-            EXPECT_TRUE(waitUntil([&] {
-                return std::none_of(listings.cbegin(), listings.cend(),
-                    [](const SigningViewModel *signing) { return signing->isScanningCerts(); });
-            })) << name.toStdString();
-        }
-        QImage frame = WindowScreenshot::grabWhenRendered(window);
-        for (int frames = 0; frames < 30 && !frame.isNull(); ++frames) {
-            const QImage next = WindowScreenshot::grabWhenRendered(window);
-            if (next == frame)
-                break;
-            frame = next;
-        }
+        const QImage frame = SettledScreenshot::frame(window, appModels(), held);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
+        SheetDrawingChecks::expectSheetsDrawnWhole(window, frame);
         const QString suffix = GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         EXPECT_TRUE(WindowScreenshot::save(frame, TestPaths::screenshots() + QLatin1Char('/') + name + suffix));
+    }
+
+    // The process-wide models whose reads a picture waits for, beside those of its window.
+    static QList<QObject *> appModels()
+    {
+        VellportApp *app = VellportApp::instance();
+        return app ? QList<QObject *> {app, app->profileStore()} : QList<QObject *> {};
     }
 
 private:

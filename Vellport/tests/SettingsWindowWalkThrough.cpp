@@ -4,9 +4,11 @@
 // the regular size.
 
 #include "LoadedShell.h"
+#include "SettingsViewModel.h"
 #include "onboarding/OnboardingProgressStore.h"
 
 #include <QFont>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -22,9 +24,12 @@ struct SettingsWalk
     LoadedShell shell;
     QQuickWindow *settings = nullptr;
 
-    SettingsWalk()
-        : shell(true, [](LoadedShell &loading) {
+    // `prepare` runs as the shell's, after the onboarding guide is ended.
+    explicit SettingsWalk(const std::function<void(LoadedShell &)> &prepare = {})
+        : shell(true, [prepare](LoadedShell &loading) {
             loading.endOnboardingGuide();
+            if (prepare)
+                prepare(loading);
         })
     {
         settings = shell.window("settings");
@@ -99,6 +104,71 @@ TEST(SettingsWindowWalkThrough, CtrlWAndEscapeCloseItAndASheetInsideTakesEscapeF
     // Opened again, it starts afresh on General.
     ASSERT_TRUE(walk.open());
     EXPECT_NE(walk.waitFor(QStringLiteral("releaseNotificationsSwitch")), nullptr);
+}
+
+// The app's notary credentials from the first start on, as the windows show them: the sidebar's readiness, the
+// command bar and the settings window's card say the same, that a keychain profile never stored is not set up;
+// after a restart with credentials stored, that they are verified.
+TEST(SettingsWindowWalkThrough, TheNotaryCredentialsReadTheSameInEveryWindowFromTheFirstStart)
+{
+    SettingsWalk walk([](LoadedShell &loading) { loading.orbit.notarization.enabled = true; });
+    LoadedShell &shell = walk.shell;
+    ASSERT_NE(walk.settings, nullptr);
+    const auto commandBar = [&shell] {
+        for (QQuickItem *bar : shell.visibleItems([](QQuickItem *item) {
+                 return QByteArray(item->metaObject()->className()).startsWith("StudioCommandBar");
+             })) {
+            for (QObject *model : bar->findChildren<QObject *>())
+                if (QByteArray(model->metaObject()->className()) == "StudioCommandBarModel")
+                    return model->property("statusText").toString();
+        }
+        return QString();
+    };
+    const auto sidebar = [&shell] {
+        QQuickItem *row = shell.sidebarRow(QStringLiteral("Orbit"));
+        return row ? row->property("readiness").value<ProfileReadiness>().text : QString();
+    };
+    const auto headline = [&walk] {
+        QQuickItem *text = walk.named(QStringLiteral("notaryHeadline")).value(0);
+        return text ? text->property("text").toString() : QString();
+    };
+
+    EXPECT_TRUE(waitUntil([&] { return commandBar() == QStringLiteral("Notary Not Set Up: Orbit v1.0.0"); }))
+        << commandBar().toStdString();
+    EXPECT_EQ(sidebar(), QStringLiteral("Notary Not Set Up"));
+    ASSERT_TRUE(walk.open());
+    walk.click(walk.waitFor(QStringLiteral("signingTab")));
+    EXPECT_TRUE(waitUntil([&] { return headline() == QStringLiteral("No saved credentials found"); }))
+        << headline().toStdString();
+    // One state behind both windows: the settings window shows the main window's signing model.
+    auto *settingsModel = walk.settings->findChild<SettingsViewModel *>();
+    ASSERT_NE(settingsModel, nullptr);
+    EXPECT_EQ(settingsModel->signing(), shell.controller()->viewModel()->signingVM());
+    QTest::keyClick(walk.settings, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !walk.settings->isVisible(); }));
+
+    // Credentials stored since, then a restart.
+    QProcess xcrun;
+    xcrun.start(MacToolsEnvironment::toolsDirectory() + QStringLiteral("/xcrun"),
+        {QStringLiteral("notarytool"), QStringLiteral("store-credentials"), QStringLiteral("JM_DBOFBHGY"),
+            QStringLiteral("--apple-id"), QStringLiteral("jo@example.org"), QStringLiteral("--team-id"),
+            QStringLiteral("ORBIT12345"), QStringLiteral("--validate")});
+    xcrun.write("abcd-efgh-ijkl-mnop\n");
+    xcrun.closeWriteChannel();
+    ASSERT_TRUE(xcrun.waitForFinished());
+    ASSERT_EQ(xcrun.exitCode(), 0);
+    shell.relaunch();
+    ASSERT_NE(shell.root, nullptr);
+    walk.settings = shell.window("settings");
+    shell.settle();
+    // Verified, the line goes on to what is left: the website.
+    EXPECT_TRUE(waitUntil([&] { return commandBar() == QStringLiteral("Signing Set: Orbit v1.0.0"); }))
+        << commandBar().toStdString();
+    EXPECT_EQ(sidebar(), QStringLiteral("Signing Set"));
+    ASSERT_TRUE(walk.open());
+    walk.click(walk.waitFor(QStringLiteral("signingTab")));
+    EXPECT_TRUE(waitUntil([&] { return headline() == QStringLiteral("Notarization credentials verified"); }))
+        << headline().toStdString();
 }
 
 TEST(SettingsWindowWalkThrough, EachToolsStatusStandsAtTheTrailingEdgeBesideItsName)

@@ -385,7 +385,7 @@ TEST_P(SetupSheets, TheToolRowsCheckWhenShownAndOnActivationAndOfferTheGitHubIns
             && rowState(2) == QLatin1String("installed");
     }));
     EXPECT_EQ(rowState(3), QStringLiteral("spinner"));
-    shoot(settings, QStringLiteral("setup-tool-rows-checking"));
+    shoot(settings, QStringLiteral("setup-tool-rows-checking"), {QStringLiteral("tool check")});
 
     held.release(QStringLiteral("which"));
     ASSERT_TRUE(waitUntil([&] { return rowState(3) == QLatin1String("missing"); }));
@@ -617,7 +617,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("xcrun")); }));
     EXPECT_EQ(card->headline(), QStringLiteral("Verifying with Apple…"));
     EXPECT_FALSE(item(settings, "notaryPrimaryButton")->isEnabled());
-    shoot(settings, QStringLiteral("setup-notary-card-testing"));
+    shoot(settings, QStringLiteral("setup-notary-card-testing"), {QStringLiteral("notary check")});
     held.release(QStringLiteral("xcrun"));
     ASSERT_TRUE(waitUntil([&] { return card->stateName() == QLatin1String("success"); }));
 
@@ -655,6 +655,10 @@ TEST_P(SetupSheets, ThePreviewsCredentialsSheetRunsNothingAndStoresNothing)
     LoadedShell shell(true, [](LoadedShell &loading) { loading.orbit.notarization.enabled = true; });
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
+    // The window checked the app's credentials when it loaded it; that check is over before the step shows.
+    SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
+    ASSERT_TRUE(waitUntil([&] { return signing->notaryVerdict(shell.orbit).kind == NotaryVerdict::Kind::notSetUp; }));
+    const qsizetype checksBefore = shell.tools.calls(QStringLiteral("xcrun")).size();
     QQuickWindow *window = shell.window("mainWindow");
     ASSERT_TRUE(shell.activate(window));
     window->resize(1300, 1400);
@@ -669,7 +673,8 @@ TEST_P(SetupSheets, ThePreviewsCredentialsSheetRunsNothingAndStoresNothing)
     NotaryVerificationCardModel *card = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         card = window->findChild<NotaryVerificationCardModel *>();
-        return card && card->hasProfile() && card->stateName() == QLatin1String("failure");
+        return card && card->hasProfile() && card->stateName() == QLatin1String("failure")
+            && shell.tools.calls(QStringLiteral("xcrun")).size() > checksBefore;
     }));
     ASSERT_TRUE(card->isPreview());
     const QList<ProjectProfile> profilesBefore = shell.app->profileStore()->profiles();
@@ -728,6 +733,15 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     controller->setShowingCreateRepoSheet(true);
     ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("gh")); }));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(window, "ghChecking") != nullptr; }));
+    // The form fits: no scroll thumb over it, also not for a moment after the sheet opened (its layout reads as
+    // taller than its room while it opens).
+    {
+        QQuickItem *scrollBar = item(window, "repoFormScrollBar");
+        ASSERT_NE(scrollBar, nullptr);
+        auto *thumb = scrollBar->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_EQ(thumb->opacity(), 0);
+    }
     EXPECT_EQ(textOf(window, "repoNameField"), QStringLiteral("orbit-website"));
     EXPECT_FALSE(item(window, "confirmCreateButton")->isEnabled());
     EXPECT_EQ(drawnSymbol(visibleItem(window, "repoSheetSymbol")), QStringLiteral("globe.badge.chevron.backward"));

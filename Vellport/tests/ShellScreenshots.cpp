@@ -57,6 +57,28 @@ TEST_P(ShellScreenshots, MainWindowWithTheSampleAppSelected)
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-sample-app"));
 }
 
+// The first start of a user past the guide whose app notarizes, before any credentials were stored: the sidebar's
+// readiness and the command bar say the notary credentials are not set up, in the sidebar's orange of a step still
+// to take; nothing says they failed.
+TEST_P(ShellScreenshots, FirstStartBeforeNotaryCredentialsAreStored)
+{
+    LoadedShell shell(true, [](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        loading.orbit.notarization.enabled = true;
+    });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->commandBarReadiness().value(QStringLiteral("text")).toString()
+            == QStringLiteral("Notary Not Set Up");
+    }));
+    QQuickItem *row = shell.sidebarRow(QStringLiteral("Orbit"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("readiness").value<ProfileReadiness>().text, QStringLiteral("Notary Not Set Up"));
+    shoot(shell.window("mainWindow"), QStringLiteral("shell-first-start-notary-not-set-up"));
+}
+
 // An app whose icon is painted up to its square's corners: the sidebar, the toolbar and the inspector's card header
 // each show it inside a rounded rectangle of their own (corner radius 6.5, 4 and 6), and so does the summary's
 // hero after a release (19): at each corner the window's own colour, in the middle the icon's.
@@ -172,7 +194,7 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
     EXPECT_EQ(signingRow(), QStringLiteral("Checking Keychain for the certificate"));
     EXPECT_EQ(itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::versionItem).headline,
         QStringLiteral("Version 1.0.0 was released before"));
-    shoot(window, QStringLiteral("shell-review-keychain-checking"), Scan::held);
+    shoot(window, QStringLiteral("shell-review-keychain-checking"), {QStringLiteral("keychain listing")});
 
     shell.signing.release();
     ASSERT_TRUE(waitUntil([&] { return signingRow() == QStringLiteral("Developer ID certificate not in Keychain"); }));
@@ -192,12 +214,41 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
     shoot(window, QStringLiteral("shell-review-version-repeated"));
 }
 
+// Test DMG: the local build's review, in its sheet over the main window.
+TEST_P(ShellScreenshots, LocalTestCheck)
+{
+    LoadedShell shell(true, [](LoadedShell &loading) { loading.endOnboardingGuide(); });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 1000);
+    shell.settle();
+    const QList<QQuickItem *> testDMG = shell.visibleItems([](QQuickItem *item) {
+        return item->property("text").toString() == QLatin1String("Test DMG") && item->property("symbol").isValid();
+    });
+    ASSERT_EQ(testDMG.size(), 1);
+    shell.click(testDMG.first());
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sheet = window->findChild<QObject *>(QStringLiteral("localTestSheet"));
+        return sheet && sheet->property("opened").toBool() && shell.controller()->viewModel()->localTestCheck();
+    }));
+    shoot(window, QStringLiteral("shell-local-test-check"));
+}
+
 TEST_P(ShellScreenshots, DeleteConfirmation)
 {
     LoadedShell shell(true);
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
+    ASSERT_TRUE(shell.activate(shell.mainWindow()));
+    shell.setReduceMotion(true);
     shell.controller()->setProfileToDeleteText(shell.orbit.id.toString(QUuid::WithoutBraces));
+    // The field is handed the keyboard focus a tenth of a second after the sheet shows, to let it come into view;
+    // with motion reduced, as for every picture, at once: each picture shows it focused.
+    QQuickItem *field = shell.item(QStringLiteral("confirmationField"));
+    ASSERT_NE(field, nullptr);
+    for (int turn = 0; turn < 3 && !field->hasActiveFocus(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(field->hasActiveFocus());
     shoot(shell.window("mainWindow"), QStringLiteral("shell-delete-app"));
 
     // With the name typed the delete button is enabled.

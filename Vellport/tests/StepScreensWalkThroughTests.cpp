@@ -262,7 +262,10 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
     EXPECT_EQ(stored().notarization.signingIdentity, kSampleStudio);
     EXPECT_TRUE(stored().notarization.enabled);
     EXPECT_EQ(stored().notarization.developerTeamID, QStringLiteral("AB12CD34EF"));
-    EXPECT_TRUE(studio->signingVM()->notaryTestStatus().isIdle());
+    // The answer for the identity before counts no more: the choice is checked at once.
+    EXPECT_TRUE(studio->signingVM()->notaryTestStatus(stored()).isTesting());
+    ASSERT_TRUE(waitUntil([&] { return studio->signingVM()->notaryTestStatus(stored()).isSuccess(); }));
+    EXPECT_EQ(readFile(shell.signing.scripts.filePath(QStringLiteral("runs"))), QByteArray("run\nrun\n"));
 
     // The keychain changes under the picker: its rows are replaced, and the closed menu still names the choice,
     // not the section title that now heads the rows.

@@ -1,13 +1,71 @@
 #include "SettingsUserDefaults.h"
 
+#include "SettingsIniFormat.h"
+#include "files/AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+// Keys as QSettings takes them: no leading, trailing or doubled '/'.
+QString normalizedKey(const QString &key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+bool isSelfOrChild(const QString &key, const QString &parent)
+{
+    return key == parent
+        || (key.size() > parent.size() && key.startsWith(parent) && key.at(parent.size()) == QLatin1Char('/'));
+}
+
+// Only reads: QSettings writes nothing while none of its values was changed.
+QVariantMap readSettingsFile(const QString &path)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    QVariantMap values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// The application's settings file. On Linux its native settings are this INI file, so existing settings are read
+// from where they always were (its fall-back files are not read); where the native form is a property list or the
+// registry, an INI file of its own, never the native store in INI form.
+QString applicationSettingsPath()
+{
+#if defined(Q_OS_DARWIN) || defined(Q_OS_WIN)
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+        QCoreApplication::applicationName())
+        .fileName();
+#else
+    return QSettings().fileName();
+#endif
+}
+
+} // namespace
+
 SettingsUserDefaults::SettingsUserDefaults()
-    : m_settings(std::make_unique<QSettings>())
+    : SettingsUserDefaults(applicationSettingsPath())
 {
 }
 
 SettingsUserDefaults::SettingsUserDefaults(const QString &iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+    : m_path(iniPath)
+    , m_values(readSettingsFile(iniPath))
+    , m_writer(std::make_unique<QObject>())
 {
+}
+
+SettingsUserDefaults::~SettingsUserDefaults()
+{
+    // Drops a posted write first, then writes what is left at once.
+    m_writer.reset();
+    sync();
 }
 
 SettingsUserDefaults &SettingsUserDefaults::standard()
@@ -18,24 +76,90 @@ SettingsUserDefaults &SettingsUserDefaults::standard()
 
 void SettingsUserDefaults::setValue(const QString &key, const QVariant &value)
 {
+    const QString normalized = normalizedKey(key);
+    if (normalized.isEmpty())
+        return;
     QMutexLocker locker(&m_lock);
-    m_settings->setValue(key, value);
+    const auto existing = m_values.constFind(normalized);
+    if (existing != m_values.constEnd() && existing->metaType() == value.metaType() && *existing == value)
+        return;
+    m_values.insert(normalized, value);
+    markChanged();
 }
 
 void SettingsUserDefaults::removeValue(const QString &key)
 {
+    // As with QSettings, a key goes with every key under it.
+    const QString normalized = normalizedKey(key);
+    if (normalized.isEmpty())
+        return;
     QMutexLocker locker(&m_lock);
-    m_settings->remove(key);
+    bool removed = false;
+    for (auto it = m_values.lowerBound(normalized); it != m_values.end() && it.key().startsWith(normalized);) {
+        if (isSelfOrChild(it.key(), normalized)) {
+            it = m_values.erase(it);
+            removed = true;
+        } else {
+            ++it;
+        }
+    }
+    if (removed)
+        markChanged();
 }
 
-void SettingsUserDefaults::sync()
+bool SettingsUserDefaults::sync()
 {
-    QMutexLocker locker(&m_lock);
-    m_settings->sync();
+    QMutexLocker writing(&m_writeLock);
+    QVariantMap snapshot;
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_dirty)
+            return true;
+        snapshot = m_values;
+        m_dirty = false;
+    }
+    const QString folder = QFileInfo(m_path).absolutePath();
+    AtomicFile::Result result;
+    if (!QDir().mkpath(folder))
+        result = {false, QStringLiteral("The folder %1 could not be created").arg(folder)};
+    else
+        result = AtomicFile::write(m_path, SettingsIniFormat::encode(snapshot));
+    if (result)
+        return true;
+    {
+        QMutexLocker locker(&m_lock);
+        m_dirty = true;
+    }
+    qWarning("Could not save the settings to \"%s\": %s.", qPrintable(m_path), qPrintable(result.reason));
+    return false;
 }
 
 QVariant SettingsUserDefaults::storedValue(const QString &key) const
 {
+    const QString normalized = normalizedKey(key);
     QMutexLocker locker(&m_lock);
-    return m_settings->value(key);
+    return m_values.value(normalized);
+}
+
+void SettingsUserDefaults::markChanged()
+{
+    m_dirty = true;
+    writeSoon();
+}
+
+void SettingsUserDefaults::writeSoon()
+{
+    if (m_writeSoon || !m_writer)
+        return;
+    m_writeSoon = true;
+    QMetaObject::invokeMethod(
+        m_writer.get(),
+        [this] {
+            {
+                QMutexLocker locker(&m_lock);
+                m_writeSoon = false;
+            }
+            sync();
+        },
+        Qt::QueuedConnection);
 }

@@ -454,3 +454,10 @@ bool ProfileStore::isCheckingPublication(const QString &releaseID) const
 {
     return m_activeCheckingReleaseIDs.contains(releaseID);
 }
+
+QStringList ProfileStore::readsInFlight() const
+{
+    if (m_activeCheckingReleaseIDs.isEmpty() && m_followUpChecksInFlight == 0)
+        return {};
+    return {QStringLiteral("publication check")};
+}

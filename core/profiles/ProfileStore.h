@@ -11,6 +11,7 @@
 #include "foundation/AppNotificationCenter.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "foundation/ReadsInFlight.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -36,7 +37,7 @@ struct ProfileStoreEnvironment
     std::shared_ptr<SerialQueue> persistenceQueue; // a worker queue when null
 };
 
-class ProfileStore : public QObject
+class ProfileStore : public QObject, public ReadsInFlight
 {
     Q_OBJECT
     Q_PROPERTY(QList<ProjectProfile> profiles READ profiles WRITE setProfiles NOTIFY profilesChanged)
@@ -100,6 +101,8 @@ public:
         const QUuid &profileID, const QString &releaseID, std::optional<WebsitePublicationState> newState);
     void recheckPublication(const QUuid &profileID, const QString &releaseID);
     bool isCheckingPublication(const QString &releaseID) const;
+    // The checks of releases' publication (a follow-up's or one asked for), while any runs.
+    QStringList readsInFlight() const override;
 
 Q_SIGNALS:
     void profilesChanged();
@@ -128,6 +131,8 @@ private:
     QString m_storeURL;
     QSet<QString> m_activeWebsiteChecks;
     QSet<QString> m_activeCheckingReleaseIDs;
+    // The follow-ups' checks that wait for the probe's answer now (between checks a follow-up only sleeps).
+    int m_followUpChecksInFlight = 0;
     ProfileStoreEnvironment m_environment;
     QMetaObject::Connection m_quitConnection;
     // Wakes the follow-ups still waiting when the store goes away.

@@ -124,9 +124,11 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
 
         // Named tasks: g++ 12 destroys temporaries inside a co_await expression twice.
         auto checking = probe.check(*record, lifetime);
+        ++self->m_followUpChecksInFlight;
         const bool live = co_await checking;
         if (!self)
             break;
+        --self->m_followUpChecksInFlight;
         if (live) {
             self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::live);
             break;

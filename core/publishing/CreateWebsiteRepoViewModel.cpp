@@ -366,7 +366,9 @@ QCoro::Task<void> CreateWebsiteRepoViewModel::executeRepositoryCreation(
 
     setCreationStep(QStringLiteral("Scaffolding local website structure…"));
     try {
-        WebsiteTemplateGenerator::scaffoldWebsite(path, m_appName, appIconPNG(), m_downloadsFolder);
+        // An app without an icon of its own gets the page's generic one: the page and its tab link to "icon.png".
+        WebsiteTemplateGenerator::scaffoldWebsite(
+            path, m_appName, appIconPNG().value_or(WebsiteTemplateGenerator::fallbackIconPNG()), m_downloadsFolder);
     } catch (const std::exception &error) {
         setIsCreating(false);
         setErrorMessage(QStringLiteral("Failed to create local files: ") + QString::fromUtf8(error.what()));

@@ -22,12 +22,17 @@ QString resourceText(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-QString resourceBase64(const QString &name)
+QByteArray resourceBytes(const QString &name)
 {
     QFile file(QStringLiteral(":/publishing/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing resource :/publishing/%s", qPrintable(name));
-    return QString::fromLatin1(file.readAll().toBase64());
+    return file.readAll();
+}
+
+QString resourceBase64(const QString &name)
+{
+    return QString::fromLatin1(resourceBytes(name).toBase64());
 }
 
 bool isWellFormedText(const QString &text)
@@ -86,6 +91,11 @@ const QString &WebsiteTemplateGenerator::fallbackIconBase64()
 {
     static const QString text = resourceBase64(QStringLiteral("fallback-icon.png"));
     return text;
+}
+
+QByteArray WebsiteTemplateGenerator::fallbackIconPNG()
+{
+    return resourceBytes(QStringLiteral("fallback-icon.png"));
 }
 
 const QString &WebsiteTemplateGenerator::productIconBase64()

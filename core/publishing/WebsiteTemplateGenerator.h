@@ -40,4 +40,7 @@ public:
     // Base64 of the two inline pictures, prepared once for the process.
     static const QString &fallbackIconBase64();
     static const QString &productIconBase64();
+    // The generic icon the page shows for an app without one, as PNG bytes: what a new website of such an app
+    // puts in its "icon.png", so that the page's links to it lead somewhere.
+    static QByteArray fallbackIconPNG();
 };

@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "analytics/MonitoringEventQueue.h"
+#include "foundation/SettingsUserDefaults.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
 #include "pipeline/PipelineManager.h"
@@ -109,6 +110,24 @@ QString deploy(const QDir &folder, const QString &notes)
     awaitTask(std::move(deploying));
     return QStringLiteral("deployed");
 }
+
+// The warnings logged while it lives.
+class WarningTrap
+{
+public:
+    WarningTrap() { s_previous = qInstallMessageHandler(&collect); }
+    ~WarningTrap() { qInstallMessageHandler(s_previous); }
+    QStringList messages() const { return s_messages; }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            s_messages.append(message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_messages;
+};
 
 // One writer with the caller whose reaction its Part sets.
 struct FullDiskRow
@@ -312,6 +331,31 @@ const QList<FullDiskRow> &fullDiskRows()
             },
             QStringLiteral(
                 "Xcode archive failed. Open the build log for diagnostic details.\nleft in the build folder: ")},
+        {"user defaults", QStringLiteral("config/Vellport.conf"),
+            [](const QDir &folder) {
+                SettingsUserDefaults defaults(folder.filePath(QStringLiteral("config/Vellport.conf")));
+                defaults.setValue(QStringLiteral("monitoring.shareUsage"), true);
+                defaults.setValue(QStringLiteral("apple_notary_email"), QStringLiteral("lena@example.org"));
+                defaults.setValue(QStringLiteral("vellport_onboarding_v1"),
+                    QByteArray(R"({"stage":3,"isActive":true,"isComplete":false,"isReplay":false})"));
+                defaults.setValue(QStringLiteral("deliveredReleaseNotifications"), QStringList(12, QString(36, 'e')));
+            },
+            [](const QDir &folder) {
+                // Nothing said to the user; sync() answers and the store logs a warning. The values stay in memory.
+                const WarningTrap warnings;
+                SettingsUserDefaults defaults(folder.filePath(QStringLiteral("config/Vellport.conf")));
+                const QStringList delivered(30, QString(36, 'f'));
+                defaults.setValue(QStringLiteral("deliveredReleaseNotifications"), delivered);
+                const bool written = defaults.sync();
+                return QStringList {written ? QStringLiteral("written") : QStringLiteral("not written"),
+                    defaults.stringListValue(QStringLiteral("deliveredReleaseNotifications")) == delivered
+                        ? QStringLiteral("kept in memory")
+                        : QStringLiteral("lost"),
+                    warnings.messages().join(QLatin1Char('|'))}
+                    .join(QStringLiteral("; "));
+            },
+            QStringLiteral("not written; kept in memory; Could not save the settings to \"@/config/Vellport.conf\": "
+                           "File too large.")},
         {"update-signing key", QStringLiteral("home/.sparkle/ed25519_priv"),
             [](const QDir &folder) { QDir().mkpath(folder.filePath(QStringLiteral("home"))); },
             [](const QDir &folder) {

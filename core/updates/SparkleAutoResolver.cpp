@@ -113,8 +113,14 @@ SparkleAutoResolver::DownloadBase SparkleAutoResolver::downloadBase(
 
 void SparkleAutoResolver::requirePublicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile)
 {
-    if (!downloadBase(repositoryFolder, profile).publicAppcastURL)
+    if (!publicAppcastURL(repositoryFolder, profile))
         throw makeVellportError(noPublicAppcastSentence);
+}
+
+std::optional<QUrl> SparkleAutoResolver::publicAppcastURL(
+    const QString &repositoryFolder, const ProjectProfile &profile)
+{
+    return downloadBase(repositoryFolder, profile).publicAppcastURL;
 }
 
 std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(

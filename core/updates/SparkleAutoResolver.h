@@ -46,6 +46,9 @@ public:
     // Throws noPublicAppcastSentence when `buildDeliveryConfig` finds no valid public feed address for a release
     // of the profile from `repositoryFolder` (the settings, then what the repository tells). Touches nothing.
     static void requirePublicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile);
+    // The public feed address a release of the profile from `repositoryFolder` would publish now (what a release's
+    // website publication records); none when the configuration gives no valid one. Touches nothing.
+    static std::optional<QUrl> publicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile);
 
     // The public site of a website repository (no trailing "/"), from its committed feed, "CNAME",
     // "wrangler.toml", "package.json", "index.html" or origin remote, the first that tells.

@@ -1,9 +1,11 @@
 #pragma once
 
 // Draws views into the build folder's "screenshots" folder in the light and the dark palette: a window loaded from
-// QML text, its first frame grabbed and saved as "<name>-light.png" or "<name>-dark.png".
+// QML text, drawn once it has settled and saved as "<name>-light.png" or "<name>-dark.png".
 
 #include "CanvasTestSupport.h"
+#include "SettledScreenshot.h"
+#include "SheetDrawingChecks.h"
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
 
@@ -18,9 +20,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <utility>
-#include <gtest/gtest.h>
 
 // Collects, while it lives, the warnings and errors that name one of the program's QML files (their addresses begin
 // with "qrc:/"): a binding that fails or a view that cannot be made shows up only so. One at a time.
@@ -130,11 +132,12 @@ protected:
     void TearDown() override { QGuiApplication::setPalette(QPalette()); }
 
 public:
-    // Loads the window, grabs its first frame and saves it as "<name>-light.png" or "<name>-dark.png".
-    // `afterLoad` runs once the window has shown its first frame (it finds the window in `shownWindow`); the
-    // picture is the frame after it.
+    // Loads the window and saves its picture, once it has settled (SettledScreenshot), as "<name>-light.png" or
+    // "<name>-dark.png". `afterLoad` runs once the window has shown its first frame (it finds the window in
+    // `shownWindow`); the picture is taken after it. The picture waits for the reads of the objects handed in as
+    // properties, except those named in `held`, which the test holds on purpose.
     QImage shoot(const QString &name, const QByteArray &qml, const QVariantMap &properties = {},
-        const std::function<void()> &afterLoad = {})
+        const std::function<void()> &afterLoad = {}, const QStringList &held = {})
     {
         QQmlApplicationEngine engine;
         // The application's QML modules live in its resources.
@@ -152,7 +155,14 @@ public:
             afterLoad();
             shownWindow = nullptr;
         }
-        const QImage frame = WindowScreenshot::grabWhenRendered(window);
+        QList<QObject *> models;
+        for (const QVariant &value : properties) {
+            if (QObject *model = value.value<QObject *>())
+                models.append(model);
+        }
+        const QImage frame = SettledScreenshot::frame(window, models, held);
+        if (!frame.isNull())
+            SheetDrawingChecks::expectSheetsDrawnWhole(window, frame);
         const QString path = TestPaths::screenshots() + QLatin1Char('/') + name
             + (GetParam() ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
         EXPECT_TRUE(WindowScreenshot::save(frame, path)) << path.toStdString();

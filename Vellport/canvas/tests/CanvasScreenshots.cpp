@@ -124,7 +124,8 @@ Window {
 
 namespace {
 
-// The history sheet of one app of the store, on the canvas background.
+// The history sheet of one app of the store, on the canvas background. The store's publication checks may be held
+// by the test (a gated probe), to show one running.
 void shootHistory(CanvasScreenshots &fixture, const QString &name, ProfileStore &store, const QUuid &profileID,
     const std::function<void()> &afterLoad = {})
 {
@@ -141,7 +142,7 @@ Window {
 })",
         {{QStringLiteral("store"), QVariant::fromValue(&store)},
             {QStringLiteral("profileID"), profileID.toString(QUuid::WithoutBraces)}},
-        afterLoad);
+        afterLoad, {QStringLiteral("publication check")});
 }
 
 } // namespace

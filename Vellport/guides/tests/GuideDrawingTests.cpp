@@ -340,7 +340,7 @@ TEST(XcodeGuideSheet, TheHeaderAndFooterFollowTheSheetsRoundedCorners)
     ASSERT_NE(window, nullptr);
     const QImage frame = WindowScreenshot::grabWhenRendered(window);
     ASSERT_FALSE(frame.isNull());
-    QQuickItem *border = child(window, QStringLiteral("sheetBorder"));
+    QQuickItem *border = child(window, QStringLiteral("sheetSurfaceBorder"));
     QQuickItem *header = child(window, QStringLiteral("guideHeader"));
     QQuickItem *footer = child(window, QStringLiteral("guideFooter"));
     ASSERT_TRUE(border && header && footer);

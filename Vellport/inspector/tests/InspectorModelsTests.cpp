@@ -187,9 +187,11 @@ TEST(InspectorSecurity, TheNotaryCheckCountsOnlyForTheAppItWasMadeFor)
     orbit.notarization.signingIdentity = kDeveloperID;
     orbit.notarization.enabled = true;
     fixture.store->setSelectedProfile(orbit);
-    fixture.select(orbit);
+    // Not checked yet, the check is none of the card's: it says so.
+    fixture.studio->signingVM()->resetNotaryTest();
     InspectorSecurityModel model;
     showApp(model, fixture, orbit);
+    fixture.studio->signingVM()->scanCertificates();
     // The keychain holds the certificate: the notary check decides.
     ASSERT_TRUE(
         settle([&] { return fixture.studio->signingVM()->keychainVerdict(kDeveloperID) == KeychainVerdict::holds; }));
@@ -199,8 +201,11 @@ TEST(InspectorSecurity, TheNotaryCheckCountsOnlyForTheAppItWasMadeFor)
     EXPECT_FALSE(model.header().isConfigured);
     EXPECT_TRUE(model.showsNotarySection());
 
+    // Loading the app checks its credentials; the card follows the check.
     QSignalSpy changes(&model, &InspectorCardModel::changed);
-    ASSERT_TRUE(awaitTask(fixture.studio->signingVM()->verifyNotaryCredentials(orbit)).isSuccess());
+    fixture.select(orbit);
+    EXPECT_EQ(model.header().summary, QStringLiteral("Developer ID · Checking Notary"));
+    ASSERT_TRUE(settle([&] { return fixture.studio->signingVM()->notaryTestStatus(orbit).isSuccess(); }));
     EXPECT_GT(changes.count(), 0);
     EXPECT_EQ(model.header().summary, QStringLiteral("Developer ID · Notary verified"));
     EXPECT_EQ(model.header().dot, InspectorRules::Tone {StudioColor::green});
@@ -216,12 +221,14 @@ TEST(InspectorSecurity, TheNotaryCheckCountsOnlyForTheAppItWasMadeFor)
     EXPECT_EQ(cometModel.header().summary, QStringLiteral("Developer ID · Notary not verified"));
     EXPECT_TRUE(model.notaryState().isSuccess());
 
-    // Nor for another keychain profile of the app.
+    // Nor for another keychain profile of the app, which is checked afresh.
     ProjectProfile otherKeychain = orbit;
     otherKeychain.notarization.keychainProfileName = QStringLiteral("OTHER");
     fixture.store->setSelectedProfile(otherKeychain);
-    EXPECT_TRUE(model.notaryState().isIdle());
-    EXPECT_EQ(model.header().summary, QStringLiteral("Developer ID · Notary not verified"));
+    EXPECT_TRUE(model.notaryState().isTesting());
+    EXPECT_EQ(model.header().summary, QStringLiteral("Developer ID · Checking Notary"));
+    ASSERT_TRUE(settle([&] { return fixture.studio->signingVM()->notaryTestStatus(otherKeychain).isSuccess(); }));
+    EXPECT_EQ(tools.arguments().last(), QStringLiteral("OTHER"));
 }
 
 TEST(InspectorSecurity, ChoosingAnIdentityStoresItsNotarizationAndTeam)
@@ -246,8 +253,9 @@ TEST(InspectorSecurity, ChoosingAnIdentityStoresItsNotarizationAndTeam)
         QString summary;
     };
     const Case cases[] = {
+        // A Developer ID choice that notarizes is checked at once: the old answer is none of its.
         {QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"), true, QStringLiteral("ORBIT12345"),
-            QStringLiteral("Developer ID · Notary not verified")},
+            QStringLiteral("Developer ID · Checking Notary")},
         {QStringLiteral("Apple Development: Jane Doe"), false, QStringLiteral("ORBIT12345"),
             QStringLiteral("Development signing")},
         {QStringLiteral("Apple Development: Odd ) name (TEAMB"), false, QStringLiteral("ORBIT12345"),
@@ -289,6 +297,39 @@ TEST(InspectorSecurity, ScanningDisablesTheButtonUntilTheListIsIn)
     ASSERT_EQ(menu.size(), 5);
     EXPECT_EQ(menu.first().title, QStringLiteral("Select Certificate..."));
     EXPECT_EQ(model.selectedCertificateIndex(), 0);
+}
+
+// Until a listing is in, and while one the user asked for runs, no certificate is known: the card says the
+// keychain is being listed, as its header does, instead of telling the user none was found.
+TEST(InspectorSecurity, WhileTheKeychainIsListedTheCardSaysSo)
+{
+    SigningTools tools;
+    tools.identities({});
+    tools.heldSecurity();
+    Studio fixture;
+    fixture.select(fixture.orbit);
+    InspectorSecurityModel model;
+    showApp(model, fixture, fixture.orbit);
+    ASSERT_TRUE(settle([&] { return tools.started(); }));
+    const QList<InspectorRules::CertificateHint> listing {
+        {QStringLiteral("Checking Keychain for signing certificates…"), StudioColor::secondary}};
+    const QList<InspectorRules::CertificateHint> noneFound {
+        {QStringLiteral("No signing certificates found."), StudioColor::orange},
+        {QStringLiteral("Scan Keychain to refresh available certificates."), StudioColor::orange},
+        {QStringLiteral("Add an Apple Development or Developer ID certificate in Keychain."), StudioColor::secondary}};
+    EXPECT_FALSE(model.certificatesKnown());
+    EXPECT_EQ(model.noCertificateHints(), listing);
+
+    QSignalSpy changes(&model, &InspectorCardModel::changed);
+    tools.release();
+    ASSERT_TRUE(settle([&] { return fixture.studio->signingVM()->hasListedKeychain(); }));
+    EXPECT_GT(changes.count(), 0);
+    EXPECT_EQ(model.noCertificateHints(), noneFound);
+
+    model.scanCertificates();
+    EXPECT_EQ(model.noCertificateHints(), listing);
+    ASSERT_TRUE(settle([&] { return !model.isScanningCerts(); }));
+    EXPECT_EQ(model.noCertificateHints(), noneFound);
 }
 
 // MARK: Update framework
@@ -519,9 +560,12 @@ TEST(InspectorWeb, PublicationRowAndItsCheck)
     Studio fixture;
     GatedProbe probe;
     ProjectProfile orbit = publishingOrbit(fixture);
-    orbit.recentReleases = QList<ReleaseManifest> {makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.3")),
-        withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2")),
-            WebsitePublicationState::pending)};
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.app");
+    ReleaseManifest published = withPublication(
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2")), WebsitePublicationState::pending);
+    published.websitePublication->feedURL = QUrl(QStringLiteral("https://orbit.app/downloads/appcast.xml"));
+    orbit.recentReleases
+        = QList<ReleaseManifest> {makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.3")), published};
     fixture.store = std::make_unique<ProfileStore>(QList<ProjectProfile> {orbit}, probe.environment());
     fixture.select(orbit);
     InspectorWebModel model;
@@ -539,6 +583,14 @@ TEST(InspectorWeb, PublicationRowAndItsCheck)
     EXPECT_EQ(model.publicationRow()->text, QStringLiteral("v1.2 is live"));
     EXPECT_FALSE(model.publicationRow()->offersCheck);
     EXPECT_EQ(model.header().summary, QStringLiteral("site · v1.2 live"));
+
+    // A plain folder linked in the website's place went live nowhere: no row, the folder's name alone.
+    QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("plain")));
+    orbit = fixture.stored(orbit.id);
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/plain");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_FALSE(model.publicationRow().has_value());
+    EXPECT_EQ(model.header().summary, QStringLiteral("plain"));
 }
 
 TEST(InspectorWeb, LinkDetailsAndSiteAddress)

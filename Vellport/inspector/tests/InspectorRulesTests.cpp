@@ -174,8 +174,14 @@ TEST(InspectorRules, SigningHeaderTable)
         {"Developer ID unchecked", notarization(developerID, true), NotaryTestState::idle(),
             QStringLiteral("Developer ID · Notary not verified"), false, faintTone()},
         {"Developer ID while testing", notarization(developerID, true), NotaryTestState::testing(),
-            QStringLiteral("Developer ID · Notary not verified"), false, faintTone()},
-        {"Developer ID failed", notarization(developerID, true), failure,
+            QStringLiteral("Developer ID · Checking Notary"), false, faintTone()},
+        {"Developer ID refused", notarization(developerID, true), failure,
+            QStringLiteral("Developer ID · Notary refused"), false, Tone {StudioColor::orange}},
+        // A keychain profile never stored is not set up; another failure is no verification.
+        {"Developer ID not set up", notarization(developerID, true),
+            NotaryTestState::failure(QStringLiteral("Error: No Keychain password item found for profile: P")),
+            QStringLiteral("Developer ID · Notary not set up"), false, Tone {StudioColor::orange}},
+        {"Developer ID failed", notarization(developerID, true), NotaryTestState::failure(QStringLiteral("boom")),
             QStringLiteral("Developer ID · Notary not verified"), false, Tone {StudioColor::orange}},
         {"Developer ID passed", notarization(developerID, true), success,
             QStringLiteral("Developer ID · Notary verified"), true, Tone {StudioColor::green}},
@@ -199,7 +205,8 @@ TEST(InspectorRules, SigningHeaderTable)
             QStringLiteral("Development signing"), true, std::nullopt, KeychainVerdict::lacks},
     };
     for (const Case &test : cases) {
-        const SecurityHeader header = securityHeader(test.config, test.notary, test.keychain);
+        const SecurityHeader header
+            = securityHeader(test.config, NotaryVerdict::of(test.notary, QStringLiteral("P")), test.keychain);
         EXPECT_EQ(header.summary, test.summary) << test.name;
         EXPECT_EQ(header.isConfigured, test.configured) << test.name;
         EXPECT_EQ(header.statusColor, test.colour) << test.name;

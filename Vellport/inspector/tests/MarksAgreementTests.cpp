@@ -1,6 +1,7 @@
 // The marks of one app say what its review says: the inspector's signing and website card headers, the readiness
 // line of the sidebar and the command bar, the stepper's Signing and Distribute nodes and the review built at once,
-// over every keychain verdict, notary check state and kind of website folder.
+// over every keychain verdict, notary check state and kind of website folder. (The notary credentials over starts
+// of the program: NotaryMarksAgreementTests in the shell's tests.)
 
 #include "AwaitTask.h"
 #include "InspectorSecurityModel.h"
@@ -186,10 +187,16 @@ TEST(MarksAgreement, EveryMarkSaysWhatTheReviewSaysOfSigningAndTheWebsite)
                 } else if (keychain == KeychainVerdict::lacks) {
                     EXPECT_EQ(readiness.text, QStringLiteral("Choose Signing"));
                 } else if (notary == NotaryCheck::failure) {
-                    EXPECT_EQ(readiness.text, QStringLiteral("Notary Failed"));
-                    EXPECT_EQ(readiness.help, notaryRow.explanation);
+                    // Apple refused the credentials: the review blocks, and the line says what the node says.
+                    EXPECT_EQ(notaryRow.status, ReleasePreFlightStatus::blocker);
+                    EXPECT_EQ(readiness.text, QStringLiteral("Notary Refused"));
+                    EXPECT_EQ(readiness.help, signingNode.message);
+                } else if (notary == NotaryCheck::idle) {
+                    // Not checked yet: neither ready nor failed, as the node and the card say.
+                    EXPECT_EQ(readiness.text, QStringLiteral("Notary Not Verified"));
+                    EXPECT_EQ(readiness.help, signingNode.message);
+                    EXPECT_EQ(signingCard.summary, QStringLiteral("Developer ID · Notary not verified"));
                 } else {
-                    // An unchecked notary profile is checked by the review itself, which doesn't block on it.
                     EXPECT_FALSE(blocks);
                     EXPECT_EQ(readiness.text, QStringLiteral("Ready to Ship"));
                     EXPECT_EQ(readiness.color, StudioColor::green);

@@ -391,12 +391,10 @@ ApplicationWindow {
     EXPECT_TRUE(usage->property("checked").toBool());
     EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Restart Vellport to start sending crash reports."));
 
-    // Drawn in the light and the dark appearance, each once the layout has settled on the wrapped captions.
+    // Drawn in the light and the dark appearance, each once the window has settled.
     for (const bool dark : {false, true}) {
         QGuiApplication::setPalette(paletteFor(dark));
-        ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
-        QCoreApplication::processEvents();
-        const QImage frame = window->grabWindow();
+        const QImage frame = SettledScreenshot::frame(window, {&model});
         ASSERT_FALSE(frame.isNull());
         EXPECT_TRUE(WindowScreenshot::save(frame,
             TestPaths::screenshots() + QStringLiteral("/monitoring-consent") + (dark ? "-dark.png" : "-light.png")));

@@ -1,22 +1,25 @@
 // The pre-flight sheets and the pipeline run view as QML: driven with mouse and key events, and drawn light and
 // dark into the screenshot folder. Any warning of a QML file of the program fails the test.
 
+#include "AwaitTask.h"
 #include "CanvasScreenshotSupport.h"
 #include "PipelineTestSupport.h"
 #include "PreFlightRules.h"
+#include "ReleaseReviewBuilder.h"
 #include "StudioProfileValues.h"
 #include "StudioTestSupport.h"
 #include "TestFiles.h"
 #include "VellportQmlModules.h"
-#include "AwaitTask.h"
-#include "ReleaseReviewBuilder.h"
 #include "WaitUntil.h"
-#include "tools/XcodeEnvironmentValidator.h"
 #include "pipeline/PipelineManager.h"
+#include "tools/XcodeEnvironmentValidator.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVersionNumber>
+#include <algorithm>
 
 namespace {
 
@@ -463,7 +466,9 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         checking.apps.feeds.answer(0, 57);
         ASSERT_TRUE(waitUntil([&] { return checking.apps.git->gate.count() > 0; }));
         EXPECT_FALSE(checking.apps.studio->isPreFlightSourceRead());
-        shoot(QStringLiteral("preflight-checking-source"), releaseSheetWindow, checking.properties(provisional, true));
+        // The review's reading of the app source and the website, held at git, is what the picture shows running.
+        shoot(QStringLiteral("preflight-checking-source"), releaseSheetWindow, checking.properties(provisional, true),
+            {}, {QStringLiteral("app source"), QStringLiteral("website status")});
         // The time limit ends the held review.
         checking.apps.clock->advance(30);
         awaitTask(std::move(review));
@@ -489,6 +494,7 @@ Window {
     property PipelineManager pipeline
     property var release: ({})
     property string icon
+    property string targetVersion: "2.4.0"
     property int dismissals: 0
     property int retries: 0
     // Drawn where the hero's spring and burst end.
@@ -508,7 +514,7 @@ Window {
         pipelineManager: root.pipeline
         appName: "Orbit"
         appIcon: root.icon
-        targetVersion: "2.4.0"
+        targetVersion: root.targetVersion
         completedRelease: root.release
         dismiss: () => root.dismissals++
         retry: () => root.retries++
@@ -555,26 +561,29 @@ struct HeldRun
             EXPECT_TRUE(waitUntil([this] { return held; }));
         }
     }
-    // Starts the release of `version` once `prepare` has set the run up.
-    HeldRun(const QString &version, const std::function<void(PipelineFixture &)> &prepare)
+    // Starts the release of `version` and `build` once `prepare` has set the run up.
+    HeldRun(const QString &version, const std::function<void(PipelineFixture &)> &prepare, qint64 build = 58)
     {
         prepare(run);
-        start(version);
+        start(version, build);
     }
     // The app comes out of the build as the release it is for: its version and build are the run's.
-    void start(const QString &version)
+    void start(const QString &version, qint64 build = 58)
     {
+        targetVersion = version;
         run.engines->app.version = version;
-        run.engines->app.build = QStringLiteral("58");
-        run.manager->start(run.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"), version, 58,
+        run.engines->app.build = QString::number(build);
+        run.manager->start(run.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"), version, build,
             QStringLiteral("- Faster orbits"), run.profile);
     }
+    QString targetVersion;
     QVariantMap properties(const QVariantMap &release = {}) const
     {
         return {{QStringLiteral("pipeline"), QVariant::fromValue(run.manager.get())},
-            {QStringLiteral("release"), release},
+            {QStringLiteral("targetVersion"), targetVersion}, {QStringLiteral("release"), release},
             {QStringLiteral("icon"),
-                writeIcon(run.folder.path(), QStringLiteral("Orbit"), QColor(0x5b, 0x8d, 0xef), QColor(0x2f, 0x4f, 0xb8))}};
+                writeIcon(
+                    run.folder.path(), QStringLiteral("Orbit"), QColor(0x5b, 0x8d, 0xef), QColor(0x2f, 0x4f, 0xb8))}};
     }
     void waitForEnd() const
     {
@@ -642,11 +651,16 @@ TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
 
 TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
 {
-    HeldRun failing;
-    failing.run.engines->failures.insert(QStringLiteral("archive"),
-        std::make_exception_ptr(makeVellportError(
-            QStringLiteral("xcodebuild exited with code 65.\n\n** ARCHIVE FAILED **\nThe following build commands "
-                           "failed:\n\tCompileSwift normal arm64 Orbit/OrbitView.swift"))));
+    // The release after v2.4.1 (Build 58), whose archive fails.
+    HeldRun failing(
+        QStringLiteral("2.4.2"),
+        [](PipelineFixture &run) {
+            run.engines->failures.insert(QStringLiteral("archive"),
+                std::make_exception_ptr(makeVellportError(
+                    QStringLiteral("xcodebuild exited with code 65.\n\n** ARCHIVE FAILED **\nThe following build "
+                                   "commands failed:\n\tCompileSwift normal arm64 Orbit/OrbitView.swift"))));
+        },
+        59);
     failing.waitForEnd();
     const Loaded failed = load(runWindow, failing.properties());
     ASSERT_NE(failed.view, nullptr);
@@ -680,6 +694,18 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     EXPECT_EQ(fontOf("errorText").pixelSize(), fontOf("preservedRelease").pixelSize());
     EXPECT_EQ(fontOf("errorText").family(), fontOf("preservedRelease").family());
     EXPECT_TRUE(withError.item("retryReleaseButton")->isVisible());
+    // The run that failed is the next release after the one shown above it, as only such a run can be: a higher
+    // version and a higher build than the record's.
+    const QList<QQuickItem *> versionTexts = Loaded::shownTexts(withError.item("stepRow_version"));
+    const auto synced = std::find_if(versionTexts.cbegin(), versionTexts.cend(),
+        [](QQuickItem *text) { return text->property("text").toString().startsWith(QLatin1Char('v')); });
+    ASSERT_NE(synced, versionTexts.cend());
+    const QRegularExpressionMatch run = QRegularExpression(QStringLiteral("^v([0-9.]+) \\(Build ([0-9]+)\\)$"))
+                                            .match((*synced)->property("text").toString());
+    ASSERT_TRUE(run.hasMatch()) << (*synced)->property("text").toString().toStdString();
+    EXPECT_GT(
+        QVersionNumber::fromString(run.captured(1)), QVersionNumber::fromString(pending.value("version").toString()));
+    EXPECT_GT(run.captured(2).toInt(), pending.value("buildNumber").toInt());
     shootRun(*this, QStringLiteral("run-completed-with-error"), settled(failing.properties(pending)));
 
     // A run that did nothing and left no error: failed, without a card, and only the way back.

@@ -246,7 +246,7 @@ TEST_F(SampleAppWalkthrough, ShipOpensASheetWhoseContentLiesInsideIt)
         const QRectF sheetRect = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
         QList<QQuickItem *> shown;
         for (QQuickItem *content : slot->childItems()) {
-            if (content->isVisible() && content->objectName() != QLatin1String("sheetBorder"))
+            if (content->isVisible())
                 shown.append(content);
         }
         ASSERT_EQ(shown.size(), 1);

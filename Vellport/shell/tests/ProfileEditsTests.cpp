@@ -144,6 +144,42 @@ TEST(CreatedRepository, PatternsFollowTheDetectedAddressInTheDownloadsFolder)
     EXPECT_EQ(undetected.webDeploy.siteURL, QString());
 }
 
+// A website created in place of another is reached at its own address: the old site's address and the feed
+// addresses under it don't stay with the new folder; what the user set for no website in particular does.
+TEST(CreatedRepository, ANewWebsiteLeavesTheAddressesOfTheOneBefore)
+{
+    const QString home = QStringLiteral("/home/jo");
+    ProjectProfile before = newProfile();
+    before.webDeploy.websiteRepoPath = QStringLiteral("~/old-site");
+    before.webDeploy.siteURL = QStringLiteral("https://orbit.app");
+    before.sparkle.downloadURLPattern = QStringLiteral("https://orbit.app/downloads/{dmg}");
+    before.sparkle.releaseNotesURLPattern = QStringLiteral("https://notes.orbit.dev/{app}.md");
+    struct Case
+    {
+        const char *name;
+        QString path;
+        std::optional<QString> detected;
+        QString site;
+        QString download;
+    };
+    const Case cases[] = {
+        {"the new site's address detected", QStringLiteral("/w/site"), QStringLiteral("https://jo.github.io/orbit"),
+            QStringLiteral("https://jo.github.io/orbit"), QStringLiteral("https://jo.github.io/orbit/downloads/{dmg}")},
+        {"no address detected", QStringLiteral("/w/site"), std::nullopt, QString(), kDefaultDownloadURLPattern},
+        // The same folder made again keeps its own address.
+        {"the folder linked before", QStringLiteral("/home/jo/old-site/"), QStringLiteral("https://jo.github.io/orbit"),
+            QStringLiteral("https://orbit.app"), QStringLiteral("https://orbit.app/downloads/{dmg}")},
+    };
+    for (const Case &c : cases) {
+        const ProjectProfile created = withCreatedRepository(before, c.path, c.detected, home);
+        EXPECT_EQ(created.webDeploy.siteURL, c.site) << c.name;
+        EXPECT_EQ(created.sparkle.downloadURLPattern, c.download) << c.name;
+        // A notes address on another host was the user's own choice.
+        EXPECT_EQ(created.sparkle.releaseNotesURLPattern, QStringLiteral("https://notes.orbit.dev/{app}.md")) << c.name;
+        EXPECT_EQ(created.webDeploy.websiteRepoPath, c.path) << c.name;
+    }
+}
+
 // Installed copies look for updates where the releases are published: the feed and both address patterns lie in
 // the one downloads folder of the setting, built by the rule a chosen website folder follows.
 TEST(CreatedRepository, TheFeedAndBothPatternsLieInTheDownloadsFolderOfTheSetting)

@@ -3,6 +3,7 @@
 #include "ReleaseNotificationsViewModel.h"
 #include "SettingsViewModel.h"
 #include "ShellTestSupport.h"
+#include "StudioTestSupport.h"
 #include "TestFiles.h"
 #include "profiles/ProfileStore.h"
 
@@ -67,6 +68,41 @@ TEST(SettingsWindow, StartsOnGeneralWithTheCertificatesCollapsedAndItsOwnSigning
     EXPECT_EQ(fixture.settings->signing()->monitoring(), nullptr);
     SettingsViewModel other;
     EXPECT_NE(other.signing(), fixture.settings->signing());
+}
+
+// Given the main window's signing model, the window shows its state: a check made here is the main window's
+// check, and one made there reads here. The guide opened here still records no usage.
+TEST(SettingsWindow, TheMainWindowsSigningModelIsTheOneShown)
+{
+    SettingsFixture fixture;
+    auto guides = std::make_shared<RecordingGuides>();
+    auto main = std::make_unique<SigningViewModel>(ProcessRunner(), CertificateScanner(), guides);
+    auto analytics = std::make_shared<RecordingAnalyticsClient>();
+    main->setMonitoring(std::make_shared<MonitoringRecorder>(analytics));
+    SettingsViewModel *settings = fixture.settings.get();
+    SigningViewModel *own = settings->signing();
+    settings->setSigning(main.get());
+    EXPECT_EQ(settings->signing(), main.get());
+
+    const ProjectProfile notes = *fixture.store->selectedProfile();
+    settings->setSelectedTab(SettingsViewModel::SigningTab);
+    settings->appear();
+    fixture.settle();
+    EXPECT_EQ(fixture.notaryChecks(), 1);
+    // The stand-in keychain holds no credentials under the app's keychain profile.
+    EXPECT_TRUE(main->notaryTestStatus(notes).isFailure());
+    EXPECT_EQ(main->notaryVerdict(notes).kind, NotaryVerdict::Kind::notSetUp);
+    EXPECT_EQ(main->developerIDCerts().size(), 2);
+
+    settings->openDeveloperIDGuide();
+    EXPECT_EQ(guides->lastName, kSample);
+    EXPECT_TRUE(analytics->events.isEmpty());
+
+    // Without the main window's model the window has its own again.
+    main.reset();
+    EXPECT_EQ(settings->signing(), own);
+    settings->setSigning(nullptr);
+    EXPECT_EQ(settings->signing(), own);
 }
 
 TEST(SettingsWindow, TheSigningTabRefreshesWhenShownAndWhenItsAppChanges)

@@ -10,6 +10,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -176,7 +177,8 @@ TEST_P(StepScreenshots, SigningInEachState)
         assistant.insert(QStringLiteral("windowHeight"), 820);
         shoot(QStringLiteral("step-signing-assistant"), kSigningStep, assistant);
         screen.signing.setScanningCerts(true);
-        shoot(QStringLiteral("step-signing-scanning"), kSigningStep, screen.properties());
+        shoot(QStringLiteral("step-signing-scanning"), kSigningStep, screen.properties(), {},
+            {QStringLiteral("keychain listing")});
     }
 }
 
@@ -255,6 +257,7 @@ TEST_P(StepScreenshots, DiskImageInEachState)
 {
     Studio fixture;
     fixture.select(fixture.orbit);
+    fixture.answerScans();
     StudioRouter router([](const QString &) {});
     const QVariantMap properties {{QStringLiteral("store"), QVariant::fromValue(fixture.store.get())},
         {QStringLiteral("studio"), QVariant::fromValue(fixture.studio.get())},
@@ -265,14 +268,28 @@ TEST_P(StepScreenshots, DiskImageInEachState)
     // "Custom image" chosen with no picture yet: the prompt over the preview, then a refused drop in it.
     shoot(QStringLiteral("step-dmg-awaiting-image"), kDiskImageStep, properties,
         [&] { click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1"))); });
-    // A file held over it then: the highlight shows its own badge and line over the icons there too.
+    // A file held over it then: the highlight's badge and line stand in the middle of the room between the
+    // prompt's last line and the tops of the icons, crossing neither.
     QVariantMap draggingOverPrompt = properties;
     draggingOverPrompt.insert(QStringLiteral("dragging"), true);
     shoot(QStringLiteral("step-dmg-awaiting-dragging"), kDiskImageStep, draggingOverPrompt, [&] {
         click(shownWindow, itemNamed(shownWindow, QStringLiteral("backgroundChoice-1")));
         QQuickItem *prompt = itemNamed(shownWindow, QStringLiteral("dropHighlightPrompt"));
-        ASSERT_NE(prompt, nullptr);
+        QQuickItem *artwork = itemNamed(shownWindow, QStringLiteral("artworkPrompt"));
+        QQuickItem *app = itemNamed(shownWindow, QStringLiteral("appItem"));
+        QQuickItem *applications = itemNamed(shownWindow, QStringLiteral("applicationsLink"));
+        ASSERT_TRUE(prompt && artwork && app && applications);
         EXPECT_TRUE(prompt->isVisible());
+        ASSERT_TRUE(artwork->isVisible());
+        WindowScreenshot::grabWhenRendered(shownWindow);
+        const auto sceneRect
+            = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const QRectF highlight = sceneRect(prompt);
+        const qreal linesEnd = artwork->mapToScene(QPointF(0, artwork->property("contentBottom").toReal())).y();
+        const qreal iconsTop = std::min(sceneRect(app).top(), sceneRect(applications).top());
+        EXPECT_GE(highlight.top(), linesEnd) << "prompt's lines end at " << linesEnd;
+        EXPECT_LE(highlight.bottom(), iconsTop) << "icons begin at " << iconsTop;
+        EXPECT_NEAR(highlight.top() - linesEnd, iconsTop - highlight.bottom(), 1.0);
     });
     // Each picture loads its own window: the refused drop follows the choice made in that window.
     shoot(QStringLiteral("step-dmg-error"), kDiskImageStep, properties, [&] {

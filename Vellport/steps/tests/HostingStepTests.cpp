@@ -11,6 +11,7 @@
 #include "WebsiteAdvancedSettingsModel.h"
 #include "WebsiteBranchPickerModel.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -345,7 +346,8 @@ TEST(GitHubReleaseWebsiteCardModel, TextsFollowTheFolderAndTheBranch)
     EXPECT_TRUE(card.notLinkedMessage().startsWith(QStringLiteral("The saved website folder is unavailable.")));
     EXPECT_EQ(card.chooseFolderTitle(), QStringLiteral("Locate Website Folder…"));
     EXPECT_EQ(card.branchLine(), QStringLiteral("Website publishing branch: main"));
-    EXPECT_EQ(card.pushedContentLine(), QStringLiteral("Your release uses the website content already pushed to main."));
+    // Nothing was pushed from a folder that is not there.
+    EXPECT_EQ(card.pushedContentLine(), QString());
     EXPECT_TRUE(card.refreshKey().endsWith(QStringLiteral("-/nowhere/site-")));
     EXPECT_TRUE(card.refreshKey().startsWith(orbit.id.toString(QUuid::WithoutBraces).toUpper()));
     EXPECT_FALSE(card.showsOpenSite());
@@ -373,6 +375,68 @@ TEST(GitHubReleaseWebsiteCardModel, TextsFollowTheFolderAndTheBranch)
     EXPECT_EQ(card.folderPath(), QStringLiteral("~/Sites/orbit"));
     card.showInFinder();
     EXPECT_EQ(desktop.workspace->selectedFiles, QStringList {orbit.webDeploy.websiteRepoPath});
+}
+
+// What the card says of the live site and the pushed content belongs to the folder linked now: a plain folder has
+// pushed nothing, and a new website is not where the releases before it went live.
+TEST(GitHubReleaseWebsiteCardModel, TheLiveLineAndThePushedContentBelongToTheLinkedFolder)
+{
+    Studio studio;
+    GitHubReleaseWebsiteCardModel card;
+    card.setRefreshStarter([](StudioViewModel &, const ProjectProfile &) {});
+    card.setProfileStore(studio.store.get());
+    card.setProfileID(studio.orbit.id.toString());
+    card.setViewModel(studio.studio.get());
+    const QString home = studio.sandbox.home.path();
+    const auto gitRepository = [](const QString &folder) {
+        QDir().mkpath(folder);
+        QProcess git;
+        git.setWorkingDirectory(folder);
+        git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")});
+        return git.waitForFinished() && git.exitCode() == 0;
+    };
+    ASSERT_TRUE(gitRepository(home + QStringLiteral("/site")));
+    ASSERT_TRUE(gitRepository(home + QStringLiteral("/new-site")));
+    QDir().mkpath(home + QStringLiteral("/plain"));
+
+    // v1.2.0 went live at orbit.app, published from ~/site.
+    ProjectProfile orbit = studio.stored(studio.orbit.id);
+    ReleaseManifest live
+        = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2.0")), WebsitePublicationState::live);
+    live.websitePublication->feedURL = QUrl(QStringLiteral("https://orbit.app/downloads/appcast.xml"));
+    orbit.recentReleases = QList<ReleaseManifest> {makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.3.0")), live};
+    const QString pushed = QStringLiteral("Your release uses the website content already pushed to main.");
+    struct Case
+    {
+        const char *name;
+        QString folder;
+        QString site;
+        bool gitPublishing;
+        bool showsLive;
+        QString pushedLine;
+    };
+    const Case cases[] = {
+        {"the website it was published from", QStringLiteral("~/site"), QStringLiteral("https://orbit.app"), true, true,
+            pushed},
+        {"a plain folder linked in its place", QStringLiteral("~/plain"), QStringLiteral("https://orbit.app"), true,
+            false, QString()},
+        {"a website created since", QStringLiteral("~/new-site"), QStringLiteral("https://jo.github.io/orbit-site"),
+            true, false, pushed},
+        {"a folder the release is copied into for the same site", QStringLiteral("~/plain"),
+            QStringLiteral("https://orbit.app/"), false, true, QString()},
+    };
+    for (const Case &c : cases) {
+        orbit.webDeploy.websiteRepoPath = c.folder;
+        orbit.webDeploy.siteURL = c.site;
+        orbit.webDeploy.gitCommitAndPush = c.gitPublishing;
+        studio.store->setSelectedProfile(orbit);
+        const WebsitePublicationLine line = card.publicationLine();
+        EXPECT_EQ(line.isShown, c.showsLive) << c.name;
+        if (c.showsLive) {
+            EXPECT_EQ(line.text, QStringLiteral("Currently live: v1.2.0")) << c.name;
+        }
+        EXPECT_EQ(card.pushedContentLine(), c.pushedLine) << c.name;
+    }
 }
 
 TEST(GitHubReleaseWebsiteCardModel, TheGuideOpensTheDetailsAndTheCardNeverClosesThem)

@@ -213,13 +213,19 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     studio.store->setSelectedProfile(orbit);
     shoot(QStringLiteral("steps-hosting-missing-folder"), qml, properties);
 
-    // A linked folder with an uncommitted change and three commits origin lacks; the details open.
+    // A linked repository with an uncommitted change and three commits origin lacks; the details open. Its last
+    // release went live at the site's address.
+    QDir().mkpath(site + QStringLiteral("/.git/objects"));
+    QDir().mkpath(site + QStringLiteral("/.git/refs/heads"));
+    writeFile(site + QStringLiteral("/.git/HEAD"), "ref: refs/heads/main\n");
     websiteRepository(*studio.git, site, true, QStringLiteral(" M index.html") + QChar(0), 3);
     orbit.webDeploy.websiteRepoPath = site;
     orbit.webDeploy.gitCommitAndPush = true;
     orbit.webDeploy.siteURL = QStringLiteral("https://orbit.app");
-    orbit.setReleases({withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("2.0.3")),
-        WebsitePublicationState::live)});
+    ReleaseManifest live
+        = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("2.0.3")), WebsitePublicationState::live);
+    live.websitePublication->feedURL = QUrl(QStringLiteral("https://orbit.app/downloads/appcast.xml"));
+    orbit.setReleases({live});
     studio.store->setSelectedProfile(orbit);
     const auto waitForStatus = [&studio, &orbit] {
         settle([&] { return studio.studio->websiteRepositoryStatuses().contains(orbit.id)
@@ -253,6 +259,15 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
         ASSERT_NE(review, nullptr);
         EXPECT_LE(review->mapToScene(QPointF(0, review->height())).y() + 16, shownWindow->height());
     });
+
+    // A plain folder linked in the repository's place: nothing of the site before, and nothing pushed from it.
+    const QString plain = studio.sandbox.home.filePath(QStringLiteral("plain-folder"));
+    QDir().mkpath(plain);
+    orbit.webDeploy.websiteRepoPath = plain;
+    orbit.githubRelease.enabled = false;
+    studio.store->setSelectedProfile(orbit);
+    properties.remove(QStringLiteral("extra"));
+    shoot(QStringLiteral("steps-hosting-plain-folder"), qml, properties, waitForStatus);
 }
 
 TEST_P(StepsScreenshots, ReleaseSummary)

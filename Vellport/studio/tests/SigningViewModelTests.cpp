@@ -249,13 +249,13 @@ TEST(SigningViewModel, TheKeychainVerdictFollowsTheLastFinishedListing)
     tools.identities({{heldHash, held}});
     SigningViewModel model;
     EXPECT_EQ(model.keychainVerdict(gone), KeychainVerdict::checking) << "before any listing";
-    model.holdCertificateLoads();
+    model.holdToolRuns();
     awaitTask(model.loadCertificates());
     EXPECT_EQ(model.keychainVerdict(held), KeychainVerdict::checking) << "a listing asked for but held";
     EXPECT_FALSE(model.keychainLacksIdentity(gone));
 
     QSignalSpy listed(&model, &SigningViewModel::keychainListed);
-    model.releaseCertificateLoads();
+    model.releaseToolRuns();
     ASSERT_TRUE(settle([&] { return listed.count() == 1; }));
     EXPECT_EQ(model.keychainListingRevision(), 1);
     const struct

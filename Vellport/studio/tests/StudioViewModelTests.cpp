@@ -1,10 +1,12 @@
 #include "AwaitTask.h"
+#include "StudioColors.h"
 #include "StudioTestSupport.h"
 #include "StudioViewModel.h"
 #include "TestFiles.h"
 #include "foundation/ManualClock.h"
 #include "profiles/ProfileStore.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -507,6 +509,9 @@ TEST(StudioViewModel, StepStatuses)
     profile.notarization.signingIdentity = QStringLiteral("Apple Development: me (DEV0000001)");
     EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile), WizardStepStatus::complete());
     profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
+    // Notarization off: the credentials are not used, as the inspector's card says too.
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile), WizardStepStatus::complete());
+    profile.notarization.enabled = true;
     EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, profile),
         WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping")));
     // A certificate the keychain's listing lacks: the review's verdict, whatever the notary check says.
@@ -793,6 +798,70 @@ TEST(StudioViewModel, TheReviewBuiltAtOnceBelongsToItsApp)
     EXPECT_EQ(studio.releaseScheme(fixture.orbit), QStringLiteral("Orbit"));
 }
 
+// An app that notarizes has its credentials checked when the studio loads it, once its tools may run; each app
+// keeps the answer its check gave, so the readiness of an app no longer shown stays true and going back to it runs
+// nothing again. A keychain profile never stored is not set up.
+TEST(StudioViewModel, TheActiveAppsNotaryCredentialsAreCheckedOnceAndEveryAppKeepsItsAnswer)
+{
+    SigningTools tools;
+    const QString count = tools.scripts.filePath(QStringLiteral("count"));
+    tools.xcrun(QStringLiteral("echo run >> '%1'; [ \"$4\" = JM_DBOFBHGY ] && exit 0; "
+                               "printf 'Error: No Keychain password item found for profile: %s\\n' \"$4\" >&2; exit 69")
+                    .arg(count));
+    const auto runs = [&count] { return QString::fromUtf8(readFile(count)).count(QStringLiteral("run")); };
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    SigningViewModel &signing = *studio.signingVM();
+    ProjectProfile orbit = fixture.stored(fixture.orbit.id);
+    ProjectProfile comet = fixture.stored(fixture.comet.id);
+    for (ProjectProfile *app : {&orbit, &comet}) {
+        app->notarization.signingIdentity = kDeveloperID;
+        app->notarization.enabled = true;
+    }
+    comet.notarization.keychainProfileName = QStringLiteral("Comet Profile");
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
+    fixture.store->setSelectedProfile(orbit);
+    fixture.store->setSelectedProfile(comet);
+
+    // Before the window's first frame the check shows as running and waits.
+    studio.holdToolRuns();
+    fixture.select(orbit);
+    EXPECT_EQ(signing.notaryVerdict(orbit).kind, NotaryVerdict::Kind::checking);
+    drainWork();
+    EXPECT_EQ(runs(), 0);
+    studio.releaseToolRuns();
+    ASSERT_TRUE(settle([&] { return signing.notaryVerdict(orbit).isVerified(); }));
+    EXPECT_EQ(runs(), 1);
+
+    fixture.select(comet);
+    EXPECT_EQ(signing.notaryVerdict(comet).kind, NotaryVerdict::Kind::checking);
+    ASSERT_TRUE(settle([&] {
+        return signing.notaryVerdict(comet).kind == NotaryVerdict::Kind::notSetUp && !signing.isScanningCerts()
+            && signing.keychainVerdict(kDeveloperID) == KeychainVerdict::holds;
+    }));
+    EXPECT_EQ(studio.profileReadiness(comet).text, QStringLiteral("Notary Not Set Up"));
+    EXPECT_EQ(studio.profileReadiness(comet).color, StudioColor::orange);
+    // Orbit, no longer shown, keeps its answer.
+    EXPECT_TRUE(signing.notaryVerdict(orbit).isVerified());
+    EXPECT_FALSE(studio.profileReadiness(orbit).text.contains(QStringLiteral("Notary")));
+
+    fixture.select(orbit);
+    drainWork();
+    EXPECT_TRUE(signing.notaryVerdict(orbit).isVerified());
+    EXPECT_EQ(runs(), 2);
+
+    // A studio that checks nothing (the onboarding preview) runs no check.
+    Studio preview;
+    preview.studio->setChecksNotaryCredentials(false);
+    ProjectProfile sample = preview.stored(preview.orbit.id);
+    sample.notarization = orbit.notarization;
+    preview.store->setSelectedProfile(sample);
+    preview.select(sample);
+    drainWork();
+    EXPECT_EQ(runs(), 2);
+    EXPECT_EQ(preview.studio->signingVM()->notaryVerdict(sample).kind, NotaryVerdict::Kind::unchecked);
+}
+
 TEST(StudioViewModel, ANotaryResultIsForgottenWhenTheActiveAppsCredentialsOrIdentityChange)
 {
     SigningTools tools;
@@ -801,12 +870,14 @@ TEST(StudioViewModel, ANotaryResultIsForgottenWhenTheActiveAppsCredentialsOrIden
     StudioViewModel &studio = *fixture.studio;
     ProjectProfile orbit = fixture.orbit;
     orbit.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit (ORBIT12345)");
+    orbit.notarization.enabled = true;
     fixture.store->setSelectedProfile(orbit);
     tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), orbit.notarization.signingIdentity}});
+    // Loading the app checks its credentials.
     fixture.select(orbit);
     ASSERT_TRUE(settle([&] { return studio.signingVM()->keychainListingRevision() == 1; }));
-    awaitTask(studio.signingVM()->verifyNotaryCredentials(orbit));
-    ASSERT_TRUE(studio.signingVM()->notaryTestStatus().isSuccess());
+    ASSERT_TRUE(settle([&] { return studio.signingVM()->notaryTestStatus().isSuccess(); }));
+    EXPECT_EQ(tools.arguments().last(), QStringLiteral("JM_DBOFBHGY"));
     EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit), WizardStepStatus::complete());
 
     // Another field changes: the result stands.
@@ -814,10 +885,25 @@ TEST(StudioViewModel, ANotaryResultIsForgottenWhenTheActiveAppsCredentialsOrIden
     fixture.store->setSelectedProfile(orbit);
     EXPECT_TRUE(studio.signingVM()->notaryTestStatus().isSuccess());
 
-    // The credentials sheet stores another keychain profile: the result no longer speaks for this app.
+    // The credentials sheet stores another keychain profile: the result no longer speaks for this app, whose
+    // credentials are checked again.
     orbit.notarization.keychainProfileName = QStringLiteral("Other");
     fixture.store->setSelectedProfile(orbit);
-    EXPECT_TRUE(studio.signingVM()->notaryTestStatus().isIdle());
+    EXPECT_TRUE(studio.signingVM()->notaryTestStatus().isTesting());
     EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit),
-        WizardStepStatus::warning(QStringLiteral("Verify Apple Notary credentials before shipping")));
+        WizardStepStatus::warning(QStringLiteral("Checking the Apple Notary credentials in “Other” with Apple.")));
+    ASSERT_TRUE(settle([&] { return studio.signingVM()->notaryTestStatus().isSuccess(); }));
+    EXPECT_EQ(tools.arguments().last(), QStringLiteral("Other"));
+    EXPECT_EQ(studio.stepStatus(StudioStep::codeSigning, orbit), WizardStepStatus::complete());
+
+    // Notarization switched off and on again: the answer for these credentials stands, nothing is run again.
+    const QString ran = tools.arguments().join(QLatin1Char(' '));
+    QFile::remove(tools.scripts.filePath(QStringLiteral("arguments")));
+    orbit.notarization.enabled = false;
+    fixture.store->setSelectedProfile(orbit);
+    orbit.notarization.enabled = true;
+    fixture.store->setSelectedProfile(orbit);
+    drainWork();
+    EXPECT_TRUE(studio.signingVM()->notaryTestStatus(orbit).isSuccess());
+    EXPECT_FALSE(QFile::exists(tools.scripts.filePath(QStringLiteral("arguments")))) << ran.toStdString();
 }

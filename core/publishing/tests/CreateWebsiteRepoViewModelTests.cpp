@@ -3,13 +3,14 @@
 #include "publishing/WebsiteTemplateGenerator.h"
 
 #include <AwaitTask.h>
+#include <MacToolsEnvironment.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
-#include <MacToolsEnvironment.h>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -528,6 +529,36 @@ TEST_F(CreateWebsiteRepoTest, RejectedPushToAnExistingRepository)
             QStringLiteral("Ensure you have write/push access to octo or choose a different repository name.")));
     EXPECT_FALSE(vm->isCreating());
     EXPECT_EQ(vm->creationStep(), QStringLiteral("Linking to existing remote repository…"));
+}
+
+// An app without an icon of its own: every link of the new page to "icon.png" leads to a picture, the generic
+// icon the page shows for such an app, in the app's downloads folder.
+TEST_F(CreateWebsiteRepoTest, AnAppWithoutAnIconGetsThePagesGenericIcon)
+{
+    sandbox.logIn();
+    const auto vm = model(std::nullopt, QStringLiteral("My App"), QImage());
+    vm->setDownloadsFolder(QStringLiteral("files/mac"));
+    awaitTask(vm->checkGitHubCLI());
+    EXPECT_TRUE(create(*vm)) << (vm->errorMessage() ? vm->errorMessage()->toStdString() : std::string());
+    EXPECT_EQ(serviceFiles(QStringLiteral("octo/my-app-website")),
+        QStringList({"README.md", "files/mac/icon.png", "index.html"}));
+    const QString site = vm->targetFullPath();
+    const QByteArray icon = readFile(site + QStringLiteral("/files/mac/icon.png"));
+    EXPECT_TRUE(icon.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_FALSE(QImage::fromData(icon, "PNG").isNull());
+    EXPECT_EQ(icon, WebsiteTemplateGenerator::fallbackIconPNG());
+    // What the page links to is that file.
+    const QString page = QString::fromUtf8(readFile(site + QStringLiteral("/index.html")));
+    const QRegularExpression links(
+        QStringLiteral("(?:src|href)=\"([^\"]*icon\\.png)\"|\\.src = \"([^\"]*icon\\.png)\""));
+    int linked = 0;
+    for (auto match = links.globalMatch(page); match.hasNext();) {
+        const QRegularExpressionMatch link = match.next();
+        const QString target = link.captured(1).isEmpty() ? link.captured(2) : link.captured(1);
+        EXPECT_TRUE(QFileInfo(site + QLatin1Char('/') + target).isFile()) << target.toStdString();
+        ++linked;
+    }
+    EXPECT_EQ(linked, 3);
 }
 
 // The app's releases go to another downloads folder: the new site has its icon there and a page linking there;

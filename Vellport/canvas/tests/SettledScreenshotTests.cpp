@@ -1,0 +1,206 @@
+// The rule every picture is taken by (SettledScreenshot) and the checks every picture makes of the sheets over its
+// window (SheetDrawingChecks), each on a small window that shows what it is there for.
+
+#include "SettledScreenshot.h"
+#include "SheetDrawingChecks.h"
+#include "WaitUntil.h"
+
+#include <QColor>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A model whose read ends a few turns of the event loop after it starts and then turns its colour green; reads of
+// the kind `held` never end.
+class ReadingModel : public QObject, public ReadsInFlight
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor colour READ colour NOTIFY colourChanged)
+
+public:
+    QColor colour() const { return m_colour; }
+    void startRead(int turns)
+    {
+        m_turnsLeft = turns;
+        step();
+    }
+    void hold(const QString &kind) { m_held = kind; }
+    QStringList readsInFlight() const override
+    {
+        QStringList reads;
+        if (m_turnsLeft > 0)
+            reads.append(QStringLiteral("colour read"));
+        if (!m_held.isEmpty())
+            reads.append(m_held);
+        return reads;
+    }
+
+Q_SIGNALS:
+    void colourChanged();
+
+private:
+    void step()
+    {
+        if (m_turnsLeft == 0)
+            return;
+        if (--m_turnsLeft == 0) {
+            m_colour = QColor(0, 200, 0);
+            Q_EMIT colourChanged();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] { step(); });
+    }
+
+    QColor m_colour {200, 0, 0};
+    int m_turnsLeft = 0;
+    QString m_held;
+};
+
+const QByteArray kReadingWindow = R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    id: root
+    required property QtObject model
+    readonly property bool motionReduced: StudioDesignTokens.reduceMotion
+    width: 200; height: 120; visible: true
+    Rectangle { anchors.fill: parent; color: root.model.colour }
+}
+)";
+
+std::unique_ptr<QQmlApplicationEngine> loadWindow(const QByteArray &qml, const QVariantMap &properties = {})
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->setInitialProperties(properties);
+    engine->loadData(qml, QUrl(QStringLiteral("qrc:/tests/settled.qml")));
+    return engine;
+}
+
+// The picture shows the window once its read has ended, with motion reduced and the window active; a read the
+// test holds on purpose is not waited for.
+TEST(SettledScreenshot, WaitsForTheReadsInFlightOfTheWindowsModels)
+{
+    ReadingModel model;
+    const auto engine = loadWindow(kReadingWindow, {{QStringLiteral("model"), QVariant::fromValue(&model)}});
+    ASSERT_EQ(engine->rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
+
+    model.startRead(5);
+    const QImage settled = SettledScreenshot::frame(window, {&model});
+    ASSERT_FALSE(settled.isNull());
+    EXPECT_EQ(settled.pixelColor(100, 60), QColor(0, 200, 0));
+    EXPECT_TRUE(window->isActive());
+    EXPECT_TRUE(window->property("motionReduced").toBool());
+
+    model.hold(QStringLiteral("tool check"));
+    const QImage held = SettledScreenshot::frame(window, {&model}, {QStringLiteral("tool check")});
+    EXPECT_FALSE(held.isNull());
+    EXPECT_EQ(SettledScreenshot::readsInFlight({window, &model}), QStringList {QStringLiteral("tool check")});
+}
+
+// A sheet over a window: a header and a footer that run to its edges, and a body between them. `header` and
+// `footer` are the types of the two bands; `bodyHeight` the body's height in a sheet 300 high; `ownBorder` adds a
+// border of the content's own over the sheet's.
+QByteArray sheetWindow(const char *header, const char *footer, int bodyHeight, bool ownBorder)
+{
+    return QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellport.Canvas
+Window {
+    // A band as a plain rectangle: square in every corner.
+    component SquareBand: Rectangle {
+        property int edge: Qt.TopEdge
+    }
+    width: 500; height: 420; visible: true
+    color: "#808080"
+    StudioSheet {
+        objectName: "sheet"
+        visible: true
+        closePolicy: Popup.NoAutoClose
+        Item {
+            implicitWidth: 360
+            implicitHeight: 300
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+                )")
+        + header + QByteArrayLiteral(R"( { Layout.fillWidth: true; implicitHeight: 50; color: "white" }
+                Item { Layout.fillWidth: true; implicitHeight: )")
+        + QByteArray::number(bodyHeight) + QByteArrayLiteral(R"( }
+                )")
+        + footer
+        + QByteArrayLiteral(R"( { Layout.fillWidth: true; implicitHeight: 50; color: "white"; edge: Qt.BottomEdge }
+            }
+            Rectangle {
+                objectName: "sheetBorder"
+                visible: )")
+        + (ownBorder ? "true" : "false") + QByteArrayLiteral(R"(
+                anchors.fill: parent
+                color: "transparent"
+                border.width: 1
+            }
+        }
+    }
+}
+)");
+}
+
+// The checks find a square corner, content that runs past the sheet's surface and a second border, and find
+// nothing on a sheet drawn whole.
+TEST(SheetDrawingChecks, FindSquareCornersOverflowingContentAndASecondBorder)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray qml;
+        const char *finding; // empty: none
+    } cases[] = {
+        {"whole", sheetWindow("StudioSheetBand", "StudioSheetBand", 200, false), ""},
+        {"square header", sheetWindow("SquareBand", "StudioSheetBand", 200, false), "square corner"},
+        {"square footer", sheetWindow("StudioSheetBand", "SquareBand", 200, false), "square corner"},
+        {"taller content", sheetWindow("StudioSheetBand", "StudioSheetBand", 230, false), "on a sheet at"},
+        {"second border", sheetWindow("StudioSheetBand", "StudioSheetBand", 200, true), "borders.size()"},
+    };
+    for (const auto &sheetCase : cases) {
+        SCOPED_TRACE(sheetCase.name);
+        const auto engine = loadWindow(sheetCase.qml);
+        ASSERT_EQ(engine->rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        ASSERT_NE(window, nullptr);
+        QObject *sheet = window->findChild<QObject *>(QStringLiteral("sheet"));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+        const QImage frame = SettledScreenshot::frame(window);
+        ASSERT_FALSE(frame.isNull());
+
+        ::testing::TestPartResultArray findings;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &findings);
+            SheetDrawingChecks::expectSheetsDrawnWhole(window, frame);
+        }
+        if (QByteArray(sheetCase.finding).isEmpty()) {
+            EXPECT_EQ(findings.size(), 0) << (findings.size() ? findings.GetTestPartResult(0).message() : "");
+            continue;
+        }
+        bool found = false;
+        for (int index = 0; index < findings.size(); ++index)
+            found = found || QByteArray(findings.GetTestPartResult(index).message()).contains(sheetCase.finding);
+        EXPECT_TRUE(found) << findings.size() << " findings, none with \"" << sheetCase.finding << "\"";
+    }
+}
+
+} // namespace
+
+#include "SettledScreenshotTests.moc"

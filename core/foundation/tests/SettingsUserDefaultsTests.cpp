@@ -1,0 +1,325 @@
+// The user defaults file: written whole without QSettings, read back by QSettings exactly as its own file, writes
+// coalesced on the event loop, and a failed write keeping both the old file and the values.
+
+#include "TestFiles.h"
+#include "foundation/SettingsUserDefaults.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The getters as they read a file through QSettings, which is how the program read its defaults before.
+class QSettingsReader : public UserDefaults
+{
+public:
+    explicit QSettingsReader(const QString &path)
+        : m_settings(path, QSettings::IniFormat)
+    {
+    }
+
+    void setValue(const QString &, const QVariant &) override { ADD_FAILURE() << "the reader only reads"; }
+    void removeValue(const QString &) override { ADD_FAILURE() << "the reader only reads"; }
+    QStringList keys() const { return m_settings.allKeys(); }
+
+protected:
+    QVariant storedValue(const QString &key) const override { return m_settings.value(key); }
+
+private:
+    QSettings m_settings;
+};
+
+QString quoted(const QStringList &items)
+{
+    QStringList parts;
+    for (const QString &item : items)
+        parts.append(QLatin1Char('"') + item + QLatin1Char('"'));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// Everything a caller can learn about one key, in one comparable line.
+std::string seen(const UserDefaults &defaults, const QString &key)
+{
+    const QVariant value = defaults.value(key);
+    QStringList items;
+    for (const QVariant &item : value.toList())
+        items.append(item.toString());
+    const std::optional<qint64> integer = defaults.integerValue(key);
+    const std::optional<double> number = defaults.doubleValue(key);
+    return QStringList {QStringLiteral("contains %1").arg(defaults.contains(key)),
+        QStringLiteral("bool %1").arg(defaults.boolValue(key)),
+        QStringLiteral("string \"%1\"").arg(defaults.stringValue(key)),
+        QStringLiteral("string list %1").arg(quoted(defaults.stringListValue(key))),
+        QStringLiteral("integer %1").arg(integer ? QString::number(*integer) : QStringLiteral("none")),
+        QStringLiteral("double %1").arg(number ? QString::number(*number, 'g', 17) : QStringLiteral("none")),
+        QStringLiteral("data %1").arg(QString::fromLatin1(defaults.dataValue(key).toHex())),
+        QStringLiteral("variant list %1").arg(quoted(items))}
+        .join(QStringLiteral("; "))
+        .toStdString();
+}
+
+// A copy of a file QSettings wrote in this process under a name it has not seen: QSettings keeps what it wrote
+// in a process-wide cache and would answer from there, with the values' original types, not from the file.
+QString unseenCopy(const QString &path, const QString &name)
+{
+    const QString copy = QFileInfo(path).dir().filePath(name);
+    writeFile(copy, readFile(path));
+    return copy;
+}
+
+struct Row
+{
+    const char *name;
+    QString key;
+    QVariant value;
+};
+
+const QList<Row> &awkwardRows()
+{
+    static const QList<Row> rows {
+        {"true", QStringLiteral("monitoring.shareUsage"), true},
+        {"false", QStringLiteral("releaseNotificationsEnabled"), false},
+        {"integer", QStringLiteral("featureTips.exportTip.displayCount"), 3},
+        {"negative 64-bit integer", QStringLiteral("big"), -(qint64(1) << 40)},
+        {"instant", QStringLiteral("featureTips.lastDisplayedAt"), 787654321.125},
+        {"fraction", QStringLiteral("fraction"), 0.1},
+        {"plain text", QStringLiteral("apple_notary_email"), QStringLiteral("lena@example.org")},
+        {"empty text", QStringLiteral("empty"), QString()},
+        {"outer spaces", QStringLiteral("spaces"), QStringLiteral("  leading and trailing  ")},
+        {"quotes", QStringLiteral("quotes"), QStringLiteral("say \"hi\" and \"bye\"")},
+        {"separators", QStringLiteral("separators"), QStringLiteral("a, b; c=d")},
+        {"backslashes", QStringLiteral("backslashes"), QStringLiteral("C:\\Users\\lena\\ and a last \\")},
+        {"line breaks", QStringLiteral("lines"), QStringLiteral("one\ntwo\r\nthree\tfour\x01")},
+        {"non-Latin", QStringLiteral("script"), QStringLiteral("Zürich 東京 Ελληνικά עברית 😀")},
+        {"leading @", QStringLiteral("at"), QStringLiteral("@ByteArray(not bytes)")},
+        {"zero character", QStringLiteral("zero"), QStringLiteral("a") + QChar(0) + QStringLiteral("7b")},
+        {"release attempts JSON", QStringLiteral("monitoring.releaseAttempts"),
+            QStringLiteral("[{\"id\":\"9F1C\",\"stages\":{\"archive\":1.5},\"note\":\"a, b\"}]")},
+        {"empty list", QStringLiteral("deliveredReleaseNotifications"), QStringList()},
+        {"one-item list", QStringLiteral("dmgConfirmedDefaultArtwork"),
+            QStringList {QStringLiteral("6C0F6B0E-2B52-4E55-9C2D-3E9B2D7B0A11")}},
+        {"one item with a comma", QStringLiteral("one"), QStringList {QStringLiteral("only, one")}},
+        {"one empty item", QStringLiteral("oneEmpty"), QStringList {QString()}},
+        {"awkward items", QStringLiteral("items"),
+            QStringList {QStringLiteral(" padded "), QString(), QStringLiteral("a,b"), QStringLiteral("\"q\""),
+                QStringLiteral("back\\slash"), QStringLiteral("two\nlines"), QStringLiteral("@at"),
+                QStringLiteral("東京")}},
+        {"one number in a list", QStringLiteral("monitoring.setupStages"), QVariantList {3}},
+        {"numbers in a list", QStringLiteral("stages"), QVariantList {0, 1, 4}},
+        {"onboarding progress", QStringLiteral("vellport_onboarding_v1"),
+            QByteArray(R"({"stage":4,"profileID":"6C0F6B0E-2B52-4E55-9C2D-3E9B2D7B0A11","isActive":false})")},
+        // Zeros and high bytes among digits that an escape before them could swallow: 00 01 "9abc" ff 80 "z" 00 00 "7".
+        {"bytes with zeros", QStringLiteral("bytes"), QByteArray::fromHex("000139616263ff807a000037")},
+        {"no bytes", QStringLiteral("noBytes"), QByteArray()},
+        {"group", QStringLiteral("featureTips/exportTip/invalidated"), true},
+        {"group named General", QStringLiteral("General/key"), QStringLiteral("in a group")},
+        {"odd key", QStringLiteral("odd [key] = #1; 50% ü ✓/sub key"), QStringLiteral("odd")},
+        {"other type", QStringLiteral("map"), QVariantMap {{QStringLiteral("k"), 1}}},
+    };
+    return rows;
+}
+
+TEST(SettingsUserDefaults, QSettingsReadsEveryValueBackAsFromItsOwnFile)
+{
+    QTemporaryDir folder;
+    const QString ours = folder.filePath(QStringLiteral("ours/defaults.ini"));
+    const QString theirs = folder.filePath(QStringLiteral("theirs/defaults.ini"));
+    {
+        SettingsUserDefaults defaults(ours);
+        QSettings settings(theirs, QSettings::IniFormat);
+        for (const Row &row : awkwardRows()) {
+            defaults.setValue(row.key, row.value);
+            settings.setValue(row.key, row.value);
+        }
+        ASSERT_TRUE(defaults.sync());
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    // A file QSettings wrote, opened by the store, which then writes it again with one change.
+    const QString rewritten = unseenCopy(theirs, QStringLiteral("rewritten.ini"));
+    {
+        SettingsUserDefaults defaults(rewritten);
+        defaults.setValue(QStringLiteral("added"), 1);
+        ASSERT_TRUE(defaults.sync());
+    }
+
+    // For a new file, byte for byte what QSettings writes.
+    EXPECT_EQ(readFile(ours).toStdString(), readFile(theirs).toStdString());
+    const QSettingsReader expected(unseenCopy(theirs, QStringLiteral("expected.ini")));
+    const QSettingsReader written(ours);
+    const QSettingsReader again(rewritten);
+    const SettingsUserDefaults reopened(ours);
+    EXPECT_EQ(written.keys(), expected.keys());
+    for (const Row &row : awkwardRows()) {
+        SCOPED_TRACE(row.name);
+        const std::string before = seen(expected, row.key);
+        EXPECT_EQ(seen(written, row.key), before);
+        EXPECT_EQ(seen(again, row.key), before);
+        EXPECT_EQ(seen(reopened, row.key), before);
+        EXPECT_EQ(written.value(row.key), expected.value(row.key));
+    }
+    EXPECT_EQ(again.integerValue(QStringLiteral("added")), 1);
+}
+
+// QSettings writes a group named "general" in any case as "General"; the store keeps the key as it was given.
+TEST(SettingsUserDefaults, KeepsAGroupNamedGeneralApartFromTheKeysWithoutAGroup)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.ini"));
+    {
+        SettingsUserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("key"), 1);
+        defaults.setValue(QStringLiteral("General/key"), 2);
+        defaults.setValue(QStringLiteral("general/key"), 3);
+    }
+    const QSettingsReader written(path);
+    EXPECT_EQ(written.keys(),
+        (QStringList {QStringLiteral("General/key"), QStringLiteral("general/key"), QStringLiteral("key")}));
+    EXPECT_EQ(written.integerValue(QStringLiteral("general/key")), 3);
+    EXPECT_EQ(written.integerValue(QStringLiteral("General/key")), 2);
+}
+
+// Keys are taken as QSettings takes them: extra slashes dropped, a removed key taking its sub-keys along.
+TEST(SettingsUserDefaults, KeysBehaveAsTheyDidInQSettings)
+{
+    QTemporaryDir folder;
+    const QString ours = folder.filePath(QStringLiteral("ours.ini"));
+    const QString theirs = folder.filePath(QStringLiteral("theirs.ini"));
+    {
+        SettingsUserDefaults defaults(ours);
+        QSettings settings(theirs, QSettings::IniFormat);
+        const auto set = [&](const QString &key, const QVariant &value) {
+            defaults.setValue(key, value);
+            settings.setValue(key, value);
+        };
+        const auto remove = [&](const QString &key) {
+            defaults.removeValue(key);
+            settings.remove(key);
+        };
+        set(QStringLiteral("/featureTips//exportTip/displayCount/"), 2);
+        set(QStringLiteral("featureTips/exportTip"), QStringLiteral("itself"));
+        set(QStringLiteral("featureTips/exportTipOther"), 3);
+        set(QStringLiteral("featureTips/importTip/displayCount"), 4);
+        remove(QStringLiteral("featureTips/exportTip"));
+        set(QStringLiteral("monitoring.updateID"), QStringLiteral("u1"));
+        remove(QStringLiteral("monitoring.update"));
+        remove(QStringLiteral("absent"));
+        EXPECT_EQ(seen(defaults, QStringLiteral("featureTips/importTip/displayCount")),
+            seen(QSettingsReader(theirs), QStringLiteral("featureTips/importTip/displayCount")));
+    }
+    const QSettingsReader expected(unseenCopy(theirs, QStringLiteral("expected.ini")));
+    const QSettingsReader written(ours);
+    EXPECT_EQ(written.keys(), expected.keys());
+    for (const QString &key : expected.keys())
+        EXPECT_EQ(seen(written, key), seen(expected, key)) << key.toStdString();
+}
+
+// Collects the warnings logged while it lives.
+class WarningTrap
+{
+public:
+    WarningTrap() { s_previous = qInstallMessageHandler(&collect); }
+    ~WarningTrap() { qInstallMessageHandler(s_previous); }
+    QStringList messages() const { return s_messages; }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            s_messages.append(message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_messages;
+};
+
+TEST(SettingsUserDefaults, ABurstOfChangesIsOneWriteAndAFailedWriteKeepsTheValues)
+{
+    QTemporaryDir folder;
+    // A file where the settings folder should be: no write can succeed, whoever runs the test.
+    const QString blocker = folder.filePath(QStringLiteral("Vellport"));
+    writeFile(blocker, "not a folder");
+    const QString path = folder.filePath(QStringLiteral("Vellport/Vellport.conf"));
+    const QString warning = QStringLiteral("Could not save the settings to \"%1\": The folder %2 could not be created.")
+                                .arg(path, blocker);
+    const WarningTrap warnings;
+    SettingsUserDefaults defaults(path);
+
+    for (int n = 0; n < 40; ++n)
+        defaults.setValue(QStringLiteral("featureTips.tip%1.displayCount").arg(n), n);
+    EXPECT_EQ(warnings.messages(), QStringList()) << "written before the event loop ran";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warnings.messages(), QStringList {warning}) << "one write for the burst";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(warnings.messages().size(), 1) << "a failed write is not retried on its own";
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("featureTips.tip39.displayCount")), 39);
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_EQ(warnings.messages(), (QStringList {warning, warning}));
+
+    // Once the folder can be made, the next write takes everything kept, and later changes follow on their own.
+    QFile::remove(blocker);
+    EXPECT_TRUE(defaults.sync());
+    EXPECT_EQ(QSettingsReader(path).keys().size(), 40);
+    defaults.setValue(QStringLiteral("featureTips.tip0.displayCount"), 100);
+    defaults.removeValue(QStringLiteral("featureTips.tip1.displayCount"));
+    QCoreApplication::processEvents();
+    const QSettingsReader written(path);
+    EXPECT_EQ(written.integerValue(QStringLiteral("featureTips.tip0.displayCount")), 100);
+    EXPECT_FALSE(written.contains(QStringLiteral("featureTips.tip1.displayCount")));
+    EXPECT_EQ(warnings.messages().size(), 2);
+}
+
+TEST(SettingsUserDefaults, DestructionWritesWhatIsPending)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.ini"));
+    {
+        SettingsUserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("studio_all_in_one_mode"), true);
+    }
+    EXPECT_TRUE(QSettingsReader(path).boolValue(QStringLiteral("studio_all_in_one_mode")));
+    // Only the file itself: no temporary or lock file beside it.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("defaults.ini")});
+}
+
+TEST(SettingsUserDefaults, ChangesFromSeveralThreadsAllReachTheFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.ini"));
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 150;
+    {
+        SettingsUserDefaults defaults(path);
+        std::atomic<int> finished = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&defaults, &finished, t] {
+                for (int n = 0; n < kKeys; ++n) {
+                    defaults.setValue(QStringLiteral("thread%1/key%2").arg(t).arg(n), n);
+                    defaults.setValue(QStringLiteral("thread%1/gone%2").arg(t).arg(n), n);
+                    defaults.removeValue(QStringLiteral("thread%1/gone%2").arg(t).arg(n));
+                    if (n % 50 == 0)
+                        defaults.sync();
+                }
+                ++finished;
+            });
+        }
+        // The owner's event loop writes while the threads change values.
+        while (finished < kThreads)
+            QCoreApplication::processEvents();
+        for (std::thread &thread : threads)
+            thread.join();
+        EXPECT_TRUE(defaults.sync());
+    }
+    const QSettingsReader written(path);
+    EXPECT_EQ(written.keys().size(), kThreads * kKeys);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(written.integerValue(QStringLiteral("thread%1/key%2").arg(t).arg(kKeys - 1)), kKeys - 1);
+}
+
+} // namespace
