@@ -64,6 +64,11 @@ public:
         auto call = m_inner->readWebsiteIndex(folder, cancel);
         co_return co_await timed(std::move(call));
     }
+    QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) override
+    {
+        auto call = m_inner->checkWebsiteFolder(config, cancel);
+        co_await timed(std::move(call));
+    }
     QCoro::Task<void> validateXcode(CancellationToken cancel) override
     {
         auto call = m_inner->validateXcode(cancel);

@@ -278,9 +278,8 @@ QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
         auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
         co_await checking;
     } else {
-        auto checking = writtenEntryRefusal(run, delivery->websiteRepoURL);
-        if (const std::optional<VellportError> refusal = co_await checking)
-            throw *refusal;
+        auto checking = requireInPlaceWebsite(run, delivery->websiteRepoURL);
+        co_await checking;
     }
     // Checked: the website's row waits while GitHub publishes, and syncs only once the website's turn comes.
     updateStep(QStringLiteral("deploy"), StepStatus::pending, QString());

@@ -203,12 +203,14 @@ private:
     QCoro::Task<void> checkPublishedFeed(PipelineRun &run);
     // Throws, before anything is read from the network, built or published, the sentence a later stage would
     // refuse the release's website with: the configured website folder gone, a path the release writes there
-    // refused by name or (in the folder written in place) by an entry on its way it can't be written through or
-    // into (writtenEntryRefusal), or no public feed address derivable from the website configuration.
+    // refused by name or, in the folder written in place, by what requireInPlaceWebsite finds, or no public feed
+    // address derivable from the website configuration.
     QCoro::Task<void> requireWebsiteDestination(PipelineRun &run);
-    // writtenEntryError of the website folder `folder` the release is written into in place, with what its index
-    // records when the release is committed there.
-    QCoro::Task<std::optional<VellportError>> writtenEntryRefusal(PipelineRun &run, QString folder);
+    // Throws the sentence a release written into the website folder `folder` in place would meet there: when it is
+    // committed there, the deployer's check of the folder (ReleaseEngines::checkWebsiteFolder); a path whose way
+    // leads through a link or out of the folder (websiteWritePath); an entry on its way it can't be written through
+    // or into (writtenEntryError, with what the index records when the release is committed there).
+    QCoro::Task<void> requireInPlaceWebsite(PipelineRun &run, QString folder);
     // Throws the website write rule's sentence when the release is pushed without a feed and an entry committed on
     // the publishing branch refuses a path it writes (a feed's own check reads the branch).
     QCoro::Task<void> checkWebsitePaths(PipelineRun &run);

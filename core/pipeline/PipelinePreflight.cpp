@@ -178,28 +178,34 @@ QCoro::Task<void> PipelineManager::requireWebsiteDestination(PipelineRun &run)
     }
     requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
     if (!pushed) {
-        const QStringList paths = websiteReleasePaths(profile.webDeploy, profile.appName);
-        for (const QString &path : paths)
-            websiteWritePath(*folder, path);
-        auto checking = writtenEntryRefusal(run, *folder);
-        if (const std::optional<VellportError> refusal = co_await checking)
-            throw *refusal;
+        auto checking = requireInPlaceWebsite(run, *folder);
+        co_await checking;
     }
     SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
 }
 
-QCoro::Task<std::optional<VellportError>> PipelineManager::writtenEntryRefusal(PipelineRun &run, QString folder)
+QCoro::Task<void> PipelineManager::requireInPlaceWebsite(PipelineRun &run, QString folder)
 {
     const WebDeployConfig &config = run.effectiveProfile.webDeploy;
-    // Committed where it is written, the release meets what git records there too: a submodule whose folder is
-    // empty stops git's add, after the GitHub release.
+    // Committed where it is written, the release meets the deployer's check of the folder before anything is
+    // written (the folder the root of a clean repository on the publishing branch), and what git records there: a
+    // submodule whose folder is empty stops git's add. Both after the GitHub release, unless asked now.
     std::optional<WebsiteIndex> index;
+    if (config.gitCommitAndPush) {
+        WebDeployConfig inFolder = config;
+        inFolder.websiteRepoPath = folder;
+        auto checking = engine(m_engines->checkWebsiteFolder(inFolder, run.cancel));
+        co_await checking;
+    }
+    const QStringList paths = websiteReleasePaths(config, run.effectiveProfile.appName);
+    for (const QString &path : paths)
+        websiteWritePath(folder, path);
     if (config.gitCommitAndPush) {
         auto reading = engine(m_engines->readWebsiteIndex(folder, run.cancel));
         index = co_await reading;
     }
-    co_return writtenEntryError(
-        folder, websiteReleasePaths(config, run.effectiveProfile.appName), websitePagePath(config), index);
+    if (const std::optional<VellportError> refusal = writtenEntryError(folder, paths, websitePagePath(config), index))
+        throw *refusal;
 }
 
 QCoro::Task<void> PipelineManager::checkWebsitePaths(PipelineRun &run)

@@ -57,6 +57,10 @@ public:
     // What the index of the website repository at `folder` records, for a release written into the folder and
     // committed there; empty when it can't be read.
     virtual QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) = 0;
+    // Throws the sentence the deployer refuses the website folder of `config` with before it writes a release it
+    // commits there (WebDeployer::requireCommittableFolder): not the root of a Git repository, a change besides
+    // the feed's, another branch checked out, no origin remote.
+    virtual QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) = 0;
 
     // Archive: the Xcode installation, the project, its version numbers and the archive itself.
     virtual QCoro::Task<void> validateXcode(CancellationToken cancel) = 0;

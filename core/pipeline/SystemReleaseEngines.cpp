@@ -74,6 +74,12 @@ QCoro::Task<WebsiteIndex> SystemReleaseEngines::readWebsiteIndex(QString folder,
     co_return co_await reading;
 }
 
+QCoro::Task<void> SystemReleaseEngines::checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel)
+{
+    auto checking = webDeployer.requireCommittableFolder(config, cancel);
+    co_await checking;
+}
+
 QString SystemReleaseEngines::updateSigningPublicKey(QString keyPath)
 {
     const SparkleKeyManager keys(homeDirectory);

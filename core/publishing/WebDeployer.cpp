@@ -150,10 +150,8 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
     if (commitAndPush) {
-        auto checking = repositoryInspector.inspect(config, {appcast}, true, cancel);
-        const WebsiteRepositoryStatus status = co_await checking;
-        if (status.blocker)
-            throw makeVellportError(*status.blocker);
+        auto checking = requireCommittableFolder(config, cancel);
+        co_await checking;
     }
 
     log(onLog,
@@ -183,9 +181,9 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         log(onLog, QStringLiteral("   Success: Exported app icon to ") + iconRelative);
     }
 
-    const QString pageRelative = QDir::cleanPath(config.indexHtmlRelativePath);
-    const QString page = QDir::cleanPath(folder + QLatin1Char('/') + pageRelative);
-    const bool hasPage = QFileInfo(page).isFile() || QFileInfo(page).isSymLink();
+    const QString pageRelative = websitePagePath(config);
+    const QString page = QDir::cleanPath(folder + QLatin1Char('/') + websiteSpelledPath(folder, pageRelative));
+    const bool hasPage = !pageRelative.isEmpty() && (QFileInfo(page).isFile() || QFileInfo(page).isSymLink());
     if (hasPage)
         websiteWritePath(folder, pageRelative);
     if (hasPage) {
@@ -222,6 +220,9 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const WebsiteRepositoryStatus beforeCommit = co_await checkingAgain;
     if (beforeCommit.blocker)
         throw makeVellportError(*beforeCommit.blocker);
+    // git is told of the files as they were written: under the names already there, in their spelling.
+    for (QString &path : releasePaths)
+        path = websiteSpelledPath(folder, path);
 
     const ProcessRunOptions inFolder = GitInvocation::options(folder);
     auto staging = runner.run(GitInvocation::command,
@@ -242,6 +243,15 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
     auto pushing = pushRelease(config, folder, branch, onLog, cancel, publishingBase);
     co_return co_await pushing;
+}
+
+QCoro::Task<void> WebDeployer::requireCommittableFolder(WebDeployConfig config, CancellationToken cancel) const
+{
+    // Only the feed, which the update-feed stage writes first, may have changed.
+    auto checking = repositoryInspector.inspect(config, {websiteAppcastPath(config)}, true, cancel);
+    const WebsiteRepositoryStatus status = co_await checking;
+    if (status.blocker)
+        throw makeVellportError(*status.blocker);
 }
 
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,

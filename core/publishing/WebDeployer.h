@@ -43,6 +43,11 @@ public:
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}, std::optional<QString> publishingBase = std::nullopt) const;
 
+    // The deployer's check of the website folder before it writes a release it commits there: throws the
+    // inspector's blocker (not the root of a Git repository, a change besides the feed's, another branch checked
+    // out, no origin remote), or CancellationError.
+    QCoro::Task<void> requireCommittableFolder(WebDeployConfig config, CancellationToken cancel = {}) const;
+
     // Whether the public feed carries exactly the release's item and the download serves exactly its size; false
     // as soon as `cancel` is cancelled.
     QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest, CancellationToken cancel = {}) const;

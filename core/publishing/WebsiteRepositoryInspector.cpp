@@ -145,9 +145,14 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
         const ProcessResult changes = co_await pendingStatus;
         if (changes.exitCode != 0)
             throw WebsiteInspectionError();
+        // git prints a name as it was committed or as it stands on disk, in either spelling of its accents; the
+        // Mac's file system takes both for one name, and so does the comparison.
+        QSet<QString> allowed;
+        for (const QString &path : allowing)
+            allowed.insert(comparableWebsiteName(path));
         qint64 changed = 0;
         for (const QString &path : statusPaths(changes.output)) {
-            if (!allowing.contains(path))
+            if (!allowed.contains(comparableWebsiteName(path)))
                 ++changed;
         }
 

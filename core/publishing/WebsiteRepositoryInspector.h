@@ -31,8 +31,9 @@ public:
     // `homeDirectory` empty: the user's home folder (for a website path beginning with "~").
     explicit WebsiteRepositoryInspector(std::shared_ptr<const GitCommandRunning> git, QString homeDirectory = {});
 
-    // The folder's status without the commit count. `allowing`: repository paths, as git prints them, whose
-    // changes don't count. With `requiringCleanCheckout`, changes and another branch are blockers. Throws
+    // The folder's status without the commit count. `allowing`: repository paths whose changes don't count, in any
+    // spelling the Mac's file system takes for git's (isSameWebsiteName). With `requiringCleanCheckout`, changes
+    // and another branch are blockers. Throws
     // CancellationError once `cancel` ends a git command; never fails otherwise.
     QCoro::Task<WebsiteRepositoryStatus> inspect(WebDeployConfig config, QSet<QString> allowing,
         bool requiringCleanCheckout, CancellationToken cancel = {}) const;

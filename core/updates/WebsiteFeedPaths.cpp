@@ -159,6 +159,12 @@ VellportError websiteLinkError(const QString &relative, const QString &link)
         + QStringLiteral("', and release files are written only into real folders of the website repository."));
 }
 
+QString comparableWebsiteName(const QString &name, Qt::CaseSensitivity sensitivity)
+{
+    const QString composed = name.normalized(QString::NormalizationForm_C);
+    return sensitivity == Qt::CaseInsensitive ? composed.toCaseFolded() : composed;
+}
+
 namespace {
 
 // "a", "a/b", "a/b/c" for "a/b/c": every entry a write of the path goes through.
@@ -186,13 +192,6 @@ VellportError websitePathError(const QString &relative, const QString &entry, co
         + what);
 }
 
-// A name as the Mac's file system compares it: one spelling for all that are canonically equivalent.
-QString comparableName(const QString &name, Qt::CaseSensitivity sensitivity)
-{
-    const QString composed = name.normalized(QString::NormalizationForm_C);
-    return sensitivity == Qt::CaseInsensitive ? composed.toCaseFolded() : composed;
-}
-
 // The name of the entry in `folder` that `name` reaches on a Mac's file system: `name` itself when it is there,
 // else one that compares the same.
 std::optional<QString> nameOnDisk(const QString &folder, const QString &name, Qt::CaseSensitivity sensitivity)
@@ -200,10 +199,10 @@ std::optional<QString> nameOnDisk(const QString &folder, const QString &name, Qt
     const QFileInfo exact(QDir(folder).filePath(name));
     if (exact.exists() || exact.isSymLink())
         return name;
-    const QString wanted = comparableName(name, sensitivity);
+    const QString wanted = comparableWebsiteName(name, sensitivity);
     for (const QString &entry :
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (comparableName(entry, sensitivity) == wanted)
+        if (comparableWebsiteName(entry, sensitivity) == wanted)
             return entry;
     }
     return std::nullopt;
@@ -213,7 +212,7 @@ std::optional<QString> nameOnDisk(const QString &folder, const QString &name, Qt
 
 bool isSameWebsiteName(const QString &a, const QString &b, Qt::CaseSensitivity sensitivity)
 {
-    return comparableName(a, sensitivity) == comparableName(b, sensitivity);
+    return comparableWebsiteName(a, sensitivity) == comparableWebsiteName(b, sensitivity);
 }
 
 std::optional<VellportError> websiteEntryError(
@@ -223,15 +222,15 @@ std::optional<VellportError> websiteEntryError(
     QList<QString> entryNames;
     entryNames.reserve(entries.size());
     for (const WebsiteEntry &entry : entries)
-        entryNames.append(comparableName(entry.path, sensitivity));
-    const QString pageName = page.isEmpty() ? QString() : comparableName(page, sensitivity);
+        entryNames.append(comparableWebsiteName(entry.path, sensitivity));
+    const QString pageName = page.isEmpty() ? QString() : comparableWebsiteName(page, sensitivity);
     bool pageWritten = false;
     for (qsizetype i = 0; i < entries.size(); ++i)
         pageWritten = pageWritten || (entryNames[i] == pageName && entries[i].kind == WebsiteEntryKind::file);
     // The deployer rewrites the page only where a file stands; anything else there is left alone, and only a link,
     // which it would follow, refuses it.
     const auto onlyLinksCount = [&](const QString &path) {
-        return !pageWritten && !page.isEmpty() && comparableName(path, sensitivity) == pageName;
+        return !pageWritten && !page.isEmpty() && comparableWebsiteName(path, sensitivity) == pageName;
     };
 
     // Every entry some written path goes through must be a folder; the rest are the files the release writes.
@@ -241,13 +240,13 @@ std::optional<VellportError> websiteEntryError(
             continue;
         const QStringList steps = websitePathSteps(path);
         for (qsizetype i = 0; i + 1 < steps.size(); ++i)
-            folders.insert(comparableName(steps[i], sensitivity));
+            folders.insert(comparableWebsiteName(steps[i], sensitivity));
     }
     for (const QString &path : paths) {
         const bool onlyLinks = onlyLinksCount(path);
         const QStringList steps = websitePathSteps(path);
         for (const QString &step : steps) {
-            const QString name = comparableName(step, sensitivity);
+            const QString name = comparableWebsiteName(step, sensitivity);
             const bool needsFolder = step != steps.last() || folders.contains(name);
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 if (entryNames[i] != name)
@@ -335,11 +334,11 @@ QCoro::Task<std::optional<VellportError>> committedEntryRefusal(
     for (const QString &path : paths) {
         const QStringList steps = websitePathSteps(path);
         if (!steps.isEmpty())
-            firstNames.insert(comparableName(steps.first(), sensitivity));
+            firstNames.insert(comparableWebsiteName(steps.first(), sensitivity));
     }
     QStringList matching;
     for (const WebsiteEntry &entry : listedWebsiteEntries(top.output)) {
-        if (firstNames.contains(comparableName(entry.path, sensitivity)) && !matching.contains(entry.path))
+        if (firstNames.contains(comparableWebsiteName(entry.path, sensitivity)) && !matching.contains(entry.path))
             matching.append(entry.path);
     }
     if (matching.isEmpty())
@@ -401,6 +400,23 @@ std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, 
     return websiteEntryError(paths, page, entries, sensitivity);
 }
 
+QString websiteSpelledPath(const QString &repositoryFolder, const QString &relative)
+{
+    QStringList spelled;
+    bool onDisk = true;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        // Below a part that isn't there, nothing is.
+        const std::optional<QString> name = onDisk
+            ? nameOnDisk(QDir(repositoryFolder).filePath(spelled.join(QLatin1Char('/'))), part, Qt::CaseSensitive)
+            : std::nullopt;
+        onDisk = name.has_value();
+        spelled.append(name.value_or(part));
+    }
+    return spelled.join(QLatin1Char('/'));
+}
+
 QString websiteWritePath(const QString &repositoryFolder, const QString &relative)
 {
     requireRepositoryRelativePath(relative);
@@ -409,12 +425,12 @@ QString websiteWritePath(const QString &repositoryFolder, const QString &relativ
         throw makeVellportError(
             QStringLiteral("The website repository ") + repositoryFolder + QStringLiteral(" does not exist."));
     }
+    // The entries a Mac would write through, whatever their spelling in the setting.
+    const QString spelled = websiteSpelledPath(root, relative);
     // Part by part from the repository folder: no link anywhere below it, whatever it points at.
     QString deepestExisting = root;
     QString walked = root;
-    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
+    for (const QString &part : spelled.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked += QLatin1Char('/') + part;
         const QFileInfo info(walked);
         if (info.isSymLink())
@@ -428,5 +444,5 @@ QString websiteWritePath(const QString &repositoryFolder, const QString &relativ
         throw makeVellportError(QStringLiteral("The website path '") + relative
             + QStringLiteral("' leads outside the website repository."));
     }
-    return QDir::cleanPath(repositoryFolder + QLatin1Char('/') + relative);
+    return QDir::cleanPath(repositoryFolder + QLatin1Char('/') + spelled);
 }

@@ -78,6 +78,9 @@ struct WebsiteEntry
 // spellings are one name there (an accented letter as one code point or as a letter and its accent), and so, for
 // `sensitivity` Qt::CaseInsensitive, are names that differ only in case.
 bool isSameWebsiteName(const QString &a, const QString &b, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
+// The one spelling of a name (or a path) that all spellings isSameWebsiteName takes for it share: for comparing
+// many names at once.
+QString comparableWebsiteName(const QString &name, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
 // The refusal for the first of `paths` (relative to the repository root) that a release can't write where
 // `entries` stand: a symbolic link or a submodule (a Git repository of its own) anywhere on its way, a file where
@@ -124,5 +127,11 @@ std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, 
 // The absolute path of `relative` inside the repository folder, checked before anything is written there: the
 // path must be relative without "..", no part of it below the repository folder may be a symbolic link (a link
 // would carry the write wherever it points), and the deepest part that exists must resolve to a place inside
-// the repository. Throws a VellportError whose one sentence names the path otherwise.
+// the repository. Throws a VellportError whose one sentence names the path otherwise. Spelled as
+// websiteSpelledPath spells it.
 QString websiteWritePath(const QString &repositoryFolder, const QString &relative);
+
+// `relative` with each of its parts that names an entry already in the repository folder under another spelling of
+// the same name (isSameWebsiteName: composed or decomposed accents) spelled as that entry, as the Mac's file system
+// finds it: a release written or staged there on any machine meets the entry a Mac meets. Checks nothing.
+QString websiteSpelledPath(const QString &repositoryFolder, const QString &relative);

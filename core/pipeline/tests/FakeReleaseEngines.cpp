@@ -163,6 +163,13 @@ QCoro::Task<WebsiteIndex> FakeReleaseEngines::readWebsiteIndex(QString, Cancella
     co_return websiteIndex;
 }
 
+QCoro::Task<void> FakeReleaseEngines::checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel)
+{
+    checkedWebsiteFolders.append(config.websiteRepoPath);
+    auto entering = enter(QStringLiteral("checkWebsiteFolder"), {}, cancel);
+    co_await entering;
+}
+
 QString FakeReleaseEngines::updateSigningPublicKey(QString keyPath)
 {
     calls.append(QStringLiteral("updateSigningPublicKey"));

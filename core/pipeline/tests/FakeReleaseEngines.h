@@ -39,6 +39,8 @@ public:
     QStringList removedWebsiteCheckouts;
     std::optional<GitHubReleaseConfig> githubConfig;
     std::optional<WebDeployConfig> deployedConfig;
+    // The website folder of each checkWebsiteFolder call.
+    QStringList checkedWebsiteFolders;
     std::optional<QString> deployedPublishingBase;
     std::optional<QByteArray> deployedIcon;
 
@@ -87,6 +89,7 @@ public:
     QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override;
+    QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) override;
     QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
     QString updateSigningPublicKey(QString keyPath) override;

@@ -982,6 +982,171 @@ TEST(PipelineEndToEnd, ASubmoduleTheIndexRecordsIsRefusedWhereTheReleaseIsCommit
     }
 }
 
+// A website folder the release would be committed and pushed from that the deployer refuses at its check before
+// copying: found in the output folder (no folder configured, so the release is committed there in place) as a page
+// with no repository, as a folder inside another repository, with an uncommitted change, or on another branch; or
+// configured as a plain folder or a subfolder of a repository (cloned from, so its publishing branch is read first).
+// Each stops in the preflight with the sentence its later stage would meet, before anything is built, published on
+// GitHub or written into the folder. A clean clone found there on its publishing branch is released into in place.
+TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeTheBuild)
+{
+    enum class Shape {
+        foundClone,
+        foundPage,
+        foundInsideRepository,
+        foundWithChange,
+        foundOnOtherBranch,
+        configuredPage,
+        configuredSubfolder
+    };
+    const QString notRoot = QStringLiteral("The website folder must be the root of a Git repository before shipping.");
+    const QString notGitRoot = QStringLiteral("Choose the website repository\u2019s root folder in Distribution. The "
+                                              "selected folder does not match its Git root.");
+    const struct
+    {
+        const char *name;
+        Shape shape;
+        std::optional<QString> sentence;
+    } cases[] = {
+        {"a clean clone found in the output folder", Shape::foundClone, std::nullopt},
+        {"a page found in the output folder, no repository", Shape::foundPage, notRoot},
+        {"a page found in the output folder, inside another repository", Shape::foundInsideRepository, notRoot},
+        {"a repository found with an uncommitted change", Shape::foundWithChange,
+            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")},
+        {"a repository found on another branch", Shape::foundOnOtherBranch,
+            QStringLiteral("Website repository is on 'draft'. Prepare 'main' for release before shipping.")},
+        {"a configured page, no repository", Shape::configuredPage, notGitRoot},
+        {"a configured subfolder of the website repository", Shape::configuredSubfolder, notGitRoot},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.sparkle.appcastPath.clear();
+        world.profile.webDeploy.websiteRepoPath.clear();
+        world.profile.webDeploy.gitCommitAndPush = true;
+        SparkleKeyManager(world.sandbox.home()).ensureSparkleKeys();
+        const QString output = world.sandbox.path(QStringLiteral("output"));
+        QString folder = output + QStringLiteral("/website");
+        switch (c.shape) {
+        case Shape::foundPage:
+            world.sandbox.writeFile(folder + QStringLiteral("/index.html"), "<html>Orbit</html>\n");
+            break;
+        case Shape::foundInsideRepository:
+            world.sandbox.makeRepository(QStringLiteral("output"));
+            world.sandbox.commit(
+                output, QStringLiteral("site"), QStringLiteral("website/index.html"), "<html></html>\n");
+            break;
+        case Shape::foundClone:
+        case Shape::foundWithChange:
+        case Shape::foundOnOtherBranch:
+            world.sandbox.git(
+                world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, folder});
+            if (c.shape == Shape::foundWithChange)
+                world.sandbox.writeFile(folder + QStringLiteral("/draft.html"), "<p>draft</p>\n");
+            else if (c.shape == Shape::foundOnOtherBranch)
+                world.sandbox.git(folder,
+                    {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("draft")});
+            break;
+        case Shape::configuredPage:
+            folder = world.sandbox.path(QStringLiteral("plain-site"));
+            world.sandbox.writeFile(folder + QStringLiteral("/index.html"), "<html>Orbit</html>\n");
+            world.profile.webDeploy.websiteRepoPath = folder;
+            break;
+        case Shape::configuredSubfolder:
+            folder = world.website + QStringLiteral("/pages");
+            world.sandbox.commit(
+                world.website, QStringLiteral("pages"), QStringLiteral("pages/index.html"), "<html></html>\n");
+            world.profile.webDeploy.websiteRepoPath = folder;
+            break;
+        }
+        const QString originBefore = world.originHead();
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), c.sentence) << world.lines().join(QLatin1Char('\n')).toStdString();
+        if (!c.sentence) {
+            // Committed in the found clone and pushed from it, after the GitHub release.
+            EXPECT_EQ(world.head(folder), world.originHead());
+            EXPECT_EQ(world.sandbox
+                          .git(world.origin,
+                              {QStringLiteral("show"), QStringLiteral("-s"), QStringLiteral("--format=%s"),
+                                  QStringLiteral("main")})
+                          .trimmed(),
+                QStringLiteral("Release Orbit v1.2.0 (build 42) DMG & update feed"));
+            EXPECT_TRUE(world.manager->completedManifest()
+                && world.manager->completedManifest()->githubPublicationSucceeded == true);
+            continue;
+        }
+        ASSERT_FALSE(world.manager->steps().isEmpty());
+        EXPECT_EQ(world.manager->steps().first().status, StepStatus::failed);
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
+            EXPECT_NE(call.arguments.value(0), QStringLiteral("release")) << call.arguments.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/downloads")));
+        EXPECT_EQ(world.originHead(), originBefore);
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The found website folder the release is committed in changes while the app is built: the check just before the
+// GitHub release finds what the deployer would refuse, so nothing is made public.
+TEST(PipelineEndToEnd, AFoundWebsiteFolderChangedDuringTheBuildIsRefusedBeforeTheGitHubRelease)
+{
+    const struct
+    {
+        const char *name;
+        bool switchBranch;
+        QString sentence;
+    } cases[] = {
+        {"an uncommitted change", false,
+            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")},
+        {"another branch checked out", true,
+            QStringLiteral("Website repository is on 'draft'. Prepare 'main' for release before shipping.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.sparkle.appcastPath.clear();
+        world.profile.webDeploy.websiteRepoPath.clear();
+        world.profile.webDeploy.gitCommitAndPush = true;
+        SparkleKeyManager(world.sandbox.home()).ensureSparkleKeys();
+        const QString found = world.sandbox.path(QStringLiteral("output/website"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+        bool changed = false;
+        world.onStart = [&] {
+            QObject::connect(world.manager.get(), &PipelineManager::stepsChanged, &world.context, [&] {
+                for (const PipelineStep &step : world.manager->steps()) {
+                    if (changed || step.id != QLatin1String("archive") || step.status != StepStatus::running)
+                        continue;
+                    changed = true;
+                    if (c.switchBranch)
+                        world.sandbox.git(found,
+                            {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                                QStringLiteral("draft")});
+                    else
+                        world.sandbox.writeFile(found + QStringLiteral("/draft.html"), "<p>draft</p>\n");
+                }
+            });
+        };
+        const QString originBefore = world.originHead();
+
+        world.release();
+
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(world.manager->errorMessage(), c.sentence) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
+            EXPECT_NE(call.arguments.value(0), QStringLiteral("release")) << call.arguments.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads/Orbit.dmg")));
+        EXPECT_EQ(world.originHead(), originBefore);
+        const PipelineStep &deploy = world.manager->steps().last();
+        EXPECT_EQ(deploy.id, QStringLiteral("deploy"));
+        EXPECT_EQ(deploy.status, StepStatus::failed);
+        EXPECT_FALSE(world.manager->completedManifest());
+    }
+}
+
 // A change pushed to the publishing branch while the app is built, after the pre-flight read the branch: the branch
 // is read again just before the GitHub release, so the run stops with the pre-flight's sentence before anything is
 // public: no GitHub release is made and nothing is pushed to the website.

@@ -119,8 +119,13 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         bool branchLink = false;
         PipelineRunKind kind = PipelineRunKind::release;
         bool branchRead = false;
+        // Whether the deployer's check of the folder is asked (a folder committed in place), and refuses it.
+        bool folderChecked = false;
+        bool folderRefused = false;
         QString error = {};
     };
+    const QString rootSentence
+        = QStringLiteral("The website folder must be the root of a Git repository before shipping.");
     const Case cases[] = {
         {.name = "pushed without a feed: the branch is read", .branchRead = true},
         {.name = "pushed with a feed: the feed's check reads it", .feed = true},
@@ -162,6 +167,14 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
             .push = false,
             .folderExists = false,
             .error = goneSentence},
+        {.name = "a website found in the output folder, committed there",
+            .folder = QStringLiteral("output/website"),
+            .folderChecked = true},
+        {.name = "a website found in the output folder that the deployer can't commit in",
+            .folder = QStringLiteral("output/website"),
+            .folderChecked = true,
+            .folderRefused = true,
+            .error = rootSentence},
         {.name = "a website found in the output folder",
             .push = false,
             .folder = QStringLiteral("output/website"),
@@ -193,10 +206,16 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
             f.engines->failures.insert(
                 QStringLiteral("checkPublishingBranch"), std::make_exception_ptr(makeVellportError(linkSentence)));
         }
+        if (c.folderRefused) {
+            f.engines->failures.insert(
+                QStringLiteral("checkWebsiteFolder"), std::make_exception_ptr(makeVellportError(rootSentence)));
+        }
         RunRequest request;
         request.kind = c.kind;
         f.run(request);
         EXPECT_EQ(f.engines->calls.contains(QStringLiteral("checkPublishingBranch")), c.branchRead);
+        EXPECT_EQ(f.engines->checkedWebsiteFolders,
+            c.folderChecked ? QStringList {f.folder.filePath(c.folder)} : QStringList());
         if (c.error.isEmpty()) {
             // Past the preflight: the build began.
             EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("validateXcode")))

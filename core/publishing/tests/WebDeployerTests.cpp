@@ -306,6 +306,108 @@ TEST_F(WebDeployerTest, ChangesOutsideTheReleaseStopItBeforeAnyFileIsWritten)
         failure().message(), QStringLiteral("Website repository has no origin remote. Configure one before shipping."));
 }
 
+// A name committed in one spelling of its accents (an accented letter as one code point, or as the letter and its
+// accent) and set in the other is one name on a Mac: its file system writes the release over the committed files,
+// whose changes git reports under the committed names. The release is written, staged and pushed under those
+// names, never beside them under a second spelling; a changed file whose name differs in more than that spelling
+// still stops it.
+TEST_F(WebDeployerTest, ANameCommittedInTheOtherSpellingOfItsAccentsIsTheReleasesOwn)
+{
+    const QString composed = QStringLiteral("T\u00E9l\u00E9chargements");
+    const QString decomposed = QStringLiteral("Te\u0301le\u0301chargements");
+    const QString cafe = QStringLiteral("Caf\u00E9");
+    const QString cafeDecomposed = QStringLiteral("Cafe\u0301");
+    const QString downloads = QStringLiteral("downloads");
+    const QString notes = QStringLiteral("Notes");
+    const struct
+    {
+        const char *what;
+        QString downloadsCommitted;
+        QString downloadsSet;
+        QString appCommitted;
+        QString appSet;
+        // Another committed file of the downloads folder that the user changed.
+        std::optional<QString> changed;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"a downloads folder committed decomposed, set composed", decomposed, composed, notes, notes, {}, {}},
+        {"a downloads folder committed composed, set decomposed", composed, decomposed, notes, notes, {}, {}},
+        {"an app name committed decomposed, set composed", downloads, downloads, cafeDecomposed, cafe, {}, {}},
+        {"an app name committed composed, set decomposed", downloads, downloads, cafe, cafeDecomposed, {}, {}},
+        {"a changed file whose name differs in more than its accents", decomposed, composed, cafeDecomposed, cafe,
+            QStringLiteral("Cafe.md"),
+            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString repository = sandbox.makeWebsite(QStringLiteral("accents-") + QString::number(++number));
+        const QString repositoryOrigin = sandbox.originOf(repository);
+        const QString folder = repository + QLatin1Char('/') + c.downloadsCommitted;
+        writeFile(folder + QStringLiteral("/appcast.xml"), "<rss>44</rss>\n");
+        writeFile(folder + QLatin1Char('/') + c.appCommitted + QStringLiteral(".dmg"), "older image");
+        writeFile(folder + QLatin1Char('/') + c.appCommitted + QStringLiteral(".md"), "older notes");
+        if (c.changed)
+            writeFile(folder + QLatin1Char('/') + *c.changed, "committed");
+        sandbox.git.git(repository, {QStringLiteral("add"), QStringLiteral("-A")});
+        sandbox.git.git(repository, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
+        sandbox.git.git(repository,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const auto originTree = [&] {
+            return sandbox.git
+                .git(repositoryOrigin,
+                    {QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("-z"),
+                        QStringLiteral("--name-only"), QStringLiteral("main")})
+                .split(QChar(0), Qt::SkipEmptyParts);
+        };
+        const QStringList committed = originTree();
+        const QString committedHead
+            = sandbox.git.git(repositoryOrigin, {QStringLiteral("rev-parse"), QStringLiteral("main")});
+        // The update-feed stage's part, where the Mac's file system puts the feed: in the folder as committed.
+        writeFile(folder + QStringLiteral("/appcast.xml"), "<rss>45</rss>\n");
+        if (c.changed)
+            writeFile(folder + QLatin1Char('/') + *c.changed, "changed");
+        WebDeployConfig settings = PublishingSandbox::config(repository);
+        settings.downloadsRelativePath = c.downloadsSet;
+        const auto deploying = [&] {
+            return awaitTask(deployer().deploy(settings, dmg, c.appSet, QStringLiteral("1.2.0"), QStringLiteral("45"),
+                QStringLiteral("## 1.2.0\n"), std::nullopt, log.callback()));
+        };
+
+        if (c.refusal) {
+            EXPECT_EQ(expectVellportError([&] { deploying(); }).message(), *c.refusal);
+            EXPECT_EQ(sandbox.git.git(repositoryOrigin, {QStringLiteral("rev-parse"), QStringLiteral("main")}),
+                committedHead);
+            continue;
+        }
+        bool pushed = false;
+        EXPECT_NO_THROW(pushed = deploying());
+        EXPECT_TRUE(pushed);
+        // The committed names, each once, with the release in them.
+        EXPECT_EQ(originTree(), committed);
+        const QString image = c.downloadsCommitted + QLatin1Char('/') + c.appCommitted + QStringLiteral(".dmg");
+        EXPECT_EQ(sandbox.git
+                      .git(repositoryOrigin,
+                          {QStringLiteral("cat-file"), QStringLiteral("-s"), QStringLiteral("main:") + image})
+                      .trimmed(),
+            QStringLiteral("70000"));
+        EXPECT_EQ(sandbox.git.git(repositoryOrigin,
+                      {QStringLiteral("show"),
+                          QStringLiteral("main:") + c.downloadsCommitted + QStringLiteral("/appcast.xml")}),
+            QStringLiteral("<rss>45</rss>\n"));
+        EXPECT_EQ(sandbox.git.git(repositoryOrigin,
+                      {QStringLiteral("show"),
+                          QStringLiteral("main:") + c.downloadsCommitted + QLatin1Char('/') + c.appCommitted
+                              + QStringLiteral(".md")}),
+            QStringLiteral("## 1.2.0\n"));
+        EXPECT_TRUE(
+            sandbox.git
+                .git(repository,
+                    {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=all")})
+                .isEmpty());
+    }
+}
+
 TEST_F(WebDeployerTest, PathsThatLeadOutOfTheRepository)
 {
     config.gitCommitAndPush = false;

@@ -80,6 +80,29 @@ TEST_F(Delivery, TheDownloadsSettingPlacesTheLocalFeedAndThePublicAddressAlike)
     }
 }
 
+// A downloads folder set in one spelling of its accents and present in the other (a letter and its accent as one
+// code point or two) is one folder on a Mac: the feed is the one already in it, kept as it is, and no second folder
+// with a stub of its own is made beside it.
+TEST_F(Delivery, TheFeedIsTheOneInTheDownloadsFolderAsItIsSpelledOnDisk)
+{
+    const QString composed = QStringLiteral("T\u00E9l\u00E9chargements");
+    const QString decomposed = QStringLiteral("Te\u0301le\u0301chargements");
+    for (const auto &[onDisk, set] : {std::pair {decomposed, composed}, std::pair {composed, decomposed}}) {
+        const QString site = path(QStringLiteral("Sites/notes"));
+        QDir(site).removeRecursively();
+        const QString feed = site + QLatin1Char('/') + onDisk + QStringLiteral("/appcast.xml");
+        writeFile(feed, "<rss><channel/></rss>");
+        profile.webDeploy.websiteRepoPath = site;
+        profile.webDeploy.siteURL = QStringLiteral("https://notes.example.org");
+        profile.webDeploy.downloadsRelativePath = set;
+        const auto config = resolve();
+        ASSERT_TRUE(config.has_value());
+        EXPECT_EQ(config->appcastURL, feed);
+        EXPECT_EQ(readFile(feed), QByteArray("<rss><channel/></rss>"));
+        EXPECT_EQ(QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {onDisk});
+    }
+}
+
 TEST_F(Delivery, AMissingConfiguredFolderIsHealedFromTheOutputFolderForThisRunOnly)
 {
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/Gone/site");
@@ -413,6 +436,13 @@ TEST(WebsiteWritePath, APlainPathInsideIsAllowedAsItIs)
     ASSERT_TRUE(QFile::link(site, folder.filePath(QStringLiteral("linked-site"))));
     EXPECT_EQ(websiteWritePath(folder.filePath(QStringLiteral("linked-site")), QStringLiteral("downloads/appcast.xml")),
         folder.filePath(QStringLiteral("linked-site/downloads/appcast.xml")));
+    // The entries that are there, in the spelling of their accents on disk; what isn't there, as it was asked for.
+    const QString decomposed = QStringLiteral("Te\u0301le\u0301chargements");
+    QDir().mkpath(site + QLatin1Char('/') + decomposed + QStringLiteral("/Cafe\u0301"));
+    EXPECT_EQ(websiteWritePath(site, QStringLiteral("T\u00E9l\u00E9chargements/Caf\u00E9/Caf\u00E9.dmg")),
+        site + QLatin1Char('/') + decomposed + QStringLiteral("/Cafe\u0301/Caf\u00E9.dmg"));
+    EXPECT_EQ(websiteSpelledPath(site, QStringLiteral("T\u00E9l\u00E9chargements/new/Cafe\u0301")),
+        decomposed + QStringLiteral("/new/Cafe\u0301"));
 }
 
 TEST_F(Delivery, AConfiguredFileIsTakenAsItIs)
