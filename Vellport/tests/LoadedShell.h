@@ -377,6 +377,15 @@ struct LoadedShell : AppFixture
         layOutPending(mainWindow());
         QTest::mouseClick(mainWindow(), button, Qt::NoModifier, centre(target));
     }
+    // Waits for the item named `objectName` and clicks it; false when it never came.
+    bool clickItem(const QString &objectName) const
+    {
+        QQuickItem *target = waitForItem(objectName);
+        if (!target)
+            return false;
+        click(target);
+        return true;
+    }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(mainWindow(), key, modifiers);

@@ -50,8 +50,8 @@ public:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         const QStringList uris {QUrl::fromLocalFile(path).toString()};
-        const QDBusReply<bool> reply
-            = control().call(QStringLiteral("Answer"), uint(path.isEmpty() ? 1 : 0), path.isEmpty() ? QStringList() : uris);
+        const QDBusReply<bool> reply = control().call(
+            QStringLiteral("Answer"), uint(path.isEmpty() ? 1 : 0), path.isEmpty() ? QStringList() : uris);
         return reply.isValid() && reply.value();
     }
 
@@ -80,14 +80,7 @@ struct PortalShell
         shell.settle();
     }
 
-    bool click(const QString &name) const
-    {
-        QQuickItem *target = shell.waitForItem(name);
-        if (!target)
-            return false;
-        shell.click(target);
-        return true;
-    }
+    bool click(const QString &name) const { return shell.clickItem(name); }
     QString folder(const QString &path) const
     {
         QDir().mkpath(shell.home.filePath(path));
@@ -181,10 +174,11 @@ QString localPath(PortalShell &walk)
 }
 
 const PanelCase panelCases[] = {
-    {"AddApp", [](PortalShell &walk) {
-         walk.shell.press(Qt::Key_N, Qt::ControlModifier);
-         return true;
-     },
+    {"AddApp",
+        [](PortalShell &walk) {
+            walk.shell.press(Qt::Key_N, Qt::ControlModifier);
+            return true;
+        },
         QStringLiteral("Select Xcode Project, Workspace, or Containing Folder"), QStringLiteral("Add App"), true, {},
         [](PortalShell &walk) {
             walk.shell.makeProject(QStringLiteral("Comet"), QStringLiteral("2.1.0"), {QStringLiteral("Comet")});
@@ -196,49 +190,55 @@ const PanelCase panelCases[] = {
                 return selected && selected->appName == QLatin1String("Comet");
             });
         }},
-    {"WebsiteRepositoryOfTheInspector", [](PortalShell &walk) {
-         walk.shell.controller()->chooseWebsiteFolder();
-         return true;
-     },
+    {"WebsiteRepositoryOfTheInspector",
+        [](PortalShell &walk) {
+            walk.shell.controller()->chooseWebsiteFolder();
+            return true;
+        },
         QStringLiteral("Select Website Repository Directory"), QStringLiteral("Select Folder"), true, {},
         [](PortalShell &walk) { return walk.folder(QStringLiteral("Sites/site")); },
         [](PortalShell &walk, const QString &chosen) {
             return waitUntil([&] { return walk.stored().webDeploy.websiteRepoPath == chosen; });
         }},
-    {"WebsiteRepositoryOfTheHostingStep", [](PortalShell &walk) {
-         return linkSite(walk, walk.folder(QStringLiteral("Sites/old")))
-             && walk.click(QStringLiteral("stepNode-Distribute"))
-             && walk.click(QStringLiteral("changeWebsiteFolderButton"));
-     },
+    {"WebsiteRepositoryOfTheHostingStep",
+        [](PortalShell &walk) {
+            return linkSite(walk, walk.folder(QStringLiteral("Sites/old")))
+                && walk.click(QStringLiteral("stepNode-Distribute"))
+                && walk.click(QStringLiteral("changeWebsiteFolderButton"));
+        },
         QStringLiteral("Select Existing Website Repository"), QStringLiteral("Choose Folder"), true, {},
         [](PortalShell &walk) { return walk.folder(QStringLiteral("Sites/site")); },
         [](PortalShell &walk, const QString &chosen) {
             return waitUntil([&] { return walk.stored().webDeploy.websiteRepoPath == chosen; });
         }},
-    {"LinkOfTheCreateWebsiteSheet", [](PortalShell &walk) {
-         return openCreateWebsiteSheet(walk) && walk.click(QStringLiteral("linkFolderButton"));
-     },
+    {"LinkOfTheCreateWebsiteSheet",
+        [](PortalShell &walk) {
+            return openCreateWebsiteSheet(walk) && walk.click(QStringLiteral("linkFolderButton"));
+        },
         QStringLiteral("Select Existing Website Repository"), QStringLiteral("Link Folder"), true, {},
         [](PortalShell &walk) { return walk.folder(QStringLiteral("Sites/site")); },
         [](PortalShell &walk, const QString &chosen) {
             return waitUntil([&] { return walk.stored().webDeploy.websiteRepoPath == chosen; });
         }},
-    {"ParentFolderOfTheCreateWebsiteSheet", [](PortalShell &walk) {
-         return openCreateWebsiteSheet(walk) && walk.click(QStringLiteral("browseParentFolderButton"));
-     },
+    {"ParentFolderOfTheCreateWebsiteSheet",
+        [](PortalShell &walk) {
+            return openCreateWebsiteSheet(walk) && walk.click(QStringLiteral("browseParentFolderButton"));
+        },
         QStringLiteral("Choose Parent Folder"), QStringLiteral("Choose Parent Folder"), true, {},
         [](PortalShell &walk) { return walk.folder(QStringLiteral("Work/Parents")); },
         [](PortalShell &walk, const QString &chosen) {
             return waitUntil([&] { return localPath(walk) == chosen + QStringLiteral("/website"); });
         }},
-    {"CertificateFile", [](PortalShell &walk) {
-         // The importer stays open when the chooser is cancelled.
-         SigningViewModel *signing = walk.shell.controller()->viewModel()->signingVM();
-         return (signing->showingP12ImportModal()
-                    || (walk.click(QStringLiteral("stepNode-Signing")) && walk.click(QStringLiteral("importCertificate"))
-                        && waitUntil([&] { return signing->showingP12ImportModal(); })))
-             && walk.click(QStringLiteral("p12ChooseFile"));
-     },
+    {"CertificateFile",
+        [](PortalShell &walk) {
+            // The importer stays open when the chooser is cancelled.
+            SigningViewModel *signing = walk.shell.controller()->viewModel()->signingVM();
+            return (signing->showingP12ImportModal()
+                       || (walk.click(QStringLiteral("stepNode-Signing"))
+                           && walk.click(QStringLiteral("importCertificate"))
+                           && waitUntil([&] { return signing->showingP12ImportModal(); })))
+                && walk.click(QStringLiteral("p12ChooseFile"));
+        },
         QStringLiteral("Open"), QStringLiteral("Open"), false, {QStringLiteral("Certificates: *.p12")},
         [](PortalShell &walk) {
             const QString file = walk.shell.home.filePath(QStringLiteral("Downloads/Orbit Distribution.p12"));
@@ -251,10 +251,11 @@ const PanelCase panelCases[] = {
                 return label && label->property("text").toString() == QLatin1String("Orbit Distribution.p12");
             });
         }},
-    {"BackgroundPicture", [](PortalShell &walk) {
-         return walk.click(QStringLiteral("stepNode-DMG")) && walk.click(QStringLiteral("backgroundChoice-1"))
-             && walk.click(QStringLiteral("chooseImage"));
-     },
+    {"BackgroundPicture",
+        [](PortalShell &walk) {
+            return walk.click(QStringLiteral("stepNode-DMG")) && walk.click(QStringLiteral("backgroundChoice-1"))
+                && walk.click(QStringLiteral("chooseImage"));
+        },
         QStringLiteral("Select DMG Background Artwork"), QStringLiteral("Choose Image"), false,
         {QStringLiteral("Images: *.png *.jpg *.jpeg *.tif *.tiff")},
         [](PortalShell &walk) {
@@ -335,7 +336,8 @@ int main(int argc, char **argv)
     // Listing the tests needs no bus.
     if (!::testing::GTEST_FLAG(list_tests)) {
         bus = std::make_unique<PrivateSessionBus>();
-        if (!bus->isUp() || !bus->start(TestPaths::build(QStringLiteral("Vellport/shell/file_chooser_portal_fixture")))) {
+        if (!bus->isUp()
+            || !bus->start(TestPaths::build(QStringLiteral("Vellport/shell/file_chooser_portal_fixture")))) {
             std::fprintf(stderr, "could not start the session bus with its portal\n");
             return 1;
         }

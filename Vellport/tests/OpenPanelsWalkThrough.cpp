@@ -45,14 +45,7 @@ struct PickerShell
         QDir().mkpath(home(path));
         return home(path);
     }
-    bool click(const QString &name) const
-    {
-        QQuickItem *target = shell.waitForItem(name);
-        if (!target)
-            return false;
-        shell.click(target);
-        return true;
-    }
+    bool click(const QString &name) const { return shell.clickItem(name); }
     // The shown item of the open panel whose property has that value (a row's "fileName", a button's "text"; a
     // panel's title may read as its button does).
     QQuickItem *inPanel(const char *property, const QString &value) const

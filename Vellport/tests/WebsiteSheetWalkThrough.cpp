@@ -59,14 +59,7 @@ struct WebsiteSheetShell
         return {};
     }
 
-    bool click(const QString &name) const
-    {
-        QQuickItem *target = shell.waitForItem(name);
-        if (!target)
-            return false;
-        shell.click(target);
-        return true;
-    }
+    bool click(const QString &name) const { return shell.clickItem(name); }
     // The sheet is up for that app: open, its form filled in with the app's default repository name.
     ::testing::AssertionResult shows(const QString &repoName) const
     {

@@ -8,6 +8,7 @@
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
+#include "WarningTrap.h"
 #include "analytics/MonitoringEventQueue.h"
 #include "foundation/SettingsUserDefaults.h"
 #include "foundation/VellportError.h"
@@ -111,25 +112,7 @@ QString deploy(const QDir &folder, const QString &notes)
     return QStringLiteral("deployed");
 }
 
-// The warnings logged while it lives.
-class WarningTrap
-{
-public:
-    WarningTrap() { s_previous = qInstallMessageHandler(&collect); }
-    ~WarningTrap() { qInstallMessageHandler(s_previous); }
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            s_messages.append(message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList s_messages;
-};
-
-// One writer with the caller whose reaction its Part sets.
+// One writer, and the reaction its caller must have to a failed write.
 struct FullDiskRow
 {
     const char *name;

@@ -2,6 +2,7 @@
 // coalesced on the event loop, and a failed write keeping both the old file and the values.
 
 #include "TestFiles.h"
+#include "WarningTrap.h"
 #include "foundation/SettingsUserDefaults.h"
 
 #include <QCoreApplication>
@@ -218,24 +219,6 @@ TEST(SettingsUserDefaults, KeysBehaveAsTheyDidInQSettings)
     for (const QString &key : expected.keys())
         EXPECT_EQ(seen(written, key), seen(expected, key)) << key.toStdString();
 }
-
-// Collects the warnings logged while it lives.
-class WarningTrap
-{
-public:
-    WarningTrap() { s_previous = qInstallMessageHandler(&collect); }
-    ~WarningTrap() { qInstallMessageHandler(s_previous); }
-    QStringList messages() const { return s_messages; }
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            s_messages.append(message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList s_messages;
-};
 
 TEST(SettingsUserDefaults, ABurstOfChangesIsOneWriteAndAFailedWriteKeepsTheValues)
 {
