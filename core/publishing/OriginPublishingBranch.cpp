@@ -5,27 +5,11 @@
 
 #include <QStringList>
 
-namespace OriginPublishingBranchDetail {
-
-// A git step whose failure is an answer; a stop of the release is not.
-QCoro::Task<std::optional<ProcessResult>> askGit(
-    QString folder, ProcessRunner runner, QStringList arguments, CancellationToken cancel)
-{
-    auto attempt = attemptRun(
-        std::move(runner), GitInvocation::command, std::move(arguments), GitInvocation::options(folder), cancel);
-    std::optional<ProcessResult> result = co_await attempt;
-    cancel.throwIfCancelled();
-    co_return result;
-}
-
-} // namespace OriginPublishingBranchDetail
-
-using OriginPublishingBranchDetail::askGit;
-
 QCoro::Task<OriginPublishingBranch::Fetched> OriginPublishingBranch::fetch(
     ProcessRunner runner, QString folder, QString branch, QString baseCommit, CancellationToken cancel)
 {
-    auto fetching = askGit(folder, runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, cancel);
+    const ProcessRunOptions inFolder = GitInvocation::options(folder);
+    auto fetching = attemptGit(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
     const std::optional<ProcessResult> fetched = co_await fetching;
     if (!fetched || fetched->exitCode != 0) {
         // A fetch fails alike for a branch that is gone and for an origin that can't be reached: ask which.
@@ -34,18 +18,18 @@ QCoro::Task<OriginPublishingBranch::Fetched> OriginPublishingBranch::fetch(
         co_return Fetched {listed.answered && !listed.commit ? State::deleted : State::unknown, {}};
     }
 
-    auto resolving = askGit(folder, runner,
+    auto resolving = attemptGit(runner,
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
             QStringLiteral("FETCH_HEAD^{commit}")},
-        cancel);
+        inFolder, cancel);
     const std::optional<ProcessResult> resolved = co_await resolving;
     if (!resolved || resolved->exitCode != 0)
         co_return Fetched {};
     const QString tip = resolved->output.trimmed();
 
     // A clone of one commit still tells: the fetch brings the branch's history down to the commits it has.
-    auto comparing = askGit(
-        folder, runner, {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), baseCommit, tip}, cancel);
+    auto comparing = attemptGit(
+        runner, {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), baseCommit, tip}, inFolder, cancel);
     const std::optional<ProcessResult> compared = co_await comparing;
     if (!compared)
         co_return Fetched {};
@@ -63,8 +47,8 @@ QCoro::Task<OriginPublishingBranch::Listed> OriginPublishingBranch::list(
     ProcessRunner runner, QString folder, QString branch, CancellationToken cancel)
 {
     const QString ref = QStringLiteral("refs/heads/") + branch;
-    auto listing
-        = askGit(folder, std::move(runner), {QStringLiteral("ls-remote"), QStringLiteral("origin"), ref}, cancel);
+    auto listing = attemptGit(std::move(runner), {QStringLiteral("ls-remote"), QStringLiteral("origin"), ref},
+        GitInvocation::options(folder), cancel);
     const std::optional<ProcessResult> listed = co_await listing;
     if (!listed || listed->exitCode != 0)
         co_return Listed {};
@@ -87,4 +71,10 @@ VellportError OriginPublishingBranch::movedError(const QString &branch, State st
     return makeVellportError(QStringLiteral("The publishing branch '") + branch
         + QStringLiteral("' was rewritten on the website's origin during the release; nothing was pushed, so nothing "
                          "removed from it comes back. Ship again to publish onto the branch as it is now."));
+}
+
+void OriginPublishingBranch::requireNotMoved(const QString &branch, State state)
+{
+    if (state == State::rewritten || state == State::deleted)
+        throw movedError(branch, state);
 }

@@ -55,4 +55,7 @@ public:
     // The sentence of a publishing branch rewritten or deleted on the origin during the release, when nothing was
     // pushed.
     static VellportError movedError(const QString &branch, State state);
+    // Throws movedError when `state` says the branch was rewritten or deleted; an origin that could not be asked
+    // is left to what follows.
+    static void requireNotMoved(const QString &branch, State state);
 };

@@ -72,19 +72,25 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
 
 namespace WebDeployerDetail {
 
-// A git step whose failure is an answer; a stop of the release is not, and ends the deployment.
-QCoro::Task<std::optional<ProcessResult>> tryRun(
-    ProcessRunner runner, QStringList arguments, ProcessRunOptions options, CancellationToken cancel)
+// Rebases the folder's branch as `onto` says ("--onto <tip> <base>", or "origin/<branch>"). A conflict, or any
+// other failure, is aborted and leaves the branch as committed; the push then tells whether it can go ahead.
+// Whether it was rebased.
+QCoro::Task<bool> rebaseOrLeaveCommitted(
+    ProcessRunner runner, QStringList onto, ProcessRunOptions inFolder, CancellationToken cancel)
 {
-    auto attempt = attemptRun(std::move(runner), GitInvocation::command, std::move(arguments), std::move(options), cancel);
-    std::optional<ProcessResult> result = co_await attempt;
-    cancel.throwIfCancelled();
-    co_return result;
+    onto.prepend(QStringLiteral("rebase"));
+    auto rebasing = attemptGit(runner, onto, inFolder, cancel);
+    const std::optional<ProcessResult> rebased = co_await rebasing;
+    if (rebased && rebased->exitCode == 0)
+        co_return true;
+    auto aborting = attemptGit(runner, {QStringLiteral("rebase"), QStringLiteral("--abort")}, inFolder, cancel);
+    co_await aborting;
+    co_return false;
 }
 
 } // namespace WebDeployerDetail
 
-using WebDeployerDetail::tryRun;
+using WebDeployerDetail::rebaseOrLeaveCommitted;
 
 WebDeployer::WebDeployer(ProcessRunner runner, WebsiteRepositoryInspector repositoryInspector,
     QNetworkAccessManager *session, std::shared_ptr<Clock> clock)
@@ -263,7 +269,7 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
         throw makeVellportError(*status.blocker);
 
     const ProcessRunOptions inFolder = GitInvocation::options(folder);
-    auto listing = tryRun(runner, {QStringLiteral("remote")}, inFolder, cancel);
+    auto listing = attemptGit(runner, {QStringLiteral("remote")}, inFolder, cancel);
     const std::optional<ProcessResult> remotes = co_await listing;
     bool hasOrigin = false;
     for (const QString &line : (remotes ? remotes->output : QString()).split(QLatin1Char('\n'))) {
@@ -289,37 +295,25 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
         // only while the branch still holds the commit the clone was made at.
         auto following = OriginPublishingBranch::fetch(runner, folder, branch, *publishingBase, cancel);
         const OriginPublishingBranch::Fetched fetched = co_await following;
-        if (fetched.state == OriginPublishingBranch::State::rewritten
-            || fetched.state == OriginPublishingBranch::State::deleted)
-            throw OriginPublishingBranch::movedError(branch, fetched.state);
+        OriginPublishingBranch::requireNotMoved(branch, fetched.state);
         // The commit the branch must still be at when the push lands: what the release commit now sits on.
         QString expected = *publishingBase;
         if (fetched.state == OriginPublishingBranch::State::holdsBase) {
-            auto rebasing = tryRun(runner,
-                {QStringLiteral("rebase"), QStringLiteral("--onto"), fetched.tip, *publishingBase}, inFolder, cancel);
-            const std::optional<ProcessResult> rebased = co_await rebasing;
-            if (rebased && rebased->exitCode == 0) {
+            auto rebasing = rebaseOrLeaveCommitted(
+                runner, {QStringLiteral("--onto"), fetched.tip, *publishingBase}, inFolder, cancel);
+            if (co_await rebasing)
                 expected = fetched.tip;
-            } else {
-                auto aborting = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("--abort")}, inFolder, cancel);
-                co_await aborting;
-            }
         }
         // Compare and swap on the origin: the release commit descends from `expected`, so this is never more than a
         // fast-forward, and a branch deleted or moved in the meantime refuses it instead of being created anew.
         push.insert(1, QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + expected);
     } else {
-        auto fetching = tryRun(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
+        auto fetching
+            = attemptGit(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
         const std::optional<ProcessResult> fetched = co_await fetching;
         if (fetched && fetched->exitCode == 0) {
-            auto rebasing
-                = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("origin/") + branch}, inFolder, cancel);
-            const std::optional<ProcessResult> rebased = co_await rebasing;
-            if (!rebased || rebased->exitCode != 0) {
-                // A conflict: leave the branch as committed; the push then tells why it can't go ahead.
-                auto aborting = tryRun(runner, {QStringLiteral("rebase"), QStringLiteral("--abort")}, inFolder, cancel);
-                co_await aborting;
-            }
+            auto rebasing = rebaseOrLeaveCommitted(runner, {QStringLiteral("origin/") + branch}, inFolder, cancel);
+            co_await rebasing;
         }
     }
 
@@ -330,7 +324,7 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
     const ProcessResult pushed = co_await pushing;
     if (pushed.exitCode != 0) {
         // The origin may have taken the push and lost its answer on the way back: it tells what its branch holds.
-        auto reading = tryRun(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
+        auto reading = attemptGit(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
         const std::optional<ProcessResult> head = co_await reading;
         auto listing = OriginPublishingBranch::list(runner, folder, branch, cancel);
         const OriginPublishingBranch::Listed listed = co_await listing;

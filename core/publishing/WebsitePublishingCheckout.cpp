@@ -95,9 +95,7 @@ QCoro::Task<void> WebsitePublishingCheckout::requireBranchHoldsBase(
     const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
     auto following = OriginPublishingBranch::fetch(std::move(runner), directory, branch, baseCommit, cancel);
     const OriginPublishingBranch::Fetched fetched = co_await following;
-    if (fetched.state == OriginPublishingBranch::State::rewritten
-        || fetched.state == OriginPublishingBranch::State::deleted)
-        throw OriginPublishingBranch::movedError(branch, fetched.state);
+    OriginPublishingBranch::requireNotMoved(branch, fetched.state);
 }
 
 QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDeployConfig config)

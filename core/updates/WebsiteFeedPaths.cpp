@@ -185,8 +185,7 @@ QStringList websitePathSteps(const QString &relative)
 // else "... passes through 'a', <what>".
 VellportError websitePathError(const QString &relative, const QString &entry, const QString &what)
 {
-    const bool itself
-        = entry.normalized(QString::NormalizationForm_C) == relative.normalized(QString::NormalizationForm_C);
+    const bool itself = isSameWebsiteName(entry, relative);
     return makeVellportError(QStringLiteral("The website path '") + relative
         + (itself ? QStringLiteral("' is ") : QStringLiteral("' passes through '") + entry + QStringLiteral("', "))
         + what);
