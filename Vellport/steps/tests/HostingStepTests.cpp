@@ -162,7 +162,8 @@ TEST(GitHubReleaseStepModel, TheRepositoryIsStoredTrimmedAndItsReleasesPageFollo
     ScopedRecordingWorkspace desktop;
     app.model.setRepository(QStringLiteral("orbit/app"));
     app.model.openReleasesPage();
-    EXPECT_EQ(desktop.workspace->openedURLs, QList<QUrl> {QUrl(QStringLiteral("https://github.com/orbit/app/releases"))});
+    EXPECT_EQ(
+        desktop.workspace->openedURLs, QList<QUrl> {QUrl(QStringLiteral("https://github.com/orbit/app/releases"))});
 }
 
 TEST(GitHubReleaseStepModel, ReviewNeedsAWebsiteOrTheMirrorAndNoRunningRelease)
@@ -279,13 +280,12 @@ TEST(WebsiteCardNotices, LocalChangesAndBlockers)
             false},
         {"nothing pending", true, websiteStatus(0, 0), false, {}, false},
         {"nothing counted", true, websiteStatus(0, std::nullopt), false, {}, false},
-        {"blocker wins", true, websiteStatus(4, 2, QStringLiteral("The branch gh-pages is missing on origin.")),
-            false, {}, true},
+        {"blocker wins", true, websiteStatus(4, 2, QStringLiteral("The branch gh-pages is missing on origin.")), false,
+            {}, true},
         {"publishing off", false, websiteStatus(4, 2), false, {}, false},
         {"publishing off with a blocker", false, websiteStatus(0, 0, QStringLiteral("Broken.")), false, {}, true},
         {"detached", true, websiteStatus(1, std::nullopt, std::nullopt, std::nullopt), true,
-            {QStringLiteral("Local website branch: Detached checkout"),
-                QStringLiteral("1 uncommitted website change")},
+            {QStringLiteral("Local website branch: Detached checkout"), QStringLiteral("1 uncommitted website change")},
             false},
     };
     for (const Case &c : cases) {
@@ -305,31 +305,41 @@ TEST(WebsiteCardNotices, LocalChangesAndBlockers)
 TEST(WebsitePublicationLine, NamesTheNewestPublishedRelease)
 {
     ReleaseManifest local = makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.3.0"));
-    ReleaseManifest live = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2.0")),
-        WebsitePublicationState::live);
-    ReleaseManifest pending = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.1.0")),
-        WebsitePublicationState::pending);
-    ReleaseManifest attention = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.0")),
-        WebsitePublicationState::needsAttention);
+    ReleaseManifest live
+        = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.2.0")), WebsitePublicationState::live);
+    ReleaseManifest pending = withPublication(
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.1.0")), WebsitePublicationState::pending);
+    ReleaseManifest attention = withPublication(
+        makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.0")), WebsitePublicationState::needsAttention);
     EXPECT_FALSE(WebsitePublicationLine::of({local}).isShown);
     EXPECT_EQ(WebsitePublicationLine::of({local, live, pending}),
-        (WebsitePublicationLine {true, QStringLiteral("Currently live: v1.2.0"), QStringLiteral("checkmark.circle.fill"),
-            QStringLiteral("systemGreen")}));
+        (WebsitePublicationLine {true, QStringLiteral("Currently live: v1.2.0"),
+            QStringLiteral("checkmark.circle.fill"), QStringLiteral("systemGreen")}));
     EXPECT_EQ(WebsitePublicationLine::of({pending}).text, QStringLiteral("Previous release v1.1.0 is publishing"));
     EXPECT_EQ(WebsitePublicationLine::of({pending}).color, QStringLiteral("secondary"));
-    EXPECT_EQ(WebsitePublicationLine::of({attention}).text,
-        QStringLiteral("Previous release v1.0.0 needs a website check"));
+    EXPECT_EQ(
+        WebsitePublicationLine::of({attention}).text, QStringLiteral("Previous release v1.0.0 needs a website check"));
     EXPECT_EQ(WebsitePublicationLine::of({attention}).symbol, QStringLiteral("exclamationmark.triangle"));
 }
+
+namespace {
+
+// The card shows Orbit of `studio`; its refreshes do nothing.
+void showOrbitInCard(GitHubReleaseWebsiteCardModel &card, Studio &studio)
+{
+    card.setRefreshStarter([](StudioViewModel &, const ProjectProfile &) {});
+    card.setProfileStore(studio.store.get());
+    card.setProfileID(studio.orbit.id.toString());
+    card.setViewModel(studio.studio.get());
+}
+
+} // namespace
 
 TEST(GitHubReleaseWebsiteCardModel, TextsFollowTheFolderAndTheBranch)
 {
     Studio studio;
     GitHubReleaseWebsiteCardModel card;
-    card.setRefreshStarter([](StudioViewModel &, const ProjectProfile &) {});
-    card.setProfileStore(studio.store.get());
-    card.setProfileID(studio.orbit.id.toString());
-    card.setViewModel(studio.studio.get());
+    showOrbitInCard(card, studio);
 
     ProjectProfile orbit = studio.stored(studio.orbit.id);
     orbit.webDeploy.websiteRepoPath.clear();
@@ -383,10 +393,7 @@ TEST(GitHubReleaseWebsiteCardModel, TheLiveLineAndThePushedContentBelongToTheLin
 {
     Studio studio;
     GitHubReleaseWebsiteCardModel card;
-    card.setRefreshStarter([](StudioViewModel &, const ProjectProfile &) {});
-    card.setProfileStore(studio.store.get());
-    card.setProfileID(studio.orbit.id.toString());
-    card.setViewModel(studio.studio.get());
+    showOrbitInCard(card, studio);
     const QString home = studio.sandbox.home.path();
     const auto gitRepository = [](const QString &folder) {
         QDir().mkpath(folder);
@@ -559,8 +566,8 @@ TEST(WebsiteAdvancedSettingsModel, TheSiteDiffersFromTheFeedsDownloadFolder)
             QStringLiteral("https://orbit.app/downloads/{dmg}"), true, false},
         {"other host", QStringLiteral("https://a.app"), QString(), QStringLiteral("https://b.app/downloads/{dmg}"),
             true, true},
-        {"other port", QStringLiteral("https://a.app:8443"), QString(),
-            QStringLiteral("https://a.app/downloads/{dmg}"), true, true},
+        {"other port", QStringLiteral("https://a.app:8443"), QString(), QStringLiteral("https://a.app/downloads/{dmg}"),
+            true, true},
         {"same port", QStringLiteral("http://a.app:8080/app"), QString(),
             QStringLiteral("http://a.app:8080/app/downloads/{app}-{dmg}"), true, false},
         {"other scheme", QStringLiteral("http://a.app"), QString(), QStringLiteral("https://a.app/downloads/{dmg}"),

@@ -295,6 +295,15 @@ public:
     {
         return sandbox.git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
     }
+    // No website folder or feed configured: the release finds its website in the output folder.
+    void findWebsiteInOutputFolder(bool commitAndPush)
+    {
+        profile.sparkle.appcastPath.clear();
+        profile.webDeploy.websiteRepoPath.clear();
+        profile.webDeploy.gitCommitAndPush = commitAndPush;
+        // A website found is signed for even without a feed path, which alone would make the key.
+        SparkleKeyManager(sandbox.home()).ensureSparkleKeys();
+    }
 
     void serveFromOrigin(const QString &path)
     {
@@ -692,8 +701,8 @@ TEST(PipelineEndToEnd, StopEndsAWaitOnASlowServer)
                 return never;
             });
         } else {
-            world.liveSite.setHandler("GET", QStringLiteral("/downloads/appcast.xml"),
-                [&](const LoopbackHttpServer::Request &) {
+            world.liveSite.setHandler(
+                "GET", QStringLiteral("/downloads/appcast.xml"), [&](const LoopbackHttpServer::Request &) {
                     reached = true;
                     LoopbackHttpServer::Reply dripping;
                     dripping.body = QByteArray(4096, ' ');
@@ -765,10 +774,13 @@ TEST(PipelineEndToEnd, NoWriteOfAReleaseLandsOutsideTheWebsiteRepository)
         if (*c.link) {
             const QString link = world.website + QLatin1Char('/') + QString::fromLatin1(c.link);
             QDir().mkpath(QFileInfo(link).path());
-            ASSERT_TRUE(QFile::link(*c.linkTarget ? outside + QLatin1Char('/') + QString::fromLatin1(c.linkTarget) : outside, link));
+            ASSERT_TRUE(QFile::link(
+                *c.linkTarget ? outside + QLatin1Char('/') + QString::fromLatin1(c.linkTarget) : outside, link));
             world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
-            world.sandbox.git(world.website, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("link")});
-            world.sandbox.git(world.website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+            world.sandbox.git(world.website,
+                {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("link")});
+            world.sandbox.git(world.website,
+                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
             world.websiteHead = world.head(world.website);
         }
         // The release's own output folder is outside the repository by design; it exists before the listing.
@@ -872,7 +884,8 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
         world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
         world.sandbox.git(world.website,
             {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("entry")});
-        world.sandbox.git(world.website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        world.sandbox.git(world.website,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         const QString pushed = world.originHead();
 
         world.release();
@@ -918,11 +931,7 @@ TEST(PipelineEndToEnd, ASubmoduleTheIndexRecordsIsRefusedWhereTheReleaseIsCommit
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ReleaseWorld world;
-        world.profile.sparkle.appcastPath.clear();
-        world.profile.webDeploy.websiteRepoPath.clear();
-        world.profile.webDeploy.gitCommitAndPush = c.commitAndPush;
-        // A website found is signed for even without a feed path, which alone would make the key.
-        SparkleKeyManager(world.sandbox.home()).ensureSparkleKeys();
+        world.findWebsiteInOutputFolder(c.commitAndPush);
         const QString module = world.sandbox.makeRepository(QStringLiteral("module"));
         const QString moduleCommit = world.sandbox.commit(module, QStringLiteral("module"));
         if (c.shape == Shape::bareGitlink) {
@@ -1021,10 +1030,7 @@ TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeT
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ReleaseWorld world;
-        world.profile.sparkle.appcastPath.clear();
-        world.profile.webDeploy.websiteRepoPath.clear();
-        world.profile.webDeploy.gitCommitAndPush = true;
-        SparkleKeyManager(world.sandbox.home()).ensureSparkleKeys();
+        world.findWebsiteInOutputFolder(true);
         const QString output = world.sandbox.path(QStringLiteral("output"));
         QString folder = output + QStringLiteral("/website");
         switch (c.shape) {
@@ -1106,10 +1112,7 @@ TEST(PipelineEndToEnd, AFoundWebsiteFolderChangedDuringTheBuildIsRefusedBeforeTh
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ReleaseWorld world;
-        world.profile.sparkle.appcastPath.clear();
-        world.profile.webDeploy.websiteRepoPath.clear();
-        world.profile.webDeploy.gitCommitAndPush = true;
-        SparkleKeyManager(world.sandbox.home()).ensureSparkleKeys();
+        world.findWebsiteInOutputFolder(true);
         const QString found = world.sandbox.path(QStringLiteral("output/website"));
         world.sandbox.git(
             world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
