@@ -39,6 +39,8 @@ struct Conditions
     // Files it writes can't grow past this many bytes, as on a full disk (the write fails; the signal a write past
     // the limit sends is ignored, as the disk's answer is an error, not an end).
     std::optional<rlim_t> fileSizeLimit = {};
+    // As a user's `ulimit -f` leaves it: that signal at its default, which ends a process that doesn't ignore it.
+    bool fileSizeSignalAtDefault = false;
     // A folder it sees mounted read-only, in a mount namespace of its own (see `canMountPrivately`).
     QString readOnlyFolder = {};
 };
@@ -91,7 +93,7 @@ public:
                     ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
             }
             if (conditions.fileSizeLimit) {
-                ::signal(SIGXFSZ, SIG_IGN);
+                ::signal(SIGXFSZ, conditions.fileSizeSignalAtDefault ? SIG_DFL : SIG_IGN);
                 struct rlimit limit = {};
                 ::getrlimit(RLIMIT_FSIZE, &limit);
                 limit.rlim_cur = *conditions.fileSizeLimit;
@@ -806,4 +808,23 @@ TEST(SingleInstance, ALockThatCannotBeWrittenStillHandsOverToTheRunningCopy)
         EXPECT_TRUE(later.output().contains("already running"));
         EXPECT_TRUE(running.says("raised shown"));
     }
+}
+
+// A user's file-size limit (`ulimit -f`) leaves the signal a write past it sends at its default, which ends a process
+// that doesn't ignore it. The program's writes fail instead, as on a full disk: asked for a picture of its window, it
+// says it could not save one and ends by itself.
+TEST(ProgramEntry, AFileSizeLimitFailsItsWritesInsteadOfEndingIt)
+{
+    QTemporaryDir home;
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QHash<QString, QString> variables = programVariables(home.path(), runtime);
+    const QString picture = home.filePath(QStringLiteral("window.png"));
+    variables.insert(QStringLiteral("VELLPORT_SCREENSHOT"), picture);
+
+    Start program(QStringLiteral("Vellport/Vellport"), {}, variables,
+        {.fileSizeLimit = rlim_t(0), .fileSizeSignalAtDefault = true});
+    EXPECT_TRUE(program.endsWith(1));
+    EXPECT_TRUE(program.errors().contains("Could not save a screenshot to " + QFile::encodeName(picture)))
+        << program.errors().toStdString();
 }
