@@ -11,10 +11,15 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // A file-size limit (a user's `ulimit -f`) would end the program at its first write past it, with whatever it was
+    // writing half done; ignored, that write fails as on a full disk, and its writer says so. First of all: the guard
+    // below already writes.
+    std::signal(SIGXFSZ, SIG_IGN);
     // One running copy per user, before anything reads or writes the profiles: a later start brings the running
     // window forward and ends here, before it asks the desktop anything or makes an application object.
     SingleInstance instance;

@@ -35,6 +35,8 @@ constexpr std::chrono::milliseconds kStartingWait {30000};
 constexpr int kRetryMilliseconds = 20;
 // More than a process id and a socket's path ever take.
 constexpr qsizetype kLockContentLimit = 4096;
+// The socket's name beside the lock and in a folder made for it: those folders belong to one profile folder.
+const QString kSocketName = QStringLiteral("instance.socket");
 
 QString instanceName()
 {
@@ -58,18 +60,27 @@ QString ownerOnlyProblem(const struct stat &status, const QString &folder)
     return {};
 }
 
-// The runtime folder, made when missing; a link there is no folder of ours.
-QString runtimeFolderProblem(const QString &folder)
+// The runtime folder, made when missing.
+void makeRuntimeFolder(const QString &folder)
 {
-    if (folder.isEmpty())
-        return QStringLiteral("there is no runtime folder");
-    const QByteArray path = QFile::encodeName(folder);
+    if (!folder.isEmpty())
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
+
+// Whether the runtime folder is a private folder of the user's own; a link there is none, as whoever made it can
+// point it elsewhere.
+bool isPrivateRuntimeFolder(const QString &folder)
+{
     struct stat status = {};
-    if (::lstat(path.constData(), &status) != 0) {
-        if (errno != ENOENT || ::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &status) != 0)
-            return QStringLiteral("%1 could not be made").arg(folder);
-    }
-    return ownerOnlyProblem(status, folder);
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &status) == 0
+        && ownerOnlyProblem(status, folder).isEmpty();
+}
+
+// A folder only this copy uses, in the temporary folder: made owner-only under a name nobody could take first.
+QString makeOwnFolder()
+{
+    QByteArray pattern = QFile::encodeName(QDir(QDir::tempPath()).filePath(instanceName() + QStringLiteral("-XXXXXX")));
+    return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
 }
 
 // The profile folder, as the profile store takes it: made when missing, reached through a link, and closed to
@@ -257,6 +268,8 @@ SingleInstance::~SingleInstance()
 {
     // The socket goes first: once the lock is free, the next copy listens under the same name.
     delete m_server;
+    if (!m_madeFolder.isEmpty())
+        ::rmdir(QFile::encodeName(m_madeFolder).constData());
     if (m_lockFile >= 0)
         ::close(m_lockFile);
 }
@@ -278,11 +291,27 @@ QString SingleInstance::lockPath() const
 
 QString SingleInstance::socketPath() const
 {
-    // Named after the profile folder too: copies for two home folders may share a runtime folder.
-    const QByteArray folder
-        = QCryptographicHash::hash(QFile::encodeName(m_profileFolder), QCryptographicHash::Sha256).toHex().left(12);
-    return QDir(m_runtimeFolder)
-        .filePath(instanceName() + QLatin1Char('-') + QString::fromLatin1(folder) + QStringLiteral(".socket"));
+    if (m_server && m_server->isListening())
+        return m_server->fullServerName();
+    return socketPlaces().value(0);
+}
+
+QStringList SingleInstance::socketPlaces() const
+{
+    QStringList places;
+    if (isPrivateRuntimeFolder(m_runtimeFolder)) {
+        // Named after the profile folder too: copies for two home folders may share a runtime folder.
+        const QByteArray folder
+            = QCryptographicHash::hash(QFile::encodeName(m_profileFolder), QCryptographicHash::Sha256).toHex().left(12);
+        places.append(
+            QDir(m_runtimeFolder)
+                .filePath(instanceName() + QLatin1Char('-') + QString::fromLatin1(folder) + QStringLiteral(".socket")));
+    }
+    // Another user may have made the runtime folder first (the shared temporary folder's "runtime-<user>", where
+    // no runtime folder is set): the profile folder is the user's own and private.
+    if (!m_profileFolder.isEmpty())
+        places.append(QDir(m_profileFolder).filePath(kSocketName));
+    return places;
 }
 
 QString SingleInstance::processName(pid_t process)
@@ -299,9 +328,9 @@ SingleInstance::Start SingleInstance::start()
     m_problem = profileFolderProblem(m_profileFolder);
     if (!m_problem.isEmpty())
         return Start::unguarded;
-    // Where a copy that could not name its socket in the lock (a full disk) listens, if it sees our runtime folder.
-    const std::optional<QString> ownSocket
-        = runtimeFolderProblem(m_runtimeFolder).isEmpty() ? std::optional(socketPath()) : std::nullopt;
+    // Where a copy that could not name its socket in the lock (a full disk, a read-only profile folder) listens, if
+    // it sees the folders this start sees.
+    const QStringList ownSockets = socketPlaces();
     QDeadlineTimer answerDeadline(m_answerWait);
     std::optional<QDeadlineTimer> startingDeadline;
     for (;;) {
@@ -345,9 +374,13 @@ SingleInstance::Start SingleInstance::start()
             return Start::unanswered;
         }
         // A holder that could not write its details may still listen where this start would.
-        const std::optional<QString> socket
-            = details.state == Details::answering ? std::optional(details.socket) : ownSocket;
-        const Reply reply = socket ? askToComeForward(*socket, answerDeadline) : Reply::unreachable;
+        const QStringList sockets = details.state == Details::answering ? QStringList {details.socket} : ownSockets;
+        Reply reply = Reply::unreachable;
+        for (const QString &socket : sockets) {
+            reply = askToComeForward(socket, answerDeadline);
+            if (reply != Reply::unreachable)
+                break;
+        }
         if (reply == Reply::answered)
             return Start::forwarded;
         if (reply == Reply::silent) {
@@ -379,6 +412,14 @@ SingleInstance::LockState SingleInstance::takeOrReadLock()
         int file = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (file < 0 && errno == EACCES && makeUsable(path))
             file = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // On a profile folder mounted read-only the lock still locks, though it can name nobody.
+        bool readOnly = false;
+        if (file < 0 && errno == EROFS) {
+            file = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            readOnly = file >= 0;
+            if (!readOnly)
+                errno = EROFS;
+        }
         struct stat status = {};
         if (file < 0 || ::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
             const int error = errno;
@@ -390,8 +431,9 @@ SingleInstance::LockState SingleInstance::takeOrReadLock()
             return {};
         }
         if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
-            // Nobody holds it, so whatever it holds was left by a copy that is gone, or by something else.
-            if (::ftruncate(file, 0) != 0) {
+            // Nobody holds it, so whatever it holds was left by a copy that is gone, or by something else. What a
+            // read-only lock keeps names a process that doesn't hold it, and later starts pass over it.
+            if (!readOnly && ::ftruncate(file, 0) != 0) {
                 m_problem = QStringLiteral("%1 could not be written: %2").arg(lockPath(), systemError(errno));
                 ::close(file);
                 return {};
@@ -445,26 +487,35 @@ bool SingleInstance::listen()
 {
     if (m_lockFile < 0)
         return false;
-    m_problem = runtimeFolderProblem(m_runtimeFolder);
-    if (m_problem.isEmpty()) {
-        // Only the lock's holder listens under this name, so a socket left behind is a dead copy's.
-        QLocalServer::removeServer(socketPath());
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (m_server->listen(socketPath())) {
-            connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
-            // Requests wait in the socket until the event loop runs; until then later starts hear that this copy is
-            // still starting.
-            QTimer::singleShot(0, this, [this] {
-                m_answering = true;
-                writeDetails();
-            });
-            return true;
-        }
-        // Still the one running copy: later starts find the lock and end.
-        m_problem = m_server->errorString();
+    makeRuntimeFolder(m_runtimeFolder);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    for (const QString &place : socketPlaces()) {
+        // Only the lock's holder listens under these names, so a socket left behind is a dead copy's.
+        QLocalServer::removeServer(place);
+        if (m_server->listen(place))
+            break;
     }
-    // Later starts are told at once that nothing listens.
+    // None took a socket (a read-only profile folder, a path too long for a socket): a folder of this copy's own,
+    // which later starts find through the lock.
+    if (!m_server->isListening()) {
+        m_madeFolder = makeOwnFolder();
+        if (!m_madeFolder.isEmpty())
+            m_server->listen(QDir(m_madeFolder).filePath(kSocketName));
+    }
+    if (m_server->isListening()) {
+        m_problem.clear();
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+        // Requests wait in the socket until the event loop runs; until then later starts hear that this copy is
+        // still starting.
+        QTimer::singleShot(0, this, [this] {
+            m_answering = true;
+            writeDetails();
+        });
+        return true;
+    }
+    // Still the one running copy: later starts find the lock and end, told at once that nothing listens.
+    m_problem = m_server->errorString();
     m_answering = true;
     writeDetails();
     return false;

@@ -4,10 +4,13 @@
 // apps over the other's. What it guards is the profile folder (~/.vellport), so the lock lives there, beside
 // profiles.json: two starts that see different runtime folders (one through su, cron or a launcher that sets no
 // XDG_RUNTIME_DIR) still meet at the same lock. The first start holds the lock's file lock and names itself in it
-// (its process id); once its application object exists it listens on a local socket in its runtime folder, only
-// the user can enter, and when its event loop runs it writes the socket's path beside its process id. A later start
-// reads the socket's path there, asks the running copy to bring its main window forward and ends, before it makes
-// an application object of its own: handing over costs no more than the lock and one exchange on the socket.
+// (its process id); once its application object exists it listens on a local socket in a folder only the user can
+// enter, and when its event loop runs it writes the socket's path beside its process id. The socket lives in the
+// runtime folder when that is a private folder of the user's own; otherwise (another user may have made it first, as
+// in a shared temporary folder) beside the lock. A later start reads the socket's path in the lock, asks the running
+// copy to bring its main window forward and ends, before it makes an application object of its own: handing over
+// costs no more than the lock and one exchange on the socket. A lock on a read-only profile folder still locks,
+// though it names nobody: a later start then looks for the running copy where it would listen itself.
 //
 // Only the system's file lock tells whether a copy runs: a lock file nobody holds is a dead copy's, whatever it
 // holds or is (empty, garbage, another program's process id, a link, a folder, a file nobody may open), and is taken
@@ -18,6 +21,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <optional>
 #include <sys/types.h>
@@ -47,7 +51,8 @@ public:
     };
 
     // `homeFolder`: the home folder whose ".vellport" holds the profiles and the lock; made, owner-only, when it
-    // does not exist. `runtimeFolder`: where this copy's socket lives; made, owner-only, when it does not exist.
+    // does not exist. `runtimeFolder`: where this copy's socket lives when it is a private folder of the user's own;
+    // made, owner-only, when it does not exist.
     explicit SingleInstance(const QString &homeFolder = defaultHomeFolder(),
         const QString &runtimeFolder = defaultRuntimeFolder(), QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -82,7 +87,7 @@ public:
     static QString defaultRuntimeFolder();
     QString lockPath() const;
     QString profileFolder() const { return m_profileFolder; }
-    // Where this copy listens once it holds the lock.
+    // Where this copy listens, once `listen` has succeeded; before, where it would listen first.
     QString socketPath() const;
 
     // Shows the window when it is hidden, restores it when minimised, raises it and asks for the keyboard focus.
@@ -112,6 +117,9 @@ private:
         Details details;
     };
     LockState takeOrReadLock();
+    // Where this copy listens, in order of preference, and where a later start looks for a copy that could not name
+    // its socket in the lock.
+    QStringList socketPlaces() const;
     void writeDetails();
     void answer();
     // "process 123", or "another process" when the process is unknown.
@@ -128,4 +136,6 @@ private:
     bool m_answering = false;
     bool m_detailsWritten = false;
     QLocalServer *m_server = nullptr;
+    // The folder made for the socket when no other took it; removed with the socket.
+    QString m_madeFolder;
 };

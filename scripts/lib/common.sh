@@ -36,8 +36,34 @@ vellport_install_packages() {
   if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
   fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another installation may hold the package manager (unattended upgrades on a new machine, or the other
+  # script started alongside): both steps wait for it rather than fail at once.
+  vellport_apt_update "${sudo[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o "DPkg::Lock::Timeout=$VELLPORT_PACKAGE_LOCK_WAIT" "${missing[@]}"
+}
+
+# How long set-up waits for another installation to let go of the package manager, in seconds.
+VELLPORT_PACKAGE_LOCK_WAIT=300
+
+# vellport_apt_update [sudo]: `apt-get update`, tried again while another one holds the lists lock. That lock
+# has no waiting option of its own, and apt locks it with fcntl, which `flock` does not see.
+vellport_apt_update() {
+  local deadline=$((SECONDS + VELLPORT_PACKAGE_LOCK_WAIT)) output told=
+  until output=$("$@" env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get update -qq 2>&1); do
+    if [[ $output != *"Could not get lock"* ]] || ((SECONDS >= deadline)); then
+      printf '%s\n' "$output" >&2
+      return 1
+    fi
+    if [ -z "$told" ]; then
+      echo "Waiting for another package installation to finish (up to $((VELLPORT_PACKAGE_LOCK_WAIT / 60)) minutes)..."
+      told=1
+    fi
+    sleep 2
+  done
+  if [ -n "$output" ]; then
+    printf '%s\n' "$output" >&2
+  fi
 }
 
 # Whether the compile cache holds anything. On an empty cache (a fresh machine) ccache only costs time, so the

@@ -18,10 +18,14 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <memory>
+#include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +38,23 @@ struct Conditions
     bool ordinaryUser = false;
     // Files it writes can't grow past this many bytes, as on a full disk (the write fails; the signal a write past
     // the limit sends is ignored, as the disk's answer is an error, not an end).
-    std::optional<rlim_t> fileSizeLimit;
+    std::optional<rlim_t> fileSizeLimit = {};
+    // As a user's `ulimit -f` leaves it: that signal at its default, which ends a process that doesn't ignore it.
+    bool fileSizeSignalAtDefault = false;
+    // A folder it sees mounted read-only, in a mount namespace of its own (see `canMountPrivately`).
+    QString readOnlyFolder = {};
 };
+
+// Whether this process may give a child a mount namespace of its own (the superuser, where the system allows it).
+bool canMountPrivately()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // One start of the program, and what it has said so far.
 class Start
@@ -61,13 +80,20 @@ public:
                 environment.insert(variable.key(), variable.value());
         }
         m_process.setProcessEnvironment(environment);
-        m_process.setChildProcessModifier([conditions] {
+        const QByteArray readOnly = QFile::encodeName(conditions.readOnlyFolder);
+        m_process.setChildProcessModifier([conditions, readOnly] {
+            // Mounted over itself, read-only, where only this process sees it.
+            if (!readOnly.isEmpty()
+                && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount(readOnly.constData(), readOnly.constData(), nullptr, MS_BIND, nullptr) != 0
+                    || ::mount(nullptr, readOnly.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0))
+                ::_exit(125);
             if (conditions.ordinaryUser && ::geteuid() == 0) {
                 for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
                     ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
             }
             if (conditions.fileSizeLimit) {
-                ::signal(SIGXFSZ, SIG_IGN);
+                ::signal(SIGXFSZ, conditions.fileSizeSignalAtDefault ? SIG_DFL : SIG_IGN);
                 struct rlimit limit = {};
                 ::getrlimit(RLIMIT_FSIZE, &limit);
                 limit.rlim_cur = *conditions.fileSizeLimit;
@@ -180,6 +206,27 @@ bool write(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
+// What the program runs with over a home folder of the test's own, which holds every folder it writes; `runtime` is
+// its runtime folder (a null one: none is set).
+QHash<QString, QString> programVariables(const QString &home, const QString &runtime)
+{
+    const QString temporary = home + QStringLiteral("/tmp");
+    QDir().mkpath(temporary);
+    QHash<QString, QString> variables {
+        {QStringLiteral("XDG_RUNTIME_DIR"), runtime}, {QStringLiteral("TMPDIR"), temporary}};
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        variables.insert(QString::fromLatin1(variable), home);
+    return variables;
+}
+
+// The socket the running copy names in the lock at `lock`, once it answers; empty before, or when it listens for
+// nothing.
+QString socketNamedIn(const QString &lock)
+{
+    const QList<QByteArray> lines = contentOf(lock).split('\n');
+    return lines.size() == 3 ? QFile::decodeName(lines.at(1)) : QString();
+}
+
 // A home folder and a runtime folder of the test's own.
 struct Folders
 {
@@ -262,7 +309,7 @@ TEST(SingleInstance, OnlyALockThatIsHeldKeepsALaterStartOut)
         QString unnamed;
     };
     // Every start here is made as an ordinary user's is.
-    const Conditions ordinary {true, std::nullopt};
+    const Conditions ordinary {.ordinaryUser = true};
     const auto copyThatHolds = [](Scene &scene, const QStringList &options, Conditions conditions) {
         scene.holder = std::make_unique<Start>(scene.folders.home, scene.folders.runtime, options, conditions);
         ASSERT_TRUE(scene.holder->says(options.contains(QStringLiteral("--paused")) ? "starting" : "first"))
@@ -359,7 +406,7 @@ TEST(SingleInstance, OnlyALockThatIsHeldKeepsALaterStartOut)
         // The disk was full when the copy took the lock: it could name neither itself nor its socket there.
         {"a live copy whose details the full disk kept out of the lock",
             [&](Scene &scene) {
-                copyThatHolds(scene, {}, {true, rlim_t(0)});
+                copyThatHolds(scene, {}, {.ordinaryUser = true, .fileSizeLimit = rlim_t(0)});
                 ASSERT_EQ(contentOf(scene.folders.names.lockPath()), QByteArray());
             },
             Outcome::handsOver,
@@ -483,8 +530,8 @@ TEST(SingleInstance, OnlyALockThatIsHeldKeepsALaterStartOut)
 
 // The guard holds the lock in the profile folder only when that is a private folder of the user's own, so another
 // user can't hold it or answer in the program's place; elsewhere the program runs unguarded and says why. The
-// socket lives in the runtime folder: where that isn't private, the copy runs guarded, and a later start is told at
-// once that it can't be reached.
+// socket lives in the runtime folder when that is a private folder of the user's own; elsewhere it lives beside the
+// lock, puts nothing in the runtime folder, and a later start finds it through the lock.
 TEST(SingleInstance, OnlyPrivateFoldersOfTheUsersOwnHoldTheLockAndTheSocket)
 {
     QTemporaryDir temporary;
@@ -514,7 +561,9 @@ TEST(SingleInstance, OnlyPrivateFoldersOfTheUsersOwnHoldTheLockAndTheSocket)
         QString home;
         QString runtime;
         SingleInstance::Start start;
+        // Why it runs unguarded.
         QString problem;
+        bool socketBesideLock = false;
     };
     QList<Case> cases {
         {"its own profile folder",
@@ -537,16 +586,16 @@ TEST(SingleInstance, OnlyPrivateFoldersOfTheUsersOwnHoldTheLockAndTheSocket)
         {"no home folder", QString(), runtime, SingleInstance::Start::unguarded, QStringLiteral("no home folder")},
         {"a runtime folder others can enter", homeWith(QStringLiteral("h1"), [](const QString &) {}),
             folderWithMode(QStringLiteral("shared"), owners | QFile::ReadOther | QFile::ExeOther),
-            SingleInstance::Start::first, QStringLiteral("other users can enter")},
+            SingleInstance::Start::first, {}, true},
         {"a runtime folder the group can write", homeWith(QStringLiteral("h2"), [](const QString &) {}),
             folderWithMode(QStringLiteral("group"), owners | QFile::WriteGroup | QFile::ExeGroup),
-            SingleInstance::Start::first, QStringLiteral("other users can enter")},
+            SingleInstance::Start::first, {}, true},
         {"a link as the runtime folder", homeWith(QStringLiteral("h3"), [](const QString &) {}),
-            base.filePath(QStringLiteral("link")), SingleInstance::Start::first, QStringLiteral("is no folder")},
+            base.filePath(QStringLiteral("link")), SingleInstance::Start::first, {}, true},
         {"a file as the runtime folder", homeWith(QStringLiteral("h4"), [](const QString &) {}), file.fileName(),
-            SingleInstance::Start::first, QStringLiteral("is no folder")},
+            SingleInstance::Start::first, {}, true},
         {"no runtime folder", homeWith(QStringLiteral("h5"), [](const QString &) {}), QString(),
-            SingleInstance::Start::first, QStringLiteral("no runtime folder")},
+            SingleInstance::Start::first, {}, true},
     };
     // Another user's folder can be made only by the superuser.
     if (::geteuid() == 0) {
@@ -561,27 +610,28 @@ TEST(SingleInstance, OnlyPrivateFoldersOfTheUsersOwnHoldTheLockAndTheSocket)
         SCOPED_TRACE(c.what);
         SingleInstance instance(c.home, c.runtime);
         EXPECT_EQ(instance.start(), c.start);
-        if (c.start == SingleInstance::Start::first) {
-            EXPECT_EQ(instance.listen(), c.problem.isEmpty());
-        }
         EXPECT_TRUE(c.problem.isEmpty() ? instance.problem().isEmpty() : instance.problem().contains(c.problem))
             << instance.problem().toStdString();
         if (c.start == SingleInstance::Start::unguarded) {
             EXPECT_FALSE(QFileInfo::exists(instance.lockPath()));
             continue;
         }
+        const QStringList runtimeBefore = QDir(c.runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(instance.listen()) << instance.problem().toStdString();
         EXPECT_TRUE(ownerOnly(c.home + QStringLiteral("/.vellport")));
         EXPECT_TRUE(ownerOnly(instance.lockPath()));
-        if (c.problem.isEmpty()) {
+        EXPECT_TRUE(ownerOnly(instance.socketPath()));
+        if (!c.socketBesideLock) {
+            EXPECT_EQ(QFileInfo(instance.socketPath()).path(), c.runtime);
             EXPECT_TRUE(ownerOnly(c.runtime));
             continue;
         }
-        // A later start meets the lock, and hears at once that the running copy can't be reached.
-        SingleInstance later(c.home, c.runtime);
-        EXPECT_EQ(later.start(), SingleInstance::Start::unanswered);
-        EXPECT_TRUE(later.problem().contains(QStringLiteral("listens for no later start")))
-            << later.problem().toStdString();
-        EXPECT_TRUE(later.problem().contains(instance.lockPath())) << later.problem().toStdString();
+        EXPECT_EQ(QFileInfo(instance.socketPath()).path(), c.home + QStringLiteral("/.vellport"));
+        EXPECT_EQ(QDir(c.runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), runtimeBefore);
+        // A later start that sees the same runtime folder finds this copy through the lock, and hands over.
+        Start later(c.home, c.runtime);
+        EXPECT_TRUE(later.endsWith(0));
+        EXPECT_TRUE(later.output().contains("already running"));
     }
 }
 
@@ -607,11 +657,7 @@ TEST(SingleInstance, TheProgramStartedTwiceRunsOnce)
         const QString runtime = home.filePath(QStringLiteral("runtime"));
         ASSERT_TRUE(QDir().mkdir(runtime));
         ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        ASSERT_TRUE(QDir().mkdir(home.filePath(QStringLiteral("tmp"))));
-        QHash<QString, QString> variables {{QStringLiteral("XDG_RUNTIME_DIR"), runtime},
-            {QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp"))}};
-        for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-            variables.insert(QString::fromLatin1(variable), home.path());
+        QHash<QString, QString> variables = programVariables(home.path(), runtime);
         const SingleInstance names(home.path(), runtime);
 
         Start running(QStringLiteral("Vellport/Vellport"), {}, variables);
@@ -625,4 +671,160 @@ TEST(SingleInstance, TheProgramStartedTwiceRunsOnce)
         EXPECT_TRUE(again.output().contains("already running"));
         EXPECT_TRUE(running.runs());
     }
+}
+
+// Where no runtime folder is set, Qt takes "runtime-<user>" in the temporary folder, which any user can make first.
+// Whatever another user left under that name, the program listens in a private folder of the user's own, puts
+// nothing in theirs, and a second start hands over to it: beside the lock, or, where a socket's path there would be
+// too long, in a folder made for it.
+TEST(SingleInstance, ARuntimeFolderAnotherUserMadeFirstStillLetsASecondStartHandOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can make another user's folder";
+    constexpr uid_t otherUser = 65534;
+    const struct passwd *user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const QString sharedName = QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name);
+    // What another user made at `shared` (the name in the temporary folder), given a place `elsewhere` to use; it
+    // returns the folder there that must stay as they left it, empty (none for a link to nowhere).
+    using Make = std::function<QString(const QString &shared, const QString &elsewhere)>;
+    const auto othersFolder = [&](const QString &path, QFile::Permissions permissions) {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, permissions);
+        ::chown(QFile::encodeName(path).constData(), otherUser, otherUser);
+        return path;
+    };
+    const auto othersLink = [&](const QString &target, const QString &link) {
+        QFile::link(target, link);
+        ::lchown(QFile::encodeName(link).constData(), otherUser, otherUser);
+    };
+    const QFile::Permissions owners = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions everyone = owners | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const struct
+    {
+        const char *what;
+        Make make;
+        bool longHome = false;
+    } rows[] = {
+        {"their own private folder",
+            [&](const QString &shared, const QString &) { return othersFolder(shared, owners); }},
+        {"their own folder that anyone may write",
+            [&](const QString &shared, const QString &) { return othersFolder(shared, everyone); }},
+        {"a link to a folder of theirs",
+            [&](const QString &shared, const QString &elsewhere) {
+                othersLink(othersFolder(elsewhere, everyone), shared);
+                return elsewhere;
+            }},
+        {"a link to a private folder of the user's",
+            [&](const QString &shared, const QString &elsewhere) {
+                QDir().mkpath(elsewhere);
+                QFile::setPermissions(elsewhere, owners);
+                othersLink(elsewhere, shared);
+                return elsewhere;
+            }},
+        {"a link to nowhere",
+            [&](const QString &shared, const QString &elsewhere) {
+                othersLink(elsewhere, shared);
+                return QString();
+            }},
+        {"their own private folder, and a home folder too deep for a socket beside the lock",
+            [&](const QString &shared, const QString &) { return othersFolder(shared, owners); }, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir temporary;
+        const QString home = row.longHome ? temporary.filePath(QStringLiteral("home/") + QString(80, QLatin1Char('h')))
+                                          : temporary.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        QHash<QString, QString> variables = programVariables(home, QString());
+        // Not in the home folder: a folder made for the socket there would be as deep.
+        const QString shared = temporary.filePath(QStringLiteral("tmp/") + sharedName);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(shared).path()));
+        variables.insert(QStringLiteral("TMPDIR"), QFileInfo(shared).path());
+        const QString theirs = row.make(shared, temporary.filePath(QStringLiteral("elsewhere")));
+        struct stat made = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(shared).constData(), &made), 0);
+        ASSERT_EQ(made.st_uid, otherUser);
+        const QString lock = SingleInstance(home, QString()).lockPath();
+
+        Start running(QStringLiteral("Vellport/Vellport"), {}, variables);
+        ASSERT_TRUE(waitUntil([&] { return contentOf(lock).count('\n') == 2 || !running.runs(); }));
+        const QString socket = socketNamedIn(lock);
+        EXPECT_FALSE(socket.isEmpty()) << running.errors().toStdString();
+        if (socket.isEmpty())
+            continue;
+        // A folder only the user can enter holds it.
+        struct stat folder = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(socket).path()).constData(), &folder), 0);
+        EXPECT_TRUE(S_ISDIR(folder.st_mode));
+        EXPECT_EQ(folder.st_uid, ::geteuid());
+        EXPECT_EQ(folder.st_mode & (S_IRWXG | S_IRWXO), 0u);
+        EXPECT_EQ(QFileInfo(socket).path() == QFileInfo(lock).path(), !row.longHome) << socket.toStdString();
+
+        Start again(QStringLiteral("Vellport/Vellport"), {}, variables);
+        EXPECT_TRUE(again.endsWith(0));
+        EXPECT_TRUE(again.output().contains("already running"));
+        EXPECT_TRUE(running.runs());
+        if (!theirs.isEmpty()) {
+            EXPECT_EQ(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        }
+    }
+}
+
+// A profile folder mounted read-only (as a sandbox may show the home folder): the lock can't be written, but it still
+// locks. A later start that sees it so hands over to the running copy, whether that copy named itself in the lock or,
+// seeing the folder read-only too, could not (over what a killed copy left there).
+TEST(SingleInstance, ALockThatCannotBeWrittenStillHandsOverToTheRunningCopy)
+{
+    if (!canMountPrivately())
+        GTEST_SKIP() << "no mount namespace of its own can be given to a start here";
+    const struct
+    {
+        const char *what;
+        bool runningSeesItReadOnly;
+    } rows[] = {
+        {"a running copy that named itself in the lock", false},
+        {"a running copy that sees the profile folder read-only too", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Folders folders;
+        ASSERT_TRUE(QDir().mkpath(folders.names.profileFolder()));
+        ASSERT_TRUE(QDir().mkdir(folders.runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        {
+            Start killed(folders.home, folders.runtime);
+            ASSERT_TRUE(killed.says("first"));
+            killed.kill();
+        }
+        const Conditions readOnly {.ordinaryUser = true, .readOnlyFolder = folders.names.profileFolder()};
+
+        Start running(folders.home, folders.runtime, {},
+            row.runningSeesItReadOnly ? readOnly : Conditions {.ordinaryUser = true});
+        ASSERT_TRUE(running.says("first")) << running.errors().toStdString();
+        EXPECT_FALSE(running.errors().contains("Vellport")) << running.errors().toStdString();
+        Start later(folders.home, folders.runtime, {}, readOnly);
+        EXPECT_TRUE(later.endsWith(0));
+        EXPECT_TRUE(later.output().contains("already running"));
+        EXPECT_TRUE(running.says("raised shown"));
+    }
+}
+
+// A user's file-size limit (`ulimit -f`) leaves the signal a write past it sends at its default, which ends a process
+// that doesn't ignore it. The program's writes fail instead, as on a full disk: asked for a picture of its window, it
+// says it could not save one and ends by itself.
+TEST(ProgramEntry, AFileSizeLimitFailsItsWritesInsteadOfEndingIt)
+{
+    QTemporaryDir home;
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QHash<QString, QString> variables = programVariables(home.path(), runtime);
+    const QString picture = home.filePath(QStringLiteral("window.png"));
+    variables.insert(QStringLiteral("VELLPORT_SCREENSHOT"), picture);
+
+    Start program(QStringLiteral("Vellport/Vellport"), {}, variables,
+        {.fileSizeLimit = rlim_t(0), .fileSizeSignalAtDefault = true});
+    EXPECT_TRUE(program.endsWith(1));
+    EXPECT_TRUE(program.errors().contains("Could not save a screenshot to " + QFile::encodeName(picture)))
+        << program.errors().toStdString();
 }
