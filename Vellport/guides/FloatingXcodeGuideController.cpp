@@ -1,6 +1,9 @@
 #include "FloatingXcodeGuideController.h"
 
 #include "FloatingGuidePanel.h"
+#include "foundation/VellportError.h"
+
+#include <chrono>
 
 FloatingXcodeGuideController &FloatingXcodeGuideController::shared()
 {
@@ -15,8 +18,8 @@ FloatingXcodeGuideController::FloatingXcodeGuideController(Environment environme
 {
     if (!m_environment.launcher)
         m_environment.launcher = systemApplicationLauncher();
-    m_pollTimer.setInterval(pollInterval);
-    connect(&m_pollTimer, &QTimer::timeout, this, &FloatingXcodeGuideController::pollTick);
+    if (!m_environment.clock)
+        m_environment.clock = Clock::system();
 }
 
 FloatingXcodeGuideController::~FloatingXcodeGuideController()
@@ -99,17 +102,34 @@ void FloatingXcodeGuideController::show(bool isCertificateDetected, std::optiona
     FloatingGuidePanel::showWithoutActivating(*panel);
     openXcode();
 
-    m_scans.emplace();
-    m_pollTimer.start();
+    m_watch.emplace();
+    auto polling = poll(QPointer(this), m_environment.clock, m_watch->token());
+    Q_UNUSED(polling) // runs until the guide goes
+}
+
+QCoro::Task<void> FloatingXcodeGuideController::poll(
+    QPointer<FloatingXcodeGuideController> controller, std::shared_ptr<Clock> clock, CancellationToken cancel)
+{
+    for (;;) {
+        try {
+            auto pause = clock->sleep(std::chrono::milliseconds(pollInterval), cancel);
+            co_await pause;
+        } catch (const CancellationError &) {
+            co_return;
+        }
+        if (!controller || cancel.isCancelled())
+            co_return;
+        controller->pollTick();
+    }
 }
 
 void FloatingXcodeGuideController::pollTick()
 {
     // A slow or hung `security` must not pile up: no new scan (and no rescan asked of the opener) while the
     // guide's last one runs.
-    if (!m_panel || !m_viewModel || !m_panel->isVisible() || m_viewModel->isScanning() || !m_scans)
+    if (!m_panel || !m_viewModel || !m_panel->isVisible() || m_viewModel->isScanning() || !m_watch)
         return;
-    m_viewModel->scan(m_scans->token());
+    m_viewModel->scan(m_watch->token());
 }
 
 void FloatingXcodeGuideController::close()
@@ -127,10 +147,9 @@ void FloatingXcodeGuideController::panelVisibilityChanged(QQuickWindow *panel)
 
 void FloatingXcodeGuideController::teardown(bool closeWindow)
 {
-    m_pollTimer.stop();
-    if (m_scans) {
-        m_scans->cancel();
-        m_scans.reset();
+    if (m_watch) {
+        m_watch->cancel();
+        m_watch.reset();
     }
     QQuickWindow *panel = m_panel;
     XcodeGuideViewModel *model = m_viewModel;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The floating form of the Developer ID certificate guide: one panel for the process, above every other window,
-// that polls the keychain every 1.5 seconds while it is shown, so the new certificate is noticed as soon as
-// Xcode has made it. Opened from the signing screens and the guide's sheet, closed by the guide itself (finish,
+// that polls the keychain every 1.5 seconds of its clock while it is shown, so the new certificate is noticed as soon
+// as Xcode has made it. Opened from the signing screens and the guide's sheet, closed by the guide itself (finish,
 // development signing, Escape), by its close button and by the start of a release. Main thread only.
 //
 // Keys of the panel: Escape finishes the guide, Return or Enter takes the footer's primary action, Ctrl+comma
@@ -11,13 +11,14 @@
 
 #include "XcodeGuideViewModel.h"
 #include "foundation/Cancellation.h"
+#include "foundation/Clock.h"
 #include "tools/CertificateScanner.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ public:
         std::shared_ptr<ApplicationLauncher> launcher;
         // Lists the keychain for every model the controller makes.
         CertificateScanner certScanner;
+        // Times the keychain poll; the system clock when null.
+        std::shared_ptr<Clock> clock;
     };
 
     // The process's one controller.
@@ -59,11 +62,14 @@ public:
 
     QQuickWindow *panel() const { return m_panel; }
     XcodeGuideViewModel *viewModel() const { return m_viewModel; }
-    bool isPolling() const { return m_pollTimer.isActive(); }
+    bool isPolling() const { return m_watch.has_value(); }
     // One tick of the poll: a scan unless the panel is hidden or the last scan still runs.
     void pollTick();
 
 private:
+    // Ticks every poll interval on the clock until the guide goes.
+    static QCoro::Task<void> poll(
+        QPointer<FloatingXcodeGuideController> controller, std::shared_ptr<Clock> clock, CancellationToken cancel);
     void teardown(bool closeWindow);
     void panelVisibilityChanged(QQuickWindow *panel);
     QQmlEngine *engine();
@@ -72,7 +78,6 @@ private:
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_panel;
     QPointer<XcodeGuideViewModel> m_viewModel;
-    QTimer m_pollTimer;
-    // Ends the running scan's tool when the guide goes.
-    std::optional<CancellationSource> m_scans;
+    // While the guide is shown; ends the poll and the running scan's tool when the guide goes.
+    std::optional<CancellationSource> m_watch;
 };

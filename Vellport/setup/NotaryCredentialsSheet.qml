@@ -140,15 +140,14 @@ Item {
             }
         }
 
-        // The form, in the grouped style: one section of the account and the password.
+        // The form, in the grouped style: one section of the account and the password, 10 points in from the
+        // sheet's sides and from what lies above and below it. The section's card pads the fields itself; a wider
+        // margin on top of that would make the summary and the restore state taller than the sheet.
         ColumnLayout {
             objectName: "notaryForm"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 20
-            Layout.bottomMargin: 20
+            Layout.margins: 10
             spacing: 0
             enabled: sheet.model && !sheet.model.isSaving
 

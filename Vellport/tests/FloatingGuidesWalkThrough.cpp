@@ -156,8 +156,8 @@ TEST_F(FloatingGuidesWalkThrough, TheDeveloperIDGuideFloatsWatchesTheKeychainAnd
         {QStringLiteral("import"), certificate, QStringLiteral("-P"), QStringLiteral("secret")});
     ASSERT_TRUE(import.waitForFinished(20000));
     ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return guide.viewModel() && guide.viewModel()->isCertificateDetected(); },
-        FloatingXcodeGuideController::pollInterval + 3000));
+    shell.guideClock->advance(FloatingXcodeGuideController::pollInterval / 1000.0);
+    EXPECT_TRUE(waitUntil([&] { return guide.viewModel() && guide.viewModel()->isCertificateDetected(); }));
     EXPECT_EQ(guide.viewModel()->currentStep(), 5);
     EXPECT_TRUE(waitUntil([&] { return signing->developerIDCerts().size() == 1; }));
     EXPECT_EQ(signing->developerIDCerts().first().name, QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"));

@@ -220,15 +220,24 @@ protected:
             return {};
         return QRectF(header->mapToScene(QPointF()), footer->mapToScene(QPointF(footer->width(), footer->height())));
     }
-    // The top edge of the named sheet as drawn (its surface), once laid out; -1 while it is not open.
-    static qreal sheetTop(QQuickWindow *window, const char *name)
+    // The named sheet as drawn (its surface), once laid out; null while it is not open.
+    static QQuickItem *sheetSurface(QQuickWindow *window, const char *name)
     {
         LoadedShell::layOutPending(window);
         QObject *sheet = window->findChild<QObject *>(QLatin1String(name));
         auto *surface = sheet ? sheet->property("background").value<QQuickItem *>() : nullptr;
-        if (!surface || !sheet->property("opened").toBool())
-            return -1;
-        return surface->mapToScene(QPointF()).y();
+        return surface && sheet->property("opened").toBool() ? surface : nullptr;
+    }
+    // Its top edge and its height; -1 while it is not open.
+    static qreal sheetTop(QQuickWindow *window, const char *name)
+    {
+        QQuickItem *surface = sheetSurface(window, name);
+        return surface ? surface->mapToScene(QPointF()).y() : -1;
+    }
+    static qreal sheetHeight(QQuickWindow *window, const char *name)
+    {
+        QQuickItem *surface = sheetSurface(window, name);
+        return surface ? surface->height() : -1;
     }
     static QString textOf(QQuickWindow *window, const char *name)
     {
@@ -471,9 +480,11 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     }
     // No Apple ID to restore: no restore button.
     EXPECT_EQ(visibleItem(settings, "restoreAppleIDButton"), nullptr);
-    // The sheet's top edge, which stays where it is in every state below (410, 480 or 600 points high).
+    // The sheet's top edge, which stays where it is in every state below (410, 480 or 600 points high: the form
+    // fits the sheet's own height in each).
     ASSERT_TRUE(waitUntil([&] { return sheetTop(settings, "notaryCredentialsSheet") >= 0; }));
     const qreal sheetTopEdge = sheetTop(settings, "notaryCredentialsSheet");
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 480);
     shoot(settings, QStringLiteral("setup-notary-sheet-editing"));
 
     // A password the notary tool refuses: the diagnostic box, the inputs kept.
@@ -498,6 +509,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_EQ(undo->property("text").toString(), QStringLiteral("Undo"));
     EXPECT_EQ(accessibleName(undo), QStringLiteral("Undo replacement password edit"));
     EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 480 + 120);
     shoot(settings, QStringLiteral("setup-notary-sheet-failure"));
 
     // Escape while Apple verifies: the tool is stopped, the sheet goes and nothing is saved.
@@ -514,6 +526,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_EQ(visibleItem(settings, "undoPasswordButton"), nullptr);
     EXPECT_EQ(rightEdge(settings, "appSpecificPasswordField"), rightEdge(settings, "appleIDField"));
     EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 480);
     shoot(settings, QStringLiteral("setup-notary-sheet-saving"));
     QTest::keyClick(settings, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
@@ -548,6 +561,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(restoreTeamID->property("text").toString().isEmpty());
     EXPECT_EQ(accessibleName(restoreTeamID), QStringLiteral("Restore detected Team ID"));
     EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 480 + 120);
     shoot(settings, QStringLiteral("setup-notary-sheet-rejected"));
     ASSERT_TRUE(click(settings, "restoreTeamIDButton"));
     ASSERT_TRUE(waitUntil([&] { return !editor->statusMessage().has_value(); }));
@@ -585,6 +599,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_NE(visibleItem(settings, "alreadyVerifiedLabel"), nullptr);
     EXPECT_EQ(drawnSymbol(visibleItem(settings, "alreadyVerifiedSymbol")), QStringLiteral("checkmark.shield"));
     EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 410);
     shoot(settings, QStringLiteral("setup-notary-sheet-summary"));
     // The account's fields on demand: a changed Apple ID can be put back by its restore button.
     ASSERT_TRUE(click(settings, "editAccountDetailsButton"));
@@ -603,6 +618,7 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_TRUE(restoreAppleID->property("text").toString().isEmpty());
     EXPECT_EQ(accessibleName(restoreAppleID), QStringLiteral("Restore saved Apple ID"));
     EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 480);
     shoot(settings, QStringLiteral("setup-notary-sheet-restore"));
     ASSERT_TRUE(click(settings, "restoreAppleIDButton"));
     EXPECT_TRUE(waitUntil([&] { return card->editor()->appleID() == QLatin1String("dev@orbitlabs.example"); }));

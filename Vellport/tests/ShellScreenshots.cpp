@@ -408,6 +408,9 @@ TEST_P(ShellScreenshots, ToolTip)
     shoot(shell.mainWindow(), QStringLiteral("shell-tooltip"));
 }
 
+// The floating Developer ID guide at each of its steps, still watching the keychain (which holds the sample
+// certificates): its poll waits on the guide's clock, held while the pictures are taken, so each picture shows the
+// step it is named after. Moved on, the poll finds the certificate.
 TEST_P(ShellScreenshots, DeveloperIDGuide)
 {
     LoadedShell shell(true);
@@ -418,17 +421,36 @@ TEST_P(ShellScreenshots, DeveloperIDGuide)
     FloatingXcodeGuideController &guide = shell.app->guides()->developerID();
     guide.show(false, std::nullopt, [] {});
     ASSERT_NE(guide.panel(), nullptr);
+    const auto expectShown = [&](int step, bool detected) {
+        XcodeGuideViewModel *model = guide.viewModel();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->currentStep(), step);
+        EXPECT_EQ(model->isCertificateDetected(), detected) << step;
+        EXPECT_EQ(model->statusText(), detected ? QStringLiteral("Certificate Active")
+                                                : QStringLiteral("Monitoring Keychain\u2026"));
+    };
     for (int step = 1; step <= 5; ++step) {
         guide.viewModel()->goToStep(step);
+        expectShown(step, false);
         shoot(guide.panel(), QStringLiteral("guides-developer-id-step-%1").arg(step));
+        expectShown(step, false);
     }
     guide.viewModel()->setShowTroubleshooting(true);
     shoot(guide.panel(), QStringLiteral("guides-developer-id-troubleshooting"));
+    expectShown(5, false);
+    EXPECT_TRUE(guide.isPolling());
+
+    // The poll's interval passes: the certificate is found, and the guide goes to its last step.
+    guide.viewModel()->goToStep(2);
+    shell.guideClock->advance(FloatingXcodeGuideController::pollInterval / 1000.0);
+    ASSERT_TRUE(waitUntil([&] { return guide.viewModel()->isCertificateDetected(); }));
+    expectShown(5, true);
     guide.close();
 
     guide.show(true, QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"), [] {});
     guide.viewModel()->goToStep(3);
     shoot(guide.panel(), QStringLiteral("guides-developer-id-detected"));
+    expectShown(3, true);
     guide.close();
 
     shell.controller()->setShowingXcodeGuideModal(true);

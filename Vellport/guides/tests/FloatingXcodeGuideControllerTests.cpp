@@ -5,6 +5,7 @@
 #include "FloatingXcodeGuideController.h"
 #include "GuidesTestSupport.h"
 #include "VellportQmlModules.h"
+#include "foundation/ManualClock.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -20,6 +21,8 @@ struct DeveloperIDGuide
 {
     GuideKeychain keychain;
     std::shared_ptr<RecordingXcodeLauncher> launcher = std::make_shared<RecordingXcodeLauncher>();
+    // The keychain poll's clock, which moves only when a test ticks it.
+    std::shared_ptr<ManualClock> pollClock = std::make_shared<ManualClock>();
     QQmlEngine engine;
     std::unique_ptr<FloatingXcodeGuideController> controller;
     int done = 0;
@@ -31,6 +34,7 @@ struct DeveloperIDGuide
         keychain.identities({});
         FloatingXcodeGuideController::Environment environment;
         environment.launcher = launcher;
+        environment.clock = pollClock;
         controller = std::make_unique<FloatingXcodeGuideController>(environment);
         controller->setEngine(&engine);
     }
@@ -52,6 +56,13 @@ struct DeveloperIDGuide
         waitUntil([window] { return QGuiApplication::focusWindow() == window; }, 5000);
         QTest::keyClick(window, Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
+    }
+    // Moves the poll's clock on by `seconds` and lets the tick it wakes run.
+    void advance(double seconds = FloatingXcodeGuideController::pollInterval / 1000.0)
+    {
+        pollClock->advance(seconds);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
     }
     // Lets a scan started by a tick finish.
     void finishScan() { waitUntil([this] { return !model() || !model()->isScanning(); }); }
@@ -80,7 +91,8 @@ TEST(FloatingXcodeGuideController, ShowsOnePanelTopRightAtTheFirstStepAndOpensXc
     EXPECT_TRUE(guide.model()->isFloating());
     EXPECT_FALSE(guide.model()->showsFloatButton());
     EXPECT_TRUE(guide.model()->isCertificateDetected());
-    EXPECT_EQ(guide.launcher->events, (QStringList {QStringLiteral("open /Applications/Xcode.app"), QStringLiteral("script")}));
+    EXPECT_EQ(guide.launcher->events,
+        (QStringList {QStringLiteral("open /Applications/Xcode.app"), QStringLiteral("script")}));
     EXPECT_TRUE(guide.controller->isPolling());
 }
 
@@ -173,20 +185,34 @@ TEST(FloatingXcodeGuideController, EachPollAsksTheOpenerToRescanAndDetectsANewCe
     DeveloperIDGuide guide;
     guide.show();
     guide.model()->next();
-    guide.controller->pollTick();
+    // The poll keeps its clock's time: nothing is listed before a whole interval has passed on it.
+    guide.advance(1.4);
+    EXPECT_EQ(guide.keychain.listings(), 0);
+    EXPECT_EQ(guide.done, 0);
+    guide.advance(0.1);
     guide.finishScan();
+    EXPECT_EQ(guide.keychain.listings(), 1);
     EXPECT_EQ(guide.done, 1);
     EXPECT_FALSE(guide.model()->isCertificateDetected());
+    EXPECT_EQ(guide.model()->currentStep(), 2);
     EXPECT_NE(guide.panel(), nullptr);
 
     guide.keychain.identities({{QString(40, QLatin1Char('C')), kCertificate}});
-    guide.controller->pollTick();
+    guide.advance();
     guide.finishScan();
     EXPECT_EQ(guide.done, 2);
     EXPECT_TRUE(guide.model()->isCertificateDetected());
     EXPECT_EQ(guide.model()->detectedCertificateName(), kCertificate);
     EXPECT_EQ(guide.model()->currentStep(), 5);
     EXPECT_EQ(guide.keychain.listings(), 2);
+
+    // Closed, the guide's clock moves on without a tick.
+    guide.controller->close();
+    guide.advance();
+    guide.advance();
+    EXPECT_EQ(guide.keychain.listings(), 2);
+    EXPECT_EQ(guide.done, 2);
+    EXPECT_EQ(guide.pollClock->sleeperCount(), 0);
 }
 
 TEST(FloatingXcodeGuideController, NoScanStartsWhileTheLastOneStillRuns)
@@ -194,16 +220,16 @@ TEST(FloatingXcodeGuideController, NoScanStartsWhileTheLastOneStillRuns)
     DeveloperIDGuide guide;
     guide.keychain.hold();
     guide.show();
-    guide.controller->pollTick();
+    guide.advance();
     ASSERT_TRUE(waitUntil([&] { return guide.keychain.started(); }));
     // A hung keychain tool: the following ticks neither list again nor ask the opener to rescan.
-    guide.controller->pollTick();
-    guide.controller->pollTick();
+    guide.advance();
+    guide.advance();
     EXPECT_EQ(guide.done, 1);
     guide.keychain.release();
     guide.finishScan();
     EXPECT_EQ(guide.keychain.listings(), 1);
-    guide.controller->pollTick();
+    guide.advance();
     guide.finishScan();
     EXPECT_EQ(guide.done, 2);
 }
@@ -218,7 +244,7 @@ TEST(FloatingXcodeGuideController, ClosingEndsARunningScanAndBringsTheProgramFor
     guide.keychain.hold();
     guide.show();
     QPointer<XcodeGuideViewModel> model = guide.model();
-    guide.controller->pollTick();
+    guide.advance();
     ASSERT_TRUE(waitUntil([&] { return guide.keychain.started(); }));
     guide.controller->close();
     EXPECT_EQ(guide.panel(), nullptr);

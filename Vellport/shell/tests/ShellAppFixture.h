@@ -3,13 +3,14 @@
 // The application's process-wide objects over a temporary home folder and fakes: in-memory defaults, its own
 // notification centre, recording windows and alerts, release engines that answer at once (or hold), a sound player
 // that records what it is asked to play, a consent model that sends nothing, release notifications without a
-// centre and an updater of a development build.
+// centre, an updater of a development build and floating guides whose keychain poll waits on a manual clock.
 
 #include "FakeReleaseEngines.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "ShellTestSupport.h"
 #include "VellportApp.h"
+#include "foundation/ManualClock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@ struct AppFixture
     std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
     std::unique_ptr<MonitoringSettingsViewModel> monitoring;
     std::unique_ptr<ReleaseNotificationsViewModel> releaseNotifications;
+    // The Developer ID guide polls the keychain only as a test moves this clock on.
+    std::shared_ptr<ManualClock> guideClock = std::make_shared<ManualClock>();
     std::unique_ptr<VellportApp> app;
 
     AppFixture()
@@ -53,6 +56,13 @@ struct AppFixture
         environment.monitoring = monitoring.get();
         environment.releaseNotifications = releaseNotifications.get();
         environment.alerts = &alerts;
+        FloatingXcodeGuideController::Environment developerIDGuide;
+        developerIDGuide.clock = guideClock;
+        AppPasswordGuideController::Environment passwordGuide;
+        passwordGuide.defaults = defaults;
+        environment.guides = std::make_shared<FloatingGuideControllers>(
+            std::make_shared<FloatingXcodeGuideController>(developerIDGuide),
+            std::make_shared<AppPasswordGuideController>(passwordGuide));
         environment.profileStore.homeDirectory = home.path();
         environment.profileStore.notifications = &notifications;
         environment.pipeline.engines = engines;
