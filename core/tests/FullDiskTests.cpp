@@ -10,6 +10,7 @@
 #include "TestPaths.h"
 #include "WarningTrap.h"
 #include "analytics/MonitoringEventQueue.h"
+#include "diskimage/TesseraWriter.h"
 #include "foundation/SettingsUserDefaults.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
@@ -260,6 +261,16 @@ const QList<FullDiskRow> &fullDiskRows()
                 return QStringLiteral("written");
             },
             QStringLiteral("Could not write @/site/downloads/icon.png: File too large")},
+        {"disk image's Finder layout", QString(),
+            [](const QDir &folder) { QDir().mkpath(folder.filePath(QStringLiteral("volume"))); },
+            [](const QDir &folder) {
+                // The volume is thrown away with the build, so only what the build says counts.
+                TesseraWriter(nullptr).write(
+                    folder.filePath(QStringLiteral("volume")), QStringLiteral("App.app"), {}, std::nullopt);
+                return QStringLiteral("written");
+            },
+            QStringLiteral(
+                "Could not write the Finder layout of the disk image to @/volume/.DS_Store: File too large.")},
         {"installer login script", QStringLiteral("gh/") + GitHubCLIInstaller::loginScriptName,
             [](const QDir &folder) { QDir().mkpath(folder.filePath(QStringLiteral("gh"))); },
             [](const QDir &folder) {
