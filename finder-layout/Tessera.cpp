@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -191,34 +190,20 @@ QByteArray Tessera::data() const
     }
 }
 
-namespace {
-
-// Qt's text for the file's last failure, or the system's when Qt recorded none (a short write is no error to Qt).
-QString tesseraWriteFailureReason(const QFile &file, int systemError)
-{
-    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty())
-        return file.errorString();
-    if (systemError != 0)
-        return QString::fromLocal8Bit(std::strerror(systemError));
-    return QStringLiteral("The file could not be written");
-}
-
-} // namespace
-
 void Tessera::write(const QUrl &url) const
 {
     const QByteArray bytes = data();
     if (!url.isLocalFile())
         throw Error::writeFailed(QStringLiteral("The address is not a file address."));
     QFile file(url.toLocalFile());
-    // Unbuffered, and on after a short write: on a full disk the write that fails is the one that says why.
+    // Unbuffered, and on after a short write (no error to Qt): on a full disk the write that fails is the one that
+    // records why.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Error::writeFailed(file.errorString());
     for (qint64 done = 0; done < bytes.size();) {
-        errno = 0;
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0)
-            throw Error::writeFailed(tesseraWriteFailureReason(file, errno));
+            throw Error::writeFailed(file.errorString());
         done += written;
     }
     file.close();
