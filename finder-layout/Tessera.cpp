@@ -196,10 +196,16 @@ void Tessera::write(const QUrl &url) const
     if (!url.isLocalFile())
         throw Error::writeFailed(QStringLiteral("The address is not a file address."));
     QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Unbuffered, and on after a short write (no error to Qt): on a full disk the write that fails is the one that
+    // records why.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Error::writeFailed(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Error::writeFailed(file.errorString());
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            throw Error::writeFailed(file.errorString());
+        done += written;
+    }
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw Error::writeFailed(file.errorString());

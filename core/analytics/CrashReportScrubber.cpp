@@ -125,22 +125,63 @@ const QString &scrubberWordCharacters()
     return characters;
 }
 
+// A known word, or one of its forms that a sentence bends it into: "retrying", "writing", "stopped", "retries",
+// "retried". A plural's "s" is no such form: it would turn the nouns that mostly name folders ("projects",
+// "clients") into words.
+bool isKnownWordForm(const QString &folded)
+{
+    const QSet<QString> &known = knownWords();
+    if (known.contains(folded))
+        return true;
+    for (const QLatin1String ending : {QLatin1String("ies"), QLatin1String("ied")}) {
+        // A consonant before the "y": "retry", not "play".
+        if (folded.size() > 4 && folded.endsWith(ending)
+            && !QStringView(u"aeiou").contains(folded.at(folded.size() - 4))
+            && known.contains(folded.chopped(3) + QLatin1Char('y')))
+            return true;
+    }
+    for (const QLatin1String ending : {QLatin1String("ing"), QLatin1String("ed")}) {
+        if (!folded.endsWith(ending) || folded.size() - ending.size() < 2)
+            continue;
+        const QString stem = folded.chopped(ending.size());
+        if (known.contains(stem) || known.contains(stem + QLatin1Char('e')))
+            return true;
+        // "stopped", "committing".
+        if (stem.size() >= 3 && stem.back() == stem.at(stem.size() - 2) && known.contains(stem.chopped(1)))
+            return true;
+    }
+    return false;
+}
+
+bool isHexadecimalValue(const QString &word)
+{
+    static const QRegularExpression value(QStringLiteral("^0[xX][0-9a-fA-F]+$"));
+    return value.match(word).hasMatch();
+}
+
+// A long hexadecimal run without "0x" (a token or a hash), or a word of 8 or more characters that mixes letters
+// and digits ("a1B2c3D4", a token or an id).
+bool looksLikeAToken(const QString &word)
+{
+    static const QRegularExpression longHex(QStringLiteral("[0-9a-fA-F]{16,}"));
+    if (isHexadecimalValue(word))
+        return false;
+    if (longHex.match(word).hasMatch())
+        return true;
+    return word.size() >= 8 && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
+        && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+}
+
 // A decimal number or a "0x" value; or ASCII digits and letters whose every run of letters is a single letter or a
 // known word ("x86", "v2", "Qt6", "7f3a"). Any other character (a symbol, another script's numeral, a format
-// character) makes the word unknown, as does a long hexadecimal run without "0x", which is a token or a hash, and
-// a word of 8 or more characters that mixes letters and digits ("a1B2c3D4"), which is a token or an id.
+// character) makes the word unknown, as does a token's shape.
 bool isKnownWord(const QString &word)
 {
-    static const QRegularExpression address(QStringLiteral("^0[xX][0-9a-fA-F]+$"));
-    static const QRegularExpression longHex(QStringLiteral("[0-9a-fA-F]{16,}"));
-    if (address.match(word).hasMatch())
+    if (isHexadecimalValue(word))
         return true;
-    if (longHex.match(word).hasMatch())
+    if (looksLikeAToken(word))
         return false;
-    if (word.size() >= 8 && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
-        && std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
-        return false;
-    if (knownWords().contains(word.toCaseFolded()))
+    if (isKnownWordForm(word.toCaseFolded()))
         return true;
     qsizetype runStart = -1;
     for (qsizetype i = 0; i <= word.size(); ++i) {
@@ -154,7 +195,7 @@ bool isKnownWord(const QString &word)
         if (runStart >= 0) {
             const QString run = word.mid(runStart, i - runStart);
             const bool singleLetter = run.size() == 1 && run.front().unicode() < 0x80;
-            if (!singleLetter && !knownWords().contains(run.toCaseFolded()))
+            if (!singleLetter && !isKnownWordForm(run.toCaseFolded()))
                 return false;
             runStart = -1;
         }
@@ -273,6 +314,35 @@ void markWithheldValues(const QString &text, QList<std::pair<qsizetype, qsizetyp
         const QRegularExpressionMatch match = values.next();
         forced.append({match.capturedStart(), match.capturedEnd()});
     }
+    // Groups joined by dots are a version too ("1.2.3", "2024.05.17"), whose digits are few; a card's or a
+    // phone's ("4111.1111.1111.1111", "555.123.4567") are more.
+    static const QRegularExpression dotted(
+        QStringLiteral("(?<![\\p{L}\\p{N}.])[0-9]+(?:\\.[0-9]+){2,}(?![\\p{L}\\p{N}]|\\.[0-9])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    auto groups = dotted.globalMatch(text);
+    while (groups.hasNext()) {
+        const QRegularExpressionMatch match = groups.next();
+        const QString digits = match.captured().remove(QLatin1Char('.'));
+        if (digits.size() > 8)
+            forced.append({match.capturedStart(), match.capturedEnd()});
+    }
+}
+
+// The names of the code's classes and members ("QFile::open", "std::vector::at"), which the program's own and its
+// libraries' messages quote: ASCII names joined by "::", neither part of a path nor of a file name.
+QList<std::pair<qsizetype, qsizetype>> codeNameRanges(const QString &text)
+{
+    static const QRegularExpression name(
+        QStringLiteral("(?<![\\p{L}\\p{N}\\p{M}_.:/\\\\~@%-])[A-Za-z_][A-Za-z0-9_]*(?:::[A-Za-z_][A-Za-z0-9_]*)+"
+                       "(?![\\p{L}\\p{N}\\p{M}_/\\\\@-]|:(?!\\s|$)|\\.[\\p{L}\\p{N}])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    auto names = name.globalMatch(text);
+    while (names.hasNext()) {
+        const QRegularExpressionMatch match = names.next();
+        ranges.append({match.capturedStart(), match.capturedEnd()});
+    }
+    return ranges;
 }
 
 // Control characters (an escape sequence's ESC, BEL, a carriage return) go; a line break and a tab stay.
@@ -416,7 +486,7 @@ QString CrashReportScrubber::message(const QString &text) const
         }
     }
     const qsizetype sent = markMessagePaths(decoded, 0, paths, forced, fileNames);
-    return withheld(decoded.left(sent < paths ? sent : decoded.size()), forced, fileNames);
+    return withheld(decoded.left(sent < paths ? sent : decoded.size()), forced, fileNames, codeNameRanges(decoded));
 }
 
 QString CrashReportScrubber::frame(const QString &text) const
@@ -445,7 +515,8 @@ QString CrashReportScrubber::frame(const QString &text) const
 }
 
 QString CrashReportScrubber::withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced,
-    const QList<std::pair<qsizetype, qsizetype>> &fileNames) const
+    const QList<std::pair<qsizetype, qsizetype>> &fileNames,
+    const QList<std::pair<qsizetype, qsizetype>> &codeNames) const
 {
     enum class Kind { kept, user, withheld };
     struct Piece
@@ -469,9 +540,11 @@ QString CrashReportScrubber::withheld(const QString &text, QList<std::pair<qsize
         // A user's name in a path's file name is the user's, even when it is a word ("so", "port"); outside a
         // path, such a word is the message's own.
         const bool user = word.capturedStart(u"user") >= 0 && (!known || overlaps(fileNames, start, end));
+        // A code name's words are the code's, but for a user's name and a token.
+        const bool code = overlaps(codeNames, start, end) && !looksLikeAToken(word.captured());
         const Kind kind = overlaps(forced, start, end) ? Kind::withheld
             : user                                     ? Kind::user
-            : known                                    ? Kind::kept
+            : known || code                            ? Kind::kept
                                                        : Kind::withheld;
         pieces.append({start, end, kind});
     }

@@ -7,15 +7,18 @@
 //
 // Known to be safe: decimal numbers, "0x" values and short hexadecimal values; single letters; the words of the
 // sentences that can become a crash reason (the program's own errors, the C++ runtime's, the C library's error
-// texts in the running language, the system's and the network's errors, the crash handlers' own); signal and
-// error codes; the names of the file types and tools the program works with; and in a frame, its symbol, offset
-// and address and the file name of a library. A word not on that list could be a folder's, a client's or a
-// person's name, and becomes "<path>" (one for a run of them); a name of the user who runs the program becomes
-// "<user>" in a path, and where it is no known word. Symbols, numerals of other scripts and format characters (a
-// zero-width space) make a word unknown, and so do a run of 16 or more hexadecimal digits that is no "0x" value
-// (a token or a hash) and a word of 8 or more characters that mixes letters and digits. Known words are withheld
-// too where they name a machine, an account or a secret: a dotted quad, a UUID, three or more groups of digits,
-// and the value after a password, pin, token, key or secret and "=" or ":". Control characters are dropped.
+// texts in the running language, the system's and the network's errors, the crash handlers' own) and the forms a
+// sentence bends them into ("retries", "writing"; a plural's "s" is left out, since it turns the nouns that
+// mostly name folders into words); signal and error codes; the names of the file types and tools the program
+// works with; the code's class and member names a message quotes ("QFile::open"), outside paths; and in a frame,
+// its symbol, offset and address and the file name of a library. A word not on that list could be a folder's, a
+// client's or a person's name, and becomes "<path>" (one for a run of them); a name of the user who runs the
+// program becomes "<user>" in a path, and where it is no known word. Symbols, numerals of other scripts and
+// format characters (a zero-width space) make a word unknown, and so do a run of 16 or more hexadecimal digits
+// that is no "0x" value (a token or a hash) and a word of 8 or more characters that mixes letters and digits.
+// Known words are withheld too where they name a machine, an account or a secret: a dotted quad, a UUID, three
+// or more groups of digits (joined by dots only when they hold more digits than a version does), and the value
+// after a password, pin, token, key or secret and "=" or ":". Control characters are dropped.
 //
 // The program's own frames name it as it was started, which may be a link or a copy whose name the user chose:
 // they go under the program's own name.
@@ -59,9 +62,11 @@ public:
 
 private:
     // The text with every word that is not known to be safe withheld, and everything in the `forced` ranges
-    // ([start, end) of the text) in any case; `fileNames`: the ranges of the file names of the paths it quotes.
+    // ([start, end) of the text) in any case; `fileNames`: the ranges of the file names of the paths it quotes;
+    // `codeNames`: the ranges of the class and member names it quotes.
     QString withheld(const QString &text, QList<std::pair<qsizetype, qsizetype>> forced,
-        const QList<std::pair<qsizetype, qsizetype>> &fileNames) const;
+        const QList<std::pair<qsizetype, qsizetype>> &fileNames,
+        const QList<std::pair<qsizetype, qsizetype>> &codeNames) const;
 
     QStringList m_programNames;
     QString m_ownName;

@@ -2,6 +2,7 @@
 
 #include "DMGInstallerLayout.h"
 #include "Tessera.h"
+#include "foundation/VellportError.h"
 
 #include <QDir>
 #include <QUrl>
@@ -95,5 +96,13 @@ void TesseraWriter::write(const QString &volume, const QString &appName, const D
         }
     }
 
-    store.write(QUrl::fromLocalFile(QDir(volume).filePath(QStringLiteral(".DS_Store"))));
+    const QString file = QDir(volume).filePath(QStringLiteral(".DS_Store"));
+    try {
+        store.write(QUrl::fromLocalFile(file));
+    } catch (const TesseraError &error) {
+        // Tessera's sentence gives only the system's reason; the release must say what could not be written.
+        throw VellportError(QStringLiteral("Vellport.DMG"), 500,
+            QStringLiteral("Could not write the Finder layout of the disk image to %1: %2.")
+                .arg(file, error.payload()));
+    }
 }

@@ -19,8 +19,8 @@ public:
     explicit TesseraWriter(std::shared_ptr<const MainScreen> screen = MainScreen::system());
 
     // Writes "<volume>/.DS_Store", from any thread. `background` is the picture inside the volume, if any.
-    // Throws TesseraError: an alias that cannot be made, a design outside the file's number range, a failed
-    // write.
+    // Throws TesseraError for an alias that cannot be made or a design outside the file's number range, and
+    // VellportError naming the file for a file that cannot be written (a full volume).
     void write(const QString &volume, const QString &appName, const DMGDesignConfig &config,
         const std::optional<QString> &background) const;
 

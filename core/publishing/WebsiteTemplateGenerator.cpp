@@ -72,17 +72,37 @@ QString downloadsPath(const QString &downloadsFolder)
     return websiteDownloadsPath(config);
 }
 
-void makeFolder(const QString &path)
+// The folders from `path` up to the first item that exists, the innermost first.
+QStringList missingSiteFolders(const QString &path)
 {
-    if (!QDir().mkpath(path))
-        throw makeVellportError(QStringLiteral("Could not create the folder ") + path + QLatin1Char('.'));
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(path); !itemExists(folder);) {
+        missing.append(folder);
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return missing;
 }
 
-void writeSiteFile(const QString &path, const QByteArray &bytes)
+// Only folders that are empty again go: whatever someone else put there meanwhile stays.
+void removeCreatedSiteFolders(const QStringList &innermostFirst)
 {
-    const AtomicFile::Result result = AtomicFile::write(path, bytes);
-    if (!result)
-        throw makeVellportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + result.reason);
+    for (const QString &folder : innermostFirst)
+        QDir().rmdir(folder);
+}
+
+// Creates `innermostFirst` from the outside in; on a failure removes those it made and throws.
+void createSiteFolders(const QStringList &innermostFirst)
+{
+    for (qsizetype n = innermostFirst.size() - 1; n >= 0; --n) {
+        if (!QDir().mkdir(innermostFirst.at(n))) {
+            removeCreatedSiteFolders(innermostFirst.mid(n + 1));
+            throw makeVellportError(
+                QStringLiteral("Could not create the folder ") + innermostFirst.at(n) + QLatin1Char('.'));
+        }
+    }
 }
 
 } // namespace
@@ -157,26 +177,34 @@ void WebsiteTemplateGenerator::scaffoldWebsite(const QString &path, const QStrin
 {
     const QString relative = downloadsPath(downloadsFolder);
     requireRepositoryRelativePath(relative, downloadsFolder);
-    if (!itemExists(path))
-        makeFolder(path);
     const QDir folder(path);
     const QString downloads = QDir::cleanPath(folder.filePath(relative));
-    if (!itemExists(downloads))
-        makeFolder(downloads);
-    if (appIconData)
-        writeSiteFile(QDir(downloads).filePath(QStringLiteral("icon.png")), *appIconData);
 
+    // Everything is decided from the folder as it is now, and written together: a failure (a full disk) at any
+    // file leaves the folder as it was, rather than a new icon beside no page.
+    QList<AtomicFile::GroupFile> files;
+    if (appIconData)
+        files.append({QDir(downloads).filePath(QStringLiteral("icon.png")), *appIconData});
     const QString index = folder.filePath(QStringLiteral("index.html"));
     if (!itemExists(index)) {
-        writeSiteFile(index, defaultHTML(appName, downloadsFolder).toUtf8());
+        files.append({index, defaultHTML(appName, downloadsFolder).toUtf8()});
     } else {
         // A page that is not text, or differs from the untouched first-generation page in any way, is the user's.
         const std::optional<QString> current = readUtf8File(index, nullptr, true);
         if (current && *current == legacyDownloadPageHTML(appName))
-            writeSiteFile(index, defaultHTML(appName, downloadsFolder).toUtf8());
+            files.append({index, defaultHTML(appName, downloadsFolder).toUtf8()});
     }
-
     const QString readme = folder.filePath(QStringLiteral("README.md"));
     if (!itemExists(readme))
-        writeSiteFile(readme, defaultReadme(appName).toUtf8());
+        files.append({readme, defaultReadme(appName).toUtf8()});
+
+    // The downloads folder lies inside the website folder, so its missing folders include the website's.
+    const QStringList created = missingSiteFolders(downloads);
+    createSiteFolders(created);
+    const AtomicFile::GroupResult written = AtomicFile::writeGroup(files);
+    if (!written) {
+        removeCreatedSiteFolders(created);
+        throw makeVellportError(
+            QStringLiteral("Could not write ") + written.path + QStringLiteral(": ") + written.reason);
+    }
 }

@@ -16,8 +16,9 @@ public:
     // bytes (when given) to "icon.png" in the downloads folder, writes "index.html" linking into the downloads
     // folder unless the user has one (an untouched first-generation page is replaced by the current one) and
     // "README.md" unless one exists. `path` is used as given ("~" is not expanded). Throws VellportError before
-    // anything is written when the downloads folder would leave the website folder or enter its ".git" folder,
-    // and at the first file that cannot be written; what was done stays.
+    // anything is written when the downloads folder would leave the website folder or enter its ".git" folder.
+    // A folder or file that cannot be made (a full disk) throws a sentence naming it and leaves the folder as it
+    // was: no file is replaced or added, and the folders this call made are gone.
     static void scaffoldWebsite(const QString &path, const QString &appName,
         const std::optional<QByteArray> &appIconData, const QString &downloadsFolder = QStringLiteral("downloads"));
 

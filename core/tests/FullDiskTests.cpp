@@ -10,6 +10,7 @@
 #include "TestPaths.h"
 #include "WarningTrap.h"
 #include "analytics/MonitoringEventQueue.h"
+#include "diskimage/TesseraWriter.h"
 #include "foundation/SettingsUserDefaults.h"
 #include "foundation/VellportError.h"
 #include "pbxproj/XcodeProject.h"
@@ -27,7 +28,9 @@
 #include "updates/SparklePlistConfigurator.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -126,7 +129,27 @@ struct FullDiskRow
     // The caller's reaction, "@" standing for the row's folder.
     QString reaction;
     qint64 limit = 1000;
+    // `target` is a folder whose whole tree (or absence) must be as before.
+    bool wholeFolder = false;
 };
+
+// A website created in `site` over what `prepare` lays out, whose write of `failing` (both relative to the row's
+// folder) meets the limit. The whole tree of the folder `site` starts with must be as it was.
+FullDiskRow createdWebsite(const char *name, const QString &site, std::function<void(const QDir &)> prepare,
+    const QString &appName, qsizetype iconSize, const QString &failing)
+{
+    return {name, site.section(QLatin1Char('/'), 0, 0), std::move(prepare),
+        [site, appName, iconSize](const QDir &folder) {
+            WebsiteTemplateGenerator::scaffoldWebsite(folder.filePath(site), appName, QByteArray(iconSize, 'i'));
+            return QStringLiteral("written");
+        },
+        QStringLiteral("Could not write @/") + failing + QStringLiteral(": File too large"), 20000, true};
+}
+
+void writeOldIcon(const QDir &folder)
+{
+    writeFile(folder.filePath(QStringLiteral("site/downloads/icon.png")), "old icon");
+}
 
 const QList<FullDiskRow> &fullDiskRows()
 {
@@ -250,16 +273,31 @@ const QList<FullDiskRow> &fullDiskRows()
             },
             [](const QDir &folder) { return deploy(folder, QStringLiteral("# App 1.1\n")); },
             QStringLiteral("Could not copy @/build/App.dmg: File too large")},
-        {"created website", QStringLiteral("site/downloads/icon.png"),
+        // The page carries two pictures inline, some 100 KB; the README grows with the app's name.
+        createdWebsite("created website, icon", QStringLiteral("site"), writeOldIcon, QStringLiteral("App"), 30000,
+            QStringLiteral("site/downloads/icon.png")),
+        createdWebsite("created website, page", QStringLiteral("site"), writeOldIcon, QStringLiteral("App"), 3000,
+            QStringLiteral("site/index.html")),
+        createdWebsite(
+            "created website, README", QStringLiteral("site"),
             [](const QDir &folder) {
-                writeFile(folder.filePath(QStringLiteral("site/downloads/icon.png")), "old icon");
+                writeOldIcon(folder);
+                writeFile(folder.filePath(QStringLiteral("site/index.html")), "<h1>Mine</h1>\n");
             },
+            QString(30000, QLatin1Char('A')), 3000, QStringLiteral("site/README.md")),
+        createdWebsite(
+            "created website, new folders", QStringLiteral("new/site"), [](const QDir &) {}, QStringLiteral("App"),
+            3000, QStringLiteral("new/site/index.html")),
+        {"disk image's Finder layout", QString(),
+            [](const QDir &folder) { QDir().mkpath(folder.filePath(QStringLiteral("volume"))); },
             [](const QDir &folder) {
-                WebsiteTemplateGenerator::scaffoldWebsite(
-                    folder.filePath(QStringLiteral("site")), QStringLiteral("App"), QByteArray(3000, 'i'));
+                // The volume is thrown away with the build, so only what the build says counts.
+                TesseraWriter(nullptr).write(
+                    folder.filePath(QStringLiteral("volume")), QStringLiteral("App.app"), {}, std::nullopt);
                 return QStringLiteral("written");
             },
-            QStringLiteral("Could not write @/site/downloads/icon.png: File too large")},
+            QStringLiteral(
+                "Could not write the Finder layout of the disk image to @/volume/.DS_Store: File too large.")},
         {"installer login script", QStringLiteral("gh/") + GitHubCLIInstaller::loginScriptName,
             [](const QDir &folder) { QDir().mkpath(folder.filePath(QStringLiteral("gh"))); },
             [](const QDir &folder) {
@@ -365,6 +403,32 @@ std::string describe(const std::optional<QByteArray> &bytes)
     return bytes ? std::to_string(bytes->size()) + " bytes" : std::string("no file");
 }
 
+// Every folder and every file under `folder` (with its size and its bytes' hash), by relative path; "no folder"
+// when there is none.
+QStringList folderTree(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return {QStringLiteral("no folder")};
+    QStringList tree;
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            tree.append(name + QStringLiteral("/"));
+            continue;
+        }
+        const QByteArray bytes = readFile(path);
+        tree.append(QStringLiteral("%1: %2 bytes, %3")
+                        .arg(name)
+                        .arg(bytes.size())
+                        .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())));
+    }
+    tree.sort();
+    return tree;
+}
+
 QStringList folderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -444,8 +508,13 @@ TEST(FullDisk, EveryWholeFileWriterKeepsTheOldFileAndSaysSo)
         const QString target = row.target.isEmpty() ? QString() : folder.filePath(row.target);
         const std::optional<QByteArray> before = target.isEmpty() ? std::nullopt : fileBytes(target);
         const QStringList entriesBefore = target.isEmpty() ? QStringList() : folderEntries(QFileInfo(target).path());
+        const QStringList treeBefore = row.wholeFolder ? folderTree(target) : QStringList();
 
         EXPECT_EQ(runRowUnderLimit(row, folder.path()), row.reaction);
+        if (row.wholeFolder) {
+            EXPECT_EQ(folderTree(target), treeBefore);
+            continue;
+        }
         if (target.isEmpty())
             continue;
         // The old bytes exactly, and no temporary file beside them.

@@ -4,7 +4,9 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,18 +61,35 @@ bool writeAll(QSaveFile &file, const char *data, qint64 size, AtomicFile::Result
     return true;
 }
 
-AtomicFile::Result finish(QSaveFile &file)
+// On the disk before the rename, and checked: commit() syncs too but does not look at the outcome.
+bool settle(QSaveFile &file, AtomicFile::Result &failure)
 {
     errno = 0;
-    if (!file.flush())
-        return abandon(file, failureReason(file, errno));
-    // On the disk before the rename, and checked: commit() syncs too but does not look at the outcome.
-    if (::fsync(file.handle()) != 0)
-        return abandon(file, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!file.flush()) {
+        failure = abandon(file, failureReason(file, errno));
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        failure = abandon(file, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+AtomicFile::Result commit(QSaveFile &file)
+{
     errno = 0;
     if (!file.commit())
         return {false, failureReason(file, errno)};
     return {true, QString()};
+}
+
+AtomicFile::Result finish(QSaveFile &file)
+{
+    AtomicFile::Result failure;
+    if (!settle(file, failure))
+        return failure;
+    return commit(file);
 }
 
 } // namespace
@@ -106,4 +125,23 @@ AtomicFile::Result AtomicFile::copy(const QString &source, const QString &destin
             return failure;
     }
     return finish(file);
+}
+
+AtomicFile::GroupResult AtomicFile::writeGroup(const QList<GroupFile> &files)
+{
+    // Every temporary file stays open until the renames: one that is not committed goes with its QSaveFile.
+    std::vector<std::unique_ptr<QSaveFile>> written;
+    for (const GroupFile &file : files) {
+        auto &saved = written.emplace_back(std::make_unique<QSaveFile>(file.path));
+        Result failure;
+        if (!open(*saved, std::nullopt, failure)
+            || !writeAll(*saved, file.bytes.constData(), file.bytes.size(), failure) || !settle(*saved, failure))
+            return {false, file.path, failure.reason};
+    }
+    for (std::size_t n = 0; n < written.size(); ++n) {
+        const Result committed = commit(*written[n]);
+        if (!committed)
+            return {false, files.at(qsizetype(n)).path, committed.reason};
+    }
+    return {true, QString(), QString()};
 }

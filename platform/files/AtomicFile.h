@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -32,4 +33,28 @@ public:
     // Replaces (or creates) `destination` with a copy of the file at `source`, which keeps its permissions. The
     // copy is read in pieces, so a large file never sits in memory whole.
     static Result copy(const QString &source, const QString &destination);
+
+    // A file of a group and its new bytes.
+    struct GroupFile
+    {
+        QString path;
+        QByteArray bytes;
+    };
+
+    // What a group's write came to: `written`, or the file that could not be written and why.
+    struct GroupResult
+    {
+        bool written = false;
+        QString path;
+        QString reason;
+
+        explicit operator bool() const { return written; }
+    };
+
+    // Replaces (or creates) every file of `files`, or none: each is written, flushed and synced beside its target
+    // first, and only when all of them are on the disk do they replace their targets, one rename each, in order.
+    // A write that fails (a full disk) leaves every target as it was and no temporary file. The renames need no
+    // room; should one still fail, the files before it are already replaced. Existing files keep their
+    // permissions.
+    static GroupResult writeGroup(const QList<GroupFile> &files);
 };

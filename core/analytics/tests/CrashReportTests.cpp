@@ -108,7 +108,7 @@ TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
         {false, "Could not write ~/ClientWork/AcmeSecret/release.dmg", "Could not write <path>/release.dmg"},
         {false, "could not open /home/ada/data.json", "could not open <path>/data.json"},
         {false, "Could not read /Users/bob (Acme)/My Projects [v2]/Info.plist", "Could not read <path>/Info.plist"},
-        {false, "Copying /srv/a b/x.dmg to /srv/c d/y.dmg failed", "<path>/x.dmg to <path>/y.dmg failed"},
+        {false, "Copying /srv/a b/x.dmg to /srv/c d/y.dmg failed", "Copying <path>/x.dmg to <path>/y.dmg failed"},
         {false, "Missing folder '/home/ada/Secret Client/'", "Missing folder '<path>/'"},
         {true, "/home/ada/Client (Acme)/bin/Vellport(_Z5crashv+0x12) [0x55d0]", "Vellport(_Z5crashv+0x12) [0x55d0]"},
         {true, "/lib/x86_64-linux-gnu/libc.so.6(+0x271ca) [0x7f01]", "libc.so.6(+0x271ca) [0x7f01]"},
@@ -206,6 +206,29 @@ TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
         // A user named like one of those words ("port") is no less a name in a path.
         {false, "Could not read /home/port/port.json", "Could not read <path>/<user>.json"},
         {false, "Missing folder ~port", "Missing folder ~<path>"},
+        // The forms a sentence bends its words into stay; a plural's "s" does not make a folder's noun a word.
+        {false, "Could not push after 3 retries; the upload was retried and is still retrying",
+            "Could not push after 3 retries; the upload was retried and is still retrying"},
+        {false, "Stopped while writing the image: signing failed", "Stopped while writing the image: signing failed"},
+        {false, "No such folder: Projects", "No such folder: <path>"},
+        {false, "No such folder: Reporting Secrets", "No such folder: Reporting <path>"},
+        // The code's class and member names stay, outside paths and file names; a user's name or a token in one
+        // does not.
+        {false, "QFile::open: No such file or directory", "QFile::open: No such file or directory"},
+        {false, "QIODevice::write (QFile::open()): device not open",
+            "QIODevice::write (QFile::open()): device not open"},
+        {false, "grace::open failed", "<user>::open failed"},
+        {false, "a1B2c3D4e5::run failed", "<path>::run failed"},
+        {false, "Could not open /home/ada/Acme::Secret/data.json", "Could not open <path>/data.json"},
+        {false, "Could not open Acme::Secret/data.json", "Could not open <path>/data.json"},
+        {false, "Could not open Acme::Secret::Work/data.json", "Could not open <path>/data.json"},
+        {false, "Could not open Macintosh HD:Users:ada::Acme::Secret:data.json", "Could not open <path>:data.json"},
+        {false, "Could not open Acme::Secret.json", "Could not open <path>.json"},
+        // Digit groups joined by dots: a card's and a phone's go, a version's stays.
+        {false, "Number 4111.1111.1111.1111 is not valid", "Number <path> is not valid"},
+        {false, "Could not send to 555.123.4567.", "Could not send to <path>."},
+        {false, "Version 2024.05.17 and 1.2.3 are already published",
+            "Version 2024.05.17 and 1.2.3 are already published"},
     };
     // Users named like a network word and like a library's file name part.
     const CrashReportScrubber scrubber(

@@ -1,6 +1,7 @@
 #include "FakeMainScreen.h"
 #include "Tessera.h"
 #include "diskimage/TesseraWriter.h"
+#include "foundation/VellportError.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,15 +197,19 @@ TEST_F(TesseraWriterTest, FailuresWriteNothing)
     }
 }
 
+// The sentence names the file and what it is for, and gives the system's reason.
 TEST_F(TesseraWriterTest, AVolumeThatCannotTakeTheFileIsAWriteFailure)
 {
     const QString gone = QDir(volume.path()).filePath(QStringLiteral("unmounted"));
     try {
         headless().write(gone, QStringLiteral("A.app"), classicDesign(), std::nullopt);
         FAIL() << "there is no folder to write into";
-    } catch (const TesseraError &error) {
-        EXPECT_EQ(error.errorCase(), TesseraError::Case::writeFailed);
-        EXPECT_FALSE(error.payload().isEmpty());
+    } catch (const VellportError &error) {
+        EXPECT_EQ(error.domain(), QStringLiteral("Vellport.DMG"));
+        EXPECT_EQ(error.code(), 500);
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Could not write the Finder layout of the disk image to ") + gone
+                + QStringLiteral("/.DS_Store: No such file or directory."));
     }
     EXPECT_FALSE(QFileInfo::exists(gone));
 }

@@ -78,4 +78,30 @@ TEST(AtomicFile, AFailureCarriesTheSystemsReasonAndLeavesNothing)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"App.dmg"});
 }
 
+// A group is written whole or not at all: a file that cannot be written (here, its folder is missing) leaves the
+// files before it as they were, and no temporary file beside them.
+TEST(AtomicFile, AGroupReplacesEveryFileOrNone)
+{
+    QTemporaryDir folder;
+    const QString icon = folder.filePath(QStringLiteral("icon.png"));
+    const QString page = folder.filePath(QStringLiteral("index.html"));
+    writeFile(icon, "old icon");
+    QFile::setPermissions(icon, kOwnerAndGroup);
+
+    const AtomicFile::GroupResult failed = AtomicFile::writeGroup({{icon, "new icon"}, {page, "<h1>Page</h1>"},
+        {folder.filePath(QStringLiteral("missing/README.md")), "# Read me"}});
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failed.path, folder.filePath(QStringLiteral("missing/README.md")));
+    EXPECT_EQ(failed.reason.toStdString(), "No such file or directory");
+    EXPECT_EQ(readFile(icon), "old icon");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {"icon.png"});
+
+    const AtomicFile::GroupResult written = AtomicFile::writeGroup({{icon, "new icon"}, {page, "<h1>Page</h1>"}});
+    EXPECT_TRUE(written.written);
+    EXPECT_EQ(readFile(icon), "new icon");
+    EXPECT_EQ(modeOf(icon), kOwnerAndGroup);
+    EXPECT_EQ(readFile(page), "<h1>Page</h1>");
+}
+
 } // namespace
