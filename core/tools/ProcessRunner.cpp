@@ -132,6 +132,7 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
         process.setWorkingDirectory(options.currentDirectory);
     if (options.standardInput)
         execution->attachStandardInput(*options.standardInput);
+    execution->setOwnerOnlyFiles(options.ownerOnlyFiles);
 
     ProcessExecution *guarded = execution.get();
     QMetaObject::Connection onCancel;

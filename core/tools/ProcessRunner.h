@@ -29,6 +29,9 @@ struct ProcessRunOptions
     // from its command line, but through the environment, so that no value shows among the child's arguments.
     // Ignored for any other tool.
     QList<std::pair<QString, QString>> gitConfiguration;
+    // The child makes its files and folders for its user alone (file-creation mask 077): for a tool that writes
+    // into the temporary folder, which other users share. Never for one whose files are handed on.
+    bool ownerOnlyFiles = false;
     // Seconds the run may take; absent or not finite: no limit; zero or below: fails at once.
     std::optional<double> timeout;
     // At most 4096 bytes, fed to the child's standard input, which then ends; absent: the child reads nothing.
