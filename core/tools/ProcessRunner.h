@@ -64,7 +64,8 @@ public:
     // for credentials: no terminal prompt and no askpass program, whatever the inherited environment or the
     // user's git configuration names (the run's own gitConfiguration included); it takes no configuration from
     // the inherited environment (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT and its keys and values are dropped), the
-    // rest of the environment reaches it as it is.
+    // rest of the environment reaches it as it is. git and gh speak English whatever the user's language, since the
+    // program reads their words and shows them inside its own English sentences.
     // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
     // tool cannot be started or its input cannot be passed.
     // Must be driven by an event loop (the thread that calls it).
