@@ -12,9 +12,11 @@
 #include "TestFiles.h"
 #include "analytics/MonitoringRecorder.h"
 #include "pipeline/PipelineManager.h"
+#include "pipeline/ReleaseFileNames.h"
 #include "plist/PlistReader.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
+#include "profiles/ProjectPaths.h"
 #include "profiles/ReleaseNotificationEvent.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
@@ -767,6 +769,49 @@ TEST(PipelineEndToEnd, AnotherUserCanReadNothingAReleaseMakesInTheTemporaryFolde
         EXPECT_GT(listings, 0) << "the other user never looked";
     else
         std::cout << "Not run as root: no other user looked, only the modes were checked.\n";
+}
+
+// The longest app name the pre-flight lets through is one every file of the release can be written under, also
+// through the named copy that replaces a file whole where the system makes no unnamed temporary files (a Mac), as
+// it does everywhere when the file is there already: here the disk image and the notes of the last release, in
+// the output folder and in the website.
+TEST(PipelineEndToEnd, TheLongestAppNameThePreflightTakesIsWrittenOverTheLastReleasesFiles)
+{
+    ReleaseWorld world;
+    qsizetype longest = longestFileName;
+    for (;; --longest) {
+        try {
+            requireRunOutputNames(QString(longest, QLatin1Char('N')), false);
+            break;
+        } catch (const VellportError &) {
+        }
+    }
+    const QString name(longest, QLatin1Char('N'));
+    world.profile.appName = name;
+    world.profile.githubRelease.enabled = false;
+    for (const QString &file : {name + QStringLiteral(".dmg"), name + QStringLiteral(".md")}) {
+        world.sandbox.writeFile(world.website + QStringLiteral("/downloads/") + file, "the last release\n");
+        world.sandbox.writeFile(world.sandbox.path(QStringLiteral("output/")) + file, "the last release\n");
+    }
+    world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
+    world.sandbox.git(world.website, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("last release")});
+    world.sandbox.git(world.website,
+        {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+
+    world.release();
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    const QString image = world.sandbox.path(QStringLiteral("output/")) + name + QStringLiteral(".dmg");
+    const QString published = world.sandbox.path(QStringLiteral("published.dmg"));
+    writeFile(published,
+        run(QStringLiteral("git"),
+            {QStringLiteral("--git-dir=") + world.origin, QStringLiteral("show"),
+                QStringLiteral("main:downloads/") + name + QStringLiteral(".dmg")}));
+    EXPECT_EQ(readFile(published), readFile(image));
+    EXPECT_EQ(world.sandbox.git(world.origin,
+                  {QStringLiteral("show"), QStringLiteral("main:downloads/") + name + QStringLiteral(".md")}),
+        QStringLiteral("- Faster orbits"));
+    EXPECT_EQ(readFile(world.sandbox.path(QStringLiteral("output/")) + name + QStringLiteral(".md")),
+        QByteArray("- Faster orbits"));
 }
 
 TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
