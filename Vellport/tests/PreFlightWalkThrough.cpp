@@ -984,7 +984,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
                 orbit.webDeploy.gitCommitAndPush = false;
             },
             QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 300 "
-                           "bytes, and at most 245 fit. Shorten the app name."),
+                           "bytes, and at most 244 fit. Shorten the app name."),
             StudioStep::xcodeScheme, ReleaseReviewBuilder::diskImageItem}),
     [](const testing::TestParamInfo<WebsiteRefusal> &info) { return std::string(info.param.name); });
 

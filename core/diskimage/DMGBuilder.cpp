@@ -2,6 +2,7 @@
 
 #include "DMGBackgroundRenderer.h"
 #include "DMGInstallerLayout.h"
+#include "foundation/OwnerOnlyTemporary.h"
 #include "foundation/VellportError.h"
 #include "foundation/WorkerThread.h"
 #include "profiles/ProjectPaths.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -26,6 +28,43 @@ QString temporaryItem(const QString &prefix, const QString &suffix = {})
 {
     return QDir(QDir::tempPath())
         .filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix);
+}
+
+// The tools that write straight into the temporary folder, which other users share, make their files for the
+// user alone.
+ProcessRunOptions ownerOnlyOptions()
+{
+    ProcessRunOptions options;
+    options.ownerOnlyFiles = true;
+    return options;
+}
+
+// A copy of `source` in a new file of the user's own in the temporary folder; none when it can't be made.
+std::optional<QString> ownerOnlyCopy(const QString &source, const QString &prefix, const QString &suffix)
+{
+    QString copy;
+    try {
+        copy = OwnerOnlyTemporary::makeFile(prefix, suffix);
+    } catch (const VellportError &) {
+        return std::nullopt;
+    }
+    QFile input(source);
+    QFile output;
+    const int made = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool copied = made >= 0 && output.open(made, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+        && input.open(QIODevice::ReadOnly);
+    if (made >= 0 && !output.isOpen())
+        ::close(made);
+    while (copied && !input.atEnd()) {
+        const QByteArray piece = input.read(1 << 20);
+        copied = !piece.isEmpty() && output.write(piece) == piece.size();
+    }
+    copied = copied && output.flush();
+    if (!copied) {
+        QFile::remove(copy);
+        return std::nullopt;
+    }
+    return copy;
 }
 
 VellportError dmgError(const QString &message)
@@ -104,10 +143,10 @@ ProcessRunOptions mountOptions()
 
 // A tool whose failure only costs polish: its result and errors are dropped, but never a cancellation.
 QCoro::Task<std::optional<ProcessResult>> runForPolish(
-    ProcessRunner runner, QString tool, QStringList arguments, CancellationToken cancel)
+    ProcessRunner runner, QString tool, QStringList arguments, CancellationToken cancel, ProcessRunOptions options = {})
 {
     try {
-        auto run = runner.run(tool, arguments, {}, cancel);
+        auto run = runner.run(tool, arguments, options, cancel);
         co_return co_await std::move(run);
     } catch (const CancellationError &) {
         throw;
@@ -116,9 +155,10 @@ QCoro::Task<std::optional<ProcessResult>> runForPolish(
     }
 }
 
-QCoro::Task<void> resample(ProcessRunner runner, QString image, qint64 width, qint64 height, CancellationToken cancel)
+QCoro::Task<void> resample(ProcessRunner runner, QString image, qint64 width, qint64 height, CancellationToken cancel,
+    ProcessRunOptions options = {})
 {
-    auto run = runForPolish(runner, QStringLiteral("sips"), sipsArguments(image, width, height), cancel);
+    auto run = runForPolish(runner, QStringLiteral("sips"), sipsArguments(image, width, height), cancel, options);
     co_await std::move(run);
 }
 
@@ -193,28 +233,31 @@ QCoro::Task<Artwork> prepareCustomArtwork(
     say(QStringLiteral("Applying custom DMG artwork..."));
     const qint64 width = doubledPixels(config.windowWidth);
     const qint64 height = doubledPixels(config.windowHeight);
-    const QString copy = temporaryItem(QStringLiteral("vellport_bg_"), QStringLiteral(".png"));
-    QFile::copy(source, copy);
+    const std::optional<QString> copy = ownerOnlyCopy(source, QStringLiteral("vellport_bg_"), QStringLiteral(".png"));
+    if (!copy)
+        co_return Artwork {source, false};
     try {
-        auto resampling = resample(runner, copy, width, height, cancel);
+        auto resampling = resample(runner, *copy, width, height, cancel, ownerOnlyOptions());
         co_await std::move(resampling);
     } catch (...) {
         // A cancelled build has no artwork to clean up yet: the copy is still ours.
-        QFile::remove(copy);
+        QFile::remove(*copy);
         throw;
     }
-    if (QFileInfo::exists(copy))
-        co_return Artwork {copy, true};
+    if (QFileInfo::exists(*copy))
+        co_return Artwork {*copy, true};
     co_return Artwork {source, false};
 }
 
 QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig config, Log say)
 {
     say(QStringLiteral("Applying default Vellport installer artwork..."));
-    const QString destination = temporaryItem(QStringLiteral("vellport_default_bg_"), QStringLiteral(".png"));
+    QString destination;
     const QString title = QFileInfo(QDir::cleanPath(appURL)).completeBaseName();
     std::optional<QString> warning;
     try {
+        // Made empty for the user alone first; the picture is written into it.
+        destination = OwnerOnlyTemporary::makeFile(QStringLiteral("vellport_default_bg_"), QStringLiteral(".png"));
         auto rendering = onWorkerThread<void>([&] {
             DMGBackgroundRenderer::renderToFile(destination, title, DMGInstallerLayout(config), config.windowWidth,
                 config.windowHeight, kFallbackIconRow);
@@ -224,6 +267,8 @@ QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig confi
         warning = describe(error);
     }
     if (warning) {
+        if (!destination.isEmpty())
+            QFile::remove(destination);
         say(QStringLiteral("Warning: Failed to generate default artwork: ") + *warning);
         co_return Artwork {};
     }
@@ -287,10 +332,8 @@ QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, DMGB
     if (QFileInfo::exists(options.outputDMGURL) || QFileInfo(options.outputDMGURL).isSymLink())
         QFile::remove(options.outputDMGURL);
 
-    const QString staging = temporaryItem(QStringLiteral("vellport_dmg_"));
+    const QString staging = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_dmg_"), {}, 500);
     const QString writableImage = temporaryItem(QStringLiteral("temp_"), QStringLiteral(".dmg"));
-    if (!QDir().mkpath(staging))
-        throw makeVellportError(QStringLiteral("Could not create the folder %1.").arg(staging), 500);
     scratch->staging = staging;
     scratch->writableImage = writableImage;
 
@@ -314,7 +357,8 @@ QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, DMGB
     }
 
     say(QStringLiteral("Creating image volume '%1'...").arg(volumeName));
-    auto creating = runner.run(kHdiutil, createArguments(staging, volumeName, writableImage), {}, cancel);
+    auto creating
+        = runner.run(kHdiutil, createArguments(staging, volumeName, writableImage), ownerOnlyOptions(), cancel);
     const ProcessResult created = co_await std::move(creating);
     if (created.exitCode != 0 || !QFileInfo::exists(writableImage))
         throw makeVellportError(QStringLiteral("Failed to create disk image volume: ") + created.errorOutput, 500);
@@ -322,9 +366,7 @@ QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, DMGB
     if (config.backgroundType != DMGBackgroundType::plain && !artworkStaged)
         throw dmgError(QStringLiteral("The installer artwork could not be prepared. Check the artwork and rebuild."));
 
-    const QString mountPoint = temporaryItem(QStringLiteral("vellport_volume_"));
-    if (!QDir().mkpath(mountPoint))
-        throw makeVellportError(QStringLiteral("Could not create the folder %1.").arg(mountPoint), 500);
+    const QString mountPoint = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_volume_"), {}, 500);
     std::exception_ptr failure;
     try {
         auto attaching = runner.run(kHdiutil, attachArguments(writableImage, mountPoint), mountOptions(), cancel);
@@ -428,8 +470,8 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
     std::exception_ptr failure;
     QString built;
     try {
-        auto building = DMGBuilderDetail::buildSteps(runner, tesseraWriter, std::move(options), std::move(log),
-            std::move(cancel), scratch);
+        auto building = DMGBuilderDetail::buildSteps(
+            runner, tesseraWriter, std::move(options), std::move(log), std::move(cancel), scratch);
         built = co_await std::move(building);
     } catch (...) {
         failure = std::current_exception();

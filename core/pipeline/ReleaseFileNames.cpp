@@ -3,6 +3,7 @@
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 
+#include <QList>
 #include <QUrl>
 #include <algorithm>
 
@@ -30,12 +31,26 @@ QString runOutputBaseName(const QString &appName, bool localTestBuild)
 
 void requireRunOutputNames(const QString &appName, bool localTestBuild)
 {
-    // The name, then "-test" for a test build, then ".dmg" or ".md"; the notes are written through a copy whose
-    // name is longer still where the system makes no unnamed temporary files (a Mac).
-    const qsizetype name = releaseFileBaseName(appName).toUtf8().size();
+    // Every file the run names after the app, each at the longest name its write takes: what is written whole
+    // goes through a copy named longer still (longestReplacedFileName). In the output folder the disk image (made
+    // by the disk-image tool itself) and the notes, both "-test" for a test build; for a release also the image
+    // and the notes copied into the website's downloads folder.
+    struct Written
+    {
+        QString ending;
+        qsizetype longestName;
+    };
     const QString base = runOutputBaseName(QString(), localTestBuild);
-    const qsizetype room = std::min(longestFileName - (base + QStringLiteral(".dmg")).toUtf8().size(),
-        longestReplacedFileName - (base + QStringLiteral(".md")).toUtf8().size());
+    QList<Written> written {
+        {base + QStringLiteral(".dmg"), longestFileName}, {base + QStringLiteral(".md"), longestReplacedFileName}};
+    if (!localTestBuild) {
+        written.append(Written {QStringLiteral(".dmg"), longestReplacedFileName});
+        written.append(Written {QStringLiteral(".md"), longestReplacedFileName});
+    }
+    qsizetype room = longestFileName;
+    for (const Written &file : written)
+        room = std::min(room, file.longestName - file.ending.toUtf8().size());
+    const qsizetype name = releaseFileBaseName(appName).toUtf8().size();
     if (name <= room)
         return;
     throw makeVellportError(QStringLiteral("The app name is too long to name its disk image and release notes files: "

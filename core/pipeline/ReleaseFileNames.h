@@ -12,9 +12,11 @@ QString releaseFileBaseName(const QString &appName);
 // "-test", so that a test never replaces the image and notes of the last release beside them.
 QString runOutputBaseName(const QString &appName, bool localTestBuild);
 
-// Throws a VellportError when the disk image or the notes file that a run of `appName` writes into the output
-// folder ("<base>.dmg", "<base>.md", the notes through a temporary copy) can't be named there: a name longer than a
-// folder entry holds. The pre-flight and the review ask this before anything is built.
+// Throws a VellportError when a file that a run of `appName` names after it can't be named, on the way there
+// included: the disk image and the notes in the output folder ("<base>.dmg", "<base>.md") and, for a release, their
+// copies in the website ("<name>.dmg", "<name>.md"), each written whole through a temporary copy with a longer
+// name, except the image the disk-image tool makes itself. The pre-flight and the review ask this before anything
+// is built.
 void requireRunOutputNames(const QString &appName, bool localTestBuild);
 
 // A download or notes address from its pattern: "{app}" becomes the percent-encoded file base name of the

@@ -21,7 +21,8 @@ QString expandTildeInPath(const QString &path, const QString &homeDirectory);
 inline constexpr qsizetype longestFileName = 255;
 
 // The most bytes a file written whole (through QSaveFile) may have in its name: where the system makes no unnamed
-// temporary files (a Mac), the copy it is written to first is named after it with ".XXXXXX" added.
+// temporary files (a Mac), and everywhere when the file is there already, the copy it is written to first is
+// named after it with ".XXXXXX" added.
 inline constexpr qsizetype longestReplacedFileName = longestFileName - 7;
 
 // Whether `name` can name one file inside a folder: not empty, neither "." nor "..", without "/" or NUL, and at

@@ -5,22 +5,19 @@
 #include "PublishingInputs.h"
 #include "SystemGitCommandRunner.h"
 #include "WebsiteRepositoryInspector.h"
+#include "foundation/OwnerOnlyTemporary.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/GitInvocation.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 
 QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDeployConfig config, Options options)
 {
     const QString home = options.homeDirectory.isEmpty() ? QDir::homePath() : options.homeDirectory;
     const QString source = expandTildeInPath(config.websiteRepoPath, home);
     const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
-    const QString temporary = options.temporaryDirectory.isEmpty() ? QDir::tempPath() : options.temporaryDirectory;
-    const QString checkout = QDir(temporary).filePath(
-        QStringLiteral("Vellport-Website-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     const ProcessRunner &runner = options.runner;
 
     if (!QFileInfo::exists(source))
@@ -49,13 +46,19 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
     auto configuringSource = GitCredentialHelper::ensureGitHubCredentialsConfigured(source, runner, options.cancel);
     co_await configuringSource;
 
+    // The clone's configuration holds the origin's address, credential and all, and the temporary folder is shared
+    // with the machine's other users: git clones into a folder of the user's own, made new for it.
+    const QString checkout
+        = OwnerOnlyTemporary::makeFolder(QStringLiteral("Vellport-Website-"), options.temporaryDirectory);
+    ProcessRunOptions cloneOptions = inSource;
+    cloneOptions.ownerOnlyFiles = true;
     // From the remote, never from the local folder: its uncommitted and unpushed work stays out of the release.
     const QStringList clone {QStringLiteral("clone"), QStringLiteral("--depth"), QStringLiteral("1"),
         QStringLiteral("--single-branch"), QStringLiteral("--branch"), branch, QStringLiteral("--no-tags"),
         QStringLiteral("--"), origin, checkout};
     ProcessResult cloned;
     try {
-        auto cloning = runner.run(GitInvocation::command, clone, inSource, options.cancel);
+        auto cloning = runner.run(GitInvocation::command, clone, cloneOptions, options.cancel);
         cloned = co_await cloning;
     } catch (...) {
         QDir(checkout).removeRecursively();

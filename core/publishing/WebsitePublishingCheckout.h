@@ -13,7 +13,7 @@
 
 struct WebsitePublishingCheckout
 {
-    // The clone: "Vellport-Website-<UUID>" in the temporary folder.
+    // The clone: "Vellport-Website-<UUID>" in the temporary folder, for the user alone.
     QString directory;
     // The user's website folder, "~" expanded.
     QString sourceDirectory;

@@ -1,12 +1,12 @@
 #include "AppSourceCheckout.h"
 
 #include "GitInvocation.h"
+#include "foundation/OwnerOnlyTemporary.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 #include <exception>
 
 namespace {
@@ -66,10 +66,9 @@ QCoro::Task<AppSourceCheckout> AppSourceCheckout::prepare(QString projectURL, QS
             + QStringLiteral("' changed after the release review. Open Ship Release again to review its new commit."));
     }
 
-    const QString temporary = temporaryDirectory.isEmpty() ? QDir::tempPath() : temporaryDirectory;
     AppSourceCheckout checkout;
-    checkout.directory = QDir(temporary).filePath(
-        QStringLiteral("Vellport-App-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    // A folder of the user's own, made new, that git fills: the temporary folder is shared with other users.
+    checkout.directory = OwnerOnlyTemporary::makeFolder(QStringLiteral("Vellport-App-"), temporaryDirectory);
     checkout.projectURL = QDir(checkout.directory).filePath(relativeProjectPath);
     checkout.branch = branch;
     checkout.commit = commit;

@@ -18,7 +18,7 @@ struct AppSourceCheckout
     QString commit;
     // The repository root as git printed it; worktree commands run there.
     QString repositoryURL;
-    // The worktree folder: "<temp>/Vellport-App-<UUID>".
+    // The worktree folder: "<temp>/Vellport-App-<UUID>", for the user alone.
     QString directory;
 
     // Creates the worktree of `branch` at `commit`, loads submodules and generates the project from

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -94,12 +95,15 @@ void ProcessExecution::start()
         return;
     }
     const int inputFd = m_inputFd;
+    const bool ownerOnlyFiles = m_ownerOnlyFiles;
     // Without protected input the child reads nothing; with it, the pipe replaces this in the child.
     m_process.setStandardInputFile(QProcess::nullDevice());
-    m_process.setChildProcessModifier([inputFd] {
+    m_process.setChildProcessModifier([inputFd, ownerOnlyFiles] {
         // A group of its own, so that a stop reaches everything the tool starts; no controlling terminal, so
         // no tool can stall on a prompt.
         ::setsid();
+        if (ownerOnlyFiles)
+            ::umask(077);
         if (inputFd >= 0) {
             ::dup2(inputFd, STDIN_FILENO);
             ::fcntl(STDIN_FILENO, F_SETFD, 0);

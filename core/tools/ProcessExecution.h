@@ -29,6 +29,8 @@ public:
     // child reads them and then end of file. Throws when the pipe cannot be made or written.
     void attachStandardInput(const QByteArray &bytes);
 
+    // Whether the child makes its files for its user alone (file-creation mask 077).
+    void setOwnerOnlyFiles(bool ownerOnly) { m_ownerOnlyFiles = ownerOnly; }
     // Launches the child in a process group of its own, unless a stop came first.
     void start();
     // Ends the execution with the error (once) and kills the child and every process it started.
@@ -78,6 +80,7 @@ private:
     QString m_outputLine;
     QString m_errorLine;
     int m_inputFd = -1;
+    bool m_ownerOnlyFiles = false;
     bool m_launched = false;
     bool m_ended = false;
     bool m_gone = false;

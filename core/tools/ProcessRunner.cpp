@@ -19,9 +19,26 @@ const QString kDefaultSearchPath = QStringLiteral("/opt/homebrew/bin:/usr/local/
 // Time-outs beyond this are treated as none; no caller waits for decades.
 constexpr double kLongestTimeout = 1e9;
 
+// The tool a command starts: "git" for "git" and for "/usr/bin/git".
+QString commandToolName(const QString &command)
+{
+    return command.section(QLatin1Char('/'), -1);
+}
+
 bool commandStartsGit(const QString &command)
 {
-    return command == QLatin1String("git") || command.endsWith(QLatin1String("/git"));
+    return commandToolName(command) == QLatin1String("git");
+}
+
+// git answers in the user's language (also when gh runs it), but the program reads its words (an authentication
+// failure, "nothing to commit") and quotes them inside its own English sentences. LC_ALL outranks LANG and every
+// other LC_ setting; C.UTF-8 keeps UTF-8 for what they start in turn (hooks, credential helpers), and where it is
+// not installed (older macOS) the plain C locale that takes its place is English too. LANGUAGE goes, since GNU
+// gettext prefers it to any locale but plain C.
+void keepToolInEnglish(QProcessEnvironment &environment)
+{
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("LANGUAGE"));
 }
 
 // git must fail instead of asking for a user name or password: no prompt on a terminal, and no askpass program,
@@ -105,6 +122,8 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
         environment.insert(it.key(), it.value());
     if (commandStartsGit(command))
         keepGitFromAskingForCredentials(environment, options.gitConfiguration);
+    if (commandStartsGit(command) || commandToolName(command) == QLatin1String("gh"))
+        keepToolInEnglish(environment);
 
     if (options.standardInput && options.standardInput->size() > maximumStandardInput)
         throw ProcessExecutionError::inputTooLarge();
@@ -132,6 +151,7 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
         process.setWorkingDirectory(options.currentDirectory);
     if (options.standardInput)
         execution->attachStandardInput(*options.standardInput);
+    execution->setOwnerOnlyFiles(options.ownerOnlyFiles);
 
     ProcessExecution *guarded = execution.get();
     QMetaObject::Connection onCancel;

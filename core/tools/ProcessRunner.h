@@ -29,6 +29,9 @@ struct ProcessRunOptions
     // from its command line, but through the environment, so that no value shows among the child's arguments.
     // Ignored for any other tool.
     QList<std::pair<QString, QString>> gitConfiguration;
+    // The child makes its files and folders for its user alone (file-creation mask 077): for a tool that writes
+    // into the temporary folder, which other users share. Never for one whose files are handed on.
+    bool ownerOnlyFiles = false;
     // Seconds the run may take; absent or not finite: no limit; zero or below: fails at once.
     std::optional<double> timeout;
     // At most 4096 bytes, fed to the child's standard input, which then ends; absent: the child reads nothing.
@@ -61,7 +64,8 @@ public:
     // for credentials: no terminal prompt and no askpass program, whatever the inherited environment or the
     // user's git configuration names (the run's own gitConfiguration included); it takes no configuration from
     // the inherited environment (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT and its keys and values are dropped), the
-    // rest of the environment reaches it as it is.
+    // rest of the environment reaches it as it is. git and gh speak English whatever the user's language, since the
+    // program reads their words and shows them inside its own English sentences.
     // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
     // tool cannot be started or its input cannot be passed.
     // Must be driven by an event loop (the thread that calls it).

@@ -3,6 +3,7 @@
 #include "XcodeEnvironmentValidator.h"
 #include "XcodePlistValidator.h"
 #include "files/AtomicFile.h"
+#include "foundation/OwnerOnlyTemporary.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
-#include <QUuid>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -151,9 +151,8 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
     cancel.throwIfCancelled();
     writeArchiverLog(log, QStringLiteral("   Success: Release Info.plist paths verified"));
 
-    const QString buildFolder = QDir(QDir::tempPath()).filePath(
-        QStringLiteral("vellport_build_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    ensureFolder(buildFolder);
+    // The user's alone: it stays in the shared temporary folder after the run, with the built app in it.
+    const QString buildFolder = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_build_"));
     const QString archivePath = buildFolder + QLatin1Char('/') + scheme + QStringLiteral(".xcarchive");
     const QString applications = archivePath + QStringLiteral("/Products/Applications");
     const QString exportFolder = buildFolder + QStringLiteral("/ExportedApp");

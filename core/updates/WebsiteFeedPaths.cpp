@@ -123,10 +123,10 @@ QString websitePagePath(const WebDeployConfig &config)
 
 void requireWebsiteReleasePaths(const WebDeployConfig &config, const QString &appName)
 {
-    // The name becomes "<name>.dmg" and "<name>.md" in the downloads folder, the notes written through a copy
-    // whose name is longer still: a name too long for a folder entry can't be written at all (and is not quoted,
-    // or the sentence would be mostly the name), a "/" would make it a folder.
-    if ((appName + QStringLiteral(".dmg")).toUtf8().size() > longestFileName
+    // The name becomes "<name>.dmg" and "<name>.md" in the downloads folder, both written through a copy whose
+    // name is longer still: a name too long for a folder entry can't be written at all (and is not quoted, or the
+    // sentence would be mostly the name), a "/" would make it a folder.
+    if ((appName + QStringLiteral(".dmg")).toUtf8().size() > longestReplacedFileName
         || (appName + QStringLiteral(".md")).toUtf8().size() > longestReplacedFileName) {
         throw makeVellportError(
             QStringLiteral("The app name is too long to be used as a file name in the website repository."));

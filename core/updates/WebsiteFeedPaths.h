@@ -54,8 +54,8 @@ QStringList websiteReleasePaths(const WebDeployConfig &config, const QString &ap
 QString websitePagePath(const WebDeployConfig &config);
 
 // Throws the refusal of what a release of `appName` would write into the website repository: an app name that
-// is no single file name (isSingleFileName, "<name>.dmg" included, and "<name>.md" with room for the temporary
-// copy it is written through), then the downloads and page settings as configured and any of the release's paths
+// is no single file name (isSingleFileName, and "<name>.dmg" and "<name>.md" with room for the temporary copy
+// each is written through), then the downloads and page settings as configured and any of the release's paths
 // by the rule of requireRepositoryRelativePath, a page name without that room, and the downloads setting by the
 // resolver's rule (requirePublishableDownloadsPath). The pre-flight
 // checks, the review and the deployer all ask this, so a release is refused before the build with the

@@ -510,7 +510,7 @@ TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
 
 // An app name too long to name the run's disk image and notes files blocks the disk image row, by the pre-flight's
 // rule: a release's notes end in ".md", a test build's in "-test.md", and are written through a copy named seven
-// bytes longer. Skipping the website lifts nothing.
+// bytes longer, as is a release's image copied into the website. Skipping the website lifts nothing.
 TEST(ReleaseReviewBuilder, AnAppNameTooLongForItsFilesBlocksTheDiskImageRow)
 {
     const struct
@@ -520,10 +520,10 @@ TEST(ReleaseReviewBuilder, AnAppNameTooLongForItsFilesBlocksTheDiskImageRow)
         bool localTest;
         std::optional<QString> explanation;
     } cases[] = {
-        {"the longest name a release takes", 245, false, std::nullopt},
-        {"one byte more", 246, false,
-            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 246 "
-                           "bytes, and at most 245 fit. Shorten the app name.")},
+        {"the longest name a release takes", 244, false, std::nullopt},
+        {"one byte more", 245, false,
+            QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 245 "
+                           "bytes, and at most 244 fit. Shorten the app name.")},
         {"the longest name a test build takes", 240, true, std::nullopt},
         {"one byte more for a test build", 241, true,
             QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 241 "

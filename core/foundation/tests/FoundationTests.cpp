@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Instant.h"
 #include "foundation/ManualClock.h"
+#include "foundation/OwnerOnlyTemporary.h"
 #include "foundation/SettingsUserDefaults.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Utf8Text.h"
@@ -12,11 +13,16 @@
 #include "AwaitTask.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -217,4 +223,82 @@ TEST(Utf8Text, FileReadingSaysWhyItFailed)
     error.clear();
     EXPECT_FALSE(readUtf8File(folder.filePath(QStringLiteral("missing.txt")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+mode_t ownerOnlyTestMode(const QString &path)
+{
+    struct stat info = {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+// Items in a temporary folder that other users share: each made new, for the user alone whatever the file-creation
+// mask, and never by taking over what stands at its name already (a folder, a file, a link to either or to nothing,
+// whose target stays as it was).
+TEST(OwnerOnlyTemporary, MakesNewItemsForTheUserAloneAndTakesOverNothing)
+{
+    QTemporaryDir temporary;
+    const mode_t savedMask = ::umask(0);
+    const QString folder = OwnerOnlyTemporary::makeFolder(QStringLiteral("Vellport-Test-"), temporary.path());
+    const QString file
+        = OwnerOnlyTemporary::makeFile(QStringLiteral("vellport_test_"), QStringLiteral(".png"), temporary.path());
+    ::umask(savedMask);
+    const QString uuid = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Vellport-Test-") + uuid + QLatin1Char('$'))
+                    .match(QFileInfo(folder).fileName())
+                    .hasMatch())
+        << folder.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^vellport_test_") + uuid + QStringLiteral("\\.png$"))
+                    .match(QFileInfo(file).fileName())
+                    .hasMatch())
+        << file.toStdString();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), temporary.path());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(ownerOnlyTestMode(folder), mode_t(0700));
+    EXPECT_EQ(ownerOnlyTestMode(file), mode_t(0600));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+
+    const QString someonesFolder = temporary.filePath(QStringLiteral("someones-folder"));
+    const QString someonesFile = temporary.filePath(QStringLiteral("someones-file"));
+    ASSERT_TRUE(QDir().mkpath(someonesFolder));
+    ::chmod(QFile::encodeName(someonesFolder).constData(), 0755);
+    QFile written(someonesFile);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("theirs");
+    written.close();
+    ::chmod(QFile::encodeName(someonesFile).constData(), 0644);
+    const QString nowhere = temporary.filePath(QStringLiteral("nowhere"));
+    const struct
+    {
+        const char *what;
+        QString linkTo;
+        QString path;
+    } taken[] = {
+        {"a folder", QString(), someonesFolder},
+        {"a file", QString(), someonesFile},
+        {"a link to a folder", someonesFolder, temporary.filePath(QStringLiteral("to-folder"))},
+        {"a link to a file", someonesFile, temporary.filePath(QStringLiteral("to-file"))},
+        {"a link to nothing", nowhere, temporary.filePath(QStringLiteral("to-nowhere"))},
+    };
+    for (const auto &t : taken) {
+        SCOPED_TRACE(t.what);
+        if (!t.linkTo.isEmpty()) {
+            ASSERT_TRUE(QFile::link(t.linkTo, t.path));
+        }
+        EXPECT_FALSE(OwnerOnlyTemporary::createFolder(t.path));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_FALSE(OwnerOnlyTemporary::createFile(t.path));
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(ownerOnlyTestMode(someonesFolder), mode_t(0755));
+    EXPECT_TRUE(QDir(someonesFolder).isEmpty());
+    EXPECT_EQ(ownerOnlyTestMode(someonesFile), mode_t(0644));
+    QFile kept(someonesFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }

@@ -12,9 +12,11 @@
 #include "TestFiles.h"
 #include "analytics/MonitoringRecorder.h"
 #include "pipeline/PipelineManager.h"
+#include "pipeline/ReleaseFileNames.h"
 #include "plist/PlistReader.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
+#include "profiles/ProjectPaths.h"
 #include "profiles/ReleaseNotificationEvent.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
@@ -23,12 +25,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -608,6 +615,203 @@ TEST(PipelineEndToEnd, ALocalTestBuildPublishesNothing)
     EXPECT_TRUE(QFileInfo::exists(world.sandbox.path(QStringLiteral("output/Orbit-test.md"))));
     EXPECT_TRUE(world.store->profiles().value(0).releases().isEmpty());
     EXPECT_EQ(world.store->profiles().value(0).hasCompletedInitialSetup, world.profile.hasCompletedInitialSetup);
+}
+
+// What another user of the machine finds in the temporary folder, written by a probe that a stand-in tool runs
+// before it does its work: a line "entry <mode> <name>" for each entry there, and, when the probe runs as root, what
+// a child of it dropped to the user nobody could list or read ("listed <count>", "readable <path>").
+const char kTemporaryFolderProbe[] = R"(import os, sys
+folder, report = sys.argv[1], sys.argv[2]
+lines = ["entry %o %s" % (os.lstat(os.path.join(folder, name)).st_mode & 0o7777, name)
+         for name in sorted(os.listdir(folder))]
+if len(sys.argv) > 3 and os.geteuid() == 0:
+    read_end, write_end = os.pipe()
+    child = os.fork()
+    if child == 0:
+        os.close(read_end)
+        out = os.fdopen(write_end, "w")
+        def reach(path):
+            if os.path.islink(path):
+                return
+            try:
+                if os.path.isdir(path):
+                    names = os.listdir(path)
+                else:
+                    with open(path, "rb") as handle:
+                        handle.read(1)
+                    names = []
+            except OSError:
+                return
+            out.write("readable %s\n" % os.path.relpath(path, folder))
+            for name in names:
+                reach(os.path.join(path, name))
+        try:
+            os.setgroups([])
+            os.setgid(65534)
+            os.setuid(65534)
+            names = os.listdir(folder)
+            out.write("listed %d\n" % len(names))
+            for name in names:
+                reach(os.path.join(folder, name))
+        except Exception as error:
+            out.write("error %s\n" % error)
+        out.close()
+        os._exit(0)
+    os.close(write_end)
+    with os.fdopen(read_end) as answers:
+        lines += answers.read().splitlines()
+    os.waitpid(child, 0)
+with open(report, "a") as handle:
+    handle.write("".join(line + "\n" for line in lines))
+)";
+
+// A temporary folder as the users of a machine share /tmp (anyone may add to it and nobody may touch another's
+// entries), on a path that every user can walk; none when the machine has no such path.
+class SharedTemporaryFolder
+{
+public:
+    SharedTemporaryFolder()
+    {
+        for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+            if (!everyoneCanWalk(base))
+                continue;
+            QByteArray pattern = QFile::encodeName(base + QStringLiteral("/vellport-shared-XXXXXX"));
+            if (!::mkdtemp(pattern.data()) || ::chmod(pattern.constData(), 01777) != 0)
+                continue;
+            m_path = QFile::decodeName(pattern);
+            return;
+        }
+    }
+    ~SharedTemporaryFolder()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    SharedTemporaryFolder(const SharedTemporaryFolder &) = delete;
+    SharedTemporaryFolder &operator=(const SharedTemporaryFolder &) = delete;
+    const QString &path() const { return m_path; }
+
+private:
+    static bool everyoneCanWalk(const QString &folder)
+    {
+        for (QString walked = QDir::cleanPath(folder);; walked = QFileInfo(walked).absolutePath()) {
+            struct stat info = {};
+            if (::stat(QFile::encodeName(walked).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+                || !(info.st_mode & S_IXOTH))
+                return false;
+            if (walked == QLatin1String("/"))
+                return true;
+        }
+    }
+
+    QString m_path;
+};
+
+// The temporary folder is shared with the machine's other users: nothing a release makes there (the worktree of a
+// committed branch, the build folder, the disk image's folders, image and artwork, the website's clone with the
+// origin's address in its configuration, the log) can be read by another user while the release runs. The tests
+// run as root (here and in CI), so the probe's child, dropped to nobody, is that other user; as anyone else only
+// the modes are checked.
+TEST(PipelineEndToEnd, AnotherUserCanReadNothingAReleaseMakesInTheTemporaryFolder)
+{
+    ReleaseWorld world;
+    SharedTemporaryFolder shared;
+    const bool asAnotherUser = ::geteuid() == 0 && !shared.path().isEmpty();
+    if (!shared.path().isEmpty()) {
+        world.temporary = shared.path();
+        world.tools.setVariable("TMPDIR", world.temporary.toUtf8());
+    }
+    // Custom artwork: the disk image builder copies it into the temporary folder.
+    QImage artwork(660, 400, QImage::Format_RGB32);
+    artwork.fill(Qt::darkBlue);
+    const QString artworkFile = world.sandbox.path(QStringLiteral("artwork.png"));
+    ASSERT_TRUE(artwork.save(artworkFile));
+    world.profile.dmgDesign.backgroundType = DMGBackgroundType::custom;
+    world.profile.dmgDesign.backgroundPath = artworkFile;
+
+    const QString probe = world.sandbox.path(QStringLiteral("probe.py"));
+    const QString report = world.sandbox.path(QStringLiteral("probe-report.txt"));
+    writeFile(probe, kTemporaryFolderProbe);
+    for (const QString &tool : {QStringLiteral("codesign"), QStringLiteral("hdiutil"), QStringLiteral("sign_update")}) {
+        world.sandbox.writeScript(QStringLiteral("probe-bin/") + tool,
+            "python3 '" + probe.toUtf8() + "' '" + world.temporary.toUtf8() + "' '" + report.toUtf8() + "'"
+                + (asAnotherUser ? " other" : "") + "\nexec '" + MacToolsEnvironment::toolsDirectory().toUtf8() + '/'
+                + tool.toUtf8() + "' \"$@\"");
+    }
+    world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+        world.sandbox.path(QStringLiteral("probe-bin")).toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8()
+            + ":/usr/bin:/bin");
+    world.release(AppSourceSelection::committed(QStringLiteral("main"), world.appCommit));
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+
+    QSet<QString> kinds;
+    QStringList exposed;
+    int listings = 0;
+    for (const QString &line : QString::fromUtf8(readFile(report)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString word = line.section(QLatin1Char(' '), 0, 0);
+        if (word == QLatin1String("entry")) {
+            const QString name = line.section(QLatin1Char(' '), 2);
+            kinds.insert(name.left(name.indexOf(QRegularExpression(QStringLiteral("[0-9A-Z]{8}-")))));
+            // Readable, writable or enterable by anyone but the user.
+            if (line.section(QLatin1Char(' '), 1, 1).toUInt(nullptr, 8) & 077)
+                exposed.append(line);
+        } else if (word == QLatin1String("listed")) {
+            ++listings;
+        } else {
+            exposed.append(line);
+        }
+    }
+    for (const char *kind : {"Vellport-App-", "vellport_build_", "vellport_dmg_", "temp_", "vellport_volume_",
+             "vellport_bg_", "Vellport-Website-", "Vellport-Logs-"})
+        EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << kind;
+    EXPECT_TRUE(exposed.isEmpty()) << exposed.join(QLatin1Char('\n')).toStdString();
+    if (asAnotherUser)
+        EXPECT_GT(listings, 0) << "the other user never looked";
+    else
+        std::cout << "Not run as root: no other user looked, only the modes were checked.\n";
+}
+
+// The longest app name the pre-flight lets through is one every file of the release can be written under, also
+// through the named copy that replaces a file whole where the system makes no unnamed temporary files (a Mac), as
+// it does everywhere when the file is there already: here the disk image and the notes of the last release, in
+// the output folder and in the website.
+TEST(PipelineEndToEnd, TheLongestAppNameThePreflightTakesIsWrittenOverTheLastReleasesFiles)
+{
+    ReleaseWorld world;
+    qsizetype longest = longestFileName;
+    for (;; --longest) {
+        try {
+            requireRunOutputNames(QString(longest, QLatin1Char('N')), false);
+            break;
+        } catch (const VellportError &) {
+        }
+    }
+    const QString name(longest, QLatin1Char('N'));
+    world.profile.appName = name;
+    world.profile.githubRelease.enabled = false;
+    for (const QString &file : {name + QStringLiteral(".dmg"), name + QStringLiteral(".md")}) {
+        world.sandbox.writeFile(world.website + QStringLiteral("/downloads/") + file, "the last release\n");
+        world.sandbox.writeFile(world.sandbox.path(QStringLiteral("output/")) + file, "the last release\n");
+    }
+    world.sandbox.git(world.website, {QStringLiteral("add"), QStringLiteral("-A")});
+    world.sandbox.git(world.website, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("last release")});
+    world.sandbox.git(world.website,
+        {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+
+    world.release();
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    const QString image = world.sandbox.path(QStringLiteral("output/")) + name + QStringLiteral(".dmg");
+    const QString published = world.sandbox.path(QStringLiteral("published.dmg"));
+    writeFile(published,
+        run(QStringLiteral("git"),
+            {QStringLiteral("--git-dir=") + world.origin, QStringLiteral("show"),
+                QStringLiteral("main:downloads/") + name + QStringLiteral(".dmg")}));
+    EXPECT_EQ(readFile(published), readFile(image));
+    EXPECT_EQ(world.sandbox.git(world.origin,
+                  {QStringLiteral("show"), QStringLiteral("main:downloads/") + name + QStringLiteral(".md")}),
+        QStringLiteral("- Faster orbits"));
+    EXPECT_EQ(readFile(world.sandbox.path(QStringLiteral("output/")) + name + QStringLiteral(".md")),
+        QByteArray("- Faster orbits"));
 }
 
 TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
@@ -1430,7 +1634,7 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
             QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository.")},
         {"an app name too long for its files", longName, QString(), true, true, nullptr,
             QStringLiteral("The app name is too long to name its disk image and release notes files: it takes 300 "
-                           "bytes, and at most 245 fit. Shorten the app name.")},
+                           "bytes, and at most 244 fit. Shorten the app name.")},
         {"downloads in git's refs, written in place", QStringLiteral("Orbit"), QStringLiteral(".git/refs/heads"), false,
             false, nullptr, gitSentence.arg(".git/refs/heads")},
         {"git's folder with a trailing dot, pushed with a feed", QStringLiteral("Orbit"), QStringLiteral(".git."), true,

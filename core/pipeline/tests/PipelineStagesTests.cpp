@@ -464,8 +464,9 @@ TEST(PipelinePackaging, ANotesFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)
 }
 
 // An app name whose disk image or notes file can't be named (a folder entry holds at most 255 bytes, and the notes
-// are written through a copy named "<name>.md.XXXXXX" where the system makes no unnamed temporary files, as on a
-// Mac) is refused before anything is built; a test build's files carry "-test", so its limit is lower.
+// and the website's copy of the image are written through copies named "<name>.md.XXXXXX" and
+// "<name>.dmg.XXXXXX" where the system makes no unnamed temporary files, as on a Mac) is refused before anything
+// is built; a test build's files carry "-test", so its limit is lower, but it copies nothing into the website.
 TEST(PipelinePreflightNames, AnAppNameTooLongForItsFilesIsRefusedBeforeTheBuild)
 {
     const QString sentence = QStringLiteral("The app name is too long to name its disk image and release notes files: "
@@ -477,18 +478,17 @@ TEST(PipelinePreflightNames, AnAppNameTooLongForItsFilesIsRefusedBeforeTheBuild)
         PipelineRunKind kind;
         QString error;
     } cases[] = {
-        {"the longest name a release takes", QString(245, QLatin1Char('O')), PipelineRunKind::release, {}},
-        {"one byte more, for the notes' temporary copy", QString(246, QLatin1Char('O')), PipelineRunKind::release,
-            sentence.arg(246).arg(245)},
-        {"the longest name in two-byte letters and one more", QString(122, QChar(0x00F6)) + QLatin1Char('O'),
-            PipelineRunKind::release, {}},
-        {"a name long in bytes, not in characters", QString(123, QChar(0x00F6)), PipelineRunKind::release,
-            sentence.arg(246).arg(245)},
+        {"the longest name a release takes", QString(244, QLatin1Char('O')), PipelineRunKind::release, {}},
+        {"one byte more, for the website image's temporary copy", QString(245, QLatin1Char('O')),
+            PipelineRunKind::release, sentence.arg(245).arg(244)},
+        {"the longest name in two-byte letters", QString(122, QChar(0x00F6)), PipelineRunKind::release, {}},
+        {"a name long in bytes, not in characters", QString(122, QChar(0x00F6)) + QLatin1Char('O'),
+            PipelineRunKind::release, sentence.arg(245).arg(244)},
         {"the longest name a test build takes", QString(240, QLatin1Char('O')), PipelineRunKind::localTestBuild, {}},
         {"one byte more for a test build", QString(241, QLatin1Char('O')), PipelineRunKind::localTestBuild,
             sentence.arg(241).arg(240)},
         {"three hundred characters", QString(300, QLatin1Char('O')), PipelineRunKind::release,
-            sentence.arg(300).arg(245)},
+            sentence.arg(300).arg(244)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -238,14 +238,15 @@ TEST(WebsiteReleasePaths, NamesARefusedAppOrPathInItsSentence)
             QStringLiteral("docs/.gitkeep"), {}},
         {"names that only look like git's", QStringLiteral("Notes"), QStringLiteral(".git.old/git~2"),
             QStringLiteral("git~1x/a\\b.html"), {}},
-        // The notes "<name>.md" are written through a copy named "<name>.md.XXXXXX" where the system makes no
-        // unnamed temporary files (a Mac): 245 bytes is the longest name both fit.
-        {"the longest app name its files can be named after", QString(245, QLatin1Char('N')), QString(), QString(), {}},
-        {"one byte more, for the notes' temporary copy", QString(246, QLatin1Char('N')), QString(), QString(),
+        // The image "<name>.dmg" and the notes "<name>.md" are written through copies named seven bytes longer
+        // ("<name>.dmg.XXXXXX") where the system makes no unnamed temporary files (a Mac): 244 bytes is the longest
+        // name both fit.
+        {"the longest app name its files can be named after", QString(244, QLatin1Char('N')), QString(), QString(), {}},
+        {"one byte more, for the image's temporary copy", QString(245, QLatin1Char('N')), QString(), QString(),
             longSentence},
-        {"the longest app name, in two-byte letters and one more", QString(122, QChar(0xE9)) + QLatin1Char('N'),
-            QString(), QString(), {}},
-        {"one byte more, in two-byte letters", QString(123, QChar(0xE9)), QString(), QString(), longSentence},
+        {"the longest app name, in two-byte letters", QString(122, QChar(0xE9)), QString(), QString(), {}},
+        {"one byte more, in two-byte letters", QString(122, QChar(0xE9)) + QLatin1Char('N'), QString(), QString(),
+            longSentence},
         {"an app name with a slash", QStringLiteral("AC/DC"), QString(), QString(), nameSentence.arg("AC/DC")},
         {"an app name that is the parent folder", QStringLiteral(".."), QString(), QString(), nameSentence.arg("..")},
         {"an empty app name", QString(), QString(), QString(), nameSentence.arg(QString())},

@@ -1,0 +1,224 @@
+// git under a user whose desktop speaks German: git has German messages, but the program reads git's words (a
+// refused credential, "nothing to commit") and quotes them in its own English sentences, so it must hear English.
+
+#include "PublishingSandbox.h"
+#include "foundation/ManualClock.h"
+#include "publishing/SystemGitCommandRunner.h"
+#include "publishing/WebDeployer.h"
+#include "publishing/WebsitePublishingCheckout.h"
+#include "publishing/WebsiteRepositoryInspector.h"
+
+#include <AwaitTask.h>
+#include <LoopbackHttpServer.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kGitLanguageAuthenticationSentence
+    = QStringLiteral("GitHub Authentication Failed: Password authentication is not supported by GitHub. Run 'gh auth "
+                     "setup-git' or 'gh auth login' in Terminal to authorize Git pushes.");
+
+// The German locale's name, and the folder a locale of the test's own lives in (glibc reads it from LOCPATH)
+// when the system has none installed; `missing` says why git can't speak German here.
+struct GermanLocale
+{
+    QString folder;
+    QString missing;
+};
+
+QProcessEnvironment germanEnvironment(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    if (!folder.isEmpty())
+        environment.insert(QStringLiteral("LOCPATH"), folder);
+    return environment;
+}
+
+// Whether git, run as the user's desktop would run it, answers in German.
+bool gitSpeaksGerman(const QString &folder)
+{
+    QTemporaryDir outside;
+    QProcess git;
+    git.setProcessEnvironment(germanEnvironment(folder));
+    git.setWorkingDirectory(outside.path());
+    git.start(QStringLiteral("git"), {QStringLiteral("status")});
+    git.waitForFinished(30000);
+    return QString::fromUtf8(git.readAllStandardError()).contains(QStringLiteral("Schwerwiegend"));
+}
+
+// Made once per test program: a German locale compiled from the system's locale sources (the "locales" package)
+// when none is installed. Generating it takes a few seconds.
+const GermanLocale &germanLocale()
+{
+    static QTemporaryDir compiled;
+    static const GermanLocale locale = [] {
+        if (gitSpeaksGerman(QString()))
+            return GermanLocale {};
+        if (!QFileInfo::exists(QStringLiteral("/usr/share/i18n/locales/de_DE")))
+            return GermanLocale {QString(), QStringLiteral("no German locale and no locale sources to make one")};
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+            {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                QStringLiteral("UTF-8"), compiled.filePath(QStringLiteral("de_DE.UTF-8"))});
+        localedef.waitForFinished(300000);
+        if (!gitSpeaksGerman(compiled.path()))
+            return GermanLocale {QString(), QStringLiteral("git has no German messages on this machine")};
+        return GermanLocale {compiled.path(), QString()};
+    }();
+    return locale;
+}
+
+// The user's German desktop for the test's lifetime: LANG names the German locale, nothing outranks it.
+class GermanDesktop
+{
+public:
+    explicit GermanDesktop(const QString &folder)
+    {
+        const QProcessEnvironment german = germanEnvironment(folder);
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "LANG", "LOCPATH"}) {
+            m_saved.emplace_back(
+                name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::optional<QByteArray>());
+            const QString key = QString::fromLatin1(name);
+            if (german.contains(key))
+                qputenv(name, german.value(key).toUtf8());
+            else
+                qunsetenv(name);
+        }
+    }
+    ~GermanDesktop()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    GermanDesktop(const GermanDesktop &) = delete;
+    GermanDesktop &operator=(const GermanDesktop &) = delete;
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+class GitInGermanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!germanLocale().missing.isEmpty())
+            GTEST_SKIP() << "git can't answer in German here: " << germanLocale().missing.toStdString();
+        desktop.emplace(germanLocale().folder);
+        site = sandbox.makeWebsite();
+        writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss>44</rss>\n");
+        sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
+        sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
+        sandbox.git.git(
+            site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        dmg = sandbox.git.path(QStringLiteral("build/Notes.dmg"));
+        writeFile(dmg, QByteArray(5000, 'd'));
+        sandbox.logIn();
+    }
+
+    bool deploy()
+    {
+        writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+        const WebDeployer deployer(ProcessRunner(clock),
+            WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session,
+            clock);
+        return awaitTask(deployer.deploy(PublishingSandbox::config(site), dmg, QStringLiteral("Notes"),
+            QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, {}));
+    }
+    int originCommits() const
+    {
+        return sandbox.git
+            .git(
+                sandbox.originOf(site), {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("main")})
+            .trimmed()
+            .toInt();
+    }
+
+    PublishingSandbox sandbox;
+    std::optional<GermanDesktop> desktop;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QNetworkAccessManager session;
+    QString site;
+    QString dmg;
+};
+
+// The code host turns the credential down: git says so in German on the user's desktop, and the user must still get
+// the program's sentence on what to do, whether the clone or the push met the refusal.
+TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
+{
+    LoopbackHttpServer host;
+    host.setHandler({}, QStringLiteral("/site.git/info/refs"), [](const LoopbackHttpServer::Request &) {
+        LoopbackHttpServer::Reply refused;
+        refused.status = 401;
+        refused.headers = {{"WWW-Authenticate", "Basic realm=\"GitHub\""}};
+        return refused;
+    });
+    QString address = host.url(QStringLiteral("/site.git")).toString();
+    address.replace(QStringLiteral("http://"), QStringLiteral("http://octo:expired-token@"));
+
+    enum class Step { clone, push };
+    const struct
+    {
+        const char *name;
+        Step step;
+        QString prefix;
+    } cases[] = {
+        {"cloning the publishing branch", Step::clone, QStringLiteral("Could not load the website's 'main' branch: ")},
+        {"pushing the release", Step::push, QStringLiteral("Could not publish release to origin/main: ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int requestsBefore = host.requestCount(QStringLiteral("/site.git/info/refs"));
+        const QString origin = sandbox.originOf(site);
+        // The clone fetches from the refusing host; the push alone goes there when the origin is read from here.
+        if (c.step == Step::clone) {
+            sandbox.git.git(
+                site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), address});
+        } else {
+            sandbox.git.git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), address});
+        }
+        const VellportError error = expectVellportError([&] {
+            if (c.step == Step::clone) {
+                WebsitePublishingCheckout::Options options;
+                options.homeDirectory = sandbox.git.home();
+                awaitTask(WebsitePublishingCheckout::create(PublishingSandbox::config(site), options));
+            } else {
+                deploy();
+            }
+        });
+        EXPECT_TRUE(error.message().startsWith(
+            c.prefix + kGitLanguageAuthenticationSentence + QStringLiteral("\nDiagnostic: ")))
+            << error.message().toStdString();
+        EXPECT_GT(host.requestCount(QStringLiteral("/site.git/info/refs")), requestsBefore);
+        if (c.step == Step::clone)
+            sandbox.git.git(
+                site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), origin});
+    }
+}
+
+// Shipping the same release again finds it committed already: git says there is nothing to commit, in German, and
+// the release is still pushed.
+TEST_F(GitInGermanTest, ARerunOfACommittedReleaseStillPublishes)
+{
+    EXPECT_TRUE(deploy());
+    const int commits = originCommits();
+    EXPECT_TRUE(deploy());
+    EXPECT_EQ(originCommits(), commits);
+    EXPECT_TRUE(sandbox.git.git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
+}
+
+} // namespace
