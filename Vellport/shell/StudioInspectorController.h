@@ -496,6 +496,9 @@ private:
     void handleUnifiedModeChanged(bool unified);
     void refreshFolderStatuses();
     void showDistributionSuccess();
+    // The release summary's step without its summary (another app chosen, a new run started) gives way to the
+    // overview in the all-in-one mode, else to the first step, so the canvas never stays on an empty step.
+    void leaveReleaseSummaryStep();
     void connectOnboarding();
     void handleGuideStageChanged();
     void refreshPrerequisites();
