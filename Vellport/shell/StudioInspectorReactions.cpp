@@ -91,6 +91,13 @@ void StudioInspectorController::connectModels()
              &StudioViewModel::skippedWebsiteProfileIDChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::preFlightChanged);
     }
+    // The checks of the shown sheet end: the footer comes up where the checking bar's "Cancel checks" was.
+    connect(this, &StudioInspectorController::preFlightChanged, this, [this] {
+        const bool checking = preFlightIsChecking();
+        if (m_wasPreFlightChecking && !checking && m_showingPreFlightSheet)
+            m_preFlightFooterGuard.replaced();
+        m_wasPreFlightChecking = checking;
+    });
     connect(m_viewModel, &StudioViewModel::showingLocalTestSheetChanged, this,
         &StudioInspectorController::showsSheetChanged);
     connect(m_viewModel, &StudioViewModel::workspaceSidebarWidthChanged, this,
