@@ -17,6 +17,9 @@ StudioSheetBand {
     property string websiteRepoPath
     // Whether the keys reach this footer (the sheet's review state).
     property bool keysEnabled: visible
+    // Whether a press of the button of that kind reaches it now (the presenter decides: a button that has just come
+    // up in another's place takes none for a moment).
+    property var takesPress: function (kind) { return true }
 
     signal goToStep(int step)
     signal shipAnyway
@@ -26,6 +29,8 @@ StudioSheetBand {
     readonly property var defaultButton: (model.buttons ?? []).find(button => button.isDefault)
 
     function press(button) {
+        if (!footer.takesPress(button.kind))
+            return
         switch (button.kind) {
         case "cancel":
             footer.dismiss()

@@ -31,6 +31,8 @@ Item {
     property StudioViewModel viewModel
     // Why the last start was refused; shown over the footer.
     property string startError
+    // Whether a press of the footer's button of that kind reaches it now.
+    property var footerTakesPress: function (kind) { return true }
 
     signal sourceSelectionChange(var selection)
     signal commitWebsite
@@ -405,6 +407,7 @@ Item {
             objectName: "releaseFooter"
             visible: !sheet.isChecking
             keysEnabled: sheet.visible && !sheet.isChecking
+            takesPress: sheet.footerTakesPress
             Layout.fillWidth: true
             check: sheet.check
             websiteRepoPath: sheet.profileFacts.websiteRepoPath ?? ""

@@ -47,6 +47,7 @@ StudioInspectorController::Environment StudioInspectorController::Environment::s
         environment.releaseNotifications = app->releaseNotifications();
         environment.studio.guides = app->guides();
         environment.studio.tips = app->featureTips();
+        environment.interactionClock = app->interactionClock();
     }
     return environment;
 }
@@ -106,6 +107,7 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
         = new OnboardingGuideViewModel(m_environment.defaults, OnboardingProgressStore::standardKey(), this);
     m_onboardingPrerequisites = new OnboardingPrerequisitesViewModel(m_environment.prerequisiteChecker, this);
     m_releasePipeline = std::make_unique<PipelineManagerReleasePipeline>(pipeline);
+    m_preFlightFooterGuard = ReplacedButtonGuard(m_environment.interactionClock);
 
     // The values the change reactions compare with are the ones the window opens with.
     m_lastSignature = profileListSignature();

@@ -11,6 +11,7 @@
 #include "OnboardingPrerequisitesViewModel.h"
 #include "ProjectImportViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
+#include "ReplacedButtonGuard.h"
 #include "StudioRouter.h"
 #include "StudioViewModel.h"
 #include "XcodeGuideViewModel.h"
@@ -161,6 +162,8 @@ public:
         // its coach mark.
         std::optional<OnboardingStage> onboardingPreviewStage;
         std::optional<bool> onboardingPreviewGuideVisible;
+        // Times how long a button that came up in another's place takes no press; the system clock when null.
+        std::shared_ptr<Clock> interactionClock;
 
         // The application's objects (VellportApp) and the standard defaults.
         static Environment standard();
@@ -333,6 +336,11 @@ public:
     Q_INVOKABLE void preFlightAutoFixBuild(const QString &profileID, qint64 build);
     Q_INVOKABLE void preFlightShipAnyway(const QString &profileID);
     Q_INVOKABLE void preFlightDismiss();
+    // Whether a press of the footer's button of that kind ("cancel", "fix", "configure", "main", "ship") reaches
+    // it now. The footer's buttons come up where "Cancel checks" was as the checks end: for half a second only
+    // Cancel, which does what "Cancel checks" did, takes a press, so a click or key meant for "Cancel checks" never
+    // ships or leaves for a step.
+    Q_INVOKABLE bool preFlightFooterTakesPress(const QString &kind) const;
     // Whenever the sheet goes away: the preparation stops.
     Q_INVOKABLE void preFlightSheetDismissed();
 
@@ -496,6 +504,9 @@ private:
     void handleUnifiedModeChanged(bool unified);
     void refreshFolderStatuses();
     void showDistributionSuccess();
+    // The release summary's step without its summary (another app chosen, a new run started) gives way to the
+    // overview in the all-in-one mode, else to the first step, so the canvas never stays on an empty step.
+    void leaveReleaseSummaryStep();
     void connectOnboarding();
     void handleGuideStageChanged();
     void refreshPrerequisites();
@@ -543,6 +554,9 @@ private:
     std::optional<QCoro::Task<void>> m_commitWebsiteTask;
     quint64 m_preparationGeneration = 0;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
+    // The footer that replaced the checking bar, and whether the sheet showed the checks at the last change.
+    ReplacedButtonGuard m_preFlightFooterGuard;
+    bool m_wasPreFlightChecking = false;
     bool m_hasAppeared = false;
 
     // The last values the change reactions saw.

@@ -13,6 +13,12 @@ void StudioInspectorController::connectModels()
     connect(store, &ProfileStore::profilesChanged, this, observe);
     connect(store, &ProfileStore::selectedProfileIDChanged, this, observe);
     connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this, observe);
+    // A new run takes the last release's summary away: a run that ends without one (stopped, or failed and
+    // dismissed) must find a step to show.
+    connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this, [this] {
+        if (m_environment.pipelineManager->isRunning())
+            leaveReleaseSummaryStep();
+    });
 
     // The router signals every write, also of the step shown; only a real change of step moves the guide
     // (showing the guide's stage writes the router again, which would otherwise recurse without end).
@@ -85,6 +91,13 @@ void StudioInspectorController::connectModels()
              &StudioViewModel::skippedWebsiteProfileIDChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::preFlightChanged);
     }
+    // The checks of the shown sheet end: the footer comes up where the checking bar's "Cancel checks" was.
+    connect(this, &StudioInspectorController::preFlightChanged, this, [this] {
+        const bool checking = preFlightIsChecking();
+        if (m_wasPreFlightChecking && !checking && m_showingPreFlightSheet)
+            m_preFlightFooterGuard.replaced();
+        m_wasPreFlightChecking = checking;
+    });
     connect(m_viewModel, &StudioViewModel::showingLocalTestSheetChanged, this,
         &StudioInspectorController::showsSheetChanged);
     connect(m_viewModel, &StudioViewModel::workspaceSidebarWidthChanged, this,
@@ -165,12 +178,17 @@ void StudioInspectorController::handleSelectionChanged()
     if (!m_isOpeningReleaseNotification)
         m_environment.pipelineManager->reset();
     m_isOpeningReleaseNotification = false;
-    if (m_router->currentStep() == StudioStep::distributionSuccess)
-        goToStep(isStudioUnifiedMode() ? StudioStep::fullOverview : StudioStep::xcodeScheme);
+    leaveReleaseSummaryStep();
     if (const std::optional<ProjectProfile> selected = selectedProfile())
         m_viewModel->loadProfile(*selected, *m_environment.profileStore);
     refreshFolderStatuses();
     evaluateOnboardingGuide(false);
+}
+
+void StudioInspectorController::leaveReleaseSummaryStep()
+{
+    if (m_router->currentStep() == StudioStep::distributionSuccess)
+        goToStep(isStudioUnifiedMode() ? StudioStep::fullOverview : StudioStep::xcodeScheme);
 }
 
 void StudioInspectorController::handleUnifiedModeChanged(bool unified)

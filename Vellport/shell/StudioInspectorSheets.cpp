@@ -122,6 +122,11 @@ void StudioInspectorController::preFlightShipAnyway(const QString &profileID)
         setShowingPreFlightSheet(false);
 }
 
+bool StudioInspectorController::preFlightFooterTakesPress(const QString &kind) const
+{
+    return kind == QLatin1String("cancel") || m_preFlightFooterGuard.takesPress();
+}
+
 void StudioInspectorController::preFlightDismiss()
 {
     m_viewModel->setSkippedWebsiteProfileID(std::nullopt);

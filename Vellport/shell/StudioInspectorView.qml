@@ -558,7 +558,8 @@ Rectangle {
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
                     "viewModel": root.viewModel,
-                    "startError": root.viewModel.startReleaseError
+                    "startError": root.viewModel.startReleaseError,
+                    "footerTakesPress": kind => windowController.preFlightFooterTakesPress(kind)
                 })
         }
         Connections {

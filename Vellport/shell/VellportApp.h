@@ -63,6 +63,9 @@ public:
         std::shared_ptr<FloatingGuideControllers> guides;
         // Times the tips' daily frequency; the system clock when null.
         std::shared_ptr<Clock> clock;
+        // Times how long the windows' buttons that came up in another's place take no press; the system clock when
+        // null.
+        std::shared_ptr<Clock> interactionClock;
         // The process environment's "XCODE_RUNNING_FOR_PREVIEWS"; read from the process when absent.
         std::optional<QString> previewsVariable;
 
@@ -94,6 +97,7 @@ public:
     MonitoringSettingsViewModel *monitoring() const { return m_environment.monitoring; }
     AlertPresenter *alerts() const;
     const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
+    const std::shared_ptr<Clock> &interactionClock() const { return m_environment.interactionClock; }
     // The floating set-up guides, which the windows and the settings hand to their signing models.
     const std::shared_ptr<FloatingGuideControllers> &guides() const { return m_environment.guides; }
     // The centre of the app-wide notifications the windows and models share.

@@ -6,6 +6,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MacToolsEnvironment.h"
+#include "ReplacedButtonGuard.h"
 #include "ShellAppFixture.h"
 #include "SigningViewModel.h"
 #include "StudioInspectorController.h"
@@ -207,6 +208,9 @@ struct LoadedShell : AppFixture
         // The batched log reaches the views at its next flush.
         waitUntil([this] { return !app->pipelineManager()->logs().isEmpty(); });
     }
+    // The user takes in what just came up: long enough for a button that came up in another's place to take
+    // presses.
+    void pauseBeforePressing() { interactionClock->advance(ReplacedButtonGuard::guardSeconds); }
     void stopRelease()
     {
         app->pipelineManager()->cancel();

@@ -124,7 +124,8 @@ protected:
         return found ? found->property("text").toString() : QString();
     }
 
-    // The toolbar's Ship button, clicked: the sheet opens at once, checking; true once the review has landed.
+    // The toolbar's Ship button, clicked: the sheet opens at once, checking; true once the review has landed and
+    // the user has taken it in.
     bool shipAndReview() const
     {
         QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
@@ -135,7 +136,10 @@ protected:
         shell->click(ship);
         EXPECT_TRUE(controller()->isPreparingRelease());
         EXPECT_EQ(textNow(QStringLiteral("sheetTitle")), QStringLiteral("Checking Release"));
-        return waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); });
+        if (!waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }))
+            return false;
+        shell->pauseBeforePressing();
+        return true;
     }
     int calls(const QString &engine) const { return int(shell->engines->calls.count(engine)); }
 
@@ -264,6 +268,60 @@ TEST_F(PreFlightWalkThrough, StopsARunningRelease)
     EXPECT_TRUE(guide->isEnabled());
     // A stopped release makes no sound.
     EXPECT_TRUE(shell->sounds->played.isEmpty());
+}
+
+// "Cancel checks" gives its place to the footer as the checks end, the main button where it was: a click meant for
+// "Cancel checks" that lands on that button at once, or Return pressed then, starts nothing, nor does one a little
+// short of half a second later; at half a second the same click ships. Escape (the footer's Cancel) answers at once.
+TEST_F(PreFlightWalkThrough, TheButtonInCancelChecksPlaceTakesNoPressForHalfASecond)
+{
+    QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
+    ASSERT_NE(ship, nullptr);
+    shell->click(ship);
+    ASSERT_TRUE(controller()->isPreparingRelease());
+    QQuickItem *cancelChecks = waitForShown(QStringLiteral("cancelChecksButton"));
+    ASSERT_NE(cancelChecks, nullptr);
+    // Where "Cancel checks" is, in the sheet's column, wherever the sheet stands in the window.
+    QQuickItem *column = cancelChecks;
+    while (column && column->objectName() != QLatin1String("checkingBar"))
+        column = column->parentItem();
+    ASSERT_NE(column, nullptr);
+    column = column->parentItem();
+    LoadedShell::layOutPending(window());
+    const QPointF spot
+        = cancelChecks->mapToItem(column, QPointF(cancelChecks->width() / 2, cancelChecks->height() / 2));
+    const auto clickTheSpot = [&] {
+        LoadedShell::layOutPending(window());
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, column->mapToScene(spot).toPoint());
+    };
+
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    QQuickItem *main = waitForShown(QStringLiteral("footerButton_main"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(text(QStringLiteral("footerButton_main")), QStringLiteral("Build Local DMG"));
+    LoadedShell::layOutPending(window());
+    EXPECT_TRUE(main->contains(main->mapFromItem(column, spot)));
+
+    clickTheSpot();
+    shell->press(Qt::Key_Return);
+    shell->interactionClock->advance(ReplacedButtonGuard::guardSeconds * 0.75);
+    clickTheSpot();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheetOpen("preFlightSheet"));
+    EXPECT_FALSE(pipeline()->isRunning());
+
+    shell->interactionClock->advance(ReplacedButtonGuard::guardSeconds * 0.25);
+    clickTheSpot();
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
+
+    // Escape takes its press at once: the footer's Cancel does what "Cancel checks" did.
+    ASSERT_TRUE(click(QStringLiteral("returnToStudioButton")));
+    shell->click(button(QStringLiteral("Ship Release (Ctrl+R)")));
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 1);
 }
 
 // Settings opened and left open behind: a release started with the footer's button keeps the keyboard in the main

@@ -138,6 +138,7 @@ TEST_P(ShellScreenshots, AppIconsAreClippedToTheirRoundedRectangles)
     shell.press(Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil(
         [&] { return shell.controller()->showingPreFlightSheet() && !shell.controller()->isPreparingRelease(); }));
+    shell.pauseBeforePressing();
     shell.press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] {
         return !shell.app->pipelineManager()->isRunning() && shell.app->pipelineManager()->completedManifest();

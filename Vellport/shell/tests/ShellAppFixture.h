@@ -29,6 +29,8 @@ struct AppFixture
         = std::make_shared<FakeReleaseEngines>(home.filePath(QStringLiteral("work")));
     // The end of a run is heard only here.
     std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
+    // Moves only when a test says: a button that came up in another's place takes presses once it has.
+    std::shared_ptr<ManualClock> interactionClock = std::make_shared<ManualClock>(760000000);
     std::unique_ptr<MonitoringSettingsViewModel> monitoring;
     std::unique_ptr<ReleaseNotificationsViewModel> releaseNotifications;
     // The Developer ID guide polls the keychain only as a test moves this clock on.
@@ -71,6 +73,7 @@ struct AppFixture
         environment.pipeline.homeDirectory = home.path();
         environment.pipeline.temporaryDirectory = home.filePath(QStringLiteral("tmp"));
         QDir().mkpath(environment.pipeline.temporaryDirectory);
+        environment.interactionClock = interactionClock;
         environment.makeUpdater = [this] {
             SparkleUpdaterViewModel::Environment updater;
             updater.bundle = ApplicationBundle {};

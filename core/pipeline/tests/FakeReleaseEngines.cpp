@@ -83,6 +83,8 @@ void FakeReleaseEngines::release()
 QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationToken cancel)
 {
     calls.append(name);
+    if (log)
+        givenLogs.insert(name, log);
     for (const QString &line : logLines.value(name)) {
         if (log)
             log(line);
@@ -105,11 +107,14 @@ QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationT
         std::rethrow_exception(failure);
 }
 
+// The canned answers are returned as const: QCoro moves out a returned lvalue of the task's own type, which would
+// leave the next run of the same engines without them.
+
 QCoro::Task<std::optional<AppSourceStatus>> FakeReleaseEngines::sourceStatus(QString, CancellationToken cancel)
 {
     auto entering = enter(QStringLiteral("sourceStatus"), {}, cancel);
     co_await entering;
-    co_return status;
+    co_return std::as_const(status);
 }
 
 QCoro::Task<AppSourceCheckout> FakeReleaseEngines::prepareCheckout(
@@ -140,14 +145,14 @@ QCoro::Task<QList<SigningCertificate>> FakeReleaseEngines::scanCertificates(Canc
 {
     auto entering = enter(QStringLiteral("scanCertificates"), {}, cancel);
     co_await entering;
-    co_return certificates;
+    co_return std::as_const(certificates);
 }
 
 QCoro::Task<QStringList> FakeReleaseEngines::publishedFeeds(ProjectProfile, CancellationToken cancel)
 {
     auto entering = enter(QStringLiteral("publishedFeeds"), {}, cancel);
     co_await entering;
-    co_return feeds;
+    co_return std::as_const(feeds);
 }
 
 QCoro::Task<void> FakeReleaseEngines::checkPublishingBranch(ProjectProfile, CancellationToken cancel)
@@ -160,7 +165,7 @@ QCoro::Task<WebsiteIndex> FakeReleaseEngines::readWebsiteIndex(QString, Cancella
 {
     auto entering = enter(QStringLiteral("readWebsiteIndex"), {}, cancel);
     co_await entering;
-    co_return websiteIndex;
+    co_return std::as_const(websiteIndex);
 }
 
 QCoro::Task<void> FakeReleaseEngines::checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel)
@@ -192,7 +197,7 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> FakeReleaseEngines::resolveDe
     resolvedProfile = profile;
     auto entering = enter(QStringLiteral("resolveDelivery"), log);
     co_await entering;
-    co_return delivery;
+    co_return std::as_const(delivery);
 }
 
 QCoro::Task<SparkleSignResult> FakeReleaseEngines::signUpdate(
@@ -202,7 +207,7 @@ QCoro::Task<SparkleSignResult> FakeReleaseEngines::signUpdate(
     signingToolFolder = toolSearchFolder;
     auto entering = enter(QStringLiteral("signUpdate"), log, cancel);
     co_await entering;
-    co_return signature;
+    co_return std::as_const(signature);
 }
 
 void FakeReleaseEngines::insertAppcastItem(QString feedPath, QString appName, QString version, QString build,
@@ -238,14 +243,14 @@ QCoro::Task<XcodeProjectInfo> FakeReleaseEngines::loadProject(QString, Cancellat
 {
     auto entering = enter(QStringLiteral("loadProject"), {}, cancel);
     co_await entering;
-    co_return project;
+    co_return std::as_const(project);
 }
 
 QCoro::Task<VersionInfo> FakeReleaseEngines::readVersionInfo(XcodeProjectInfo, std::optional<QString>)
 {
     auto entering = enter(QStringLiteral("readVersionInfo"));
     co_await entering;
-    co_return versionInfo;
+    co_return std::as_const(versionInfo);
 }
 
 QCoro::Task<void> FakeReleaseEngines::writeVersion(XcodeProjectInfo, QString version, qint64 build)

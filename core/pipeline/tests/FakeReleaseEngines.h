@@ -63,6 +63,8 @@ public:
     QString websiteCheckoutBase = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
     // Lines each engine logs through its callback, by call name.
     QHash<QString, QStringList> logLines;
+    // The log callback each call was given, by call name: a test writes through it what a tool prints late.
+    QHash<QString, Log> givenLogs;
 
     // When set, publishes the GitHub release in place of the canned answer (a real engine over a stand-in tool).
     std::function<QCoro::Task<void>(GitHubReleaseConfig config, QString diskImage, QString appName, QString version,
