@@ -1,7 +1,6 @@
 #include "ReleaseNotesViewModel.h"
 
 #include "StudioQmlValues.h"
-#include "tools/VersionManager.h"
 
 #include <QMetaObject>
 #include <QSet>
@@ -114,7 +113,7 @@ void ReleaseNotesViewModel::applyBuild(qint64 build)
 
 void ReleaseNotesViewModel::validate()
 {
-    m_currentValidation = VersionManager::validate(m_versionInfo, m_targetVersion, m_targetBuild);
+    m_verdict = ReleaseVersionVerdict::of(m_versionInfo, m_recordedReleases, m_targetVersion, m_targetBuild);
     Q_EMIT currentValidationChanged();
 }
 
@@ -127,9 +126,17 @@ void ReleaseNotesViewModel::updateVersionInfo(const VersionInfo &info)
     validate();
 }
 
+void ReleaseNotesViewModel::updateRecordedReleases(const QList<ReleaseManifest> &releases)
+{
+    if (m_recordedReleases == releases)
+        return;
+    m_recordedReleases = releases;
+    validate();
+}
+
 QVariantMap ReleaseNotesViewModel::currentValidationValue() const
 {
-    return StudioQmlValues::toVariant(m_currentValidation);
+    return StudioQmlValues::toVariant(m_verdict.validation);
 }
 
 QVariantMap ReleaseNotesViewModel::versionInfoValue() const

@@ -1,9 +1,11 @@
 #pragma once
 
 // The editor of the active app's next release: target version, build and Markdown notes, the app's version
-// facts and the verdict on the target. The studio owns one for its window and refills it with each app's draft.
+// facts and recorded releases, and the verdict on the target (ReleaseVersionVerdict), which the studio's marks ask
+// of it for the active app. The studio owns one for its window and refills it with each app's draft.
 
 #include "FeatureTips.h"
+#include "ReleaseVersionVerdict.h"
 #include "tools/BumpType.h"
 #include "tools/VersionInfo.h"
 #include "tools/VersionManaging.h"
@@ -44,8 +46,10 @@ public:
     void setReleaseNotesText(const QString &text);
     bool isGeneratingNotes() const { return m_isGeneratingNotes; }
     void setGeneratingNotes(bool generating);
-    const VersionValidation &currentValidation() const { return m_currentValidation; }
+    const VersionValidation &currentValidation() const { return m_verdict.validation; }
+    const ReleaseVersionVerdict &versionVerdict() const { return m_verdict; }
     const VersionInfo &versionInfo() const { return m_versionInfo; }
+    const QList<ReleaseManifest> &recordedReleases() const { return m_recordedReleases; }
     QUuid discoverySession() const { return m_discoverySession; }
 
     // Counts one visit of the notes editor per model, for the tip that suggests notes from git history.
@@ -57,6 +61,8 @@ public:
     Q_INVOKABLE void applyBuild(qint64 build);
     Q_INVOKABLE void validate();
     void updateVersionInfo(const VersionInfo &info);
+    // The app's recorded releases, newest first; revalidates when they changed.
+    void updateRecordedReleases(const QList<ReleaseManifest> &releases);
 
 Q_SIGNALS:
     void targetVersionChanged();
@@ -74,8 +80,9 @@ private:
     qint64 m_targetBuild = initialBuild;
     QString m_releaseNotesText = initialNotes;
     bool m_isGeneratingNotes = false;
-    VersionValidation m_currentValidation;
+    ReleaseVersionVerdict m_verdict;
     VersionInfo m_versionInfo;
+    QList<ReleaseManifest> m_recordedReleases;
     QUuid m_discoverySession = QUuid::createUuid();
     std::shared_ptr<const VersionManaging> m_versionManager;
     std::shared_ptr<FeatureTips> m_tips;

@@ -5,10 +5,7 @@
 #include "pipeline/ReleaseFileNames.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
-#include "tools/VersionManager.h"
 #include "updates/WebsiteFeedPaths.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -26,22 +23,6 @@ bool refusesAppName(const QString &appName)
         return true;
     }
     return false;
-}
-
-// "v1.1.1 (build 4)".
-QString releaseName(const ReleaseManifest &release)
-{
-    return QStringLiteral("v") + release.version + QStringLiteral(" (build ") + release.buildNumber + QLatin1Char(')');
-}
-
-// The app's recorded releases, newest first; a record of another app name (an app renamed since) is left out.
-QList<ReleaseManifest> recordedReleases(const ProjectProfile &profile)
-{
-    QList<ReleaseManifest> releases = profile.releases();
-    releases.removeIf([&profile](const ReleaseManifest &release) {
-        return !release.appName.isEmpty() && release.appName.compare(profile.appName, Qt::CaseInsensitive) != 0;
-    });
-    return releases;
 }
 
 // The explanation of a signing row while the keychain's first listing runs.
@@ -91,7 +72,7 @@ ReleasePreFlightCheck ReleaseReviewBuilder::releaseCheck(const ReleaseReviewInpu
     check.items.append(signingCheck(input));
     check.items.append(notarizationCheck(input));
     check.items.append(outputNamesCheck(input, false));
-    check.items.append(versionCheck(input));
+    check.items.append(versionCheck(input, false));
     check.items.append(notesCheck(input));
     check.items.append(updatesCheck(input));
     check.items.append(gitHubCheck(input));
@@ -115,7 +96,7 @@ ReleasePreFlightCheck ReleaseReviewBuilder::localTestCheck(
         QStringLiteral("Notarization bypassed"),
         QStringLiteral("A local test disk image is not sent to Apple's notary service.")));
     check.items.append(outputNamesCheck(input, true));
-    check.items.append(versionCheck(input));
+    check.items.append(versionCheck(input, true));
     check.items.append(notesCheck(input));
     check.items.append(item(publishingItem, StudioStep::githubRelease, ReleasePreFlightStatus::skipped,
         QStringLiteral("Publishing bypassed"),
@@ -365,7 +346,7 @@ ReleasePreFlightItem ReleaseReviewBuilder::outputNamesCheck(const ReleaseReviewI
     return diskImageCheck(input);
 }
 
-ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput &input)
+ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput &input, bool localTestBuild)
 {
     const StudioStep step = StudioStep::releaseNotes;
     if (input.targetVersion.trimmed().isEmpty()) {
@@ -373,47 +354,30 @@ ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput
             QStringLiteral("Enter the version this release carries."),
             QStringLiteral("The update feed and the download page name every release by its version."));
     }
-    const VersionValidation &validation = input.versionValidation;
+    const ReleaseVersionVerdict &verdict = input.versionVerdict;
+    const VersionValidation &validation = verdict.validation;
     const QString numbers = QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" (build ")
         + QString::number(input.targetBuild) + QLatin1Char(')');
-    if (validation.isBlocking()) {
-        return item(versionItem, step, ReleasePreFlightStatus::blocker, validation.title.value_or(numbers),
-            validation.message.value_or(QString()), std::nullopt, validation.recommendedBuild);
-    }
-    // The build check passes a version that was shipped already, or an older one, when the build is higher; the
-    // row names the recorded release instead of calling the version new.
-    const QList<ReleaseManifest> recorded = recordedReleases(input.profile);
-    const auto same = std::find_if(recorded.cbegin(), recorded.cend(), [&input](const ReleaseManifest &release) {
-        return VersionManager::compareVersions(input.targetVersion, release.version) == 0;
-    });
-    if (same != recorded.cend()) {
-        const QString tag = QStringLiteral("v") + input.targetVersion;
-        return item(versionItem, step, ReleasePreFlightStatus::warning,
-            QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" was released before"),
-            releaseName(*same) + QStringLiteral(" is in this app's release history. Raise the version to ship a new "
-                                                "release."),
-            QStringLiteral("Two releases would carry ") + tag
+    if (validation.hasIssue()) {
+        ReleasePreFlightStatus status = statusOf(validation.severity);
+        // A test build stays on this Mac: what was released is no reason not to build it.
+        if (localTestBuild && verdict.blocksOnlyPublication())
+            status = ReleasePreFlightStatus::warning;
+        std::optional<QString> consequence;
+        if (verdict.kind == ReleaseVersionVerdict::Kind::releasedBefore) {
+            const QString tag = QStringLiteral("v") + input.targetVersion;
+            consequence = QStringLiteral("Two releases would carry ") + tag
                 + (input.profile.githubRelease.enabled ? QStringLiteral(", and both would use the GitHub tag ") + tag
                                                        : QString())
-                + QLatin1Char('.'));
-    }
-    if (validation.hasIssue()) {
-        return item(versionItem, step, statusOf(validation.severity), validation.title.value_or(numbers),
-            validation.message.value_or(QString()), std::nullopt, validation.recommendedBuild);
-    }
-    const auto highest = std::max_element(recorded.cbegin(), recorded.cend(),
-        [](const ReleaseManifest &a, const ReleaseManifest &b) {
-            return VersionManager::compareVersions(a.version, b.version) < 0;
-        });
-    if (highest != recorded.cend() && VersionManager::compareVersions(input.targetVersion, highest->version) < 0) {
-        return item(versionItem, step, ReleasePreFlightStatus::warning,
-            QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" is lower than a recorded release"),
-            releaseName(*highest)
-                + QStringLiteral(" is in this app's release history. Users would see an older version string."));
+                + QLatin1Char('.');
+        }
+        return item(versionItem, step, status, validation.title.value_or(numbers),
+            validation.message.value_or(QString()), consequence, validation.recommendedBuild);
     }
     return item(versionItem, step, ReleasePreFlightStatus::ready, numbers,
-        recorded.isEmpty() ? QStringLiteral("No release is recorded for this app yet.")
-                           : QStringLiteral("Newer than every release recorded for this app."));
+        ReleaseVersionVerdict::recordedReleases(input.profile).isEmpty()
+            ? QStringLiteral("No release is recorded for this app yet.")
+            : QStringLiteral("Newer than every release recorded for this app."));
 }
 
 ReleasePreFlightItem ReleaseReviewBuilder::notesCheck(const ReleaseReviewInput &input)

@@ -7,11 +7,11 @@
 #include "KeychainVerdict.h"
 #include "NotaryTestState.h"
 #include "ReleasePreFlightCheck.h"
+#include "ReleaseVersionVerdict.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitHubReleaseEngine.h"
 #include "tools/AppSourceSelection.h"
 #include "tools/AppSourceStatus.h"
-#include "tools/VersionValidation.h"
 
 #include <QStringList>
 #include <optional>
@@ -61,7 +61,8 @@ struct ReleaseReviewInput
     QString targetVersion;
     qint64 targetBuild = 0;
     QString releaseNotesText;
-    VersionValidation versionValidation;
+    // The verdict on the version and build (StudioViewModel::versionVerdict).
+    ReleaseVersionVerdict versionVerdict;
     // The notary state of this app and identity, as last checked (the review's own check, when it made one).
     NotaryTestState notary;
     // What the keychain says of the chosen signing identity.
@@ -125,7 +126,7 @@ private:
     static ReleasePreFlightItem diskImageCheck(const ReleaseReviewInput &input);
     // The disk image row, or its blocker when the run's disk image and notes can't be named after the app.
     static ReleasePreFlightItem outputNamesCheck(const ReleaseReviewInput &input, bool localTestBuild);
-    static ReleasePreFlightItem versionCheck(const ReleaseReviewInput &input);
+    static ReleasePreFlightItem versionCheck(const ReleaseReviewInput &input, bool localTestBuild);
     static ReleasePreFlightItem notesCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem updatesCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem gitHubCheck(const ReleaseReviewInput &input);

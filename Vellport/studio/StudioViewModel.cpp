@@ -46,13 +46,15 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetBuildChanged, this, userEdited);
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::releaseNotesTextChanged, this, userEdited);
 
-    // What the step statuses read: the scheme, the editor's version and notes, the notary check, the update key
-    // and helper, the folder statuses (read again with the website's status too, which is refreshed once the user
-    // has put the website folder right), and (through the store, see setProfileStore) the profiles themselves.
+    // What the step statuses read: the scheme, the editor's version and notes and its verdict on the version and
+    // build, the notary check, the update key and helper, the folder statuses (read again with the website's status
+    // too, which is refreshed once the user has put the website folder right), and (through the store, see
+    // setProfileStore) the profiles themselves.
     for (auto changed : {&StudioViewModel::selectedSchemeChanged, &StudioViewModel::profileFileStatusesChanged,
              &StudioViewModel::websiteStatusesChanged, &StudioViewModel::profileStoreChanged})
         connect(this, changed, this, &StudioViewModel::bumpStepStatuses);
-    for (auto changed : {&ReleaseNotesViewModel::targetVersionChanged, &ReleaseNotesViewModel::releaseNotesTextChanged})
+    for (auto changed : {&ReleaseNotesViewModel::targetVersionChanged, &ReleaseNotesViewModel::releaseNotesTextChanged,
+             &ReleaseNotesViewModel::currentValidationChanged})
         connect(m_releaseNotesVM, changed, this, &StudioViewModel::bumpStepStatuses);
     connect(m_signingVM, &SigningViewModel::notaryTestStatusChanged, this, &StudioViewModel::bumpStepStatuses);
     // The signing node and a review open during the keychain's listing follow it once it is in.
@@ -121,8 +123,11 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
         connect(store, &ProfileStore::profilesChanged, this, [this] {
             forgetStaleNotaryCheck();
             if (m_activeProfileID) {
-                if (const std::optional<ProjectProfile> active = storedProfile(*m_activeProfileID))
+                if (const std::optional<ProjectProfile> active = storedProfile(*m_activeProfileID)) {
                     followNotaryCredentials(*active);
+                    // A release recorded (or its publication followed) meanwhile is part of the editor's verdict.
+                    m_releaseNotesVM->updateRecordedReleases(ReleaseVersionVerdict::recordedReleases(*active));
+                }
             }
         });
         connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::bumpStepStatuses);
@@ -387,28 +392,39 @@ void StudioViewModel::loadProfile(const ProjectProfile &profile, ProfileStore &s
 
 void StudioViewModel::restoreEditorValues(const ProjectProfile &profile)
 {
-    const auto cachedInfo = m_profileVersionInfos.constFind(profile.id);
-    VersionInfo info;
-    info.currentVersion = ReleaseNotesViewModel::initialVersion;
-    if (cachedInfo != m_profileVersionInfos.cend())
-        info = *cachedInfo;
-    m_releaseNotesVM->updateVersionInfo(info);
+    m_releaseNotesVM->updateRecordedReleases(ReleaseVersionVerdict::recordedReleases(profile));
+    m_releaseNotesVM->updateVersionInfo(knownVersionInfo(profile.id));
 
-    Draft draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
-        ReleaseNotesViewModel::initialNotes, profile.selectedScheme.value_or(QString())};
     const auto stored = m_drafts.constFind(profile.id);
     m_editorHoldsDraft = stored != m_drafts.cend();
-    if (m_editorHoldsDraft) {
-        draft = *stored;
-    } else if (cachedInfo != m_profileVersionInfos.cend()) {
-        // Without a draft the editor starts from the project's version and the next build it suggests.
-        draft.targetVersion = cachedInfo->currentVersion;
-        draft.targetBuild = cachedInfo->nextSuggestedBuild;
-    }
+    const Draft draft = m_editorHoldsDraft ? *stored : proposedEditorValues(profile);
     m_releaseNotesVM->setTargetVersion(draft.targetVersion);
     m_releaseNotesVM->setTargetBuild(draft.targetBuild);
     m_releaseNotesVM->setReleaseNotesText(draft.releaseNotesText);
     setSelectedScheme(draft.selectedScheme);
+}
+
+VersionInfo StudioViewModel::knownVersionInfo(const QUuid &profileID) const
+{
+    VersionInfo info;
+    info.currentVersion = ReleaseNotesViewModel::initialVersion;
+    return m_profileVersionInfos.value(profileID, info);
+}
+
+StudioViewModel::Draft StudioViewModel::proposedEditorValues(const ProjectProfile &profile) const
+{
+    Draft draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
+        ReleaseNotesViewModel::initialNotes, profile.selectedScheme.value_or(QString())};
+    const QList<ReleaseManifest> recorded = ReleaseVersionVerdict::recordedReleases(profile);
+    if (!m_profileVersionInfos.contains(profile.id) && recorded.isEmpty())
+        return draft;
+    // The project keeps the numbers it had before a release built from a snapshot of it: start above what was
+    // released, as the editor does after a completed release.
+    const ReleaseVersionVerdict::Proposal proposal
+        = ReleaseVersionVerdict::proposal(knownVersionInfo(profile.id), recorded, *m_environment.versionManager);
+    draft.targetVersion = proposal.version;
+    draft.targetBuild = proposal.build;
+    return draft;
 }
 
 void StudioViewModel::saveDraft(const QUuid &profileID)

@@ -293,8 +293,11 @@ public:
     // The review built at once from the app's settings and the studio's state.
     ReleasePreFlightCheck buildReleasePreFlightCheck(const ProjectProfile &profile) const;
     // The version, build, notes and scheme a release of the app takes: the editor's for the active app, else
-    // the app's draft (or the defaults).
+    // the app's draft, else what the editor would propose for it.
     Draft editorValues(const ProjectProfile &profile) const;
+    // The verdict on the version and build a release of the app takes, against its version facts and recorded
+    // releases: the editor's own for the active app. What every mark of the version asks.
+    ReleaseVersionVerdict versionVerdict(const ProjectProfile &profile) const;
 
     // Clears the app's website skip, checks the update feed and the notary credentials, then the app source and
     // the website repository, raced against 30 seconds (a time-out item when the limit wins), and publishes the
@@ -448,6 +451,11 @@ private:
     // A new review: nothing read yet.
     void forgetPreFlightSource();
     void restoreEditorValues(const ProjectProfile &profile);
+    // The app's version facts as last read, or the defaults before the first read.
+    VersionInfo knownVersionInfo(const QUuid &profileID) const;
+    // What the editor starts from for an app nothing was typed for: the defaults until anything is known of its
+    // versions, then the proposal above its project, feed and recorded releases.
+    Draft proposedEditorValues(const ProjectProfile &profile) const;
     void bumpStepStatuses();
     void forgetStaleNotaryCheck();
     // Checks the active app's notary credentials when what they are checked for changed and no check answered.

@@ -222,11 +222,12 @@ QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, Ac
     setProfileVersionInfo(profile.id, info);
     m_releaseNotesVM->updateVersionInfo(info);
     if (!m_drafts.contains(profile.id)) {
-        // The editor still holds the defaults it was given; start from the project's numbers instead, without
-        // turning them into a draft.
+        // The editor still holds what it was given before the read; start from the proposal over the numbers read
+        // instead, without turning them into a draft.
+        const Draft proposed = proposedEditorValues(profile);
         setSyncingProfile(true);
-        m_releaseNotesVM->setTargetVersion(info.currentVersion);
-        m_releaseNotesVM->setTargetBuild(info.nextSuggestedBuild);
+        m_releaseNotesVM->setTargetVersion(proposed.targetVersion);
+        m_releaseNotesVM->setTargetBuild(proposed.targetBuild);
         setSyncingProfile(false);
     }
 }

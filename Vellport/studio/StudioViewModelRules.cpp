@@ -8,7 +8,6 @@
 #include "pipeline/ReleaseFileNames.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
-#include "tools/VersionManager.h"
 #include "updates/SparkleAutoResolver.h"
 
 #include <QFileInfo>
@@ -52,10 +51,15 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
     }
     case StudioStep::dmgPresentation:
         return WizardStepStatus::complete();
-    case StudioStep::releaseNotes:
+    case StudioStep::releaseNotes: {
+        // The review blocks on the version and build the Notes step shows, by the same verdict.
+        const ReleaseVersionVerdict verdict = versionVerdict(profile);
+        if (verdict.isBlocking())
+            return WizardStepStatus::warning(verdict.validation.title.value_or(QString()));
         return m_releaseNotesVM->targetVersion().isEmpty() || m_releaseNotesVM->releaseNotesText().trimmed().isEmpty()
             ? WizardStepStatus::incomplete()
             : WizardStepStatus::complete();
+    }
     case StudioStep::sparkle:
         return isSparkleConfigured(profile) ? WizardStepStatus::complete() : WizardStepStatus::incomplete();
     case StudioStep::distributionSuccess:
@@ -153,6 +157,10 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (const std::optional<QString> refusal = localReleaseRefusal(profile)) {
         return {StudioColor::red, QStringLiteral("Publishing Blocked"), *refusal};
     }
+    // So it does on the version and build the release would take.
+    if (const ReleaseVersionVerdict verdict = versionVerdict(profile); verdict.isBlocking()) {
+        return {StudioColor::red, QStringLiteral("Version Blocked"), verdict.validation.message.value_or(QString())};
+    }
     const QString &identity = profile.notarization.signingIdentity;
     if (identity.isEmpty()) {
         return {StudioColor::orange, QStringLiteral("Choose Signing"),
@@ -240,10 +248,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.targetVersion = values.targetVersion;
     input.targetBuild = values.targetBuild;
     input.releaseNotesText = values.releaseNotesText;
-    VersionInfo info;
-    info.currentVersion = ReleaseNotesViewModel::initialVersion;
-    info = m_profileVersionInfos.value(profile.id, info);
-    input.versionValidation = VersionManager::validate(info, input.targetVersion, input.targetBuild);
+    input.versionVerdict = versionVerdict(profile);
 
     input.notary = findings.notary.value_or(m_signingVM->notaryTestStatus(profile));
     input.signingIdentityKeychain = m_signingVM->keychainVerdict(profile.notarization.signingIdentity);
@@ -268,7 +273,15 @@ StudioViewModel::Draft StudioViewModel::editorValues(const ProjectProfile &profi
         return {m_releaseNotesVM->targetVersion(), m_releaseNotesVM->targetBuild(),
             m_releaseNotesVM->releaseNotesText(), m_selectedScheme};
     }
-    return m_drafts.value(profile.id,
-        Draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
-            ReleaseNotesViewModel::initialNotes, profile.selectedScheme.value_or(QString())});
+    const auto stored = m_drafts.constFind(profile.id);
+    return stored != m_drafts.cend() ? *stored : proposedEditorValues(profile);
+}
+
+ReleaseVersionVerdict StudioViewModel::versionVerdict(const ProjectProfile &profile) const
+{
+    if (m_activeProfileID == profile.id)
+        return m_releaseNotesVM->versionVerdict();
+    const Draft values = editorValues(profile);
+    return ReleaseVersionVerdict::of(knownVersionInfo(profile.id), ReleaseVersionVerdict::recordedReleases(profile),
+        values.targetVersion, values.targetBuild);
 }

@@ -34,11 +34,7 @@ protected:
             loading.endOnboardingGuide();
             prepare(loading);
         });
-        ASSERT_NE(shell->root, nullptr);
-        ASSERT_TRUE(shell->activate(window()));
-        // Tall enough that the run view's buttons are inside the canvas without scrolling.
-        window()->resize(1300, 1400);
-        shell->settle();
+        showWindow();
     }
     void TearDown() override
     {
@@ -52,6 +48,21 @@ protected:
 
     // Runs before the windows load.
     virtual void prepare(LoadedShell &) {}
+
+    void showWindow()
+    {
+        ASSERT_NE(shell->root, nullptr);
+        ASSERT_TRUE(shell->activate(window()));
+        // Tall enough that the run view's buttons are inside the canvas without scrolling.
+        window()->resize(1300, 1400);
+        shell->settle();
+    }
+    // A restart of the program: new windows and a new studio over the same profile file.
+    void restart()
+    {
+        shell->relaunch();
+        showWindow();
+    }
 
     QQuickWindow *window() const { return shell->mainWindow(); }
     StudioInspectorController *controller() const { return shell->controller(); }
@@ -689,6 +700,31 @@ protected:
         QQmlExpression tip(qmlContext(button), button, QStringLiteral("ToolTip.text"));
         return tip.evaluate().toString();
     }
+    // An app with releases opens all in one: the inspector column's button shows the guided steps and their
+    // stepper.
+    bool showGuidedSteps() const
+    {
+        if (shown(QStringLiteral("stepNode-Notes")))
+            return true;
+        if (QQuickItem *column = shown(QStringLiteral("inspectorScroll"))) {
+            column->setProperty(
+                "contentY", std::max(0.0, column->property("contentHeight").toDouble() - column->height()));
+        }
+        return click(QStringLiteral("showGuidedStepsButton"))
+            && waitForShown(QStringLiteral("stepNode-Notes")) != nullptr;
+    }
+    // Goes to the Notes step through its stepper node and types the version into its field, key by key.
+    bool typeVersion(const QString &version) const
+    {
+        if (!showGuidedSteps() || !click(QStringLiteral("stepNode-Notes"))
+            || !click(QStringLiteral("targetVersionField")))
+            return false;
+        shell->press(Qt::Key_A, Qt::ControlModifier);
+        shell->press(Qt::Key_Backspace);
+        shell->type(version);
+        ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+        return waitUntil([&] { return editor->targetVersion() == version; });
+    }
     // The sidebar row's readiness of Orbit (its dot's colour and tip).
     ProfileReadiness sidebarReadiness() const
     {
@@ -824,23 +860,21 @@ protected:
     }
 };
 
-// After a restart the editor proposes the project's version with the next build, 1.0.0 (build 8), which the
-// build check passes; the review's version row names the release it repeats instead of calling it new.
+// After a restart the editor proposes the version above the release, 1.0.1 (build 8), though the project still
+// says 1.0.0; typed back to 1.0.0, the review's version row names the release it repeats and blocks.
 TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseItRepeats)
 {
-    shell->relaunch();
-    ASSERT_NE(shell->root, nullptr);
-    ASSERT_TRUE(shell->activate(window()));
-    window()->resize(1300, 1400);
-    shell->settle();
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
     ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
     ASSERT_TRUE(waitUntil([editor] { return editor->targetBuild() == 8; }));
-    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.1"));
 
+    ASSERT_TRUE(typeVersion(QStringLiteral("1.0.0")));
     ASSERT_TRUE(shipAndReview());
     const QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
     const QString said = version.join(QLatin1Char('|'));
-    EXPECT_TRUE(version.contains(QStringLiteral("Warning"))) << said.toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("Blocker"))) << said.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.0 was released before"))) << said.toStdString();
     EXPECT_TRUE(version.contains(
         QStringLiteral("v1.0.0 (build 7) is in this app's release history. Raise the version to ship a new release.")))
@@ -848,6 +882,64 @@ TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseI
     EXPECT_FALSE(version.contains(QStringLiteral("Newer than every release recorded for this app."))) << said.toStdString();
     shell->press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+}
+
+// Orbit, set up to ship, was released as v1.0.5 (build 9) from a snapshot of its project, which still says 1.0.4
+// (build 7); the website's feed publishes that release.
+class PreFlightRestartWalkThrough : public PreFlightKeychainWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        PreFlightKeychainWalkThrough::prepare(loading);
+        loading.orbit.sourceProjectPath = loading.makeProject(
+            QStringLiteral("Orbit"), QStringLiteral("1.0.4"), {QStringLiteral("Orbit"), QStringLiteral("Orbit Beta")});
+        loading.orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+        git.commit(loading.home.filePath(QStringLiteral("site")), QStringLiteral("Orbit 1.0.5 (9) DMG & update feed"),
+            QStringLiteral("downloads/appcast.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><title>Orbit</title>"
+            "<item><title>1.0.5</title><sparkle:version>9</sparkle:version>"
+            "<sparkle:shortVersionString>1.0.5</sparkle:shortVersionString></item></channel></rss>");
+        loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.5"), QStringLiteral("9"))});
+    }
+};
+
+// After a restart (a new main window and studio over the same profile file) the editor proposes v1.0.6 (build 10),
+// above the published release, and the bar says Orbit is ready to ship it. Typed back to the project's 1.0.4, a
+// version below the published one, the Notes step, its stepper node, the command bar and the review all block it.
+TEST_F(PreFlightRestartWalkThrough, TheBarNeverSaysReadyToShipOverAVersionBelowThePublishedOne)
+{
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    ASSERT_TRUE(waitUntil([editor] { return editor->targetBuild() == 10; }));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.6"));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Ready to Ship: Orbit v1.0.6"); }))
+        << commandBarStatus().toStdString();
+
+    ASSERT_TRUE(typeVersion(QStringLiteral("1.0.4")));
+    const QString title = QStringLiteral("Marketing Version Regression");
+    EXPECT_EQ(text(QStringLiteral("validationTitle")), title);
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Version Blocked: Orbit v1.0.4"); }))
+        << commandBarStatus().toStdString();
+    EXPECT_EQ(sidebarReadiness().help,
+        QStringLiteral(
+            "Target version v1.0.4 is lower than published v1.0.5. Sparkle will deliver it via Build 10, but "
+            "users will see an older version string."));
+    QQuickItem *notesNode = shown(QStringLiteral("stepNode-Notes"));
+    ASSERT_NE(notesNode, nullptr);
+    EXPECT_EQ(notesNode->parentItem()->property("status").value<WizardStepStatus>(), WizardStepStatus::warning(title));
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
+    EXPECT_TRUE(version.contains(QStringLiteral("Blocker"))) << version.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(version.contains(title)) << version.join(QLatin1Char('|')).toStdString();
+    // Return takes the user to the blocker's step instead of shipping.
+    shell->press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(controller()->router()->currentStep(), StudioStep::releaseNotes);
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
 }
 
 // Orbit mirrors its releases to GitHub, whose command-line tool (the stand-in) is signed out; the run publishes

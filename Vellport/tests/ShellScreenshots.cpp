@@ -168,8 +168,9 @@ TEST_P(ShellScreenshots, MainWindowWithAReleaseRunning)
 }
 
 // The review opened while the keychain's first listing runs (the bar, the Signing node and the signing row say
-// the keychain is being checked; the version row names the release 1.0.0 repeats), and the same review built again
-// once the listing shows the certificate gone.
+// the keychain is being checked), the same review built again once the listing shows the certificate gone, and the
+// review of the version 1.0.0 typed back over the editor's proposal above that release, whose row names the release
+// it repeats.
 TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
 {
     LoadedShell shell(true, [](LoadedShell &loading) {
@@ -189,21 +190,32 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
     StudioInspectorController *controller = shell.controller();
     controller->shipSelectedProfile();
     ASSERT_TRUE(waitUntil([&] { return !controller->isPreparingRelease() && controller->viewModel()->preFlightCheck(); }));
-    const auto signingRow = [&] {
-        return itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::signingItem).headline;
-    };
-    EXPECT_EQ(signingRow(), QStringLiteral("Checking Keychain for the certificate"));
-    EXPECT_EQ(itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::versionItem).headline,
-        QStringLiteral("Version 1.0.0 was released before"));
+    const auto row = [&](qint64 id) { return itemWithID(*controller->viewModel()->preFlightCheck(), id).headline; };
+    EXPECT_EQ(row(ReleaseReviewBuilder::signingItem), QStringLiteral("Checking Keychain for the certificate"));
+    EXPECT_EQ(row(ReleaseReviewBuilder::versionItem), QStringLiteral("Version 1.0.1 (build 8)"));
     shoot(window, QStringLiteral("shell-review-keychain-checking"), {QStringLiteral("keychain listing")});
 
     shell.signing.release();
-    ASSERT_TRUE(waitUntil([&] { return signingRow() == QStringLiteral("Developer ID certificate not in Keychain"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return row(ReleaseReviewBuilder::signingItem) == QStringLiteral("Developer ID certificate not in Keychain");
+    }));
     shoot(window, QStringLiteral("shell-review-certificate-missing"));
 
+    const QString repeated = QStringLiteral("Version 1.0.0 was released before");
+    controller->preFlightDismiss();
+    ASSERT_TRUE(waitUntil([&] { return !controller->showingPreFlightSheet(); }));
+    controller->viewModel()->releaseNotesVM()->setTargetVersion(QStringLiteral("1.0.0"));
+    controller->shipSelectedProfile();
+    ASSERT_TRUE(waitUntil([&] {
+        return !controller->isPreparingRelease() && controller->viewModel()->preFlightCheck()
+            && row(ReleaseReviewBuilder::versionItem) == repeated;
+    }));
     // Further down, the version row.
-    QQuickItem *version = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::versionItem));
-    ASSERT_NE(version, nullptr);
+    QQuickItem *version = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        version = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::versionItem));
+        return version != nullptr;
+    }));
     for (QQuickItem *list = version->parentItem(); list; list = list->parentItem()) {
         if (!list->inherits("QQuickFlickable"))
             continue;

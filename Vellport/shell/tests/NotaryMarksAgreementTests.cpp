@@ -3,15 +3,12 @@
 // and the Signing screen. The keychain and the notary tool are the stand-ins, with what was stored in them kept
 // from one start of the program to the next.
 
-#include "FakeReleaseEngines.h"
 #include "InspectorSecurityModel.h"
 #include "NotaryVerificationCardModel.h"
-#include "OnboardingTestSupport.h"
 #include "SettingsViewModel.h"
 #include "SigningStepModel.h"
+#include "StartedWindows.h"
 #include "StudioColors.h"
-#include "StudioInspectorController.h"
-#include "StudioTestSupport.h"
 #include "WaitUntil.h"
 
 #include <QProcess>
@@ -23,36 +20,18 @@ const QString kTeamProfile = QStringLiteral("Team Profile");
 
 // One app that signs with Developer ID and notarizes, a keychain that holds its certificate, and the stand-in
 // notary tool, whose stored keychain profiles outlive each start of the program.
-struct NotaryWorld
+struct NotaryWorld : StartedWindows
 {
-    SigningTools tools;
-    StudioSandbox sandbox;
-    AppNotificationCenter notifications;
-    std::shared_ptr<FakeReleaseEngines> engines
-        = std::make_shared<FakeReleaseEngines>(sandbox.home.filePath(QStringLiteral("work")));
     ProjectProfile orbit;
-    std::unique_ptr<ProfileStore> store;
-    std::unique_ptr<PipelineManager> pipeline;
 
     explicit NotaryWorld(const QString &keychainProfile = {})
     {
-        tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
         orbit = StudioSandbox::profile(QStringLiteral("Orbit"), sandbox.makeProject(QStringLiteral("Orbit")));
         orbit.notarization.signingIdentity = kDeveloperID;
         orbit.notarization.enabled = true;
         if (!keychainProfile.isEmpty())
             orbit.notarization.keychainProfileName = keychainProfile;
-        ProfileStoreEnvironment storeEnvironment;
-        storeEnvironment.notifications = &notifications;
-        storeEnvironment.homeDirectory = sandbox.home.path();
-        store = std::make_unique<ProfileStore>(QList<ProjectProfile> {orbit}, storeEnvironment);
-        PipelineEnvironment pipelineEnvironment;
-        pipelineEnvironment.engines = engines;
-        pipelineEnvironment.notifications = &notifications;
-        pipelineEnvironment.homeDirectory = sandbox.home.path();
-        pipelineEnvironment.temporaryDirectory = sandbox.home.filePath(QStringLiteral("tmp"));
-        QDir().mkpath(pipelineEnvironment.temporaryDirectory);
-        pipeline = std::make_unique<PipelineManager>(nullptr, pipelineEnvironment);
+        hold({orbit});
     }
 
     // Credentials saved under `name`, as the credentials sheet saves them in an earlier run of the program.
@@ -67,38 +46,6 @@ struct NotaryWorld
         xcrun.closeWriteChannel();
         ASSERT_TRUE(xcrun.waitForFinished());
         ASSERT_EQ(xcrun.exitCode(), 0) << xcrun.readAllStandardError().toStdString();
-    }
-
-    // A start of the program: a new main window over the same store and keychain. It appears and draws its first
-    // frame before any tool runs.
-    std::unique_ptr<StudioInspectorController> start()
-    {
-        StudioEnvironment studio;
-        studio.homeDirectory = sandbox.home.path();
-        studio.clock = std::make_shared<ManualClock>(1000);
-        studio.versionManager = std::make_shared<FakeVersionManager>();
-        studio.git = std::make_shared<FakeGit>();
-        studio.iconResolver = std::make_shared<FakeIconResolver>();
-        studio.guides = std::make_shared<RecordingGuides>();
-        studio.tips = std::make_shared<RecordingTips>();
-        const auto readProject
-            = [](QString) -> QCoro::Task<XcodeProjectInfo> { co_return projectInfo({QStringLiteral("Orbit")}); };
-        studio.loadProject = [readProject](QString path, CancellationToken) { return readProject(path); };
-        studio.validateXcode = []() -> QCoro::Task<void> { co_return; };
-        StudioInspectorController::Environment environment;
-        environment.profileStore = store.get();
-        environment.pipelineManager = pipeline.get();
-        environment.defaults = std::make_shared<InMemoryUserDefaults>();
-        environment.notifications = &notifications;
-        environment.studio = studio;
-        environment.homeDirectory = sandbox.home.path();
-        environment.loadProject = readProject;
-        environment.detectSiteURL = [](const QString &) -> std::optional<QString> { return std::nullopt; };
-        environment.prerequisiteChecker = std::make_shared<ScriptedPrerequisiteChecker>();
-        auto window = std::make_unique<StudioInspectorController>(environment);
-        window->holdToolRunsUntilFirstFrame();
-        window->handleAppear();
-        return window;
     }
 };
 

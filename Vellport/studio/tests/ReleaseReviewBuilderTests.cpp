@@ -233,10 +233,11 @@ TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningTha
 TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
 {
     ReleaseReviewInput input = plainApp();
-    input.versionValidation.severity = VersionValidation::Severity::blocker;
-    input.versionValidation.title = QStringLiteral("Build already shipped");
-    input.versionValidation.message = QStringLiteral("Use build 13.");
-    input.versionValidation.recommendedBuild = 13;
+    input.versionVerdict.kind = ReleaseVersionVerdict::Kind::buildIgnored;
+    input.versionVerdict.validation.severity = VersionValidation::Severity::blocker;
+    input.versionVerdict.validation.title = QStringLiteral("Build already shipped");
+    input.versionVerdict.validation.message = QStringLiteral("Use build 13.");
+    input.versionVerdict.validation.recommendedBuild = 13;
     input.releaseNotesText = QStringLiteral("  # What's New \n\n");
     input.customBackgroundExists = false;
     input.customBackgroundReadable = false;
@@ -265,8 +266,9 @@ TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
         QStringLiteral("No version set"));
 }
 
-// The version row names a release in the app's history that the target version repeats or exceeds, also when the
-// build check passes it (a higher build); it calls the version new only when it is newer than every record.
+// The version row says what the version verdict says, a release in the app's history that the target version
+// repeats or goes below included, also when the build check passes it (a higher build); it calls the version new
+// only when it is newer than every record. A test build for this Mac is only warned of what was released.
 TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
 {
     const auto recorded = [](const QString &appName, const QString &version, const QString &build) {
@@ -281,6 +283,9 @@ TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
     input.profile.setReleases({recorded(QStringLiteral("Orbit"), QStringLiteral("1.1.1"), QStringLiteral("4")),
         recorded(QStringLiteral("orbit"), QStringLiteral("1.1.0"), QStringLiteral("3")),
         recorded(QStringLiteral("Old Orbit"), QStringLiteral("3.0"), QStringLiteral("1"))});
+    VersionInfo project;
+    project.currentVersion = QStringLiteral("1.0.0");
+    project.currentBuild = 3;
     const struct
     {
         QString version;
@@ -290,17 +295,23 @@ TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
         QString explanation;
         std::optional<QString> consequence;
     } cases[] = {
-        {QStringLiteral("1.1.1"), false, ReleasePreFlightStatus::warning, QStringLiteral("Version 1.1.1 was released before"),
-            QStringLiteral("v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
+        {QStringLiteral("1.1.1"), false, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Version 1.1.1 was released before"),
+            QStringLiteral(
+                "v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
             QStringLiteral("Two releases would carry v1.1.1.")},
-        {QStringLiteral("1.1.1"), true, ReleasePreFlightStatus::warning, QStringLiteral("Version 1.1.1 was released before"),
-            QStringLiteral("v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
+        {QStringLiteral("1.1.1"), true, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Version 1.1.1 was released before"),
+            QStringLiteral(
+                "v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
             QStringLiteral("Two releases would carry v1.1.1, and both would use the GitHub tag v1.1.1.")},
         // The same version by the program's comparison.
-        {QStringLiteral("1.1"), false, ReleasePreFlightStatus::warning, QStringLiteral("Version 1.1 was released before"),
-            QStringLiteral("v1.1.0 (build 3) is in this app's release history. Raise the version to ship a new release."),
+        {QStringLiteral("1.1"), false, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Version 1.1 was released before"),
+            QStringLiteral(
+                "v1.1.0 (build 3) is in this app's release history. Raise the version to ship a new release."),
             QStringLiteral("Two releases would carry v1.1.")},
-        {QStringLiteral("1.0.9"), false, ReleasePreFlightStatus::warning,
+        {QStringLiteral("1.0.9"), false, ReleasePreFlightStatus::blocker,
             QStringLiteral("Version 1.0.9 is lower than a recorded release"),
             QStringLiteral("v1.1.1 (build 4) is in this app's release history. Users would see an older version "
                            "string."),
@@ -312,6 +323,8 @@ TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
         SCOPED_TRACE(c.version.toStdString());
         input.targetVersion = c.version;
         input.profile.githubRelease.enabled = c.gitHub;
+        input.versionVerdict = ReleaseVersionVerdict::of(
+            project, ReleaseVersionVerdict::recordedReleases(input.profile), c.version, input.targetBuild);
         const ReleasePreFlightItem version
             = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem);
         EXPECT_EQ(version.status, c.status);
@@ -319,20 +332,27 @@ TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
         EXPECT_EQ(version.headline, c.headline);
         EXPECT_EQ(version.explanation, c.explanation);
         EXPECT_EQ(version.consequence, c.consequence);
+        const ReleasePreFlightItem local
+            = itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::versionItem);
+        EXPECT_EQ(
+            local.status, c.status == ReleasePreFlightStatus::blocker ? ReleasePreFlightStatus::warning : c.status);
+        EXPECT_EQ(local.headline, c.headline);
     }
 
-    // The build check's blocker still comes first; its warning comes after a repeated version.
+    // A build installed copies would ignore blocks the test build too.
     input.targetVersion = QStringLiteral("1.1.1");
-    input.versionValidation = {VersionValidation::Severity::blocker, QStringLiteral("Sparkle Update Will Be Ignored"),
-        QStringLiteral("Set build to at least 5."), 5, std::nullopt};
-    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).recommendedBuild, 5);
-    input.versionValidation = {VersionValidation::Severity::warning, QStringLiteral("Build Number Decreased"),
-        QStringLiteral("Recommended build: 7."), 7, std::nullopt};
-    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).headline,
-        QStringLiteral("Version 1.1.1 was released before"));
+    input.versionVerdict = {ReleaseVersionVerdict::Kind::buildIgnored,
+        {VersionValidation::Severity::blocker, QStringLiteral("Sparkle Update Will Be Ignored"),
+            QStringLiteral("Set build to at least 5."), 5, std::nullopt}};
+    for (const ReleasePreFlightCheck &check :
+        {ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::localTestCheck(input, std::nullopt)}) {
+        const ReleasePreFlightItem version = itemWithID(check, ReleaseReviewBuilder::versionItem);
+        EXPECT_EQ(version.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(version.recommendedBuild, 5);
+    }
 
     input.profile.setReleases({});
-    input.versionValidation = {};
+    input.versionVerdict = {};
     EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::versionItem).explanation,
         QStringLiteral("No release is recorded for this app yet."));
 }

@@ -1,0 +1,283 @@
+// After a restart the editor proposes the next version and build above what the app released, as it does after a
+// completed release, although the project still holds the numbers it had before a release built from a snapshot
+// of it; and every mark says the same of the version and build the release takes: the Notes step's callout, the
+// stepper's Notes node, the readiness line, the command bar and the review. The project file, the published feed
+// and the version reading are real; the keychain is the stand-in.
+
+#include "ReleaseNotesStudioModel.h"
+#include "StartedWindows.h"
+#include "StudioColors.h"
+#include "TestFiles.h"
+#include "WaitUntil.h"
+#include "tools/VersionManager.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A release of Orbit as its history records it: published on the website, or not (still pending there, or
+// built for this Mac only).
+struct Recorded
+{
+    QString appName;
+    QString version;
+    QString build;
+    bool live = false;
+};
+
+// One item of the website's published feed.
+struct Published
+{
+    QString version;
+    qint64 build;
+};
+
+// Orbit, set up to ship (Developer ID certificate in the keychain, website repository, update key and helper;
+// without notarization, so that no credentials are asked), with its project's numbers, its recorded releases and
+// the feed its website publishes.
+struct VersionWorld : StartedWindows
+{
+    VersionWorld(const QString &projectVersion, qint64 projectBuild, const QList<Recorded> &recorded,
+        const QList<Published> &feed)
+    {
+        const QString home = sandbox.home.path();
+        const QString project = sandbox.makeProject(QStringLiteral("Orbit"));
+        writeFile(project + QStringLiteral("/project.pbxproj"),
+            QStringLiteral("// !$*UTF8*$!\n{\n\tobjects = {\n\t\tA1 /* Release */ = {\n\t\t\tbuildSettings = {\n"
+                           "\t\t\t\tMARKETING_VERSION = %1;\n\t\t\t\tCURRENT_PROJECT_VERSION = %2;\n\t\t\t};\n"
+                           "\t\t};\n\t};\n}\n")
+                .arg(projectVersion)
+                .arg(projectBuild)
+                .toUtf8());
+        writeFile(home + QStringLiteral("/.sparkle/ed25519_priv"), "key");
+        writeFile(home + QStringLiteral("/Projects/Orbit/Orbit/SparkleUpdater.swift"), "// helper");
+        QDir().mkpath(home + QStringLiteral("/site/.git/objects"));
+        QDir().mkpath(home + QStringLiteral("/site/.git/refs/heads"));
+        writeFile(home + QStringLiteral("/site/.git/HEAD"), "ref: refs/heads/main\n");
+        QString items;
+        for (const Published &item : feed) {
+            items += QStringLiteral("<item><title>%1</title><sparkle:version>%2</sparkle:version>"
+                                    "<sparkle:shortVersionString>%1</sparkle:shortVersionString></item>")
+                         .arg(item.version)
+                         .arg(item.build);
+        }
+        writeFile(home + QStringLiteral("/site/downloads/appcast.xml"),
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+                            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>")
+                + items + QStringLiteral("</channel></rss>"))
+                .toUtf8());
+
+        ProjectProfile orbit = StudioSandbox::profile(QStringLiteral("Orbit"), project);
+        orbit.notarization.signingIdentity = kDeveloperID;
+        orbit.notarization.enabled = false;
+        orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+        orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+        orbit.webDeploy.gitCommitAndPush = true;
+        QList<ReleaseManifest> releases;
+        for (const Recorded &entry : recorded) {
+            ReleaseManifest release;
+            release.appName = entry.appName;
+            release.version = entry.version;
+            release.buildNumber = entry.build;
+            release.releaseDate = 760000000;
+            WebsitePublication publication;
+            publication.state = entry.live ? WebsitePublicationState::live : WebsitePublicationState::pending;
+            release.websitePublication = publication;
+            releases.append(release);
+        }
+        orbit.setReleases(releases);
+
+        hold({orbit});
+    }
+
+    ProjectProfile orbit() const { return store->profiles().constFirst(); }
+
+    // A start of the program, once its first frame is drawn, the keychain listed and the app's version facts read
+    // from its project and its website's feed.
+    std::unique_ptr<StudioInspectorController> startAndSettle()
+    {
+        auto window = start(std::make_shared<VersionManager>());
+        window->handleFirstFrame();
+        StudioViewModel *model = window->viewModel();
+        EXPECT_TRUE(waitUntil([model] {
+            return model->signingVM()->hasListedKeychain() && model->readsInFlight().isEmpty()
+                && model->isSparkleConfigured(model->profileStore()->profiles().constFirst());
+        }));
+        return window;
+    }
+};
+
+// What each mark says of the version and build in the editor.
+struct VersionMarks
+{
+    VersionValidationCallout callout;
+    WizardStepStatus notesNode;
+    ProfileReadiness readiness;
+    QString bar;
+    QString barColor;
+    ReleasePreFlightItem review;
+};
+
+VersionMarks readMarks(VersionWorld &world, StudioInspectorController &window)
+{
+    StudioViewModel &studio = *window.viewModel();
+    const ProjectProfile app = world.orbit();
+    VersionMarks marks;
+    ReleaseNotesStudioModel notesStep;
+    notesStep.setViewModel(studio.releaseNotesVM());
+    marks.callout = notesStep.callout();
+    marks.notesNode = studio.stepStatus(StudioStep::releaseNotes, app);
+    marks.readiness = studio.profileReadiness(app);
+    const QVariantMap bar = window.commandBarReadiness();
+    marks.bar = bar.value(QStringLiteral("text")).toString();
+    marks.barColor = bar.value(QStringLiteral("color")).toString();
+    marks.review = itemWithID(studio.buildReleasePreFlightCheck(app), ReleaseReviewBuilder::versionItem);
+    return marks;
+}
+
+// What the version and build are worth: nothing to say, a warning or a blocker, with the title and message every
+// mark shows.
+struct Verdict
+{
+    VersionValidation::Severity severity = VersionValidation::Severity::none;
+    QString title;
+    QString message;
+};
+
+void expectMarksSay(const VersionMarks &marks, const Verdict &verdict)
+{
+    using Severity = VersionValidation::Severity;
+    const bool blocks = verdict.severity == Severity::blocker;
+    EXPECT_EQ(marks.callout.isShown, verdict.severity != Severity::none);
+    EXPECT_EQ(marks.review.status,
+        blocks ? ReleasePreFlightStatus::blocker
+               : (verdict.severity == Severity::warning ? ReleasePreFlightStatus::warning
+                                                        : ReleasePreFlightStatus::ready));
+    if (verdict.severity != Severity::none) {
+        EXPECT_EQ(marks.callout.color, blocks ? StudioColor::red : StudioColor::orange);
+        EXPECT_EQ(marks.callout.title, verdict.title);
+        EXPECT_EQ(marks.callout.message, verdict.message);
+        EXPECT_EQ(marks.review.headline, verdict.title);
+        EXPECT_EQ(marks.review.explanation, verdict.message);
+    }
+    if (blocks) {
+        EXPECT_EQ(marks.notesNode, WizardStepStatus::warning(verdict.title));
+        EXPECT_EQ(marks.readiness.text, QStringLiteral("Version Blocked"));
+        EXPECT_EQ(marks.readiness.color, StudioColor::red);
+        EXPECT_EQ(marks.readiness.help, verdict.message);
+    } else {
+        EXPECT_EQ(marks.notesNode, WizardStepStatus::complete());
+        EXPECT_EQ(marks.readiness.text, QStringLiteral("Ready to Ship"));
+        EXPECT_EQ(marks.readiness.color, StudioColor::green);
+    }
+    EXPECT_EQ(marks.bar, marks.readiness.text);
+    EXPECT_EQ(marks.barColor, marks.readiness.color);
+}
+
+TEST(VersionMarksAgreement, AfterARestartTheEditorProposesTheNextVersionAboveWhatWasReleased)
+{
+    const struct
+    {
+        const char *name;
+        QString projectVersion;
+        qint64 projectBuild;
+        QList<Recorded> recorded;
+        QList<Published> feed;
+        QString version;
+        qint64 build;
+    } rows[] = {
+        {"nothing released yet", QStringLiteral("1.0.0"), 7, {}, {}, QStringLiteral("1.0.0"), 8},
+        {"a release from a snapshot, its website publication pending", QStringLiteral("1.0.1"), 3,
+            {{QStringLiteral("Orbit"), QStringLiteral("1.0.1"), QStringLiteral("4")}}, {}, QStringLiteral("1.0.2"), 5},
+        {"a release published above the project", QStringLiteral("1.0.4"), 7,
+            {{QStringLiteral("Orbit"), QStringLiteral("1.0.5"), QStringLiteral("9"), true}},
+            {{QStringLiteral("1.0.5"), 9}}, QStringLiteral("1.0.6"), 10},
+        {"a published feed whose releases are not recorded here", QStringLiteral("1.0.4"), 7, {},
+            {{QStringLiteral("1.0.3"), 8}, {QStringLiteral("1.0.5"), 9}}, QStringLiteral("1.0.6"), 10},
+        {"a newer release than the feed's, still pending", QStringLiteral("1.0.4"), 7,
+            {{QStringLiteral("Orbit"), QStringLiteral("1.1.0"), QStringLiteral("12")},
+                {QStringLiteral("Orbit"), QStringLiteral("1.0.5"), QStringLiteral("9"), true}},
+            {{QStringLiteral("1.0.5"), 9}}, QStringLiteral("1.1.1"), 13},
+        {"a project ahead of every release", QStringLiteral("2.0.0"), 12,
+            {{QStringLiteral("orbit"), QStringLiteral("1.2.0"), QStringLiteral("11"), true}},
+            {{QStringLiteral("1.2.0"), 11}}, QStringLiteral("2.0.0"), 13},
+        {"a release of another app name", QStringLiteral("1.0.0"), 7,
+            {{QStringLiteral("Comet"), QStringLiteral("3.0"), QStringLiteral("40")}}, {}, QStringLiteral("1.0.0"), 8},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        VersionWorld world(row.projectVersion, row.projectBuild, row.recorded, row.feed);
+        {
+            // What was typed before the restart is gone with the window.
+            auto before = world.startAndSettle();
+            before->viewModel()->releaseNotesVM()->setTargetVersion(QStringLiteral("9.9.9"));
+            before->viewModel()->saveDraft(world.orbit().id);
+        }
+        auto window = world.startAndSettle();
+        const ReleaseNotesViewModel &editor = *window->viewModel()->releaseNotesVM();
+        EXPECT_EQ(editor.targetVersion(), row.version);
+        EXPECT_EQ(editor.targetBuild(), row.build);
+        // The proposal is what every mark calls ready.
+        expectMarksSay(readMarks(world, *window), {});
+    }
+}
+
+TEST(VersionMarksAgreement, EveryMarkBlocksAVersionAlreadyReleasedOrBelowAReleasedOne)
+{
+    using Severity = VersionValidation::Severity;
+    // The project is at 1.0.4 (build 11); v1.0.5 (build 9) is published, v1.1.0 (build 13) and v1.0.3 (build 6)
+    // were released without reaching the website.
+    VersionWorld world(QStringLiteral("1.0.4"), 11,
+        {{QStringLiteral("Orbit"), QStringLiteral("1.1.0"), QStringLiteral("13")},
+            {QStringLiteral("Orbit"), QStringLiteral("1.0.5"), QStringLiteral("9"), true},
+            {QStringLiteral("Orbit"), QStringLiteral("1.0.3"), QStringLiteral("6")}},
+        {{QStringLiteral("1.0.5"), 9}});
+    auto window = world.startAndSettle();
+    ReleaseNotesViewModel &editor = *window->viewModel()->releaseNotesVM();
+    const QString regression = QStringLiteral("Target version v1.0.4 is lower than published v1.0.5. Sparkle will "
+                                              "deliver it via Build %1, but users will see an older version string.");
+    const QString releasedBefore
+        = QStringLiteral("%1 is in this app's release history. Raise the version to ship a new release.");
+    const struct
+    {
+        QString version;
+        qint64 build;
+        Verdict verdict;
+    } rows[] = {
+        {QStringLiteral("1.1.1"), 14, {}},
+        {QStringLiteral("1.1.1"), 9,
+            {Severity::blocker, QStringLiteral("Sparkle Update Will Be Ignored"),
+                QStringLiteral("Build 9 is ≤ highest known published build (9 (v1.0.5)). Sparkle clients already on "
+                               "build 9 will ignore this release. Set build to at least 10.")}},
+        {QStringLiteral("1.1.1"), 10,
+            {Severity::warning, QStringLiteral("Build Number Decreased"),
+                QStringLiteral("Build 10 is lower than current Xcode project build (11). Recommended build: 11.")}},
+        {QStringLiteral("1.1.0"), 14,
+            {Severity::blocker, QStringLiteral("Version 1.1.0 was released before"),
+                releasedBefore.arg(QStringLiteral("v1.1.0 (build 13)"))}},
+        {QStringLiteral("1.0.5"), 14,
+            {Severity::blocker, QStringLiteral("Version 1.0.5 was released before"),
+                releasedBefore.arg(QStringLiteral("v1.0.5 (build 9)"))}},
+        {QStringLiteral("1.0.3"), 14,
+            {Severity::blocker, QStringLiteral("Version 1.0.3 was released before"),
+                releasedBefore.arg(QStringLiteral("v1.0.3 (build 6)"))}},
+        {QStringLiteral("1.0.4"), 14,
+            {Severity::blocker, QStringLiteral("Marketing Version Regression"), regression.arg(14)}},
+        // Also with a build below the project's, which the build check would report alone.
+        {QStringLiteral("1.0.4"), 10,
+            {Severity::blocker, QStringLiteral("Marketing Version Regression"), regression.arg(10)}},
+        {QStringLiteral("1.0.9"), 14,
+            {Severity::blocker, QStringLiteral("Version 1.0.9 is lower than a recorded release"),
+                QStringLiteral("v1.1.0 (build 13) is in this app's release history. Users would see an older "
+                               "version string.")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.version.toStdString() + " build " + std::to_string(row.build));
+        editor.setTargetVersion(row.version);
+        editor.setTargetBuild(row.build);
+        expectMarksSay(readMarks(world, *window), row.verdict);
+    }
+}
+
+} // namespace

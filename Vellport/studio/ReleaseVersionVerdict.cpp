@@ -1,0 +1,108 @@
+#include "ReleaseVersionVerdict.h"
+
+#include "tools/VersionManager.h"
+#include "tools/VersionNumbers.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// A record without a version names no version: it neither repeats nor tops the one chosen.
+bool namesVersion(const ReleaseManifest &release)
+{
+    return !release.version.trimmed().isEmpty();
+}
+
+std::optional<ReleaseManifest> highestRecordedVersion(const QList<ReleaseManifest> &recorded)
+{
+    std::optional<ReleaseManifest> highest;
+    for (const ReleaseManifest &release : recorded) {
+        if (namesVersion(release)
+            && (!highest || VersionManager::compareVersions(release.version, highest->version) > 0))
+            highest = release;
+    }
+    return highest;
+}
+
+} // namespace
+
+ReleaseVersionVerdict ReleaseVersionVerdict::of(
+    const VersionInfo &info, const QList<ReleaseManifest> &recorded, const QString &version, qint64 build)
+{
+    const VersionValidation buildCheck = VersionManager::validate(info, version, build);
+    if (buildCheck.isBlocking())
+        return {Kind::buildIgnored, buildCheck};
+    if (!version.trimmed().isEmpty()) {
+        const auto same = std::find_if(recorded.cbegin(), recorded.cend(), [&version](const ReleaseManifest &release) {
+            return namesVersion(release) && VersionManager::compareVersions(version, release.version) == 0;
+        });
+        if (same != recorded.cend()) {
+            return {Kind::releasedBefore,
+                {VersionValidation::Severity::blocker,
+                    QStringLiteral("Version ") + version + QStringLiteral(" was released before"),
+                    releaseName(*same)
+                        + QStringLiteral(" is in this app's release history. Raise the version to ship a new release."),
+                    std::nullopt, std::nullopt}};
+        }
+        // The published version, whatever the build: the check leaves the version alone for a build below the
+        // project's.
+        VersionInfo versionOnly = info;
+        versionOnly.currentBuild = std::min(info.currentBuild, build);
+        VersionValidation regression = VersionManager::validate(versionOnly, version, build);
+        if (regression.hasIssue()) {
+            regression.severity = VersionValidation::Severity::blocker;
+            return {Kind::regression, regression};
+        }
+        const std::optional<ReleaseManifest> highest = highestRecordedVersion(recorded);
+        if (highest && VersionManager::compareVersions(version, highest->version) < 0) {
+            return {Kind::belowRecorded,
+                {VersionValidation::Severity::blocker,
+                    QStringLiteral("Version ") + version + QStringLiteral(" is lower than a recorded release"),
+                    releaseName(*highest)
+                        + QStringLiteral(" is in this app's release history. Users would see an older version "
+                                         "string."),
+                    std::nullopt, std::nullopt}};
+        }
+    }
+    if (buildCheck.hasIssue())
+        return {Kind::buildDecreased, buildCheck};
+    return {};
+}
+
+ReleaseVersionVerdict::Proposal ReleaseVersionVerdict::proposal(
+    const VersionInfo &info, const QList<ReleaseManifest> &recorded, const VersionManaging &versions)
+{
+    Proposal proposal {info.currentVersion, info.nextSuggestedBuild};
+    std::optional<QString> released;
+    if (info.lastPublishedVersion && !info.lastPublishedVersion->trimmed().isEmpty())
+        released = info.lastPublishedVersion;
+    if (const std::optional<ReleaseManifest> highest = highestRecordedVersion(recorded)) {
+        if (!released || VersionManager::compareVersions(highest->version, *released) > 0)
+            released = highest->version;
+    }
+    if (released && VersionManager::compareVersions(proposal.version, *released) <= 0)
+        proposal.version = versions.bumpedVersion(*released, BumpType::patch);
+
+    qint64 releasedBuild = info.lastPublishedBuild.value_or(0);
+    for (const ReleaseManifest &release : recorded)
+        releasedBuild = std::max(releasedBuild, parseDecimalInt64(release.buildNumber).value_or(0));
+    // Nothing is above the largest build; the suggestion stays.
+    if (releasedBuild < std::numeric_limits<qint64>::max())
+        proposal.build = std::max(proposal.build, releasedBuild + 1);
+    return proposal;
+}
+
+QList<ReleaseManifest> ReleaseVersionVerdict::recordedReleases(const ProjectProfile &profile)
+{
+    QList<ReleaseManifest> releases = profile.releases();
+    releases.removeIf([&profile](const ReleaseManifest &release) {
+        return !release.appName.isEmpty() && release.appName.compare(profile.appName, Qt::CaseInsensitive) != 0;
+    });
+    return releases;
+}
+
+QString ReleaseVersionVerdict::releaseName(const ReleaseManifest &release)
+{
+    return QStringLiteral("v") + release.version + QStringLiteral(" (build ") + release.buildNumber + QLatin1Char(')');
+}
