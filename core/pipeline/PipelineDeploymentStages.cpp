@@ -159,19 +159,24 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         auto rechecking = recheckWebsiteEntries(run, delivery, checkout);
         co_await rechecking;
         appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
+        run.gitHubTag = QLatin1Char('v') + app.version;
         std::exception_ptr failure;
         try {
             auto publishing = engine(m_engines->publishGitHubRelease(profile.githubRelease, diskImage, profile.appName,
                 app.version, run.notesText, logInbox()->callback(QStringLiteral("   ")), run.cancel));
-            co_await publishing;
+            const GitHubReleaseOutcome outcome = co_await publishing;
             artifacts.githubPublicationSucceeded = true;
+            if (outcome.existed)
+                artifacts.githubReleaseAlreadyExisted = true;
+            run.gitHubRelease
+                = outcome.isDraft ? PipelineRun::GitHubRelease::draft : PipelineRun::GitHubRelease::published;
         } catch (const CancellationError &) {
             throw CancellationError();
         } catch (const PipelineManagerGone &) {
             throw;
         } catch (const VellportError &error) {
-            if (GitHubReleaseEngine::isExistingReleaseError(error))
-                artifacts.githubReleaseAlreadyExisted = true;
+            if (GitHubReleaseEngine::isPublicWithoutDiskImage(error))
+                run.gitHubRelease = PipelineRun::GitHubRelease::publicWithoutDiskImage;
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
@@ -202,44 +207,35 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
             icon = png;
     }
 
-    bool pushed = false;
-    try {
-        if (!artifacts.sparkleSignature)
-            throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
-        // The feed file the stage has just changed must carry exactly this release before anything is pushed.
-        QString reason;
-        const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
-        if (!feed) {
-            throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
-                + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
-        }
-        ReleaseFeedValidator::requireMatchingItem(
-            *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
-
-        // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
-        const QPointer<PipelineManager> self(this);
-        const ReleaseEngines::Log deployerLog = [self](const QString &line) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, line] {
-                    if (self)
-                        self->appendLog(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
-                },
-                Qt::QueuedConnection);
-        };
-        const std::optional<QString> publishingBase
-            = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
-        auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
-            run.notesText, icon, deployerLog, run.cancel, publishingBase));
-        pushed = co_await deploying;
-    } catch (const VellportError &error) {
-        if (artifacts.githubPublicationSucceeded != true)
-            throw;
-        // Whatever stopped the website, the release is half public: say which half.
-        throw VellportError(error.domain(), error.code(),
-            error.message() + QStringLiteral(" The GitHub release v") + app.version
-                + QStringLiteral(" is already public, but the website was not updated."));
+    if (!artifacts.sparkleSignature)
+        throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
+    // The feed file the stage has just changed must carry exactly this release before anything is pushed.
+    QString reason;
+    const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
+    if (!feed) {
+        throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
+            + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
     }
+    ReleaseFeedValidator::requireMatchingItem(
+        *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
+
+    // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
+    const QPointer<PipelineManager> self(this);
+    const ReleaseEngines::Log deployerLog = [self](const QString &line) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, line] {
+                if (self)
+                    self->appendLog(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
+            },
+            Qt::QueuedConnection);
+    };
+    const std::optional<QString> publishingBase
+        = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
+    auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
+        run.notesText, icon, deployerLog, run.cancel, publishingBase));
+    const bool pushed = co_await deploying;
+    run.websiteDeployed = true;
     if (!pushed) {
         updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Website not pushed"));
         co_return;

@@ -64,9 +64,11 @@ public:
     // Lines each engine logs through its callback, by call name.
     QHash<QString, QStringList> logLines;
 
+    // What GitHub made of the release.
+    GitHubReleaseOutcome gitHubOutcome;
     // When set, publishes the GitHub release in place of the canned answer (a real engine over a stand-in tool).
-    std::function<QCoro::Task<void>(GitHubReleaseConfig config, QString diskImage, QString appName, QString version,
-        QString releaseNotes, Log log, CancellationToken cancel)>
+    std::function<QCoro::Task<GitHubReleaseOutcome>(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel)>
         gitHubPublisher;
 
     // A call named here throws this error instead of answering.
@@ -113,8 +115,8 @@ public:
     void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
     QCoro::Task<void> checkWebsiteCheckout(
         WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
-    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
-        QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
+        QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<QString> publishingBase) override;
