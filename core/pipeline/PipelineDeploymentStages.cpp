@@ -13,7 +13,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace {
 
@@ -158,6 +157,8 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     if (profile.githubRelease.enabled) {
         auto rechecking = recheckWebsiteEntries(run, delivery, checkout);
         co_await rechecking;
+        // GitHub's turn shows on the deployment's row, which the website takes over once GitHub is done.
+        updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Publishing to GitHub Releases..."));
         appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
         run.gitHubTag = QLatin1Char('v') + app.version;
         std::exception_ptr failure;
@@ -219,16 +220,11 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     ReleaseFeedValidator::requireMatchingItem(
         *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
 
-    // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
-    const QPointer<PipelineManager> self(this);
-    const ReleaseEngines::Log deployerLog = [self](const QString &line) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, line] {
-                if (self)
-                    self->appendLog(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
-            },
-            Qt::QueuedConnection);
+    // The deployer's lines go through the inbox like every engine's, so they are in the log before the stage ends
+    // and before anything the run writes after it.
+    const std::shared_ptr<PipelineLogInbox> inbox = logInbox();
+    const ReleaseEngines::Log deployerLog = [inbox](const QString &line) {
+        inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
     };
     const std::optional<QString> publishingBase
         = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
@@ -277,8 +273,6 @@ QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
         auto checking = requireInPlaceWebsite(run, delivery->websiteRepoURL);
         co_await checking;
     }
-    // Checked: the website's row waits while GitHub publishes, and syncs only once the website's turn comes.
-    updateStep(QStringLiteral("deploy"), StepStatus::pending, QString());
 }
 
 QCoro::Task<bool> PipelineManager::notarizationStage(PipelineRun &run, QString diskImage)

@@ -721,8 +721,8 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
     shootRun(*this, QStringLiteral("run-completed"), settled(shipped.properties(live)));
 }
 
-// Stopped while the website is pushed, after the GitHub release: the run is a stopped run whose error says the GitHub
-// release is public.
+// While GitHub publishes, the deployment's row runs and says so. Stopped then while the website is pushed, the run
+// is a stopped run whose error says the GitHub release is public.
 TEST_P(PreFlightViews, RunViewShowsGitHubsTurnAndAStopAfterIt)
 {
     bool atGitHub = false;
@@ -735,6 +735,14 @@ TEST_P(PreFlightViews, RunViewShowsGitHubsTurnAndAStopAfterIt)
     });
     ASSERT_TRUE(waitUntil([&] { return atGitHub; }));
     const Loaded running = load(runWindow, stopped.properties());
+    QQuickItem *deploy = running.item("stepRow_deploy");
+    ASSERT_NE(deploy, nullptr);
+    EXPECT_EQ(deploy->property("status").toString(), QStringLiteral("Running"));
+    EXPECT_EQ(deploy->property("modelData").toMap().value(QStringLiteral("message")).toString(),
+        QStringLiteral("Publishing to GitHub Releases..."));
+    QQuickItem *feed = running.item("stepRow_sparkle");
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->property("status").toString(), QStringLiteral("Succeeded"));
 
     stopped.run.engines->holdAt = QStringLiteral("deploy");
     stopped.run.engines->onHold = [&](const QString &) { stopped.run.manager->cancel(); };

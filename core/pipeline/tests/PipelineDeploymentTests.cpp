@@ -33,16 +33,16 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     EXPECT_TRUE(lines.contains(QStringLiteral(
         "   Success: Loaded website publishing branch 'main' without changing the local website checkout")));
     EXPECT_TRUE(lines.contains(QStringLiteral("   Success: Sparkle appcast.xml updated for v1.2.0 (Build 42)")));
-    // The deployer's lines come through the main thread's event loop one at a time: they are in the file at once
-    // and reach the visible log with the next flush.
+    // The deployer's lines are in the log, the visible one and the file, before the run's closing block.
+    const qsizetype deployed = lines.indexOf(QStringLiteral("   Deploying Orbit release to website repo: /x"));
+    ASSERT_GE(deployed, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.mid(deployed, 4),
+        (QStringList {"   Deploying Orbit release to website repo: /x", "   Success: Copied Orbit.dmg",
+            QLatin1Char('\n') + kLogSeparator, "Orbit uploaded in 0.0s. The website should update in a few minutes."}));
     EXPECT_TRUE(awaitTask(f.manager->logText())
-                    .contains(QStringLiteral(
-                        "\n   Deploying Orbit release to website repo: /x\n   Success: Copied Orbit.dmg\n")));
-    f.clock->advance(0.2);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Deploying Orbit release to website repo: /x")));
-    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Copied Orbit.dmg")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Orbit uploaded in 0.0s. The website should update in a few minutes.")));
+                    .contains(QStringLiteral("\n   Deploying Orbit release to website repo: /x\n   Success: Copied "
+                                             "Orbit.dmg\n\n")
+                        + kLogSeparator + QStringLiteral("\nOrbit uploaded in ")));
     EXPECT_EQ(stepsFrom(f, 6),
         (QStringList {"sparkle:Succeeded:Signed (v1.2.0)", "deploy:Succeeded:Uploaded; website publishing"}));
 
@@ -414,8 +414,8 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
     }
 }
 
-// The website's row says nothing while GitHub publishes: it was checked before, and it syncs only in its own turn.
-TEST(PipelineDeployment, TheWebsiteRowWaitsWhileGitHubPublishes)
+// While GitHub publishes, the deployment's row shows it; the website takes the row over in its own turn.
+TEST(PipelineDeployment, TheDeploymentRowShowsGitHubsTurn)
 {
     PipelineFixture f;
     publishToWebsite(f);
@@ -428,7 +428,7 @@ TEST(PipelineDeployment, TheWebsiteRowWaitsWhileGitHubPublishes)
     };
     f.run();
     ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
-    EXPECT_EQ(duringGitHub, QStringLiteral("deploy:Pending:"));
+    EXPECT_EQ(duringGitHub, QStringLiteral("deploy:Running:Publishing to GitHub Releases..."));
     EXPECT_EQ(f.stepSummary().last(), QStringLiteral("deploy:Succeeded:Uploaded; website publishing"));
 }
 

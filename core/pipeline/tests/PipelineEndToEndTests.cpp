@@ -1491,7 +1491,8 @@ TEST(PipelineEndToEnd, GitHubServesTheWebsitesDiskImageWhateverItsUploadDid)
     }
 }
 
-// Two builds of one version: the second build's disk image takes the place of the first on GitHub as on the website.
+// Two builds of one version: the second build's disk image takes the place of the first on GitHub as on the website,
+// and the deployer's last lines are in the log before the run's closing block.
 TEST(PipelineEndToEnd, ASecondBuildOfAVersionReplacesItsDiskImageOnGitHub)
 {
     ReleaseWorld world;
@@ -1507,6 +1508,18 @@ TEST(PipelineEndToEnd, ASecondBuildOfAVersionReplacesItsDiskImageOnGitHub)
     EXPECT_NE(world.websiteDiskImageSha256(), first);
     EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
     EXPECT_EQ(world.manager->completedManifest()->githubReleaseAlreadyExisted, true);
+
+    const QString uploaded
+        = QStringLiteral("   Release uploaded; publication unconfirmed until the live feed and download "
+                         "match.");
+    const QStringList lines = world.lines();
+    const qsizetype last = lines.indexOf(uploaded);
+    ASSERT_GE(last, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.value(last + 1), QLatin1Char('\n') + kLogSeparator);
+    EXPECT_TRUE(lines.value(last + 2).startsWith(QStringLiteral("Orbit uploaded in ")));
+    const QString log = awaitTask(world.manager->logText());
+    EXPECT_LT(log.indexOf(uploaded), log.indexOf(QStringLiteral("\nOrbit uploaded in "))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(kLogSeparator + QLatin1Char('\n'))) << log.toStdString();
 }
 
 // Stop pressed while the website is pushed, after the GitHub release went public: the run is a stopped run, whose
