@@ -260,20 +260,21 @@ TEST_F(GitHubReleaseEngineTest, FailuresOfTheTool)
 }
 
 // gh made the release and its upload failed, said so and exited 1, or printed the error and exited 0: the release
-// is not published until GitHub lists the disk image with its size, which one more upload puts there. When that
-// fails too, the sentence says what GitHub holds: a public release without this build's disk image, or a draft.
+// is not published until GitHub lists the disk image with its size (under GitHub's name for it, dots in place of
+// spaces), which one more upload puts there. When that fails too, the sentence says what GitHub holds: a public
+// release without this build's disk image, or a draft.
 TEST_F(GitHubReleaseEngineTest, AReleaseIsPublishedOnlyWithItsDiskImage)
 {
-    const auto stopped = [](const char *tag) {
+    const auto stopped = [](const char *tag, const char *file) {
         return QStringLiteral(
-            "Warning: gh stopped before the release %1 held its disk image; uploading Notes.dmg to it "
-            "again.")
-            .arg(QLatin1String(tag));
+            "Warning: gh stopped before the release %1 held its disk image; uploading %2 to it again.")
+            .arg(QLatin1String(tag), QLatin1String(file));
     };
-    const auto reportedMade = [](const char *tag) {
-        return QStringLiteral("Warning: gh reported the release %1 as made, but GitHub does not list this build's "
-                              "Notes.dmg in it; uploading the disk image again.")
-            .arg(QLatin1String(tag));
+    const auto reportedMade = [](const char *tag, const char *file) {
+        return QStringLiteral(
+            "Warning: gh reported the release %1 as made, but GitHub does not list this build's %2 in "
+            "it; uploading the disk image again.")
+            .arg(QLatin1String(tag), QLatin1String(file));
     };
     const QString uploadError = QStringLiteral(" gh: HTTP 502: Bad Gateway (https://uploads.github.com/repos/octo/"
                                                "notes/releases/assets?label=&name=Notes.dmg)");
@@ -283,28 +284,34 @@ TEST_F(GitHubReleaseEngineTest, AReleaseIsPublishedOnlyWithItsDiskImage)
         const char *tag;
         const char *failure;
         bool draft;
+        const char *file;
         QString warned;
         // The failure's code and sentence; none: published.
         int code;
         std::optional<QString> error;
     } cases[] = {
-        {"the upload fails with exit 1", "v2.0.0", "release-upload", false, stopped("v2.0.0"), 0, std::nullopt},
-        {"the upload fails with exit 0", "v2.1.0", "release-upload-exit0", false, reportedMade("v2.1.0"), 0,
-            std::nullopt},
-        {"every upload fails", "v2.2.0", "release-upload,upload", false, stopped("v2.2.0"),
+        {"the upload fails with exit 1", "v2.0.0", "release-upload", false, "Notes.dmg", stopped("v2.0.0", "Notes.dmg"),
+            0, std::nullopt},
+        {"the upload fails with exit 0", "v2.1.0", "release-upload-exit0", false, "Notes.dmg",
+            reportedMade("v2.1.0", "Notes.dmg"), 0, std::nullopt},
+        {"an app named with a space", "v2.2.0", "release-upload-exit0", false, "Notes Pro.dmg",
+            reportedMade("v2.2.0", "Notes Pro.dmg"), 0, std::nullopt},
+        {"every upload fails", "v2.3.0", "release-upload,upload", false, "Notes.dmg", stopped("v2.3.0", "Notes.dmg"),
             GitHubReleaseEngine::publicWithoutDiskImageCode,
-            QStringLiteral("The GitHub release v2.2.0 is public, but GitHub does not list this build's disk image "
+            QStringLiteral("The GitHub release v2.3.0 is public, but GitHub does not list this build's disk image "
                            "Notes.dmg in it.")
                 + uploadError},
-        {"every upload of a draft fails quietly", "v2.3.0", "release-upload-exit0,upload-exit0", true,
-            reportedMade("v2.3.0"), 500,
-            QStringLiteral("The GitHub release v2.3.0 is a draft (not public), and GitHub does not list this build's "
+        {"every upload of a draft fails quietly", "v2.4.0", "release-upload-exit0,upload-exit0", true, "Notes.dmg",
+            reportedMade("v2.4.0", "Notes.dmg"), 500,
+            QStringLiteral("The GitHub release v2.4.0 is a draft (not public), and GitHub does not list this build's "
                            "disk image Notes.dmg in it.")
                 + uploadError},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString tag = QString::fromLatin1(c.tag);
+        dmg = sandbox.git.path(QStringLiteral("build/") + QString::fromLatin1(c.file));
+        writeFile(dmg, QByteArray(4096, 'd'));
         config.createDraft = c.draft;
         sandbox.tools.setFailure(QStringLiteral("gh"), QString::fromLatin1(c.failure));
         sandbox.tools.clearCalls();
@@ -319,25 +326,15 @@ TEST_F(GitHubReleaseEngineTest, AReleaseIsPublishedOnlyWithItsDiskImage)
         } else {
             const GitHubReleaseOutcome outcome = publishLogging(sink, tag.mid(1));
             EXPECT_FALSE(outcome.existed);
-            EXPECT_EQ(assets(tag), (QMap<QString, QString> {{"Notes.dmg", sha256(QByteArray(4096, 'd'))}}));
+            EXPECT_EQ(assets(tag),
+                (QMap<QString, QString> {{QString::fromLatin1(c.file).replace(QLatin1Char(' '), QLatin1Char('.')),
+                    sha256(QByteArray(4096, 'd'))}}));
             EXPECT_EQ(
                 sink.lines().last(), QStringLiteral("Success: Successfully published to GitHub Releases: ") + tag);
         }
         EXPECT_TRUE(sink.lines().contains(c.warned)) << sink.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(release(tag).value(QStringLiteral("draft")).toBool(), c.draft);
     }
-}
-
-// GitHub keeps an asset's name with dots in place of its spaces: the disk image of an app named with a space is
-// found under that name.
-TEST_F(GitHubReleaseEngineTest, ADiskImageNamedWithASpaceIsFoundUnderGitHubsName)
-{
-    dmg = sandbox.git.path(QStringLiteral("build/Notes Pro.dmg"));
-    writeFile(dmg, QByteArray(300, 'p'));
-    const GitHubReleaseOutcome outcome = publish(QStringLiteral("1.4.0"));
-    EXPECT_FALSE(outcome.existed);
-    EXPECT_EQ(assets(), (QMap<QString, QString> {{"Notes.Pro.dmg", sha256(QByteArray(300, 'p'))}}));
-    EXPECT_TRUE(ghCalls(QStringLiteral("upload")).isEmpty());
 }
 
 TEST_F(GitHubReleaseEngineTest, WithoutTheToolNoReleaseIsAttempted)
