@@ -743,6 +743,7 @@ TEST_P(PreFlightViews, RunViewShowsGitHubsTurnAndAStopAfterIt)
     QQuickItem *feed = running.item("stepRow_sparkle");
     ASSERT_NE(feed, nullptr);
     EXPECT_EQ(feed->property("status").toString(), QStringLiteral("Succeeded"));
+    shootRun(*this, QStringLiteral("run-publishing-github"), stopped.properties());
 
     stopped.run.engines->holdAt = QStringLiteral("deploy");
     stopped.run.engines->onHold = [&](const QString &) { stopped.run.manager->cancel(); };
@@ -756,6 +757,7 @@ TEST_P(PreFlightViews, RunViewShowsGitHubsTurnAndAStopAfterIt)
     QQuickItem *stoppedRow = running.item("stepRow_deploy");
     ASSERT_NE(stoppedRow, nullptr);
     EXPECT_EQ(stoppedRow->property("status").toString(), QStringLiteral("Failed"));
+    shootRun(*this, QStringLiteral("run-cancelled-after-github"), stopped.properties());
 }
 
 // A release whose notes file could not be saved: the run goes on, and its notes row says the file was not saved.
