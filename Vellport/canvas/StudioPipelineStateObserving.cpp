@@ -3,20 +3,13 @@
 #include "StudioPipelineState.h"
 #include "pipeline/PipelineManager.h"
 
-namespace {
-
-// The sentence a cancelled run ends with.
-const QString cancelledByUser = QStringLiteral("Pipeline cancelled by user.");
-
-} // namespace
-
 StudioPipelineState StudioPipelineState::of(const PipelineManager *manager)
 {
     if (!manager)
         return {};
     // The pipeline clears its cancel flag when the run ends; its sentence still tells a cancelled run from a
     // failed one, so a cancelled release is not shown as a failure.
-    const bool cancelled = manager->isCancelled() || manager->errorMessage() == cancelledByUser;
+    const bool cancelled = manager->isCancelled() || PipelineManager::isCancellationMessage(manager->errorMessage());
     return {manager->isRunning(), manager->activeReleaseAppName(), manager->completedManifest(),
         manager->errorMessage(), cancelled, manager->isCompletedLocalTestBuild()};
 }

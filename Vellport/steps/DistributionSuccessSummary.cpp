@@ -85,11 +85,19 @@ ReleaseSummaryRow gitHubRow(const std::optional<ReleaseManifest> &manifest)
     const std::optional<bool> succeeded = manifest ? manifest->githubPublicationSucceeded : std::nullopt;
     row.isGood = succeeded == true;
     const bool existed = manifest && manifest->githubReleaseAlreadyExisted == true;
-    row.detail = !succeeded ? summaryText("Publication was not verified.")
-        : *succeeded        ? summaryText("Release created on GitHub. Public availability not checked.")
-        : existed ? summaryText("GitHub already had this version's release from an earlier attempt or build; its DMG "
-                                "was not replaced.")
-                  : summaryText("Publication failed. Check the logs and GitHub settings.");
+    if (!succeeded)
+        row.detail = summaryText("Publication was not verified.");
+    else if (*succeeded && existed)
+        row.detail = summaryText(
+            "This build's DMG was put into the version's existing GitHub release. Public availability not checked.");
+    else if (*succeeded)
+        row.detail = summaryText("Release created on GitHub. Public availability not checked.");
+    else if (existed)
+        // Records of older versions, which left a release GitHub had as it was.
+        row.detail = summaryText("GitHub already had this version's release from an earlier attempt or build; its DMG "
+                                 "was not replaced.");
+    else
+        row.detail = summaryText("Publication failed. Check the logs and GitHub settings.");
     row.trailing = row.isGood ? ReleaseSummaryRow::Trailing::checkMark : ReleaseSummaryRow::Trailing::circle;
     return row;
 }

@@ -953,10 +953,10 @@ protected:
         loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
         loading.engines->gitHubPublisher
             = [](GitHubReleaseConfig config, QString diskImage, QString appName, QString version, QString notes,
-                  ReleaseEngines::Log log, CancellationToken cancel) -> QCoro::Task<void> {
+                  ReleaseEngines::Log log, CancellationToken cancel) -> QCoro::Task<GitHubReleaseOutcome> {
             const GitHubReleaseEngine engine;
             auto publishing = engine.createRelease(config, diskImage, appName, version, notes, log, cancel);
-            co_await publishing;
+            co_return co_await publishing;
         };
     }
 };

@@ -163,11 +163,11 @@ public:
         auto call = m_inner->checkWebsiteCheckout(checkout, config, cancel);
         co_await timed(std::move(call));
     }
-    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
-        QString version, QString releaseNotes, Log log, CancellationToken cancel) override
+    QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
+        QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override
     {
         auto call = m_inner->publishGitHubRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
-        co_await timed(std::move(call));
+        co_return co_await timed(std::move(call));
     }
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,

@@ -18,7 +18,7 @@ struct DeploymentArtifacts
     bool wasNotarized = false;
     // None when no GitHub release was attempted.
     std::optional<bool> githubPublicationSucceeded;
-    // Set when the GitHub release failed because GitHub already had the version's release.
+    // Set when GitHub already had the version's release and this disk image went into it.
     std::optional<bool> githubReleaseAlreadyExisted;
 
     friend bool operator==(const DeploymentArtifacts &, const DeploymentArtifacts &) = default;

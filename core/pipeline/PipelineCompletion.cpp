@@ -7,6 +7,45 @@
 #include <QUrl>
 #include <QUuid>
 
+namespace {
+
+// What a run that stops or fails after its GitHub release, before the website took the release, leaves public;
+// empty otherwise. Begins with a space.
+QString gitHubReleaseLeftBehind(const PipelineRun &run, bool cancelled)
+{
+    if (run.websiteDeployed)
+        return {};
+    QString left;
+    switch (run.gitHubRelease) {
+    case PipelineRun::GitHubRelease::none:
+        return {};
+    case PipelineRun::GitHubRelease::published:
+        left = QStringLiteral(" is already public");
+        break;
+    case PipelineRun::GitHubRelease::publicWithoutDiskImage:
+        left = QStringLiteral(" is already public without its disk image");
+        break;
+    case PipelineRun::GitHubRelease::draft:
+        left = QStringLiteral(" is saved as a draft (not public)");
+        break;
+    }
+    return QStringLiteral(" The GitHub release ") + run.gitHubTag + left
+        + (cancelled ? QStringLiteral(", but the website update was stopped before it finished.")
+                     : QStringLiteral(", but the website was not updated."));
+}
+
+} // namespace
+
+bool PipelineManager::isCancellationMessage(const std::optional<QString> &message)
+{
+    return message && message->startsWith(cancelledByUserSentence());
+}
+
+QString PipelineManager::cancelledByUserSentence()
+{
+    return QStringLiteral("Pipeline cancelled by user.");
+}
+
 void PipelineManager::completeRun(
     PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts)
 {
@@ -64,7 +103,7 @@ void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
     const QString stage = running != m_steps.cend() ? running->id : QStringLiteral("preflight");
     reportReleaseFinished(QStringLiteral("failed"), error, stage);
 
-    const QString text = describePipelineError(error);
+    const QString text = describePipelineError(error) + gitHubReleaseLeftBehind(run, false);
     appendLog(QStringLiteral("Error: ") + text, true);
     setErrorMessage(text);
     const ReleaseNotificationEvent event {run.profile.id,
@@ -76,13 +115,14 @@ void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
         m_sounds->play(QStringLiteral("Basso"));
 }
 
-void PipelineManager::cancelRun(PipelineRun &)
+void PipelineManager::cancelRun(PipelineRun &run)
 {
     reportReleaseFinished(QStringLiteral("cancelled"), nullptr, std::nullopt);
-    const QString text = QStringLiteral("Pipeline cancelled by user.");
+    const QString leftBehind = gitHubReleaseLeftBehind(run, true);
+    const QString text = cancelledByUserSentence() + leftBehind;
     appendLog(text, true);
     setErrorMessage(text);
-    failCurrentStep(QStringLiteral("Cancelled"));
+    failCurrentStep(leftBehind.isEmpty() ? QStringLiteral("Cancelled") : QStringLiteral("Cancelled.") + leftBehind);
 }
 
 void PipelineManager::failCurrentStep(const QString &message)

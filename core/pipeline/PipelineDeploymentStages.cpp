@@ -13,7 +13,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace {
 
@@ -158,20 +157,27 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     if (profile.githubRelease.enabled) {
         auto rechecking = recheckWebsiteEntries(run, delivery, checkout);
         co_await rechecking;
+        // GitHub's turn shows on the deployment's row, which the website takes over once GitHub is done.
+        updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Publishing to GitHub Releases..."));
         appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
+        run.gitHubTag = QLatin1Char('v') + app.version;
         std::exception_ptr failure;
         try {
             auto publishing = engine(m_engines->publishGitHubRelease(profile.githubRelease, diskImage, profile.appName,
                 app.version, run.notesText, logInbox()->callback(QStringLiteral("   ")), run.cancel));
-            co_await publishing;
+            const GitHubReleaseOutcome outcome = co_await publishing;
             artifacts.githubPublicationSucceeded = true;
+            if (outcome.existed)
+                artifacts.githubReleaseAlreadyExisted = true;
+            run.gitHubRelease
+                = outcome.isDraft ? PipelineRun::GitHubRelease::draft : PipelineRun::GitHubRelease::published;
         } catch (const CancellationError &) {
             throw CancellationError();
         } catch (const PipelineManagerGone &) {
             throw;
         } catch (const VellportError &error) {
-            if (GitHubReleaseEngine::isExistingReleaseError(error))
-                artifacts.githubReleaseAlreadyExisted = true;
+            if (GitHubReleaseEngine::isPublicWithoutDiskImage(error))
+                run.gitHubRelease = PipelineRun::GitHubRelease::publicWithoutDiskImage;
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
@@ -202,44 +208,30 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
             icon = png;
     }
 
-    bool pushed = false;
-    try {
-        if (!artifacts.sparkleSignature)
-            throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
-        // The feed file the stage has just changed must carry exactly this release before anything is pushed.
-        QString reason;
-        const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
-        if (!feed) {
-            throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
-                + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
-        }
-        ReleaseFeedValidator::requireMatchingItem(
-            *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
-
-        // The deployer's lines reach the log one at a time on the main thread, and only while the manager exists.
-        const QPointer<PipelineManager> self(this);
-        const ReleaseEngines::Log deployerLog = [self](const QString &line) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, line] {
-                    if (self)
-                        self->appendLog(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
-                },
-                Qt::QueuedConnection);
-        };
-        const std::optional<QString> publishingBase
-            = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
-        auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
-            run.notesText, icon, deployerLog, run.cancel, publishingBase));
-        pushed = co_await deploying;
-    } catch (const VellportError &error) {
-        if (artifacts.githubPublicationSucceeded != true)
-            throw;
-        // Whatever stopped the website, the release is half public: say which half.
-        throw VellportError(error.domain(), error.code(),
-            error.message() + QStringLiteral(" The GitHub release v") + app.version
-                + QStringLiteral(" is already public, but the website was not updated."));
+    if (!artifacts.sparkleSignature)
+        throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
+    // The feed file the stage has just changed must carry exactly this release before anything is pushed.
+    QString reason;
+    const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
+    if (!feed) {
+        throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
+            + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
     }
+    ReleaseFeedValidator::requireMatchingItem(
+        *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
+
+    // The deployer's lines go through the inbox like every engine's, so they are in the log before the stage ends
+    // and before anything the run writes after it.
+    const std::shared_ptr<PipelineLogInbox> inbox = logInbox();
+    const ReleaseEngines::Log deployerLog = [inbox](const QString &line) {
+        inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
+    };
+    const std::optional<QString> publishingBase
+        = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
+    auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
+        run.notesText, icon, deployerLog, run.cancel, publishingBase));
+    const bool pushed = co_await deploying;
+    run.websiteDeployed = true;
     if (!pushed) {
         updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Website not pushed"));
         co_return;
@@ -281,8 +273,6 @@ QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
         auto checking = requireInPlaceWebsite(run, delivery->websiteRepoURL);
         co_await checking;
     }
-    // Checked: the website's row waits while GitHub publishes, and syncs only once the website's turn comes.
-    updateStep(QStringLiteral("deploy"), StepStatus::pending, QString());
 }
 
 QCoro::Task<bool> PipelineManager::notarizationStage(PipelineRun &run, QString diskImage)

@@ -99,8 +99,12 @@ public:
     bool isCompletedLocalTestBuild() const { return m_completedManifest && m_completedLocalTestBuild; }
     // The app of the run in progress or of the last run.
     const std::optional<QString> &activeReleaseAppName() const { return m_activeReleaseAppName; }
-    // The sentence of the last failure, or "Pipeline cancelled by user.".
+    // The sentence of the last failure, or "Pipeline cancelled by user." (followed, when the run had published its
+    // GitHub release and not yet the website, by a sentence saying so).
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    // Whether `message` is a cancelled run's; the cancel flags are cleared as the run ends, its message stays.
+    static bool isCancellationMessage(const std::optional<QString> &message);
+    static QString cancelledByUserSentence();
     bool hasAppInfo() const { return m_appInfo.has_value(); }
     bool hasCompletedManifest() const { return m_completedManifest.has_value(); }
     QString activeReleaseAppNameText() const { return m_activeReleaseAppName.value_or(QString()); }
@@ -116,7 +120,8 @@ public:
         std::optional<qint64> buildNumber, QString releaseNotes, ProjectProfile profile,
         PipelineRunKind kind = PipelineRunKind::release);
     // Stops the run in progress: logs "Stopping release pipeline..." once, ends the running tool, and the run
-    // ends with "Pipeline cancelled by user.". Nothing happens while idle or already cancelling.
+    // ends with "Pipeline cancelled by user." (and what it left public). Nothing happens while idle or already
+    // cancelling.
     Q_INVOKABLE void cancel();
     // Clears the outcome of the last run (error, manifest, cancel flags; the app name too while idle).
     Q_INVOKABLE void reset();

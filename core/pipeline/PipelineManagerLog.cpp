@@ -15,6 +15,9 @@ const std::shared_ptr<PipelineLogInbox> &PipelineManager::logInbox()
 
 void PipelineManager::appendLog(const QString &text, bool isError)
 {
+    // Lines engines wrote before this one come first, as they do in the file.
+    if (m_logInbox)
+        m_pendingLogs.append(m_logInbox->drain());
     m_logArchive->append(text);
     m_pendingLogs.append(ReleaseLogEntry::make(m_environment.clock->now(), text, isError));
     if (m_pendingLogs.size() >= flushThreshold)

@@ -42,6 +42,14 @@ struct PipelineRun
     QString notesURL;
     QString notesText;
 
+    // Set by the deployment: what the GitHub release left on GitHub ("v" and the version under `gitHubTag`),
+    // and whether the deployer finished with the website, so that a run that stops or fails in between says
+    // what is public.
+    enum class GitHubRelease { none, published, publicWithoutDiskImage, draft };
+    GitHubRelease gitHubRelease = GitHubRelease::none;
+    QString gitHubTag;
+    bool websiteDeployed = false;
+
     bool isLocalTestBuild() const { return kind == PipelineRunKind::localTestBuild; }
 };
 

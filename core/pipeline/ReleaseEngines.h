@@ -7,6 +7,7 @@
 #include "diskimage/DMGBuildOptions.h"
 #include "foundation/Cancellation.h"
 #include "profiles/ProjectProfile.h"
+#include "publishing/GitHubReleaseEngine.h"
 #include "publishing/WebsitePublishingCheckout.h"
 #include "tools/AppInfo.h"
 #include "tools/AppSourceCheckout.h"
@@ -109,9 +110,10 @@ public:
     virtual QCoro::Task<void> checkWebsiteCheckout(
         WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel)
         = 0;
-    // A GitHub release of the version with the disk image; returns at once when the configuration is off.
-    virtual QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
-        QString version, QString releaseNotes, Log log, CancellationToken cancel)
+    // A GitHub release of the version holding the disk image, made or, when GitHub has it, given this disk image;
+    // returns at once when the configuration is off.
+    virtual QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
+        QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
         = 0;
     // Writes the release into the website folder of `config` and, with commit and push on, pushes it; true when
     // it was pushed. `publishingBase`: the commit a publishing checkout was made at, when the folder is one.

@@ -204,11 +204,11 @@ QCoro::Task<void> SystemReleaseEngines::checkWebsiteCheckout(
     co_await checking;
 }
 
-QCoro::Task<void> SystemReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
-    QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
+QCoro::Task<GitHubReleaseOutcome> SystemReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config,
+    QString diskImage, QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
 {
     auto publishing = githubEngine.createRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
-    co_await publishing;
+    co_return co_await publishing;
 }
 
 QCoro::Task<bool> SystemReleaseEngines::deploy(WebDeployConfig config, QString diskImage, QString appName,

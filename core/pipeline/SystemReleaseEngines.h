@@ -60,8 +60,8 @@ public:
     void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
     QCoro::Task<void> checkWebsiteCheckout(
         WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
-    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
-        QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
+        QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<QString> publishingBase) override;

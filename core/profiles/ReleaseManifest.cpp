@@ -62,7 +62,7 @@ QString ReleaseManifest::publicationStatusMessage() const
         }
     }
     if (githubFailed(*this) && githubReleaseAlreadyExisted == true) {
-        // Nothing in the settings to fix: say what GitHub holds.
+        // A record of an older version, which refused a release GitHub had: say what GitHub holds.
         message += QStringLiteral(" GitHub already had the release v") + version
             + QStringLiteral(" from an earlier attempt or build, so its disk image there was not replaced. The local "
                              "DMG is preserved.");

@@ -28,8 +28,9 @@ struct ReleaseManifest
     std::optional<QString> monitoringReleaseID;
     std::optional<bool> wasNotarized;
     std::optional<bool> githubPublicationSucceeded;
-    // True when the GitHub release failed because GitHub already had this version's release, from an earlier attempt
-    // or build (its asset was not replaced); absent otherwise.
+    // True when GitHub already had this version's release, from an earlier attempt or build. With a successful
+    // publication this release's disk image was put into it; records of older versions carry it with a failed
+    // one, when the release there was left as it was. Absent otherwise.
     std::optional<bool> githubReleaseAlreadyExisted;
 
     // "<version>-<build>-<seconds since 1970>", e.g. "1.2.0-45-1700000000.0"; recomputed on every call.

@@ -177,6 +177,21 @@ TEST(StudioPipelineState, ARunThatEndedCancelledIsNotAFailure)
     EXPECT_TRUE(cancelled.isCancelled);
     EXPECT_FALSE(StudioCanvasRules::showsPipelineRun(f.profile, cancelled));
 
+    // Stopped while the website is pushed, after the GitHub release went public: it says so, and is still stopped.
+    PipelineFixture h;
+    publishToWebsite(h);
+    h.profile.githubRelease.enabled = true;
+    h.profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+    h.engines->holdAt = QStringLiteral("deploy");
+    h.engines->onHold = [&](const QString &) { h.manager->cancel(); };
+    h.run();
+    ASSERT_TRUE(h.manager->errorMessage());
+    EXPECT_TRUE(h.manager->errorMessage()->endsWith(QStringLiteral("is already public, but the website update was "
+                                                                   "stopped before it finished.")));
+    const StudioPipelineState stoppedAfterGitHub = StudioPipelineState::of(h.manager.get());
+    EXPECT_TRUE(stoppedAfterGitHub.isCancelled);
+    EXPECT_FALSE(StudioCanvasRules::showsPipelineRun(h.profile, stoppedAfterGitHub));
+
     PipelineFixture g;
     g.engines->failures.insert(
         QStringLiteral("archive"), std::make_exception_ptr(makeVellportError(QStringLiteral("Archive failed."))));

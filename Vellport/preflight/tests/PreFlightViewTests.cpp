@@ -594,24 +594,9 @@ struct HeldRun
 // A release that goes all the way: notarized, its feed signed and its website pushed.
 void publishEverything(PipelineFixture &f)
 {
-    const QString downloads = QStringLiteral("https://orbit.example.org/downloads/");
+    publishToWebsite(f);
     f.profile.notarization.enabled = true;
     f.profile.notarization.signingIdentity = QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)");
-    f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
-    f.profile.sparkle.downloadURLPattern = downloads + QStringLiteral("{dmg}");
-    f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
-    f.profile.webDeploy.gitCommitAndPush = true;
-    // The website folder is there; the engines stand in for everything done in it.
-    QDir().mkpath(f.profile.webDeploy.websiteRepoPath);
-    f.engines->app.sparkleFeedURL = downloads + QStringLiteral("appcast.xml");
-    ResolvedDeliveryConfig delivery;
-    delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
-    delivery.appcastURL = f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
-    delivery.publicAppcastURL = QUrl(downloads + QStringLiteral("appcast.xml"));
-    delivery.downloadBaseURL = downloads;
-    delivery.downloadURLPattern = downloads + QStringLiteral("{dmg}");
-    delivery.releaseNotesURLPattern = downloads + QStringLiteral("{app}.md");
-    f.engines->delivery = delivery;
 }
 
 TEST_P(PreFlightViews, RunViewFollowsARunThatIsStopped)
@@ -734,6 +719,45 @@ TEST_P(PreFlightViews, RunViewReturnsToTheStudio)
         EXPECT_NE(row->property("status").toString(), QStringLiteral("Pending")) << step.id.toStdString();
     }
     shootRun(*this, QStringLiteral("run-completed"), settled(shipped.properties(live)));
+}
+
+// While GitHub publishes, the deployment's row runs and says so. Stopped then while the website is pushed, the run
+// is a stopped run whose error says the GitHub release is public.
+TEST_P(PreFlightViews, RunViewShowsGitHubsTurnAndAStopAfterIt)
+{
+    bool atGitHub = false;
+    HeldRun stopped(QStringLiteral("2.4.1"), [&](PipelineFixture &f) {
+        publishEverything(f);
+        f.profile.githubRelease.enabled = true;
+        f.profile.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+        f.engines->holdAt = QStringLiteral("publishGitHubRelease");
+        f.engines->onHold = [&](const QString &) { atGitHub = true; };
+    });
+    ASSERT_TRUE(waitUntil([&] { return atGitHub; }));
+    const Loaded running = load(runWindow, stopped.properties());
+    QQuickItem *deploy = running.item("stepRow_deploy");
+    ASSERT_NE(deploy, nullptr);
+    EXPECT_EQ(deploy->property("status").toString(), QStringLiteral("Running"));
+    EXPECT_EQ(deploy->property("modelData").toMap().value(QStringLiteral("message")).toString(),
+        QStringLiteral("Publishing to GitHub Releases..."));
+    QQuickItem *feed = running.item("stepRow_sparkle");
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->property("status").toString(), QStringLiteral("Succeeded"));
+    shootRun(*this, QStringLiteral("run-publishing-github"), stopped.properties());
+
+    stopped.run.engines->holdAt = QStringLiteral("deploy");
+    stopped.run.engines->onHold = [&](const QString &) { stopped.run.manager->cancel(); };
+    stopped.run.engines->release();
+    stopped.waitForEnd();
+    EXPECT_EQ(running.text("runTitle"), QStringLiteral("Release Pipeline Cancelled"));
+    EXPECT_EQ(running.text("errorText"),
+        QStringLiteral(
+            "Pipeline cancelled by user. The GitHub release v2.4.1 is already public, but the website update "
+            "was stopped before it finished."));
+    QQuickItem *stoppedRow = running.item("stepRow_deploy");
+    ASSERT_NE(stoppedRow, nullptr);
+    EXPECT_EQ(stoppedRow->property("status").toString(), QStringLiteral("Failed"));
+    shootRun(*this, QStringLiteral("run-cancelled-after-github"), stopped.properties());
 }
 
 // A release whose notes file could not be saved: the run goes on, and its notes row says the file was not saved.

@@ -169,8 +169,17 @@ TEST(DistributionSuccessSummary, StatusRowsAndButtons)
     EXPECT_EQ(DistributionSuccessSummary::of(summaryApp(), failed, false).rows.at(1).detail,
         QStringLiteral(
             "GitHub already had this version's release from an earlier attempt or build; its DMG was not replaced."));
-    failed.githubReleaseAlreadyExisted.reset();
+    // This build's disk image went into the release GitHub had: a publication, not a release made anew.
     failed.githubPublicationSucceeded = true;
+    const DistributionSuccessSummary intoExisting = DistributionSuccessSummary::of(summaryApp(), failed, false);
+    EXPECT_EQ(intoExisting.rows.at(1).detail,
+        QStringLiteral(
+            "This build's DMG was put into the version's existing GitHub release. Public availability not checked."));
+    EXPECT_TRUE(intoExisting.rows.at(1).isGood);
+    EXPECT_EQ(intoExisting.headline, QStringLiteral("Local Release Ready"));
+    EXPECT_EQ(intoExisting.explanation,
+        QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified."));
+    failed.githubReleaseAlreadyExisted.reset();
     EXPECT_EQ(DistributionSuccessSummary::of(summaryApp(), failed, false).rows.at(1).detail,
         QStringLiteral("Release created on GitHub. Public availability not checked."));
 }

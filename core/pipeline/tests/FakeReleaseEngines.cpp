@@ -330,16 +330,17 @@ QCoro::Task<void> FakeReleaseEngines::checkWebsiteCheckout(
     co_await entering;
 }
 
-QCoro::Task<void> FakeReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
-    QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
+QCoro::Task<GitHubReleaseOutcome> FakeReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config,
+    QString diskImage, QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
 {
     githubConfig = config;
     auto entering = enter(QStringLiteral("publishGitHubRelease"), log, cancel);
     co_await entering;
     if (gitHubPublisher) {
         auto publishing = gitHubPublisher(config, diskImage, appName, version, releaseNotes, log, cancel);
-        co_await publishing;
+        co_return co_await publishing;
     }
+    co_return gitHubOutcome;
 }
 
 QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QString, QString, QString, QString,

@@ -66,9 +66,11 @@ public:
     // The log callback each call was given, by call name: a test writes through it what a tool prints late.
     QHash<QString, Log> givenLogs;
 
+    // What GitHub made of the release.
+    GitHubReleaseOutcome gitHubOutcome;
     // When set, publishes the GitHub release in place of the canned answer (a real engine over a stand-in tool).
-    std::function<QCoro::Task<void>(GitHubReleaseConfig config, QString diskImage, QString appName, QString version,
-        QString releaseNotes, Log log, CancellationToken cancel)>
+    std::function<QCoro::Task<GitHubReleaseOutcome>(GitHubReleaseConfig config, QString diskImage, QString appName,
+        QString version, QString releaseNotes, Log log, CancellationToken cancel)>
         gitHubPublisher;
 
     // A call named here throws this error instead of answering.
@@ -115,8 +117,8 @@ public:
     void removeWebsiteCheckout(WebsitePublishingCheckout checkout) override;
     QCoro::Task<void> checkWebsiteCheckout(
         WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
-    QCoro::Task<void> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage, QString appName,
-        QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
+        QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<QString> publishingBase) override;

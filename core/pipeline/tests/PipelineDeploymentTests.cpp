@@ -9,30 +9,6 @@
 
 namespace {
 
-const QString kDeployedDownloads = QStringLiteral("https://orbit.example.org/downloads/");
-const QString kDeployedFeedURL = kDeployedDownloads + QStringLiteral("appcast.xml");
-
-// A release that publishes its feed and pushes its website, with the delivery the resolver finds in the clone.
-void publishEverything(PipelineFixture &f)
-{
-    f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
-    f.profile.sparkle.downloadURLPattern = kDeployedDownloads + QStringLiteral("{dmg}");
-    f.profile.sparkle.minimumSystemVersion = QStringLiteral("13.0");
-    f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
-    f.profile.webDeploy.gitCommitAndPush = true;
-    // The website folder is there; the engines stand in for everything done in it.
-    QDir().mkpath(f.profile.webDeploy.websiteRepoPath);
-    f.engines->app.sparkleFeedURL = kDeployedFeedURL;
-    ResolvedDeliveryConfig delivery;
-    delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
-    delivery.appcastURL = f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
-    delivery.publicAppcastURL = QUrl(kDeployedFeedURL);
-    delivery.downloadBaseURL = kDeployedDownloads;
-    delivery.downloadURLPattern = kDeployedDownloads + QStringLiteral("{dmg}");
-    delivery.releaseNotesURLPattern = kDeployedDownloads + QStringLiteral("{app}.md");
-    f.engines->delivery = delivery;
-}
-
 QStringList stepsFrom(const PipelineFixture &f, qsizetype first)
 {
     return f.stepSummary().mid(first);
@@ -44,7 +20,7 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
 {
     auto monitor = std::make_shared<RecordingMonitor>();
     PipelineFixture f(monitor);
-    publishEverything(f);
+    publishToWebsite(f);
     f.engines->icon = QImage(16, 16, QImage::Format_ARGB32);
     f.engines->icon.fill(Qt::blue);
     f.engines->logLines.insert(QStringLiteral("deploy"),
@@ -57,16 +33,16 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     EXPECT_TRUE(lines.contains(QStringLiteral(
         "   Success: Loaded website publishing branch 'main' without changing the local website checkout")));
     EXPECT_TRUE(lines.contains(QStringLiteral("   Success: Sparkle appcast.xml updated for v1.2.0 (Build 42)")));
-    // The deployer's lines come through the main thread's event loop one at a time: they are in the file at once
-    // and reach the visible log with the next flush.
+    // The deployer's lines are in the log, the visible one and the file, before the run's closing block.
+    const qsizetype deployed = lines.indexOf(QStringLiteral("   Deploying Orbit release to website repo: /x"));
+    ASSERT_GE(deployed, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.mid(deployed, 4),
+        (QStringList {"   Deploying Orbit release to website repo: /x", "   Success: Copied Orbit.dmg",
+            QLatin1Char('\n') + kLogSeparator, "Orbit uploaded in 0.0s. The website should update in a few minutes."}));
     EXPECT_TRUE(awaitTask(f.manager->logText())
-                    .contains(QStringLiteral(
-                        "\n   Deploying Orbit release to website repo: /x\n   Success: Copied Orbit.dmg\n")));
-    f.clock->advance(0.2);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Deploying Orbit release to website repo: /x")));
-    EXPECT_TRUE(f.lines().contains(QStringLiteral("   Success: Copied Orbit.dmg")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Orbit uploaded in 0.0s. The website should update in a few minutes.")));
+                    .contains(QStringLiteral("\n   Deploying Orbit release to website repo: /x\n   Success: Copied "
+                                             "Orbit.dmg\n\n")
+                        + kLogSeparator + QStringLiteral("\nOrbit uploaded in ")));
     EXPECT_EQ(stepsFrom(f, 6),
         (QStringList {"sparkle:Succeeded:Signed (v1.2.0)", "deploy:Succeeded:Uploaded; website publishing"}));
 
@@ -106,7 +82,7 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
 TEST(PipelineDeployment, AnAppNameIsPercentEncodedInItsAddresses)
 {
     PipelineFixture f;
-    publishEverything(f);
+    publishToWebsite(f);
     f.profile.appName = QStringLiteral("Orbit Pro+");
     f.run();
     ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
@@ -121,7 +97,7 @@ TEST(PipelineDeployment, AnAppNameIsPercentEncodedInItsAddresses)
 TEST(PipelineDeployment, ASiteAddressWithAnEscapeMatchesTheAppsFeed)
 {
     PipelineFixture f;
-    publishEverything(f);
+    publishToWebsite(f);
     const QString base = QStringLiteral("https://orbit.example.org/our%20apps/downloads/");
     f.profile.sparkle.downloadURLPattern = base + QStringLiteral("{dmg}");
     f.engines->app.sparkleFeedURL = base + QStringLiteral("appcast.xml");
@@ -140,7 +116,7 @@ TEST(PipelineDeployment, ASiteAddressWithAnEscapeMatchesTheAppsFeed)
 TEST(PipelineDeployment, AWebsiteWithoutPushGetsTheFilesAndNoPublication)
 {
     PipelineFixture f;
-    publishEverything(f);
+    publishToWebsite(f);
     f.profile.sparkle.appcastPath.clear();
     f.profile.webDeploy.gitCommitAndPush = false;
     // Without a clone the resolver answers with the website folder itself.
@@ -185,7 +161,7 @@ TEST(PipelineDeployment, WithoutAWebsiteTheFeedAndDeploymentAreSkippedButGitHubS
 TEST(PipelineDeployment, AFailedGitHubReleaseIsReportedAndTheReleaseCompletes)
 {
     PipelineFixture f;
-    publishEverything(f);
+    publishToWebsite(f);
     f.profile.githubRelease.enabled = true;
     f.engines->failures.insert(QStringLiteral("publishGitHubRelease"),
         std::make_exception_ptr(
@@ -305,7 +281,7 @@ TEST(PipelineDeployment, EachFailureOfTheFeedAndDeploymentStagesStopsTheRun)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PipelineFixture f;
-        publishEverything(f);
+        publishToWebsite(f);
         c.arrange(f);
         f.run();
         EXPECT_EQ(f.manager->errorMessage(), c.error);
@@ -326,7 +302,7 @@ TEST(PipelineDeployment, ACancellationInTheFeedOrDeploymentStagesRemovesTheClone
         {"prepareWebsiteCheckout", "resolveDelivery", "signUpdate", "publishGitHubRelease", "deploy"}) {
         SCOPED_TRACE(engine);
         PipelineFixture f;
-        publishEverything(f);
+        publishToWebsite(f);
         f.profile.githubRelease.enabled = true;
         f.engines->holdAt = QString::fromLatin1(engine);
         f.engines->onHold = [&](const QString &) {
@@ -334,7 +310,13 @@ TEST(PipelineDeployment, ACancellationInTheFeedOrDeploymentStagesRemovesTheClone
             QTimer::singleShot(0, [&] { f.engines->release(); });
         };
         f.run();
-        EXPECT_EQ(f.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+        // Stopped after the GitHub release, the run says it is public.
+        EXPECT_EQ(f.manager->errorMessage(),
+            QStringLiteral("Pipeline cancelled by user.")
+                + (QLatin1String(engine) == QLatin1String("deploy")
+                        ? QStringLiteral(" The GitHub release v1.2.0 is already public, but the website update was "
+                                         "stopped before it finished.")
+                        : QString()));
         EXPECT_FALSE(QFileInfo::exists(f.engines->websiteCheckoutFolder()));
         // A cancelled GitHub release ends the run: the website is not deployed.
         if (QLatin1String(engine) != QLatin1String("deploy")) {
@@ -387,7 +369,7 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PipelineFixture f;
-        publishEverything(f);
+        publishToWebsite(f);
         f.profile.githubRelease.enabled = true;
         if (!c.pushed) {
             f.profile.sparkle.appcastPath.clear();
@@ -432,11 +414,11 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
     }
 }
 
-// The website's row says nothing while GitHub publishes: it was checked before, and it syncs only in its own turn.
-TEST(PipelineDeployment, TheWebsiteRowWaitsWhileGitHubPublishes)
+// While GitHub publishes, the deployment's row shows it; the website takes the row over in its own turn.
+TEST(PipelineDeployment, TheDeploymentRowShowsGitHubsTurn)
 {
     PipelineFixture f;
-    publishEverything(f);
+    publishToWebsite(f);
     f.profile.githubRelease.enabled = true;
     QString duringGitHub;
     f.engines->holdAt = QStringLiteral("publishGitHubRelease");
@@ -446,70 +428,98 @@ TEST(PipelineDeployment, TheWebsiteRowWaitsWhileGitHubPublishes)
     };
     f.run();
     ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
-    EXPECT_EQ(duringGitHub, QStringLiteral("deploy:Pending:"));
+    EXPECT_EQ(duringGitHub, QStringLiteral("deploy:Running:Publishing to GitHub Releases..."));
     EXPECT_EQ(f.stepSummary().last(), QStringLiteral("deploy:Succeeded:Uploaded; website publishing"));
 }
 
-// A website that is not updated after the GitHub release went public leaves the release half public: the error
-// says which half. Without a public GitHub release it is the website's error alone.
-TEST(PipelineDeployment, AWebsiteLeftBehindAPublicGitHubReleaseSaysSo)
+// A website that is not updated after the GitHub release went public leaves the release half public: the run's
+// closing line, its error and the failed row say which half, for a failure and for a stop alike; a draft is named as
+// a draft. Without a GitHub release left on GitHub it is the website's error alone, and a stop is a stop.
+TEST(PipelineDeployment, AWebsiteLeftBehindAGitHubReleaseSaysSo)
 {
     const QString refused = QStringLiteral("Could not publish release to origin/main: ! [rejected] main -> main");
+    const QString failed = QStringLiteral(", but the website was not updated.");
+    const QString stopped = QStringLiteral(", but the website update was stopped before it finished.");
+    const QString cancelled = QStringLiteral("Pipeline cancelled by user.");
     const struct
     {
         const char *name;
         bool gitHub;
-        bool gitHubFails;
+        bool draft;
+        // What the GitHub release throws, when it fails.
+        std::optional<VellportError> gitHubError;
+        // The website's push is stopped rather than refused.
+        bool stop;
         QString error;
     } cases[] = {
-        {"after a GitHub release", true, false,
-            refused + QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.")},
-        {"after a failed GitHub release", true, true, refused},
-        {"without GitHub releases", false, false, refused},
+        {"after a GitHub release", true, false, std::nullopt, false,
+            refused + QStringLiteral(" The GitHub release v1.2.0 is already public") + failed},
+        {"after a draft", true, true, std::nullopt, false,
+            refused + QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public)") + failed},
+        {"after a public release without its disk image", true, false,
+            makeVellportError(QStringLiteral("The GitHub release v1.2.0 is public, but GitHub does not list this "
+                                             "build's disk image Orbit.dmg in it."),
+                GitHubReleaseEngine::publicWithoutDiskImageCode),
+            false,
+            refused + QStringLiteral(" The GitHub release v1.2.0 is already public without its disk image") + failed},
+        {"after a failed GitHub release", true, false,
+            makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500), false, refused},
+        {"without GitHub releases", false, false, std::nullopt, false, refused},
+        {"stopped after a GitHub release", true, false, std::nullopt, true,
+            cancelled + QStringLiteral(" The GitHub release v1.2.0 is already public") + stopped},
+        {"stopped after a draft", true, true, std::nullopt, true,
+            cancelled + QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public)") + stopped},
+        {"stopped after a failed GitHub release", true, false,
+            makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500), true, cancelled},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         PipelineFixture f;
-        publishEverything(f);
+        publishToWebsite(f);
         f.profile.githubRelease.enabled = c.gitHub;
-        if (c.gitHubFails) {
-            f.engines->failures.insert(QStringLiteral("publishGitHubRelease"),
-                std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500)));
+        f.engines->gitHubOutcome.isDraft = c.draft;
+        if (c.gitHubError)
+            f.engines->failures.insert(QStringLiteral("publishGitHubRelease"), std::make_exception_ptr(*c.gitHubError));
+        if (c.stop) {
+            f.engines->holdAt = QStringLiteral("deploy");
+            f.engines->onHold = [&](const QString &) { f.manager->cancel(); };
+        } else {
+            f.engines->failures.insert(QStringLiteral("deploy"),
+                std::make_exception_ptr(VellportError(QStringLiteral("Vellport"), 1, refused)));
         }
-        f.engines->failures.insert(
-            QStringLiteral("deploy"), std::make_exception_ptr(VellportError(QStringLiteral("Vellport"), 1, refused)));
         f.run();
         EXPECT_EQ(f.manager->errorMessage(), c.error);
-        EXPECT_EQ(f.stepSummary().last(), QStringLiteral("deploy:Failed:") + c.error);
+        EXPECT_EQ(f.errorLines().last(), c.stop ? c.error : QStringLiteral("Error: ") + c.error);
+        const QString leftBehind = c.stop ? c.error.mid(cancelled.size()) : QString();
+        EXPECT_EQ(f.stepSummary().last(),
+            QStringLiteral("deploy:Failed:")
+                + (!c.stop                     ? c.error
+                        : leftBehind.isEmpty() ? QStringLiteral("Cancelled")
+                                               : QStringLiteral("Cancelled.") + leftBehind));
+        // However much it says, a stopped run is known as stopped.
+        EXPECT_EQ(PipelineManager::isCancellationMessage(f.manager->errorMessage()), c.stop);
         EXPECT_FALSE(f.manager->completedManifest());
     }
 }
 
-// GitHub already has the version's release (an earlier attempt of this build, or another build of the version):
-// the record says so, so the history can name it; any other failure of the GitHub release does not.
+// GitHub already had the version's release (an earlier attempt, a stopped run, another build of the version) and
+// this build's disk image went into it: a published release, whose record says so, so the summary can name it.
 TEST(PipelineDeployment, AGitHubReleaseThatAlreadyExistedIsRecordedAsSuch)
 {
-    const struct
-    {
-        const char *name;
-        int code;
-        std::optional<bool> existed;
-    } cases[] = {
-        {"the release exists", GitHubReleaseEngine::existingReleaseCode, true},
-        {"another failure", 500, std::nullopt},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed);
         PipelineFixture f;
-        publishEverything(f);
+        publishToWebsite(f);
         f.profile.githubRelease.enabled = true;
-        f.engines->failures.insert(QStringLiteral("publishGitHubRelease"),
-            std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub said no."), c.code)));
+        f.engines->gitHubOutcome.existed = existed;
         f.run();
         ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+        EXPECT_TRUE(f.errorLines().isEmpty());
         const ReleaseManifest manifest = *f.manager->completedManifest();
-        EXPECT_EQ(manifest.githubPublicationSucceeded, false);
-        EXPECT_EQ(manifest.githubReleaseAlreadyExisted, c.existed);
+        EXPECT_EQ(manifest.githubPublicationSucceeded, true);
+        EXPECT_EQ(manifest.githubReleaseAlreadyExisted, existed ? std::optional<bool>(true) : std::nullopt);
+        EXPECT_EQ(manifest.publicationStatusTitle(), QStringLiteral("Website Publishing"));
         EXPECT_TRUE(manifest.websitePublication);
+        EXPECT_TRUE(f.noticesNamed(ReleaseNotificationEvent::notificationName()).isEmpty());
     }
 }

@@ -22,10 +22,14 @@
 #include "updates/SparkleKeyManager.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -367,6 +371,36 @@ public:
         return rows;
     }
     QString diskImage() const { return sandbox.path(QStringLiteral("output/Orbit.dmg")); }
+
+    // The SHA-256 of the disk image the website's origin serves, and of each asset GitHub's release of `tag` has,
+    // by name (the stand-in's record of the service).
+    QString websiteDiskImageSha256() const
+    {
+        const QByteArray served = run(QStringLiteral("git"),
+            {QStringLiteral("--git-dir=") + origin, QStringLiteral("show"),
+                QStringLiteral("main:downloads/Orbit.dmg")});
+        return QString::fromLatin1(QCryptographicHash::hash(served, QCryptographicHash::Sha256).toHex());
+    }
+    QMap<QString, QString> gitHubAssets(const QString &tag = QStringLiteral("v1.2.0")) const
+    {
+        QMap<QString, QString> assets;
+        const QJsonArray releases = QJsonDocument::fromJson(
+            readFile(QDir(tools.stateDirectory()).filePath(QStringLiteral("gh/releases.json"))))
+                                        .array();
+        for (const QJsonValue &release : releases) {
+            if (release[QStringLiteral("repo")].toString() != QLatin1String("octo/orbit")
+                || release[QStringLiteral("tag")].toString() != tag)
+                continue;
+            for (const QJsonValue &asset : release[QStringLiteral("assets")].toArray())
+                assets.insert(asset[QStringLiteral("name")].toString(), asset[QStringLiteral("sha256")].toString());
+        }
+        return assets;
+    }
+    // GitHub serves the disk image the website serves, and nothing besides it.
+    bool gitHubServesTheWebsitesDiskImage() const
+    {
+        return gitHubAssets() == QMap<QString, QString> {{QStringLiteral("Orbit.dmg"), websiteDiskImageSha256()}};
+    }
 
     // The names inside the disk image (a compressed tar file from the stand-in hdiutil).
     QStringList diskImageEntries() const
@@ -1172,7 +1206,7 @@ TEST(PipelineEndToEnd, ASubmoduleTheIndexRecordsIsRefusedWhereTheReleaseIsCommit
 
         QStringList githubReleases;
         for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh"))) {
-            if (call.arguments.value(0) == QLatin1String("release"))
+            if (call.arguments.mid(0, 2) == QStringList({QStringLiteral("release"), QStringLiteral("create")}))
                 githubReleases.append(call.arguments.join(QLatin1Char(' ')));
         }
         if (!c.commitAndPush) {
@@ -1559,9 +1593,9 @@ TEST(PipelineEndToEnd, APushWhoseAnswerWasLostIsPublishedAndRecorded)
 }
 
 // The push is refused after the GitHub release went public: the error says the GitHub release is public and the
-// website was not updated. The retry publishes the website; GitHub refuses the release it already has, and the
-// record names that instead of pointing at the settings.
-TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindGitHubNamesWhatGitHubHas)
+// website was not updated. The retry publishes the website and puts this build's disk image into the release GitHub
+// has, so both serve one file, and the record is a published release.
+TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindPutsItsDiskImageOnGitHub)
 {
     ReleaseWorld world;
     const QString hook = world.origin + QStringLiteral("/hooks/pre-receive");
@@ -1579,27 +1613,167 @@ TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindGitHubNamesWhatGitHubHas)
         QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.")))
         << error->toStdString();
     EXPECT_EQ(world.originHead(), world.websiteHead);
+    EXPECT_EQ(world.gitHubAssets().keys(), QStringList {"Orbit.dmg"});
 
     QFile::remove(hook);
     world.tools.clearCalls();
     world.release();
 
     ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
-    EXPECT_EQ(world.errorLines(),
-        QStringList {
-            QStringLiteral("   GitHub publication failed: GitHub already has the release v1.2.0 from an earlier "
-                           "attempt or build; its disk image there was not replaced.")});
+    EXPECT_TRUE(world.errorLines().isEmpty()) << world.errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(world.lines().contains(
+        QStringLiteral("   Info: GitHub already has the release v1.2.0; replacing its Orbit.dmg with this build's disk "
+                       "image.")));
+    EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
     const ReleaseManifest manifest = *world.manager->completedManifest();
-    EXPECT_EQ(manifest.githubPublicationSucceeded, false);
+    EXPECT_EQ(manifest.githubPublicationSucceeded, true);
     EXPECT_EQ(manifest.githubReleaseAlreadyExisted, true);
     ASSERT_TRUE(manifest.websitePublication);
-    EXPECT_TRUE(manifest.publicationStatusMessage().endsWith(
-        QStringLiteral(" GitHub already had the release v1.2.0 from an earlier attempt or build, so its disk image "
-                       "there was not replaced. The local DMG is preserved.")))
-        << manifest.publicationStatusMessage().toStdString();
+    EXPECT_EQ(manifest.publicationStatusTitle(), QStringLiteral("Website Publishing"));
+    EXPECT_EQ(manifest.publicationStatusMessage(),
+        QStringLiteral("Upload complete. Your hosting provider is still publishing the website and update feed. This "
+                       "release is not confirmed live yet."));
     const QList<ReleaseManifest> recorded = world.store->profiles().value(0).releases();
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded[0].githubReleaseAlreadyExisted, true);
+}
+
+// gh made the release and its upload failed, with exit 1 or with exit 0 and the error on standard error: the run
+// uploads the disk image again and calls the release published only once GitHub lists it. When GitHub keeps refusing
+// it, the run says the release is public without its disk image, and the next build of the version puts its own
+// there. Each time GitHub serves the disk image the website serves.
+TEST(PipelineEndToEnd, GitHubServesTheWebsitesDiskImageWhateverItsUploadDid)
+{
+    const struct
+    {
+        const char *name;
+        const char *failure;
+        // The run's one error line; none: published.
+        std::optional<QString> errorLine;
+    } cases[] = {
+        {"the upload fails with exit 1", "release-upload", std::nullopt},
+        {"the upload fails with exit 0", "release-upload-exit0", std::nullopt},
+        {"every upload fails", "release-upload,upload",
+            QStringLiteral(
+                "   GitHub publication failed: The GitHub release v1.2.0 is public, but GitHub does not list "
+                "this build's disk image Orbit.dmg in it. gh: HTTP 502: Bad Gateway (https://uploads.github."
+                "com/repos/octo/orbit/releases/assets?label=&name=Orbit.dmg)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.tools.setFailure(QStringLiteral("gh"), QString::fromLatin1(c.failure));
+        world.release();
+
+        ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+        ASSERT_TRUE(world.manager->completedManifest());
+        const ReleaseManifest manifest = *world.manager->completedManifest();
+        ASSERT_TRUE(manifest.websitePublication);
+        if (!c.errorLine) {
+            EXPECT_TRUE(world.errorLines().isEmpty()) << world.errorLines().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(world.lines().contains(QStringLiteral("   Success: Successfully published to GitHub Releases: "
+                                                              "v1.2.0")));
+            EXPECT_EQ(manifest.githubPublicationSucceeded, true);
+            EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
+            continue;
+        }
+        EXPECT_EQ(world.errorLines(), QStringList {*c.errorLine});
+        EXPECT_FALSE(
+            world.lines().join(QLatin1Char('\n')).contains(QStringLiteral("Successfully published to GitHub")));
+        EXPECT_EQ(manifest.githubPublicationSucceeded, false);
+        EXPECT_TRUE(world.gitHubAssets().isEmpty());
+
+        // The next build of the version, with GitHub taking uploads again.
+        world.tools.setFailure(QStringLiteral("gh"), QString());
+        world.release(AppSourceSelection::workingCopy(), QStringLiteral("1.2.0"), 43);
+        ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+        EXPECT_TRUE(world.errorLines().isEmpty()) << world.errorLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(world.lines().contains(QStringLiteral("   Info: GitHub already has the release v1.2.0 without "
+                                                          "Orbit.dmg; uploading this build's disk image.")));
+        EXPECT_EQ(world.manager->completedManifest()->githubPublicationSucceeded, true);
+        EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
+    }
+}
+
+// Two builds of one version: the second build's disk image takes the place of the first on GitHub as on the website,
+// and the deployer's last lines are in the log before the run's closing block.
+TEST(PipelineEndToEnd, ASecondBuildOfAVersionReplacesItsDiskImageOnGitHub)
+{
+    ReleaseWorld world;
+    world.release();
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
+    const QString first = world.websiteDiskImageSha256();
+
+    world.sandbox.writeFile(world.app + QStringLiteral("/Orbit/OrbitApp.swift"), "import SwiftUI\n// faster\n");
+    world.release(AppSourceSelection::workingCopy(), QStringLiteral("1.2.0"), 43);
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    EXPECT_TRUE(world.errorLines().isEmpty()) << world.errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(world.websiteDiskImageSha256(), first);
+    EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
+    EXPECT_EQ(world.manager->completedManifest()->githubReleaseAlreadyExisted, true);
+
+    const QString uploaded
+        = QStringLiteral("   Release uploaded; publication unconfirmed until the live feed and download "
+                         "match.");
+    const QStringList lines = world.lines();
+    const qsizetype last = lines.indexOf(uploaded);
+    ASSERT_GE(last, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.value(last + 1), QLatin1Char('\n') + kLogSeparator);
+    EXPECT_TRUE(lines.value(last + 2).startsWith(QStringLiteral("Orbit uploaded in ")));
+    const QString log = awaitTask(world.manager->logText());
+    EXPECT_LT(log.indexOf(uploaded), log.indexOf(QStringLiteral("\nOrbit uploaded in "))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(kLogSeparator + QLatin1Char('\n'))) << log.toStdString();
+}
+
+// Stop pressed while the website is pushed, after the GitHub release went public: the run is a stopped run, whose
+// closing line, error and row say the GitHub release is public and the website update was stopped. The next run
+// publishes the website and puts its disk image into the GitHub release, so both serve one file.
+TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
+{
+    ReleaseWorld world;
+    const QString pidFile = world.sandbox.path(QStringLiteral("hung.pid"));
+    const QString once = world.sandbox.path(QStringLiteral("hang-once"));
+    writeFile(once, "");
+    // The first push hangs (after telling its process id) until it is killed; git runs normally otherwise.
+    world.sandbox.writeScript(QStringLiteral("hang-bin/git"),
+        "case \"$*\" in *push*) if [ -f '" + once.toUtf8() + "' ]; then rm -f '" + once.toUtf8() + "'; echo $$ > '"
+            + pidFile.toUtf8() + "'; exec sleep 600; fi;; esac\nexec /usr/bin/git \"$@\"");
+    world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+        world.sandbox.path(QStringLiteral("hang-bin")).toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8()
+            + ":/usr/bin:/bin");
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(pidFile) && !readFile(pidFile).trimmed().isEmpty()) {
+            watch.stop();
+            world.manager->cancel();
+        }
+    });
+    world.onStart = [&] { watch.start(); };
+    world.release();
+
+    const QString stopped
+        = QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public, but "
+                         "the website update was stopped before it finished.");
+    EXPECT_EQ(world.manager->errorMessage(), stopped) << world.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(PipelineManager::isCancellationMessage(world.manager->errorMessage()));
+    EXPECT_EQ(world.errorLines().value(world.errorLines().size() - 1), stopped);
+    EXPECT_EQ(world.manager->steps().last().message,
+        QStringLiteral("Cancelled. The GitHub release v1.2.0 is already public, but the website update was stopped "
+                       "before it finished."));
+    EXPECT_FALSE(world.manager->completedManifest());
+    EXPECT_EQ(world.originHead(), world.websiteHead);
+    EXPECT_EQ(world.gitHubAssets().keys(), QStringList {"Orbit.dmg"});
+
+    world.onStart = nullptr;
+    world.release();
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    EXPECT_TRUE(world.errorLines().isEmpty()) << world.errorLines().join(QLatin1Char('\n')).toStdString();
+    const ReleaseManifest manifest = *world.manager->completedManifest();
+    EXPECT_EQ(manifest.githubPublicationSucceeded, true);
+    EXPECT_EQ(manifest.publicationStatusTitle(), QStringLiteral("Website Publishing"));
+    EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
 }
 
 // The pre-flight's hostile table. An app name the release's files can't be named after; a downloads setting that

@@ -317,3 +317,22 @@ TEST(PipelineLog, StreamingDrainsTheInboxEveryIntervalAndStoppingTakesTheRest)
     EXPECT_EQ(f.manager->logs().size(), 502);
     EXPECT_EQ(awaitTask(f.manager->logText()).count(QLatin1Char('\n')), 603);
 }
+
+// A line the run writes comes after every line the engines wrote before it, in the visible log as in the file,
+// whenever the inbox would be drained next.
+TEST(PipelineLog, ALineOfTheRunFollowsTheEnginesLinesBeforeIt)
+{
+    PipelineFixture f;
+    const std::shared_ptr<PipelineLogInbox> inbox = f.manager->logInbox();
+    f.manager->startLogStreaming();
+    inbox->append(QStringLiteral("   Release pushed"));
+    inbox->append(QStringLiteral("   Release uploaded"));
+    f.manager->appendLog(QStringLiteral("Orbit uploaded in 4.0s."));
+    advance(*f.clock, 0.1);
+    EXPECT_EQ(
+        logTexts(*f.manager), (QStringList {"   Release pushed", "   Release uploaded", "Orbit uploaded in 4.0s."}));
+    EXPECT_EQ(awaitTask(f.manager->logText()),
+        QStringLiteral("   Release pushed\n   Release uploaded\nOrbit uploaded in 4.0s.\n"));
+    f.manager->stopLogStreaming();
+    EXPECT_EQ(logTexts(*f.manager).size(), 3);
+}

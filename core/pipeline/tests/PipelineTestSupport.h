@@ -155,3 +155,28 @@ public:
     ProjectProfile profile;
     std::unique_ptr<PipelineManager> manager;
 };
+
+// Where publishToWebsite's release goes.
+inline const QString kDeployedDownloads = QStringLiteral("https://orbit.example.org/downloads/");
+inline const QString kDeployedFeedURL = kDeployedDownloads + QStringLiteral("appcast.xml");
+
+// A release that publishes its feed and pushes its website, with the delivery the resolver finds in the clone.
+inline void publishToWebsite(PipelineFixture &f)
+{
+    f.profile.sparkle.appcastPath = f.folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
+    f.profile.sparkle.downloadURLPattern = kDeployedDownloads + QStringLiteral("{dmg}");
+    f.profile.sparkle.minimumSystemVersion = QStringLiteral("13.0");
+    f.profile.webDeploy.websiteRepoPath = f.folder.filePath(QStringLiteral("site"));
+    f.profile.webDeploy.gitCommitAndPush = true;
+    // The website folder is there; the engines stand in for everything done in it.
+    QDir().mkpath(f.profile.webDeploy.websiteRepoPath);
+    f.engines->app.sparkleFeedURL = kDeployedFeedURL;
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = f.engines->websiteCheckoutFolder();
+    delivery.appcastURL = f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(kDeployedFeedURL);
+    delivery.downloadBaseURL = kDeployedDownloads;
+    delivery.downloadURLPattern = kDeployedDownloads + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = kDeployedDownloads + QStringLiteral("{app}.md");
+    f.engines->delivery = delivery;
+}
