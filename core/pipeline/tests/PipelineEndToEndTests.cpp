@@ -1316,6 +1316,148 @@ TEST(PipelineEndToEnd, APublishingBranchMovedDuringTheReleaseIsNeverUndone)
     }
 }
 
+// The same moves of the publishing branch under a release committed in the website folder found in the output folder,
+// which is pushed from there: between the review and Ship, while the update is signed, or during the GitHub upload.
+// The release builds on the folder's copy of the branch: moved before Ship, the folder is refused as not up to date
+// with it before anything is built; during the signing, the run stops before anything is public; during the GitHub
+// upload, before the website is pushed. What was taken out never comes back and the branch is never created again;
+// an ordinary commit still releases, on top of it.
+TEST(PipelineEndToEnd, APublishingBranchMovedUnderTheFoundWebsiteFolderIsNeverUndone)
+{
+    const QString staleRewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin since the website folder %1 last fetched "
+        "it, and a release from the folder would bring back what was removed from it. Run git pull --rebase origin "
+        "main in that folder to bring it up to date, then ship again.");
+    const QString staleDeleted = QStringLiteral(
+        "The publishing branch 'main' is no longer on the website's origin, but the website folder %1 still holds it "
+        "from an earlier fetch, and a release from the folder would create it again with what it held. Restore the "
+        "branch or choose another one in Distribution, or run git fetch --prune origin in that folder to publish it "
+        "anew, then ship again.");
+    const QString rewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
+        "so nothing removed from it comes back. Bring the website folder %1 up to date with it first (git pull "
+        "--rebase origin main in that folder), then ship again.");
+    const QString deleted = QStringLiteral(
+        "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
+        "Restore the branch, or choose another one in Distribution, and bring the website folder %1 up to date first "
+        "(git fetch --prune origin in that folder), then ship again.");
+    const QString gitHubPublic
+        = QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.");
+    enum class Move { leakTakenOut, deleted, otherCommit };
+    struct Case
+    {
+        const char *name;
+        // The tool during whose run the branch moves and the arguments it is run with then; none: before Ship.
+        const char *tool;
+        const char *when;
+        Move move;
+        // With %1 for the found folder.
+        std::optional<QString> error;
+        bool gitHubRelease;
+    };
+    const Case cases[] = {
+        {"a leaked file taken out between the review and Ship", nullptr, nullptr, Move::leakTakenOut, staleRewritten,
+            false},
+        {"the branch deleted between the review and Ship", nullptr, nullptr, Move::deleted, staleDeleted, false},
+        {"an ordinary commit between the review and Ship", nullptr, nullptr, Move::otherCommit, std::nullopt, true},
+        {"a leaked file taken out while the update is signed", "sign_update", "*", Move::leakTakenOut, rewritten,
+            false},
+        {"the branch deleted while the update is signed", "sign_update", "*", Move::deleted, deleted, false},
+        {"an ordinary commit while the update is signed", "sign_update", "*", Move::otherCommit, std::nullopt, true},
+        {"a leaked file taken out during the GitHub upload", "gh", "release?create*", Move::leakTakenOut,
+            rewritten + gitHubPublic, true},
+        {"the branch deleted during the GitHub upload", "gh", "release?create*", Move::deleted, deleted + gitHubPublic,
+            true},
+        {"an ordinary commit during the GitHub upload", "gh", "release?create*", Move::otherCommit, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.findWebsiteInOutputFolder(true);
+        // A file leaked into the branch's history, and a page after it; the website found in the output folder is a
+        // clone of the branch as it is then.
+        const QString first = world.websiteHead;
+        world.sandbox.commit(world.website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
+        world.sandbox.commit(world.website, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+        world.sandbox.git(world.website,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString found = world.sandbox.path(QStringLiteral("output/website"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+
+        // What the third party will push, prepared in a clone of its own.
+        const QString other = world.sandbox.path(QStringLiteral("other-clone"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, other});
+        QByteArray moving;
+        switch (c.move) {
+        case Move::leakTakenOut:
+            world.sandbox.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            world.sandbox.commit(other, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+            moving = "/usr/bin/git -C '" + other.toUtf8() + "' push -q --force origin main";
+            break;
+        case Move::deleted:
+            moving = "/usr/bin/git --git-dir='" + world.origin.toUtf8() + "' update-ref -d refs/heads/main";
+            break;
+        case Move::otherCommit:
+            world.sandbox.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            moving = "/usr/bin/git -C '" + other.toUtf8() + "' push -q origin main";
+            break;
+        }
+        const QString moved = world.sandbox.path(QStringLiteral("moved"));
+        const QByteArray move
+            = "[ -f '" + moved.toUtf8() + "' ] || { " + moving + " && touch '" + moved.toUtf8() + "'; }";
+        if (!c.tool) {
+            run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(move)});
+        } else {
+            world.sandbox.writeScript(QStringLiteral("moving-bin/") + QString::fromLatin1(c.tool),
+                "case \"$*\" in " + QByteArray(c.when) + ") " + move + ";; esac\nexec '"
+                    + MacToolsEnvironment::toolsDirectory().toUtf8() + "/" + c.tool + "' \"$@\"");
+            world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+                world.sandbox.path(QStringLiteral("moving-bin")).toUtf8() + ':'
+                    + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+        }
+
+        world.release();
+
+        ASSERT_TRUE(QFileInfo::exists(moved));
+        EXPECT_EQ(world.manager->errorMessage(), c.error ? std::optional(c.error->arg(found)) : std::nullopt)
+            << world.lines().join(QLatin1Char('\n')).toStdString();
+        bool releasedOnGitHub = false;
+        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
+            releasedOnGitHub = releasedOnGitHub || call.arguments.value(0) == QLatin1String("release");
+        EXPECT_EQ(releasedOnGitHub, c.gitHubRelease);
+        // Refused before Ship: before anything was built.
+        EXPECT_EQ(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty(), c.error && !c.tool);
+        const bool gone = world.sandbox.gitStatus(world.origin,
+                              {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
+                                  QStringLiteral("refs/heads/main")})
+            != 0;
+        EXPECT_EQ(gone, c.move == Move::deleted);
+        if (c.move == Move::leakTakenOut) {
+            // The branch as the third party left it: the leaked file stays out.
+            EXPECT_EQ(world.originHead(), world.head(other));
+            EXPECT_TRUE(world.sandbox
+                            .git(world.origin,
+                                {QStringLiteral("log"), QStringLiteral("--format=%H"), QStringLiteral("main"),
+                                    QStringLiteral("--"), QStringLiteral("leak.txt")})
+                            .isEmpty());
+        }
+        if (c.error) {
+            EXPECT_FALSE(world.manager->completedManifest());
+        } else {
+            // The release's commit on top of the other clone's, pushed from the found folder.
+            EXPECT_EQ(
+                world.sandbox.git(world.origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
+                world.head(other));
+            EXPECT_EQ(world.head(found), world.originHead());
+            ASSERT_TRUE(world.manager->completedManifest());
+            EXPECT_TRUE(world.manager->completedManifest()->websitePublication);
+        }
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The origin applies the push and the connection is cut before its answer comes back: the release is published
 // (feed, disk image and GitHub release are public), so it completes, is recorded for the live check, and the log
 // warns of git's failure.
