@@ -68,6 +68,34 @@ protected:
             .trimmed()
             .toInt();
     }
+    // What a third party does to the branch main of a website's origin, from a clone of its own.
+    enum class Move { none, otherCommit, leakTakenOut, deleted };
+    // Makes `move` on the origin `websiteOrigin` from the clone `other`: an ordinary commit, the history rewritten
+    // from `first` without what came after it (the feed committed again), or the branch deleted.
+    void moveOnOrigin(Move move, const QString &websiteOrigin, const QString &first, const QString &other) const
+    {
+        sandbox.git.git(
+            sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), websiteOrigin, other});
+        switch (move) {
+        case Move::none:
+            return;
+        case Move::otherCommit:
+            sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            break;
+        case Move::leakTakenOut:
+            sandbox.git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            sandbox.git.commit(
+                other, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
+            break;
+        case Move::deleted:
+            sandbox.git.git(
+                websiteOrigin, {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
+            return;
+        }
+        sandbox.git.git(other,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
+                QStringLiteral("main")});
+    }
     // A git that does `script` for one command and runs the real git for everything else.
     void failGit(const QByteArray &command, const QByteArray &script)
     {
@@ -810,7 +838,6 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
     const QString deleted = QStringLiteral(
         "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
         "Restore the branch, or choose another one in Distribution, and ship again.");
-    enum class Move { none, otherCommit, leakTakenOut, deleted };
     const struct
     {
         const char *name;
@@ -862,30 +889,7 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
         writeFile(checkout.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
 
         // Meanwhile, on the origin.
-        const QString other = sandbox.git.path(QStringLiteral("other-%1").arg(index));
-        sandbox.git.git(
-            sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), websiteOrigin, other});
-        switch (c.move) {
-        case Move::none:
-            break;
-        case Move::otherCommit:
-            sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
-            break;
-        case Move::leakTakenOut:
-            // The history without the leaked file: the feed committed again onto the first commit.
-            sandbox.git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
-            sandbox.git.commit(
-                other, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
-            break;
-        case Move::deleted:
-            originGit({QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
-            break;
-        }
-        if (c.move == Move::otherCommit || c.move == Move::leakTakenOut) {
-            sandbox.git.git(other,
-                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
-                    QStringLiteral("main")});
-        }
+        moveOnOrigin(c.move, websiteOrigin, first, sandbox.git.path(QStringLiteral("other-%1").arg(index)));
         const std::optional<QString> before = c.move == Move::deleted
             ? std::nullopt
             : std::optional(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
@@ -950,26 +954,28 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
 // another clone or fetched beside one of the folder's own, is released on top of.
 TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTookOut)
 {
-    enum class Move { otherCommit, otherCommitFetchedBesideOwn, leakTakenOut, leakTakenOutFetched, deleted };
     const struct
     {
         const char *name;
         Move move;
+        // Then the folder fetches, and commits a page of its own.
+        bool fetched;
+        bool ownCommit;
         // The error, with %1 for the folder.
         std::optional<QString> error;
     } cases[] = {
-        {"an ordinary commit by another clone", Move::otherCommit, std::nullopt},
-        {"an ordinary commit fetched beside one of the folder's own", Move::otherCommitFetchedBesideOwn, std::nullopt},
-        {"a leaked file taken out of the history", Move::leakTakenOut,
+        {"an ordinary commit by another clone", Move::otherCommit, false, false, std::nullopt},
+        {"an ordinary commit fetched beside one of the folder's own", Move::otherCommit, true, true, std::nullopt},
+        {"a leaked file taken out of the history", Move::leakTakenOut, false, false,
             QStringLiteral("The publishing branch 'main' was rewritten on the website's origin during the release; "
                            "nothing was pushed, so nothing removed from it comes back. Bring the website folder %1 up "
                            "to date with it first (git pull --rebase origin main in that folder), then ship again.")},
-        {"the rewrite fetched, the folder's branch still holding the leaked file", Move::leakTakenOutFetched,
+        {"the rewrite fetched, the folder's branch still holding the leaked file", Move::leakTakenOut, true, false,
             QStringLiteral("The website folder %1 is not up to date with the publishing branch 'main' on the website's "
                            "origin: its branch holds commits that were taken out of the origin's, and a release from "
                            "it would bring them back. Run git pull --rebase origin main in that folder to bring it up "
                            "to date, then ship again.")},
-        {"the branch deleted", Move::deleted,
+        {"the branch deleted", Move::deleted, false, false,
             QStringLiteral("The publishing branch 'main' was deleted from the website's origin during the release; "
                            "nothing was pushed. Restore the branch, or choose another one in Distribution, and bring "
                            "the website folder %1 up to date first (git fetch --prune origin in that folder), then "
@@ -988,32 +994,10 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
         folderGit({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
 
         // Meanwhile, on the origin.
-        const QString other = sandbox.git.path(QStringLiteral("in-place-other-%1").arg(index));
-        sandbox.git.git(
-            sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), websiteOrigin, other});
-        switch (c.move) {
-        case Move::otherCommit:
-        case Move::otherCommitFetchedBesideOwn:
-            sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
-            break;
-        case Move::leakTakenOut:
-        case Move::leakTakenOutFetched:
-            sandbox.git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
-            sandbox.git.commit(
-                other, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
-            break;
-        case Move::deleted:
-            originGit({QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
-            break;
-        }
-        if (c.move != Move::deleted) {
-            sandbox.git.git(other,
-                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
-                    QStringLiteral("main")});
-        }
-        if (c.move == Move::otherCommitFetchedBesideOwn || c.move == Move::leakTakenOutFetched)
+        moveOnOrigin(c.move, websiteOrigin, first, sandbox.git.path(QStringLiteral("in-place-other-%1").arg(index)));
+        if (c.fetched)
             folderGit({QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
-        if (c.move == Move::otherCommitFetchedBesideOwn)
+        if (c.ownCommit)
             sandbox.git.commit(website, QStringLiteral("own page"), QStringLiteral("own.html"), "own\n");
         const std::optional<QString> before = c.move == Move::deleted
             ? std::nullopt
@@ -1044,7 +1028,7 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
             EXPECT_FALSE(error) << error->toStdString();
             ASSERT_FALSE(gone);
             // The folder's own commit, when it has one, then the release's, on top of the branch as it was.
-            const int own = c.move == Move::otherCommitFetchedBesideOwn ? 1 : 0;
+            const int own = c.ownCommit ? 1 : 0;
             EXPECT_EQ(
                 originGit({QStringLiteral("rev-parse"), QStringLiteral("main~%1").arg(own + 1)}).trimmed(), *before);
             EXPECT_EQ(originGit({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
@@ -1058,7 +1042,7 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
             EXPECT_EQ(originGit({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("main"),
                                     QStringLiteral("leak.txt")})
                           .isEmpty(),
-                c.move == Move::leakTakenOut || c.move == Move::leakTakenOutFetched);
+                c.move == Move::leakTakenOut);
         }
     }
 }
