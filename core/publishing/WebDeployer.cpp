@@ -155,9 +155,23 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
 
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
+    const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
+    // The commit of the branch the release builds on, as the origin had it: the one a clone of the branch was made
+    // at, or, in the user's own folder, the folder's copy of the branch (origin/<branch>) as its last fetch left it,
+    // read before the release commit; none for a branch new to the origin.
+    std::optional<QString> base = publishingBase;
     if (commitAndPush) {
         auto checking = requireCommittableFolder(config, cancel);
         co_await checking;
+        if (!publishingBase) {
+            auto reading = OriginPublishingBranch::readFolderBase(runner, folder, branch, cancel);
+            const OriginPublishingBranch::FolderBase found = co_await reading;
+            if (found.holdsRemovedCommits) {
+                throw OriginPublishingBranch::folderError(
+                    branch, folder, OriginPublishingBranch::FolderProblem::holdsRemovedCommits);
+            }
+            base = found.commit;
+        }
     }
 
     log(onLog,
@@ -246,8 +260,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
         throw gitCommandError(QStringLiteral("Could not commit release files"), committed);
 
-    const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
-    auto pushing = pushRelease(config, folder, branch, onLog, cancel, publishingBase);
+    auto pushing = pushRelease(config, folder, branch, onLog, cancel, base, !publishingBase);
     co_return co_await pushing;
 }
 
@@ -261,7 +274,7 @@ QCoro::Task<void> WebDeployer::requireCommittableFolder(WebDeployConfig config, 
 }
 
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,
-    CancellationToken cancel, std::optional<QString> publishingBase) const
+    CancellationToken cancel, std::optional<QString> base, bool inUsersFolder) const
 {
     auto checking = repositoryInspector.inspect(config, {}, true, cancel);
     const WebsiteRepositoryStatus status = co_await checking;
@@ -289,20 +302,8 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
     co_await configuring;
     log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
 
-    // The commit of the branch the release builds on, as the origin had it: the one a clone of the branch was made
-    // at, or, committed in the website folder itself, the folder's own copy of the branch (origin/<branch>) as its
-    // last fetch left it. None: a branch new to the origin.
-    const std::optional<QString> inPlace = publishingBase ? std::nullopt : std::optional(folder);
-    std::optional<QString> base = publishingBase;
-    if (inPlace) {
-        auto reading = OriginPublishingBranch::readFolderBase(runner, folder, branch, cancel);
-        const OriginPublishingBranch::FolderBase found = co_await reading;
-        if (found.holdsRemovedCommits) {
-            throw OriginPublishingBranch::folderError(
-                branch, folder, OriginPublishingBranch::FolderProblem::holdsRemovedCommits);
-        }
-        base = found.commit;
-    }
+    // A move of the branch is told with the folder to bring up to date when it is the user's.
+    const std::optional<QString> inPlace = inUsersFolder ? std::optional(folder) : std::nullopt;
     // The commit the branch must still be at when the push lands: what the release's commits now sit on; empty for a
     // branch that must not exist yet.
     QString expected;

@@ -71,9 +71,11 @@ public:
 
 private:
     QNetworkAccessManager *effectiveSession() const;
+    // `base`: the commit of the branch the release builds on (none: a branch new to the origin); `inUsersFolder`:
+    // the folder is the user's own, not a clone of the branch.
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
-        std::function<void(const QString &)> onLog, CancellationToken cancel,
-        std::optional<QString> publishingBase) const;
+        std::function<void(const QString &)> onLog, CancellationToken cancel, std::optional<QString> base,
+        bool inUsersFolder) const;
     QCoro::Task<void> callDeployHook(
         QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
 

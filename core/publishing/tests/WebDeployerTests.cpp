@@ -951,7 +951,7 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
 // the origin has it, and only while the branch still holds that copy: a leaked file taken out of the branch's history
 // since the folder fetched it, or the branch deleted, stays so and nothing is pushed, and a folder that fetched the
 // rewrite while its branch still holds the leaked file is told to bring it up to date first. An ordinary commit, by
-// another clone or fetched beside one of the folder's own, is released on top of.
+// another clone, fetched into the folder or fetched beside one of the folder's own, is released on top of.
 TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTookOut)
 {
     const struct
@@ -965,6 +965,7 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
         std::optional<QString> error;
     } cases[] = {
         {"an ordinary commit by another clone", Move::otherCommit, false, false, std::nullopt},
+        {"an ordinary commit fetched, the folder's branch behind it", Move::otherCommit, true, false, std::nullopt},
         {"an ordinary commit fetched beside one of the folder's own", Move::otherCommit, true, true, std::nullopt},
         {"a leaked file taken out of the history", Move::leakTakenOut, false, false,
             QStringLiteral("The publishing branch 'main' was rewritten on the website's origin during the release; "
