@@ -499,6 +499,12 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
             QStringLiteral("The disk image is built and signed on this Mac; the website repository and the update "
                            "feed are left untouched."));
     }
+    const QString notPublished = QStringLiteral(
+        "The release can't be published until this is fixed, or until you skip website publishing for this release.");
+    if (web.websiteRepoPath.isEmpty() && input.findings.inPlaceWebsiteRefusal) {
+        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website folder not up to date"),
+            *input.findings.inPlaceWebsiteRefusal, notPublished);
+    }
     if (web.websiteRepoPath.isEmpty()) {
         return item(websiteItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("No website repository"),
             QStringLiteral("The disk image is built on this Mac. Link a website repository in Distribution to publish "
@@ -510,8 +516,6 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
                 + QStringLiteral(". Choose its folder in Distribution."),
             QStringLiteral("The release can't be published to the website."));
     }
-    const QString notPublished = QStringLiteral(
-        "The release can't be published until this is fixed, or until you skip website publishing for this release.");
     // Git publishes only from the top of a working tree; the website card's inspection says the same.
     if (web.gitCommitAndPush && !input.websiteFolderIsRepositoryRoot) {
         return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),

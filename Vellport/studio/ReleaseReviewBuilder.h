@@ -44,6 +44,9 @@ struct ReleaseReviewFindings
     std::optional<NotaryTestState> notary;
     std::optional<Source> source;
     std::optional<Website> website;
+    // The sentence that refuses a release committed in place in the website folder found for the app, which is not
+    // up to date with its publishing branch on the origin.
+    std::optional<QString> inPlaceWebsiteRefusal;
     // Whether the GitHub command-line tool can publish the app's GitHub release; asked only while it has one.
     std::optional<GitHubReleaseEngine::Readiness> gitHub;
     // The 30-second limit won while this phase ran.

@@ -1,12 +1,15 @@
 #include "StudioEnvironment.h"
 
 #include "foundation/SettingsUserDefaults.h"
+#include "publishing/OriginPublishingBranch.h"
 #include "publishing/SystemGitCommandRunner.h"
+#include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/AppIconResolver.h"
 #include "tools/ReleaseNotesGenerator.h"
 #include "tools/VersionManager.h"
 #include "tools/XcodeEnvironmentValidator.h"
 #include "updates/ReleaseFeedValidator.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QPointer>
 
@@ -38,6 +41,26 @@ QCoro::Task<qint64> publishedNextBuild(
     co_return ReleaseFeedValidator::nextAllowedBuild(feeds);
 }
 
+QCoro::Task<std::optional<QString>> inPlaceRefusal(
+    ProcessRunner runner, QString homeDirectory, ProjectProfile profile, CancellationToken cancel)
+{
+    const WebDeployConfig &web = profile.webDeploy;
+    // A folder set in Distribution is published from a clone of its branch; only a found one is pushed from.
+    if (!web.gitCommitAndPush || !web.websiteRepoPath.isEmpty())
+        co_return std::nullopt;
+    const std::optional<QString> folder = SparkleAutoResolver(runner, homeDirectory).repositoryFolder(profile);
+    if (!folder || !WebsiteRepositoryInspector::isRepositoryRoot(*folder))
+        co_return std::nullopt;
+    try {
+        auto checking = OriginPublishingBranch::requireFolderFollowsOrigin(
+            runner, *folder, WebsiteRepositoryInspector::publishingBranch(web), false, cancel);
+        co_await checking;
+    } catch (const VellportError &refusal) {
+        co_return refusal.message();
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) const
@@ -67,6 +90,12 @@ StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) c
         environment.nextAllowedBuild = [runner = environment.runner, home = environment.homeDirectory,
                                            network = QPointer<QNetworkAccessManager>(network)](ProjectProfile profile) {
             return publishedNextBuild(runner, home, std::move(profile), network);
+        };
+    }
+    if (!environment.inPlaceWebsiteRefusal) {
+        environment.inPlaceWebsiteRefusal = [runner = environment.runner, home = environment.homeDirectory](
+                                                ProjectProfile profile, CancellationToken cancel) {
+            return inPlaceRefusal(runner, home, std::move(profile), std::move(cancel));
         };
     }
     if (!environment.gitHubReadiness) {

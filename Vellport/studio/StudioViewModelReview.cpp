@@ -141,10 +141,20 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     std::optional<QCoro::Task<std::optional<WebsiteRepositoryStatus>>> websiteReading;
     if (!skipped && profile.webDeploy.gitCommitAndPush && websiteRepositoryExists(profile))
         websiteReading = readWebsiteStatus(profile);
+    std::optional<QCoro::Task<std::optional<QString>>> inPlaceFollowing;
+    if (!skipped && m_environment.inPlaceWebsiteRefusal)
+        inPlaceFollowing = m_environment.inPlaceWebsiteRefusal(profile, race->cancel.token());
     const AppSourceReading source = co_await sourceReading;
     std::optional<WebsiteRepositoryStatus> website;
     if (websiteReading)
         website = co_await *websiteReading;
+    if (inPlaceFollowing) {
+        try {
+            race->findings.inPlaceWebsiteRefusal = co_await *inPlaceFollowing;
+        } catch (const CancellationError &) {
+            co_return;
+        }
+    }
     if (!self)
         co_return;
     race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection};

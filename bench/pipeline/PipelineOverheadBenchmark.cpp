@@ -69,6 +69,12 @@ public:
         auto call = m_inner->checkWebsiteFolder(config, cancel);
         co_await timed(std::move(call));
     }
+    QCoro::Task<void> checkWebsiteFolderBranch(
+        WebDeployConfig config, bool duringRelease, CancellationToken cancel) override
+    {
+        auto call = m_inner->checkWebsiteFolderBranch(config, duringRelease, cancel);
+        co_await timed(std::move(call));
+    }
     QCoro::Task<void> validateXcode(CancellationToken cancel) override
     {
         auto call = m_inner->validateXcode(cancel);

@@ -212,10 +212,12 @@ private:
     // address derivable from the website configuration.
     QCoro::Task<void> requireWebsiteDestination(PipelineRun &run);
     // Throws the sentence a release written into the website folder `folder` in place would meet there: when it is
-    // committed there, the deployer's check of the folder (ReleaseEngines::checkWebsiteFolder); a path whose way
-    // leads through a link or out of the folder (websiteWritePath); an entry on its way it can't be written through
-    // or into (writtenEntryError, with what the index records when the release is committed there).
-    QCoro::Task<void> requireInPlaceWebsite(PipelineRun &run, QString folder);
+    // committed there, the deployer's check of the folder (ReleaseEngines::checkWebsiteFolder) and of what its
+    // publishing branch on the origin still holds (ReleaseEngines::checkWebsiteFolderBranch, the branch moved
+    // `duringRelease` or before it); a path whose way leads through a link or out of the folder (websiteWritePath);
+    // an entry on its way it can't be written through or into (writtenEntryError, with what the index records when
+    // the release is committed there).
+    QCoro::Task<void> requireInPlaceWebsite(PipelineRun &run, QString folder, bool duringRelease);
     // Throws the website write rule's sentence when the release is pushed without a feed and an entry committed on
     // the publishing branch refuses a path it writes (a feed's own check reads the branch).
     QCoro::Task<void> checkWebsitePaths(PipelineRun &run);

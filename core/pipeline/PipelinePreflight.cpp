@@ -178,24 +178,27 @@ QCoro::Task<void> PipelineManager::requireWebsiteDestination(PipelineRun &run)
     }
     requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
     if (!pushed) {
-        auto checking = requireInPlaceWebsite(run, *folder);
+        auto checking = requireInPlaceWebsite(run, *folder, false);
         co_await checking;
     }
     SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
 }
 
-QCoro::Task<void> PipelineManager::requireInPlaceWebsite(PipelineRun &run, QString folder)
+QCoro::Task<void> PipelineManager::requireInPlaceWebsite(PipelineRun &run, QString folder, bool duringRelease)
 {
     const WebDeployConfig &config = run.effectiveProfile.webDeploy;
     // Committed where it is written, the release meets the deployer's check of the folder before anything is
     // written (the folder the root of a clean repository on the publishing branch), and what git records there: a
-    // submodule whose folder is empty stops git's add. Both after the GitHub release, unless asked now.
+    // submodule whose folder is empty stops git's add. Both after the GitHub release, unless asked now. Pushed from
+    // there, it goes onto the branch only while the origin's still holds what the folder builds on.
     std::optional<WebsiteIndex> index;
     if (config.gitCommitAndPush) {
         WebDeployConfig inFolder = config;
         inFolder.websiteRepoPath = folder;
         auto checking = engine(m_engines->checkWebsiteFolder(inFolder, run.cancel));
         co_await checking;
+        auto following = engine(m_engines->checkWebsiteFolderBranch(inFolder, duringRelease, run.cancel));
+        co_await following;
     }
     const QStringList paths = websiteReleasePaths(config, run.effectiveProfile.appName);
     for (const QString &path : paths)

@@ -62,6 +62,13 @@ public:
     // commits there (WebDeployer::requireCommittableFolder): not the root of a Git repository, a change besides
     // the feed's, another branch checked out, no origin remote.
     virtual QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) = 0;
+    // Throws the sentence for the user when a release committed in the website folder of `config` would bring back
+    // what was taken out of its publishing branch on the origin, or create a deleted branch again: the folder not up
+    // to date with the branch, or, `duringRelease`, the branch rewritten or deleted since the release began
+    // (OriginPublishingBranch::requireFolderFollowsOrigin). Leaves the folder as it is.
+    virtual QCoro::Task<void> checkWebsiteFolderBranch(
+        WebDeployConfig config, bool duringRelease, CancellationToken cancel)
+        = 0;
 
     // Archive: the Xcode installation, the project, its version numbers and the archive itself.
     virtual QCoro::Task<void> validateXcode(CancellationToken cancel) = 0;

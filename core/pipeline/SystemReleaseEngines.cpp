@@ -4,6 +4,7 @@
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "publishing/OriginPublishingBranch.h"
 #include "publishing/SystemGitCommandRunner.h"
 #include "tools/AppSourceInspector.h"
 #include "tools/XcodeEnvironmentValidator.h"
@@ -77,6 +78,15 @@ QCoro::Task<WebsiteIndex> SystemReleaseEngines::readWebsiteIndex(QString folder,
 QCoro::Task<void> SystemReleaseEngines::checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel)
 {
     auto checking = webDeployer.requireCommittableFolder(config, cancel);
+    co_await checking;
+}
+
+QCoro::Task<void> SystemReleaseEngines::checkWebsiteFolderBranch(
+    WebDeployConfig config, bool duringRelease, CancellationToken cancel)
+{
+    auto checking = OriginPublishingBranch::requireFolderFollowsOrigin(ProcessRunner(),
+        expandTildeInPath(config.websiteRepoPath, homeDirectory), WebsiteRepositoryInspector::publishingBranch(config),
+        duringRelease, cancel);
     co_await checking;
 }
 

@@ -155,9 +155,23 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
 
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
+    const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
+    // The commit of the branch the release builds on, as the origin had it: the one a clone of the branch was made
+    // at, or, in the user's own folder, the folder's copy of the branch (origin/<branch>) as its last fetch left it,
+    // read before the release commit; none for a branch new to the origin.
+    std::optional<QString> base = publishingBase;
     if (commitAndPush) {
         auto checking = requireCommittableFolder(config, cancel);
         co_await checking;
+        if (!publishingBase) {
+            auto reading = OriginPublishingBranch::readFolderBase(runner, folder, branch, cancel);
+            const OriginPublishingBranch::FolderBase found = co_await reading;
+            if (found.holdsRemovedCommits) {
+                throw OriginPublishingBranch::folderError(
+                    branch, folder, OriginPublishingBranch::FolderProblem::holdsRemovedCommits);
+            }
+            base = found.commit;
+        }
     }
 
     log(onLog,
@@ -246,8 +260,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
         throw gitCommandError(QStringLiteral("Could not commit release files"), committed);
 
-    const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
-    auto pushing = pushRelease(config, folder, branch, onLog, cancel, publishingBase);
+    auto pushing = pushRelease(config, folder, branch, onLog, cancel, base, !publishingBase);
     co_return co_await pushing;
 }
 
@@ -261,7 +274,7 @@ QCoro::Task<void> WebDeployer::requireCommittableFolder(WebDeployConfig config, 
 }
 
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,
-    CancellationToken cancel, std::optional<QString> publishingBase) const
+    CancellationToken cancel, std::optional<QString> base, bool inUsersFolder) const
 {
     auto checking = repositoryInspector.inspect(config, {}, true, cancel);
     const WebsiteRepositoryStatus status = co_await checking;
@@ -289,33 +302,50 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
     co_await configuring;
     log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
 
-    QStringList push {QStringLiteral("push"), QStringLiteral("origin"), branch};
-    if (publishingBase) {
-        // A clone of the branch: only the release's own commit goes onto the branch as the origin has it now, and
-        // only while the branch still holds the commit the clone was made at.
-        auto following = OriginPublishingBranch::fetch(runner, folder, branch, *publishingBase, cancel);
+    // A move of the branch is told with the folder to bring up to date when it is the user's.
+    const std::optional<QString> inPlace = inUsersFolder ? std::optional(folder) : std::nullopt;
+    // The commit the branch must still be at when the push lands: what the release's commits now sit on; empty for a
+    // branch that must not exist yet.
+    QString expected;
+    if (base) {
+        // Only the commits that were never on the origin go onto the branch as the origin has it now, and only while
+        // the branch still holds the base.
+        auto following = OriginPublishingBranch::fetch(runner, folder, branch, *base, cancel);
         const OriginPublishingBranch::Fetched fetched = co_await following;
-        OriginPublishingBranch::requireNotMoved(branch, fetched.state);
-        // The commit the branch must still be at when the push lands: what the release commit now sits on.
-        QString expected = *publishingBase;
+        OriginPublishingBranch::requireNotMoved(branch, fetched.state, inPlace);
+        expected = *base;
         if (fetched.state == OriginPublishingBranch::State::holdsBase) {
-            auto rebasing = rebaseOrLeaveCommitted(
-                runner, {QStringLiteral("--onto"), fetched.tip, *publishingBase}, inFolder, cancel);
+            auto rebasing
+                = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), fetched.tip, *base}, inFolder, cancel);
             if (co_await rebasing)
                 expected = fetched.tip;
         }
-        // Compare and swap on the origin: the release commit descends from `expected`, so this is never more than a
-        // fast-forward, and a branch deleted or moved in the meantime refuses it instead of being created anew.
-        push.insert(1, QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + expected);
+        // Never more than a fast-forward: a release commit that could not be put on top of `expected` (a folder
+        // behind its origin whose changes conflict) is not pushed over it.
+        auto comparing = attemptGit(runner,
+            {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), expected, QStringLiteral("HEAD")}, inFolder,
+            cancel);
+        const std::optional<ProcessResult> onTop = co_await comparing;
+        if (onTop && onTop->exitCode == 1) {
+            throw makeVellportError(QStringLiteral("Could not publish release to origin/") + branch
+                + QStringLiteral(": the release commit could not be put onto the branch as the origin has it, so "
+                                 "nothing was pushed."));
+        }
     } else {
+        // The folder has no copy of the branch: only one the origin lacks too is published, as a new branch.
         auto fetching
             = attemptGit(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
         const std::optional<ProcessResult> fetched = co_await fetching;
         if (fetched && fetched->exitCode == 0) {
-            auto rebasing = rebaseOrLeaveCommitted(runner, {QStringLiteral("origin/") + branch}, inFolder, cancel);
-            co_await rebasing;
+            throw OriginPublishingBranch::folderError(
+                branch, folder, OriginPublishingBranch::FolderProblem::notFetched);
         }
     }
+    // Compare and swap on the origin: a branch deleted, created or moved in the meantime refuses the push instead of
+    // being created anew or overwritten.
+    const QStringList push {QStringLiteral("push"),
+        QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + expected,
+        QStringLiteral("origin"), branch};
 
     ProcessRunOptions pushOptions = inFolder;
     // One log line per line of git's, however many reads it came in.
@@ -330,8 +360,8 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
         const OriginPublishingBranch::Listed listed = co_await listing;
         const bool landed = head && head->exitCode == 0 && listed.commit == head->output.trimmed();
         if (!landed) {
-            if (publishingBase && listed.answered && !listed.commit)
-                throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted);
+            if (base && listed.answered && !listed.commit)
+                throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted, inPlace);
             throw gitCommandError(QStringLiteral("Could not publish release to origin/") + branch, pushed);
         }
         log(onLog,

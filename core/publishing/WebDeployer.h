@@ -35,10 +35,13 @@ public:
     // `config.gitCommitAndPush`, commits and pushes them and calls the deploy hook. True when pushed; false when
     // the files were only written. Throws VellportError with a sentence for the user, or CancellationError.
     // `onLog` gets progress lines, and the push's output as it arrives, from any thread.
-    // `publishingBase`: in a clone of the publishing branch (WebsitePublishingCheckout), the commit it was made at.
-    // Only the release's own commit is then replayed onto the branch, and the branch is updated only from the commit
-    // it was found at: a branch rewritten or deleted on the origin since the clone was made gets nothing (the
-    // sentence of OriginPublishingBranch::movedError).
+    // `publishingBase`: in a clone of the publishing branch (WebsitePublishingCheckout), the commit it was made at;
+    // without it, the website folder is the user's own, and its copy of the branch (origin/<branch>) as its last
+    // fetch left it is the base. Only the commits that were never on the origin are replayed onto the branch, and
+    // the branch is updated only from the commit it was found at: a branch rewritten or deleted on the origin since
+    // the base was taken gets nothing (the sentence of OriginPublishingBranch::movedError), nor does a folder whose
+    // branch holds commits taken out of the origin's or that has no copy of a branch the origin has
+    // (OriginPublishingBranch::folderError).
     QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}, std::optional<QString> publishingBase = std::nullopt) const;
@@ -68,9 +71,11 @@ public:
 
 private:
     QNetworkAccessManager *effectiveSession() const;
+    // `base`: the commit of the branch the release builds on (none: a branch new to the origin); `inUsersFolder`:
+    // the folder is the user's own, not a clone of the branch.
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
-        std::function<void(const QString &)> onLog, CancellationToken cancel,
-        std::optional<QString> publishingBase) const;
+        std::function<void(const QString &)> onLog, CancellationToken cancel, std::optional<QString> base,
+        bool inUsersFolder) const;
     QCoro::Task<void> callDeployHook(
         QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
 

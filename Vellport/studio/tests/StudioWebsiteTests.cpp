@@ -364,3 +364,100 @@ TEST(StudioWebsite, TheReviewLeavesTheWebsiteRepositoryAsItWas)
     EXPECT_EQ(git.configuration(folder), configuration);
     EXPECT_TRUE(git.logsWithPatchesOffline(folder, QStringLiteral("origin/main")));
 }
+
+// With commit and push on and no website folder set, the release is committed in the website folder found in the
+// app's output folder and pushed from there, onto the folder's copy of the publishing branch. The review reads the
+// branch on the origin, leaving the folder as it was, and blocks at the website row when a release from the folder
+// would bring back what was taken out of the branch or create it again: rewritten or deleted on the origin since
+// the folder fetched it, or fetched while the folder's branch still holds what was taken out. A folder behind an
+// ordinary commit is no blocker.
+TEST(StudioWebsite, AFoundWebsiteFolderNotUpToDateWithItsBranchBlocksTheReview)
+{
+    enum class Move { otherCommit, leakTakenOut, leakTakenOutFetched, deleted };
+    const struct
+    {
+        const char *name;
+        Move move;
+        // With %1 for the found folder.
+        std::optional<QString> blocker;
+    } cases[] = {
+        {"an ordinary commit by another clone", Move::otherCommit, std::nullopt},
+        {"a leaked file taken out of the history", Move::leakTakenOut,
+            QStringLiteral("The publishing branch 'main' was rewritten on the website's origin since the website "
+                           "folder %1 last fetched it, and a release from the folder would bring back what was "
+                           "removed from it. Run git pull --rebase origin main in that folder to bring it up to date, "
+                           "then ship again.")},
+        {"the rewrite fetched, the folder's branch still holding the leaked file", Move::leakTakenOutFetched,
+            QStringLiteral("The website folder %1 is not up to date with the publishing branch 'main' on the website's "
+                           "origin: its branch holds commits that were taken out of the origin's, and a release from "
+                           "it would bring them back. Run git pull --rebase origin main in that folder to bring it up "
+                           "to date, then ship again.")},
+        {"the branch deleted", Move::deleted,
+            QStringLiteral("The publishing branch 'main' is no longer on the website's origin, but the website folder "
+                           "%1 still holds it from an earlier fetch, and a release from the folder would create it "
+                           "again with what it held. Restore the branch or choose another one in Distribution, or run "
+                           "git fetch --prune origin in that folder to publish it anew, then ship again.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GitSandbox git;
+        const QString site = git.makeRepositoryWithOrigin(QStringLiteral("site"));
+        const QString origin = git.path(QStringLiteral("site-origin.git"));
+        const QString first = git.git(site, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        git.commit(site, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
+        git.commit(site, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+        git.git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString found = git.path(QStringLiteral("output/website"));
+        git.git(git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, found});
+        const QString other = git.path(QStringLiteral("other"));
+        git.git(git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
+        switch (c.move) {
+        case Move::otherCommit:
+            git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            break;
+        case Move::leakTakenOut:
+        case Move::leakTakenOutFetched:
+            git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            git.commit(other, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+            break;
+        case Move::deleted:
+            git.git(origin, {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
+            break;
+        }
+        if (c.move != Move::deleted) {
+            git.git(other,
+                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
+                    QStringLiteral("main")});
+        }
+        if (c.move == Move::leakTakenOutFetched)
+            git.git(found, {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+
+        Studio fixture;
+        appRepository(*fixture.git);
+        StudioViewModel &studio = *fixture.studio;
+        ProjectProfile orbit = fixture.stored(fixture.orbit.id);
+        orbit.outputDirectory = git.path(QStringLiteral("output"));
+        orbit.webDeploy.gitCommitAndPush = true;
+        fixture.store->setSelectedProfile(orbit);
+        fixture.select(orbit);
+        const QString configuration = git.configuration(found);
+        const QStringList refs {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname) %(objectname)")};
+        const QString refsBefore = git.git(found, refs);
+
+        awaitTask(studio.reviewRelease(orbit));
+
+        ASSERT_TRUE(studio.preFlightCheck());
+        const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
+        if (c.blocker) {
+            EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
+            EXPECT_EQ(website.step, StudioStep::githubRelease);
+            EXPECT_EQ(website.headline, QStringLiteral("Website folder not up to date"));
+            EXPECT_EQ(website.explanation, c.blocker->arg(found));
+            EXPECT_TRUE(studio.preFlightCheck()->hasBlockers());
+        } else {
+            EXPECT_NE(website.status, ReleasePreFlightStatus::blocker) << website.explanation.toStdString();
+        }
+        EXPECT_EQ(git.configuration(found), configuration);
+        EXPECT_EQ(git.git(found, refs), refsBefore);
+    }
+}

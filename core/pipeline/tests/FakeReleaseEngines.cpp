@@ -175,6 +175,14 @@ QCoro::Task<void> FakeReleaseEngines::checkWebsiteFolder(WebDeployConfig config,
     co_await entering;
 }
 
+QCoro::Task<void> FakeReleaseEngines::checkWebsiteFolderBranch(
+    WebDeployConfig config, bool duringRelease, CancellationToken cancel)
+{
+    checkedWebsiteFolderBranches.append({config.websiteRepoPath, duringRelease});
+    auto entering = enter(QStringLiteral("checkWebsiteFolderBranch"), {}, cancel);
+    co_await entering;
+}
+
 QString FakeReleaseEngines::updateSigningPublicKey(QString keyPath)
 {
     calls.append(QStringLiteral("updateSigningPublicKey"));

@@ -41,6 +41,8 @@ public:
     std::optional<WebDeployConfig> deployedConfig;
     // The website folder of each checkWebsiteFolder call.
     QStringList checkedWebsiteFolders;
+    // The website folder of each checkWebsiteFolderBranch call, and whether it was made during the release.
+    QList<std::pair<QString, bool>> checkedWebsiteFolderBranches;
     std::optional<QString> deployedPublishingBase;
     std::optional<QByteArray> deployedIcon;
 
@@ -94,6 +96,8 @@ public:
     QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override;
     QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) override;
+    QCoro::Task<void> checkWebsiteFolderBranch(
+        WebDeployConfig config, bool duringRelease, CancellationToken cancel) override;
     QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
     QString updateSigningPublicKey(QString keyPath) override;

@@ -316,6 +316,88 @@ public:
         SparkleKeyManager(sandbox.home()).ensureSparkleKeys();
     }
 
+    // What a third party does to the publishing branch: takes a leaked file out of its history, deletes it, or pushes
+    // an ordinary commit.
+    enum class Move { leakTakenOut, deleted, otherCommit };
+    // A file leaked into the published branch's history, and a page after it; the commit before the leak.
+    QString publishLeak()
+    {
+        const QString first = websiteHead;
+        sandbox.commit(website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
+        sandbox.commit(website, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+        sandbox.git(
+            website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        websiteHead = head(website);
+        return first;
+    }
+    // Prepares `move` in a clone of the third party's own ("other-clone", onto `first` for a rewrite), to be made
+    // once: now when `tool` is none, or while `tool` runs with arguments that match the shell pattern `when`. The
+    // file that tells it was made.
+    QString prepareMove(Move move, const QString &first, const char *tool = nullptr, const char *when = nullptr)
+    {
+        QByteArray moving;
+        switch (move) {
+        case Move::leakTakenOut:
+            sandbox.git(otherClone(), {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            sandbox.commit(otherClone(), QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
+            moving = "/usr/bin/git -C '" + otherClone().toUtf8() + "' push -q --force origin main";
+            break;
+        case Move::deleted:
+            moving = "/usr/bin/git --git-dir='" + origin.toUtf8() + "' update-ref -d refs/heads/main";
+            break;
+        case Move::otherCommit:
+            sandbox.commit(otherClone(), QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            moving = "/usr/bin/git -C '" + otherClone().toUtf8() + "' push -q origin main";
+            break;
+        }
+        const QString moved = sandbox.path(QStringLiteral("moved"));
+        const QByteArray once
+            = "[ -f '" + moved.toUtf8() + "' ] || { " + moving + " && touch '" + moved.toUtf8() + "'; }";
+        if (!tool) {
+            run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(once)});
+            return moved;
+        }
+        sandbox.writeScript(QStringLiteral("moving-bin/") + QString::fromLatin1(tool),
+            "case \"$*\" in " + QByteArray(when) + ") " + once + ";; esac\nexec '"
+                + MacToolsEnvironment::toolsDirectory().toUtf8() + "/" + tool + "' \"$@\"");
+        tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+            sandbox.path(QStringLiteral("moving-bin")).toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8()
+                + ":/usr/bin:/bin");
+        return moved;
+    }
+    // The third party's clone of the website, made at the first call.
+    QString otherClone() const
+    {
+        const QString other = sandbox.path(QStringLiteral("other-clone"));
+        if (!QFileInfo::exists(other))
+            sandbox.git(sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
+        return other;
+    }
+    bool releasedOnGitHub() const
+    {
+        for (const MacToolsEnvironment::Call &call : tools.calls(QStringLiteral("gh"))) {
+            if (call.arguments.value(0) == QLatin1String("release"))
+                return true;
+        }
+        return false;
+    }
+    bool originHasMain() const
+    {
+        return sandbox.gitStatus(origin,
+                   {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
+                       QStringLiteral("refs/heads/main")})
+            == 0;
+    }
+    // Whether the branch's history on the origin holds the leaked file.
+    bool leakOnOrigin() const
+    {
+        return !sandbox
+                    .git(origin,
+                        {QStringLiteral("log"), QStringLiteral("--format=%H"), QStringLiteral("main"),
+                            QStringLiteral("--"), QStringLiteral("leak.txt")})
+                    .isEmpty();
+    }
+
     void serveFromOrigin(const QString &path)
     {
         liveSite.setHandler({}, path, [this, path](const LoopbackHttpServer::Request &) {
@@ -441,6 +523,42 @@ public:
     std::unique_ptr<PipelineManager> manager;
     std::unique_ptr<ProfileStore> store;
 };
+
+// A third party moves the website's publishing branch while a release runs: the tool during whose run the branch
+// moves and the arguments it is run with then (none: before Ship), the move, the run's error, and whether the GitHub
+// release was made.
+struct BranchMoveCase
+{
+    const char *name;
+    const char *tool;
+    const char *when;
+    ReleaseWorld::Move move;
+    std::optional<QString> error;
+    bool gitHubRelease;
+};
+
+// After the release: the run ended with `error`, what the third party took out of the branch stayed out and a deleted
+// branch was not created again; without an error, the release's commit went on top of the third party's.
+void expectMoveNeverUndone(ReleaseWorld &world, const BranchMoveCase &c, const std::optional<QString> &error)
+{
+    EXPECT_EQ(world.manager->errorMessage(), error) << world.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(world.releasedOnGitHub(), c.gitHubRelease);
+    EXPECT_EQ(world.originHasMain(), c.move != ReleaseWorld::Move::deleted);
+    if (c.move == ReleaseWorld::Move::leakTakenOut) {
+        // The branch as the third party left it: the leaked file stays out.
+        EXPECT_EQ(world.originHead(), world.head(world.otherClone()));
+        EXPECT_FALSE(world.leakOnOrigin());
+    }
+    if (error) {
+        EXPECT_FALSE(world.manager->completedManifest());
+    } else {
+        EXPECT_EQ(world.sandbox.git(world.origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
+            world.head(world.otherClone()));
+        ASSERT_TRUE(world.manager->completedManifest());
+        EXPECT_TRUE(world.manager->completedManifest()->websitePublication);
+    }
+    EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+}
 
 TEST(PipelineEndToEnd, ADeveloperIDReleaseIsNotarizedSignedPublishedAndRecorded)
 {
@@ -1454,18 +1572,8 @@ TEST(PipelineEndToEnd, APublishingBranchMovedDuringTheReleaseIsNeverUndone)
         "Restore the branch, or choose another one in Distribution, and ship again.");
     const QString gitHubPublic
         = QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.");
-    enum class Move { leakTakenOut, deleted, otherCommit };
-    struct Case
-    {
-        const char *name;
-        // The tool during whose run the branch moves, and the arguments it is run with then.
-        const char *tool;
-        const char *when;
-        Move move;
-        std::optional<QString> error;
-        bool gitHubRelease;
-    };
-    const Case cases[] = {
+    using Move = ReleaseWorld::Move;
+    const BranchMoveCase cases[] = {
         {"a leaked file taken out while the update is signed", "sign_update", "*", Move::leakTakenOut, rewritten,
             false},
         {"a leaked file taken out during the GitHub upload", "gh", "release?create*", Move::leakTakenOut,
@@ -1474,83 +1582,88 @@ TEST(PipelineEndToEnd, APublishingBranchMovedDuringTheReleaseIsNeverUndone)
             true},
         {"an ordinary commit during the GitHub upload", "gh", "release?create*", Move::otherCommit, std::nullopt, true},
     };
-    for (const Case &c : cases) {
+    for (const BranchMoveCase &c : cases) {
         SCOPED_TRACE(c.name);
         ReleaseWorld world;
         // Served as a hosting service does, so the release's clone holds the branch's last commit only and a push
-        // from it may create a branch; a file leaked into the branch's history, and a page after it.
+        // from it may create a branch.
         world.sandbox.serveFilteredFetches(world.website);
         world.sandbox.git(
             world.origin, {QStringLiteral("config"), QStringLiteral("receive.shallowUpdate"), QStringLiteral("true")});
-        const QString first = world.websiteHead;
-        world.sandbox.commit(world.website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
-        world.sandbox.commit(world.website, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
-        world.sandbox.git(world.website,
-            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
-        world.websiteHead = world.head(world.website);
-
-        // What the third party will push, prepared in a clone of its own.
-        const QString other = world.sandbox.path(QStringLiteral("other-clone"));
-        world.sandbox.git(
-            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, other});
-        QByteArray moving;
-        switch (c.move) {
-        case Move::leakTakenOut:
-            world.sandbox.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
-            world.sandbox.commit(other, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
-            moving = "/usr/bin/git -C '" + other.toUtf8() + "' push -q --force origin main";
-            break;
-        case Move::deleted:
-            moving = "/usr/bin/git --git-dir='" + world.origin.toUtf8() + "' update-ref -d refs/heads/main";
-            break;
-        case Move::otherCommit:
-            world.sandbox.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
-            moving = "/usr/bin/git -C '" + other.toUtf8() + "' push -q origin main";
-            break;
-        }
-        const QString moved = world.sandbox.path(QStringLiteral("moved"));
-        const QString tool = QString::fromLatin1(c.tool);
-        world.sandbox.writeScript(QStringLiteral("moving-bin/") + tool,
-            "case \"$*\" in " + QByteArray(c.when) + ") [ -f '" + moved.toUtf8() + "' ] || { " + moving + " && touch '"
-                + moved.toUtf8() + "'; };; esac\nexec '" + MacToolsEnvironment::toolsDirectory().toUtf8() + "/" + c.tool
-                + "' \"$@\"");
-        world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
-            world.sandbox.path(QStringLiteral("moving-bin")).toUtf8() + ':'
-                + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+        const QString first = world.publishLeak();
+        const QString moved = world.prepareMove(c.move, first, c.tool, c.when);
 
         world.release();
 
         ASSERT_TRUE(QFileInfo::exists(moved));
-        EXPECT_EQ(world.manager->errorMessage(), c.error) << world.lines().join(QLatin1Char('\n')).toStdString();
-        bool releasedOnGitHub = false;
-        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
-            releasedOnGitHub = releasedOnGitHub || call.arguments.value(0) == QLatin1String("release");
-        EXPECT_EQ(releasedOnGitHub, c.gitHubRelease);
-        const bool gone = world.sandbox.gitStatus(world.origin,
-                              {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
-                                  QStringLiteral("refs/heads/main")})
-            != 0;
-        EXPECT_EQ(gone, c.move == Move::deleted);
-        if (c.move == Move::leakTakenOut) {
-            // The branch as the third party left it: the leaked file stays out.
-            EXPECT_EQ(world.originHead(), world.head(other));
-            EXPECT_TRUE(world.sandbox
-                            .git(world.origin,
-                                {QStringLiteral("log"), QStringLiteral("--format=%H"), QStringLiteral("main"),
-                                    QStringLiteral("--"), QStringLiteral("leak.txt")})
-                            .isEmpty());
+        expectMoveNeverUndone(world, c, c.error);
+    }
+}
+
+// The same moves of the publishing branch under a release committed in the website folder found in the output folder,
+// which is pushed from there: between the review and Ship, while the update is signed, or during the GitHub upload.
+// The release builds on the folder's copy of the branch: moved before Ship, the folder is refused as not up to date
+// with it before anything is built; during the signing, the run stops before anything is public; during the GitHub
+// upload, before the website is pushed. What was taken out never comes back and the branch is never created again;
+// an ordinary commit still releases, on top of it.
+TEST(PipelineEndToEnd, APublishingBranchMovedUnderTheFoundWebsiteFolderIsNeverUndone)
+{
+    const QString staleRewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin since the website folder %1 last fetched "
+        "it, and a release from the folder would bring back what was removed from it. Run git pull --rebase origin "
+        "main in that folder to bring it up to date, then ship again.");
+    const QString staleDeleted = QStringLiteral(
+        "The publishing branch 'main' is no longer on the website's origin, but the website folder %1 still holds it "
+        "from an earlier fetch, and a release from the folder would create it again with what it held. Restore the "
+        "branch or choose another one in Distribution, or run git fetch --prune origin in that folder to publish it "
+        "anew, then ship again.");
+    const QString rewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
+        "so nothing removed from it comes back. Bring the website folder %1 up to date with it first (git pull "
+        "--rebase origin main in that folder), then ship again.");
+    const QString deleted = QStringLiteral(
+        "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
+        "Restore the branch, or choose another one in Distribution, and bring the website folder %1 up to date first "
+        "(git fetch --prune origin in that folder), then ship again.");
+    const QString gitHubPublic
+        = QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.");
+    using Move = ReleaseWorld::Move;
+    // Errors with %1 for the found folder.
+    const BranchMoveCase cases[] = {
+        {"a leaked file taken out between the review and Ship", nullptr, nullptr, Move::leakTakenOut, staleRewritten,
+            false},
+        {"the branch deleted between the review and Ship", nullptr, nullptr, Move::deleted, staleDeleted, false},
+        {"an ordinary commit between the review and Ship", nullptr, nullptr, Move::otherCommit, std::nullopt, true},
+        {"a leaked file taken out while the update is signed", "sign_update", "*", Move::leakTakenOut, rewritten,
+            false},
+        {"the branch deleted while the update is signed", "sign_update", "*", Move::deleted, deleted, false},
+        {"an ordinary commit while the update is signed", "sign_update", "*", Move::otherCommit, std::nullopt, true},
+        {"a leaked file taken out during the GitHub upload", "gh", "release?create*", Move::leakTakenOut,
+            rewritten + gitHubPublic, true},
+        {"the branch deleted during the GitHub upload", "gh", "release?create*", Move::deleted, deleted + gitHubPublic,
+            true},
+        {"an ordinary commit during the GitHub upload", "gh", "release?create*", Move::otherCommit, std::nullopt, true},
+    };
+    for (const BranchMoveCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.findWebsiteInOutputFolder(true);
+        // The website found in the output folder is a clone of the branch once the leak is published.
+        const QString first = world.publishLeak();
+        const QString found = world.sandbox.path(QStringLiteral("output/website"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+        const QString moved = world.prepareMove(c.move, first, c.tool, c.when);
+
+        world.release();
+
+        ASSERT_TRUE(QFileInfo::exists(moved));
+        expectMoveNeverUndone(world, c, c.error ? std::optional(c.error->arg(found)) : std::nullopt);
+        // Refused before Ship: before anything was built; released: pushed from the found folder.
+        EXPECT_EQ(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty(), c.error && !c.tool);
+        if (!c.error) {
+            EXPECT_EQ(world.head(found), world.originHead());
         }
-        if (c.error) {
-            EXPECT_FALSE(world.manager->completedManifest());
-        } else {
-            // The release's commit on top of the other clone's.
-            EXPECT_EQ(
-                world.sandbox.git(world.origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
-                world.head(other));
-            ASSERT_TRUE(world.manager->completedManifest());
-            EXPECT_TRUE(world.manager->completedManifest()->websitePublication);
-        }
-        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }
 }
 

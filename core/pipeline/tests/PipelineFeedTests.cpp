@@ -216,6 +216,11 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         EXPECT_EQ(f.engines->calls.contains(QStringLiteral("checkPublishingBranch")), c.branchRead);
         EXPECT_EQ(f.engines->checkedWebsiteFolders,
             c.folderChecked ? QStringList {f.folder.filePath(c.folder)} : QStringList());
+        // Its branch on the origin is asked about too, as the folder stands before the release.
+        EXPECT_EQ(f.engines->checkedWebsiteFolderBranches,
+            (c.folderChecked && !c.folderRefused
+                    ? QList<std::pair<QString, bool>> {{f.folder.filePath(c.folder), false}}
+                    : QList<std::pair<QString, bool>>()));
         if (c.error.isEmpty()) {
             // Past the preflight: the build began.
             EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("validateXcode")))

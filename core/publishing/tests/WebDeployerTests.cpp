@@ -68,6 +68,34 @@ protected:
             .trimmed()
             .toInt();
     }
+    // What a third party does to the branch main of a website's origin, from a clone of its own.
+    enum class Move { none, otherCommit, leakTakenOut, deleted };
+    // Makes `move` on the origin `websiteOrigin` from the clone `other`: an ordinary commit, the history rewritten
+    // from `first` without what came after it (the feed committed again), or the branch deleted.
+    void moveOnOrigin(Move move, const QString &websiteOrigin, const QString &first, const QString &other) const
+    {
+        sandbox.git.git(
+            sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), websiteOrigin, other});
+        switch (move) {
+        case Move::none:
+            return;
+        case Move::otherCommit:
+            sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+            break;
+        case Move::leakTakenOut:
+            sandbox.git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
+            sandbox.git.commit(
+                other, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
+            break;
+        case Move::deleted:
+            sandbox.git.git(
+                websiteOrigin, {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
+            return;
+        }
+        sandbox.git.git(other,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
+                QStringLiteral("main")});
+    }
     // A git that does `script` for one command and runs the real git for everything else.
     void failGit(const QByteArray &command, const QByteArray &script)
     {
@@ -571,13 +599,16 @@ TEST_F(WebDeployerTest, NewPublishingBranchAndTheBlankBranchSetting)
             || call.value(1) == QLatin1String("push"))
             remoteCalls.append(call.mid(1));
     }
-    // No branch on origin yet: no rebase, straight to the push.
-    EXPECT_EQ(remoteCalls, QList<QStringList>({{"fetch", "origin", "release"}, {"push", "origin", "release"}}));
+    // No branch on origin yet: no rebase, straight to a push that creates the branch only while there is none.
+    EXPECT_EQ(remoteCalls,
+        QList<QStringList>(
+            {{"fetch", "origin", "release"}, {"push", "--force-with-lease=refs/heads/release:", "origin", "release"}}));
 
     // An empty setting means main, everywhere.
     sandbox.git.git(site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
     config.gitBranch = QString();
     writeFeed("<rss>46</rss>\n");
+    const QString tip = inOrigin({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
     EXPECT_TRUE(deploy(QByteArray("icon"), QStringLiteral("46")));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Deploying to remote repository (origin/main)...")));
     remoteCalls.clear();
@@ -586,8 +617,11 @@ TEST_F(WebDeployerTest, NewPublishingBranchAndTheBlankBranchSetting)
             || call.value(1) == QLatin1String("push"))
             remoteCalls.append(call.mid(1));
     }
+    // The release goes onto the branch the folder's copy of it names, and the push lands only while the origin's is
+    // still there.
     EXPECT_EQ(remoteCalls.mid(remoteCalls.size() - 3),
-        QList<QStringList>({{"fetch", "origin", "main"}, {"rebase", "origin/main"}, {"push", "origin", "main"}}));
+        QList<QStringList>({{"fetch", "origin", "main"}, {"rebase", "--onto", tip, tip},
+            {"push", QStringLiteral("--force-with-lease=refs/heads/main:") + tip, "origin", "main"}}));
 }
 
 TEST_F(WebDeployerTest, ASlowPushCanBeCancelled)
@@ -804,7 +838,6 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
     const QString deleted = QStringLiteral(
         "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
         "Restore the branch, or choose another one in Distribution, and ship again.");
-    enum class Move { none, otherCommit, leakTakenOut, deleted };
     const struct
     {
         const char *name;
@@ -856,30 +889,7 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
         writeFile(checkout.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
 
         // Meanwhile, on the origin.
-        const QString other = sandbox.git.path(QStringLiteral("other-%1").arg(index));
-        sandbox.git.git(
-            sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), websiteOrigin, other});
-        switch (c.move) {
-        case Move::none:
-            break;
-        case Move::otherCommit:
-            sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
-            break;
-        case Move::leakTakenOut:
-            // The history without the leaked file: the feed committed again onto the first commit.
-            sandbox.git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
-            sandbox.git.commit(
-                other, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
-            break;
-        case Move::deleted:
-            originGit({QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
-            break;
-        }
-        if (c.move == Move::otherCommit || c.move == Move::leakTakenOut) {
-            sandbox.git.git(other,
-                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
-                    QStringLiteral("main")});
-        }
+        moveOnOrigin(c.move, websiteOrigin, first, sandbox.git.path(QStringLiteral("other-%1").arg(index)));
         const std::optional<QString> before = c.move == Move::deleted
             ? std::nullopt
             : std::optional(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
@@ -933,6 +943,108 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
                 c.move == Move::leakTakenOut);
         }
         checkout.cleanUp();
+    }
+}
+
+// The deployer used with the user's own website folder: the release builds on the folder's copy of the branch
+// (origin/<branch>) as its last fetch left it. Only the commits that were never on the origin go onto the branch as
+// the origin has it, and only while the branch still holds that copy: a leaked file taken out of the branch's history
+// since the folder fetched it, or the branch deleted, stays so and nothing is pushed, and a folder that fetched the
+// rewrite while its branch still holds the leaked file is told to bring it up to date first. An ordinary commit, by
+// another clone, fetched into the folder or fetched beside one of the folder's own, is released on top of.
+TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTookOut)
+{
+    const struct
+    {
+        const char *name;
+        Move move;
+        // Then the folder fetches, and commits a page of its own.
+        bool fetched;
+        bool ownCommit;
+        // The error, with %1 for the folder.
+        std::optional<QString> error;
+    } cases[] = {
+        {"an ordinary commit by another clone", Move::otherCommit, false, false, std::nullopt},
+        {"an ordinary commit fetched, the folder's branch behind it", Move::otherCommit, true, false, std::nullopt},
+        {"an ordinary commit fetched beside one of the folder's own", Move::otherCommit, true, true, std::nullopt},
+        {"a leaked file taken out of the history", Move::leakTakenOut, false, false,
+            QStringLiteral("The publishing branch 'main' was rewritten on the website's origin during the release; "
+                           "nothing was pushed, so nothing removed from it comes back. Bring the website folder %1 up "
+                           "to date with it first (git pull --rebase origin main in that folder), then ship again.")},
+        {"the rewrite fetched, the folder's branch still holding the leaked file", Move::leakTakenOut, true, false,
+            QStringLiteral("The website folder %1 is not up to date with the publishing branch 'main' on the website's "
+                           "origin: its branch holds commits that were taken out of the origin's, and a release from "
+                           "it would bring them back. Run git pull --rebase origin main in that folder to bring it up "
+                           "to date, then ship again.")},
+        {"the branch deleted", Move::deleted, false, false,
+            QStringLiteral("The publishing branch 'main' was deleted from the website's origin during the release; "
+                           "nothing was pushed. Restore the branch, or choose another one in Distribution, and bring "
+                           "the website folder %1 up to date first (git fetch --prune origin in that folder), then "
+                           "ship again.")},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString website = sandbox.makeWebsite(QStringLiteral("in-place-%1").arg(++index));
+        const QString websiteOrigin = sandbox.originOf(website);
+        const auto originGit = [&](const QStringList &arguments) { return sandbox.git.git(websiteOrigin, arguments); };
+        const auto folderGit = [&](const QStringList &arguments) { return sandbox.git.git(website, arguments); };
+        const QString first = folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        sandbox.git.commit(website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
+        sandbox.git.commit(website, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
+        folderGit({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+
+        // Meanwhile, on the origin.
+        moveOnOrigin(c.move, websiteOrigin, first, sandbox.git.path(QStringLiteral("in-place-other-%1").arg(index)));
+        if (c.fetched)
+            folderGit({QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+        if (c.ownCommit)
+            sandbox.git.commit(website, QStringLiteral("own page"), QStringLiteral("own.html"), "own\n");
+        const std::optional<QString> before = c.move == Move::deleted
+            ? std::nullopt
+            : std::optional(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
+        // The feed stage's part, in the folder.
+        writeFile(website + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+
+        std::optional<QString> error;
+        try {
+            awaitTask(deployer().deploy(PublishingSandbox::config(website), dmg, QStringLiteral("Notes"),
+                QStringLiteral("1.2.0"), QStringLiteral("45"), QString(), std::nullopt, log.callback()));
+        } catch (const VellportError &refusal) {
+            error = refusal.message();
+        }
+
+        const bool gone = sandbox.git.gitStatus(websiteOrigin,
+                              {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
+                                  QStringLiteral("refs/heads/main")})
+            != 0;
+        EXPECT_EQ(gone, c.move == Move::deleted);
+        if (c.error) {
+            EXPECT_EQ(error, c.error->arg(website));
+            // The origin as the other party left it: nothing created, nothing brought back.
+            if (!gone) {
+                EXPECT_EQ(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), *before);
+            }
+        } else {
+            EXPECT_FALSE(error) << error->toStdString();
+            ASSERT_FALSE(gone);
+            // The folder's own commit, when it has one, then the release's, on top of the branch as it was.
+            const int own = c.ownCommit ? 1 : 0;
+            EXPECT_EQ(
+                originGit({QStringLiteral("rev-parse"), QStringLiteral("main~%1").arg(own + 1)}).trimmed(), *before);
+            EXPECT_EQ(originGit({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
+                                    QStringLiteral("main")})
+                          .trimmed(),
+                QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+            EXPECT_EQ(folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}),
+                originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}));
+        }
+        if (!gone) {
+            EXPECT_EQ(originGit({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("main"),
+                                    QStringLiteral("leak.txt")})
+                          .isEmpty(),
+                c.move == Move::leakTakenOut);
+        }
     }
 }
 
