@@ -148,17 +148,17 @@ TEST_F(ReleaseStopWalkThrough, AStopAtEveryStageGivesTheStepScreenAndHeaderBack)
         if (stage.returnsAfterStop)
             shell->engines->release();
         ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning(); }));
-        EXPECT_EQ(pipeline()->errorMessage(), QStringLiteral("Pipeline cancelled by user."));
+        EXPECT_TRUE(PipelineManager::isCancellationMessage(pipeline()->errorMessage()))
+            << pipeline()->errorMessageText().toStdString();
 
         if (stage.printsLate) {
             const ReleaseEngines::Log late = shell->engines->givenLogs.value(stage.heldCall);
             ASSERT_TRUE(late);
             late(QStringLiteral("To github.com:orbitlabs/orbit-site.git"));
             late(QStringLiteral(" ! [remote rejected] main -> main (push interrupted)"));
-            EXPECT_TRUE(waitUntil([this] {
-                const QList<ReleaseLogEntry> &logs = pipeline()->logs();
-                return !logs.isEmpty() && logs.last().text.endsWith(QStringLiteral("(push interrupted)"));
-            }));
+            // They come after the run's closing line, so they stay out of the ended run's console.
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(pipeline()->logs().last().text.endsWith(QStringLiteral("(push interrupted)")));
         }
 
         // The studio is back: the header with the first step chosen and that step's screen, all drawn.
