@@ -394,7 +394,10 @@ QVariantMap PreFlightRules::websiteNotice(
         if (profile.id == id) {
             gitCommitAndPush = profile.webDeploy.gitCommitAndPush;
             appName = profile.appName;
-            websiteRepoPath = profile.webDeploy.websiteRepoPath;
+            // With none set, the release publishes to the folder it finds in the output folder.
+            websiteRepoPath = profile.webDeploy.websiteRepoPath.isEmpty()
+                ? studio->foundWebsiteFolder(profile).value_or(QString())
+                : profile.webDeploy.websiteRepoPath;
         }
     }
     std::optional<WebsiteRepositoryStatus> status;

@@ -38,6 +38,14 @@ QString plural(qint64 count, const QString &one, const QString &many)
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
+// Whether the release writes into a website folder: the one set, when it exists, or with none set the one found in
+// the app's output folder.
+bool writesIntoWebsiteFolder(const ReleaseReviewInput &input)
+{
+    return input.profile.webDeploy.websiteRepoPath.isEmpty() ? input.foundWebsiteFolder.has_value()
+                                                             : input.websiteFolderExists;
+}
+
 ReleasePreFlightStatus statusOf(VersionValidation::Severity severity)
 {
     switch (severity) {
@@ -408,17 +416,17 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
             QStringLiteral("Installed copies are not told about this release."));
     }
     // The feed's check meets the same refusal, which the website row reports where it can be fixed.
-    if (!input.websitePublishingSkipped && websitePathRefusal(input.profile, input.websiteFolderExists)) {
+    if (!input.websitePublishingSkipped && websitePathRefusal(input.profile, writesIntoWebsiteFolder(input))) {
         return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
             QStringLiteral("The feed is checked once the website repository accepts the release's files."));
     }
     // Nor can the feed be read from a website folder that is missing or no repository root: the website row says
     // so, and leads to where it is put right.
     const WebDeployConfig &web = input.profile.webDeploy;
-    if (web.gitCommitAndPush && !web.websiteRepoPath.isEmpty()
-        && (!input.websiteFolderExists || !input.websiteFolderIsRepositoryRoot)) {
+    if (web.gitCommitAndPush && (!web.websiteRepoPath.isEmpty() || input.foundWebsiteFolder)
+        && (!writesIntoWebsiteFolder(input) || !input.websiteFolderIsRepositoryRoot)) {
         return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
-            input.websiteFolderExists
+            writesIntoWebsiteFolder(input)
                 ? QStringLiteral("The feed is checked once the website folder is the root of a Git repository.")
                 : QStringLiteral("The feed is checked once the website repository's folder is found."));
     }
@@ -499,52 +507,68 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
             QStringLiteral("The disk image is built and signed on this Mac; the website repository and the update "
                            "feed are left untouched."));
     }
-    const QString notPublished = QStringLiteral(
-        "The release can't be published until this is fixed, or until you skip website publishing for this release.");
-    if (web.websiteRepoPath.isEmpty() && input.findings.inPlaceWebsiteRefusal) {
-        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website folder not up to date"),
-            *input.findings.inPlaceWebsiteRefusal, notPublished);
-    }
-    if (web.websiteRepoPath.isEmpty()) {
+    const std::optional<QString> &found = input.foundWebsiteFolder;
+    if (web.websiteRepoPath.isEmpty() && !found) {
         return item(websiteItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("No website repository"),
             QStringLiteral("The disk image is built on this Mac. Link a website repository in Distribution to publish "
                            "releases."));
     }
-    if (!input.websiteFolderExists) {
+    if (!writesIntoWebsiteFolder(input)) {
         return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not found"),
             QStringLiteral("Nothing exists at ") + web.websiteRepoPath
                 + QStringLiteral(". Choose its folder in Distribution."),
             QStringLiteral("The release can't be published to the website."));
     }
+    // No folder is set, so the row names the one the release found and goes to.
+    const QString where = found
+        ? QStringLiteral("Website repository found in the app's output folder: ") + *found + QStringLiteral(". ")
+        : QString();
+    const QString notPublished = QStringLiteral(
+        "The release can't be published until this is fixed, or until you skip website publishing for this release.");
+    const auto notReady = [&](const QString &sentence, StudioStep at) {
+        return item(websiteItem, at, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
+            where + sentence, notPublished);
+    };
     // Git publishes only from the top of a working tree; the website card's inspection says the same.
-    if (web.gitCommitAndPush && !input.websiteFolderIsRepositoryRoot) {
-        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
-            WebsiteRepositoryInspector::notRepositoryRootSentence, notPublished);
-    }
+    if (web.gitCommitAndPush && !input.websiteFolderIsRepositoryRoot)
+        return notReady(WebsiteRepositoryInspector::notRepositoryRootSentence, step);
     // A name or setting the release's files can't be written under is refused before anything is built, whether
     // the files are pushed or only written into the folder. The row leads to the step that shows the value.
-    if (const std::optional<QString> refusal = websitePathRefusal(input.profile, input.websiteFolderExists)) {
-        return item(websiteItem, refusesAppName(input.profile.appName) ? StudioStep::xcodeScheme : step,
-            ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"), *refusal, notPublished);
-    }
-    if (input.websiteAddressRefusal) {
-        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
-            *input.websiteAddressRefusal, notPublished);
-    }
+    if (const std::optional<QString> refusal = websitePathRefusal(input.profile, true))
+        return notReady(*refusal, refusesAppName(input.profile.appName) ? StudioStep::xcodeScheme : step);
+    if (input.websiteAddressRefusal)
+        return notReady(*input.websiteAddressRefusal, step);
     if (!web.gitCommitAndPush) {
         return item(websiteItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Website publishing is off"),
-            QStringLiteral("The release files are not committed or pushed to the website repository."),
+            found ? where + QStringLiteral("The release files are written there but not committed or pushed.")
+                  : QStringLiteral("The release files are not committed or pushed to the website repository."),
             QStringLiteral("The public site keeps offering the previous release."));
+    }
+    if (found) {
+        // Committed and pushed in place; a check made of another folder was made of an earlier setting.
+        const std::optional<ReleaseReviewFindings::InPlaceWebsite> &checked = input.findings.inPlaceWebsite;
+        if (!checked || checked->folder != *found) {
+            return item(websiteItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Website repository found"),
+                where + QStringLiteral("The publishing branch is checked when you review the release."));
+        }
+        if (checked->folderRefusal)
+            return notReady(*checked->folderRefusal, step);
+        // Its sentence names the folder.
+        if (checked->branchRefusal) {
+            return item(websiteItem, step, ReleasePreFlightStatus::blocker,
+                QStringLiteral("Website folder not up to date"), *checked->branchRefusal, notPublished);
+        }
+        return item(websiteItem, step, ReleasePreFlightStatus::ready,
+            QStringLiteral("Publishing to origin/") + WebsiteRepositoryInspector::publishingBranch(web),
+            where + QStringLiteral("The release is committed there and pushed from it."));
     }
     if (!input.findings.website) {
         return item(websiteItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Website repository linked"),
             QStringLiteral("The publishing branch is checked when you review the release."));
     }
     const ReleaseReviewFindings::Website &website = *input.findings.website;
-    if (website.blocker) {
-        return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not ready"),
-            *website.blocker, notPublished);
-    }
+    if (website.blocker)
+        return notReady(*website.blocker, step);
     const qint64 unpublished = website.changedFileCount + website.excludedCommitCount.value_or(0);
     return item(websiteItem, step, ReleasePreFlightStatus::ready,
         QStringLiteral("Publishing to origin/") + website.publishingBranch,
@@ -552,9 +576,9 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
                         : QStringLiteral("The website repository is ready to publish."));
 }
 
-std::optional<QString> ReleaseReviewBuilder::websitePathRefusal(const ProjectProfile &profile, bool websiteFolderExists)
+std::optional<QString> ReleaseReviewBuilder::websitePathRefusal(const ProjectProfile &profile, bool writesIntoFolder)
 {
-    if (profile.webDeploy.websiteRepoPath.isEmpty() || !websiteFolderExists)
+    if (!writesIntoFolder)
         return std::nullopt;
     try {
         requireWebsiteReleasePaths(profile.webDeploy, profile.appName);

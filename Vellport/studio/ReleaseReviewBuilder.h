@@ -44,9 +44,17 @@ struct ReleaseReviewFindings
     std::optional<NotaryTestState> notary;
     std::optional<Source> source;
     std::optional<Website> website;
-    // The sentence that refuses a release committed in place in the website folder found for the app, which is not
-    // up to date with its publishing branch on the origin.
-    std::optional<QString> inPlaceWebsiteRefusal;
+    // The website folder found for the app, which a release with commit and push on commits in and pushes from, as
+    // the review checked it: the sentence of the deployer's check of the folder (the root of a clean repository on
+    // the publishing branch, with an origin), and the one of a folder not up to date with its publishing branch on
+    // the origin; each absent when the release passes it.
+    struct InPlaceWebsite
+    {
+        QString folder;
+        std::optional<QString> folderRefusal;
+        std::optional<QString> branchRefusal;
+    };
+    std::optional<InPlaceWebsite> inPlaceWebsite;
     // Whether the GitHub command-line tool can publish the app's GitHub release; asked only while it has one.
     std::optional<GitHubReleaseEngine::Readiness> gitHub;
     // The 30-second limit won while this phase ran.
@@ -71,11 +79,16 @@ struct ReleaseReviewInput
     // What the keychain says of the chosen signing identity.
     KeychainVerdict signingIdentityKeychain = KeychainVerdict::holds;
     bool isSparkleConfigured = false;
+    // The website folder set for the app exists.
     bool websiteFolderExists = false;
-    // The website folder is the top of a git working tree, which publishing with commit and push needs.
+    // With none set, the website folder the release finds in the app's output folder and writes into
+    // (SparkleAutoResolver::repositoryFolder); absent when a folder is set or none is found.
+    std::optional<QString> foundWebsiteFolder;
+    // The website folder the release writes into (the one set, or the one found) is the top of a git working tree,
+    // which publishing with commit and push needs.
     bool websiteFolderIsRepositoryRoot = true;
     // The delivery resolver's sentence when the website configuration gives no public feed address for the
-    // release (SparkleAutoResolver::requirePublicAppcastURL on the website folder).
+    // release (SparkleAutoResolver::requirePublicAppcastURL on the website folder, set or found).
     std::optional<QString> websiteAddressRefusal;
     // The custom disk-image background, when one is chosen: whether its file exists, and whether it reads as a
     // picture.
@@ -111,8 +124,9 @@ public:
     static ReleasePreFlightCheck releaseCheck(const ReleaseReviewInput &input);
     // A website folder the release writes into refuses its files: the sentence of the path rule for the app's
     // name or its website paths, asked without touching the folder (what the review's website row blocks on, and
-    // the readiness line follows); none when there is no folder or the rule accepts them.
-    static std::optional<QString> websitePathRefusal(const ProjectProfile &profile, bool websiteFolderExists);
+    // the readiness line follows); none when the release writes into no folder (`writesIntoFolder` false: none set
+    // and present, none found) or the rule accepts them.
+    static std::optional<QString> websitePathRefusal(const ProjectProfile &profile, bool writesIntoFolder);
     // The review of a local test disk image: built from the working copy for this Mac, without notarization or
     // publishing. `xcodeProblem` is the sentence of an Xcode installation that can't build.
     static ReleasePreFlightCheck localTestCheck(

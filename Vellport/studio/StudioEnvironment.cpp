@@ -3,13 +3,13 @@
 #include "foundation/SettingsUserDefaults.h"
 #include "publishing/OriginPublishingBranch.h"
 #include "publishing/SystemGitCommandRunner.h"
+#include "publishing/WebDeployer.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/AppIconResolver.h"
 #include "tools/ReleaseNotesGenerator.h"
 #include "tools/VersionManager.h"
 #include "tools/XcodeEnvironmentValidator.h"
 #include "updates/ReleaseFeedValidator.h"
-#include "updates/SparkleAutoResolver.h"
 
 #include <QPointer>
 
@@ -41,24 +41,29 @@ QCoro::Task<qint64> publishedNextBuild(
     co_return ReleaseFeedValidator::nextAllowedBuild(feeds);
 }
 
-QCoro::Task<std::optional<QString>> inPlaceRefusal(
-    ProcessRunner runner, QString homeDirectory, ProjectProfile profile, CancellationToken cancel)
+QCoro::Task<ReleaseReviewFindings::InPlaceWebsite> checkInPlaceWebsite(
+    ProcessRunner runner, ProjectProfile profile, QString folder, CancellationToken cancel)
 {
-    const WebDeployConfig &web = profile.webDeploy;
-    // A folder set in Distribution is published from a clone of its branch; only a found one is pushed from.
-    if (!web.gitCommitAndPush || !web.websiteRepoPath.isEmpty())
-        co_return std::nullopt;
-    const std::optional<QString> folder = SparkleAutoResolver(runner, homeDirectory).repositoryFolder(profile);
-    if (!folder || !WebsiteRepositoryInspector::isRepositoryRoot(*folder))
-        co_return std::nullopt;
+    ReleaseReviewFindings::InPlaceWebsite checked {folder, std::nullopt, std::nullopt};
+    WebDeployConfig inFolder = profile.webDeploy;
+    inFolder.websiteRepoPath = folder;
+    // The pipeline's preflight asks the same two, in this order.
+    const WebDeployer deployer(runner);
     try {
-        auto checking = OriginPublishingBranch::requireFolderFollowsOrigin(
-            runner, *folder, WebsiteRepositoryInspector::publishingBranch(web), false, cancel);
+        auto checking = deployer.requireCommittableFolder(inFolder, cancel);
         co_await checking;
     } catch (const VellportError &refusal) {
-        co_return refusal.message();
+        checked.folderRefusal = refusal.message();
+        co_return checked;
     }
-    co_return std::nullopt;
+    try {
+        auto following = OriginPublishingBranch::requireFolderFollowsOrigin(
+            runner, folder, WebsiteRepositoryInspector::publishingBranch(inFolder), false, cancel);
+        co_await following;
+    } catch (const VellportError &refusal) {
+        checked.branchRefusal = refusal.message();
+    }
+    co_return checked;
 }
 
 } // namespace
@@ -92,11 +97,11 @@ StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) c
             return publishedNextBuild(runner, home, std::move(profile), network);
         };
     }
-    if (!environment.inPlaceWebsiteRefusal) {
-        environment.inPlaceWebsiteRefusal = [runner = environment.runner, home = environment.homeDirectory](
-                                                ProjectProfile profile, CancellationToken cancel) {
-            return inPlaceRefusal(runner, home, std::move(profile), std::move(cancel));
-        };
+    if (!environment.inPlaceWebsite) {
+        environment.inPlaceWebsite
+            = [runner = environment.runner](ProjectProfile profile, QString folder, CancellationToken cancel) {
+                  return checkInPlaceWebsite(runner, std::move(profile), std::move(folder), std::move(cancel));
+              };
     }
     if (!environment.gitHubReadiness) {
         environment.gitHubReadiness = [runner = environment.runner](CancellationToken cancel) {

@@ -263,6 +263,9 @@ public:
     std::optional<QImage> profileIcon(const ProjectProfile &profile) const;
     // The website repository path is set and names a folder ("~" expanded).
     bool websiteRepositoryExists(const ProjectProfile &profile) const;
+    // With no website repository path set, the website folder a release finds in the app's output folder and
+    // publishes to (SparkleAutoResolver::repositoryFolder, as the pipeline's preflight asks it); none otherwise.
+    std::optional<QString> foundWebsiteFolder(const ProjectProfile &profile) const;
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
     bool websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const;
@@ -278,7 +281,8 @@ public:
     // Distribution marks and the inspector's website card say, so that none calls ready what the review blocks.
     std::optional<ReleasePreFlightItem> settingsBlocker(
         const ProjectProfile &profile, std::optional<StudioStep> step = std::nullopt) const;
-    // The delivery resolver's sentence when the linked website gives no public feed address for a release.
+    // The delivery resolver's sentence when the website a release writes into (the linked folder, or the one found
+    // for it) gives no public feed address for it.
     std::optional<QString> websiteAddressRefusal(const ProjectProfile &profile) const;
     // What the review blocks before anything runs, read from the settings and the website folder alone: the
     // app name its files can't be named after, a website folder that is missing or no repository root, a path the

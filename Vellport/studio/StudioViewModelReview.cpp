@@ -4,6 +4,7 @@
 #include "StudioViewModel.h"
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/VellportError.h"
+#include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
 
 #include <QCoroFuture>
@@ -141,16 +142,20 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     std::optional<QCoro::Task<std::optional<WebsiteRepositoryStatus>>> websiteReading;
     if (!skipped && profile.webDeploy.gitCommitAndPush && websiteRepositoryExists(profile))
         websiteReading = readWebsiteStatus(profile);
-    std::optional<QCoro::Task<std::optional<QString>>> inPlaceFollowing;
-    if (!skipped && m_environment.inPlaceWebsiteRefusal)
-        inPlaceFollowing = m_environment.inPlaceWebsiteRefusal(profile, race->cancel.token());
+    // A folder set in Distribution is published from a clone of its branch; a found one is committed in and pushed
+    // from. One that is no repository root is refused from the settings alone.
+    const std::optional<QString> found = foundWebsiteFolder(profile);
+    std::optional<QCoro::Task<ReleaseReviewFindings::InPlaceWebsite>> inPlaceChecking;
+    if (!skipped && found && profile.webDeploy.gitCommitAndPush && WebsiteRepositoryInspector::isRepositoryRoot(*found)
+        && m_environment.inPlaceWebsite)
+        inPlaceChecking = m_environment.inPlaceWebsite(profile, *found, race->cancel.token());
     const AppSourceReading source = co_await sourceReading;
     std::optional<WebsiteRepositoryStatus> website;
     if (websiteReading)
         website = co_await *websiteReading;
-    if (inPlaceFollowing) {
+    if (inPlaceChecking) {
         try {
-            race->findings.inPlaceWebsiteRefusal = co_await *inPlaceFollowing;
+            race->findings.inPlaceWebsite = co_await *inPlaceChecking;
         } catch (const CancellationError &) {
             co_return;
         }

@@ -76,6 +76,13 @@ bool StudioViewModel::websiteRepositoryExists(const ProjectProfile &profile) con
     return !path.isEmpty() && QFileInfo(expandTilde(path)).isDir();
 }
 
+std::optional<QString> StudioViewModel::foundWebsiteFolder(const ProjectProfile &profile) const
+{
+    if (!profile.webDeploy.websiteRepoPath.isEmpty())
+        return std::nullopt;
+    return SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
+}
+
 bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const
 {
     return websiteRepositoryExists(profile)
@@ -111,10 +118,12 @@ bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
 
 std::optional<QString> StudioViewModel::websiteAddressRefusal(const ProjectProfile &profile) const
 {
-    if (!websiteRepositoryExists(profile))
+    const std::optional<QString> found = foundWebsiteFolder(profile);
+    if (!found && !websiteRepositoryExists(profile))
         return std::nullopt;
     try {
-        SparkleAutoResolver::requirePublicAppcastURL(expandTilde(profile.webDeploy.websiteRepoPath), profile);
+        SparkleAutoResolver::requirePublicAppcastURL(
+            found.value_or(expandTilde(profile.webDeploy.websiteRepoPath)), profile);
     } catch (const VellportError &error) {
         return error.message();
     }
@@ -202,7 +211,8 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
             return {StudioColor::orange, QStringLiteral("Notary Failed"), notary.sentence()};
         }
     }
-    if (!websiteRepositoryExists(profile) || !profile.webDeploy.gitCommitAndPush) {
+    // A release publishes to a website folder found in the output folder as to a linked one.
+    if (!(websiteRepositoryExists(profile) || foundWebsiteFolder(profile)) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
             QStringLiteral("Signed with Developer ID. Link a website repository in Distribution to publish releases.")};
     }
@@ -254,7 +264,10 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.signingIdentityKeychain = m_signingVM->keychainVerdict(profile.notarization.signingIdentity);
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
-    input.websiteFolderIsRepositoryRoot = websiteFolderIsRepositoryRoot(profile);
+    input.foundWebsiteFolder = foundWebsiteFolder(profile);
+    input.websiteFolderIsRepositoryRoot = input.foundWebsiteFolder
+        ? WebsiteRepositoryInspector::isRepositoryRoot(*input.foundWebsiteFolder)
+        : websiteFolderIsRepositoryRoot(profile);
     input.websiteAddressRefusal = websiteAddressRefusal(profile);
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {

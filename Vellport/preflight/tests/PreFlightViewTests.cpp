@@ -264,6 +264,14 @@ TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
     ASSERT_EQ(fixes.size(), 1);
     EXPECT_EQ(fixes.first().first().toLongLong(), 58);
     EXPECT_EQ(ships.size(), 1);
+
+    // A website folder found in the app's output folder is published to, as one set in Distribution is.
+    writeFile(apps.sandbox.home.filePath(QStringLiteral("Desktop/Vellport/Orbit/website/index.html")), "<html/>");
+    const Loaded found = load(releaseSheetWindow, warnings);
+    QSignalSpy shipsFound(found.view, SIGNAL(shipAnyway()));
+    EXPECT_EQ(found.text("footerButton_main"), QStringLiteral("Ship Release"));
+    found.key(Qt::Key_Return);
+    EXPECT_EQ(shipsFound.size(), 1);
 }
 
 const QByteArray localTestWindow = R"(

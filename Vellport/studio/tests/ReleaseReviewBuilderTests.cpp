@@ -1,5 +1,6 @@
 #include "ReleaseReviewBuilder.h"
 #include "StudioTestSupport.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <gtest/gtest.h>
 
@@ -391,10 +392,10 @@ TEST(ReleaseReviewBuilder, ARefusedValueLeadsToTheStepThatShowsIt)
         EXPECT_EQ(updates.status, ReleasePreFlightStatus::skipped);
         EXPECT_EQ(updates.headline, QStringLiteral("Update feed not checked"));
 
-        // No folder to write into, nothing refused.
+        // No folder to write into, nothing refused; a folder found for an app without one set refuses the same.
         EXPECT_FALSE(ReleaseReviewBuilder::websitePathRefusal(input.profile, false));
         input.profile.webDeploy.websiteRepoPath.clear();
-        EXPECT_FALSE(ReleaseReviewBuilder::websitePathRefusal(input.profile, true));
+        EXPECT_EQ(ReleaseReviewBuilder::websitePathRefusal(input.profile, true), refusal);
     }
     EXPECT_FALSE(ReleaseReviewBuilder::websitePathRefusal(publishedApp().profile, true));
 }
@@ -462,6 +463,138 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
     input.profile.webDeploy.gitCommitAndPush = false;
     EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem).status,
         ReleasePreFlightStatus::warning);
+}
+
+// The website row says where the release's files go: the folder set in Distribution, or with none set the one the
+// release finds in the app's output folder, named, with the same rules (publishing on or off, the path and address
+// refusals, the review's check of the folder); "No website repository" only when there is none. A check the review
+// made of another folder is of an earlier setting.
+TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
+{
+    const QString found = QStringLiteral("/out/website");
+    const QString named = QStringLiteral("Website repository found in the app's output folder: /out/website. ");
+    const QString notPublished = QStringLiteral(
+        "The release can't be published until this is fixed, or until you skip website publishing for this release.");
+    const QString behind = QStringLiteral("The website folder /out/website is not up to date with the publishing "
+                                          "branch 'gh-pages' on the website's origin.");
+    using Checked = ReleaseReviewFindings::InPlaceWebsite;
+    const struct
+    {
+        const char *what;
+        QString setFolder = {};
+        std::optional<QString> foundFolder = std::nullopt;
+        bool push = true;
+        std::optional<Checked> checked = std::nullopt;
+        QString appName = QStringLiteral("Orbit");
+        bool repositoryRoot = true;
+        std::optional<QString> addressRefusal = std::nullopt;
+        ReleasePreFlightStatus status;
+        QString headline;
+        QString explanation;
+        std::optional<QString> consequence = std::nullopt;
+        StudioStep step = StudioStep::githubRelease;
+    } cases[] = {
+        {.what = "a folder set, pushed",
+            .setFolder = QStringLiteral("/site"),
+            .status = ReleasePreFlightStatus::ready,
+            .headline = QStringLiteral("Publishing to origin/gh-pages"),
+            .explanation = QStringLiteral("The website repository is ready to publish.")},
+        {.what = "a folder found, pushed, before the review",
+            .foundFolder = found,
+            .status = ReleasePreFlightStatus::ready,
+            .headline = QStringLiteral("Website repository found"),
+            .explanation = named + QStringLiteral("The publishing branch is checked when you review the release.")},
+        {.what = "a folder found, pushed, checked",
+            .foundFolder = found,
+            .checked = Checked {found, std::nullopt, std::nullopt},
+            .status = ReleasePreFlightStatus::ready,
+            .headline = QStringLiteral("Publishing to origin/gh-pages"),
+            .explanation = named + QStringLiteral("The release is committed there and pushed from it.")},
+        {.what = "a folder found, pushed, checked when another was found",
+            .foundFolder = found,
+            .checked = Checked {QStringLiteral("/out/orbit-website"), std::nullopt, behind},
+            .status = ReleasePreFlightStatus::ready,
+            .headline = QStringLiteral("Website repository found"),
+            .explanation = named + QStringLiteral("The publishing branch is checked when you review the release.")},
+        {.what = "a folder found, pushed, with a change besides the release's",
+            .foundFolder = found,
+            .checked = Checked {found,
+                QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping."),
+                std::nullopt},
+            .status = ReleasePreFlightStatus::blocker,
+            .headline = QStringLiteral("Website repository not ready"),
+            .explanation = named
+                + QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping."),
+            .consequence = notPublished},
+        {.what = "a folder found, pushed, behind a rewrite of its branch",
+            .foundFolder = found,
+            .checked = Checked {found, std::nullopt, behind},
+            .status = ReleasePreFlightStatus::blocker,
+            .headline = QStringLiteral("Website folder not up to date"),
+            .explanation = behind,
+            .consequence = notPublished},
+        {.what = "a folder found, pushed, no repository root",
+            .foundFolder = found,
+            .repositoryRoot = false,
+            .status = ReleasePreFlightStatus::blocker,
+            .headline = QStringLiteral("Website repository not ready"),
+            .explanation
+            = named + QStringLiteral("The website folder must be the root of a Git repository before shipping."),
+            .consequence = notPublished},
+        {.what = "a folder found, written in place",
+            .foundFolder = found,
+            .push = false,
+            .repositoryRoot = false,
+            .status = ReleasePreFlightStatus::warning,
+            .headline = QStringLiteral("Website publishing is off"),
+            .explanation = named + QStringLiteral("The release files are written there but not committed or pushed."),
+            .consequence = QStringLiteral("The public site keeps offering the previous release.")},
+        {.what = "a folder found, written in place, an app name it can't take",
+            .foundFolder = found,
+            .push = false,
+            .appName = QStringLiteral("AC/DC"),
+            .status = ReleasePreFlightStatus::blocker,
+            .headline = QStringLiteral("Website repository not ready"),
+            .explanation
+            = named + QStringLiteral("The app name 'AC/DC' can't be used as a file name in the website repository."),
+            .consequence = notPublished,
+            .step = StudioStep::xcodeScheme},
+        {.what = "a folder found, pushed, no public address",
+            .foundFolder = found,
+            .addressRefusal = SparkleAutoResolver::noPublicAppcastSentence,
+            .status = ReleasePreFlightStatus::blocker,
+            .headline = QStringLiteral("Website repository not ready"),
+            .explanation = named + SparkleAutoResolver::noPublicAppcastSentence,
+            .consequence = notPublished},
+        {.what = "none set or found",
+            .checked = Checked {found, std::nullopt, behind},
+            .status = ReleasePreFlightStatus::skipped,
+            .headline = QStringLiteral("No website repository"),
+            .explanation = QStringLiteral("The disk image is built on this Mac. Link a website repository in "
+                                          "Distribution to publish releases.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ReleaseReviewInput input = publishedApp();
+        input.profile.appName = c.appName;
+        input.profile.webDeploy.websiteRepoPath = c.setFolder;
+        input.profile.webDeploy.gitCommitAndPush = c.push;
+        input.profile.webDeploy.gitBranch = QStringLiteral("gh-pages");
+        input.websiteFolderExists = !c.setFolder.isEmpty();
+        input.foundWebsiteFolder = c.foundFolder;
+        input.websiteFolderIsRepositoryRoot = c.repositoryRoot;
+        input.websiteAddressRefusal = c.addressRefusal;
+        input.findings.inPlaceWebsite = c.checked;
+        if (!c.setFolder.isEmpty())
+            input.findings.website = ReleaseReviewFindings::Website {QStringLiteral("gh-pages"), std::nullopt, 0, 0};
+        const ReleasePreFlightItem website
+            = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(website.status, c.status);
+        EXPECT_EQ(website.headline, c.headline);
+        EXPECT_EQ(website.explanation, c.explanation);
+        EXPECT_EQ(website.consequence, c.consequence);
+        EXPECT_EQ(website.step, c.step);
+    }
 }
 
 // An app name or a downloads setting the release's files can't be written under (git's folder under any name git

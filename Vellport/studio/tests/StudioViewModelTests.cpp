@@ -612,6 +612,18 @@ TEST(StudioViewModel, ReadinessLadder)
     studio.signingVM()->scanCertificates();
     ASSERT_TRUE(settle([&] { return !studio.signingVM()->isScanningCerts(); }));
     EXPECT_EQ(studio.profileReadiness(profile).text, QStringLiteral("Signing Set"));
+    // With none set, a release publishes to the website repository found in the output folder.
+    ProjectProfile withFoundSite = profile;
+    withFoundSite.outputDirectory = QStringLiteral("~/Output");
+    withFoundSite.webDeploy.gitCommitAndPush = true;
+    const QString foundSite = fixture.sandbox.home.filePath(QStringLiteral("Output/website"));
+    QDir().mkpath(foundSite);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("git"),
+                  {QStringLiteral("-C"), foundSite, QStringLiteral("init"), QStringLiteral("-q")}),
+        0);
+    EXPECT_EQ(studio.profileReadiness(withFoundSite).text, QStringLiteral("Website Linked"));
+    withFoundSite.webDeploy.gitCommitAndPush = false;
+    EXPECT_EQ(studio.profileReadiness(withFoundSite).text, QStringLiteral("Signing Set"));
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     profile.webDeploy.gitCommitAndPush = true;
     // A linked folder that is gone, or that git can't publish from, blocks as the review blocks.

@@ -461,3 +461,59 @@ TEST(StudioWebsite, AFoundWebsiteFolderNotUpToDateWithItsBranchBlocksTheReview)
         EXPECT_EQ(git.git(found, refs), refsBefore);
     }
 }
+
+// With no website folder set, a release publishes to the one found in the app's output folder: with commit and push
+// on it commits there and pushes from it, after the deployer's check of the folder; with it off it writes the files
+// there. The review's website row says so and names the folder.
+TEST(StudioWebsite, TheReviewNamesTheWebsiteFolderFoundInTheOutputFolder)
+{
+    const struct
+    {
+        const char *name;
+        bool push;
+        bool changed;
+        ReleasePreFlightStatus status;
+        QString headline;
+        // After the sentence that names the found folder.
+        QString explanation;
+    } cases[] = {
+        {"committed and pushed", true, false, ReleasePreFlightStatus::ready,
+            QStringLiteral("Publishing to origin/main"),
+            QStringLiteral("The release is committed there and pushed from it.")},
+        {"a change besides the release's", true, true, ReleasePreFlightStatus::blocker,
+            QStringLiteral("Website repository not ready"),
+            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")},
+        {"written in place", false, true, ReleasePreFlightStatus::warning, QStringLiteral("Website publishing is off"),
+            QStringLiteral("The release files are written there but not committed or pushed.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GitSandbox git;
+        git.makeRepositoryWithOrigin(QStringLiteral("site"));
+        const QString found = git.path(QStringLiteral("output/website"));
+        git.git(git.path(QString()),
+            {QStringLiteral("clone"), QStringLiteral("-q"), git.path(QStringLiteral("site-origin.git")), found});
+        if (c.changed)
+            git.writeFile(found + QStringLiteral("/draft.html"), "draft\n");
+
+        Studio fixture;
+        appRepository(*fixture.git);
+        StudioViewModel &studio = *fixture.studio;
+        ProjectProfile orbit = fixture.stored(fixture.orbit.id);
+        orbit.outputDirectory = git.path(QStringLiteral("output"));
+        orbit.webDeploy.gitCommitAndPush = c.push;
+        fixture.store->setSelectedProfile(orbit);
+        fixture.select(orbit);
+
+        awaitTask(studio.reviewRelease(orbit));
+
+        ASSERT_TRUE(studio.preFlightCheck());
+        const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(website.status, c.status);
+        EXPECT_EQ(website.step, StudioStep::githubRelease);
+        EXPECT_EQ(website.headline, c.headline);
+        EXPECT_EQ(website.explanation,
+            QStringLiteral("Website repository found in the app's output folder: ") + found + QStringLiteral(". ")
+                + c.explanation);
+    }
+}
