@@ -96,6 +96,36 @@ protected:
             {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
                 QStringLiteral("main")});
     }
+    // The commit the branch main of `websiteOrigin` is at, or nothing when the branch is gone.
+    std::optional<QString> mainTip(const QString &websiteOrigin) const
+    {
+        const QStringList verify
+            = {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"), QStringLiteral("main")};
+        if (sandbox.git.gitStatus(websiteOrigin, verify) != 0)
+            return std::nullopt;
+        return sandbox.git.git(websiteOrigin, verify).trimmed();
+    }
+    // The release's commit is the branch's last, `below` commits above `before`.
+    void expectReleasedOnto(const QString &websiteOrigin, const QString &before, int below) const
+    {
+        EXPECT_EQ(sandbox.git.git(websiteOrigin, {QStringLiteral("rev-parse"), QStringLiteral("main~%1").arg(below)})
+                      .trimmed(),
+            before);
+        EXPECT_EQ(sandbox.git
+                      .git(websiteOrigin,
+                          {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
+                              QStringLiteral("main")})
+                      .trimmed(),
+            QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+    }
+    bool mainHoldsTheLeak(const QString &websiteOrigin) const
+    {
+        return !sandbox.git
+                    .git(websiteOrigin,
+                        {QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("main"),
+                            QStringLiteral("leak.txt")})
+                    .isEmpty();
+    }
     // A git that does `script` for one command and runs the real git for everything else.
     void failGit(const QByteArray &command, const QByteArray &script)
     {
@@ -890,9 +920,7 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
 
         // Meanwhile, on the origin.
         moveOnOrigin(c.move, websiteOrigin, first, sandbox.git.path(QStringLiteral("other-%1").arg(index)));
-        const std::optional<QString> before = c.move == Move::deleted
-            ? std::nullopt
-            : std::optional(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
+        const std::optional<QString> before = mainTip(websiteOrigin);
         QFile::remove(fetchFails);
         QFile::remove(deleteBeforePush);
         if (c.fetchFails)
@@ -910,19 +938,13 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
             error = refusal.message();
         }
 
-        const bool gone = sandbox.git.gitStatus(websiteOrigin,
-                              {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
-                                  QStringLiteral("refs/heads/main")})
-            != 0;
+        const std::optional<QString> after = mainTip(websiteOrigin);
+        const bool gone = !after;
         if (!c.error) {
             EXPECT_FALSE(error) << error->toStdString();
             ASSERT_FALSE(gone);
             // One commit on top of the branch as it was: the release's, with the release's files only.
-            EXPECT_EQ(originGit({QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(), *before);
-            EXPECT_EQ(originGit({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
-                                    QStringLiteral("main")})
-                          .trimmed(),
-                QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+            expectReleasedOnto(websiteOrigin, *before, 1);
             EXPECT_EQ(originGit({QStringLiteral("show"), QStringLiteral("--name-only"), QStringLiteral("--format="),
                                     QStringLiteral("main")})
                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
@@ -933,14 +955,11 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
             // The origin as the other party left it: nothing created, nothing brought back.
             EXPECT_EQ(gone, c.move == Move::deleted || c.deletedBeforePush);
             if (!gone) {
-                EXPECT_EQ(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), *before);
+                EXPECT_EQ(after, before);
             }
         }
         if (!gone) {
-            EXPECT_EQ(originGit({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("main"),
-                                    QStringLiteral("leak.txt")})
-                          .isEmpty(),
-                c.move == Move::leakTakenOut);
+            EXPECT_EQ(mainHoldsTheLeak(websiteOrigin), c.move != Move::leakTakenOut);
         }
         checkout.cleanUp();
     }
@@ -987,7 +1006,6 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
         SCOPED_TRACE(c.name);
         const QString website = sandbox.makeWebsite(QStringLiteral("in-place-%1").arg(++index));
         const QString websiteOrigin = sandbox.originOf(website);
-        const auto originGit = [&](const QStringList &arguments) { return sandbox.git.git(websiteOrigin, arguments); };
         const auto folderGit = [&](const QStringList &arguments) { return sandbox.git.git(website, arguments); };
         const QString first = folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
         sandbox.git.commit(website, QStringLiteral("leak"), QStringLiteral("leak.txt"), "secret\n");
@@ -1000,9 +1018,7 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
             folderGit({QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
         if (c.ownCommit)
             sandbox.git.commit(website, QStringLiteral("own page"), QStringLiteral("own.html"), "own\n");
-        const std::optional<QString> before = c.move == Move::deleted
-            ? std::nullopt
-            : std::optional(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
+        const std::optional<QString> before = mainTip(websiteOrigin);
         // The feed stage's part, in the folder.
         writeFile(website + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
 
@@ -1014,36 +1030,24 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
             error = refusal.message();
         }
 
-        const bool gone = sandbox.git.gitStatus(websiteOrigin,
-                              {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"),
-                                  QStringLiteral("refs/heads/main")})
-            != 0;
+        const std::optional<QString> after = mainTip(websiteOrigin);
+        const bool gone = !after;
         EXPECT_EQ(gone, c.move == Move::deleted);
         if (c.error) {
             EXPECT_EQ(error, c.error->arg(website));
             // The origin as the other party left it: nothing created, nothing brought back.
             if (!gone) {
-                EXPECT_EQ(originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), *before);
+                EXPECT_EQ(after, before);
             }
         } else {
             EXPECT_FALSE(error) << error->toStdString();
             ASSERT_FALSE(gone);
             // The folder's own commit, when it has one, then the release's, on top of the branch as it was.
-            const int own = c.ownCommit ? 1 : 0;
-            EXPECT_EQ(
-                originGit({QStringLiteral("rev-parse"), QStringLiteral("main~%1").arg(own + 1)}).trimmed(), *before);
-            EXPECT_EQ(originGit({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
-                                    QStringLiteral("main")})
-                          .trimmed(),
-                QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
-            EXPECT_EQ(folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}),
-                originGit({QStringLiteral("rev-parse"), QStringLiteral("main")}));
+            expectReleasedOnto(websiteOrigin, *before, c.ownCommit ? 2 : 1);
+            EXPECT_EQ(folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(), *after);
         }
         if (!gone) {
-            EXPECT_EQ(originGit({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("main"),
-                                    QStringLiteral("leak.txt")})
-                          .isEmpty(),
-                c.move == Move::leakTakenOut);
+            EXPECT_EQ(mainHoldsTheLeak(websiteOrigin), c.move != Move::leakTakenOut);
         }
     }
 }
