@@ -89,7 +89,7 @@ QCoro::Task<OriginPublishingBranch::Listed> OriginPublishingBranch::list(
     co_return Listed {true, std::nullopt};
 }
 
-QCoro::Task<OriginPublishingBranch::FolderBase> OriginPublishingBranch::readFolderBase(
+QCoro::Task<std::optional<QString>> OriginPublishingBranch::readFolderBase(
     ProcessRunner runner, QString folder, QString branch, CancellationToken cancel)
 {
     const ProcessRunOptions inFolder = GitInvocation::options(folder);
@@ -100,16 +100,16 @@ QCoro::Task<OriginPublishingBranch::FolderBase> OriginPublishingBranch::readFold
         inFolder, cancel);
     const std::optional<ProcessResult> resolved = co_await resolving;
     if (!resolved || resolved->exitCode != 0)
-        co_return FolderBase {};
+        co_return std::nullopt;
     const QString base = resolved->output.trimmed();
 
     // On top of its copy of the branch, or behind it: every commit the release replays is the folder's own.
     auto onTop = isAncestor(runner, base, QStringLiteral("HEAD"), inFolder, cancel);
     if (co_await onTop)
-        co_return FolderBase {base, false};
+        co_return base;
     auto behind = isAncestor(runner, QStringLiteral("HEAD"), base, inFolder, cancel);
     if (co_await behind)
-        co_return FolderBase {base, false};
+        co_return base;
     // Gone apart: fine while the branch left its copy of the origin's at a commit that copy still holds (new commits
     // of the folder's own beside newer ones fetched). Where the copy was before, its log tells.
     auto forking = attemptGit(runner,
@@ -118,18 +118,16 @@ QCoro::Task<OriginPublishingBranch::FolderBase> OriginPublishingBranch::readFold
     if (fork && fork->exitCode == 0 && !fork->output.trimmed().isEmpty()) {
         auto held = isAncestor(runner, fork->output.trimmed(), base, inFolder, cancel);
         if (co_await held)
-            co_return FolderBase {base, false};
+            co_return base;
     }
-    co_return FolderBase {base, true};
+    throw folderError(branch, folder, FolderProblem::holdsRemovedCommits);
 }
 
 QCoro::Task<void> OriginPublishingBranch::requireFolderFollowsOrigin(
     ProcessRunner runner, QString folder, QString branch, bool duringRelease, CancellationToken cancel)
 {
     auto reading = readFolderBase(runner, folder, branch, cancel);
-    const FolderBase base = co_await reading;
-    if (base.holdsRemovedCommits)
-        throw folderError(branch, folder, FolderProblem::holdsRemovedCommits);
+    const std::optional<QString> base = co_await reading;
 
     auto listing = list(runner, folder, branch, cancel, ReleaseFeedValidator::requestTimeout);
     const Listed listed = co_await listing;
@@ -137,13 +135,13 @@ QCoro::Task<void> OriginPublishingBranch::requireFolderFollowsOrigin(
         co_return;
     if (!listed.commit) {
         // A branch new to the origin and to the folder is published as new.
-        if (base.commit)
+        if (base)
             throw movedFromFolder(branch, folder, State::deleted, duringRelease);
         co_return;
     }
-    if (!base.commit)
+    if (!base)
         throw folderError(branch, folder, FolderProblem::notFetched);
-    if (*listed.commit == *base.commit)
+    if (listed.commit == base)
         co_return;
 
     // Moved on since the folder fetched it: read into a repository of its own, which sees the folder's commits too.
@@ -154,7 +152,7 @@ QCoro::Task<void> OriginPublishingBranch::requireFolderFollowsOrigin(
             = PublishingBranchFetch::fetch(runner, folder, branch, ReleaseFeedValidator::requestTimeout, cancel);
         fetched = co_await fetching;
         auto comparing = fetched->git(
-            {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), *base.commit, QStringLiteral("FETCH_HEAD")},
+            {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), *base, QStringLiteral("FETCH_HEAD")},
             std::nullopt, cancel);
         compared = co_await comparing;
     } catch (const CancellationError &) {

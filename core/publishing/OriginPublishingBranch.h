@@ -54,24 +54,17 @@ public:
         std::optional<double> timeout = std::nullopt);
 
     // A release committed in the website folder itself (in place) builds on the folder's own copy of the
-    // publishing branch, "origin/<branch>", as its last fetch left it.
-    struct FolderBase
-    {
-        // The commit of the folder's origin/<branch>; none when the folder has no copy of the branch.
-        std::optional<QString> commit;
-        // The folder's branch holds commits that its origin/<branch> held once and no longer does (a rewrite fetched
-        // into the folder, the branch not brought up to date with it), or went apart from it where that can't be
-        // told: replayed onto the branch, they would bring back what was taken out of it.
-        bool holdsRemovedCommits = false;
-    };
-
-    // Reads the base of the website folder `folder` without changing the folder. Throws CancellationError only.
-    static QCoro::Task<FolderBase> readFolderBase(
+    // publishing branch, "origin/<branch>", as its last fetch left it. Returns that commit, none when the folder has
+    // no copy of the branch, without changing the folder. Throws folderError(holdsRemovedCommits) when the folder's
+    // branch holds commits its origin/<branch> held once and no longer does (a rewrite fetched into the folder, the
+    // branch not brought up to date with it), or went apart from it where that can't be told: replayed onto the
+    // branch, they would bring back what was taken out of it. Otherwise throws CancellationError only.
+    static QCoro::Task<std::optional<QString>> readFolderBase(
         ProcessRunner runner, QString folder, QString branch, CancellationToken cancel = {});
 
     // Why a release committed in the website folder can't be published from it as it is.
     enum class FolderProblem {
-        // The folder's branch holds removed commits (FolderBase::holdsRemovedCommits).
+        // The folder's branch holds removed commits (readFolderBase).
         holdsRemovedCommits,
         // The folder has no copy of a branch its origin has.
         notFetched,

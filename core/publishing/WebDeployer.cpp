@@ -165,12 +165,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         co_await checking;
         if (!publishingBase) {
             auto reading = OriginPublishingBranch::readFolderBase(runner, folder, branch, cancel);
-            const OriginPublishingBranch::FolderBase found = co_await reading;
-            if (found.holdsRemovedCommits) {
-                throw OriginPublishingBranch::folderError(
-                    branch, folder, OriginPublishingBranch::FolderProblem::holdsRemovedCommits);
-            }
-            base = found.commit;
+            base = co_await reading;
         }
     }
 
