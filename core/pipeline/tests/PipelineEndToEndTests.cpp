@@ -764,24 +764,24 @@ TEST(PipelineEndToEnd, EveryRunRemovesWhatItMadeInTheTemporaryFolder)
         const char *what;
         const char *failingTool;
         const char *failure;
+        bool originRefusesPush;
         bool keepsBuildLog;
     } rows[] = {
-        {"a release that is published", nullptr, nullptr, false},
-        {"an archive that does not compile", "xcodebuild", "compile-error", true},
-        {"a notarization that fails after the disk image", "notarytool", "invalid-credentials", false},
-        {"a push the origin refuses", nullptr, nullptr, false},
+        {"a release that is published", nullptr, nullptr, false, false},
+        {"an archive that does not compile", "xcodebuild", "compile-error", false, true},
+        {"a notarization that fails after the disk image", "notarytool", "invalid-credentials", false, false},
+        {"a push the origin refuses", nullptr, nullptr, true, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         ReleaseWorld world;
         if (row.failingTool)
             world.tools.setFailure(QString::fromLatin1(row.failingTool), QString::fromLatin1(row.failure));
-        const bool refusesPush = QByteArrayView(row.what) == "a push the origin refuses";
-        if (refusesPush)
+        if (row.originRefusesPush)
             world.sandbox.writeScript(QStringLiteral("site-origin.git/hooks/pre-receive"), "exit 1");
         world.release(AppSourceSelection::committed(QStringLiteral("main"), world.appCommit));
 
-        EXPECT_EQ(world.manager->errorMessage().has_value(), row.failingTool || refusesPush)
+        EXPECT_EQ(world.manager->errorMessage().has_value(), row.failingTool || row.originRefusesPush)
             << world.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(world.appWorktrees(), QStringList {QDir(world.app).canonicalPath()});
         if (row.keepsBuildLog) {
@@ -834,17 +834,10 @@ TEST(PipelineEndToEnd, TheNextStartRemovesWhatACopyKilledDuringAReleaseLeftAndNo
     world.sandbox.writeFile(mine + QStringLiteral("/notes.txt"), "mine");
 
     const auto held = [&](QProcess &holder) {
-        holder.start(TestPaths::build(QStringLiteral("core/pipeline/release_items_holder")),
+        return startHolder(holder, QStringLiteral("core/pipeline/release_items_holder"),
             {world.temporary, world.project(), QStringLiteral("main"), world.appCommit});
-        EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
-        const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
-        EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
-        return line.mid(5);
     };
-    const auto ended = [](QProcess &holder) {
-        holder.kill();
-        return waitUntil([&holder] { return holder.state() == QProcess::NotRunning; });
-    };
+    const auto ended = &killHolder;
     // Its worktree, as the app's repository lists it.
     const auto worktreeIn = [](const QString &folder) {
         const QStringList found

@@ -187,16 +187,9 @@ TEST(PipelineLogArchive, TheNextStartRemovesWhatAKilledCopyLeftAndNothingElse)
 {
     QTemporaryDir temporary;
     const auto held = [&](QProcess &holder) {
-        holder.start(TestPaths::build(QStringLiteral("core/pipeline/log_archive_holder")), {temporary.path()});
-        EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
-        const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
-        EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
-        return line.mid(5);
+        return startHolder(holder, QStringLiteral("core/pipeline/log_archive_holder"), {temporary.path()});
     };
-    const auto ended = [](QProcess &holder) {
-        holder.kill();
-        return waitUntil([&holder] { return holder.state() == QProcess::NotRunning; });
-    };
+    const auto ended = &killHolder;
     QProcess killed;
     QProcess running;
     const QString left = held(killed);
