@@ -76,13 +76,6 @@ bool isPrivateRuntimeFolder(const QString &folder)
         && ownerOnlyProblem(status, folder).isEmpty();
 }
 
-// A folder only this copy uses, in the temporary folder: made owner-only under a name nobody could take first.
-QString makeOwnFolder()
-{
-    QByteArray pattern = QFile::encodeName(QDir(QDir::tempPath()).filePath(instanceName() + QStringLiteral("-XXXXXX")));
-    return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
-}
-
 // The profile folder, as the profile store takes it: made when missing, reached through a link, and closed to
 // others when an older version left it open.
 QString profileFolderProblem(const QString &folder)
@@ -268,8 +261,7 @@ SingleInstance::~SingleInstance()
 {
     // The socket goes first: once the lock is free, the next copy listens under the same name.
     delete m_server;
-    if (!m_madeFolder.isEmpty())
-        ::rmdir(QFile::encodeName(m_madeFolder).constData());
+    m_madeFolder.removeIfEmpty();
     if (m_lockFile >= 0)
         ::close(m_lockFile);
 }
@@ -296,22 +288,46 @@ QString SingleInstance::socketPath() const
     return socketPlaces().value(0);
 }
 
+QString SingleInstance::profileTag() const
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(m_profileFolder), QCryptographicHash::Sha256).toHex().left(12));
+}
+
+QString SingleInstance::ownFolderPrefix() const
+{
+    return instanceName() + QLatin1Char('-') + profileTag() + QLatin1Char('-');
+}
+
 QStringList SingleInstance::socketPlaces() const
 {
     QStringList places;
     if (isPrivateRuntimeFolder(m_runtimeFolder)) {
         // Named after the profile folder too: copies for two home folders may share a runtime folder.
-        const QByteArray folder
-            = QCryptographicHash::hash(QFile::encodeName(m_profileFolder), QCryptographicHash::Sha256).toHex().left(12);
-        places.append(
-            QDir(m_runtimeFolder)
-                .filePath(instanceName() + QLatin1Char('-') + QString::fromLatin1(folder) + QStringLiteral(".socket")));
+        places.append(QDir(m_runtimeFolder)
+                          .filePath(instanceName() + QLatin1Char('-') + profileTag() + QStringLiteral(".socket")));
     }
     // Another user may have made the runtime folder first (the shared temporary folder's "runtime-<user>", where
     // no runtime folder is set): the profile folder is the user's own and private.
     if (!m_profileFolder.isEmpty())
         places.append(QDir(m_profileFolder).filePath(kSocketName));
     return places;
+}
+
+QStringList SingleInstance::socketsInOwnFolders() const
+{
+    // Any user may make a folder of that name in the shared temporary folder: only the user's own, which nobody
+    // else can enter, can hold the running copy's socket.
+    QStringList sockets;
+    const QDir temporary(QDir::tempPath());
+    for (const QString &name : temporary.entryList({ownFolderPrefix() + QLatin1Char('*')},
+             QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot)) {
+        const QString folder = temporary.filePath(name);
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(folder).constData(), &status) == 0 && ownerOnlyProblem(status, folder).isEmpty())
+            sockets.append(QDir(folder).filePath(kSocketName));
+    }
+    return sockets;
 }
 
 QString SingleInstance::processName(pid_t process)
@@ -373,8 +389,10 @@ SingleInstance::Start SingleInstance::start()
             m_problem = QStringLiteral("it listens for no later start (%1)").arg(holds);
             return Start::unanswered;
         }
-        // A holder that could not write its details may still listen where this start would.
-        const QStringList sockets = details.state == Details::answering ? QStringList {details.socket} : ownSockets;
+        // A holder that could not write its details may still listen where this start would, or in a folder of its
+        // own that it made for the socket.
+        const QStringList sockets
+            = details.state == Details::answering ? QStringList {details.socket} : ownSockets + socketsInOwnFolders();
         Reply reply = Reply::unreachable;
         for (const QString &socket : sockets) {
             reply = askToComeForward(socket, answerDeadline);
@@ -499,9 +517,10 @@ bool SingleInstance::listen()
     // None took a socket (a read-only profile folder, a path too long for a socket): a folder of this copy's own,
     // which later starts find through the lock.
     if (!m_server->isListening()) {
-        m_madeFolder = makeOwnFolder();
-        if (!m_madeFolder.isEmpty())
-            m_server->listen(QDir(m_madeFolder).filePath(kSocketName));
+        ClaimedTemporaryFolder::removeLeftovers(QDir::tempPath(), ownFolderPrefix());
+        m_madeFolder = ClaimedTemporaryFolder::makeUnique(QDir::tempPath(), ownFolderPrefix());
+        if (m_madeFolder.isValid())
+            m_server->listen(QDir(m_madeFolder.path()).filePath(kSocketName));
     }
     if (m_server->isListening()) {
         m_problem.clear();

@@ -7,10 +7,12 @@
 // (its process id); once its application object exists it listens on a local socket in a folder only the user can
 // enter, and when its event loop runs it writes the socket's path beside its process id. The socket lives in the
 // runtime folder when that is a private folder of the user's own; otherwise (another user may have made it first, as
-// in a shared temporary folder) beside the lock. A later start reads the socket's path in the lock, asks the running
-// copy to bring its main window forward and ends, before it makes an application object of its own: handing over
-// costs no more than the lock and one exchange on the socket. A lock on a read-only profile folder still locks,
-// though it names nobody: a later start then looks for the running copy where it would listen itself.
+// in a shared temporary folder) beside the lock, or, where no socket can be made there, in a private folder of its
+// own in the temporary folder, named after the profile folder. A later start reads the socket's path in the lock,
+// asks the running copy to bring its main window forward and ends, before it makes an application object of its
+// own: handing over costs no more than the lock and one exchange on the socket. A lock on a read-only profile folder
+// still locks, though it names nobody: a later start then looks for the running copy where it would listen itself,
+// and in those private folders of the user's own.
 //
 // Only the system's file lock tells whether a copy runs: a lock file nobody holds is a dead copy's, whatever it
 // holds or is (empty, garbage, another program's process id, a link, a folder, a file nobody may open), and is taken
@@ -18,6 +20,8 @@
 // still starting, or one whose details could not be written, as on a full disk) from another program that holds the
 // lock or the folder. Used at the program's entry only, so that tests which make many windows in one process never
 // meet it.
+
+#include "foundation/ClaimedTemporaryFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -120,6 +124,13 @@ private:
     // Where this copy listens, in order of preference, and where a later start looks for a copy that could not name
     // its socket in the lock.
     QStringList socketPlaces() const;
+    // The sockets in the private folders of the temporary folder that a copy over this profile folder makes when no
+    // place above takes a socket (a read-only profile folder and a runtime folder another user made).
+    QStringList socketsInOwnFolders() const;
+    // "Vellport-<user>-<profile folder's tag>-": the name of such a folder begins with it.
+    QString ownFolderPrefix() const;
+    // A tag of the profile folder for names that copies for other home folders share a folder with.
+    QString profileTag() const;
     void writeDetails();
     void answer();
     // "process 123", or "another process" when the process is unknown.
@@ -136,6 +147,7 @@ private:
     bool m_answering = false;
     bool m_detailsWritten = false;
     QLocalServer *m_server = nullptr;
-    // The folder made for the socket when no other took it; removed with the socket.
-    QString m_madeFolder;
+    // The folder made for the socket when no other took it; removed with the socket. Held while this copy runs, so
+    // the next start that makes one removes it only after a copy that was killed.
+    ClaimedTemporaryFolder m_madeFolder;
 };

@@ -24,9 +24,9 @@ constexpr double kFallbackIconRow = 235;
 
 using Log = std::function<void(const QString &)>;
 
-QString temporaryItem(const QString &prefix, const QString &suffix = {})
+QString temporaryItem(const QString &temporary, const QString &prefix, const QString &suffix = {})
 {
-    return QDir(QDir::tempPath())
+    return QDir(temporary.isEmpty() ? QDir::tempPath() : temporary)
         .filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix);
 }
 
@@ -40,11 +40,12 @@ ProcessRunOptions ownerOnlyOptions()
 }
 
 // A copy of `source` in a new file of the user's own in the temporary folder; none when it can't be made.
-std::optional<QString> ownerOnlyCopy(const QString &source, const QString &prefix, const QString &suffix)
+std::optional<QString> ownerOnlyCopy(
+    const QString &source, const QString &prefix, const QString &suffix, const QString &temporary)
 {
     QString copy;
     try {
-        copy = OwnerOnlyTemporary::makeFile(prefix, suffix);
+        copy = OwnerOnlyTemporary::makeFile(prefix, suffix, temporary);
     } catch (const VellportError &) {
         return std::nullopt;
     }
@@ -224,8 +225,8 @@ namespace {
 using DMGBuilderDetail::Artwork;
 using DMGBuilderDetail::Scratch;
 
-QCoro::Task<Artwork> prepareCustomArtwork(
-    ProcessRunner runner, QString backgroundPath, DMGDesignConfig config, Log say, CancellationToken cancel)
+QCoro::Task<Artwork> prepareCustomArtwork(ProcessRunner runner, QString backgroundPath, DMGDesignConfig config,
+    QString temporary, Log say, CancellationToken cancel)
 {
     const QString source = expandTildeInPath(backgroundPath, QDir::homePath());
     if (!QFileInfo::exists(source))
@@ -233,7 +234,8 @@ QCoro::Task<Artwork> prepareCustomArtwork(
     say(QStringLiteral("Applying custom DMG artwork..."));
     const qint64 width = doubledPixels(config.windowWidth);
     const qint64 height = doubledPixels(config.windowHeight);
-    const std::optional<QString> copy = ownerOnlyCopy(source, QStringLiteral("vellport_bg_"), QStringLiteral(".png"));
+    const std::optional<QString> copy
+        = ownerOnlyCopy(source, QStringLiteral("vellport_bg_"), QStringLiteral(".png"), temporary);
     if (!copy)
         co_return Artwork {source, false};
     try {
@@ -249,7 +251,7 @@ QCoro::Task<Artwork> prepareCustomArtwork(
     co_return Artwork {source, false};
 }
 
-QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig config, Log say)
+QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig config, QString temporary, Log say)
 {
     say(QStringLiteral("Applying default Vellport installer artwork..."));
     QString destination;
@@ -257,7 +259,8 @@ QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig confi
     std::optional<QString> warning;
     try {
         // Made empty for the user alone first; the picture is written into it.
-        destination = OwnerOnlyTemporary::makeFile(QStringLiteral("vellport_default_bg_"), QStringLiteral(".png"));
+        destination
+            = OwnerOnlyTemporary::makeFile(QStringLiteral("vellport_default_bg_"), QStringLiteral(".png"), temporary);
         auto rendering = onWorkerThread<void>([&] {
             DMGBackgroundRenderer::renderToFile(destination, title, DMGInstallerLayout(config), config.windowWidth,
                 config.windowHeight, kFallbackIconRow);
@@ -278,7 +281,7 @@ QCoro::Task<Artwork> prepareDefaultArtwork(QString appURL, DMGDesignConfig confi
 }
 
 QCoro::Task<Artwork> prepareArtwork(
-    ProcessRunner runner, QString appURL, DMGDesignConfig config, Log say, CancellationToken cancel)
+    ProcessRunner runner, QString appURL, DMGDesignConfig config, QString temporary, Log say, CancellationToken cancel)
 {
     const bool hasPath = config.backgroundPath && !config.backgroundPath->isEmpty();
     if (config.backgroundType == DMGBackgroundType::plain) {
@@ -286,12 +289,12 @@ QCoro::Task<Artwork> prepareArtwork(
         co_return Artwork {};
     }
     if (config.backgroundType == DMGBackgroundType::defaultTemplate || (!config.backgroundType && !hasPath)) {
-        auto preparing = prepareDefaultArtwork(appURL, config, say);
+        auto preparing = prepareDefaultArtwork(appURL, config, temporary, say);
         co_return co_await std::move(preparing);
     }
     if (!hasPath)
         co_return Artwork {};
-    auto preparing = prepareCustomArtwork(runner, *config.backgroundPath, config, say, cancel);
+    auto preparing = prepareCustomArtwork(runner, *config.backgroundPath, config, temporary, say, cancel);
     co_return co_await std::move(preparing);
 }
 
@@ -314,8 +317,8 @@ void copyBundle(const QString &from, const QString &to)
 namespace DMGBuilderDetail {
 
 // The build's steps; what they leave in the temporary folder is noted in `scratch` for the caller to remove.
-QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, DMGBuildOptions options, Log log,
-    CancellationToken cancel, std::shared_ptr<Scratch> scratch)
+QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, QString temporary, DMGBuildOptions options,
+    Log log, CancellationToken cancel, std::shared_ptr<Scratch> scratch)
 {
     const Log say = [log](const QString &line) {
         if (log)
@@ -326,14 +329,14 @@ QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, DMGB
     const QString volumeName
         = config.volumeName.isEmpty() ? QString(appName).remove(QStringLiteral(".app")) : config.volumeName;
 
-    auto preparing = prepareArtwork(runner, options.appURL, config, say, cancel);
+    auto preparing = prepareArtwork(runner, options.appURL, config, temporary, say, cancel);
     scratch->artwork = co_await std::move(preparing);
 
     if (QFileInfo::exists(options.outputDMGURL) || QFileInfo(options.outputDMGURL).isSymLink())
         QFile::remove(options.outputDMGURL);
 
-    const QString staging = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_dmg_"), {}, 500);
-    const QString writableImage = temporaryItem(QStringLiteral("temp_"), QStringLiteral(".dmg"));
+    const QString staging = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_dmg_"), temporary, 500);
+    const QString writableImage = temporaryItem(temporary, QStringLiteral("temp_"), QStringLiteral(".dmg"));
     scratch->staging = staging;
     scratch->writableImage = writableImage;
 
@@ -366,7 +369,7 @@ QCoro::Task<QString> buildSteps(ProcessRunner runner, TesseraWriter writer, DMGB
     if (config.backgroundType != DMGBackgroundType::plain && !artworkStaged)
         throw dmgError(QStringLiteral("The installer artwork could not be prepared. Check the artwork and rebuild."));
 
-    const QString mountPoint = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_volume_"), {}, 500);
+    const QString mountPoint = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_volume_"), temporary, 500);
     std::exception_ptr failure;
     try {
         auto attaching = runner.run(kHdiutil, attachArguments(writableImage, mountPoint), mountOptions(), cancel);
@@ -471,7 +474,7 @@ QCoro::Task<QString> DMGBuilder::build(DMGBuildOptions options, Log log, Cancell
     QString built;
     try {
         auto building = DMGBuilderDetail::buildSteps(
-            runner, tesseraWriter, std::move(options), std::move(log), std::move(cancel), scratch);
+            runner, tesseraWriter, temporaryDirectory, std::move(options), std::move(log), std::move(cancel), scratch);
         built = co_await std::move(building);
     } catch (...) {
         failure = std::current_exception();

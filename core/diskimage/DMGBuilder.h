@@ -27,6 +27,8 @@ public:
 
     ProcessRunner runner;
     TesseraWriter tesseraWriter;
+    // Where the build's temporary folders and files are made; empty: the system's temporary folder.
+    QString temporaryDirectory;
     // Deletes the staging folder, a whole copy of the app, with everything in it: on the thread pool, awaited,
     // so the build ends once it is gone. Tests put in one they can hold.
     std::function<void(const QString &folder)> removeFolder = &DMGBuilder::removeFolderRecursively;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -185,6 +187,14 @@ ClaimedTemporaryFolder ClaimedTemporaryFolder::claim(const QString &path)
 
 void ClaimedTemporaryFolder::removeLeftovers(const QString &temporary, const QString &prefix)
 {
+    for (ClaimedTemporaryFolder &leftover : takeLeftovers(temporary, prefix))
+        leftover.remove();
+}
+
+std::vector<ClaimedTemporaryFolder> ClaimedTemporaryFolder::takeLeftovers(
+    const QString &temporary, const QString &prefix)
+{
+    std::vector<ClaimedTemporaryFolder> taken;
     const QDir folder(temporary);
     const QStringList names = folder.entryList(
         {prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
@@ -199,9 +209,11 @@ void ClaimedTemporaryFolder::removeLeftovers(const QString &temporary, const QSt
             continue;
         // The mark is read under the lock: a folder is marked only by the program that holds it.
         if (lockFolder(lock, false) == Locking::taken && stillNames(lock, path) && isMarked(path))
-            QDir(path).removeRecursively();
-        ::close(lock);
+            taken.push_back(ClaimedTemporaryFolder(path, lock));
+        else
+            ::close(lock);
     }
+    return taken;
 }
 
 bool ClaimedTemporaryFolder::isStillThere() const
@@ -214,6 +226,38 @@ void ClaimedTemporaryFolder::remove()
     if (!m_path.isEmpty())
         QDir(m_path).removeRecursively();
     release();
+}
+
+namespace {
+
+// Empties `folder` but for the entries `keep` names (relative to `base`), never following a link.
+void removeAllBut(const QString &base, const QString &folder, const QStringList &keep)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &entry :
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString relative = QDir(base).relativeFilePath(entry.filePath());
+        if (relative == ClaimedTemporaryFolder::markName() || keep.contains(relative))
+            continue;
+        const QString within = relative + QLatin1Char('/');
+        const bool holdsKept = entry.isDir() && !entry.isSymLink()
+            && std::any_of(
+                keep.begin(), keep.end(), [&within](const QString &kept) { return kept.startsWith(within); });
+        if (holdsKept)
+            removeAllBut(base, entry.filePath(), keep);
+        else if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            ::unlink(QFile::encodeName(entry.filePath()).constData());
+    }
+}
+
+} // namespace
+
+void ClaimedTemporaryFolder::removeContents(const QStringList &keep) const
+{
+    if (!m_path.isEmpty())
+        removeAllBut(m_path, m_path, keep);
 }
 
 void ClaimedTemporaryFolder::removeIfEmpty()

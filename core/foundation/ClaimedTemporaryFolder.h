@@ -7,6 +7,8 @@
 // mark is not the program's, whatever its name and contents.
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class ClaimedTemporaryFolder
 {
@@ -27,6 +29,9 @@ public:
     // Removes the folders named `prefix` followed by anything in `temporary` that are this user's, carry the mark
     // and no process holds. Links, other users' folders and unmarked folders stay.
     static void removeLeftovers(const QString &temporary, const QString &prefix);
+    // The folders removeLeftovers would remove, each held for the caller, who undoes what they stand for elsewhere
+    // before it removes them.
+    static std::vector<ClaimedTemporaryFolder> takeLeftovers(const QString &temporary, const QString &prefix);
 
     // The mark's name inside a claimed folder.
     static const QString &markName();
@@ -39,6 +44,9 @@ public:
     void remove();
     // Removes the mark, then the folder when that leaves it empty, while still holding it; then lets it go.
     void removeIfEmpty();
+    // Removes everything in the folder but its mark and the files `keep` names (paths inside it, such as
+    // "build/error.log"), while holding it; the folders on the way to a kept file stay, holding only that.
+    void removeContents(const QStringList &keep = {}) const;
 
 private:
     ClaimedTemporaryFolder(QString path, int lock);

@@ -6,12 +6,15 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QMutex>
 #include <QPromise>
 #include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +31,18 @@ void writeAll(int fd, const QByteArray &bytes)
         written += n;
     }
 }
+
+// "Vellport-Logs-<UUID>" and "vellport-logs-<UUID>.txt" in it, a new UUID each time.
+std::pair<QString, QString> newLogNames(const QString &base)
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = QDir(base).filePath(PipelineLogArchive::folderPrefix() + uuid);
+    return {folder, QDir(folder).filePath(QStringLiteral("vellport-logs-") + uuid + QStringLiteral(".txt"))};
+}
+
+// Names tried in a row when each is taken by something else: with random names, more than one means that
+// something other than chance is at work.
+constexpr int kLogFolderAttempts = 8;
 
 } // namespace
 
@@ -52,6 +67,9 @@ struct PipelineLogArchive::Pending
     // The private folder, held from the first write to the removal (under `fileLock`): a later start's clean-up
     // takes only a marked folder no running copy holds.
     ClaimedTemporaryFolder folder;
+    // Where the folder and the file are (under `lock`): changed only by a write, when the name was taken.
+    QString folderPath;
+    QString filePath;
 };
 
 PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_ptr<SerialQueue> queue)
@@ -59,11 +77,21 @@ PipelineLogArchive::PipelineLogArchive(QString temporaryDirectory, std::shared_p
     , m_pending(std::make_shared<Pending>())
 {
     const QString base = temporaryDirectory.isEmpty() ? QDir::tempPath() : temporaryDirectory;
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_folder = QDir(base).filePath(folderPrefix() + uuid);
-    m_url = QDir(m_folder).filePath(QStringLiteral("vellport-logs-") + uuid + QStringLiteral(".txt"));
+    std::tie(m_pending->folderPath, m_pending->filePath) = newLogNames(base);
     // The log folders of copies that were killed, which nothing else removes.
     m_queue->async([base] { ClaimedTemporaryFolder::removeLeftovers(base, folderPrefix()); });
+}
+
+QString PipelineLogArchive::url() const
+{
+    QMutexLocker locker(&m_pending->lock);
+    return m_pending->filePath;
+}
+
+QString PipelineLogArchive::folder() const
+{
+    QMutexLocker locker(&m_pending->lock);
+    return m_pending->folderPath;
 }
 
 const QString &PipelineLogArchive::folderPrefix()
@@ -116,17 +144,21 @@ void PipelineLogArchive::reset()
 
 void PipelineLogArchive::scheduleWrite()
 {
-    m_queue->async([pending = m_pending, folder = m_folder, file = m_url] {
+    m_queue->async([pending = m_pending] {
         QMutexLocker fileLocker(&pending->fileLock);
         QByteArray bytes;
         bool truncate = false;
         bool closed = false;
+        QString folder;
+        QString file;
         {
             QMutexLocker locker(&pending->lock);
             bytes.swap(pending->bytes);
             truncate = std::exchange(pending->truncate, false);
             closed = pending->closed;
             pending->writeQueued = false;
+            folder = pending->folderPath;
+            file = pending->filePath;
         }
         if (closed) {
             ::unlink(QFile::encodeName(file).constData());
@@ -140,6 +172,20 @@ void PipelineLogArchive::scheduleWrite()
         // a folder of this user that nobody else can enter: a link or a foreign folder would expose the log.
         if (!pending->folder.isStillThere())
             pending->folder = ClaimedTemporaryFolder::claim(folder);
+        // Something else stands under the name (another user's folder, a link, a folder others may enter): the log
+        // goes under a new name, as every other temporary item of a release would.
+        struct stat taken = {};
+        for (int attempt = 0; attempt < kLogFolderAttempts && !pending->folder.isValid()
+             && ::lstat(QFile::encodeName(folder).constData(), &taken) == 0;
+             ++attempt) {
+            std::tie(folder, file) = newLogNames(QFileInfo(folder).absolutePath());
+            {
+                QMutexLocker locker(&pending->lock);
+                pending->folderPath = folder;
+                pending->filePath = file;
+            }
+            pending->folder = ClaimedTemporaryFolder::claim(folder);
+        }
         if (!pending->folder.isValid())
             return;
         const int fd = ::open(QFile::encodeName(file).constData(),
@@ -156,7 +202,12 @@ QCoro::Task<QString> PipelineLogArchive::contents() const
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> read = promise->future();
     promise->start();
-    m_queue->async([promise, file = m_url] {
+    m_queue->async([promise, pending = m_pending] {
+        QString file;
+        {
+            QMutexLocker locker(&pending->lock);
+            file = pending->filePath;
+        }
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         QByteArray bytes;
         bool readable = fd >= 0;

@@ -23,10 +23,12 @@ public:
     PipelineLogArchive(const PipelineLogArchive &) = delete;
     PipelineLogArchive &operator=(const PipelineLogArchive &) = delete;
 
-    // "<folder>/vellport-logs-<UUID>.txt", chosen once.
-    const QString &url() const { return m_url; }
-    // The private folder that holds the file.
-    const QString &folder() const { return m_folder; }
+    // "<folder>/vellport-logs-<UUID>.txt", chosen at first; chosen anew, with its folder, when something else took
+    // the folder's name in the temporary folder before the log could make or take it (another user may have: the
+    // folder is shared), so the log is never written into anyone else's folder nor lost. Any thread.
+    QString url() const;
+    // The private folder that holds the file. Any thread.
+    QString folder() const;
 
     // Queues the text and a line feed at the end of the file; returns at once. A line that cannot be written
     // is missing from the file only.
@@ -47,8 +49,6 @@ private:
     // Queues a write of what is pending unless one is waiting already.
     void scheduleWrite();
 
-    QString m_folder;
-    QString m_url;
     std::shared_ptr<SerialQueue> m_queue;
     std::shared_ptr<Pending> m_pending;
 };

@@ -37,8 +37,9 @@ PipelineManager::PipelineManager(
         m_environment.clock = Clock::system();
     if (m_environment.homeDirectory.isEmpty())
         m_environment.homeDirectory = QDir::homePath();
-    m_engines = m_environment.engines ? m_environment.engines
-                                      : std::make_shared<SystemReleaseEngines>(m_environment.homeDirectory);
+    m_engines = m_environment.engines
+        ? m_environment.engines
+        : std::make_shared<SystemReleaseEngines>(m_environment.homeDirectory, m_environment.temporaryDirectory);
     m_sounds = m_environment.sounds ? m_environment.sounds : std::make_shared<PlatformSoundPlayer>();
     m_logArchive = std::make_shared<PipelineLogArchive>(m_environment.temporaryDirectory, m_environment.logQueue);
     resetSteps(false);
@@ -254,6 +255,9 @@ QCoro::Task<void> PipelineManager::runPipeline(QString projectURL, AppSourceSele
     bool cancelled = false;
     std::exception_ptr failure;
     try {
+        // The build log the last run's failure named goes, as its release log does.
+        auto clearing = engine(engines->removeTemporaryItems(false));
+        co_await clearing;
         auto preflight = runPreflight(run);
         co_await preflight;
         checkCancelled(run);
@@ -293,6 +297,10 @@ QCoro::Task<void> PipelineManager::runPipeline(QString projectURL, AppSourceSele
         auto removing = engines->removeCheckout(*run.checkout);
         co_await removing;
     }
+    // Everything else the run made in the temporary folder goes too (the archive and exported app, the disk image's
+    // folders, the website's clone), but the build log a failed archive names.
+    auto clearing = engines->removeTemporaryItems(true);
+    co_await clearing;
     if (gone || !*alive)
         co_return;
     setIsRunning(false);

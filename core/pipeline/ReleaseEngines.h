@@ -47,6 +47,10 @@ public:
         = 0;
     virtual QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) = 0;
     virtual QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) = 0;
+    // Removes every temporary item the engines made for runs (the worktree's folder, the build folder, the disk
+    // image's folders and files, the website's clone); `keepBuildLog`: the build log a failed archive names in its
+    // sentence stays, until the next call without it. Never fails, never cancelled.
+    virtual QCoro::Task<void> removeTemporaryItems([[maybe_unused]] bool keepBuildLog) { co_return; }
     // The update feeds already published for the profile: the one committed on the website's publishing branch,
     // then the live one; empty without a feed. Throws a sentence for the user when they can't be read.
     virtual QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) = 0;

@@ -16,8 +16,9 @@
 
 // Every engine call awaits a named local: g++ 12 destroys temporaries of a co_await expression twice.
 
-SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory)
+SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory, QString temporaryDirectory)
     : homeDirectory(homeDirectory.isEmpty() ? QDir::homePath() : std::move(homeDirectory))
+    , temporaryItems(temporaryDirectory)
     , appIconResolver(this->homeDirectory)
     , feedValidator(ProcessRunner(), this->homeDirectory)
     , sparkleResolver(ProcessRunner(), this->homeDirectory)
@@ -25,6 +26,9 @@ SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory)
     , webDeployer(
           ProcessRunner(), WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), this->homeDirectory))
 {
+    // What copies killed during a release left, which nothing else removes. It runs on by itself.
+    auto sweeping = ReleaseTemporaryFolder::removeLeftovers(temporaryDirectory);
+    Q_UNUSED(sweeping)
 }
 
 QCoro::Task<std::optional<AppSourceStatus>> SystemReleaseEngines::sourceStatus(
@@ -38,13 +42,20 @@ QCoro::Task<std::optional<AppSourceStatus>> SystemReleaseEngines::sourceStatus(
 QCoro::Task<AppSourceCheckout> SystemReleaseEngines::prepareCheckout(
     QString projectURL, QString branch, QString commit, CancellationToken cancel)
 {
-    auto preparing = AppSourceCheckout::prepare(projectURL, branch, commit, cancel);
+    auto preparing
+        = AppSourceCheckout::prepare(projectURL, branch, commit, cancel, ProcessRunner(), temporaryItems.path());
     co_return co_await preparing;
 }
 
 QCoro::Task<void> SystemReleaseEngines::removeCheckout(AppSourceCheckout checkout)
 {
     auto removing = AppSourceCheckout::remove(checkout);
+    co_await removing;
+}
+
+QCoro::Task<void> SystemReleaseEngines::removeTemporaryItems(bool keepBuildLog)
+{
+    auto removing = temporaryItems.removeItems(keepBuildLog);
     co_await removing;
 }
 
@@ -169,7 +180,9 @@ QCoro::Task<QString> SystemReleaseEngines::archive(XcodeProjectInfo project, QSt
     std::optional<QString> signingIdentity, std::optional<QString> version, std::optional<qint64> buildNumber, Log log,
     CancellationToken cancel)
 {
-    auto archiving = xcodeArchiver.archive(project, scheme, signingIdentity, version, buildNumber, log, cancel);
+    XcodeArchiver archiver = xcodeArchiver;
+    archiver.temporaryDirectory = temporaryItems.path();
+    auto archiving = archiver.archive(project, scheme, signingIdentity, version, buildNumber, log, cancel);
     co_return co_await archiving;
 }
 
@@ -181,7 +194,9 @@ QCoro::Task<AppInfo> SystemReleaseEngines::inspect(QString appURL, CancellationT
 
 QCoro::Task<QString> SystemReleaseEngines::buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel)
 {
-    auto building = dmgBuilder.build(options, log, cancel);
+    DMGBuilder builder = dmgBuilder;
+    builder.temporaryDirectory = temporaryItems.path();
+    auto building = builder.build(options, log, cancel);
     co_return co_await building;
 }
 
@@ -197,6 +212,7 @@ QCoro::Task<WebsitePublishingCheckout> SystemReleaseEngines::prepareWebsiteCheck
 {
     WebsitePublishingCheckout::Options options;
     options.homeDirectory = homeDirectory;
+    options.temporaryDirectory = temporaryItems.path();
     options.cancel = cancel;
     auto cloning = WebsitePublishingCheckout::create(config, options);
     co_return co_await cloning;

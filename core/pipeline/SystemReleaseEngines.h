@@ -3,6 +3,7 @@
 // The release engines of the program: the real tools through the process runner.
 
 #include "ReleaseEngines.h"
+#include "ReleaseTemporaryFolder.h"
 #include "diskimage/DMGBuilder.h"
 #include "publishing/GitHubReleaseEngine.h"
 #include "publishing/WebDeployer.h"
@@ -20,15 +21,18 @@
 class SystemReleaseEngines : public ReleaseEngines
 {
 public:
-    // `homeDirectory` empty: the user's home folder ("~" in the profile's paths). The feed checks and the deployer
-    // use the process's shared HTTP session: call them on the main thread.
-    explicit SystemReleaseEngines(QString homeDirectory = {});
+    // `homeDirectory` empty: the user's home folder ("~" in the profile's paths). `temporaryDirectory` empty: the
+    // system's temporary folder, in which the engines make a folder of their own for a run's items (and remove,
+    // from the start, the folders of copies that were killed). The feed checks and the deployer use the process's
+    // shared HTTP session: call them on the main thread.
+    explicit SystemReleaseEngines(QString homeDirectory = {}, QString temporaryDirectory = {});
 
     QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override;
     QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
+    QCoro::Task<void> removeTemporaryItems(bool keepBuildLog) override;
     QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override;
@@ -71,6 +75,8 @@ public:
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 
     QString homeDirectory;
+    // Where a run's temporary items are made.
+    ReleaseTemporaryFolder temporaryItems;
     XcodeArchiver xcodeArchiver;
     VersionManager versionManager;
     AppInspector inspector;

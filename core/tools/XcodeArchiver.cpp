@@ -151,12 +151,12 @@ QCoro::Task<QString> XcodeArchiver::archive(XcodeProjectInfo project, QString sc
     cancel.throwIfCancelled();
     writeArchiverLog(log, QStringLiteral("   Success: Release Info.plist paths verified"));
 
-    // The user's alone: it stays in the shared temporary folder after the run, with the built app in it.
-    const QString buildFolder = OwnerOnlyTemporary::makeFolder(QStringLiteral("vellport_build_"));
+    // The user's alone: the temporary folder may be shared, and the archive holds the built app.
+    const QString buildFolder = OwnerOnlyTemporary::makeFolder(buildFolderPrefix, temporaryDirectory);
     const QString archivePath = buildFolder + QLatin1Char('/') + scheme + QStringLiteral(".xcarchive");
     const QString applications = archivePath + QStringLiteral("/Products/Applications");
     const QString exportFolder = buildFolder + QStringLiteral("/ExportedApp");
-    const QString errorLog = buildFolder + QStringLiteral("/xcodebuild-error.log");
+    const QString errorLog = buildFolder + QLatin1Char('/') + errorLogName;
 
     writeArchiverLog(log, QStringLiteral("   Compiling & Archiving ") + scheme + QStringLiteral(" with Xcode..."));
     QStringList arguments {project.isWorkspace ? QStringLiteral("-workspace") : QStringLiteral("-project"),

@@ -17,7 +17,8 @@ class XcodeArchiver
 public:
     using Log = std::function<void(const QString &)>;
 
-    // Returns the path of the exported bundle in a new "vellport_build_<UUID>" folder of the temporary folder.
+    // Returns the path of the exported bundle in a new "vellport_build_<UUID>" folder of `temporaryDirectory`, which
+    // the caller removes when it is done with the app (the archiver never does).
     // Throws a VellportError: the Release settings check's own, 500 (archive failed, with the build log's path),
     // 404 (no app in the archive), or the file system's; or the runner's errors. `log` may be called from any
     // thread, also from two at once.
@@ -36,7 +37,13 @@ public:
     // Deepest first; at equal depth files before folders; otherwise the greater path first.
     static bool signingOrder(const QString &first, const QString &second);
 
+    // The build folder's name begins with it; a failed archive's build log is `errorLogName` in that folder.
+    static inline const QString buildFolderPrefix = QStringLiteral("vellport_build_");
+    static inline const QString errorLogName = QStringLiteral("xcodebuild-error.log");
+
     ProcessRunner runner;
+    // Where the build folder is made; empty: the system's temporary folder.
+    QString temporaryDirectory;
 
 private:
     static QCoro::Task<void> signBundle(ProcessRunner runner, QString bundlePath, QString identity, Log log, CancellationToken cancel);

@@ -774,7 +774,8 @@ TEST(SingleInstance, ARuntimeFolderAnotherUserMadeFirstStillLetsASecondStartHand
 
 // A profile folder mounted read-only (as a sandbox may show the home folder): the lock can't be written, but it still
 // locks. A later start that sees it so hands over to the running copy, whether that copy named itself in the lock or,
-// seeing the folder read-only too, could not (over what a killed copy left there).
+// seeing the folder read-only too, could not (over what a killed copy left there): where it listens in its runtime
+// folder, or, when another user made that folder first, in a private folder it made in the temporary folder.
 TEST(SingleInstance, ALockThatCannotBeWrittenStillHandsOverToTheRunningCopy)
 {
     if (!canMountPrivately())
@@ -783,30 +784,43 @@ TEST(SingleInstance, ALockThatCannotBeWrittenStillHandsOverToTheRunningCopy)
     {
         const char *what;
         bool runningSeesItReadOnly;
+        bool runtimeFolderOfAnotherUser;
     } rows[] = {
-        {"a running copy that named itself in the lock", false},
-        {"a running copy that sees the profile folder read-only too", true},
+        {"a running copy that named itself in the lock", false, false},
+        {"a running copy that sees the profile folder read-only too", true, false},
+        {"a running copy that sees it read-only too, whose runtime folder another user made", true, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         Folders folders;
         ASSERT_TRUE(QDir().mkpath(folders.names.profileFolder()));
         ASSERT_TRUE(QDir().mkdir(folders.runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString temporary = folders.temporary.filePath(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkdir(temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto start = [&](const Conditions &conditions) {
+            return std::make_unique<Start>(QStringLiteral("Vellport/shell/single_instance_probe"),
+                QStringList {folders.home, folders.runtime},
+                QHash<QString, QString> {{QStringLiteral("TMPDIR"), temporary}}, conditions);
+        };
         {
-            Start killed(folders.home, folders.runtime);
-            ASSERT_TRUE(killed.says("first"));
-            killed.kill();
+            const auto killed = start({});
+            ASSERT_TRUE(killed->says("first"));
+            killed->kill();
+        }
+        if (row.runtimeFolderOfAnotherUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(folders.runtime).constData(), 65534, 65534), 0);
         }
         const Conditions readOnly {.ordinaryUser = true, .readOnlyFolder = folders.names.profileFolder()};
 
-        Start running(folders.home, folders.runtime, {},
-            row.runningSeesItReadOnly ? readOnly : Conditions {.ordinaryUser = true});
-        ASSERT_TRUE(running.says("first")) << running.errors().toStdString();
-        EXPECT_FALSE(running.errors().contains("Vellport")) << running.errors().toStdString();
-        Start later(folders.home, folders.runtime, {}, readOnly);
-        EXPECT_TRUE(later.endsWith(0));
-        EXPECT_TRUE(later.output().contains("already running"));
-        EXPECT_TRUE(running.says("raised shown"));
+        const auto running = start(row.runningSeesItReadOnly ? readOnly : Conditions {.ordinaryUser = true});
+        ASSERT_TRUE(running->says("first")) << running->errors().toStdString();
+        // The guard says nothing of its own (Qt may say where it found the runtime folder).
+        const QByteArray said = '\n' + running->errors();
+        EXPECT_FALSE(said.contains("\nVellport ")) << said.toStdString();
+        const auto later = start(readOnly);
+        EXPECT_TRUE(later->endsWith(0)) << later->errors().toStdString();
+        EXPECT_TRUE(later->output().contains("already running"));
+        EXPECT_TRUE(running->says("raised shown"));
     }
 }
 

@@ -10,14 +10,18 @@
 #include "ProcessExit.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
+#include "TestPaths.h"
+#include "WaitUntil.h"
 #include "analytics/MonitoringRecorder.h"
 #include "pipeline/PipelineManager.h"
 #include "pipeline/ReleaseFileNames.h"
+#include "pipeline/ReleaseTemporaryFolder.h"
 #include "plist/PlistReader.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectPaths.h"
 #include "profiles/ReleaseNotificationEvent.h"
+#include "tools/AppSourceCheckout.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
 
@@ -490,19 +494,42 @@ public:
         return QString::fromUtf8(run(QStringLiteral("tar"), {QStringLiteral("-tzf"), diskImage()}))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    // Items the pipeline left in the temporary folder whose names say they are its own.
+    // Items the pipeline left in the temporary folder whose names say they are its own, and whatever it left in its
+    // folder for a run's items (besides that folder's mark), at every depth.
     QStringList leftovers() const
     {
         QStringList found;
-        for (const QString &entry : QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            if (entry.startsWith(QLatin1String("Vellport-App-")) || entry.startsWith(QLatin1String("Vellport-Website-"))
-                || entry.startsWith(QLatin1String("Vellport-Fetch-"))
-                || entry.startsWith(QLatin1String("vellport_dmg_"))
-                || entry.startsWith(QLatin1String("vellport_volume_"))
-                || (entry.startsWith(QLatin1String("temp_")) && entry.endsWith(QLatin1String(".dmg"))))
+        const QDir folder(temporary);
+        for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (entry.startsWith(QLatin1String("Vellport-Release-"))) {
+                QDirIterator items(folder.filePath(entry),
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+                while (items.hasNext()) {
+                    const QString item = folder.relativeFilePath(items.next());
+                    if (QFileInfo(item).fileName() != QLatin1String(".vellport-temporary"))
+                        found.append(item);
+                }
+            } else if (entry.startsWith(QLatin1String("Vellport-App-"))
+                || entry.startsWith(QLatin1String("Vellport-Website-"))
+                || entry.startsWith(QLatin1String("Vellport-Fetch-")) || entry.startsWith(QLatin1String("vellport_"))
+                || (entry.startsWith(QLatin1String("temp_")) && entry.endsWith(QLatin1String(".dmg")))) {
                 found.append(entry);
+            }
         }
         return found;
+    }
+    // The worktrees registered in the app's repository, its own included.
+    QStringList appWorktrees() const
+    {
+        QStringList worktrees;
+        for (const QString &line :
+            sandbox.git(app, {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")})
+                .split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("worktree ")))
+                worktrees.append(line.mid(9));
+        }
+        return worktrees;
     }
 
     // HOME and git's settings first, the stand-ins after: both restore the environment when the world goes.
@@ -610,9 +637,17 @@ TEST(PipelineEndToEnd, ADeveloperIDReleaseIsNotarizedSignedPublishedAndRecorded)
     EXPECT_EQ(items[0].shortVersion, QStringLiteral("1.2.0"));
     EXPECT_EQ(items[0].enclosureURL, world.liveSite.url(QStringLiteral("/downloads/Orbit.dmg")).toString());
     EXPECT_EQ(items[0].enclosureLength, QString::number(QFileInfo(world.diskImage()).size()));
-    // The public key as the built app carries it.
-    const PlistReadResult info
-        = PlistReader::readFile(world.manager->appInfo()->appURL + QStringLiteral("/Contents/Info.plist"));
+    // The public key as the app in the disk image carries it (the exported app went with the run's temporary items).
+    EXPECT_FALSE(QFileInfo::exists(world.manager->appInfo()->appURL));
+    const QString unpacked = world.sandbox.path(QStringLiteral("unpacked"));
+    QDir().mkpath(unpacked);
+    run(QStringLiteral("tar"), {QStringLiteral("-xzf"), world.diskImage(), QStringLiteral("-C"), unpacked});
+    QDirIterator plists(unpacked, {QStringLiteral("Info.plist")}, QDir::Files, QDirIterator::Subdirectories);
+    QString plist;
+    while (plists.hasNext() && !plist.endsWith(QLatin1String("Orbit.app/Contents/Info.plist")))
+        plist = plists.next();
+    ASSERT_TRUE(plist.endsWith(QLatin1String("Orbit.app/Contents/Info.plist"))) << plist.toStdString();
+    const PlistReadResult info = PlistReader::readFile(plist);
     const QString publicKey = info.value.toDictionary().value(QStringLiteral("SUPublicEDKey")).toString();
     ASSERT_FALSE(publicKey.isEmpty());
     const QString published = world.sandbox.path(QStringLiteral("published.dmg"));
@@ -718,6 +753,136 @@ TEST(PipelineEndToEnd, ACommittedBranchIsBuiltFromATemporaryWorktree)
     EXPECT_TRUE(readFile(world.project() + QStringLiteral("/project.pbxproj")).contains("MARKETING_VERSION = 1.0.0;"));
 }
 
+// Every run takes what it made in the temporary folder with it, however it ends: the worktree of the committed branch
+// and its registration, the archive with the exported app, the disk image's folders and the website's clone. Only
+// the build log a failed archive names in its sentence stays, until the next run; nothing stays once the program
+// ends.
+TEST(PipelineEndToEnd, EveryRunRemovesWhatItMadeInTheTemporaryFolder)
+{
+    const struct
+    {
+        const char *what;
+        const char *failingTool;
+        const char *failure;
+        bool originRefusesPush;
+        bool keepsBuildLog;
+    } rows[] = {
+        {"a release that is published", nullptr, nullptr, false, false},
+        {"an archive that does not compile", "xcodebuild", "compile-error", false, true},
+        {"a notarization that fails after the disk image", "notarytool", "invalid-credentials", false, false},
+        {"a push the origin refuses", nullptr, nullptr, true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ReleaseWorld world;
+        if (row.failingTool)
+            world.tools.setFailure(QString::fromLatin1(row.failingTool), QString::fromLatin1(row.failure));
+        if (row.originRefusesPush)
+            world.sandbox.writeScript(QStringLiteral("site-origin.git/hooks/pre-receive"), "exit 1");
+        world.release(AppSourceSelection::committed(QStringLiteral("main"), world.appCommit));
+
+        EXPECT_EQ(world.manager->errorMessage().has_value(), row.failingTool || row.originRefusesPush)
+            << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(world.appWorktrees(), QStringList {QDir(world.app).canonicalPath()});
+        if (row.keepsBuildLog) {
+            const QString message = world.manager->errorMessage().value_or(QString());
+            const QString log = message.section(QStringLiteral("Full build log: "), 1).trimmed();
+            ASSERT_FALSE(log.isEmpty()) << message.toStdString();
+            EXPECT_TRUE(readFile(log).contains("** ARCHIVE FAILED **")) << log.toStdString();
+            EXPECT_EQ(world.leftovers().filter(QFileInfo(log).fileName()).size(), 1)
+                << world.leftovers().join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(world.leftovers().filter(QStringLiteral(".xcarchive")), QStringList());
+            // The next run takes it with the rest.
+            world.tools.setFailure(QStringLiteral("xcodebuild"), QString());
+            world.release(AppSourceSelection::committed(QStringLiteral("main"), world.appCommit));
+            EXPECT_FALSE(world.manager->errorMessage()) << world.lines().join(QLatin1Char('\n')).toStdString();
+            EXPECT_FALSE(QFileInfo::exists(log));
+        }
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+        world.manager.reset();
+        EXPECT_EQ(
+            QDir(world.temporary)
+                .entryList({QStringLiteral("Vellport-Release-*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+            QStringList());
+    }
+}
+
+// A copy killed during a release leaves the worktree of its committed branch, registered in the app's repository, and
+// its build folder. The next start removes both, the registration first; the items of a copy still in its release
+// stay, and so does what is the user's: worktrees of the user's own, live, stale (its folder gone), locked for a
+// reason of the user's, or bearing the program's name, and a folder of the user's that bears the folder's name.
+TEST(PipelineEndToEnd, TheNextStartRemovesWhatACopyKilledDuringAReleaseLeftAndNothingElse)
+{
+    ReleaseWorld world;
+    const auto git = [&world](const QStringList &arguments) { world.sandbox.git(world.app, arguments); };
+    const QString live = world.sandbox.path(QStringLiteral("live-tree"));
+    git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--detach"), live});
+    QStringList users {QDir(world.app).canonicalPath(), QDir(live).canonicalPath()};
+    // Stale: each folder is deleted after the worktree is made, as after a reboot or a careless rm.
+    const QString named = world.temporary + QStringLiteral("/Vellport-App-0F0E0D0C-0000-4000-8000-000000000000");
+    for (const QString &gone :
+        {world.sandbox.path(QStringLiteral("gone-tree")), world.sandbox.path(QStringLiteral("locked-tree")), named}) {
+        QStringList add {
+            QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--detach")};
+        if (gone.endsWith(QLatin1String("locked-tree")))
+            add += {QStringLiteral("--lock"), QStringLiteral("--reason"), QStringLiteral("on a disk that comes back")};
+        git(add + QStringList {gone});
+        users.append(QDir(gone).canonicalPath());
+        ASSERT_TRUE(QDir(gone).removeRecursively());
+    }
+    const QString mine = world.temporary + QLatin1Char('/') + ReleaseTemporaryFolder::prefix() + QStringLiteral("mine");
+    world.sandbox.writeFile(mine + QStringLiteral("/notes.txt"), "mine");
+
+    const auto held = [&](QProcess &holder) {
+        return startHolder(holder, QStringLiteral("core/pipeline/release_items_holder"),
+            {world.temporary, world.project(), QStringLiteral("main"), world.appCommit});
+    };
+    const auto ended = &killHolder;
+    // Its worktree, as the app's repository lists it.
+    const auto worktreeIn = [](const QString &folder) {
+        const QStringList found
+            = QDir(folder).entryList({AppSourceCheckout::folderPrefix + QLatin1Char('*')}, QDir::Dirs);
+        return found.size() == 1 ? QDir(folder + QLatin1Char('/') + found.first()).canonicalPath() : QString();
+    };
+    QProcess killed;
+    QProcess running;
+    const QString left = held(killed);
+    const QString inUse = held(running);
+    const QString leftWorktree = worktreeIn(left);
+    const QString inUseWorktree = worktreeIn(inUse);
+    ASSERT_FALSE(leftWorktree.isEmpty());
+    ASSERT_FALSE(inUseWorktree.isEmpty());
+    ASSERT_TRUE(ended(killed));
+    EXPECT_TRUE(world.appWorktrees().contains(leftWorktree));
+    EXPECT_EQ(QDir(left).entryList({XcodeArchiver::buildFolderPrefix + QLatin1Char('*')}, QDir::Dirs).size(), 1);
+
+    // The next start.
+    PipelineEnvironment environment;
+    environment.homeDirectory = world.sandbox.home();
+    environment.temporaryDirectory = world.temporary;
+    auto next = std::make_unique<PipelineManager>(nullptr, environment);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(left); }, 60000));
+
+    QStringList expected = users + QStringList {inUseWorktree};
+    QStringList registered = world.appWorktrees();
+    expected.sort();
+    registered.sort();
+    EXPECT_EQ(registered, expected);
+    EXPECT_TRUE(QFileInfo::exists(inUseWorktree + QStringLiteral("/Orbit.xcodeproj/project.pbxproj")));
+    EXPECT_EQ(readFile(mine + QStringLiteral("/notes.txt")), QByteArray("mine"));
+
+    ASSERT_TRUE(ended(running));
+    next.reset();
+    next = std::make_unique<PipelineManager>(nullptr, environment);
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(inUse); }, 60000));
+    registered = world.appWorktrees();
+    registered.sort();
+    users.sort();
+    EXPECT_EQ(registered, users);
+    EXPECT_EQ(QDir(world.temporary).entryList({ReleaseTemporaryFolder::prefix() + QLatin1Char('*')}, QDir::AllEntries),
+        QStringList {QFileInfo(mine).fileName()});
+}
+
 TEST(PipelineEndToEnd, AFailedGitHubReleaseStillCompletesTheRelease)
 {
     ReleaseWorld world;
@@ -770,12 +935,18 @@ TEST(PipelineEndToEnd, ALocalTestBuildPublishesNothing)
 }
 
 // What another user of the machine finds in the temporary folder, written by a probe that a stand-in tool runs
-// before it does its work: a line "entry <mode> <name>" for each entry there, and, when the probe runs as root, what
-// a child of it dropped to the user nobody could list or read ("listed <count>", "readable <path>").
+// before it does its work: a line "entry <mode> <name>" for each entry there and in the folder of a run's items, and,
+// when the probe runs as root, what a child of it dropped to the user nobody could list or read ("listed <count>",
+// "readable <path>").
 const char kTemporaryFolderProbe[] = R"(import os, sys
 folder, report = sys.argv[1], sys.argv[2]
-lines = ["entry %o %s" % (os.lstat(os.path.join(folder, name)).st_mode & 0o7777, name)
-         for name in sorted(os.listdir(folder))]
+def entries(path):
+    for name in sorted(os.listdir(path)):
+        full = os.path.join(path, name)
+        yield full, name
+        if name.startswith("Vellport-Release-") and os.path.isdir(full) and not os.path.islink(full):
+            yield from entries(full)
+lines = ["entry %o %s" % (os.lstat(full).st_mode & 0o7777, name) for full, name in entries(folder)]
 if len(sys.argv) > 3 and os.geteuid() == 0:
     read_end, write_end = os.pipe()
     child = os.fork()

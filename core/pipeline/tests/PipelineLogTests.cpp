@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
+#include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -109,23 +112,67 @@ TEST(PipelineLogArchive, NoWriteOutlivesItsCleanUp)
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
-TEST(PipelineLogArchive, NeverWritesThroughALinkOrIntoAFolderOthersCanRead)
+// Whatever stands under the log folder's name when the log first writes (another user's folder in the shared temporary
+// folder, a folder of the user's that others may enter, a link), the log goes under a new name, into a private folder
+// of the user's own, and nothing is written into or through what stood there. A link in the file's place inside the
+// log's own folder is not followed either.
+TEST(PipelineLogArchive, ANameTakenInTheTemporaryFolderGivesTheLogAFolderOfItsOwn)
 {
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const struct
+    {
+        const char *what;
+        // Makes what stands at `path`, given a folder `elsewhere` of the user's.
+        std::function<bool(const QString &path, const QString &elsewhere)> make;
+        bool needsSuperuser = false;
+    } rows[] = {
+        {"another user's private folder",
+            [&](const QString &path, const QString &) {
+                return QDir().mkdir(path, owner) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+            },
+            true},
+        {"a folder of the user's that others may enter",
+            [&](const QString &path, const QString &) {
+                return QDir().mkdir(path, owner | QFile::ReadOther | QFile::ExeOther);
+            }},
+        {"a link to a private folder of the user's",
+            [&](const QString &path, const QString &elsewhere) { return QFile::link(elsewhere, path); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsSuperuser && ::geteuid() != 0) {
+            std::cout << "Not run as root: no folder of another user's could be made.\n";
+            continue;
+        }
+        QTemporaryDir folder;
+        const QString elsewhere = folder.filePath(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkdir(elsewhere, owner));
+        auto archive = std::make_unique<PipelineLogArchive>(folder.path());
+        const QString taken = archive->folder();
+        ASSERT_TRUE(row.make(taken, elsewhere));
+
+        archive->append(QStringLiteral("secret"));
+        EXPECT_EQ(awaitTask(archive->contents()), QStringLiteral("secret\n"));
+        EXPECT_NE(archive->folder(), taken);
+        EXPECT_EQ(QFileInfo(archive->url()).absolutePath(), archive->folder());
+        EXPECT_TRUE(QFileInfo(archive->folder()).fileName().startsWith(PipelineLogArchive::folderPrefix()));
+        struct stat made = {};
+        ASSERT_EQ(::lstat(QFile::encodeName(archive->folder()).constData(), &made), 0);
+        EXPECT_EQ(made.st_uid, ::geteuid());
+        EXPECT_EQ(made.st_mode & 0777, 0700u);
+        EXPECT_EQ(QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const QString own = archive->folder();
+        archive.reset();
+        EXPECT_FALSE(QFileInfo::exists(own));
+    }
+
+    // A link in the file's place is not followed.
     QTemporaryDir folder;
     PipelineLogArchive archive(folder.path());
     const QString target = folder.filePath(QStringLiteral("elsewhere.txt"));
     writeFile(target, "keep\n");
-
-    // A folder in its place that others may enter is refused.
-    QDir().mkpath(archive.folder());
-    QFile::setPermissions(
-        archive.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    archive.append(QStringLiteral("secret"));
-    archive.waitForPendingWrites();
-    EXPECT_FALSE(QFileInfo::exists(archive.url()));
-
-    // A link in the file's place is not followed.
-    QFile::setPermissions(archive.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir().mkdir(archive.folder(), owner));
     ASSERT_TRUE(QFile::link(target, archive.url()));
     archive.append(QStringLiteral("secret"));
     archive.reset();
@@ -140,16 +187,9 @@ TEST(PipelineLogArchive, TheNextStartRemovesWhatAKilledCopyLeftAndNothingElse)
 {
     QTemporaryDir temporary;
     const auto held = [&](QProcess &holder) {
-        holder.start(TestPaths::build(QStringLiteral("core/pipeline/log_archive_holder")), {temporary.path()});
-        EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
-        const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
-        EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
-        return line.mid(5);
+        return startHolder(holder, QStringLiteral("core/pipeline/log_archive_holder"), {temporary.path()});
     };
-    const auto ended = [](QProcess &holder) {
-        holder.kill();
-        return waitUntil([&holder] { return holder.state() == QProcess::NotRunning; });
-    };
+    const auto ended = &killHolder;
     QProcess killed;
     QProcess running;
     const QString left = held(killed);

@@ -6,6 +6,8 @@
 #include "AwaitTask.h"
 #include "FakeReleaseEngines.h"
 #include "QtPrinters.h"
+#include "TestPaths.h"
+#include "WaitUntil.h"
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/ManualClock.h"
 #include "foundation/VellportError.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,6 +32,23 @@ inline QStringList logTexts(const PipelineManager &manager, bool errorsOnly = fa
             texts.append(entry.text);
     }
     return texts;
+}
+
+// Starts `program`, a holder program of the build that says "held <path>" once it holds what it made, and returns
+// that path: a copy of the program in the middle of its work, until it is killed (`killHolder`), as a crash would.
+inline QString startHolder(QProcess &holder, const QString &program, const QStringList &arguments)
+{
+    holder.start(TestPaths::build(program), arguments);
+    EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
+    const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
+    EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
+    return line.mid(5);
+}
+
+inline bool killHolder(QProcess &holder)
+{
+    holder.kill();
+    return waitUntil([&holder] { return holder.state() == QProcess::NotRunning; });
 }
 
 // Records what the pipeline reports of a release attempt, as one text per call.

@@ -1,6 +1,7 @@
 #include "AwaitTask.h"
 #include "GitSandbox.h"
 #include "MacToolsEnvironment.h"
+#include "TestFiles.h"
 #include "foundation/VellportError.h"
 #include "tools/AppSourceCheckout.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,11 +102,14 @@ TEST(AppSourceCheckout, RunsExactlyTheseGitCommands)
     // No ".gitmodules": no submodule command.
     const QList<QStringList> expected {
         {app, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
-        {root, QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--end-of-options"), QStringLiteral("refs/heads/main")},
-        {root, QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"), QStringLiteral("--end-of-options"),
+        {root, QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--end-of-options"),
+            QStringLiteral("refs/heads/main")},
+        {root, QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain"), QStringLiteral("-z")},
+        {root, QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"), QStringLiteral("--lock"),
+            QStringLiteral("--reason"), AppSourceCheckout::lockReason(), QStringLiteral("--end-of-options"),
             checkout.directory, fixture.head},
-        {root, QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"), QStringLiteral("--end-of-options"),
-            checkout.directory},
+        {root, QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"),
+            QStringLiteral("--force"), QStringLiteral("--end-of-options"), checkout.directory},
     };
     EXPECT_EQ(fixture.sandbox.gitCalls(), expected);
     fixture.expectNothingLeft();
@@ -335,17 +340,111 @@ TEST(AppSourceCheckout, ACancelledCheckoutLeavesNothingBehind)
     fixture.expectNothingLeft();
 }
 
-TEST(AppSourceCheckout, RemoveDeletesAndPrunesWhatGitRefusesToRemove)
+// Worktrees of the user's own in the app's repository, which the program never unregisters: a live one, stale ones
+// (their folders gone) unlocked and locked for a reason of the user's, and a stale one that bears the program's name.
+struct UsersWorktrees
+{
+    explicit UsersWorktrees(const CheckoutFixture &fixture)
+        : fixture(fixture)
+    {
+        add(fixture.sandbox.path(QStringLiteral("live-tree")), {});
+        for (const QString &gone :
+            {fixture.sandbox.path(QStringLiteral("gone-tree")), fixture.sandbox.path(QStringLiteral("locked-tree")),
+                fixture.temp + QStringLiteral("/Vellport-App-0F0E0D0C-0000-4000-8000-000000000000")}) {
+            add(gone,
+                gone.endsWith(QLatin1String("locked-tree")) ? QStringLiteral("on a disk that comes back") : QString());
+            EXPECT_TRUE(QDir(gone).removeRecursively());
+        }
+        std::sort(paths.begin(), paths.end());
+    }
+    void add(const QString &path, const QString &lockReason)
+    {
+        QStringList arguments {
+            QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--detach")};
+        if (!lockReason.isEmpty())
+            arguments += {QStringLiteral("--lock"), QStringLiteral("--reason"), lockReason};
+        fixture.sandbox.git(fixture.repo, arguments + QStringList {path});
+        paths.append(QDir(path).canonicalPath());
+    }
+    // The registered worktrees besides the repository's own.
+    QStringList registered() const
+    {
+        QStringList found;
+        for (const QString &line :
+            fixture.sandbox
+                .git(fixture.repo, {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")})
+                .split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("worktree ")) && line.mid(9) != QDir(fixture.repo).canonicalPath())
+                found.append(line.mid(9));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    const CheckoutFixture &fixture;
+    QStringList paths;
+};
+
+// git refuses to remove a worktree whose ".git" no longer leads to its registration: the folder is deleted and the
+// worktree unregistered all the same, and none of the user's own worktrees goes with it, stale ones included (a prune
+// would take those).
+TEST(AppSourceCheckout, RemoveTakesWhatGitRefusesToRemoveAndNothingOfTheUsers)
 {
     CheckoutFixture fixture;
+    const UsersWorktrees users(fixture);
     const AppSourceCheckout checkout = fixture.prepare(QStringLiteral("main"), fixture.head);
-    // A locked worktree is refused by a single "--force".
-    fixture.sandbox.git(fixture.repo, {QStringLiteral("worktree"), QStringLiteral("lock"), checkout.directory});
-    EXPECT_NE(fixture.sandbox.gitStatus(fixture.repo, {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"),
-                                                          checkout.directory}),
+    fixture.sandbox.writeFile(checkout.directory + QStringLiteral("/.git"), "gitdir: /nowhere\n");
+    EXPECT_NE(fixture.sandbox.gitStatus(fixture.repo,
+                  {QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"),
+                      QStringLiteral("--force"), checkout.directory}),
         0);
     awaitTask(AppSourceCheckout::remove(checkout));
-    fixture.expectNothingLeft();
+    EXPECT_FALSE(QFileInfo::exists(checkout.directory));
+    EXPECT_EQ(users.registered(), users.paths);
+}
+
+// A copy killed during a release leaves its worktree: its folder names its registration, and both go; a worktree of
+// the user's, or one whose registration names another folder, is not the program's and stays registered.
+TEST(AppSourceCheckout, ALeftoverWorktreeIsUnregisteredOnlyWhenItIsTheProgramsOwn)
+{
+    CheckoutFixture fixture;
+    const UsersWorktrees users(fixture);
+    const AppSourceCheckout left = fixture.prepare(QStringLiteral("main"), fixture.head);
+    const AppSourceCheckout other = fixture.prepare(QStringLiteral("main"), fixture.head);
+    // A folder whose ".git" names the other's registration, as a copy of the folder would.
+    const QString copy = fixture.temp + QStringLiteral("/Vellport-App-copy");
+    fixture.sandbox.writeFile(copy + QStringLiteral("/.git"), readFile(other.directory + QStringLiteral("/.git")));
+
+    for (const QString &notOurs :
+        {fixture.sandbox.path(QStringLiteral("live-tree")), copy, fixture.sandbox.path(QStringLiteral("nowhere"))})
+        awaitTask(AppSourceCheckout::removeLeftover(notOurs));
+    awaitTask(AppSourceCheckout::removeLeftover(left.directory));
+
+    QStringList expected = users.paths + QStringList {QDir(other.directory).canonicalPath()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(users.registered(), expected);
+    EXPECT_FALSE(QFileInfo::exists(left.directory));
+    EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/.git")));
+    awaitTask(AppSourceCheckout::remove(other));
+}
+
+// A worktree of the program's whose folder is gone with the temporary folder's contents (a restart after a killed
+// copy): locked, git never prunes it, and the next checkout of the repository unregisters it; the user's stay.
+TEST(AppSourceCheckout, TheNextCheckoutUnregistersTheProgramsWorktreesWhoseFoldersAreGone)
+{
+    CheckoutFixture fixture;
+    const UsersWorktrees users(fixture);
+    const AppSourceCheckout left = fixture.prepare(QStringLiteral("main"), fixture.head);
+    const QString leftPath = QDir(left.directory).canonicalPath();
+    ASSERT_TRUE(QDir(left.directory).removeRecursively());
+    ASSERT_TRUE(users.registered().contains(leftPath));
+
+    const AppSourceCheckout next = fixture.prepare(QStringLiteral("main"), fixture.head);
+    QStringList expected = users.paths + QStringList {QDir(next.directory).canonicalPath()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(users.registered(), expected);
+    awaitTask(AppSourceCheckout::remove(next));
+    EXPECT_EQ(users.registered(), users.paths);
 }
 
 } // namespace
