@@ -1,17 +1,8 @@
 #include "SigningCertificate.h"
 
+#include "TextLines.h"
+
 #include <QRegularExpression>
-
-namespace {
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    static const QRegularExpression edges(QStringLiteral("^[ \\t]+|[ \\t]+$"));
-    QString result = text;
-    return result.remove(edges);
-}
-
-} // namespace
 
 SigningCertificate::SigningCertificate(QString hash_, QString name_)
     : hash(std::move(hash_))
@@ -24,10 +15,10 @@ SigningCertificate::SigningCertificate(QString hash_, QString name_)
     static const QRegularExpression withAccount(QStringLiteral(":\\s*([^(]+?)\\s*\\(([A-Z0-9]{10})\\)"));
     static const QRegularExpression teamOnly(QStringLiteral("\\(([A-Z0-9]{10})\\)"));
     if (const QRegularExpressionMatch match = withAccount.match(name); match.hasMatch()) {
-        accountName = trimSpacesAndTabs(match.captured(1));
-        teamID = trimSpacesAndTabs(match.captured(2));
+        accountName = TextLines::trimSpacesAndTabs(match.captured(1));
+        teamID = TextLines::trimSpacesAndTabs(match.captured(2));
     } else if (const QRegularExpressionMatch team = teamOnly.match(name); team.hasMatch()) {
-        teamID = trimSpacesAndTabs(team.captured(1));
+        teamID = TextLines::trimSpacesAndTabs(team.captured(1));
     }
 }
 
