@@ -63,6 +63,8 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     for (auto changed : {&SparkleViewModel::hasSparklePrivKeyChanged,
              &SparkleViewModel::isSparkleFullyConfiguredChanged, &SparkleViewModel::sparkleInjectionStatusChanged})
         connect(m_sparkleVM, changed, this, &StudioViewModel::bumpStepStatuses);
+    m_projectWatch = m_environment.folderWatch();
+    m_projectWatch->setOnChange([this](const QString &) { checkProjectFolders(); });
 }
 
 StudioViewModel::~StudioViewModel()
@@ -131,7 +133,10 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
             }
         });
         connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::bumpStepStatuses);
+        // An app added, removed or relinked changes the folders to watch.
+        connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::watchProjectFolders);
     }
+    watchProjectFolders();
     m_sparkleVM->setProfileStore(store);
     m_signingVM->setProfileStore(store);
     Q_EMIT profileStoreChanged();
@@ -272,6 +277,7 @@ void StudioViewModel::forgetPreFlightSource()
     m_preFlightSourceBranches.clear();
     m_preFlightSourceSelection = AppSourceSelection::workingCopy();
     m_isPreFlightSourceRead = false;
+    m_preFlightMissingProject.clear();
     Q_EMIT preFlightSourceChanged();
 }
 

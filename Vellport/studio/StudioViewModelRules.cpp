@@ -154,11 +154,7 @@ std::optional<QString> StudioViewModel::localReleaseRefusal(const ProjectProfile
 
 ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile) const
 {
-    const std::optional<QString> project = projectPath(profile);
-    const auto status = m_profileFileStatuses.constFind(profile.id);
-    const bool projectFound
-        = project && (status != m_profileFileStatuses.cend() ? status->projectExists : QFileInfo::exists(*project));
-    if (!projectFound) {
+    if (!projectFound(profile)) {
         return {StudioColor::red, QStringLiteral("Project Missing"),
             QStringLiteral("Vellport can't find this app's Xcode project. Relink it before shipping a release.")};
     }
@@ -248,9 +244,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     ReleaseReviewInput input;
     input.profile = profile;
     input.projectPath = projectPath(profile);
-    const auto status = m_profileFileStatuses.constFind(profile.id);
-    input.projectExists = input.projectPath
-        && (status != m_profileFileStatuses.cend() ? status->projectExists : QFileInfo::exists(*input.projectPath));
+    input.projectExists = projectFound(profile);
     input.scheme = releaseScheme(profile);
     input.availableSchemes = m_activeProfileID == profile.id ? m_availableSchemes : QStringList();
 

@@ -733,6 +733,54 @@ protected:
     }
 };
 
+// Orbit's project folder is moved away while the window is open, and later moved back: nothing is clicked in
+// between, yet the canvas's placeholder, the sidebar's warning and readiness, the inspector's build source card and
+// the command bar say the project is missing; Ship's review blocks, naming where it was; moved back, they go.
+TEST_F(PreFlightTruthWalkThrough, AProjectMovedAwayWhileTheWindowIsOpenIsSeenBeforeShip)
+{
+    const QString project = *shell->orbit.sourceProjectPath;
+    const QString folder = QFileInfo(project).absolutePath();
+    ASSERT_EQ(shown(QStringLiteral("unlinkedProjectTitle")), nullptr);
+    const auto missingMarks = [this] {
+        QQuickItem *row = shell->sidebarRow(QStringLiteral("Orbit"));
+        const QList<QQuickItem *> summaries = shell->visibleItems([](QQuickItem *item) {
+            return item->objectName() == QLatin1String("appSourceSentence")
+                && item->property("text").toString().startsWith(QLatin1String("Vellport can't find the Xcode project"));
+        });
+        return QStringList {shown(QStringLiteral("unlinkedProjectTitle")) ? QStringLiteral("placeholder") : QString(),
+            row && row->property("projectMissing").toBool() ? QStringLiteral("sidebar") : QString(),
+            sidebarReadiness().text == QLatin1String("Project Missing") ? QStringLiteral("readiness") : QString(),
+            summaries.isEmpty() ? QString() : QStringLiteral("inspector"),
+            commandBarStatus().startsWith(QLatin1String("Project Missing")) ? QStringLiteral("bar") : QString()}
+            .join(QLatin1Char(' '))
+            .simplified();
+    };
+    const QString every = QStringLiteral("placeholder sidebar readiness inspector bar");
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(" moved")));
+    EXPECT_TRUE(waitUntil([&] { return missingMarks() == every; })) << missingMarks().toStdString();
+    EXPECT_EQ(text(QStringLiteral("unlinkedProjectMessage")),
+        QStringLiteral("The source Xcode project for Orbit could not be located at:\n") + project);
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList scheme = cardTexts(ReleaseReviewBuilder::schemeItem);
+    const QString said = scheme.join(QLatin1Char('|'));
+    EXPECT_TRUE(scheme.contains(QStringLiteral("Blocker"))) << said.toStdString();
+    EXPECT_TRUE(scheme.contains(QStringLiteral("Xcode project not found"))) << said.toStdString();
+    EXPECT_TRUE(scheme.contains(QStringLiteral("Nothing exists at ") + project
+        + QStringLiteral(". Relink the app to its project before shipping.")))
+        << said.toStdString();
+    EXPECT_EQ(text(QStringLiteral("noBranchText")),
+        QStringLiteral("Nothing exists at ") + project
+            + QStringLiteral(", so there is no app source to build. Move the project back or relink the app."));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(" moved"), folder));
+    EXPECT_TRUE(waitUntil([&] { return missingMarks().isEmpty(); })) << missingMarks().toStdString();
+    EXPECT_EQ(controller()->viewModel()->selectedScheme(), QStringLiteral("Orbit"));
+}
+
 // Orbit set up to ship: a website repository it publishes to, and the update framework's key and helper.
 class PreFlightKeychainWalkThrough : public PreFlightTruthWalkThrough
 {
