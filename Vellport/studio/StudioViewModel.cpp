@@ -6,8 +6,10 @@
 #include "profiles/ProjectPaths.h"
 #include "tools/AppIconDataCache.h"
 #include "tools/SigningCertificate.h"
+#include "tools/VersionNumbers.h"
 
 #include <QImageReader>
+#include <limits>
 
 namespace {
 
@@ -440,6 +442,24 @@ void StudioViewModel::saveDraft(const QUuid &profileID)
     m_drafts.insert(profileID,
         Draft {m_releaseNotesVM->targetVersion(), m_releaseNotesVM->targetBuild(), m_releaseNotesVM->releaseNotesText(),
             m_selectedScheme});
+}
+
+void StudioViewModel::proposeAboveRelease(const ReleaseManifest &manifest)
+{
+    if (!m_profileStore)
+        return;
+    for (const ProjectProfile &profile : m_profileStore->profiles()) {
+        const auto draft = m_drafts.find(profile.id);
+        if (profile.id == m_activeProfileID || draft == m_drafts.end()
+            || profile.appName.compare(manifest.appName, Qt::CaseInsensitive) != 0)
+            continue;
+        draft->targetVersion = m_environment.versionManager->bumpedVersion(manifest.version, BumpType::patch);
+        // Nothing is above the largest build; the draft keeps its own.
+        const qint64 released = parseDecimalInt64(manifest.buildNumber).value_or(0);
+        if (released < std::numeric_limits<qint64>::max())
+            draft->targetBuild = released + 1;
+    }
+    bumpStepStatuses();
 }
 
 void StudioViewModel::storeSchemeChoice(const QUuid &profileID, const QString &scheme)

@@ -219,6 +219,10 @@ public:
     void releaseToolRuns();
     // Keeps the editor's version, build, notes and scheme as the app's draft.
     void saveDraft(const QUuid &profileID);
+    // A release ended: the draft of each app of its name that is not the active one moves above the released
+    // version and build, as the editor does for the app shown (an app without a draft proposes above its recorded
+    // releases anyway).
+    void proposeAboveRelease(const ReleaseManifest &manifest);
     // The reads that loading and showing apps start by themselves, while they run or wait to run: the scheme
     // scan, the folder statuses and icons, the version facts, the app source and the website status.
     QStringList readsInFlight() const override;

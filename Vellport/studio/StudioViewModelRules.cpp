@@ -52,9 +52,9 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
     case StudioStep::dmgPresentation:
         return WizardStepStatus::complete();
     case StudioStep::releaseNotes: {
-        // The review blocks on the version and build the Notes step shows, by the same verdict.
+        // The Notes step's callout and the review's version row say the same, by the same verdict.
         const ReleaseVersionVerdict verdict = versionVerdict(profile);
-        if (verdict.isBlocking())
+        if (verdict.validation.hasIssue())
             return WizardStepStatus::warning(verdict.validation.title.value_or(QString()));
         return m_releaseNotesVM->targetVersion().isEmpty() || m_releaseNotesVM->releaseNotesText().trimmed().isEmpty()
             ? WizardStepStatus::incomplete()
@@ -206,6 +206,10 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         case NotaryVerdict::Kind::failed:
             return {StudioColor::orange, QStringLiteral("Notary Failed"), notary.sentence()};
         }
+    }
+    // A version the Notes step warns of ships, as the review says; the line says so before it calls the app ready.
+    if (const ReleaseVersionVerdict verdict = versionVerdict(profile); verdict.isWarning()) {
+        return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
     }
     // A release publishes to a website folder found in the output folder as to a linked one.
     if (!(websiteRepositoryExists(profile) || foundWebsiteFolder(profile)) || !profile.webDeploy.gitCommitAndPush) {
