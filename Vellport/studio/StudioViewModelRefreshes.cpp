@@ -234,11 +234,10 @@ void StudioViewModel::checkProjectFolders()
     if (changed) {
         ++m_profileFileStatusesRevision;
         Q_EMIT profileFileStatusesChanged();
-    }
-    // The rest of what the folders hold (the updater helper, the icon) follows; a refresh that looked before the
-    // change is superseded and stores nothing.
-    if (changed)
+        // The rest of what the folders hold (the updater helper, the icon) follows; a refresh that looked before the
+        // change is superseded and stores nothing.
         refreshProfileFileStatuses(profiles, false);
+    }
     if (returned) {
         // What the app builds was kept while its project was gone; now it is read from the project again.
         refreshVersionInfo(*returned, activeToken());

@@ -74,7 +74,15 @@ TEST_P(ShellScreenshots, MainWindowWithTheProjectMovedAway)
             && controller->commandBarReadiness().value(QStringLiteral("text")).toString()
             == QStringLiteral("Project Missing");
     }));
-    shoot(shell.window("mainWindow"), QStringLiteral("shell-main-project-moved"));
+    // The inspector slides in; its build source card names where the project was.
+    QQuickWindow *window = shell.window("mainWindow");
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sentence = window->findChild<QQuickItem *>(QStringLiteral("appSourceSentence"));
+        auto *inspector = window->findChild<QQuickItem *>(QStringLiteral("releaseInspector"));
+        return sentence && inspector && inspector->mapToScene(QPointF(inspector->width(), 0)).x() <= window->width()
+            && sentence->property("text").toString().startsWith(QLatin1String("Vellport can't find"));
+    }));
+    shoot(window, QStringLiteral("shell-main-project-moved"));
 }
 
 // The first start of a user past the guide whose app notarizes, before any credentials were stored: the sidebar's
