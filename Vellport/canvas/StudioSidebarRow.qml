@@ -113,6 +113,7 @@ Item {
                 }
                 StudioSymbol {
                     id: warning
+                    objectName: "projectMissingSymbol"
                     x: titleText.width + 4
                     anchors.verticalCenter: titleText.verticalCenter
                     visible: row.projectMissing

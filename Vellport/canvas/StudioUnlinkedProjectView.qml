@@ -29,12 +29,14 @@ Item {
             color: StudioDesignTokens.orange
         }
         StudioText {
+            objectName: "unlinkedProjectTitle"
             Layout.alignment: Qt.AlignHCenter
             text: qsTranslate("Vellport", "Xcode Project Unlinked")
             textStyle: "title2"
             font.weight: Font.Bold
         }
         StudioText {
+            objectName: "unlinkedProjectMessage"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere

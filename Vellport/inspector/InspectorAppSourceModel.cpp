@@ -1,5 +1,6 @@
 #include "InspectorAppSourceModel.h"
 
+#include "StudioColors.h"
 #include "StudioQmlValues.h"
 
 InspectorAppSourceModel::InspectorAppSourceModel(QObject *parent)
@@ -12,6 +13,14 @@ void InspectorAppSourceModel::followViewModel(StudioViewModel *viewModel)
 {
     connect(viewModel, &StudioViewModel::appSourcesChanged, this, &InspectorCardModel::changed);
     connect(viewModel, &StudioViewModel::profileIconsChanged, this, &InspectorCardModel::changed);
+    connect(viewModel, &StudioViewModel::profileFileStatusesChanged, this, &InspectorCardModel::changed);
+}
+
+bool InspectorAppSourceModel::isProjectMissing() const
+{
+    const auto shown = profile();
+    return shown && viewModel() && shown->sourceProjectPath && !shown->sourceProjectPath->isEmpty()
+        && !viewModel()->projectFound(*shown);
 }
 
 std::optional<AppSourceStatus> InspectorAppSourceModel::status() const
@@ -45,12 +54,18 @@ InspectorRules::CardHeader InspectorAppSourceModel::header() const
 {
     const auto shown = profile();
     const QString icon = shown && viewModel() ? viewModel()->profileIconSource(profileID()) : QString();
+    if (isProjectMissing()) {
+        return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon,
+            InspectorRules::Tone {StudioColor::orange}, true, InspectorRules::missingProjectSummary());
+    }
     return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon, std::nullopt,
         shown && InspectorRules::isAppSourceConfigured(*shown), InspectorRules::sourceSummary(selection(), status()));
 }
 
 QString InspectorAppSourceModel::sentence() const
 {
+    if (isProjectMissing())
+        return InspectorRules::missingProjectSentence(*profile()->sourceProjectPath);
     return InspectorRules::sourceSentence(selection(), status());
 }
 

@@ -37,7 +37,10 @@ public:
     // The app's selection, the working copy when it has none.
     AppSourceSelection selection() const;
     InspectorRules::CardHeader header() const;
-    bool hasStatus() const { return status().has_value(); }
+    // The app's project path is set but nothing is there: the card says so instead of what a release builds.
+    bool isProjectMissing() const;
+    // A status to show: none while the project is missing.
+    bool hasStatus() const { return !isProjectMissing() && status().has_value(); }
     QString sentence() const;
 
     // The picker's refresh: reads the app's git state again; the card does not wait for it.

@@ -128,6 +128,17 @@ bool isAppSourceConfigured(const ProjectProfile &profile)
     return profile.sourceProjectPath.has_value();
 }
 
+QString missingProjectSummary()
+{
+    return inspectorText("Project missing");
+}
+
+QString missingProjectSentence(const QString &projectPath)
+{
+    return inspectorText("Vellport can't find the Xcode project at %1. Move it back or relink the app.")
+        .arg(projectPath);
+}
+
 // MARK: Signing and notarization
 
 SecurityHeader securityHeader(

@@ -80,6 +80,9 @@ QString sourceSummary(const AppSourceSelection &selection, const std::optional<A
 QString sourceSentence(const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status);
 // An app with a project path counts as configured, even an empty one.
 bool isAppSourceConfigured(const ProjectProfile &profile);
+// The card of an app whose project is gone (moved or removed): its summary, and the sentence naming where it was.
+QString missingProjectSummary();
+QString missingProjectSentence(const QString &projectPath);
 
 // MARK: Signing and notarization
 

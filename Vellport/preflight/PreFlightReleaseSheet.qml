@@ -26,6 +26,7 @@ Item {
     property var sourceSelection: ({ kind: "workingCopy" })
     // False until the review has read the app's source.
     property bool isSourceRead: true
+    property string missingProject
     property string profileID
     property bool websitePublishingSkipped: false
     property StudioViewModel viewModel
@@ -301,6 +302,7 @@ Item {
                     branches: sheet.sourceBranches
                     selection: sheet.sourceSelection
                     isSourceRead: sheet.isSourceRead
+                    missingProject: sheet.missingProject
                     isChecking: sheet.isChecking
                     onSelectionChange: selection => sheet.sourceSelectionChange(selection)
                 }

@@ -264,8 +264,13 @@ QString PreFlightRules::sourceSentence(
     return preFlightText("Builds a clean snapshot of %1 at %2.").arg(selection.branch, selection.commit.left(7));
 }
 
-QString PreFlightRules::sourceAbsentText(bool isSourceRead, bool isChecking)
+QString PreFlightRules::sourceAbsentText(bool isSourceRead, bool isChecking, const QString &missingProject)
 {
+    if (isSourceRead && !missingProject.isEmpty()) {
+        return preFlightText("Nothing exists at %1, so there is no app source to build. Move the project back or "
+                             "relink the app.")
+            .arg(missingProject);
+    }
     if (isSourceRead)
         return preFlightText("No Git branch was detected. Xcode will build the current project files.");
     if (isChecking)
@@ -413,8 +418,8 @@ QVariantMap PreFlightRules::websiteNotice(
     };
 }
 
-QVariantMap PreFlightRules::sourceSummary(
-    const QVariant &source, const QVariantMap &selection, bool isSourceRead, bool isChecking)
+QVariantMap PreFlightRules::sourceSummary(const QVariant &source, const QVariantMap &selection, bool isSourceRead,
+    bool isChecking, const QString &missingProject)
 {
     std::optional<AppSourceStatus> status;
     if (source.isValid() && !source.isNull()) {
@@ -428,7 +433,7 @@ QVariantMap PreFlightRules::sourceSummary(
     const PreFlightChangesList changes = changesList(status ? status->changedPaths : QStringList());
     return {
         {QStringLiteral("sentence"), sourceSentence(status, chosen)},
-        {QStringLiteral("absentText"), status ? QString() : sourceAbsentText(isSourceRead, isChecking)},
+        {QStringLiteral("absentText"), status ? QString() : sourceAbsentText(isSourceRead, isChecking, missingProject)},
         {QStringLiteral("changesTitle"), changes.title},
         {QStringLiteral("shownPaths"), changes.shownPaths},
         {QStringLiteral("moreText"), changes.moreText},

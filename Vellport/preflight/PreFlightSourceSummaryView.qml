@@ -19,12 +19,15 @@ Rectangle {
     // Whether the review has read the source yet, and whether it still runs.
     property bool isSourceRead: true
     property bool isChecking: false
+    // Where the review found the app's project gone; empty when it is there.
+    property string missingProject
     property bool showingChanges: false
 
     signal selectionChange(var selection)
 
     readonly property bool hasSource: source !== undefined && source !== null
-    readonly property var rules: PreFlightRules.sourceSummary(source, selection ?? ({}), isSourceRead, isChecking)
+    readonly property var rules: PreFlightRules.sourceSummary(source, selection ?? ({}), isSourceRead, isChecking,
+                                                              missingProject)
 
     implicitHeight: column.implicitHeight + 28
     implicitWidth: column.implicitWidth + 28

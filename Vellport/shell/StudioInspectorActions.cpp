@@ -141,6 +141,8 @@ void StudioInspectorController::requestShipRelease(const ProjectProfile &shipped
     // The preview's review would run the tools on the sample app; it only shows the screens.
     if (isOnboardingPreview() || m_environment.pipelineManager->isRunning() || m_isPreparingRelease)
         return;
+    // The sheet opens on what is there now: a project gone blocks it at once, as every mark shows.
+    m_viewModel->checkProjectFolders();
     const ReleasePreFlightCheck provisional = m_viewModel->buildReleasePreFlightCheck(shipped);
     setPreFlightCheck(provisional);
     m_viewModel->setPreFlightCheck(provisional);

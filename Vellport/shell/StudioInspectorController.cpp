@@ -530,6 +530,8 @@ void StudioInspectorController::handleFirstFrame()
 
 void StudioInspectorController::handleAppDidBecomeActive()
 {
+    // A project moved or removed while the program was in the background shows at once.
+    m_viewModel->checkProjectFolders();
     m_viewModel->signingVM()->scanCertificates();
     refreshPrerequisites();
 }

@@ -85,7 +85,8 @@ class StudioInspectorController : public QObject, public QQmlParserStatus
     // The selected app as the window shows it.
     Q_PROPERTY(QString selectedProfileID READ selectedProfileIDText NOTIFY selectionChanged)
     Q_PROPERTY(bool hasSelectedProfile READ hasSelectedProfile NOTIFY selectionChanged)
-    Q_PROPERTY(bool isSelectedProjectValid READ isSelectedProjectValid NOTIFY selectionChanged)
+    // Follows the selection and the project folders' watch, so the placeholder comes as soon as the project goes.
+    Q_PROPERTY(bool isSelectedProjectValid READ isSelectedProjectValid NOTIFY selectedProjectValidityChanged)
     Q_PROPERTY(QVariantMap commandBarReadiness READ commandBarReadiness NOTIFY commandBarReadinessChanged)
 
     // Toolbar.
@@ -457,6 +458,7 @@ Q_SIGNALS:
     void canRunOnboardingGuideChanged();
     void sidebarWidthChanged();
     void selectionChanged();
+    void selectedProjectValidityChanged();
     void commandBarReadinessChanged();
     void toolbarChanged();
     void preFlightChanged();

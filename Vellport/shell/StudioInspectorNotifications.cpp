@@ -44,6 +44,8 @@ void StudioInspectorController::handleReleaseCompleted(const AppNotification &no
         }
     }
 
+    // Another app shown meanwhile leaves the released app's editor values in its draft, which moves on too.
+    m_viewModel->proposeAboveRelease(manifest);
     const std::optional<ProjectProfile> selected = selectedProfile();
     if (!selected || selected->appName.compare(manifest.appName, Qt::CaseInsensitive) != 0)
         return;

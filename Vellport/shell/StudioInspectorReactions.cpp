@@ -79,6 +79,8 @@ void StudioInspectorController::connectModels()
              &StudioViewModel::cachedAppIconChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::toolbarChanged);
     }
+    connect(m_viewModel, &StudioViewModel::profileFileStatusesChanged, this,
+        &StudioInspectorController::selectedProjectValidityChanged);
     // The step marks' revision moves with the notary check, the folders and the profiles the readiness reads too.
     for (auto signal : {&StudioViewModel::profileFileStatusesChanged, &StudioViewModel::profileVersionInfosChanged,
              &StudioViewModel::activeProfileIDChanged, &StudioViewModel::stepStatusesChanged}) {
@@ -165,6 +167,7 @@ void StudioInspectorController::updateObservedValues()
     // Every change of the store is a change notice for the guide, handled in a later turn.
     QTimer::singleShot(0, this, [this] { evaluateOnboardingGuide(false); });
     Q_EMIT selectionChanged();
+    Q_EMIT selectedProjectValidityChanged();
     Q_EMIT toolbarChanged();
     Q_EMIT commandBarReadinessChanged();
     Q_EMIT historyChanged();

@@ -555,6 +555,7 @@ Rectangle {
                     "sourceBranches": root.viewModel.preFlightSourceBranches,
                     "sourceSelection": root.viewModel.preFlightSourceSelection,
                     "isSourceRead": root.viewModel.isPreFlightSourceRead,
+                    "missingProject": root.viewModel.preFlightMissingProject,
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
                     "viewModel": root.viewModel,

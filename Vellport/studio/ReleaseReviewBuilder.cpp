@@ -80,7 +80,7 @@ ReleasePreFlightCheck ReleaseReviewBuilder::releaseCheck(const ReleaseReviewInpu
     check.items.append(signingCheck(input));
     check.items.append(notarizationCheck(input));
     check.items.append(outputNamesCheck(input, false));
-    check.items.append(versionCheck(input, false));
+    check.items.append(versionCheck(input));
     check.items.append(notesCheck(input));
     check.items.append(updatesCheck(input));
     check.items.append(gitHubCheck(input));
@@ -104,7 +104,7 @@ ReleasePreFlightCheck ReleaseReviewBuilder::localTestCheck(
         QStringLiteral("Notarization bypassed"),
         QStringLiteral("A local test disk image is not sent to Apple's notary service.")));
     check.items.append(outputNamesCheck(input, true));
-    check.items.append(versionCheck(input, true));
+    check.items.append(versionCheck(input));
     check.items.append(notesCheck(input));
     check.items.append(item(publishingItem, StudioStep::githubRelease, ReleasePreFlightStatus::skipped,
         QStringLiteral("Publishing bypassed"),
@@ -354,7 +354,7 @@ ReleasePreFlightItem ReleaseReviewBuilder::outputNamesCheck(const ReleaseReviewI
     return diskImageCheck(input);
 }
 
-ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput &input, bool localTestBuild)
+ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput &input)
 {
     const StudioStep step = StudioStep::releaseNotes;
     if (input.targetVersion.trimmed().isEmpty()) {
@@ -367,19 +367,16 @@ ReleasePreFlightItem ReleaseReviewBuilder::versionCheck(const ReleaseReviewInput
     const QString numbers = QStringLiteral("Version ") + input.targetVersion + QStringLiteral(" (build ")
         + QString::number(input.targetBuild) + QLatin1Char(')');
     if (validation.hasIssue()) {
-        ReleasePreFlightStatus status = statusOf(validation.severity);
-        // A test build stays on this Mac: what was released is no reason not to build it.
-        if (localTestBuild && verdict.blocksOnlyPublication())
-            status = ReleasePreFlightStatus::warning;
         std::optional<QString> consequence;
         if (verdict.kind == ReleaseVersionVerdict::Kind::releasedBefore) {
             const QString tag = QStringLiteral("v") + input.targetVersion;
             consequence = QStringLiteral("Two releases would carry ") + tag
-                + (input.profile.githubRelease.enabled ? QStringLiteral(", and both would use the GitHub tag ") + tag
+                + (input.profile.githubRelease.enabled ? QStringLiteral(", and GitHub's release ") + tag
+                            + QStringLiteral(" would get this build's disk image in place of the one there")
                                                        : QString())
                 + QLatin1Char('.');
         }
-        return item(versionItem, step, status, validation.title.value_or(numbers),
+        return item(versionItem, step, statusOf(validation.severity), validation.title.value_or(numbers),
             validation.message.value_or(QString()), consequence, validation.recommendedBuild);
     }
     return item(versionItem, step, ReleasePreFlightStatus::ready, numbers,

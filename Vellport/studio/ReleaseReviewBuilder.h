@@ -143,7 +143,7 @@ private:
     static ReleasePreFlightItem diskImageCheck(const ReleaseReviewInput &input);
     // The disk image row, or its blocker when the run's disk image and notes can't be named after the app.
     static ReleasePreFlightItem outputNamesCheck(const ReleaseReviewInput &input, bool localTestBuild);
-    static ReleasePreFlightItem versionCheck(const ReleaseReviewInput &input, bool localTestBuild);
+    static ReleasePreFlightItem versionCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem notesCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem updatesCheck(const ReleaseReviewInput &input);
     static ReleasePreFlightItem gitHubCheck(const ReleaseReviewInput &input);

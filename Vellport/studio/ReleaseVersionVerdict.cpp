@@ -30,43 +30,37 @@ std::optional<ReleaseManifest> highestRecordedVersion(const QList<ReleaseManifes
 ReleaseVersionVerdict ReleaseVersionVerdict::of(
     const VersionInfo &info, const QList<ReleaseManifest> &recorded, const QString &version, qint64 build)
 {
-    const VersionValidation buildCheck = VersionManager::validate(info, version, build);
-    if (buildCheck.isBlocking())
-        return {Kind::buildIgnored, buildCheck};
-    if (!version.trimmed().isEmpty()) {
-        const auto same = std::find_if(recorded.cbegin(), recorded.cend(), [&version](const ReleaseManifest &release) {
-            return namesVersion(release) && VersionManager::compareVersions(version, release.version) == 0;
-        });
-        if (same != recorded.cend()) {
-            return {Kind::releasedBefore,
-                {VersionValidation::Severity::blocker,
-                    QStringLiteral("Version ") + version + QStringLiteral(" was released before"),
-                    releaseName(*same)
-                        + QStringLiteral(" is in this app's release history. Raise the version to ship a new release."),
-                    std::nullopt, std::nullopt}};
-        }
-        // The published version, whatever the build: the check leaves the version alone for a build below the
-        // project's.
-        VersionInfo versionOnly = info;
-        versionOnly.currentBuild = std::min(info.currentBuild, build);
-        VersionValidation regression = VersionManager::validate(versionOnly, version, build);
-        if (regression.hasIssue()) {
-            regression.severity = VersionValidation::Severity::blocker;
-            return {Kind::regression, regression};
-        }
-        const std::optional<ReleaseManifest> highest = highestRecordedVersion(recorded);
-        if (highest && VersionManager::compareVersions(version, highest->version) < 0) {
-            return {Kind::belowRecorded,
-                {VersionValidation::Severity::blocker,
-                    QStringLiteral("Version ") + version + QStringLiteral(" is lower than a recorded release"),
-                    releaseName(*highest)
-                        + QStringLiteral(" is in this app's release history. Users would see an older version "
-                                         "string."),
-                    std::nullopt, std::nullopt}};
-        }
+    // The version check's own verdicts first: a build installed copies ignore, a build below the project's, a
+    // version below the published one.
+    const VersionValidation check = VersionManager::validate(info, version, build);
+    if (check.isBlocking())
+        return {Kind::buildIgnored, check};
+    if (check.hasIssue())
+        return {build < info.currentBuild ? Kind::buildDecreased : Kind::regression, check};
+    if (version.trimmed().isEmpty())
+        return {};
+    // What the release history adds: a second build of a version released before, or a version below a released
+    // one. Both ship; the history and GitHub tell the builds apart.
+    const auto same = std::find_if(recorded.cbegin(), recorded.cend(), [&version](const ReleaseManifest &release) {
+        return namesVersion(release) && VersionManager::compareVersions(version, release.version) == 0;
+    });
+    if (same != recorded.cend()) {
+        return {Kind::releasedBefore,
+            {VersionValidation::Severity::warning,
+                QStringLiteral("Version ") + version + QStringLiteral(" was released before"),
+                releaseName(*same)
+                    + QStringLiteral(" is in this app's release history. Raise the version to ship a new release."),
+                std::nullopt, std::nullopt}};
     }
-    if (buildCheck.hasIssue())
-        return {Kind::buildDecreased, buildCheck};
+    const std::optional<ReleaseManifest> highest = highestRecordedVersion(recorded);
+    if (highest && VersionManager::compareVersions(version, highest->version) < 0) {
+        return {Kind::belowRecorded,
+            {VersionValidation::Severity::warning,
+                QStringLiteral("Version ") + version + QStringLiteral(" is lower than a recorded release"),
+                releaseName(*highest)
+                    + QStringLiteral(" is in this app's release history. Users would see an older version string."),
+                std::nullopt, std::nullopt}};
+    }
     return {};
 }
 

@@ -3,8 +3,9 @@
 // What the version and build of an app's next release are worth against what the app already shipped: its
 // project, its published feed and the releases recorded in its profile. The one rule every mark asks (the Notes
 // step's callout, the stepper's Notes node, the readiness line of the sidebar and the command bar, and the
-// review's version row): a build installed copies would ignore, a version already released, and a version below
-// one released are blockers; a build below the project's is a warning.
+// review's version row): a build installed copies would ignore is the one blocker; a build below the project's, a
+// version below the published one, a version already released (a second build of it) and a version below one
+// released are warnings, and the release ships.
 //
 // Releases are built from a snapshot of the project, which then keeps its old numbers: what the editor proposes
 // for the next release is therefore taken above the last released version and build, as after a completed
@@ -41,11 +42,7 @@ struct ReleaseVersionVerdict
     VersionValidation validation;
 
     bool isBlocking() const { return validation.isBlocking(); }
-    // Blocks because of what was released; a build for this Mac alone publishes nothing and may repeat it.
-    bool blocksOnlyPublication() const
-    {
-        return kind == Kind::releasedBefore || kind == Kind::regression || kind == Kind::belowRecorded;
-    }
+    bool isWarning() const { return validation.severity == VersionValidation::Severity::warning; }
 
     // `recorded` is the app's recorded releases, newest first (recordedReleases).
     static ReleaseVersionVerdict of(

@@ -110,6 +110,8 @@ StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) c
     }
     if (!environment.validateXcode)
         environment.validateXcode = [runner = environment.runner] { return checkXcode(runner); };
+    if (!environment.folderWatch)
+        environment.folderWatch = &FolderWatch::system;
     if (!environment.tips)
         environment.tips = FeatureTips::none();
     if (!environment.guides)

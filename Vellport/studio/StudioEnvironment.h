@@ -8,6 +8,7 @@
 #include "SparkleViewModel.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "foundation/FolderWatch.h"
 #include "foundation/UserDefaults.h"
 #include "profiles/ProjectProfile.h"
 #include "publishing/GitCommandRunning.h"
@@ -59,6 +60,8 @@ struct StudioEnvironment
     SparkleIntegration sparkleIntegration;
     std::shared_ptr<FeatureTips> tips;
     std::shared_ptr<FloatingGuides> guides;
+    // Follows the apps' project folders, so a project moved or removed while the window is open is seen at once.
+    std::function<std::unique_ptr<FolderWatch>()> folderWatch;
     // The application's user defaults (the disk-image chooser keeps the apps that confirmed the built-in artwork).
     std::shared_ptr<UserDefaults> defaults;
 

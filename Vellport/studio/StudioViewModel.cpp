@@ -6,8 +6,10 @@
 #include "profiles/ProjectPaths.h"
 #include "tools/AppIconDataCache.h"
 #include "tools/SigningCertificate.h"
+#include "tools/VersionNumbers.h"
 
 #include <QImageReader>
+#include <limits>
 
 namespace {
 
@@ -63,6 +65,8 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     for (auto changed : {&SparkleViewModel::hasSparklePrivKeyChanged,
              &SparkleViewModel::isSparkleFullyConfiguredChanged, &SparkleViewModel::sparkleInjectionStatusChanged})
         connect(m_sparkleVM, changed, this, &StudioViewModel::bumpStepStatuses);
+    m_projectWatch = m_environment.folderWatch();
+    m_projectWatch->setOnChange([this](const QString &) { checkProjectFolders(); });
 }
 
 StudioViewModel::~StudioViewModel()
@@ -131,7 +135,10 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
             }
         });
         connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::bumpStepStatuses);
+        // An app added, removed or relinked changes the folders to watch.
+        connect(store, &ProfileStore::profilesChanged, this, &StudioViewModel::watchProjectFolders);
     }
+    watchProjectFolders();
     m_sparkleVM->setProfileStore(store);
     m_signingVM->setProfileStore(store);
     Q_EMIT profileStoreChanged();
@@ -272,6 +279,7 @@ void StudioViewModel::forgetPreFlightSource()
     m_preFlightSourceBranches.clear();
     m_preFlightSourceSelection = AppSourceSelection::workingCopy();
     m_isPreFlightSourceRead = false;
+    m_preFlightMissingProject.clear();
     Q_EMIT preFlightSourceChanged();
 }
 
@@ -434,6 +442,24 @@ void StudioViewModel::saveDraft(const QUuid &profileID)
     m_drafts.insert(profileID,
         Draft {m_releaseNotesVM->targetVersion(), m_releaseNotesVM->targetBuild(), m_releaseNotesVM->releaseNotesText(),
             m_selectedScheme});
+}
+
+void StudioViewModel::proposeAboveRelease(const ReleaseManifest &manifest)
+{
+    if (!m_profileStore)
+        return;
+    for (const ProjectProfile &profile : m_profileStore->profiles()) {
+        const auto draft = m_drafts.find(profile.id);
+        if (profile.id == m_activeProfileID || draft == m_drafts.end()
+            || profile.appName.compare(manifest.appName, Qt::CaseInsensitive) != 0)
+            continue;
+        draft->targetVersion = m_environment.versionManager->bumpedVersion(manifest.version, BumpType::patch);
+        // Nothing is above the largest build; the draft keeps its own.
+        const qint64 released = parseDecimalInt64(manifest.buildNumber).value_or(0);
+        if (released < std::numeric_limits<qint64>::max())
+            draft->targetBuild = released + 1;
+    }
+    bumpStepStatuses();
 }
 
 void StudioViewModel::storeSchemeChoice(const QUuid &profileID, const QString &scheme)

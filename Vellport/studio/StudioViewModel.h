@@ -97,6 +97,8 @@ class StudioViewModel : public QObject, public ReadsInFlight
     Q_PROPERTY(QVariantMap preFlightSourceSelection READ preFlightSourceSelectionValue NOTIFY preFlightSourceChanged)
     // The review has read the app's source; until then the source above is no finding (none is not "no branch").
     Q_PROPERTY(bool isPreFlightSourceRead READ isPreFlightSourceRead NOTIFY preFlightSourceChanged)
+    // Where the review found the app's project gone (moved or removed); empty when it is there or not read yet.
+    Q_PROPERTY(QString preFlightMissingProject READ preFlightMissingProject NOTIFY preFlightSourceChanged)
     Q_PROPERTY(QString skippedWebsiteProfileID READ skippedWebsiteProfileIDText WRITE setSkippedWebsiteProfileIDText
             NOTIFY skippedWebsiteProfileIDChanged)
     Q_PROPERTY(
@@ -189,6 +191,7 @@ public:
     const QList<AppSourceBranch> &preFlightSourceBranches() const { return m_preFlightSourceBranches; }
     const AppSourceSelection &preFlightSourceSelection() const { return m_preFlightSourceSelection; }
     bool isPreFlightSourceRead() const { return m_isPreFlightSourceRead; }
+    const QString &preFlightMissingProject() const { return m_preFlightMissingProject; }
     const std::optional<QUuid> &skippedWebsiteProfileID() const { return m_skippedWebsiteProfileID; }
     void setSkippedWebsiteProfileID(const std::optional<QUuid> &id);
     // Whether GitHub CLI can publish a GitHub release, as last checked (at start, when the program comes to the
@@ -216,12 +219,24 @@ public:
     void releaseToolRuns();
     // Keeps the editor's version, build, notes and scheme as the app's draft.
     void saveDraft(const QUuid &profileID);
+    // A release ended: the draft of each app of its name that is not the active one moves above the released
+    // version and build, as the editor does for the app shown (an app without a draft proposes above its recorded
+    // releases anyway).
+    void proposeAboveRelease(const ReleaseManifest &manifest);
     // The reads that loading and showing apps start by themselves, while they run or wait to run: the scheme
     // scan, the folder statuses and icons, the version facts, the app source and the website status.
     QStringList readsInFlight() const override;
     // Forgets the update helper look-ups, refreshes every app's folder status, then rescans the schemes of the
     // app when it is the active and the store's selected one and has a project.
     void rescanProject(const ProjectProfile &profile, ProfileStore &store);
+    // Whether the app's Xcode project is there, as the studio last found it (its folder status, or a look at the
+    // disk before the first one); false for an app without a project path.
+    bool projectFound(const ProjectProfile &profile) const;
+    // Looks at every app's project now: a project moved or removed, or back again, changes the app's folder status
+    // at once (and the rest of it is read again). Back again, the active app's schemes, source and version facts
+    // are read anew; gone, it keeps what was read of them. The project folders' watch, the window coming to the
+    // front and the review ask for it.
+    void checkProjectFolders();
     // Re-inspects the apps' project and website folders, updater helper file and icons; supersedes the refresh
     // before. `reloadIcons` first empties the icon cache.
     void refreshProfileFileStatuses(const QList<ProjectProfile> &profiles, bool reloadIcons);
@@ -461,6 +476,8 @@ private:
     // versions, then the proposal above its project, feed and recorded releases.
     Draft proposedEditorValues(const ProjectProfile &profile) const;
     void bumpStepStatuses();
+    // Watches each app's project folder and the folder above it (or, with both gone, the nearest one left).
+    void watchProjectFolders();
     void forgetStaleNotaryCheck();
     // Checks the active app's notary credentials when what they are checked for changed and no check answered.
     void followNotaryCredentials(const ProjectProfile &active);
@@ -563,6 +580,7 @@ private:
     QList<AppSourceBranch> m_preFlightSourceBranches;
     AppSourceSelection m_preFlightSourceSelection = AppSourceSelection::workingCopy();
     bool m_isPreFlightSourceRead = false;
+    QString m_preFlightMissingProject;
     std::optional<QUuid> m_skippedWebsiteProfileID;
     std::optional<ReleasePreFlightCheck> m_localTestCheck;
     std::optional<GitHubReleaseEngine::Readiness> m_gitHubCLIReadiness;
@@ -589,6 +607,7 @@ private:
     // How many reads of each kind run now (see ReadInFlight).
     QHash<QString, int> m_readsInFlight;
     std::optional<CancellationSource> m_fileStatusCancel;
+    std::unique_ptr<FolderWatch> m_projectWatch;
     // Wakes the work still running when the view model goes away.
     CancellationSource m_lifetime;
 };

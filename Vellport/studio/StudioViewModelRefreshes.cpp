@@ -12,6 +12,7 @@
 #include "updates/WebsiteFeedPaths.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <functional>
 #include <utility>
@@ -199,6 +200,76 @@ QCoro::Task<void> StudioViewModel::runFileStatusRefresh(
     }
 }
 
+// MARK: Project folders
+
+bool StudioViewModel::projectFound(const ProjectProfile &profile) const
+{
+    const std::optional<QString> project = projectPath(profile);
+    if (!project)
+        return false;
+    const auto status = m_profileFileStatuses.constFind(profile.id);
+    return status != m_profileFileStatuses.cend() ? status->projectExists : QFileInfo::exists(*project);
+}
+
+void StudioViewModel::checkProjectFolders()
+{
+    if (!m_profileStore)
+        return;
+    const QList<ProjectProfile> profiles = m_profileStore->profiles();
+    bool changed = false;
+    std::optional<ProjectProfile> returned;
+    for (const ProjectProfile &profile : profiles) {
+        const std::optional<QString> project = projectPath(profile);
+        // A link that leads nowhere is a project that is gone, as for the folder status.
+        const bool exists = project && QFileInfo::exists(*project);
+        // An app whose folders were not read yet is looked at on the disk by every mark until they are.
+        const auto status = m_profileFileStatuses.find(profile.id);
+        if (status == m_profileFileStatuses.end() || status->projectExists == exists)
+            continue;
+        status->projectExists = exists;
+        changed = true;
+        if (exists && profile.id == m_activeProfileID)
+            returned = profile;
+    }
+    if (changed) {
+        ++m_profileFileStatusesRevision;
+        Q_EMIT profileFileStatusesChanged();
+        // The rest of what the folders hold (the updater helper, the icon) follows; a refresh that looked before the
+        // change is superseded and stores nothing.
+        refreshProfileFileStatuses(profiles, false);
+    }
+    if (returned) {
+        // What the app builds was kept while its project was gone; now it is read from the project again.
+        refreshVersionInfo(*returned, activeToken());
+        startSchemeScan(*returned);
+        refreshAppSource(*returned);
+    }
+    watchProjectFolders();
+}
+
+void StudioViewModel::watchProjectFolders()
+{
+    QStringList folders;
+    if (m_profileStore) {
+        for (const ProjectProfile &profile : m_profileStore->profiles()) {
+            const std::optional<QString> project = projectPath(profile);
+            if (!project)
+                continue;
+            // The project's folder sees the project renamed or removed, the folder above sees the folder itself
+            // moved away and back.
+            const QString folder = QFileInfo(*project).absolutePath();
+            QString above = QFileInfo(folder).absolutePath();
+            folders << folder << above;
+            // With both gone, the nearest folder left sees them come back.
+            while (!QFileInfo(above).isDir() && QFileInfo(above).absolutePath() != above)
+                above = QFileInfo(above).absolutePath();
+            folders << above;
+        }
+    }
+    folders.removeDuplicates();
+    m_projectWatch->watch(folders);
+}
+
 // MARK: Version facts
 
 QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, ActiveToken token)
@@ -258,6 +329,19 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
         co_return AppSourceReading {};
     }
 
+    // A project moved or removed has no git state to read: the app keeps what was read and chosen, so that moved
+    // back it builds what it built before (a committed branch does not turn into the working copy).
+    const std::function<AppSourceReading()> kept = [this, id] {
+        AppSourceReading previous;
+        if (const auto status = m_appSourceStatuses.constFind(id); status != m_appSourceStatuses.cend())
+            previous.status = *status;
+        previous.branches = m_appSourceBranches.value(id);
+        previous.selection = m_appSourceSelections.value(id, AppSourceSelection::workingCopy());
+        return previous;
+    };
+    if (!QFileInfo::exists(*project))
+        co_return kept();
+
     QPointer<StudioViewModel> self(this);
     const AppSourceInspector inspector(m_environment.git, m_environment.homeDirectory);
     auto statusReading = inspector.status(*project);
@@ -267,6 +351,8 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
     reading.branches = co_await branchListing;
     if (!self)
         co_return reading;
+    if (!QFileInfo::exists(*project))
+        co_return kept();
 
     const std::function<std::optional<AppSourceBranch>(const QString &)> listed
         = [&reading](const QString &name) -> std::optional<AppSourceBranch> {

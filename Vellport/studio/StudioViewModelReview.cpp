@@ -59,6 +59,8 @@ QCoro::Task<void> StudioViewModel::reviewRelease(ProjectProfile profile)
 
 QCoro::Task<StudioViewModel::ReviewedCheck> StudioViewModel::runReviewChecks(ProjectProfile profile)
 {
+    // A project moved or removed since the marks last looked is seen before anything is checked.
+    checkProjectFolders();
     auto race = std::make_shared<ReviewRace>();
     QFuture<void> ended = race->promise.future();
     CancellationSource limit;
@@ -162,18 +164,28 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     }
     if (!self)
         co_return;
-    race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection};
+    // A project that is gone builds nothing: the scheme row names where it was, and no source row or summary says
+    // otherwise (the choice made for the app is kept for when it is back).
+    const bool projectThere = projectFound(profile);
+    if (projectThere)
+        race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection};
     if (website) {
         race->findings.website = ReleaseReviewFindings::Website {
             website->publishingBranch, website->blocker, website->changedFileCount, website->excludedCommitCount};
     }
-    if (!race->ended)
-        setPreFlightSource(source.status, source.branches, source.selection);
+    if (!race->ended) {
+        m_preFlightMissingProject = projectThere ? QString() : projectPath(profile).value_or(QString());
+        if (projectThere)
+            setPreFlightSource(source.status, source.branches, source.selection);
+        else
+            setPreFlightSource(std::nullopt, {}, source.selection);
+    }
     race->end(true);
 }
 
 QCoro::Task<ReleasePreFlightCheck> StudioViewModel::buildLocalTestCheck(ProjectProfile profile)
 {
+    checkProjectFolders();
     QPointer<StudioViewModel> self(this);
     std::optional<QString> xcodeProblem;
     try {

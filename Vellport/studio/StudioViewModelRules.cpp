@@ -52,9 +52,9 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
     case StudioStep::dmgPresentation:
         return WizardStepStatus::complete();
     case StudioStep::releaseNotes: {
-        // The review blocks on the version and build the Notes step shows, by the same verdict.
+        // The Notes step's callout and the review's version row say the same, by the same verdict.
         const ReleaseVersionVerdict verdict = versionVerdict(profile);
-        if (verdict.isBlocking())
+        if (verdict.validation.hasIssue())
             return WizardStepStatus::warning(verdict.validation.title.value_or(QString()));
         return m_releaseNotesVM->targetVersion().isEmpty() || m_releaseNotesVM->releaseNotesText().trimmed().isEmpty()
             ? WizardStepStatus::incomplete()
@@ -154,11 +154,7 @@ std::optional<QString> StudioViewModel::localReleaseRefusal(const ProjectProfile
 
 ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile) const
 {
-    const std::optional<QString> project = projectPath(profile);
-    const auto status = m_profileFileStatuses.constFind(profile.id);
-    const bool projectFound
-        = project && (status != m_profileFileStatuses.cend() ? status->projectExists : QFileInfo::exists(*project));
-    if (!projectFound) {
+    if (!projectFound(profile)) {
         return {StudioColor::red, QStringLiteral("Project Missing"),
             QStringLiteral("Vellport can't find this app's Xcode project. Relink it before shipping a release.")};
     }
@@ -211,6 +207,10 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
             return {StudioColor::orange, QStringLiteral("Notary Failed"), notary.sentence()};
         }
     }
+    // A version the Notes step warns of ships, as the review says; the line says so before it calls the app ready.
+    if (const ReleaseVersionVerdict verdict = versionVerdict(profile); verdict.isWarning()) {
+        return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
+    }
     // A release publishes to a website folder found in the output folder as to a linked one.
     if (!(websiteRepositoryExists(profile) || foundWebsiteFolder(profile)) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
@@ -248,9 +248,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     ReleaseReviewInput input;
     input.profile = profile;
     input.projectPath = projectPath(profile);
-    const auto status = m_profileFileStatuses.constFind(profile.id);
-    input.projectExists = input.projectPath
-        && (status != m_profileFileStatuses.cend() ? status->projectExists : QFileInfo::exists(*input.projectPath));
+    input.projectExists = projectFound(profile);
     input.scheme = releaseScheme(profile);
     input.availableSchemes = m_activeProfileID == profile.id ? m_availableSchemes : QStringList();
 

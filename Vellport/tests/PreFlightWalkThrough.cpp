@@ -8,6 +8,7 @@
 #include "LoadedShell.h"
 #include "ProfileReadiness.h"
 #include "ReleaseReviewBuilder.h"
+#include "StudioColors.h"
 #include "foundation/VellportError.h"
 #include "onboarding/OnboardingProgressStore.h"
 #include "publishing/GitHubReleaseEngine.h"
@@ -733,6 +734,54 @@ protected:
     }
 };
 
+// Orbit's project folder is moved away while the window is open, and later moved back: nothing is clicked in
+// between, yet the canvas's placeholder, the sidebar's warning and readiness, the inspector's build source card and
+// the command bar say the project is missing; Ship's review blocks, naming where it was; moved back, they go.
+TEST_F(PreFlightTruthWalkThrough, AProjectMovedAwayWhileTheWindowIsOpenIsSeenBeforeShip)
+{
+    const QString project = *shell->orbit.sourceProjectPath;
+    const QString folder = QFileInfo(project).absolutePath();
+    ASSERT_EQ(shown(QStringLiteral("unlinkedProjectTitle")), nullptr);
+    const auto missingMarks = [this] {
+        QQuickItem *row = shell->sidebarRow(QStringLiteral("Orbit"));
+        const QList<QQuickItem *> summaries = shell->visibleItems([](QQuickItem *item) {
+            return item->objectName() == QLatin1String("appSourceSentence")
+                && item->property("text").toString().startsWith(QLatin1String("Vellport can't find the Xcode project"));
+        });
+        return QStringList {shown(QStringLiteral("unlinkedProjectTitle")) ? QStringLiteral("placeholder") : QString(),
+            row && row->property("projectMissing").toBool() ? QStringLiteral("sidebar") : QString(),
+            sidebarReadiness().text == QLatin1String("Project Missing") ? QStringLiteral("readiness") : QString(),
+            summaries.isEmpty() ? QString() : QStringLiteral("inspector"),
+            commandBarStatus().startsWith(QLatin1String("Project Missing")) ? QStringLiteral("bar") : QString()}
+            .join(QLatin1Char(' '))
+            .simplified();
+    };
+    const QString every = QStringLiteral("placeholder sidebar readiness inspector bar");
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(" moved")));
+    EXPECT_TRUE(waitUntil([&] { return missingMarks() == every; })) << missingMarks().toStdString();
+    EXPECT_EQ(text(QStringLiteral("unlinkedProjectMessage")),
+        QStringLiteral("The source Xcode project for Orbit could not be located at:\n") + project);
+
+    ASSERT_TRUE(shipAndReview());
+    const QStringList scheme = cardTexts(ReleaseReviewBuilder::schemeItem);
+    const QString said = scheme.join(QLatin1Char('|'));
+    EXPECT_TRUE(scheme.contains(QStringLiteral("Blocker"))) << said.toStdString();
+    EXPECT_TRUE(scheme.contains(QStringLiteral("Xcode project not found"))) << said.toStdString();
+    EXPECT_TRUE(scheme.contains(QStringLiteral("Nothing exists at ") + project
+        + QStringLiteral(". Relink the app to its project before shipping.")))
+        << said.toStdString();
+    EXPECT_EQ(text(QStringLiteral("noBranchText")),
+        QStringLiteral("Nothing exists at ") + project
+            + QStringLiteral(", so there is no app source to build. Move the project back or relink the app."));
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(" moved"), folder));
+    EXPECT_TRUE(waitUntil([&] { return missingMarks().isEmpty(); })) << missingMarks().toStdString();
+    EXPECT_EQ(controller()->viewModel()->selectedScheme(), QStringLiteral("Orbit"));
+}
+
 // Orbit set up to ship: a website repository it publishes to, and the update framework's key and helper.
 class PreFlightKeychainWalkThrough : public PreFlightTruthWalkThrough
 {
@@ -861,8 +910,9 @@ protected:
 };
 
 // After a restart the editor proposes the version above the release, 1.0.1 (build 8), though the project still
-// says 1.0.0; typed back to 1.0.0, the review's version row names the release it repeats and blocks.
-TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseItRepeats)
+// says 1.0.0; typed back to 1.0.0, the review's version row names the release it repeats and warns, and Return ships
+// the second build of 1.0.0: the history then holds both builds.
+TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseItRepeatsAndTheSecondBuildShips)
 {
     restart();
     ASSERT_FALSE(HasFatalFailure());
@@ -874,14 +924,28 @@ TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseI
     ASSERT_TRUE(shipAndReview());
     const QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
     const QString said = version.join(QLatin1Char('|'));
-    EXPECT_TRUE(version.contains(QStringLiteral("Blocker"))) << said.toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("Warning"))) << said.toStdString();
+    EXPECT_FALSE(version.contains(QStringLiteral("Blocker"))) << said.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.0 was released before"))) << said.toStdString();
     EXPECT_TRUE(version.contains(
         QStringLiteral("v1.0.0 (build 7) is in this app's release history. Raise the version to ship a new release.")))
         << said.toStdString();
-    EXPECT_FALSE(version.contains(QStringLiteral("Newer than every release recorded for this app."))) << said.toStdString();
-    shell->press(Qt::Key_Escape);
+    EXPECT_FALSE(version.contains(QStringLiteral("Newer than every release recorded for this app.")))
+        << said.toStdString();
+
+    shell->engines->app.version = QStringLiteral("1.0.0");
+    shell->engines->app.build = QStringLiteral("8");
+    shell->press(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }))
+        << pipeline()->errorMessageText().toStdString();
+    EXPECT_EQ(shell->engines->writtenVersions.constLast(), std::make_pair(QStringLiteral("1.0.0"), qint64(8)));
+    QStringList builds;
+    for (const ReleaseManifest &release : shell->app->profileStore()->profiles().constFirst().releases())
+        builds.append(release.version + QLatin1Char('/') + release.buildNumber);
+    EXPECT_EQ(builds, (QStringList {QStringLiteral("1.0.0/8"), QStringLiteral("1.0.0/7")}));
+    EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.1"));
+    EXPECT_EQ(editor->targetBuild(), 9);
 }
 
 // Orbit, set up to ship, was released as v1.0.5 (build 9) from a snapshot of its project, which still says 1.0.4
@@ -907,8 +971,9 @@ protected:
 
 // After a restart (a new main window and studio over the same profile file) the editor proposes v1.0.6 (build 10),
 // above the published release, and the bar says Orbit is ready to ship it. Typed back to the project's 1.0.4, a
-// version below the published one, the Notes step, its stepper node, the command bar and the review all block it.
-TEST_F(PreFlightRestartWalkThrough, TheBarNeverSaysReadyToShipOverAVersionBelowThePublishedOne)
+// version below the published one, the Notes step, its stepper node, the command bar and the review all warn of it
+// in orange, and nothing the version holds blocks the release.
+TEST_F(PreFlightRestartWalkThrough, AVersionBelowThePublishedOneWarnsInEveryMark)
 {
     restart();
     ASSERT_FALSE(HasFatalFailure());
@@ -920,26 +985,27 @@ TEST_F(PreFlightRestartWalkThrough, TheBarNeverSaysReadyToShipOverAVersionBelowT
 
     ASSERT_TRUE(typeVersion(QStringLiteral("1.0.4")));
     const QString title = QStringLiteral("Marketing Version Regression");
+    const QString message = QStringLiteral(
+        "Target version v1.0.4 is lower than published v1.0.5. Sparkle will deliver it via Build 10, but users will "
+        "see an older version string.");
     EXPECT_EQ(text(QStringLiteral("validationTitle")), title);
-    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Version Blocked: Orbit v1.0.4"); }))
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Check Version: Orbit v1.0.4"); }))
         << commandBarStatus().toStdString();
-    EXPECT_EQ(sidebarReadiness().help,
-        QStringLiteral(
-            "Target version v1.0.4 is lower than published v1.0.5. Sparkle will deliver it via Build 10, but "
-            "users will see an older version string."));
+    EXPECT_EQ(sidebarReadiness().help, message);
+    EXPECT_EQ(sidebarReadiness().color, StudioColor::orange);
     QQuickItem *notesNode = shown(QStringLiteral("stepNode-Notes"));
     ASSERT_NE(notesNode, nullptr);
     EXPECT_EQ(notesNode->parentItem()->property("status").value<WizardStepStatus>(), WizardStepStatus::warning(title));
 
     ASSERT_TRUE(shipAndReview());
     const QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
-    EXPECT_TRUE(version.contains(QStringLiteral("Blocker"))) << version.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("Warning"))) << version.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(version.contains(title)) << version.join(QLatin1Char('|')).toStdString();
-    // Return takes the user to the blocker's step instead of shipping.
-    shell->press(Qt::Key_Return);
+    // Nothing the version holds keeps the release back: what blocks is elsewhere (this website has no origin).
+    for (const ReleasePreFlightItem &item : controller()->viewModel()->preFlightCheck()->blockers())
+        EXPECT_NE(item.step, StudioStep::releaseNotes) << item.headline.toStdString();
+    shell->press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
-    EXPECT_EQ(controller()->router()->currentStep(), StudioStep::releaseNotes);
-    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
 }
 
 // Orbit mirrors its releases to GitHub, whose command-line tool (the stand-in) is signed out; the run publishes

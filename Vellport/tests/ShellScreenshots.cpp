@@ -16,6 +16,7 @@
 #include "onboarding/OnboardingProgressStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
@@ -55,6 +56,33 @@ TEST_P(ShellScreenshots, MainWindowWithTheSampleAppSelected)
     EXPECT_EQ(shell.controller()->toolbarTitle(), QStringLiteral("Orbit"));
     EXPECT_EQ(shell.controller()->schemeControl(), QStringLiteral("menu"));
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-sample-app"));
+}
+
+// The app's project folder moved away while the window is open: the canvas's placeholder, the sidebar's warning
+// and readiness, the inspector's build source card and the command bar all say the project is missing.
+TEST_P(ShellScreenshots, MainWindowWithTheProjectMovedAway)
+{
+    LoadedShell shell(true, [](LoadedShell &loading) { loading.endOnboardingGuide(); });
+    ASSERT_NE(shell.root, nullptr);
+    shell.settle();
+    const QString folder = QFileInfo(*shell.orbit.sourceProjectPath).absolutePath();
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(" (moved)")));
+    StudioInspectorController *controller = shell.controller();
+    controller->setInspectorVisible(true);
+    ASSERT_TRUE(waitUntil([&] {
+        return !controller->isSelectedProjectValid()
+            && controller->commandBarReadiness().value(QStringLiteral("text")).toString()
+            == QStringLiteral("Project Missing");
+    }));
+    // The inspector slides in; its build source card names where the project was.
+    QQuickWindow *window = shell.window("mainWindow");
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sentence = window->findChild<QQuickItem *>(QStringLiteral("appSourceSentence"));
+        auto *inspector = window->findChild<QQuickItem *>(QStringLiteral("releaseInspector"));
+        return sentence && inspector && inspector->mapToScene(QPointF(inspector->width(), 0)).x() <= window->width()
+            && sentence->property("text").toString().startsWith(QLatin1String("Vellport can't find"));
+    }));
+    shoot(window, QStringLiteral("shell-main-project-moved"));
 }
 
 // The first start of a user past the guide whose app notarizes, before any credentials were stored: the sidebar's

@@ -16,6 +16,9 @@ QCoro::Task<QString> PipelineManager::buildArchiveStage(PipelineRun &run)
 
     auto validating = engine(m_engines->validateXcode(run.cancel));
     co_await validating;
+    // The working copy may have moved since the preflight; a committed branch is built from its own checkout.
+    if (run.appSource.kind == AppSourceSelection::Kind::workingCopy)
+        requireProjectPresent(run.buildURL, profile.appName);
     auto loading = engine(m_engines->loadProject(run.buildURL, run.cancel));
     const XcodeProjectInfo project = co_await loading;
 
@@ -55,6 +58,8 @@ QCoro::Task<QString> PipelineManager::buildArchiveStage(PipelineRun &run)
             throw makeVellportError(*validation.message);
         if (validation.message && validation.severity == VersionValidation::Severity::warning)
             appendLog(QStringLiteral("   Info: Version notice: ") + *validation.message);
+        if (run.appSource.kind == AppSourceSelection::Kind::workingCopy)
+            requireProjectPresent(run.buildURL, profile.appName);
         auto writing = engine(m_engines->writeVersion(project, version, *run.buildNumber));
         co_await writing;
         appendLog(QStringLiteral("   Success: Info.plist synchronized (v") + version + QStringLiteral(" \u2022 Build ")

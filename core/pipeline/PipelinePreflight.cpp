@@ -35,6 +35,15 @@ ProjectProfile withoutPublishing(ProjectProfile profile)
 
 } // namespace
 
+void requireProjectPresent(const QString &project, const QString &appName)
+{
+    if (QFileInfo::exists(project))
+        return;
+    throw makeVellportError(QStringLiteral("The Xcode project of ") + appName
+        + QStringLiteral(" is missing: nothing exists at ") + project
+        + QStringLiteral(". Move it back or relink the app to its project before shipping."));
+}
+
 QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
 {
     if (run.isLocalTestBuild())
@@ -63,6 +72,7 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
         releasing += QStringLiteral(" (Build ") + QString::number(*run.buildNumber) + QLatin1Char(')');
     appendLog(releasing);
     appendLog(QStringLiteral("Source: ") + run.projectURL);
+    requireProjectPresent(run.projectURL, profile.appName);
 
     auto readingStatus = engine(m_engines->sourceStatus(run.projectURL, run.cancel));
     const std::optional<AppSourceStatus> status = co_await readingStatus;

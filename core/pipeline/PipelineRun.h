@@ -94,6 +94,10 @@ QString updateSigningKeyPath(const ProjectProfile &profile);
 // The update feed address the built app carries: the profile's download pattern with "{dmg}" as "appcast.xml".
 QString embeddedFeedAddress(const ProjectProfile &profile);
 
+// Throws the sentence that names the app's project when nothing exists at `project` (moved or removed since the
+// review), before the run fails on a file inside it.
+void requireProjectPresent(const QString &project, const QString &appName);
+
 // The separator line of the log: 53 "━".
 QString pipelineSeparatorLine();
 // The sentence an error shows the user.

@@ -1,9 +1,10 @@
 // After a restart the editor proposes the next version and build above what the app released, as it does after a
 // completed release, although the project still holds the numbers it had before a release built from a snapshot
-// of it; and every mark says the same of the version and build the release takes: the Notes step's callout, the
-// stepper's Notes node, the readiness line, the command bar and the review. The project file, the published feed
-// and the version reading are real; the keychain is the stand-in.
+// of it; and every mark says the same of the version and build the release takes, with the same severity: the Notes
+// step's callout, the stepper's Notes node, the readiness line, the command bar and the review. The project file, the
+// published feed and the version reading are real; the keychain is the stand-in.
 
+#include "PipelineManagerReleasePipeline.h"
 #include "ReleaseNotesStudioModel.h"
 #include "StartedWindows.h"
 #include "StudioColors.h"
@@ -149,25 +150,30 @@ void expectMarksSay(const VersionMarks &marks, const Verdict &verdict)
 {
     using Severity = VersionValidation::Severity;
     const bool blocks = verdict.severity == Severity::blocker;
+    const bool warns = verdict.severity == Severity::warning;
     EXPECT_EQ(marks.callout.isShown, verdict.severity != Severity::none);
     EXPECT_EQ(marks.review.status,
         blocks ? ReleasePreFlightStatus::blocker
-               : (verdict.severity == Severity::warning ? ReleasePreFlightStatus::warning
-                                                        : ReleasePreFlightStatus::ready));
+               : (warns ? ReleasePreFlightStatus::warning : ReleasePreFlightStatus::ready));
     if (verdict.severity != Severity::none) {
         EXPECT_EQ(marks.callout.color, blocks ? StudioColor::red : StudioColor::orange);
         EXPECT_EQ(marks.callout.title, verdict.title);
         EXPECT_EQ(marks.callout.message, verdict.message);
         EXPECT_EQ(marks.review.headline, verdict.title);
         EXPECT_EQ(marks.review.explanation, verdict.message);
+        EXPECT_EQ(marks.notesNode, WizardStepStatus::warning(verdict.title));
+    } else {
+        EXPECT_EQ(marks.notesNode, WizardStepStatus::complete());
     }
     if (blocks) {
-        EXPECT_EQ(marks.notesNode, WizardStepStatus::warning(verdict.title));
         EXPECT_EQ(marks.readiness.text, QStringLiteral("Version Blocked"));
         EXPECT_EQ(marks.readiness.color, StudioColor::red);
         EXPECT_EQ(marks.readiness.help, verdict.message);
+    } else if (warns) {
+        EXPECT_EQ(marks.readiness.text, QStringLiteral("Check Version"));
+        EXPECT_EQ(marks.readiness.color, StudioColor::orange);
+        EXPECT_EQ(marks.readiness.help, verdict.message);
     } else {
-        EXPECT_EQ(marks.notesNode, WizardStepStatus::complete());
         EXPECT_EQ(marks.readiness.text, QStringLiteral("Ready to Ship"));
         EXPECT_EQ(marks.readiness.color, StudioColor::green);
     }
@@ -223,7 +229,10 @@ TEST(VersionMarksAgreement, AfterARestartTheEditorProposesTheNextVersionAboveWha
     }
 }
 
-TEST(VersionMarksAgreement, EveryMarkBlocksAVersionAlreadyReleasedOrBelowAReleasedOne)
+// Only a build installed copies would ignore blocks; a build below the project's, a version below the published
+// one, a version released before (a second build of it) and a version below a released one warn, in orange, in
+// every mark, and the release ships.
+TEST(VersionMarksAgreement, EveryMarkGivesAVersionVerdictTheSameSeverity)
 {
     using Severity = VersionValidation::Severity;
     // The project is at 1.0.4 (build 11); v1.0.5 (build 9) is published, v1.1.0 (build 13) and v1.0.3 (build 6)
@@ -235,8 +244,13 @@ TEST(VersionMarksAgreement, EveryMarkBlocksAVersionAlreadyReleasedOrBelowAReleas
         {{QStringLiteral("1.0.5"), 9}});
     auto window = world.startAndSettle();
     ReleaseNotesViewModel &editor = *window->viewModel()->releaseNotesVM();
-    const QString regression = QStringLiteral("Target version v1.0.4 is lower than published v1.0.5. Sparkle will "
-                                              "deliver it via Build %1, but users will see an older version string.");
+    const auto regression = [](const QString &version, qint64 build) {
+        return QStringLiteral(
+            "Target version v%1 is lower than published v1.0.5. Sparkle will deliver it via Build %2, "
+            "but users will see an older version string.")
+            .arg(version)
+            .arg(build);
+    };
     const QString releasedBefore
         = QStringLiteral("%1 is in this app's release history. Raise the version to ship a new release.");
     const struct
@@ -254,21 +268,24 @@ TEST(VersionMarksAgreement, EveryMarkBlocksAVersionAlreadyReleasedOrBelowAReleas
             {Severity::warning, QStringLiteral("Build Number Decreased"),
                 QStringLiteral("Build 10 is lower than current Xcode project build (11). Recommended build: 11.")}},
         {QStringLiteral("1.1.0"), 14,
-            {Severity::blocker, QStringLiteral("Version 1.1.0 was released before"),
+            {Severity::warning, QStringLiteral("Version 1.1.0 was released before"),
                 releasedBefore.arg(QStringLiteral("v1.1.0 (build 13)"))}},
         {QStringLiteral("1.0.5"), 14,
-            {Severity::blocker, QStringLiteral("Version 1.0.5 was released before"),
+            {Severity::warning, QStringLiteral("Version 1.0.5 was released before"),
                 releasedBefore.arg(QStringLiteral("v1.0.5 (build 9)"))}},
+        // Below the published version, the version check's own verdict is the one shown.
         {QStringLiteral("1.0.3"), 14,
-            {Severity::blocker, QStringLiteral("Version 1.0.3 was released before"),
-                releasedBefore.arg(QStringLiteral("v1.0.3 (build 6)"))}},
+            {Severity::warning, QStringLiteral("Marketing Version Regression"),
+                regression(QStringLiteral("1.0.3"), 14)}},
         {QStringLiteral("1.0.4"), 14,
-            {Severity::blocker, QStringLiteral("Marketing Version Regression"), regression.arg(14)}},
-        // Also with a build below the project's, which the build check would report alone.
+            {Severity::warning, QStringLiteral("Marketing Version Regression"),
+                regression(QStringLiteral("1.0.4"), 14)}},
+        // A build below the project's is reported alone, as the version check says.
         {QStringLiteral("1.0.4"), 10,
-            {Severity::blocker, QStringLiteral("Marketing Version Regression"), regression.arg(10)}},
+            {Severity::warning, QStringLiteral("Build Number Decreased"),
+                QStringLiteral("Build 10 is lower than current Xcode project build (11). Recommended build: 11.")}},
         {QStringLiteral("1.0.9"), 14,
-            {Severity::blocker, QStringLiteral("Version 1.0.9 is lower than a recorded release"),
+            {Severity::warning, QStringLiteral("Version 1.0.9 is lower than a recorded release"),
                 QStringLiteral("v1.1.0 (build 13) is in this app's release history. Users would see an older "
                                "version string.")}},
     };
@@ -276,8 +293,87 @@ TEST(VersionMarksAgreement, EveryMarkBlocksAVersionAlreadyReleasedOrBelowAReleas
         SCOPED_TRACE(row.version.toStdString() + " build " + std::to_string(row.build));
         editor.setTargetVersion(row.version);
         editor.setTargetBuild(row.build);
-        expectMarksSay(readMarks(world, *window), row.verdict);
+        const VersionMarks marks = readMarks(world, *window);
+        expectMarksSay(marks, row.verdict);
+        // Nothing but the ignored build keeps the review from shipping it.
+        EXPECT_EQ(window->viewModel()->buildReleasePreFlightCheck(world.orbit()).hasBlockers(),
+            row.verdict.severity == Severity::blocker);
     }
+}
+
+// A second build of a version released before ships: the run takes it, and the editor then proposes above it.
+TEST(VersionMarksAgreement, ASecondBuildOfAReleasedVersionShips)
+{
+    VersionWorld world(
+        QStringLiteral("1.1.0"), 13, {{QStringLiteral("Orbit"), QStringLiteral("1.1.0"), QStringLiteral("13")}}, {});
+    auto window = world.startAndSettle();
+    StudioViewModel &studio = *window->viewModel();
+    ReleaseNotesViewModel &editor = *studio.releaseNotesVM();
+    editor.setTargetVersion(QStringLiteral("1.1.0"));
+    editor.setTargetBuild(14);
+    editor.setReleaseNotesText(QStringLiteral("# What's New\n\n- Fixes the crash on launch."));
+    ASSERT_EQ(readMarks(world, *window).review.status, ReleasePreFlightStatus::warning);
+
+    world.engines->versionInfo = VersionInfo {QStringLiteral("1.1.0"), 13, std::nullopt, std::nullopt, 14};
+    // The app the archive makes carries the release's numbers and the feed the profile names.
+    world.engines->app.version = QStringLiteral("1.1.0");
+    world.engines->app.build = QStringLiteral("14");
+    world.engines->app.sparkleFeedURL = QStringLiteral("https://example.com/downloads/appcast.xml");
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = world.engines->websiteCheckoutFolder();
+    delivery.appcastURL = world.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(*world.engines->app.sparkleFeedURL);
+    delivery.downloadBaseURL = QStringLiteral("https://example.com/downloads/");
+    delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
+    world.engines->delivery = delivery;
+    PipelineManagerReleasePipeline pipeline(world.pipeline.get());
+    ASSERT_TRUE(studio.startRelease(world.orbit(), pipeline, AppSourceSelection::workingCopy()));
+    ASSERT_TRUE(waitUntil([&] { return world.pipeline->completedManifest() || world.pipeline->errorMessage(); }));
+    ASSERT_TRUE(world.pipeline->completedManifest()) << world.pipeline->errorMessageText().toStdString();
+    EXPECT_EQ(world.pipeline->completedManifest()->version, QStringLiteral("1.1.0"));
+    EXPECT_EQ(world.pipeline->completedManifest()->buildNumber, QStringLiteral("14"));
+    EXPECT_EQ(world.engines->writtenVersions, (QList<std::pair<QString, qint64>> {{QStringLiteral("1.1.0"), 14}}));
+    EXPECT_TRUE(waitUntil([&] { return editor.targetVersion() == QStringLiteral("1.1.1"); }));
+    EXPECT_EQ(editor.targetBuild(), 15);
+}
+
+// A release that ends while another app is shown moves that app's editor values on too: shown again, it proposes
+// above the release instead of the version just released.
+TEST(VersionMarksAgreement, AReleaseEndingWhileAnotherAppIsShownMovesItsEditorOn)
+{
+    VersionWorld world(QStringLiteral("1.0.0"), 7, {}, {});
+    const ProjectProfile comet
+        = StudioSandbox::profile(QStringLiteral("Comet"), world.sandbox.makeProject(QStringLiteral("Comet")));
+    world.hold({world.orbit(), comet});
+    auto window = world.startAndSettle();
+    StudioViewModel &studio = *window->viewModel();
+    ReleaseNotesViewModel &editor = *studio.releaseNotesVM();
+    editor.setTargetVersion(QStringLiteral("1.2.0"));
+    editor.setTargetBuild(20);
+    const QUuid orbitID = world.orbit().id;
+
+    world.store->setSelectedProfileID(comet.id);
+    ASSERT_TRUE(waitUntil([&] { return studio.activeProfileID() == comet.id; }));
+    ReleaseManifest released;
+    released.appName = QStringLiteral("Orbit");
+    released.version = QStringLiteral("1.2.0");
+    released.buildNumber = QStringLiteral("20");
+    released.releaseDate = 760000000;
+    world.notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(released));
+    // The program's store records it as it hears of it; this one holds its apps in memory only.
+    QList<ProjectProfile> apps = world.store->profiles();
+    apps.first().setReleases({released});
+    world.store->setProfiles(apps);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+
+    // The app shown keeps its own values.
+    EXPECT_EQ(studio.activeProfileID(), comet.id);
+    world.store->setSelectedProfileID(orbitID);
+    ASSERT_TRUE(waitUntil([&] { return studio.activeProfileID() == orbitID; }));
+    EXPECT_EQ(editor.targetVersion(), QStringLiteral("1.2.1"));
+    EXPECT_EQ(editor.targetBuild(), 21);
+    expectMarksSay(readMarks(world, *window), {});
 }
 
 } // namespace

@@ -268,8 +268,9 @@ TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
 }
 
 // The version row says what the version verdict says, a release in the app's history that the target version
-// repeats or goes below included, also when the build check passes it (a higher build); it calls the version new
-// only when it is newer than every record. A test build for this Mac is only warned of what was released.
+// repeats or goes below included, also when the build check passes it (a higher build): a warning, in the release's
+// review as in a test build's, since a second build of a version ships. It calls the version new only when it is
+// newer than every record.
 TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
 {
     const auto recorded = [](const QString &appName, const QString &version, const QString &build) {
@@ -296,23 +297,24 @@ TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
         QString explanation;
         std::optional<QString> consequence;
     } cases[] = {
-        {QStringLiteral("1.1.1"), false, ReleasePreFlightStatus::blocker,
+        {QStringLiteral("1.1.1"), false, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.1.1 was released before"),
             QStringLiteral(
                 "v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
             QStringLiteral("Two releases would carry v1.1.1.")},
-        {QStringLiteral("1.1.1"), true, ReleasePreFlightStatus::blocker,
+        {QStringLiteral("1.1.1"), true, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.1.1 was released before"),
             QStringLiteral(
                 "v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
-            QStringLiteral("Two releases would carry v1.1.1, and both would use the GitHub tag v1.1.1.")},
+            QStringLiteral("Two releases would carry v1.1.1, and GitHub's release v1.1.1 would get this build's disk "
+                           "image in place of the one there.")},
         // The same version by the program's comparison.
-        {QStringLiteral("1.1"), false, ReleasePreFlightStatus::blocker,
+        {QStringLiteral("1.1"), false, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.1 was released before"),
             QStringLiteral(
                 "v1.1.0 (build 3) is in this app's release history. Raise the version to ship a new release."),
             QStringLiteral("Two releases would carry v1.1.")},
-        {QStringLiteral("1.0.9"), false, ReleasePreFlightStatus::blocker,
+        {QStringLiteral("1.0.9"), false, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.0.9 is lower than a recorded release"),
             QStringLiteral("v1.1.1 (build 4) is in this app's release history. Users would see an older version "
                            "string."),
@@ -336,7 +338,7 @@ TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
         const ReleasePreFlightItem local
             = itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::versionItem);
         EXPECT_EQ(
-            local.status, c.status == ReleasePreFlightStatus::blocker ? ReleasePreFlightStatus::warning : c.status);
+            local.status, c.status == ReleasePreFlightStatus::warning ? ReleasePreFlightStatus::warning : c.status);
         EXPECT_EQ(local.headline, c.headline);
     }
 

@@ -241,6 +241,11 @@ Studio::Studio(bool gitHistoryNotes, std::shared_ptr<const GitCommandRunning> ot
             throw makeVellportError(*xcodeProblem, 412);
         co_return;
     };
+    environment.folderWatch = [this] {
+        auto manual = std::make_unique<ManualFolderWatch>();
+        watch = manual.get();
+        return std::unique_ptr<FolderWatch>(std::move(manual));
+    };
     studio = std::make_unique<StudioViewModel>(environment);
 }
 

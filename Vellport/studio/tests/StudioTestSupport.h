@@ -11,6 +11,7 @@
 #include "StudioViewModel.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/MonitoringRecorder.h"
+#include "foundation/FolderWatch.h"
 #include "foundation/ManualClock.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
@@ -171,6 +172,16 @@ public:
     void openXcode() override { calls.append(QStringLiteral("openXcode")); }
 };
 
+// The project folders' watch as the test drives it: it keeps the folders the studio asks it to watch, and the test
+// tells it when one changed (after moving real folders), as the file system would.
+class ManualFolderWatch : public FolderWatch
+{
+public:
+    QStringList folders;
+    void watch(const QStringList &wanted) override { folders = wanted; }
+    void notice(const QString &folder) const { changed(folder); }
+};
+
 // A home folder with apps whose projects exist on disk.
 class StudioSandbox
 {
@@ -280,6 +291,8 @@ struct Studio
     ProjectProfile orbit;
     ProjectProfile comet;
     std::unique_ptr<ProfileStore> store;
+    // The studio's watch of the project folders.
+    ManualFolderWatch *watch = nullptr;
     std::unique_ptr<StudioViewModel> studio;
 
     // `gitHistoryNotes`: release notes come from the real generator instead of the gate. `otherGit` runs the

@@ -1,6 +1,7 @@
 #include "foundation/AppNotificationCenter.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "foundation/FolderWatch.h"
 #include "foundation/Instant.h"
 #include "foundation/ManualClock.h"
 #include "foundation/OwnerOnlyTemporary.h"
@@ -11,6 +12,7 @@
 #include "foundation/WorkerThread.h"
 
 #include "AwaitTask.h"
+#include "WaitUntil.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -301,4 +303,31 @@ TEST(OwnerOnlyTemporary, MakesNewItemsForTheUserAloneAndTakesOverNothing)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("theirs"));
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+// The file system's watch sees a project folder moved away and back through the folder above it, and watches the
+// folder again once it is back.
+TEST(FolderWatch, TheSystemWatchSeesAFolderMovedAwayAndBack)
+{
+    QTemporaryDir root;
+    const QString above = root.filePath(QStringLiteral("Projects"));
+    const QString folder = above + QStringLiteral("/Orbit");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::unique_ptr<FolderWatch> watch = FolderWatch::system();
+    QStringList noticed;
+    watch->setOnChange([&noticed](const QString &changed) { noticed.append(changed); });
+    watch->watch({folder, above, root.filePath(QStringLiteral("gone"))});
+
+    ASSERT_TRUE(QDir().rename(folder, root.filePath(QStringLiteral("Orbit moved"))));
+    EXPECT_TRUE(waitUntil([&] { return noticed.contains(above); }));
+    noticed.clear();
+    watch->watch({folder, above});
+    ASSERT_TRUE(QDir().rename(root.filePath(QStringLiteral("Orbit moved")), folder));
+    EXPECT_TRUE(waitUntil([&] { return noticed.contains(above); }));
+
+    // Back, the folder itself is watched again: a project renamed inside it is seen.
+    watch->watch({folder, above});
+    noticed.clear();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Orbit.xcodeproj")));
+    EXPECT_TRUE(waitUntil([&] { return noticed.contains(folder); }));
 }

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "foundation/VellportError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <sys/stat.h>
@@ -110,6 +111,51 @@ TEST(PipelinePreflight, ACommittedBranchBuildsInItsWorktree)
         EXPECT_TRUE(f.lines().contains(QStringLiteral("Building committed app branch 'release/2.0' @ ")
             + QString::fromLatin1(commit).left(7) + QStringLiteral("; local app edits excluded")));
         EXPECT_EQ(f.engines->removedCheckouts, QStringList {f.engines->checkoutFolder()});
+    }
+}
+
+// A project moved or renamed since the review stops the run with the project's name and where it was, before the
+// run writes anything into it (it used to fail on the first file it could not write, its Info.plist).
+TEST(PipelinePreflight, AProjectMovedAwayStopsTheRunNamingTheProject)
+{
+    struct Case
+    {
+        const char *name;
+        // The engine call during which the project goes; none: before the run.
+        const char *during;
+        // Moved away: its folder; otherwise the project itself is renamed.
+        bool folder;
+    };
+    for (const Case &c :
+        {Case {"folder moved before the run", nullptr, true}, Case {"project renamed before the run", nullptr, false},
+            Case {"folder moved while Xcode is checked", "validateXcode", true}}) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        const QString project = f.projectURL();
+        const QString moved = QFileInfo(project).absolutePath();
+        const auto moveAway = [&] {
+            ASSERT_TRUE(c.folder ? QDir().rename(moved, moved + QStringLiteral(" (old)"))
+                                 : QDir().rename(project, moved + QStringLiteral("/Orbit 2.xcodeproj")));
+        };
+        if (c.during) {
+            f.engines->holdAt = QString::fromLatin1(c.during);
+            f.engines->onHold = [&](const QString &) {
+                moveAway();
+                QTimer::singleShot(0, [&] { f.engines->release(); });
+            };
+        } else {
+            moveAway();
+        }
+        f.run();
+        const QString sentence = QStringLiteral("The Xcode project of Orbit is missing: nothing exists at ") + project
+            + QStringLiteral(". Move it back or relink the app to its project before shipping.");
+        EXPECT_EQ(f.manager->errorMessage(), sentence);
+        EXPECT_EQ(f.errorLines(), QStringList {QStringLiteral("Error: ") + sentence});
+        EXPECT_EQ(f.manager->steps()[0].status, StepStatus::failed);
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("loadProject")));
+        EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("configureProject")));
+        EXPECT_TRUE(f.engines->writtenVersions.isEmpty());
+        EXPECT_FALSE(f.manager->completedManifest());
     }
 }
 
