@@ -389,12 +389,18 @@ QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog
     co_await finished;
     deadline.throwIfCancelled();
     const std::optional<int> status = httpStatus(reply.get());
-    if (status && *status >= 200 && *status <= 299)
+    if (status && *status >= 200 && *status <= 299) {
         log(onLog,
             QStringLiteral("Success: Deploy webhook acknowledged (HTTP ") + QString::number(*status)
                 + QStringLiteral(")."));
-    else
+    } else if (status && *status >= 300 && *status <= 399) {
+        // Only the address the user gave is posted to: where it points on is not called.
+        log(onLog,
+            QStringLiteral("Info: Deploy webhook redirected (HTTP ") + QString::number(*status)
+                + QStringLiteral("); the redirect was not followed."));
+    } else {
         log(onLog, QStringLiteral("Info: Deploy webhook dispatched."));
+    }
 }
 
 QCoro::Task<bool> WebDeployer::isPublicationLive(ReleaseManifest manifest, CancellationToken cancel) const

@@ -761,7 +761,7 @@ TEST_F(WebDeployerTest, DeployHook)
 }
 
 // A hook that answers with a redirect has answered: it is called once, at its own address, and never followed to
-// another place (as a GET, or as a second POST to itself).
+// another place (as a GET, or as a second POST to itself); the log says it was redirected and not followed.
 TEST_F(WebDeployerTest, ADeployHookIsNeverFollowedThroughARedirect)
 {
     LoopbackHttpServer hook;
@@ -794,8 +794,10 @@ TEST_F(WebDeployerTest, ADeployHookIsNeverFollowedThroughARedirect)
         EXPECT_TRUE(elsewhere.requests().empty());
         const QStringList lines = log.lines().mid(before);
         EXPECT_EQ(lines.mid(lines.size() - 3),
-            QStringList({"Triggering deploy webhook...", "Info: Deploy webhook dispatched.",
-                "Release uploaded; publication unconfirmed until the live feed and download match."}));
+            QStringList({QStringLiteral("Triggering deploy webhook..."),
+                QStringLiteral("Info: Deploy webhook redirected (HTTP %1); the redirect was not followed.")
+                    .arg(c.status),
+                QStringLiteral("Release uploaded; publication unconfirmed until the live feed and download match.")}));
         ++build;
     }
 }
