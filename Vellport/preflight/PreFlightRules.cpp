@@ -399,10 +399,9 @@ QVariantMap PreFlightRules::websiteNotice(
         if (profile.id == id) {
             gitCommitAndPush = profile.webDeploy.gitCommitAndPush;
             appName = profile.appName;
-            // With none set, the release publishes to the folder it finds in the output folder.
-            websiteRepoPath = profile.webDeploy.websiteRepoPath.isEmpty()
-                ? studio->foundWebsiteFolder(profile).value_or(QString())
-                : profile.webDeploy.websiteRepoPath;
+            // With none set, or nothing at the one set, the release publishes to the folder it finds in the output
+            // folder.
+            websiteRepoPath = studio->foundWebsiteFolder(profile).value_or(profile.webDeploy.websiteRepoPath);
         }
     }
     std::optional<WebsiteRepositoryStatus> status;

@@ -38,12 +38,12 @@ QString plural(qint64 count, const QString &one, const QString &many)
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
-// Whether the release writes into a website folder: the one set, when it exists, or with none set the one found in
-// the app's output folder.
+// Whether the release publishes to a website folder: the one set, when it exists, or the one found in the app's
+// output folder.
 bool writesIntoWebsiteFolder(const ReleaseReviewInput &input)
 {
-    return input.profile.webDeploy.websiteRepoPath.isEmpty() ? input.foundWebsiteFolder.has_value()
-                                                             : input.websiteFolderExists;
+    return input.foundWebsiteFolder.has_value()
+        || (!input.profile.webDeploy.websiteRepoPath.isEmpty() && input.websiteFolderExists);
 }
 
 ReleasePreFlightStatus statusOf(VersionValidation::Severity severity)
@@ -541,36 +541,22 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
                   : QStringLiteral("The release files are not committed or pushed to the website repository."),
             QStringLiteral("The public site keeps offering the previous release."));
     }
-    if (found) {
-        // Committed and pushed in place; a check made of another folder was made of an earlier setting.
-        const std::optional<ReleaseReviewFindings::InPlaceWebsite> &checked = input.findings.inPlaceWebsite;
-        if (!checked || checked->folder != *found) {
-            return item(websiteItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Website repository found"),
-                where + QStringLiteral("The publishing branch is checked when you review the release."));
-        }
-        if (checked->folderRefusal)
-            return notReady(*checked->folderRefusal, step);
-        // Its sentence names the folder.
-        if (checked->branchRefusal) {
-            return item(websiteItem, step, ReleasePreFlightStatus::blocker,
-                QStringLiteral("Website folder not up to date"), *checked->branchRefusal, notPublished);
-        }
+    // Set or found, the release is published from a clone of the folder's publishing branch; a read made of another
+    // found folder was made of an earlier setting.
+    const std::optional<ReleaseReviewFindings::Website> &website = input.findings.website;
+    if (!website || (found && website->folder != *found)) {
         return item(websiteItem, step, ReleasePreFlightStatus::ready,
-            QStringLiteral("Publishing to origin/") + WebsiteRepositoryInspector::publishingBranch(web),
-            where + QStringLiteral("The release is committed there and pushed from it."));
+            found ? QStringLiteral("Website repository found") : QStringLiteral("Website repository linked"),
+            where + QStringLiteral("The publishing branch is checked when you review the release."));
     }
-    if (!input.findings.website) {
-        return item(websiteItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Website repository linked"),
-            QStringLiteral("The publishing branch is checked when you review the release."));
-    }
-    const ReleaseReviewFindings::Website &website = *input.findings.website;
-    if (website.blocker)
-        return notReady(*website.blocker, step);
-    const qint64 unpublished = website.changedFileCount + website.excludedCommitCount.value_or(0);
+    if (website->blocker)
+        return notReady(*website->blocker, step);
+    const qint64 unpublished = website->changedFileCount + website->excludedCommitCount.value_or(0);
     return item(websiteItem, step, ReleasePreFlightStatus::ready,
-        QStringLiteral("Publishing to origin/") + website.publishingBranch,
-        unpublished > 0 ? QStringLiteral("Local website edits and unpublished commits stay on this Mac.")
-                        : QStringLiteral("The website repository is ready to publish."));
+        QStringLiteral("Publishing to origin/") + website->publishingBranch,
+        where
+            + (unpublished > 0 ? QStringLiteral("Local website edits and unpublished commits stay on this Mac.")
+                               : QStringLiteral("The website repository is ready to publish.")));
 }
 
 std::optional<QString> ReleaseReviewBuilder::websitePathRefusal(const ProjectProfile &profile, bool writesIntoFolder)

@@ -31,12 +31,16 @@ struct ReleaseReviewFindings
         std::optional<AppSourceStatus> status;
         AppSourceSelection selection = AppSourceSelection::workingCopy();
     };
+    // The website folder a release publishes from (set, or found in the app's output folder), as the review read it
+    // and its publishing branch on the origin.
     struct Website
     {
         QString publishingBranch;
         std::optional<QString> blocker;
         qint64 changedFileCount = 0;
         std::optional<qint64> excludedCommitCount;
+        // The folder it read; one read of a folder found before counts only while that folder is the one found.
+        QString folder = {};
     };
     enum class Phase { feedAndNotary, sourceAndWebsite };
 
@@ -44,17 +48,6 @@ struct ReleaseReviewFindings
     std::optional<NotaryTestState> notary;
     std::optional<Source> source;
     std::optional<Website> website;
-    // The website folder found for the app, which a release with commit and push on commits in and pushes from, as
-    // the review checked it: the sentence of the deployer's check of the folder (the root of a clean repository on
-    // the publishing branch, with an origin), and the one of a folder not up to date with its publishing branch on
-    // the origin; each absent when the release passes it.
-    struct InPlaceWebsite
-    {
-        QString folder;
-        std::optional<QString> folderRefusal;
-        std::optional<QString> branchRefusal;
-    };
-    std::optional<InPlaceWebsite> inPlaceWebsite;
     // Whether the GitHub command-line tool can publish the app's GitHub release; asked only while it has one.
     std::optional<GitHubReleaseEngine::Readiness> gitHub;
     // The 30-second limit won while this phase ran.
@@ -81,8 +74,8 @@ struct ReleaseReviewInput
     bool isSparkleConfigured = false;
     // The website folder set for the app exists.
     bool websiteFolderExists = false;
-    // With none set, the website folder the release finds in the app's output folder and writes into
-    // (SparkleAutoResolver::repositoryFolder); absent when a folder is set or none is found.
+    // With none set, or the one set gone, the website folder the release finds in the app's output folder and
+    // publishes to (SparkleAutoResolver::repositoryFolder); absent when the one set is there or none is found.
     std::optional<QString> foundWebsiteFolder;
     // The website folder the release writes into (the one set, or the one found) is the top of a git working tree,
     // which publishing with commit and push needs.

@@ -1,10 +1,7 @@
 #include "StudioEnvironment.h"
 
 #include "foundation/SettingsUserDefaults.h"
-#include "publishing/OriginPublishingBranch.h"
 #include "publishing/SystemGitCommandRunner.h"
-#include "publishing/WebDeployer.h"
-#include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/AppIconResolver.h"
 #include "tools/ReleaseNotesGenerator.h"
 #include "tools/VersionManager.h"
@@ -41,31 +38,6 @@ QCoro::Task<qint64> publishedNextBuild(
     co_return ReleaseFeedValidator::nextAllowedBuild(feeds);
 }
 
-QCoro::Task<ReleaseReviewFindings::InPlaceWebsite> checkInPlaceWebsite(
-    ProcessRunner runner, ProjectProfile profile, QString folder, CancellationToken cancel)
-{
-    ReleaseReviewFindings::InPlaceWebsite checked {folder, std::nullopt, std::nullopt};
-    WebDeployConfig inFolder = profile.webDeploy;
-    inFolder.websiteRepoPath = folder;
-    // The pipeline's preflight asks the same two, in this order.
-    const WebDeployer deployer(runner);
-    try {
-        auto checking = deployer.requireCommittableFolder(inFolder, cancel);
-        co_await checking;
-    } catch (const VellportError &refusal) {
-        checked.folderRefusal = refusal.message();
-        co_return checked;
-    }
-    try {
-        auto following = OriginPublishingBranch::requireFolderFollowsOrigin(
-            runner, folder, WebsiteRepositoryInspector::publishingBranch(inFolder), false, cancel);
-        co_await following;
-    } catch (const VellportError &refusal) {
-        checked.branchRefusal = refusal.message();
-    }
-    co_return checked;
-}
-
 } // namespace
 
 StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) const
@@ -96,12 +68,6 @@ StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) c
                                            network = QPointer<QNetworkAccessManager>(network)](ProjectProfile profile) {
             return publishedNextBuild(runner, home, std::move(profile), network);
         };
-    }
-    if (!environment.inPlaceWebsite) {
-        environment.inPlaceWebsite
-            = [runner = environment.runner](ProjectProfile profile, QString folder, CancellationToken cancel) {
-                  return checkInPlaceWebsite(runner, std::move(profile), std::move(folder), std::move(cancel));
-              };
     }
     if (!environment.gitHubReadiness) {
         environment.gitHubReadiness = [runner = environment.runner](CancellationToken cancel) {

@@ -46,12 +46,6 @@ struct StudioEnvironment
     // The lowest build the app's published feeds allow (1 when nothing is published); throws the feed
     // validator's sentence when the feeds can't be read or are invalid.
     std::function<QCoro::Task<qint64>(ProjectProfile profile)> nextAllowedBuild;
-    // What a release of the app, committed in `folder` (the website folder found for it, a repository root) and
-    // pushed from there, would be refused with: the deployer's check of the folder, then whether the folder is up to
-    // date with the publishing branch on its origin. Leaves the folder as it is.
-    std::function<QCoro::Task<ReleaseReviewFindings::InPlaceWebsite>(
-        ProjectProfile profile, QString folder, CancellationToken cancel)>
-        inPlaceWebsite;
     // Whether the GitHub command-line tool could publish a GitHub release now.
     std::function<QCoro::Task<GitHubReleaseEngine::Readiness>(CancellationToken cancel)> gitHubReadiness;
     // Returns when Xcode can build; throws the sentence that tells what is wrong otherwise.

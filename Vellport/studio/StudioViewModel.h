@@ -278,8 +278,9 @@ public:
     std::optional<QImage> profileIcon(const ProjectProfile &profile) const;
     // The website repository path is set and names a folder ("~" expanded).
     bool websiteRepositoryExists(const ProjectProfile &profile) const;
-    // With no website repository path set, the website folder a release finds in the app's output folder and
-    // publishes to (SparkleAutoResolver::repositoryFolder, as the pipeline's preflight asks it); none otherwise.
+    // With no website repository path set, or with nothing at the one set, the website folder a release finds in the
+    // app's output folder and publishes to (SparkleAutoResolver::repositoryFolder, as the pipeline's preflight asks
+    // it); none otherwise.
     std::optional<QString> foundWebsiteFolder(const ProjectProfile &profile) const;
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.

@@ -4,6 +4,7 @@
 #include "StudioViewModel.h"
 #include "analytics/MonitoringRecorder.h"
 #include "foundation/VellportError.h"
+#include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
 
@@ -19,6 +20,20 @@ QString sentence(const std::exception &error)
 }
 
 } // namespace
+
+namespace StudioViewModelReviewDetail {
+
+// The website folder found in the output folder, read as a configured one is (its publishing branch fetched), but not
+// kept as the status of the folder set in Distribution.
+QCoro::Task<std::optional<WebsiteRepositoryStatus>> inspectFoundWebsite(std::shared_ptr<const GitCommandRunning> git,
+    QString homeDirectory, ProjectProfile publishing, CancellationToken cancel)
+{
+    const WebsiteRepositoryInspector inspector(std::move(git), std::move(homeDirectory));
+    auto inspecting = inspector.inspectPublishingDestination(publishing.webDeploy, publishing.appName, cancel);
+    co_return co_await inspecting;
+}
+
+} // namespace StudioViewModelReviewDetail
 
 // What the review's checks found so far, shared by the checks and the time limit; whichever ends first ends the
 // review, and the checks' later findings change nothing.
@@ -93,13 +108,16 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
 {
     QPointer<StudioViewModel> self(this);
     const bool skipped = m_skippedWebsiteProfileID == profile.id;
+    // The review asks what the release asks: with commit and push, of the one folder it publishes from, set or found.
+    const ProjectProfile publishing
+        = WebsitePublishingCheckout::publishingProfile(profile, m_environment.homeDirectory);
 
     // The update feed and the notary credentials, side by side.
     setReleaseReviewPhase(feedAndNotaryPhase);
     race->phase = ReleaseReviewFindings::Phase::feedAndNotary;
     std::optional<QCoro::Task<qint64>> feedCheck;
     if (!skipped && !profile.sparkle.appcastPath.isEmpty() && m_environment.nextAllowedBuild)
-        feedCheck = m_environment.nextAllowedBuild(profile);
+        feedCheck = m_environment.nextAllowedBuild(publishing);
     std::optional<QCoro::Task<NotaryTestState>> notaryCheck;
     if (profile.notarization.signingIdentity.contains(kDeveloperIDApplication))
         notaryCheck = m_signingVM->verifyNotaryCredentials(profile);
@@ -141,23 +159,23 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     setReleaseReviewPhase(sourceAndWebsitePhase);
     race->phase = ReleaseReviewFindings::Phase::sourceAndWebsite;
     auto sourceReading = readAppSource(profile);
-    std::optional<QCoro::Task<std::optional<WebsiteRepositoryStatus>>> websiteReading;
-    if (!skipped && profile.webDeploy.gitCommitAndPush && websiteRepositoryExists(profile))
-        websiteReading = readWebsiteStatus(profile);
-    // A folder set in Distribution is published from a clone of its branch; a found one is committed in and pushed
-    // from. One that is no repository root is refused from the settings alone.
+    // Set in Distribution or found in the output folder, the folder is published from a clone of its branch and read
+    // alike; a found one that is no repository root is refused from the settings alone.
     const std::optional<QString> found = foundWebsiteFolder(profile);
-    std::optional<QCoro::Task<ReleaseReviewFindings::InPlaceWebsite>> inPlaceChecking;
-    if (!skipped && found && profile.webDeploy.gitCommitAndPush && WebsiteRepositoryInspector::isRepositoryRoot(*found)
-        && m_environment.inPlaceWebsite)
-        inPlaceChecking = m_environment.inPlaceWebsite(profile, *found, race->cancel.token());
+    std::optional<QCoro::Task<std::optional<WebsiteRepositoryStatus>>> websiteReading;
+    if (!skipped && profile.webDeploy.gitCommitAndPush) {
+        if (websiteRepositoryExists(profile)) {
+            websiteReading = readWebsiteStatus(profile);
+        } else if (found && WebsiteRepositoryInspector::isRepositoryRoot(*found)) {
+            websiteReading = StudioViewModelReviewDetail::inspectFoundWebsite(
+                m_environment.git, m_environment.homeDirectory, publishing, race->cancel.token());
+        }
+    }
     const AppSourceReading source = co_await sourceReading;
     std::optional<WebsiteRepositoryStatus> website;
-    if (websiteReading)
-        website = co_await *websiteReading;
-    if (inPlaceChecking) {
+    if (websiteReading) {
         try {
-            race->findings.inPlaceWebsite = co_await *inPlaceChecking;
+            website = co_await *websiteReading;
         } catch (const CancellationError &) {
             co_return;
         }
@@ -170,8 +188,8 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     if (projectThere)
         race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection};
     if (website) {
-        race->findings.website = ReleaseReviewFindings::Website {
-            website->publishingBranch, website->blocker, website->changedFileCount, website->excludedCommitCount};
+        race->findings.website = ReleaseReviewFindings::Website {website->publishingBranch, website->blocker,
+            website->changedFileCount, website->excludedCommitCount, publishing.webDeploy.websiteRepoPath};
     }
     if (!race->ended) {
         m_preFlightMissingProject = projectThere ? QString() : projectPath(profile).value_or(QString());

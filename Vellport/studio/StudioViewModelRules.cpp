@@ -78,9 +78,13 @@ bool StudioViewModel::websiteRepositoryExists(const ProjectProfile &profile) con
 
 std::optional<QString> StudioViewModel::foundWebsiteFolder(const ProjectProfile &profile) const
 {
-    if (!profile.webDeploy.websiteRepoPath.isEmpty())
+    // The resolver takes the folder set whenever anything is there, else one in the output folder.
+    const std::optional<QString> folder
+        = SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
+    const QString &set = profile.webDeploy.websiteRepoPath;
+    if (!folder || (!set.isEmpty() && *folder == expandTilde(set)))
         return std::nullopt;
-    return SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
+    return folder;
 }
 
 bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const

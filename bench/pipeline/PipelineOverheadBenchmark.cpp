@@ -59,22 +59,6 @@ public:
         auto call = m_inner->checkPublishingBranch(profile, cancel);
         co_await timed(std::move(call));
     }
-    QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override
-    {
-        auto call = m_inner->readWebsiteIndex(folder, cancel);
-        co_return co_await timed(std::move(call));
-    }
-    QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) override
-    {
-        auto call = m_inner->checkWebsiteFolder(config, cancel);
-        co_await timed(std::move(call));
-    }
-    QCoro::Task<void> checkWebsiteFolderBranch(
-        WebDeployConfig config, bool duringRelease, CancellationToken cancel) override
-    {
-        auto call = m_inner->checkWebsiteFolderBranch(config, duringRelease, cancel);
-        co_await timed(std::move(call));
-    }
     QCoro::Task<void> validateXcode(CancellationToken cancel) override
     {
         auto call = m_inner->validateXcode(cancel);

@@ -270,8 +270,7 @@ QCoro::Task<void> PipelineManager::recheckWebsiteEntries(
         auto checking = engine(m_engines->checkPublishingBranch(profile, run.cancel));
         co_await checking;
     } else {
-        auto checking = requireInPlaceWebsite(run, delivery->websiteRepoURL, true);
-        co_await checking;
+        requireWritableWebsiteFolder(run, delivery->websiteRepoURL);
     }
 }
 

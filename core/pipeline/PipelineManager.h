@@ -208,16 +208,13 @@ private:
     QCoro::Task<void> checkPublishedFeed(PipelineRun &run);
     // Throws, before anything is read from the network, built or published, the sentence a later stage would
     // refuse the release's website with: the configured website folder gone, a path the release writes there
-    // refused by name or, in the folder written in place, by what requireInPlaceWebsite finds, or no public feed
-    // address derivable from the website configuration.
-    QCoro::Task<void> requireWebsiteDestination(PipelineRun &run);
-    // Throws the sentence a release written into the website folder `folder` in place would meet there: when it is
-    // committed there, the deployer's check of the folder (ReleaseEngines::checkWebsiteFolder) and of what its
-    // publishing branch on the origin still holds (ReleaseEngines::checkWebsiteFolderBranch, the branch moved
-    // `duringRelease` or before it); a path whose way leads through a link or out of the folder (websiteWritePath);
-    // an entry on its way it can't be written through or into (writtenEntryError, with what the index records when
-    // the release is committed there).
-    QCoro::Task<void> requireInPlaceWebsite(PipelineRun &run, QString folder, bool duringRelease);
+    // refused by name or, in a folder written in place (without commit and push), by what
+    // requireWritableWebsiteFolder finds, or no public feed address derivable from the website configuration.
+    void requireWebsiteDestination(const PipelineRun &run);
+    // Throws the sentence a release written into the website folder `folder` in place would meet there: a path
+    // whose way leads through a link or out of the folder (websiteWritePath), or an entry on its way it can't be
+    // written through or into (writtenEntryError).
+    void requireWritableWebsiteFolder(const PipelineRun &run, const QString &folder);
     // Throws the website write rule's sentence when the release is pushed without a feed and an entry committed on
     // the publishing branch refuses a path it writes (a feed's own check reads the branch).
     QCoro::Task<void> checkWebsitePaths(PipelineRun &run);

@@ -8,8 +8,6 @@
 #include "updates/SparkleAutoResolver.h"
 #include "updates/WebsiteFeedPaths.h"
 
-#include <QFileInfo>
-
 namespace {
 
 bool namesXcodeProject(const QString &projectURL)
@@ -46,8 +44,11 @@ void requireProjectPresent(const QString &project, const QString &appName)
 
 QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
 {
-    if (run.isLocalTestBuild())
-        run.profile = withoutPublishing(run.profile);
+    // With commit and push, every check and step of the run asks the one folder it publishes from, configured or
+    // found in the output folder, and publishes through a clone of that folder's publishing branch.
+    run.profile = run.isLocalTestBuild()
+        ? withoutPublishing(run.profile)
+        : WebsitePublishingCheckout::publishingProfile(run.profile, m_environment.homeDirectory);
     const ProjectProfile &profile = run.profile;
 
     m_monitoringReleaseID = reportReleaseStarted(profile);
@@ -86,8 +87,7 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
 
     // What the run will name and write is refused before anything is read from the network or built.
     requireRunOutputNames(profile.appName, run.isLocalTestBuild());
-    auto requiringWebsite = requireWebsiteDestination(run);
-    co_await requiringWebsite;
+    requireWebsiteDestination(run);
     if (!profile.sparkle.appcastPath.isEmpty()) {
         auto checking = checkPublishedFeed(run);
         co_await checking;
@@ -167,57 +167,38 @@ QString PipelineManager::resolveSigningIdentity(const QString &name, const QList
     return matches.first()->hash;
 }
 
-QCoro::Task<void> PipelineManager::requireWebsiteDestination(PipelineRun &run)
+void PipelineManager::requireWebsiteDestination(const PipelineRun &run)
 {
     const ProjectProfile &profile = run.profile;
     if (run.isLocalTestBuild())
-        co_return;
+        return;
     const QString configured = profile.webDeploy.websiteRepoPath;
-    // With commit and push the release is written into a clone of the configured folder's publishing branch;
-    // otherwise in place into the folder the feed stage will find: the configured one, or one found in the
-    // output folder.
-    const bool pushed = profile.webDeploy.gitCommitAndPush && !configured.isEmpty();
-    const std::optional<QString> folder = pushed
-        ? (QFileInfo::exists(expandTilde(configured)) ? std::optional(expandTilde(configured)) : std::nullopt)
-        : SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
+    // The folder the feed stage will find: the configured one, or one found in the output folder. With commit and
+    // push the run's profile names it already, and the release is written into a clone of its publishing branch;
+    // otherwise into the folder itself.
+    const std::optional<QString> folder
+        = SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
     if (!folder) {
         // A configured website that is gone would leave the release unpublished.
         if (!configured.isEmpty())
             throw makeVellportError(WebsitePublishingCheckout::folderNotFoundSentence);
-        co_return;
+        return;
     }
     requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
-    if (!pushed) {
-        auto checking = requireInPlaceWebsite(run, *folder, false);
-        co_await checking;
-    }
+    if (!profile.webDeploy.gitCommitAndPush)
+        requireWritableWebsiteFolder(run, *folder);
     SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
 }
 
-QCoro::Task<void> PipelineManager::requireInPlaceWebsite(PipelineRun &run, QString folder, bool duringRelease)
+void PipelineManager::requireWritableWebsiteFolder(const PipelineRun &run, const QString &folder)
 {
     const WebDeployConfig &config = run.effectiveProfile.webDeploy;
-    // Committed where it is written, the release meets the deployer's check of the folder before anything is
-    // written (the folder the root of a clean repository on the publishing branch), and what git records there: a
-    // submodule whose folder is empty stops git's add. Both after the GitHub release, unless asked now. Pushed from
-    // there, it goes onto the branch only while the origin's still holds what the folder builds on.
-    std::optional<WebsiteIndex> index;
-    if (config.gitCommitAndPush) {
-        WebDeployConfig inFolder = config;
-        inFolder.websiteRepoPath = folder;
-        auto checking = engine(m_engines->checkWebsiteFolder(inFolder, run.cancel));
-        co_await checking;
-        auto following = engine(m_engines->checkWebsiteFolderBranch(inFolder, duringRelease, run.cancel));
-        co_await following;
-    }
+    // Written where it lies: no path may lead through a link or out of the folder, and no entry on its way may be
+    // one the release can't be written through or into.
     const QStringList paths = websiteReleasePaths(config, run.effectiveProfile.appName);
     for (const QString &path : paths)
         websiteWritePath(folder, path);
-    if (config.gitCommitAndPush) {
-        auto reading = engine(m_engines->readWebsiteIndex(folder, run.cancel));
-        index = co_await reading;
-    }
-    if (const std::optional<VellportError> refusal = writtenEntryError(folder, paths, websitePagePath(config), index))
+    if (const std::optional<VellportError> refusal = writtenEntryError(folder, paths, websitePagePath(config)))
         throw *refusal;
 }
 

@@ -59,20 +59,6 @@ public:
     // written through or into (a link, a submodule, a file for a folder, a folder for a file), and a
     // sentence for the user when the branch can't be read.
     virtual QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) = 0;
-    // What the index of the website repository at `folder` records, for a release written into the folder and
-    // committed there; empty when it can't be read.
-    virtual QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) = 0;
-    // Throws the sentence the deployer refuses the website folder of `config` with before it writes a release it
-    // commits there (WebDeployer::requireCommittableFolder): not the root of a Git repository, a change besides
-    // the feed's, another branch checked out, no origin remote.
-    virtual QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) = 0;
-    // Throws the sentence for the user when a release committed in the website folder of `config` would bring back
-    // what was taken out of its publishing branch on the origin, or create a deleted branch again: the folder not up
-    // to date with the branch, or, `duringRelease`, the branch rewritten or deleted since the release began
-    // (OriginPublishingBranch::requireFolderFollowsOrigin). Leaves the folder as it is.
-    virtual QCoro::Task<void> checkWebsiteFolderBranch(
-        WebDeployConfig config, bool duringRelease, CancellationToken cancel)
-        = 0;
 
     // Archive: the Xcode installation, the project, its version numbers and the archive itself.
     virtual QCoro::Task<void> validateXcode(CancellationToken cancel) = 0;

@@ -4,7 +4,6 @@
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
-#include "publishing/OriginPublishingBranch.h"
 #include "publishing/SystemGitCommandRunner.h"
 #include "tools/AppSourceInspector.h"
 #include "tools/XcodeEnvironmentValidator.h"
@@ -75,30 +74,6 @@ QCoro::Task<void> SystemReleaseEngines::checkPublishingBranch(ProjectProfile pro
 {
     auto fetching = feedValidator.fetchPublishingBranch(profile.webDeploy, profile.appName, cancel);
     co_await fetching;
-}
-
-QCoro::Task<WebsiteIndex> SystemReleaseEngines::readWebsiteIndex(QString folder, CancellationToken cancel)
-{
-    const std::shared_ptr<const GitCommandRunning> git = std::make_shared<SystemGitCommandRunner>();
-    const WebsiteGit inFolder
-        = [git, folder, cancel](QStringList arguments) { return git->run(std::move(arguments), folder, cancel); };
-    auto reading = ::readWebsiteIndex(inFolder);
-    co_return co_await reading;
-}
-
-QCoro::Task<void> SystemReleaseEngines::checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel)
-{
-    auto checking = webDeployer.requireCommittableFolder(config, cancel);
-    co_await checking;
-}
-
-QCoro::Task<void> SystemReleaseEngines::checkWebsiteFolderBranch(
-    WebDeployConfig config, bool duringRelease, CancellationToken cancel)
-{
-    auto checking = OriginPublishingBranch::requireFolderFollowsOrigin(ProcessRunner(),
-        expandTildeInPath(config.websiteRepoPath, homeDirectory), WebsiteRepositoryInspector::publishingBranch(config),
-        duringRelease, cancel);
-    co_await checking;
 }
 
 QString SystemReleaseEngines::updateSigningPublicKey(QString keyPath)

@@ -35,10 +35,6 @@ public:
     QCoro::Task<void> removeTemporaryItems(bool keepBuildLog) override;
     QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override;
-    QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override;
-    QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) override;
-    QCoro::Task<void> checkWebsiteFolderBranch(
-        WebDeployConfig config, bool duringRelease, CancellationToken cancel) override;
 
     QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;

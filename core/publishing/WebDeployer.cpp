@@ -127,6 +127,10 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     // Refused before git or the file system is touched: an app name or a setting that names no file of the
     // repository's own (the pre-flight has refused them already, with the same sentence).
     requireWebsiteReleasePaths(config, appName);
+    // Committed and pushed only from a clone of the publishing branch: in the user's own folder, a commit the origin
+    // took out and one of the user's never pushed look alike, and either would be published with the release.
+    if (config.gitCommitAndPush && !publishingBase)
+        throw makeVellportError(notFromPublishingCheckoutSentence);
     // The one derivation of the downloads folder, shared with the feed stage, so the feed sits beside the files.
     const QString downloads = websiteDownloadsPath(config);
 
@@ -156,17 +160,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
     const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
-    // The commit of the branch the release builds on, as the origin had it: the one a clone of the branch was made
-    // at, or, in the user's own folder, the folder's copy of the branch (origin/<branch>) as its last fetch left it,
-    // read before the release commit; none for a branch new to the origin.
-    std::optional<QString> base = publishingBase;
     if (commitAndPush) {
-        auto checking = requireCommittableFolder(config, cancel);
-        co_await checking;
-        if (!publishingBase) {
-            auto reading = OriginPublishingBranch::readFolderBase(runner, folder, branch, cancel);
-            base = co_await reading;
-        }
+        // Only the feed, which the update-feed stage writes first, may have changed.
+        auto checking = repositoryInspector.inspect(config, {appcast}, true, cancel);
+        const WebsiteRepositoryStatus status = co_await checking;
+        if (status.blocker)
+            throw makeVellportError(*status.blocker);
     }
 
     log(onLog,
@@ -255,21 +254,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
         throw gitCommandError(QStringLiteral("Could not commit release files"), committed);
 
-    auto pushing = pushRelease(config, folder, branch, onLog, cancel, base, !publishingBase);
+    auto pushing = pushRelease(config, folder, branch, onLog, cancel, *publishingBase);
     co_return co_await pushing;
 }
 
-QCoro::Task<void> WebDeployer::requireCommittableFolder(WebDeployConfig config, CancellationToken cancel) const
-{
-    // Only the feed, which the update-feed stage writes first, may have changed.
-    auto checking = repositoryInspector.inspect(config, {websiteAppcastPath(config)}, true, cancel);
-    const WebsiteRepositoryStatus status = co_await checking;
-    if (status.blocker)
-        throw makeVellportError(*status.blocker);
-}
-
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,
-    CancellationToken cancel, std::optional<QString> base, bool inUsersFolder) const
+    CancellationToken cancel, QString base) const
 {
     auto checking = repositoryInspector.inspect(config, {}, true, cancel);
     const WebsiteRepositoryStatus status = co_await checking;
@@ -297,44 +287,28 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
     co_await configuring;
     log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
 
-    // A move of the branch is told with the folder to bring up to date when it is the user's.
-    const std::optional<QString> inPlace = inUsersFolder ? std::optional(folder) : std::nullopt;
-    // The commit the branch must still be at when the push lands: what the release's commits now sit on; empty for a
-    // branch that must not exist yet.
-    QString expected;
-    if (base) {
-        // Only the commits that were never on the origin go onto the branch as the origin has it now, and only while
-        // the branch still holds the base.
-        auto following = OriginPublishingBranch::fetch(runner, folder, branch, *base, cancel);
-        const OriginPublishingBranch::Fetched fetched = co_await following;
-        OriginPublishingBranch::requireNotMoved(branch, fetched.state, inPlace);
-        expected = *base;
-        if (fetched.state == OriginPublishingBranch::State::holdsBase) {
-            auto rebasing
-                = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), fetched.tip, *base}, inFolder, cancel);
-            if (co_await rebasing)
-                expected = fetched.tip;
-        }
-        // Never more than a fast-forward: a release commit that could not be put on top of `expected` (a folder
-        // behind its origin whose changes conflict) is not pushed over it.
-        auto comparing = attemptGit(runner,
-            {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), expected, QStringLiteral("HEAD")}, inFolder,
-            cancel);
-        const std::optional<ProcessResult> onTop = co_await comparing;
-        if (onTop && onTop->exitCode == 1) {
-            throw makeVellportError(QStringLiteral("Could not publish release to origin/") + branch
-                + QStringLiteral(": the release commit could not be put onto the branch as the origin has it, so "
-                                 "nothing was pushed."));
-        }
-    } else {
-        // The folder has no copy of the branch: only one the origin lacks too is published, as a new branch.
-        auto fetching
-            = attemptGit(runner, {QStringLiteral("fetch"), QStringLiteral("origin"), branch}, inFolder, cancel);
-        const std::optional<ProcessResult> fetched = co_await fetching;
-        if (fetched && fetched->exitCode == 0) {
-            throw OriginPublishingBranch::folderError(
-                branch, folder, OriginPublishingBranch::FolderProblem::notFetched);
-        }
+    // Only the release's own commit goes onto the branch as the origin has it now, and only while the branch still
+    // holds the commit the clone was made at. The commit the branch must still be at when the push lands is what the
+    // release's commit then sits on.
+    auto following = OriginPublishingBranch::fetch(runner, folder, branch, base, cancel);
+    const OriginPublishingBranch::Fetched fetched = co_await following;
+    OriginPublishingBranch::requireNotMoved(branch, fetched.state);
+    QString expected = base;
+    if (fetched.state == OriginPublishingBranch::State::holdsBase) {
+        auto rebasing = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), fetched.tip, base}, inFolder, cancel);
+        if (co_await rebasing)
+            expected = fetched.tip;
+    }
+    // Never more than a fast-forward: a release commit that could not be put on top of `expected` (its changes
+    // conflict with newer ones) is not pushed over it.
+    auto comparing = attemptGit(runner,
+        {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), expected, QStringLiteral("HEAD")}, inFolder,
+        cancel);
+    const std::optional<ProcessResult> onTop = co_await comparing;
+    if (onTop && onTop->exitCode == 1) {
+        throw makeVellportError(QStringLiteral("Could not publish release to origin/") + branch
+            + QStringLiteral(": the release commit could not be put onto the branch as the origin has it, so "
+                             "nothing was pushed."));
     }
     // Compare and swap on the origin: a branch deleted, created or moved in the meantime refuses the push instead of
     // being created anew or overwritten.
@@ -355,8 +329,8 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
         const OriginPublishingBranch::Listed listed = co_await listing;
         const bool landed = head && head->exitCode == 0 && listed.commit == head->output.trimmed();
         if (!landed) {
-            if (base && listed.answered && !listed.commit)
-                throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted, inPlace);
+            if (listed.answered && !listed.commit)
+                throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted);
             throw gitCommandError(QStringLiteral("Could not publish release to origin/") + branch, pushed);
         }
         log(onLog,
@@ -389,12 +363,18 @@ QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog
     co_await finished;
     deadline.throwIfCancelled();
     const std::optional<int> status = httpStatus(reply.get());
-    if (status && *status >= 200 && *status <= 299)
+    if (status && *status >= 200 && *status <= 299) {
         log(onLog,
             QStringLiteral("Success: Deploy webhook acknowledged (HTTP ") + QString::number(*status)
                 + QStringLiteral(")."));
-    else
+    } else if (status && *status >= 300 && *status <= 399) {
+        // Only the address the user gave is posted to: where it points on is not called.
+        log(onLog,
+            QStringLiteral("Info: Deploy webhook redirected (HTTP ") + QString::number(*status)
+                + QStringLiteral("); the redirect was not followed."));
+    } else {
         log(onLog, QStringLiteral("Info: Deploy webhook dispatched."));
+    }
 }
 
 QCoro::Task<bool> WebDeployer::isPublicationLive(ReleaseManifest manifest, CancellationToken cancel) const

@@ -35,21 +35,18 @@ public:
     // `config.gitCommitAndPush`, commits and pushes them and calls the deploy hook. True when pushed; false when
     // the files were only written. Throws VellportError with a sentence for the user, or CancellationError.
     // `onLog` gets progress lines, and the push's output as it arrives, from any thread.
-    // `publishingBase`: in a clone of the publishing branch (WebsitePublishingCheckout), the commit it was made at;
-    // without it, the website folder is the user's own, and its copy of the branch (origin/<branch>) as its last
-    // fetch left it is the base. Only the commits that were never on the origin are replayed onto the branch, and
-    // the branch is updated only from the commit it was found at: a branch rewritten or deleted on the origin since
-    // the base was taken gets nothing (the sentence of OriginPublishingBranch::movedError), nor does a folder whose
-    // branch holds commits taken out of the origin's or that has no copy of a branch the origin has
-    // (OriginPublishingBranch::folderError).
+    // With commit and push the folder is a clone of the publishing branch (WebsitePublishingCheckout) and
+    // `publishingBase` the commit it was made at; without it nothing is written (notFromPublishingCheckoutSentence).
+    // Only the release's own commit goes onto the branch, and only while the branch still holds the base: a branch
+    // rewritten or deleted on the origin since the clone was made gets nothing (OriginPublishingBranch::movedError).
     QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}, std::optional<QString> publishingBase = std::nullopt) const;
 
-    // The deployer's check of the website folder before it writes a release it commits there: throws the
-    // inspector's blocker (not the root of a Git repository, a change besides the feed's, another branch checked
-    // out, no origin remote), or CancellationError.
-    QCoro::Task<void> requireCommittableFolder(WebDeployConfig config, CancellationToken cancel = {}) const;
+    // Why a release that commits and pushes was refused without a clone of the publishing branch.
+    inline static const QString notFromPublishingCheckoutSentence
+        = QStringLiteral("A release is committed and pushed only from a fresh copy of the website's publishing branch, "
+                         "never in the website folder itself; nothing was written.");
 
     // Whether the public feed carries exactly the release's item and the download serves exactly its size; false
     // as soon as `cancel` is cancelled.
@@ -71,11 +68,9 @@ public:
 
 private:
     QNetworkAccessManager *effectiveSession() const;
-    // `base`: the commit of the branch the release builds on (none: a branch new to the origin); `inUsersFolder`:
-    // the folder is the user's own, not a clone of the branch.
+    // `base`: the commit of the branch the clone was made at.
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
-        std::function<void(const QString &)> onLog, CancellationToken cancel, std::optional<QString> base,
-        bool inUsersFolder) const;
+        std::function<void(const QString &)> onLog, CancellationToken cancel, QString base) const;
     QCoro::Task<void> callDeployHook(
         QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
 

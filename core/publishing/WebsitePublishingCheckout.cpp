@@ -9,9 +9,25 @@
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/GitInvocation.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+std::optional<QString> WebsitePublishingCheckout::sourceFolder(
+    const ProjectProfile &profile, const QString &homeDirectory)
+{
+    if (!profile.webDeploy.gitCommitAndPush)
+        return std::nullopt;
+    return SparkleAutoResolver(ProcessRunner(), homeDirectory).repositoryFolder(profile);
+}
+
+ProjectProfile WebsitePublishingCheckout::publishingProfile(ProjectProfile profile, const QString &homeDirectory)
+{
+    if (const std::optional<QString> folder = sourceFolder(profile, homeDirectory))
+        profile.webDeploy.websiteRepoPath = *folder;
+    return profile;
+}
 
 QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDeployConfig config, Options options)
 {

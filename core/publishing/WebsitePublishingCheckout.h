@@ -5,11 +5,13 @@
 // commits never reach a release).
 
 #include "foundation/Cancellation.h"
+#include "profiles/ProjectProfile.h"
 #include "profiles/WebDeployConfig.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 struct WebsitePublishingCheckout
 {
@@ -30,6 +32,15 @@ struct WebsitePublishingCheckout
         QString temporaryDirectory;
         CancellationToken cancel;
     };
+
+    // The one rule of where a release that commits and pushes publishes from: the website folder it publishes to
+    // (SparkleAutoResolver::repositoryFolder: the configured one when anything is there, else the one found in the
+    // app's output folder), whose origin the clone is taken from. None without commit and push (the release is then
+    // written into that folder in place) or without a folder. `homeDirectory` empty: the user's home folder.
+    static std::optional<QString> sourceFolder(const ProjectProfile &profile, const QString &homeDirectory = {});
+    // `profile` with its website folder set to sourceFolder when there is one, so every check and step of a release
+    // asks the one folder it publishes from; otherwise unchanged.
+    static ProjectProfile publishingProfile(ProjectProfile profile, const QString &homeDirectory = {});
 
     // The sentence of a configured website folder that is gone.
     inline static const QString folderNotFoundSentence

@@ -352,23 +352,10 @@ QCoro::Task<std::optional<VellportError>> committedEntryRefusal(
     co_return websiteEntryError(paths, page, listedWebsiteEntries(below.output), sensitivity);
 }
 
-QCoro::Task<WebsiteIndex> readWebsiteIndex(WebsiteGit git)
+std::optional<VellportError> writtenEntryError(
+    const QString &repositoryFolder, const QStringList &paths, const QString &page)
 {
-    WebsiteIndex index;
-    auto readingSensitivity = websiteNameSensitivity(git);
-    index.sensitivity = co_await readingSensitivity;
-    // The whole index: its names are compared as the Mac's file system compares them, which no pathspec does.
-    auto listing = git({QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-z")});
-    const ProcessResult listed = co_await listing;
-    if (listed.exitCode == 0)
-        index.entries = listedWebsiteEntries(listed.output);
-    co_return index;
-}
-
-std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths,
-    const QString &page, const std::optional<WebsiteIndex> &index)
-{
-    const Qt::CaseSensitivity sensitivity = index ? index->sensitivity : Qt::CaseSensitive;
+    const Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
     QList<WebsiteEntry> entries;
     for (const QString &path : paths) {
         // Step by step through the names that are there, as the Mac would find them.
@@ -386,16 +373,12 @@ std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, 
             if (info.isSymLink())
                 kind = WebsiteEntryKind::link;
             else if (info.isDir())
-                // Only git's add makes another repository's folder one the release can't be committed into.
-                kind = index && itemExists(info.filePath() + QStringLiteral("/.git")) ? WebsiteEntryKind::submodule
-                                                                                      : WebsiteEntryKind::folder;
+                kind = WebsiteEntryKind::folder;
             entries.append({walked, kind});
             if (kind == WebsiteEntryKind::link)
                 break;
         }
     }
-    if (index)
-        entries += index->entries;
     return websiteEntryError(paths, page, entries, sensitivity);
 }
 

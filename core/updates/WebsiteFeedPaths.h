@@ -106,23 +106,11 @@ using WebsiteGit = std::function<QCoro::Task<ProcessResult>(QStringList argument
 QCoro::Task<std::optional<VellportError>> committedEntryRefusal(
     QStringList paths, QString page, QString revision, WebsiteGit git);
 
-// What the index of a website repository records: every entry, and how the repository compares names.
-struct WebsiteIndex
-{
-    QList<WebsiteEntry> entries;
-    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
-};
-
-// The index of the website repository git runs in; empty when it can't be read.
-QCoro::Task<WebsiteIndex> readWebsiteIndex(WebsiteGit git);
-
 // websiteEntryError of what stands on disk in the repository folder, for a release written into the folder in
-// place; names on disk compare with the settings' by isSameWebsiteName. With `index`, the release is committed
-// there too: a folder holding ".git" is then a repository of its own, and what the index records counts as well
-// (a submodule whose folder is empty, never initialised or de-initialised). Without it no git runs on the folder
-// and ".git" is a name like any other. Touches nothing.
-std::optional<VellportError> writtenEntryError(const QString &repositoryFolder, const QStringList &paths,
-    const QString &page, const std::optional<WebsiteIndex> &index);
+// place (never committed there); names on disk compare with the settings' by isSameWebsiteName. No git runs on the
+// folder and ".git" is a name like any other. Touches nothing.
+std::optional<VellportError> writtenEntryError(
+    const QString &repositoryFolder, const QStringList &paths, const QString &page);
 
 // The absolute path of `relative` inside the repository folder, checked before anything is written there: the
 // path must be relative without "..", no part of it below the repository folder may be a symbolic link (a link

@@ -467,26 +467,32 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
         ReleasePreFlightStatus::warning);
 }
 
-// The website row says where the release's files go: the folder set in Distribution, or with none set the one the
-// release finds in the app's output folder, named, with the same rules (publishing on or off, the path and address
-// refusals, the review's check of the folder); "No website repository" only when there is none. A check the review
-// made of another folder is of an earlier setting.
+// The website row says where the release's files go: the folder set in Distribution, or, with none set or nothing at
+// the one set, the one the release finds in the app's output folder, named, with the same rules (publishing on or
+// off, the path and address refusals, the review's read of the folder's publishing branch, which the release is
+// published from a clone of); "No website repository" only when there is none. A read the review made of another
+// found folder is of an earlier setting.
 TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
 {
     const QString found = QStringLiteral("/out/website");
     const QString named = QStringLiteral("Website repository found in the app's output folder: /out/website. ");
     const QString notPublished = QStringLiteral(
         "The release can't be published until this is fixed, or until you skip website publishing for this release.");
-    const QString behind = QStringLiteral("The website folder /out/website is not up to date with the publishing "
-                                          "branch 'gh-pages' on the website's origin.");
-    using Checked = ReleaseReviewFindings::InPlaceWebsite;
+    const QString branchMissing = QStringLiteral("Publishing branch 'origin/gh-pages' was not found. Push that branch "
+                                                 "in your Git client, or choose a published branch in Publishing "
+                                                 "details.");
+    using Read = ReleaseReviewFindings::Website;
+    const auto read = [](qint64 changed, const QString &folder, std::optional<QString> blocker = std::nullopt) {
+        return Read {QStringLiteral("gh-pages"), std::move(blocker), changed, changed, folder};
+    };
     const struct
     {
         const char *what;
         QString setFolder = {};
+        bool setFolderExists = true;
         std::optional<QString> foundFolder = std::nullopt;
         bool push = true;
-        std::optional<Checked> checked = std::nullopt;
+        std::optional<Read> read = std::nullopt;
         QString appName = QStringLiteral("Orbit");
         bool repositoryRoot = true;
         std::optional<QString> addressRefusal = std::nullopt;
@@ -498,6 +504,7 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
     } cases[] = {
         {.what = "a folder set, pushed",
             .setFolder = QStringLiteral("/site"),
+            .read = read(0, QStringLiteral("/site")),
             .status = ReleasePreFlightStatus::ready,
             .headline = QStringLiteral("Publishing to origin/gh-pages"),
             .explanation = QStringLiteral("The website repository is ready to publish.")},
@@ -506,35 +513,46 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
             .status = ReleasePreFlightStatus::ready,
             .headline = QStringLiteral("Website repository found"),
             .explanation = named + QStringLiteral("The publishing branch is checked when you review the release.")},
-        {.what = "a folder found, pushed, checked",
+        {.what = "a folder found, pushed, read",
             .foundFolder = found,
-            .checked = Checked {found, std::nullopt, std::nullopt},
+            .read = read(0, found),
             .status = ReleasePreFlightStatus::ready,
             .headline = QStringLiteral("Publishing to origin/gh-pages"),
-            .explanation = named + QStringLiteral("The release is committed there and pushed from it.")},
-        {.what = "a folder found, pushed, checked when another was found",
+            .explanation = named + QStringLiteral("The website repository is ready to publish.")},
+        {.what = "a folder found, pushed, with edits and commits of its own",
             .foundFolder = found,
-            .checked = Checked {QStringLiteral("/out/orbit-website"), std::nullopt, behind},
+            .read = read(2, found),
+            .status = ReleasePreFlightStatus::ready,
+            .headline = QStringLiteral("Publishing to origin/gh-pages"),
+            .explanation = named + QStringLiteral("Local website edits and unpublished commits stay on this Mac.")},
+        {.what = "a folder found, pushed, read when another was found",
+            .foundFolder = found,
+            .read = read(0, QStringLiteral("/out/orbit-website"), branchMissing),
             .status = ReleasePreFlightStatus::ready,
             .headline = QStringLiteral("Website repository found"),
             .explanation = named + QStringLiteral("The publishing branch is checked when you review the release.")},
-        {.what = "a folder found, pushed, with a change besides the release's",
+        {.what = "a folder found, pushed, its publishing branch not on the origin",
             .foundFolder = found,
-            .checked = Checked {found,
-                QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping."),
-                std::nullopt},
+            .read = read(0, found, branchMissing),
             .status = ReleasePreFlightStatus::blocker,
             .headline = QStringLiteral("Website repository not ready"),
-            .explanation = named
-                + QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping."),
+            .explanation = named + branchMissing,
             .consequence = notPublished},
-        {.what = "a folder found, pushed, behind a rewrite of its branch",
+        {.what = "the folder set gone, one found, read",
+            .setFolder = QStringLiteral("/gone"),
+            .setFolderExists = false,
             .foundFolder = found,
-            .checked = Checked {found, std::nullopt, behind},
+            .read = read(0, found),
+            .status = ReleasePreFlightStatus::ready,
+            .headline = QStringLiteral("Publishing to origin/gh-pages"),
+            .explanation = named + QStringLiteral("The website repository is ready to publish.")},
+        {.what = "the folder set gone, none found",
+            .setFolder = QStringLiteral("/gone"),
+            .setFolderExists = false,
             .status = ReleasePreFlightStatus::blocker,
-            .headline = QStringLiteral("Website folder not up to date"),
-            .explanation = behind,
-            .consequence = notPublished},
+            .headline = QStringLiteral("Website repository not found"),
+            .explanation = QStringLiteral("Nothing exists at /gone. Choose its folder in Distribution."),
+            .consequence = QStringLiteral("The release can't be published to the website.")},
         {.what = "a folder found, pushed, no repository root",
             .foundFolder = found,
             .repositoryRoot = false,
@@ -569,7 +587,7 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
             .explanation = named + SparkleAutoResolver::noPublicAppcastSentence,
             .consequence = notPublished},
         {.what = "none set or found",
-            .checked = Checked {found, std::nullopt, behind},
+            .read = read(0, found, branchMissing),
             .status = ReleasePreFlightStatus::skipped,
             .headline = QStringLiteral("No website repository"),
             .explanation = QStringLiteral("The disk image is built on this Mac. Link a website repository in "
@@ -582,13 +600,11 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
         input.profile.webDeploy.websiteRepoPath = c.setFolder;
         input.profile.webDeploy.gitCommitAndPush = c.push;
         input.profile.webDeploy.gitBranch = QStringLiteral("gh-pages");
-        input.websiteFolderExists = !c.setFolder.isEmpty();
+        input.websiteFolderExists = !c.setFolder.isEmpty() && c.setFolderExists;
         input.foundWebsiteFolder = c.foundFolder;
         input.websiteFolderIsRepositoryRoot = c.repositoryRoot;
         input.websiteAddressRefusal = c.addressRefusal;
-        input.findings.inPlaceWebsite = c.checked;
-        if (!c.setFolder.isEmpty())
-            input.findings.website = ReleaseReviewFindings::Website {QStringLiteral("gh-pages"), std::nullopt, 0, 0};
+        input.findings.website = c.read;
         const ReleasePreFlightItem website
             = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
         EXPECT_EQ(website.status, c.status);

@@ -365,38 +365,36 @@ TEST(StudioWebsite, TheReviewLeavesTheWebsiteRepositoryAsItWas)
     EXPECT_TRUE(git.logsWithPatchesOffline(folder, QStringLiteral("origin/main")));
 }
 
-// With commit and push on and no website folder set, the release is committed in the website folder found in the
-// app's output folder and pushed from there, onto the folder's copy of the publishing branch. The review reads the
-// branch on the origin, leaving the folder as it was, and blocks at the website row when a release from the folder
-// would bring back what was taken out of the branch or create it again: rewritten or deleted on the origin since
-// the folder fetched it, or fetched while the folder's branch still holds what was taken out. A folder behind an
-// ordinary commit is no blocker.
-TEST(StudioWebsite, AFoundWebsiteFolderNotUpToDateWithItsBranchBlocksTheReview)
+// With commit and push on and no website folder set, the release is published from a clone of the publishing branch
+// of the website folder found in the app's output folder, taken from the folder's origin, as from a configured one:
+// what the origin took out (fetched into the folder or not) or what the folder never pushed can't reach it, so the
+// review blocks only on what the origin holds: a publishing branch the origin no longer has. It leaves the folder's
+// commits and settings as they were.
+TEST(StudioWebsite, AFoundWebsiteFolderIsReviewedByWhatItsOriginHolds)
 {
-    enum class Move { otherCommit, leakTakenOut, leakTakenOutFetched, deleted };
+    enum class Move { otherCommit, leakTakenOut, leakTakenOutFetched, ownCommit, deleted };
     const struct
     {
         const char *name;
         Move move;
-        // With %1 for the found folder.
-        std::optional<QString> blocker;
+        QString headline;
+        // After the sentence that names the found folder.
+        QString explanation;
+        bool blocker;
     } cases[] = {
-        {"an ordinary commit by another clone", Move::otherCommit, std::nullopt},
-        {"a leaked file taken out of the history", Move::leakTakenOut,
-            QStringLiteral("The publishing branch 'main' was rewritten on the website's origin since the website "
-                           "folder %1 last fetched it, and a release from the folder would bring back what was "
-                           "removed from it. Run git pull --rebase origin main in that folder to bring it up to date, "
-                           "then ship again.")},
+        {"an ordinary commit by another clone", Move::otherCommit, QStringLiteral("Publishing to origin/main"),
+            QStringLiteral("The website repository is ready to publish."), false},
+        {"a leaked file taken out of the history", Move::leakTakenOut, QStringLiteral("Publishing to origin/main"),
+            QStringLiteral("Local website edits and unpublished commits stay on this Mac."), false},
         {"the rewrite fetched, the folder's branch still holding the leaked file", Move::leakTakenOutFetched,
-            QStringLiteral("The website folder %1 is not up to date with the publishing branch 'main' on the website's "
-                           "origin: its branch holds commits that were taken out of the origin's, and a release from "
-                           "it would bring them back. Run git pull --rebase origin main in that folder to bring it up "
-                           "to date, then ship again.")},
-        {"the branch deleted", Move::deleted,
-            QStringLiteral("The publishing branch 'main' is no longer on the website's origin, but the website folder "
-                           "%1 still holds it from an earlier fetch, and a release from the folder would create it "
-                           "again with what it held. Restore the branch or choose another one in Distribution, or run "
-                           "git fetch --prune origin in that folder to publish it anew, then ship again.")},
+            QStringLiteral("Publishing to origin/main"),
+            QStringLiteral("Local website edits and unpublished commits stay on this Mac."), false},
+        {"a commit of the folder's own never pushed", Move::ownCommit, QStringLiteral("Publishing to origin/main"),
+            QStringLiteral("Local website edits and unpublished commits stay on this Mac."), false},
+        {"the branch deleted", Move::deleted, QStringLiteral("Website repository not ready"),
+            QStringLiteral("Publishing branch 'origin/main' was not found. Push that branch in your Git client, or "
+                           "choose a published branch in Publishing details."),
+            true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,11 +418,14 @@ TEST(StudioWebsite, AFoundWebsiteFolderNotUpToDateWithItsBranchBlocksTheReview)
             git.git(other, {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), first});
             git.commit(other, QStringLiteral("page"), QStringLiteral("page.html"), "page\n");
             break;
+        case Move::ownCommit:
+            git.commit(found, QStringLiteral("draft"), QStringLiteral("draft.html"), "draft\n");
+            break;
         case Move::deleted:
             git.git(origin, {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
             break;
         }
-        if (c.move != Move::deleted) {
+        if (c.move != Move::deleted && c.move != Move::ownCommit) {
             git.git(other,
                 {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("--force"), QStringLiteral("origin"),
                     QStringLiteral("main")});
@@ -432,8 +433,8 @@ TEST(StudioWebsite, AFoundWebsiteFolderNotUpToDateWithItsBranchBlocksTheReview)
         if (c.move == Move::leakTakenOutFetched)
             git.git(found, {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
 
-        Studio fixture;
-        appRepository(*fixture.git);
+        // The studio's git is the real one: the found folder is read as the release reads it.
+        Studio fixture(false, std::make_shared<SystemGitCommandRunner>());
         StudioViewModel &studio = *fixture.studio;
         ProjectProfile orbit = fixture.stored(fixture.orbit.id);
         orbit.outputDirectory = git.path(QStringLiteral("output"));
@@ -441,30 +442,28 @@ TEST(StudioWebsite, AFoundWebsiteFolderNotUpToDateWithItsBranchBlocksTheReview)
         fixture.store->setSelectedProfile(orbit);
         fixture.select(orbit);
         const QString configuration = git.configuration(found);
-        const QStringList refs {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname) %(objectname)")};
-        const QString refsBefore = git.git(found, refs);
+        const QStringList head {QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
+        const QString headBefore = git.git(found, head);
 
         awaitTask(studio.reviewRelease(orbit));
 
         ASSERT_TRUE(studio.preFlightCheck());
         const ReleasePreFlightItem website = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::websiteItem);
-        if (c.blocker) {
-            EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
-            EXPECT_EQ(website.step, StudioStep::githubRelease);
-            EXPECT_EQ(website.headline, QStringLiteral("Website folder not up to date"));
-            EXPECT_EQ(website.explanation, c.blocker->arg(found));
-            EXPECT_TRUE(studio.preFlightCheck()->hasBlockers());
-        } else {
-            EXPECT_NE(website.status, ReleasePreFlightStatus::blocker) << website.explanation.toStdString();
-        }
+        EXPECT_EQ(website.status, c.blocker ? ReleasePreFlightStatus::blocker : ReleasePreFlightStatus::ready);
+        EXPECT_EQ(website.step, StudioStep::githubRelease);
+        EXPECT_EQ(website.headline, c.headline);
+        EXPECT_EQ(website.explanation,
+            QStringLiteral("Website repository found in the app's output folder: ") + found + QStringLiteral(". ")
+                + c.explanation);
+        EXPECT_EQ(studio.preFlightCheck()->hasBlockers(), c.blocker);
         EXPECT_EQ(git.configuration(found), configuration);
-        EXPECT_EQ(git.git(found, refs), refsBefore);
+        EXPECT_EQ(git.git(found, head), headBefore);
     }
 }
 
-// With no website folder set, a release publishes to the one found in the app's output folder: with commit and push
-// on it commits there and pushes from it, after the deployer's check of the folder; with it off it writes the files
-// there. The review's website row says so and names the folder.
+// With no website folder set, or nothing at the one set, a release publishes to the one found in the app's output
+// folder: with commit and push on from a clone of the folder's publishing branch, which the folder's own edits don't
+// reach; with it off it writes the files there. The review's website row says so and names the folder.
 TEST(StudioWebsite, TheReviewNamesTheWebsiteFolderFoundInTheOutputFolder)
 {
     const struct
@@ -472,18 +471,22 @@ TEST(StudioWebsite, TheReviewNamesTheWebsiteFolderFoundInTheOutputFolder)
         const char *name;
         bool push;
         bool changed;
+        // A website folder set where nothing is.
+        bool setGone;
         ReleasePreFlightStatus status;
         QString headline;
         // After the sentence that names the found folder.
         QString explanation;
     } cases[] = {
-        {"committed and pushed", true, false, ReleasePreFlightStatus::ready,
+        {"committed and pushed", true, false, false, ReleasePreFlightStatus::ready,
+            QStringLiteral("Publishing to origin/main"), QStringLiteral("The website repository is ready to publish.")},
+        {"a change besides the release's", true, true, false, ReleasePreFlightStatus::ready,
             QStringLiteral("Publishing to origin/main"),
-            QStringLiteral("The release is committed there and pushed from it.")},
-        {"a change besides the release's", true, true, ReleasePreFlightStatus::blocker,
-            QStringLiteral("Website repository not ready"),
-            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")},
-        {"written in place", false, true, ReleasePreFlightStatus::warning, QStringLiteral("Website publishing is off"),
+            QStringLiteral("Local website edits and unpublished commits stay on this Mac.")},
+        {"the folder set gone, committed and pushed", true, false, true, ReleasePreFlightStatus::ready,
+            QStringLiteral("Publishing to origin/main"), QStringLiteral("The website repository is ready to publish.")},
+        {"written in place", false, true, false, ReleasePreFlightStatus::warning,
+            QStringLiteral("Website publishing is off"),
             QStringLiteral("The release files are written there but not committed or pushed.")},
     };
     for (const auto &c : cases) {
@@ -496,12 +499,14 @@ TEST(StudioWebsite, TheReviewNamesTheWebsiteFolderFoundInTheOutputFolder)
         if (c.changed)
             git.writeFile(found + QStringLiteral("/draft.html"), "draft\n");
 
-        Studio fixture;
-        appRepository(*fixture.git);
+        // The studio's git is the real one: the found folder is read as the release reads it.
+        Studio fixture(false, std::make_shared<SystemGitCommandRunner>());
         StudioViewModel &studio = *fixture.studio;
         ProjectProfile orbit = fixture.stored(fixture.orbit.id);
         orbit.outputDirectory = git.path(QStringLiteral("output"));
         orbit.webDeploy.gitCommitAndPush = c.push;
+        if (c.setGone)
+            orbit.webDeploy.websiteRepoPath = git.path(QStringLiteral("moved-away/site"));
         fixture.store->setSelectedProfile(orbit);
         fixture.select(orbit);
 

@@ -155,31 +155,10 @@ QCoro::Task<QStringList> FakeReleaseEngines::publishedFeeds(ProjectProfile, Canc
     co_return std::as_const(feeds);
 }
 
-QCoro::Task<void> FakeReleaseEngines::checkPublishingBranch(ProjectProfile, CancellationToken cancel)
+QCoro::Task<void> FakeReleaseEngines::checkPublishingBranch(ProjectProfile profile, CancellationToken cancel)
 {
+    branchReadFolders.append(profile.webDeploy.websiteRepoPath);
     auto entering = enter(QStringLiteral("checkPublishingBranch"), {}, cancel);
-    co_await entering;
-}
-
-QCoro::Task<WebsiteIndex> FakeReleaseEngines::readWebsiteIndex(QString, CancellationToken cancel)
-{
-    auto entering = enter(QStringLiteral("readWebsiteIndex"), {}, cancel);
-    co_await entering;
-    co_return std::as_const(websiteIndex);
-}
-
-QCoro::Task<void> FakeReleaseEngines::checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel)
-{
-    checkedWebsiteFolders.append(config.websiteRepoPath);
-    auto entering = enter(QStringLiteral("checkWebsiteFolder"), {}, cancel);
-    co_await entering;
-}
-
-QCoro::Task<void> FakeReleaseEngines::checkWebsiteFolderBranch(
-    WebDeployConfig config, bool duringRelease, CancellationToken cancel)
-{
-    checkedWebsiteFolderBranches.append({config.websiteRepoPath, duringRelease});
-    auto entering = enter(QStringLiteral("checkWebsiteFolderBranch"), {}, cancel);
     co_await entering;
 }
 
@@ -314,6 +293,7 @@ QString FakeReleaseEngines::websiteCheckoutFolder() const
 QCoro::Task<WebsitePublishingCheckout> FakeReleaseEngines::prepareWebsiteCheckout(
     WebDeployConfig config, CancellationToken cancel)
 {
+    websiteCheckoutSources.append(config.websiteRepoPath);
     auto entering = enter(QStringLiteral("prepareWebsiteCheckout"), {}, cancel);
     co_await entering;
     WebsitePublishingCheckout checkout;

@@ -39,10 +39,9 @@ public:
     QStringList removedWebsiteCheckouts;
     std::optional<GitHubReleaseConfig> githubConfig;
     std::optional<WebDeployConfig> deployedConfig;
-    // The website folder of each checkWebsiteFolder call.
-    QStringList checkedWebsiteFolders;
-    // The website folder of each checkWebsiteFolderBranch call, and whether it was made during the release.
-    QList<std::pair<QString, bool>> checkedWebsiteFolderBranches;
+    // The website folder of each checkPublishingBranch call, and the one each website checkout was made from.
+    QStringList branchReadFolders;
+    QStringList websiteCheckoutSources;
     std::optional<QString> deployedPublishingBase;
     std::optional<QByteArray> deployedIcon;
 
@@ -54,7 +53,6 @@ public:
     AppInfo app;
     QImage icon;
     QStringList feeds;
-    WebsiteIndex websiteIndex;
     QString publicKey = QStringLiteral("PUBLICKEYBASE64=");
     std::optional<ResolvedDeliveryConfig> delivery;
     SparkleSignResult signature {QStringLiteral("SIGNATUREBASE64=="), QStringLiteral("2048")};
@@ -94,10 +92,6 @@ public:
     QCoro::Task<QList<SigningCertificate>> scanCertificates(CancellationToken cancel) override;
     QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override;
     QCoro::Task<void> checkPublishingBranch(ProjectProfile profile, CancellationToken cancel) override;
-    QCoro::Task<WebsiteIndex> readWebsiteIndex(QString folder, CancellationToken cancel) override;
-    QCoro::Task<void> checkWebsiteFolder(WebDeployConfig config, CancellationToken cancel) override;
-    QCoro::Task<void> checkWebsiteFolderBranch(
-        WebDeployConfig config, bool duringRelease, CancellationToken cancel) override;
     QCoro::Task<void> validateXcode(CancellationToken cancel) override;
     QCoro::Task<XcodeProjectInfo> loadProject(QString projectURL, CancellationToken cancel) override;
     QString updateSigningPublicKey(QString keyPath) override;

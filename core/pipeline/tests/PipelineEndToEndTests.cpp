@@ -572,9 +572,11 @@ void expectMoveNeverUndone(ReleaseWorld &world, const BranchMoveCase &c, const s
     EXPECT_EQ(world.releasedOnGitHub(), c.gitHubRelease);
     EXPECT_EQ(world.originHasMain(), c.move != ReleaseWorld::Move::deleted);
     if (c.move == ReleaseWorld::Move::leakTakenOut) {
-        // The branch as the third party left it: the leaked file stays out.
-        EXPECT_EQ(world.originHead(), world.head(world.otherClone()));
+        // The leaked file stays out; refused, the branch is as the third party left it.
         EXPECT_FALSE(world.leakOnOrigin());
+        if (error) {
+            EXPECT_EQ(world.originHead(), world.head(world.otherClone()));
+        }
     }
     if (error) {
         EXPECT_FALSE(world.manager->completedManifest());
@@ -1432,13 +1434,13 @@ TEST(PipelineEndToEnd, AHostileWebsiteIsRefusedBeforeTheBuild)
     }
 }
 
-// Written into the website folder in place and committed there (no folder configured: the one in the output folder
-// is used), a release stops in the preflight on a submodule as its downloads folder whose folder shows nothing of
-// it on disk: one never initialised after a clone, one de-initialised, one put into the index as a bare gitlink.
-// git's own record of the folder is read, or its "add" would refuse the release's files after the GitHub release.
-// Without commit and push no git runs: a folder holding ".git" is then an ordinary folder the release is written
-// into.
-TEST(PipelineEndToEnd, ASubmoduleTheIndexRecordsIsRefusedWhereTheReleaseIsCommittedInPlace)
+// A release published from the website folder found in the output folder (no folder configured) stops in the
+// preflight on a submodule committed on the publishing branch as its downloads folder, whatever the found folder
+// shows of it on disk: one never initialised after a clone, one de-initialised, one put into the index as a bare
+// gitlink. The branch is read as the clone the release is committed in will hold it, or git's "add" would refuse the
+// release's files after the GitHub release. Without commit and push the release is written into the folder in place
+// and no git runs: a folder holding ".git" is then an ordinary folder the release is written into.
+TEST(PipelineEndToEnd, ASubmoduleOnThePublishingBranchIsRefusedBeforeTheBuild)
 {
     enum class Shape { neverInitialised, deinitialised, bareGitlink, initialised };
     const struct
@@ -1518,13 +1520,12 @@ TEST(PipelineEndToEnd, ASubmoduleTheIndexRecordsIsRefusedWhereTheReleaseIsCommit
     }
 }
 
-// A website folder the release would be committed and pushed from that the deployer refuses at its check before
-// copying: found in the output folder (no folder configured, so the release is committed there in place) as a page
-// with no repository, as a folder inside another repository, with an uncommitted change, or on another branch; or
-// configured as a plain folder or a subfolder of a repository (cloned from, so its publishing branch is read first).
-// Each stops in the preflight with the sentence its later stage would meet, before anything is built, published on
-// GitHub or written into the folder. A clean clone found there on its publishing branch is released into in place.
-TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeTheBuild)
+// A website folder the release is published from, with commit and push on, found in the output folder or configured:
+// one that is no repository's root (a page with no repository, a folder inside another repository, a subfolder of the
+// website repository) stops in the preflight with the sentence its later stage would meet, before anything is built,
+// published on GitHub or written into the folder. A found clone is published from a clone of its publishing branch
+// whatever its working copy holds (an uncommitted change, another branch checked out), and is left as it was.
+TEST(PipelineEndToEnd, AWebsiteFolderIsRefusedBeforeTheBuildOnlyWhenItIsNoRepositoryRoot)
 {
     enum class Shape {
         foundClone,
@@ -1535,7 +1536,6 @@ TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeT
         configuredPage,
         configuredSubfolder
     };
-    const QString notRoot = QStringLiteral("The website folder must be the root of a Git repository before shipping.");
     const QString notGitRoot = QStringLiteral("Choose the website repository\u2019s root folder in Distribution. The "
                                               "selected folder does not match its Git root.");
     const struct
@@ -1545,12 +1545,10 @@ TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeT
         std::optional<QString> sentence;
     } cases[] = {
         {"a clean clone found in the output folder", Shape::foundClone, std::nullopt},
-        {"a page found in the output folder, no repository", Shape::foundPage, notRoot},
-        {"a page found in the output folder, inside another repository", Shape::foundInsideRepository, notRoot},
-        {"a repository found with an uncommitted change", Shape::foundWithChange,
-            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")},
-        {"a repository found on another branch", Shape::foundOnOtherBranch,
-            QStringLiteral("Website repository is on 'draft'. Prepare 'main' for release before shipping.")},
+        {"a page found in the output folder, no repository", Shape::foundPage, notGitRoot},
+        {"a page found in the output folder, inside another repository", Shape::foundInsideRepository, notGitRoot},
+        {"a repository found with an uncommitted change", Shape::foundWithChange, std::nullopt},
+        {"a repository found on another branch", Shape::foundOnOtherBranch, std::nullopt},
         {"a configured page, no repository", Shape::configuredPage, notGitRoot},
         {"a configured subfolder of the website repository", Shape::configuredSubfolder, notGitRoot},
     };
@@ -1593,13 +1591,24 @@ TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeT
             break;
         }
         const QString originBefore = world.originHead();
+        const bool foundRepository = QFileInfo::exists(folder + QStringLiteral("/.git"));
+        const auto folderState = [&] {
+            return foundRepository
+                ? world.sandbox.git(
+                      folder, {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--branch")})
+                    + world.head(folder)
+                : QString();
+        };
+        const QString folderBefore = folderState();
 
         world.release();
 
         EXPECT_EQ(world.manager->errorMessage(), c.sentence) << world.lines().join(QLatin1Char('\n')).toStdString();
         if (!c.sentence) {
-            // Committed in the found clone and pushed from it, after the GitHub release.
-            EXPECT_EQ(world.head(folder), world.originHead());
+            // The release's commit alone on the origin's branch, after the GitHub release; the folder as it was.
+            EXPECT_EQ(
+                world.sandbox.git(world.origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
+                originBefore);
             EXPECT_EQ(world.sandbox
                           .git(world.origin,
                               {QStringLiteral("show"), QStringLiteral("-s"), QStringLiteral("--format=%s"),
@@ -1608,6 +1617,9 @@ TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeT
                 QStringLiteral("Release Orbit v1.2.0 (build 42) DMG & update feed"));
             EXPECT_TRUE(world.manager->completedManifest()
                 && world.manager->completedManifest()->githubPublicationSucceeded == true);
+            EXPECT_EQ(folderState(), folderBefore);
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/downloads/Orbit.dmg")));
+            EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
             continue;
         }
         ASSERT_FALSE(world.manager->steps().isEmpty());
@@ -1621,20 +1633,18 @@ TEST(PipelineEndToEnd, AWebsiteFolderTheReleaseCantBeCommittedInIsRefusedBeforeT
     }
 }
 
-// The found website folder the release is committed in changes while the app is built: the check just before the
-// GitHub release finds what the deployer would refuse, so nothing is made public.
-TEST(PipelineEndToEnd, AFoundWebsiteFolderChangedDuringTheBuildIsRefusedBeforeTheGitHubRelease)
+// The found website folder the release is published from changes while the app is built (an edit, another branch
+// checked out): the release is published from a clone of its publishing branch, so neither reaches it, and the folder
+// is left as the user made it.
+TEST(PipelineEndToEnd, AFoundWebsiteFolderChangedDuringTheBuildDoesNotReachTheRelease)
 {
     const struct
     {
         const char *name;
         bool switchBranch;
-        QString sentence;
     } cases[] = {
-        {"an uncommitted change", false,
-            QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping.")},
-        {"another branch checked out", true,
-            QStringLiteral("Website repository is on 'draft'. Prepare 'main' for release before shipping.")},
+        {"an uncommitted change", false},
+        {"another branch checked out", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1660,20 +1670,29 @@ TEST(PipelineEndToEnd, AFoundWebsiteFolderChangedDuringTheBuildIsRefusedBeforeTh
             });
         };
         const QString originBefore = world.originHead();
+        const QString foundHead = world.head(found);
 
         world.release();
 
         ASSERT_TRUE(changed);
-        EXPECT_EQ(world.manager->errorMessage(), c.sentence) << world.lines().join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
-        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
-            EXPECT_NE(call.arguments.value(0), QStringLiteral("release")) << call.arguments.join(' ').toStdString();
+        EXPECT_FALSE(world.manager->errorMessage()) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(world.releasedOnGitHub());
+        EXPECT_EQ(world.sandbox.git(world.origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
+            originBefore);
+        EXPECT_EQ(world.sandbox
+                      .git(world.origin,
+                          {QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("main"),
+                              QStringLiteral("draft.html")})
+                      .trimmed(),
+            QString());
+        // The folder as the user left it.
+        EXPECT_EQ(world.head(found), foundHead);
+        EXPECT_EQ(world.sandbox.git(found, {QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed(),
+            c.switchBranch ? QStringLiteral("draft") : QStringLiteral("main"));
+        EXPECT_EQ(QFileInfo::exists(found + QStringLiteral("/draft.html")), !c.switchBranch);
         EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads/Orbit.dmg")));
-        EXPECT_EQ(world.originHead(), originBefore);
-        const PipelineStep &deploy = world.manager->steps().last();
-        EXPECT_EQ(deploy.id, QStringLiteral("deploy"));
-        EXPECT_EQ(deploy.status, StepStatus::failed);
-        EXPECT_FALSE(world.manager->completedManifest());
+        ASSERT_TRUE(world.manager->completedManifest());
+        EXPECT_TRUE(world.manager->completedManifest()->websitePublication);
     }
 }
 
@@ -1771,39 +1790,30 @@ TEST(PipelineEndToEnd, APublishingBranchMovedDuringTheReleaseIsNeverUndone)
     }
 }
 
-// The same moves of the publishing branch under a release committed in the website folder found in the output folder,
-// which is pushed from there: between the review and Ship, while the update is signed, or during the GitHub upload.
-// The release builds on the folder's copy of the branch: moved before Ship, the folder is refused as not up to date
-// with it before anything is built; during the signing, the run stops before anything is public; during the GitHub
-// upload, before the website is pushed. What was taken out never comes back and the branch is never created again;
-// an ordinary commit still releases, on top of it.
+// The same moves of the publishing branch under a release that publishes to the website folder found in the output
+// folder: between the review and Ship, while the update is signed, or during the GitHub upload. The release is
+// published from a clone of the branch taken when the feed stage begins, as from a configured folder: moved before
+// Ship, it builds on the branch as the origin has it (a deleted branch stops the run before anything is built);
+// rewritten or deleted during the signing, the run stops before anything is public; during the GitHub upload, before
+// the website is pushed. What was taken out never comes back and the branch is never created again; an ordinary commit
+// still releases, on top of it. The folder is never committed into.
 TEST(PipelineEndToEnd, APublishingBranchMovedUnderTheFoundWebsiteFolderIsNeverUndone)
 {
-    const QString staleRewritten = QStringLiteral(
-        "The publishing branch 'main' was rewritten on the website's origin since the website folder %1 last fetched "
-        "it, and a release from the folder would bring back what was removed from it. Run git pull --rebase origin "
-        "main in that folder to bring it up to date, then ship again.");
-    const QString staleDeleted = QStringLiteral(
-        "The publishing branch 'main' is no longer on the website's origin, but the website folder %1 still holds it "
-        "from an earlier fetch, and a release from the folder would create it again with what it held. Restore the "
-        "branch or choose another one in Distribution, or run git fetch --prune origin in that folder to publish it "
-        "anew, then ship again.");
+    const QString unreadable = QStringLiteral("Could not check the website publishing branch: ");
     const QString rewritten = QStringLiteral(
         "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
-        "so nothing removed from it comes back. Bring the website folder %1 up to date with it first (git pull "
-        "--rebase origin main in that folder), then ship again.");
+        "so nothing removed from it comes back. Ship again to publish onto the branch as it is now.");
     const QString deleted = QStringLiteral(
         "The publishing branch 'main' was deleted from the website's origin during the release; nothing was pushed. "
-        "Restore the branch, or choose another one in Distribution, and bring the website folder %1 up to date first "
-        "(git fetch --prune origin in that folder), then ship again.");
+        "Restore the branch, or choose another one in Distribution, and ship again.");
     const QString gitHubPublic
         = QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.");
     using Move = ReleaseWorld::Move;
-    // Errors with %1 for the found folder.
+    // An error that ends with "..." is the beginning of the run's error.
     const BranchMoveCase cases[] = {
-        {"a leaked file taken out between the review and Ship", nullptr, nullptr, Move::leakTakenOut, staleRewritten,
-            false},
-        {"the branch deleted between the review and Ship", nullptr, nullptr, Move::deleted, staleDeleted, false},
+        {"a leaked file taken out between the review and Ship", nullptr, nullptr, Move::leakTakenOut, std::nullopt,
+            true},
+        {"the branch deleted between the review and Ship", nullptr, nullptr, Move::deleted, unreadable + "...", false},
         {"an ordinary commit between the review and Ship", nullptr, nullptr, Move::otherCommit, std::nullopt, true},
         {"a leaked file taken out while the update is signed", "sign_update", "*", Move::leakTakenOut, rewritten,
             false},
@@ -1824,17 +1834,181 @@ TEST(PipelineEndToEnd, APublishingBranchMovedUnderTheFoundWebsiteFolderIsNeverUn
         const QString found = world.sandbox.path(QStringLiteral("output/website"));
         world.sandbox.git(
             world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+        const QString foundHead = world.head(found);
         const QString moved = world.prepareMove(c.move, first, c.tool, c.when);
 
         world.release();
 
         ASSERT_TRUE(QFileInfo::exists(moved));
-        expectMoveNeverUndone(world, c, c.error ? std::optional(c.error->arg(found)) : std::nullopt);
-        // Refused before Ship: before anything was built; released: pushed from the found folder.
+        std::optional<QString> error = c.error;
+        const std::optional<QString> ended = world.manager->errorMessage();
+        if (error && error->endsWith(QLatin1String("...")) && ended && ended->startsWith(error->chopped(3)))
+            error = ended;
+        expectMoveNeverUndone(world, c, error);
+        // Refused before Ship: before anything was built.
         EXPECT_EQ(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty(), c.error && !c.tool);
-        if (!c.error) {
-            EXPECT_EQ(world.head(found), world.originHead());
+        EXPECT_EQ(world.head(found), foundHead);
+        EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads/Orbit.dmg")));
+    }
+}
+
+// A website folder found in the output folder, with commit and push on, is published through a clone of its
+// publishing branch taken from the folder's origin, as a configured one is: the folder is never committed into,
+// rebased or pushed from, and what it holds that the origin does not never reaches the release. A commit the origin
+// took out (the branch reset by one commit and force-pushed) that the folder still holds after a plain fetch or pull,
+// or that an editor fetched during the signing; a branch deleted on the origin that the folder pruned, also as the
+// run advised after a first refusal; a commit of the user's own never pushed; an origin over ssh whose host key is
+// unknown: the origin never holds what it took out, a deleted branch is never created again, and nothing is public
+// on GitHub before the origin answered.
+TEST(PipelineEndToEnd, AFoundWebsiteFolderIsPublishedThroughAPublishingClone)
+{
+    enum class Setup {
+        droppedThenFetched,
+        droppedThenPulled,
+        droppedAndFetchedDuringSigning,
+        deletedThenPruned,
+        deletedThenPrunedAsAdvised,
+        unpushedCommit,
+        sshUnknownHostKey
+    };
+    const QString rewritten = QStringLiteral(
+        "The publishing branch 'main' was rewritten on the website's origin during the release; nothing was pushed, "
+        "so nothing removed from it comes back. Ship again to publish onto the branch as it is now.");
+    const QString unreadable = QStringLiteral("Could not check the website publishing branch: ");
+    const struct
+    {
+        const char *name;
+        Setup setup;
+        // The run's error, or its beginning; none: released.
+        std::optional<QString> error;
+        // Whether the build began.
+        bool built;
+    } cases[] = {
+        {"a commit the origin dropped, the folder fetched", Setup::droppedThenFetched, std::nullopt, true},
+        {"a commit the origin dropped, the folder pulled", Setup::droppedThenPulled, std::nullopt, true},
+        {"a commit the origin dropped, fetched by an editor during the signing", Setup::droppedAndFetchedDuringSigning,
+            rewritten, true},
+        {"the branch deleted, the folder pruned", Setup::deletedThenPruned, unreadable, false},
+        {"the branch deleted, the folder pruned as the run advised", Setup::deletedThenPrunedAsAdvised, unreadable,
+            false},
+        {"a commit of the user's own never pushed", Setup::unpushedCommit, std::nullopt, true},
+        {"an origin over ssh whose host key is unknown", Setup::sshUnknownHostKey, unreadable, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.findWebsiteInOutputFolder(true);
+        const auto gitIn = [&](const QString &repository, const QStringList &arguments) {
+            return world.sandbox.git(repository, arguments);
+        };
+        // A file published by mistake, the branch's last commit.
+        world.sandbox.commit(world.website, QStringLiteral("secret"), QStringLiteral("secret.txt"), "secret\n");
+        gitIn(world.website,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString found = world.sandbox.path(QStringLiteral("output/website"));
+        gitIn(world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+        // The third party takes the commit out again.
+        const QByteArray dropping = "/usr/bin/git -C '" + world.otherClone().toUtf8()
+            + "' reset -q --hard HEAD~1 && /usr/bin/git -C '" + world.otherClone().toUtf8()
+            + "' push -q --force origin main";
+        const QString prune = QStringLiteral("fetch");
+        switch (c.setup) {
+        case Setup::droppedThenFetched:
+        case Setup::droppedThenPulled:
+            run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(dropping)});
+            if (c.setup == Setup::droppedThenFetched)
+                gitIn(found, {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+            else
+                EXPECT_TRUE(gitIn(found, {QStringLiteral("pull"), QStringLiteral("--no-rebase")})
+                                .contains(QStringLiteral("Already up to date")));
+            break;
+        case Setup::droppedAndFetchedDuringSigning: {
+            const QString moved = world.sandbox.path(QStringLiteral("dropped"));
+            world.sandbox.writeScript(QStringLiteral("moving-bin/sign_update"),
+                "[ -f '" + moved.toUtf8() + "' ] || { " + dropping + " && /usr/bin/git -C '" + found.toUtf8()
+                    + "' fetch -q origin && touch '" + moved.toUtf8() + "'; }\nexec '"
+                    + MacToolsEnvironment::toolsDirectory().toUtf8() + "/sign_update' \"$@\"");
+            world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+                world.sandbox.path(QStringLiteral("moving-bin")).toUtf8() + ':'
+                    + MacToolsEnvironment::toolsDirectory().toUtf8() + ":/usr/bin:/bin");
+            break;
         }
+        case Setup::deletedThenPruned:
+        case Setup::deletedThenPrunedAsAdvised:
+            gitIn(
+                world.origin, {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
+            if (c.setup == Setup::deletedThenPrunedAsAdvised) {
+                // Refused once; then done as the run's sentence says, and shipped again.
+                world.release();
+                EXPECT_TRUE(world.manager->errorMessage());
+                EXPECT_FALSE(world.originHasMain());
+            }
+            gitIn(found, {prune, QStringLiteral("-q"), QStringLiteral("--prune"), QStringLiteral("origin")});
+            break;
+        case Setup::unpushedCommit:
+            world.sandbox.commit(found, QStringLiteral("draft"), QStringLiteral("draft.html"), "<p>draft</p>\n");
+            break;
+        case Setup::sshUnknownHostKey: {
+            gitIn(found,
+                {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                    QStringLiteral("ssh://git@website.invalid/octo/site.git")});
+            const QString ssh = world.sandbox.writeScript(QStringLiteral("unknown-host-ssh"),
+                "echo 'No ED25519 host key is known for website.invalid and you have requested strict checking.' "
+                ">&2\necho 'Host key verification failed.' >&2\nexit 255");
+            world.tools.setVariable("GIT_SSH_COMMAND", ssh.toUtf8());
+            break;
+        }
+        }
+        const QString foundHead = world.head(found);
+        const QString foundStatus = gitIn(found, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+        const std::optional<QString> originBefore
+            = world.originHasMain() ? std::optional(world.originHead()) : std::nullopt;
+
+        world.release();
+
+        const std::optional<QString> error = world.manager->errorMessage();
+        if (c.error) {
+            EXPECT_TRUE(error && error->startsWith(*c.error))
+                << error.value_or(QString()).toStdString() << world.lines().join(QLatin1Char('\n')).toStdString();
+            // Nothing public on GitHub, nothing pushed, no branch made again: the origin as the third party left it.
+            EXPECT_FALSE(world.releasedOnGitHub());
+            EXPECT_EQ(world.originHasMain() ? std::optional(world.originHead()) : std::nullopt,
+                c.setup == Setup::droppedAndFetchedDuringSigning ? std::optional(world.head(world.otherClone()))
+                                                                 : originBefore);
+            EXPECT_FALSE(world.manager->completedManifest());
+        } else {
+            EXPECT_FALSE(error) << error->toStdString();
+            EXPECT_TRUE(world.releasedOnGitHub());
+            // The release's own commit, on top of the branch as the origin had it.
+            EXPECT_EQ(gitIn(world.origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
+                originBefore.value_or(QString()));
+            EXPECT_EQ(gitIn(world.origin,
+                          {QStringLiteral("show"), QStringLiteral("-s"), QStringLiteral("--format=%s"),
+                              QStringLiteral("main")})
+                          .trimmed(),
+                QStringLiteral("Release Orbit v1.2.0 (build 42) DMG & update feed"));
+            EXPECT_TRUE(world.manager->completedManifest() && world.manager->completedManifest()->websitePublication);
+        }
+        EXPECT_EQ(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty(), !c.built);
+        // What the origin took out, and what it never had, stay off it.
+        const bool dropped = c.setup == Setup::droppedThenFetched || c.setup == Setup::droppedThenPulled
+            || c.setup == Setup::droppedAndFetchedDuringSigning;
+        if (world.originHasMain()) {
+            for (const QString &file : dropped
+                    ? QStringList {QStringLiteral("secret.txt"), QStringLiteral("draft.html")}
+                    : QStringList {QStringLiteral("draft.html")}) {
+                EXPECT_TRUE(gitIn(world.origin,
+                    {QStringLiteral("log"), QStringLiteral("--format=%H"), QStringLiteral("main"), QStringLiteral("--"),
+                        file})
+                                .isEmpty())
+                    << file.toStdString();
+            }
+        }
+        // The user's folder as it was: no commit, no file of the release.
+        EXPECT_EQ(world.head(found), foundHead);
+        EXPECT_EQ(gitIn(found, {QStringLiteral("status"), QStringLiteral("--porcelain")}), foundStatus);
+        EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads/Orbit.dmg")));
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }
 }
 

@@ -93,7 +93,9 @@ TEST(PipelineFeedCheck, AFeedThatCannotBeReadStopsTheRun)
 
 // What a release will write into its website is checked before anything is built, only when there is a website
 // to publish to: by name (the app, and each path against the repository and its git folder), then on the
-// publishing branch when it is pushed without a feed (a feed's own check reads that branch already).
+// publishing branch when it is pushed without a feed (a feed's own check reads that branch already). Pushed, the
+// branch is read from the folder the release publishes from, configured or found in the output folder, also where
+// the configured one is gone and one is found there.
 TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
 {
     const QString gitSentence
@@ -111,21 +113,17 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         bool push = true;
         // The website folder: "site" configured, "output/website" found in the output folder, or none.
         QString folder = QStringLiteral("site");
-        // Whether the folder is there.
+        // Whether the folder is there; whether a website is found in the output folder besides.
         bool folderExists = true;
+        bool foundToo = false;
         QString appName = QStringLiteral("Orbit");
         QString downloads = {};
         QString siteURL = {};
         bool branchLink = false;
         PipelineRunKind kind = PipelineRunKind::release;
         bool branchRead = false;
-        // Whether the deployer's check of the folder is asked (a folder committed in place), and refuses it.
-        bool folderChecked = false;
-        bool folderRefused = false;
         QString error = {};
     };
-    const QString rootSentence
-        = QStringLiteral("The website folder must be the root of a Git repository before shipping.");
     const Case cases[] = {
         {.name = "pushed without a feed: the branch is read", .branchRead = true},
         {.name = "pushed with a feed: the feed's check reads it", .feed = true},
@@ -167,14 +165,18 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
             .push = false,
             .folderExists = false,
             .error = goneSentence},
-        {.name = "a website found in the output folder, committed there",
+        {.name = "a website found in the output folder, pushed: its branch is read",
             .folder = QStringLiteral("output/website"),
-            .folderChecked = true},
-        {.name = "a website found in the output folder that the deployer can't commit in",
+            .branchRead = true},
+        {.name = "a website found in the output folder, a link on its branch",
             .folder = QStringLiteral("output/website"),
-            .folderChecked = true,
-            .folderRefused = true,
-            .error = rootSentence},
+            .branchLink = true,
+            .branchRead = true,
+            .error = linkSentence},
+        {.name = "the configured website gone, one found in the output folder: its branch is read",
+            .folderExists = false,
+            .foundToo = true,
+            .branchRead = true},
         {.name = "a website found in the output folder",
             .push = false,
             .folder = QStringLiteral("output/website"),
@@ -202,29 +204,25 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
             if (c.folder == QLatin1String("site"))
                 f.profile.webDeploy.websiteRepoPath = f.folder.filePath(c.folder);
         }
+        if (c.foundToo)
+            QDir().mkpath(f.folder.filePath(QStringLiteral("output/website/.git")));
         if (c.branchLink) {
             f.engines->failures.insert(
                 QStringLiteral("checkPublishingBranch"), std::make_exception_ptr(makeVellportError(linkSentence)));
         }
-        if (c.folderRefused) {
-            f.engines->failures.insert(
-                QStringLiteral("checkWebsiteFolder"), std::make_exception_ptr(makeVellportError(rootSentence)));
-        }
         RunRequest request;
         request.kind = c.kind;
         f.run(request);
-        EXPECT_EQ(f.engines->calls.contains(QStringLiteral("checkPublishingBranch")), c.branchRead);
-        EXPECT_EQ(f.engines->checkedWebsiteFolders,
-            c.folderChecked ? QStringList {f.folder.filePath(c.folder)} : QStringList());
-        // Its branch on the origin is asked about too, as the folder stands before the release.
-        EXPECT_EQ(f.engines->checkedWebsiteFolderBranches,
-            (c.folderChecked && !c.folderRefused
-                    ? QList<std::pair<QString, bool>> {{f.folder.filePath(c.folder), false}}
-                    : QList<std::pair<QString, bool>>()));
+        // Read from the folder the release publishes from, once before the build.
+        const QString publishedFrom = f.folder.filePath(c.folderExists ? c.folder : QStringLiteral("output/website"));
+        EXPECT_EQ(f.engines->branchReadFolders.mid(0, 1), c.branchRead ? QStringList {publishedFrom} : QStringList());
         if (c.error.isEmpty()) {
             // Past the preflight: the build began.
             EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("validateXcode")))
                 << f.lines().join('\n').toStdString();
+            // Pushed through a clone of that folder's publishing branch; written in place, through none.
+            const bool pushed = c.push && c.kind == PipelineRunKind::release;
+            EXPECT_EQ(f.engines->websiteCheckoutSources, pushed ? QStringList {publishedFrom} : QStringList());
             continue;
         }
         EXPECT_EQ(f.manager->errorMessage(), c.error);

@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -130,14 +132,24 @@ protected:
         sandbox.logIn();
     }
 
-    bool deploy()
+    // A release from a clone of the site's publishing branch, as the pipeline makes it; `prepare` is given the clone
+    // before the release is written into it.
+    bool deploy(const std::function<void(const QString &)> &prepare = {})
     {
-        writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+        WebsitePublishingCheckout::Options options;
+        options.homeDirectory = sandbox.git.home();
+        const WebsitePublishingCheckout checkout
+            = awaitTask(WebsitePublishingCheckout::create(PublishingSandbox::config(site), options));
+        const auto removing = qScopeGuard([&] { checkout.cleanUp(); });
+        writeFile(checkout.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+        if (prepare)
+            prepare(checkout.directory);
         const WebDeployer deployer(ProcessRunner(clock),
             WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session,
             clock);
-        return awaitTask(deployer.deploy(PublishingSandbox::config(site), dmg, QStringLiteral("Notes"),
-            QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, {}));
+        return awaitTask(deployer.deploy(PublishingSandbox::config(checkout.directory), dmg, QStringLiteral("Notes"),
+            QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, {}, {},
+            checkout.baseCommit));
     }
     int originCommits() const
     {
@@ -184,12 +196,10 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
         SCOPED_TRACE(c.name);
         const int requestsBefore = host.requestCount(QStringLiteral("/site.git/info/refs"));
         const QString origin = sandbox.originOf(site);
-        // The clone fetches from the refusing host; the push alone goes there when the origin is read from here.
+        // The clone fetches from the refusing host; the push alone goes there when the clone pushes there.
         if (c.step == Step::clone) {
             sandbox.git.git(
                 site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), address});
-        } else {
-            sandbox.git.git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), address});
         }
         const VellportError error = expectVellportError([&] {
             if (c.step == Step::clone) {
@@ -197,7 +207,10 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
                 options.homeDirectory = sandbox.git.home();
                 awaitTask(WebsitePublishingCheckout::create(PublishingSandbox::config(site), options));
             } else {
-                deploy();
+                deploy([&](const QString &clone) {
+                    sandbox.git.git(
+                        clone, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), address});
+                });
             }
         });
         EXPECT_TRUE(error.message().startsWith(
@@ -218,7 +231,6 @@ TEST_F(GitInGermanTest, ARerunOfACommittedReleaseStillPublishes)
     const int commits = originCommits();
     EXPECT_TRUE(deploy());
     EXPECT_EQ(originCommits(), commits);
-    EXPECT_TRUE(sandbox.git.git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
 }
 
 } // namespace

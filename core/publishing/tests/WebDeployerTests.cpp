@@ -35,21 +35,71 @@ protected:
         config = PublishingSandbox::config(site);
     }
 
+    ~WebDeployerTest() override
+    {
+        if (checkout)
+            checkout->cleanUp();
+    }
+
     WebDeployer deployer() const
     {
         return WebDeployer(ProcessRunner(clock),
             WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session,
             clock);
     }
-    // The update-feed stage's part: the new feed in the folder.
-    void writeFeed(const QByteArray &feed = "<rss>45</rss>\n") const
+    // The pipeline's part: a clone of the publishing branch of the website folder of `settings`, as a release makes
+    // it, in the sandbox's temporary folder.
+    WebsitePublishingCheckout publishingCheckout(const WebDeployConfig &settings) const
     {
-        writeFile(site + QStringLiteral("/downloads/appcast.xml"), feed);
+        WebsitePublishingCheckout::Options options;
+        options.homeDirectory = sandbox.git.home();
+        options.temporaryDirectory = temporary.path();
+        return awaitTask(WebsitePublishingCheckout::create(settings, options));
+    }
+    // Where the next release is written: with commit and push, a clone of the publishing branch of the website
+    // folder, made anew for each release; without, the website folder itself.
+    QString publishing()
+    {
+        if (!config.gitCommitAndPush)
+            return config.websiteRepoPath;
+        if (!checkout || checkoutUsed) {
+            if (checkout)
+                checkout->cleanUp();
+            checkout = publishingCheckout(config);
+            checkoutUsed = false;
+        }
+        return checkout->directory;
+    }
+    // `config` for the folder the next release is written into.
+    WebDeployConfig publishingConfig()
+    {
+        WebDeployConfig used = config;
+        used.websiteRepoPath = publishing();
+        return used;
+    }
+    std::optional<QString> publishingBase() const
+    {
+        return config.gitCommitAndPush && checkout ? std::optional(checkout->baseCommit) : std::nullopt;
+    }
+    // The update-feed stage's part: the new feed in the folder.
+    void writeFeed(const QByteArray &feed = "<rss>45</rss>\n")
+    {
+        writeFile(publishing() + QStringLiteral("/downloads/appcast.xml"), feed);
+    }
+    // A release of Notes into the folder of `publishing()`.
+    QCoro::Task<bool> deploying(std::optional<QByteArray> icon = QByteArray("icon-png"),
+        const QString &build = QStringLiteral("45"), CancellationToken cancel = {})
+    {
+        const WebDeployer publisher = deployer();
+        const WebDeployConfig used = publishingConfig();
+        checkoutUsed = true;
+        auto publishingRelease = publisher.deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"), build,
+            QStringLiteral("## 1.2.0\n- Sync\n"), icon, log.callback(), cancel, publishingBase());
+        co_return co_await publishingRelease;
     }
     bool deploy(std::optional<QByteArray> icon = QByteArray("icon-png"), const QString &build = QStringLiteral("45"))
     {
-        return awaitTask(deployer().deploy(config, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"), build,
-            QStringLiteral("## 1.2.0\n- Sync\n"), icon, log.callback()));
+        return awaitTask(deploying(icon, build));
     }
     VellportError failure(std::optional<QByteArray> icon = std::nullopt)
     {
@@ -142,11 +192,17 @@ protected:
     WebDeployConfig config;
     LogSink log;
     QTemporaryDir bin;
+    QTemporaryDir temporary;
+    // The clone the next release is written into, and whether a release was written into it already.
+    std::optional<WebsitePublishingCheckout> checkout;
+    bool checkoutUsed = false;
 };
 
 TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
 {
+    const QString siteHead = sandbox.git.git(site, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
     writeFeed();
+    const QString clone = publishing();
     EXPECT_TRUE(deploy());
     EXPECT_EQ(originFiles(),
         QStringList({"downloads/Notes.dmg", "downloads/Notes.md", "downloads/appcast.xml", "downloads/icon.png",
@@ -173,7 +229,7 @@ TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
 
     const QStringList lines = log.lines();
     const QStringList expectedStart {
-        QStringLiteral("Deploying Notes release to website repo: ") + site + QStringLiteral("..."),
+        QStringLiteral("Deploying Notes release to website repo: ") + clone + QStringLiteral("..."),
         QStringLiteral("   Success: Copied Notes-1.2.0.dmg to downloads/Notes.dmg"),
         QStringLiteral("   Success: Wrote release notes to downloads/Notes.md"),
         QStringLiteral("   Success: Exported app icon to downloads/icon.png"),
@@ -185,11 +241,16 @@ TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
         QStringList({"Success: Release pushed to origin/main; waiting for the live appcast...",
             "Release uploaded; publication unconfirmed until the live feed and download match."}));
 
-    // The same release again: nothing new to commit, nothing new in origin, still pushed.
+    // The same release again, from a new clone: nothing new to commit, nothing new in origin, still pushed.
     const int commits = originCommits();
     EXPECT_TRUE(deploy());
     EXPECT_EQ(originCommits(), commits);
+    EXPECT_TRUE(
+        sandbox.git.git(checkout->directory, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
+    // The user's website folder as it was.
+    EXPECT_EQ(sandbox.git.git(site, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), siteHead);
     EXPECT_TRUE(sandbox.git.git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/downloads/Notes.dmg")));
 }
 
 // git writes a line of its push in many pieces: the log gets it once, whole.
@@ -301,8 +362,11 @@ TEST_F(WebDeployerTest, AppNameIsLiteralInTheLinkPattern)
     EXPECT_EQ(readFile(index), QByteArray("C++ (Beta).dmg?v=2\\1$0 CCC (Beta).dmg?v=1 C++ (Beta)Xdmg?v=1"));
 }
 
+// A release written into the website folder in place (without commit and push) clones a folder that is missing from
+// its remote first; nothing is committed or pushed.
 TEST_F(WebDeployerTest, MissingWebsiteFolder)
 {
+    config.gitCommitAndPush = false;
     config.websiteRepoPath = sandbox.git.path(QStringLiteral("clone/site"));
     sandbox.git.logGitCalls();
     VellportError error = failure();
@@ -312,20 +376,50 @@ TEST_F(WebDeployerTest, MissingWebsiteFolder)
             + QStringLiteral(" and no remote URL provided."));
     EXPECT_TRUE(sandbox.gitCalls().isEmpty());
 
-    // Cloned from the remote, then published.
+    // Cloned from the remote, then written into.
     config.websiteRepoRemoteURL = origin;
-    EXPECT_TRUE(deploy());
+    const int commits = originCommits();
+    EXPECT_FALSE(deploy());
     EXPECT_EQ(log.lines().mid(0, 2),
         QStringList(
             {QStringLiteral("Website repo not found – attempting to clone from ") + origin + QStringLiteral("..."),
                 QStringLiteral("Success: Cloned website repo successfully.")}));
-    EXPECT_TRUE(originFiles().contains(QStringLiteral("downloads/Notes.dmg")));
+    EXPECT_EQ(readFile(config.websiteRepoPath + QStringLiteral("/downloads/Notes.dmg")), QByteArray(70000, 'd'));
+    EXPECT_EQ(originCommits(), commits);
     EXPECT_EQ(
-        sandbox.gitCalls().first(), QStringList({sandbox.git.home(), "clone", "--", origin, config.websiteRepoPath}));
+        sandbox.gitCalls(), QList<QStringList>({{sandbox.git.home(), "clone", "--", origin, config.websiteRepoPath}}));
+}
+
+// Committed and pushed, a release is written only into a clone of the publishing branch: handed the user's own
+// folder (no commit the clone was made at), the deployer writes, commits and pushes nothing, and clones nothing.
+TEST_F(WebDeployerTest, AReleaseIsCommittedAndPushedOnlyFromAPublishingCheckout)
+{
+    sandbox.git.logGitCalls();
+    for (const bool folderExists : {true, false}) {
+        SCOPED_TRACE(folderExists ? "the website folder" : "a missing website folder");
+        WebDeployConfig inFolder = config;
+        if (!folderExists) {
+            inFolder.websiteRepoPath = sandbox.git.path(QStringLiteral("clone/site"));
+            inFolder.websiteRepoRemoteURL = origin;
+        }
+        writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+        const QString before = sandbox.git.git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")});
+        const qsizetype gitRuns = sandbox.gitCalls().size();
+        const VellportError error = expectVellportError([&] {
+            awaitTask(deployer().deploy(inFolder, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+                QStringLiteral("45"), QString(), std::nullopt, log.callback()));
+        });
+        EXPECT_EQ(error.message(), WebDeployer::notFromPublishingCheckoutSentence);
+        EXPECT_EQ(sandbox.gitCalls().size(), gitRuns);
+        EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/downloads/Notes.dmg")));
+        EXPECT_FALSE(QFileInfo::exists(sandbox.git.path(QStringLiteral("clone"))));
+        EXPECT_EQ(sandbox.git.git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}), before);
+    }
 }
 
 TEST_F(WebDeployerTest, CloneThatFailsIsNeverASuccess)
 {
+    config.gitCommitAndPush = false;
     config.websiteRepoPath = sandbox.git.path(QStringLiteral("clone/site"));
     config.websiteRepoRemoteURL = sandbox.git.path(QStringLiteral("no-such-origin.git"));
     const QString notCloned = QStringLiteral("Website repo not found at ") + config.websiteRepoPath
@@ -345,23 +439,34 @@ TEST_F(WebDeployerTest, CloneThatFailsIsNeverASuccess)
         failure().message(), QStringLiteral("The website remote address '--upload-pack=touch /tmp/x' is not valid."));
 }
 
+// The user's own edits in the website folder stay out of a release made from a clone of its branch; a change in the
+// clone outside the release's files stops it before any file is written there, and so does a clone without an
+// origin.
 TEST_F(WebDeployerTest, ChangesOutsideTheReleaseStopItBeforeAnyFileIsWritten)
 {
     writeFeed();
-    writeFile(site + QStringLiteral("/about.html"), "draft");
+    const QString clone = publishing();
+    writeFile(clone + QStringLiteral("/about.html"), "draft");
     const VellportError error = failure(QByteArray("icon"));
     EXPECT_EQ(error.code(), 400);
     EXPECT_EQ(error.message(),
         QStringLiteral("Website repository has 1 uncommitted change. Commit or stash them before shipping."));
-    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/downloads/Notes.dmg")));
-    EXPECT_FALSE(QFile::exists(site + QStringLiteral("/downloads/icon.png")));
+    EXPECT_FALSE(QFile::exists(clone + QStringLiteral("/downloads/Notes.dmg")));
+    EXPECT_FALSE(QFile::exists(clone + QStringLiteral("/downloads/icon.png")));
 
     // Only an origin named otherwise: the check before copying names it.
-    QFile::remove(site + QStringLiteral("/about.html"));
-    sandbox.git.git(site,
+    writeFeed();
+    sandbox.git.git(publishing(),
         {QStringLiteral("remote"), QStringLiteral("rename"), QStringLiteral("origin"), QStringLiteral("upstream")});
     EXPECT_EQ(
         failure().message(), QStringLiteral("Website repository has no origin remote. Configure one before shipping."));
+
+    // A draft of the user's in the website folder: never the release's.
+    writeFile(site + QStringLiteral("/about.html"), "the user's draft");
+    writeFeed();
+    EXPECT_TRUE(deploy());
+    EXPECT_FALSE(originFiles().contains(QStringLiteral("about.html")));
+    EXPECT_EQ(readFile(site + QStringLiteral("/about.html")), QByteArray("the user's draft"));
 }
 
 // A name committed in one spelling of its accents (an accented letter as one code point, or as the letter and its
@@ -421,21 +526,25 @@ TEST_F(WebDeployerTest, ANameCommittedInTheOtherSpellingOfItsAccentsIsTheRelease
         const QStringList committed = originTree();
         const QString committedHead
             = sandbox.git.git(repositoryOrigin, {QStringLiteral("rev-parse"), QStringLiteral("main")});
-        // The update-feed stage's part, where the Mac's file system puts the feed: in the folder as committed.
-        writeFile(folder + QStringLiteral("/appcast.xml"), "<rss>45</rss>\n");
-        if (c.changed)
-            writeFile(folder + QLatin1Char('/') + *c.changed, "changed");
         WebDeployConfig settings = PublishingSandbox::config(repository);
         settings.downloadsRelativePath = c.downloadsSet;
+        const WebsitePublishingCheckout clone = publishingCheckout(settings);
+        const QString cloned = clone.directory + QLatin1Char('/') + c.downloadsCommitted;
+        // The update-feed stage's part, where the Mac's file system puts the feed: in the folder as committed.
+        writeFile(cloned + QStringLiteral("/appcast.xml"), "<rss>45</rss>\n");
+        if (c.changed)
+            writeFile(cloned + QLatin1Char('/') + *c.changed, "changed");
+        settings.websiteRepoPath = clone.directory;
         const auto deploying = [&] {
             return awaitTask(deployer().deploy(settings, dmg, c.appSet, QStringLiteral("1.2.0"), QStringLiteral("45"),
-                QStringLiteral("## 1.2.0\n"), std::nullopt, log.callback()));
+                QStringLiteral("## 1.2.0\n"), std::nullopt, log.callback(), {}, clone.baseCommit));
         };
 
         if (c.refusal) {
             EXPECT_EQ(expectVellportError([&] { deploying(); }).message(), *c.refusal);
             EXPECT_EQ(sandbox.git.git(repositoryOrigin, {QStringLiteral("rev-parse"), QStringLiteral("main")}),
                 committedHead);
+            clone.cleanUp();
             continue;
         }
         bool pushed = false;
@@ -460,9 +569,10 @@ TEST_F(WebDeployerTest, ANameCommittedInTheOtherSpellingOfItsAccentsIsTheRelease
             QStringLiteral("## 1.2.0\n"));
         EXPECT_TRUE(
             sandbox.git
-                .git(repository,
+                .git(clone.directory,
                     {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=all")})
                 .isEmpty());
+        clone.cleanUp();
     }
 }
 
@@ -537,10 +647,7 @@ TEST_F(WebDeployerTest, StagingAndCommitFailures)
         QStringLiteral("Could not stage release files: ") + kAuthenticationSentence
             + QStringLiteral("\nDiagnostic: remote: Permission to octo/site.git denied to other."));
 
-    // The failed run left its files; start again from the committed site.
-    sandbox.git.git(site, {QStringLiteral("clean"), QStringLiteral("-fdq")});
-    sandbox.git.git(
-        site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral(".")});
+    // The next release is written into a clone of its own.
     writeFeed();
     failGit("commit", "echo '  hook said no  '; exit 1");
     error = failure();
@@ -550,14 +657,14 @@ TEST_F(WebDeployerTest, StagingAndCommitFailures)
 
 TEST_F(WebDeployerTest, RebasesOntoNewRemoteWork)
 {
-    // Someone else published another page meanwhile.
+    writeFeed();
+    // Someone else published another page after the clone was made.
     const QString other = sandbox.git.path(QStringLiteral("other"));
     sandbox.git.git(sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
     sandbox.git.commit(other, QStringLiteral("about page"), QStringLiteral("about.html"), "about\n");
     sandbox.git.git(
         other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
 
-    writeFeed();
     EXPECT_TRUE(deploy());
     EXPECT_TRUE(originFiles().contains(QStringLiteral("about.html")));
     EXPECT_EQ(
@@ -568,6 +675,7 @@ TEST_F(WebDeployerTest, RebasesOntoNewRemoteWork)
 
 TEST_F(WebDeployerTest, ConflictingFeedIsAbortedAndThePushRefused)
 {
+    writeFeed();
     const QString other = sandbox.git.path(QStringLiteral("other"));
     sandbox.git.git(sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
     sandbox.git.commit(
@@ -575,15 +683,15 @@ TEST_F(WebDeployerTest, ConflictingFeedIsAbortedAndThePushRefused)
     sandbox.git.git(
         other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
 
-    writeFeed();
     const VellportError error = failure();
     EXPECT_TRUE(error.message().startsWith(QStringLiteral("Could not publish release to origin/main: ")))
         << error.message().toStdString();
     EXPECT_NE(error.code(), 0);
     // The rebase was aborted: the release commit is still on the branch, and no rebase is left half done.
-    EXPECT_FALSE(QFileInfo::exists(site + QStringLiteral("/.git/rebase-merge")));
+    const QString clone = checkout->directory;
+    EXPECT_FALSE(QFileInfo::exists(clone + QStringLiteral("/.git/rebase-merge")));
     EXPECT_EQ(
-        sandbox.git.git(site, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).trimmed(),
+        sandbox.git.git(clone, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).trimmed(),
         QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
 }
 
@@ -611,10 +719,13 @@ TEST_F(WebDeployerTest, RefusedPushes)
                 "operations."));
 }
 
-TEST_F(WebDeployerTest, NewPublishingBranchAndTheBlankBranchSetting)
+TEST_F(WebDeployerTest, AnotherPublishingBranchAndTheBlankBranchSetting)
 {
     sandbox.git.git(
         site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("release")});
+    sandbox.git.git(
+        site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("release")});
+    const QString releaseTip = inOrigin({QStringLiteral("rev-parse"), QStringLiteral("release")}).trimmed();
     config.gitBranch = QStringLiteral("release");
     writeFeed();
     sandbox.git.logGitCalls();
@@ -629,10 +740,11 @@ TEST_F(WebDeployerTest, NewPublishingBranchAndTheBlankBranchSetting)
             || call.value(1) == QLatin1String("push"))
             remoteCalls.append(call.mid(1));
     }
-    // No branch on origin yet: no rebase, straight to a push that creates the branch only while there is none.
+    // The release goes onto the branch the clone was made of, and the push lands only while the origin's is still
+    // where it was.
     EXPECT_EQ(remoteCalls,
-        QList<QStringList>(
-            {{"fetch", "origin", "release"}, {"push", "--force-with-lease=refs/heads/release:", "origin", "release"}}));
+        QList<QStringList>({{"fetch", "origin", "release"}, {"rebase", "--onto", releaseTip, releaseTip},
+            {"push", QStringLiteral("--force-with-lease=refs/heads/release:") + releaseTip, "origin", "release"}}));
 
     // An empty setting means main, everywhere.
     sandbox.git.git(site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
@@ -647,8 +759,6 @@ TEST_F(WebDeployerTest, NewPublishingBranchAndTheBlankBranchSetting)
             || call.value(1) == QLatin1String("push"))
             remoteCalls.append(call.mid(1));
     }
-    // The release goes onto the branch the folder's copy of it names, and the push lands only while the origin's is
-    // still there.
     EXPECT_EQ(remoteCalls.mid(remoteCalls.size() - 3),
         QList<QStringList>({{"fetch", "origin", "main"}, {"rebase", "--onto", tip, tip},
             {"push", QStringLiteral("--force-with-lease=refs/heads/main:") + tip, "origin", "main"}}));
@@ -668,10 +778,7 @@ TEST_F(WebDeployerTest, ASlowPushCanBeCancelled)
         }
     });
     poll.start(5);
-    const WebDeployer publisher = deployer();
-    EXPECT_THROW(awaitTask(publisher.deploy(config, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
-                     QStringLiteral("45"), QString(), std::nullopt, {}, cancel.token())),
-        CancellationError);
+    EXPECT_THROW(awaitTask(deploying(std::nullopt, QStringLiteral("45"), cancel.token())), CancellationError);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(originCommits(), 2);
 }
@@ -692,8 +799,8 @@ TEST_F(WebDeployerTest, NoGitRunWaitsOnAPasswordPrompt)
 
 TEST_F(WebDeployerTest, InvalidPublishingBranchIsNeverPushed)
 {
-    config.gitBranch = QStringLiteral("+main");
     writeFeed();
+    config.gitBranch = QStringLiteral("+main");
     // The clean-checkout check already names a branch that can't be checked out.
     EXPECT_EQ(failure().message(),
         QStringLiteral("Website repository is on 'main'. Prepare '+main' for release before shipping."));
@@ -724,9 +831,7 @@ TEST_F(WebDeployerTest, DeployHook)
             server.setReply("POST", path, *c.reply);
         writeFeed(QByteArray("<rss>") + QByteArray::number(build) + "</rss>\n");
         const qsizetype before = log.lines().size();
-        const WebDeployer publisher = deployer();
-        auto deploying = publisher.deploy(config, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
-            QString::number(build), QString(), std::nullopt, log.callback());
+        auto publishingRelease = deploying(std::nullopt, QString::number(build));
         if (c.reply && c.reply->hold) {
             // Time runs out only once the request waits on the clock.
             QTimer poll;
@@ -737,9 +842,9 @@ TEST_F(WebDeployerTest, DeployHook)
                 }
             });
             poll.start(5);
-            EXPECT_TRUE(awaitTask(std::move(deploying))) << c.what;
+            EXPECT_TRUE(awaitTask(std::move(publishingRelease))) << c.what;
         } else {
-            EXPECT_TRUE(awaitTask(std::move(deploying))) << c.what;
+            EXPECT_TRUE(awaitTask(std::move(publishingRelease))) << c.what;
         }
         const QStringList lines = log.lines().mid(before);
         if (c.line) {
@@ -761,7 +866,7 @@ TEST_F(WebDeployerTest, DeployHook)
 }
 
 // A hook that answers with a redirect has answered: it is called once, at its own address, and never followed to
-// another place (as a GET, or as a second POST to itself).
+// another place (as a GET, or as a second POST to itself); the log says it was redirected and not followed.
 TEST_F(WebDeployerTest, ADeployHookIsNeverFollowedThroughARedirect)
 {
     LoopbackHttpServer hook;
@@ -794,8 +899,10 @@ TEST_F(WebDeployerTest, ADeployHookIsNeverFollowedThroughARedirect)
         EXPECT_TRUE(elsewhere.requests().empty());
         const QStringList lines = log.lines().mid(before);
         EXPECT_EQ(lines.mid(lines.size() - 3),
-            QStringList({"Triggering deploy webhook...", "Info: Deploy webhook dispatched.",
-                "Release uploaded; publication unconfirmed until the live feed and download match."}));
+            QStringList({QStringLiteral("Triggering deploy webhook..."),
+                QStringLiteral("Info: Deploy webhook redirected (HTTP %1); the redirect was not followed.")
+                    .arg(c.status),
+                QStringLiteral("Release uploaded; publication unconfirmed until the live feed and download match.")}));
         ++build;
     }
 }
@@ -812,47 +919,23 @@ TEST_F(WebDeployerTest, APushTheOriginTookIsPublishedThoughItsAnswerWasLost)
             + "' ] || exit 0\nrm -f '" + cut.toUtf8() + "'\nkill -9 $PPID\n");
     QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     sandbox.git.serveFilteredFetches(site);
-    const struct
-    {
-        const char *what;
-        bool fromCheckout;
-    } cases[] = {{"the website folder itself", false}, {"a publishing checkout", true}};
-    int build = 45;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::optional<WebsitePublishingCheckout> checkout;
-        WebDeployConfig used = config;
-        if (c.fromCheckout) {
-            WebsitePublishingCheckout::Options options;
-            options.homeDirectory = sandbox.git.home();
-            checkout = awaitTask(WebsitePublishingCheckout::create(config, options));
-            used.websiteRepoPath = checkout->directory;
-        }
-        writeFile(used.websiteRepoPath + QStringLiteral("/downloads/appcast.xml"),
-            QByteArray("<rss>") + QByteArray::number(build) + "</rss>\n");
-        writeFile(cut, "");
-        const qsizetype before = log.lines().size();
+    writeFeed();
+    writeFile(cut, "");
 
-        EXPECT_TRUE(awaitTask(deployer().deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
-            QString::number(build), QString(), std::nullopt, log.callback(), {},
-            checkout ? std::optional(checkout->baseCommit) : std::nullopt)));
+    EXPECT_TRUE(deploy(std::nullopt));
 
-        EXPECT_FALSE(QFileInfo::exists(cut)) << "the push never reached the origin";
-        const QString released
-            = sandbox.git.git(used.websiteRepoPath, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
-        EXPECT_EQ(inOrigin({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), released);
-        const QStringList lines = log.lines().mid(before);
-        const qsizetype warning = lines.indexOf(QStringLiteral(
-            "Warning: git reported the push as failed, but origin/main holds the release commit: the release is "
-            "published."));
-        EXPECT_GE(warning, 0) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(lines.mid(warning + 1),
-            QStringList({"Success: Release pushed to origin/main; waiting for the live appcast...",
-                "Release uploaded; publication unconfirmed until the live feed and download match."}));
-        if (checkout)
-            checkout->cleanUp();
-        ++build;
-    }
+    EXPECT_FALSE(QFileInfo::exists(cut)) << "the push never reached the origin";
+    const QString released
+        = sandbox.git.git(checkout->directory, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    EXPECT_EQ(inOrigin({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), released);
+    const QStringList lines = log.lines();
+    const qsizetype warning = lines.indexOf(QStringLiteral(
+        "Warning: git reported the push as failed, but origin/main holds the release commit: the release is "
+        "published."));
+    EXPECT_GE(warning, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.mid(warning + 1),
+        QStringList({"Success: Release pushed to origin/main; waiting for the live appcast...",
+            "Release uploaded; publication unconfirmed until the live feed and download match."}));
 }
 
 // A release made in a clone of the publishing branch goes onto the branch as the origin has it when it is pushed,
@@ -965,13 +1048,12 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
     }
 }
 
-// The deployer used with the user's own website folder: the release builds on the folder's copy of the branch
-// (origin/<branch>) as its last fetch left it. Only the commits that were never on the origin go onto the branch as
-// the origin has it, and only while the branch still holds that copy: a leaked file taken out of the branch's history
-// since the folder fetched it, or the branch deleted, stays so and nothing is pushed, and a folder that fetched the
-// rewrite while its branch still holds the leaked file is told to bring it up to date first. An ordinary commit, by
-// another clone, fetched into the folder or fetched beside one of the folder's own, is released on top of.
-TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTookOut)
+// A release of a website folder the user works in is made from a clone of its branch taken from the folder's origin
+// (as the pipeline makes it), whatever the folder holds: the origin never gets back what it took out (a leaked file
+// taken out of the branch's history, fetched into the folder or not, the folder's branch still holding it), nor a
+// commit the folder never pushed, and a branch deleted on the origin is never created again. An ordinary commit by
+// another clone is released on top of. The folder is left as it was.
+TEST_F(WebDeployerTest, AReleaseOfAWebsiteFolderPublishesOnlyWhatItsOriginHolds)
 {
     const struct
     {
@@ -980,31 +1062,24 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
         // Then the folder fetches, and commits a page of its own.
         bool fetched;
         bool ownCommit;
-        // The error, with %1 for the folder.
+        // The clone can't be made: the error's beginning.
         std::optional<QString> error;
     } cases[] = {
         {"an ordinary commit by another clone", Move::otherCommit, false, false, std::nullopt},
         {"an ordinary commit fetched, the folder's branch behind it", Move::otherCommit, true, false, std::nullopt},
         {"an ordinary commit fetched beside one of the folder's own", Move::otherCommit, true, true, std::nullopt},
-        {"a leaked file taken out of the history", Move::leakTakenOut, false, false,
-            QStringLiteral("The publishing branch 'main' was rewritten on the website's origin during the release; "
-                           "nothing was pushed, so nothing removed from it comes back. Bring the website folder %1 up "
-                           "to date with it first (git pull --rebase origin main in that folder), then ship again.")},
+        {"a leaked file taken out of the history", Move::leakTakenOut, false, false, std::nullopt},
         {"the rewrite fetched, the folder's branch still holding the leaked file", Move::leakTakenOut, true, false,
-            QStringLiteral("The website folder %1 is not up to date with the publishing branch 'main' on the website's "
-                           "origin: its branch holds commits that were taken out of the origin's, and a release from "
-                           "it would bring them back. Run git pull --rebase origin main in that folder to bring it up "
-                           "to date, then ship again.")},
+            std::nullopt},
         {"the branch deleted", Move::deleted, false, false,
-            QStringLiteral("The publishing branch 'main' was deleted from the website's origin during the release; "
-                           "nothing was pushed. Restore the branch, or choose another one in Distribution, and bring "
-                           "the website folder %1 up to date first (git fetch --prune origin in that folder), then "
-                           "ship again.")},
+            QStringLiteral("Could not load the website's 'main' branch: ")},
+        {"the branch deleted, the folder pruned", Move::deleted, true, false,
+            QStringLiteral("Could not load the website's 'main' branch: ")},
     };
     int index = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString website = sandbox.makeWebsite(QStringLiteral("in-place-%1").arg(++index));
+        const QString website = sandbox.makeWebsite(QStringLiteral("folder-%1").arg(++index));
         const QString websiteOrigin = sandbox.originOf(website);
         const auto folderGit = [&](const QStringList &arguments) { return sandbox.git.git(website, arguments); };
         const QString first = folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
@@ -1012,43 +1087,51 @@ TEST_F(WebDeployerTest, AReleaseFromTheWebsiteFolderNeverUndoesWhatTheOriginTook
         sandbox.git.commit(website, QStringLiteral("feed"), QStringLiteral("downloads/appcast.xml"), "<rss>44</rss>\n");
         folderGit({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
 
-        // Meanwhile, on the origin.
-        moveOnOrigin(c.move, websiteOrigin, first, sandbox.git.path(QStringLiteral("in-place-other-%1").arg(index)));
+        // Meanwhile, on the origin, and in the folder.
+        moveOnOrigin(c.move, websiteOrigin, first, sandbox.git.path(QStringLiteral("folder-other-%1").arg(index)));
         if (c.fetched)
-            folderGit({QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+            folderGit(
+                {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("--prune"), QStringLiteral("origin")});
         if (c.ownCommit)
             sandbox.git.commit(website, QStringLiteral("own page"), QStringLiteral("own.html"), "own\n");
         const std::optional<QString> before = mainTip(websiteOrigin);
-        // The feed stage's part, in the folder.
-        writeFile(website + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+        const QString folderHead = folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
 
         std::optional<QString> error;
         try {
-            awaitTask(deployer().deploy(PublishingSandbox::config(website), dmg, QStringLiteral("Notes"),
-                QStringLiteral("1.2.0"), QStringLiteral("45"), QString(), std::nullopt, log.callback()));
+            const WebsitePublishingCheckout clone = publishingCheckout(PublishingSandbox::config(website));
+            // The feed stage's part, in the clone.
+            writeFile(clone.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+            WebDeployConfig used = config;
+            used.websiteRepoPath = clone.directory;
+            const bool pushed = awaitTask(deployer().deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+                QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, clone.baseCommit));
+            EXPECT_TRUE(pushed);
+            clone.cleanUp();
         } catch (const VellportError &refusal) {
             error = refusal.message();
         }
 
         const std::optional<QString> after = mainTip(websiteOrigin);
-        const bool gone = !after;
-        EXPECT_EQ(gone, c.move == Move::deleted);
+        EXPECT_EQ(!after, c.move == Move::deleted);
         if (c.error) {
-            EXPECT_EQ(error, c.error->arg(website));
-            // The origin as the other party left it: nothing created, nothing brought back.
-            if (!gone) {
-                EXPECT_EQ(after, before);
-            }
+            EXPECT_TRUE(error && error->startsWith(*c.error)) << error.value_or(QString()).toStdString();
         } else {
             EXPECT_FALSE(error) << error->toStdString();
-            ASSERT_FALSE(gone);
-            // The folder's own commit, when it has one, then the release's, on top of the branch as it was.
-            expectReleasedOnto(websiteOrigin, *before, c.ownCommit ? 2 : 1);
-            EXPECT_EQ(folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(), *after);
+            // The release's commit alone, on top of the branch as the origin has it.
+            if (after)
+                expectReleasedOnto(websiteOrigin, *before, 1);
         }
-        if (!gone) {
+        if (after) {
             EXPECT_EQ(mainHoldsTheLeak(websiteOrigin), c.move != Move::leakTakenOut);
+            EXPECT_TRUE(sandbox.git
+                            .git(websiteOrigin,
+                                {QStringLiteral("log"), QStringLiteral("--format=%H"), QStringLiteral("main"),
+                                    QStringLiteral("--"), QStringLiteral("own.html")})
+                            .isEmpty());
         }
+        EXPECT_EQ(folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), folderHead);
+        EXPECT_FALSE(QFileInfo::exists(website + QStringLiteral("/downloads/Notes.dmg")));
     }
 }
 

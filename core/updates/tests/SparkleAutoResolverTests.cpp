@@ -337,21 +337,15 @@ TEST_F(Delivery, TheRepositoryFolderIsTheOneResolved)
     EXPECT_EQ(resolve()->websiteRepoURL, path(QStringLiteral("Gone/site")));
 }
 
-// What stands on disk where a release is written in place, read as a Mac reads it: a name spelled with a letter
-// and its accent as one code point or two is one name. Committed there, git's index counts too and a folder holding
-// ".git" is a repository of its own; without commit and push it is an ordinary folder. The download page is
-// rewritten only where a file stands, so only a link refuses anything else there.
+// What stands on disk where a release is written in place (without commit and push), read as a Mac reads it: a name
+// spelled with a letter and its accent as one code point or two is one name, and a folder holding ".git" is an
+// ordinary folder. The download page is rewritten only where a file stands, so only a link refuses anything else
+// there.
 TEST(WebsiteEntries, WhatStandsOnAReleasePathIsReadAsTheMacReadsIt)
 {
     const QString composed = QStringLiteral("T\u00E9l\u00E9chargements");
     const QString decomposed = QStringLiteral("Te\u0301le\u0301chargements");
-    const QString submoduleSentence = QStringLiteral("The website path '%1' is a Git repository of its own (a "
-                                                     "submodule), and release files are written only into the website "
-                                                     "repository's own folders.");
-    const auto gitlink = [](const QString &path) {
-        return WebsiteIndex {{{path, WebsiteEntryKind::submodule}}, Qt::CaseSensitive};
-    };
-    enum class Disk { nothing, link, file, folder, repository };
+    enum class Disk { link, file, folder, repository };
     const struct
     {
         const char *what;
@@ -359,40 +353,23 @@ TEST(WebsiteEntries, WhatStandsOnAReleasePathIsReadAsTheMacReadsIt)
         QString page;
         QString onDisk; // made as `disk`
         Disk disk;
-        std::optional<WebsiteIndex> index;
         std::optional<QString> refusal;
     } cases[] = {
-        {"a link in decomposed letters where the setting composes them", composed, {}, decomposed, Disk::link, {},
+        {"a link in decomposed letters where the setting composes them", composed, {}, decomposed, Disk::link,
             QStringLiteral("The website path '") + composed + QStringLiteral("' passes through the symbolic link '")
                 + decomposed
                 + QStringLiteral("', and release files are written only into real folders of the website repository.")},
         {"a file in composed letters where the setting decomposes them", decomposed, {}, composed, Disk::file,
-            WebsiteIndex {},
             QStringLiteral("The website path '") + decomposed
                 + QStringLiteral("' is a file in the website repository where the release needs a folder.")},
-        {"a folder holding .git, written without commit and push", {}, {}, QStringLiteral("downloads"),
-            Disk::repository, {}, {}},
-        {"a folder holding .git, committed in place", {}, {}, QStringLiteral("downloads"), Disk::repository,
-            WebsiteIndex {}, submoduleSentence.arg("downloads")},
-        {"an empty folder the index records as a gitlink", {}, {}, QStringLiteral("downloads"), Disk::folder,
-            gitlink(QStringLiteral("downloads")), submoduleSentence.arg("downloads")},
-        {"a gitlink in decomposed letters, nothing on disk", composed, {}, {}, Disk::nothing, gitlink(decomposed),
-            submoduleSentence.arg(composed)},
+        {"a folder holding .git", {}, {}, QStringLiteral("downloads"), Disk::repository, {}},
         {"a folder as the download page", {}, QStringLiteral("index.html"), QStringLiteral("index.html"), Disk::folder,
-            WebsiteIndex {}, {}},
-        {"a gitlink as the download page", {}, QStringLiteral("index.html"), {}, Disk::nothing,
-            gitlink(QStringLiteral("index.html")), {}},
+            {}},
         {"a link as the download page", {}, QStringLiteral("index.html"), QStringLiteral("index.html"), Disk::link,
-            WebsiteIndex {},
             QStringLiteral("The website path 'index.html' passes through the symbolic link 'index.html', and release "
                            "files are written only into real folders of the website repository.")},
-        {"a page in a checked-out submodule, committed in place", {}, QStringLiteral("site/index.html"),
-            QStringLiteral("site"), Disk::repository, WebsiteIndex {},
-            QStringLiteral("The website path 'site/index.html' passes through 'site', a Git repository of its own (a "
-                           "submodule), and release files are written only into the website repository's own "
-                           "folders.")},
-        {"a page in a checked-out submodule, written without commit and push", {}, QStringLiteral("site/index.html"),
-            QStringLiteral("site"), Disk::repository, {}, {}},
+        {"a page in a checked-out submodule", {}, QStringLiteral("site/index.html"), QStringLiteral("site"),
+            Disk::repository, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,8 +377,6 @@ TEST(WebsiteEntries, WhatStandsOnAReleasePathIsReadAsTheMacReadsIt)
         QTemporaryDir elsewhere;
         const QString entry = folder.filePath(c.onDisk);
         switch (c.disk) {
-        case Disk::nothing:
-            break;
         case Disk::link:
             ASSERT_TRUE(QFile::link(elsewhere.path(), entry));
             break;
@@ -421,7 +396,7 @@ TEST(WebsiteEntries, WhatStandsOnAReleasePathIsReadAsTheMacReadsIt)
         config.downloadsRelativePath = c.downloads;
         config.indexHtmlRelativePath = c.page;
         const std::optional<VellportError> refusal = writtenEntryError(
-            folder.path(), websiteReleasePaths(config, QStringLiteral("Notes")), websitePagePath(config), c.index);
+            folder.path(), websiteReleasePaths(config, QStringLiteral("Notes")), websitePagePath(config));
         EXPECT_EQ(refusal ? std::optional(refusal->message()) : std::nullopt, c.refusal);
     }
 }
