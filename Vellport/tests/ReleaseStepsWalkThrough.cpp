@@ -297,41 +297,6 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
     EXPECT_TRUE(waitUntil([&] { return walk.shell.controller()->showingPreFlightSheet(); }, 5000));
 }
 
-TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLive)
-{
-    LoopbackHttpServer server;
-    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
-    ReleaseStepsShell walk;
-    const QString site = walk.shell.home.filePath(QStringLiteral("site"));
-    QDir().mkpath(site);
-    const ProjectProfile orbit = publishingThrough(walk.stored(walk.shell.orbit.id), site, server, *walk.shell.engines);
-    walk.store()->setSelectedProfile(orbit);
-
-    walk.shell.app->pipelineManager()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
-        QStringLiteral("Orbit"), QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster orbits"), orbit);
-    ASSERT_TRUE(waitUntil([&] { return walk.shell.app->pipelineManager()->completedManifest().has_value(); }))
-        << walk.shell.app->pipelineManager()->errorMessageText().toStdString();
-    ASSERT_EQ(walk.text(QStringLiteral("summaryHeadline")), QStringLiteral("Website Publishing"));
-    EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
-        QStringLiteral("pending"));
-    // The automatic check found no feed; the release stays pending.
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/downloads/appcast.xml")) >= 1; }));
-    ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("checkPublicationButton")) != nullptr; }));
-
-    // The hosting provider has published: the feed carries the release and the download has its size.
-    const ReleaseManifest manifest = *walk.shell.app->pipelineManager()->completedManifest();
-    ASSERT_TRUE(manifest.websitePublication);
-    servePublishedRelease(server, manifest, walk.shell.home.filePath(QStringLiteral("published-appcast.xml")));
-
-    ASSERT_TRUE(walk.click(QStringLiteral("checkPublicationButton")));
-    ASSERT_TRUE(
-        waitUntil([&] { return walk.text(QStringLiteral("summaryHeadline")) == QStringLiteral("Website Live"); }));
-    EXPECT_EQ(walk.item(QStringLiteral("checkPublicationButton")), nullptr);
-    EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
-        QStringLiteral("live"));
-    EXPECT_EQ(walk.stored(orbit.id).releases().first().websitePublication->state, WebsitePublicationState::live);
-}
-
 // With a website linked (so "Create Website…" and its GitHub panel are gone) and the GitHub command-line tool
 // signed out, the hosting step's GitHub Releases card offers the tool's sign-in, and the review warns that the
 // GitHub release fails until the tool is signed in.
@@ -453,10 +418,10 @@ void resizeAfterEveryChange(ReleaseStepsShell &walk, const std::function<void()>
 } // namespace
 
 // The summary is made as a release ends: first without its record, whose advice is for a release published nowhere
-// (one paragraph), then at once with it, waiting for the hosting provider (two); the live check turns it into the
-// test of the update (one). The window is resized right after every change; the guidance and the status rows keep
-// their items, whose texts change.
-TEST(ReleaseStepsWalkThrough, TheSummaryKeepsItsItemsFromNoPublicationToPendingToLive)
+// (one paragraph), then at once with it, waiting for the hosting provider (two); Check Publication finds the release
+// live and turns it into the test of the update (one). The window is resized right after every change; the guidance
+// and the status rows keep their items, whose texts change.
+TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLiveAndTheSummaryKeepsItsItems)
 {
     LoopbackHttpServer server;
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
@@ -506,14 +471,19 @@ TEST(ReleaseStepsWalkThrough, TheSummaryKeepsItsItemsFromNoPublicationToPendingT
             QStringLiteral(
                 "Check Publication runs that check now. Open in Browser opens the site, which may still show "
                 "the previous release.")}));
+    // The automatic check found no feed; the release stays pending.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/downloads/appcast.xml")) >= 1; }));
     ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("checkPublicationButton")) != nullptr; }));
 
+    // The hosting provider has published: the feed carries the release and the download has its size.
     const ReleaseManifest manifest = *walk.shell.app->pipelineManager()->completedManifest();
     ASSERT_TRUE(manifest.websitePublication);
     servePublishedRelease(server, manifest, walk.shell.home.filePath(QStringLiteral("published-appcast.xml")));
     ASSERT_TRUE(walk.click(QStringLiteral("checkPublicationButton")));
     ASSERT_TRUE(
         waitUntil([&] { return walk.text(QStringLiteral("summaryHeadline")) == QStringLiteral("Website Live"); }));
+    EXPECT_EQ(walk.item(QStringLiteral("checkPublicationButton")), nullptr);
+    EXPECT_EQ(walk.stored(orbit.id).releases().first().websitePublication->state, WebsitePublicationState::live);
     EXPECT_EQ(walk.text(QStringLiteral("guidanceTitle")), QStringLiteral("Ready to test the update"));
     EXPECT_EQ(paragraphs(),
         QStringList({QStringLiteral("Open an older installed version of your app and choose Check for Updates. Install "
