@@ -48,14 +48,19 @@ Item {
                 wrapMode: Text.Wrap
             }
 
-            // A new illustration for every step, so its animation starts from the beginning.
-            Repeater {
-                model: [card.model.currentStep]
-                AppPasswordDemoView {
-                    required property int modelData
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    step: modelData
+            // A new illustration for every step, so its animation starts from the beginning. It is made in a holder
+            // of its own, which the column keeps: an illustration made anew in the column's layout would be read
+            // there after it is gone if the layout is resized before it places its items again.
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Repeater {
+                    model: [card.model.currentStep]
+                    AppPasswordDemoView {
+                        required property int modelData
+                        anchors.fill: parent
+                        step: modelData
+                    }
                 }
             }
 

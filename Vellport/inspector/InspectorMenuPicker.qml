@@ -62,7 +62,10 @@ AbstractButton {
             border.color: StudioDesignTokens.borderRegular
         }
 
-        ColumnLayout {
+        // A positioner, not a layout: the rows are made anew whenever the choices are read again, and a layout
+        // resized before it has placed them again reads the rows already gone.
+        Column {
+            id: rowsColumn
             width: menu.availableWidth
             spacing: 0
             Repeater {
@@ -74,7 +77,7 @@ AbstractButton {
                     readonly property bool isHeader: modelData.isHeader === true
                     objectName: "pickerRow" + index
                     text: modelData.title
-                    Layout.fillWidth: true
+                    width: rowsColumn.width
                     enabled: !isHeader
                     implicitHeight: 22
                     padding: 4

@@ -124,15 +124,23 @@ InspectorSectionCard {
                                 scanModel: securityModel
                             }
                         }
-                        Repeater {
-                            model: securityModel.noCertificateHints.slice(1)
-                            delegate: StudioText {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                text: modelData.text
-                                textStyle: "caption2"
-                                color: StudioDesignTokens.colorForRole(modelData.color)
-                                wrapMode: Text.WordWrap
+                        // A positioner, not a layout: the hints are made anew whenever the certificates are read again,
+                        // and a layout resized before it has placed them again reads the hints already gone.
+                        Column {
+                            id: moreHints
+                            Layout.fillWidth: true
+                            visible: securityModel.noCertificateHints.length > 1
+                            spacing: 4
+                            Repeater {
+                                model: securityModel.noCertificateHints.slice(1)
+                                delegate: StudioText {
+                                    required property var modelData
+                                    width: moreHints.width
+                                    text: modelData.text
+                                    textStyle: "caption2"
+                                    color: StudioDesignTokens.colorForRole(modelData.color)
+                                    wrapMode: Text.WordWrap
+                                }
                             }
                         }
                     }

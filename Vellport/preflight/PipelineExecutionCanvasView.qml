@@ -141,7 +141,10 @@ Item {
                 Layout.fillWidth: true
                 variant: "primary"
                 paddingPreset: "regular"
-                ColumnLayout {
+                // A positioner, not a layout: the rows are made anew whenever the pipeline publishes its steps, and a
+                // layout resized before it has placed them again reads the rows already gone.
+                Column {
+                    id: stepRows
                     width: parent.width
                     spacing: 8
                     Repeater {
@@ -152,7 +155,7 @@ Item {
                             readonly property string status: modelData.status
                             readonly property string duration: modelData.duration
                             objectName: "stepRow_" + modelData.id
-                            Layout.fillWidth: true
+                            width: stepRows.width
                             implicitHeight: rowContent.implicitHeight + 20
                             radius: 8
                             color: {

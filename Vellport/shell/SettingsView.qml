@@ -294,36 +294,45 @@ Rectangle {
                                 text: qsTranslate("Vellport", "Open Developer ID Guide")
                                 onClicked: settingsModel.openDeveloperIDGuide()
                             }
-                            Repeater {
-                                model: settingsModel.certificateRows
-                                delegate: RowLayout {
-                                    id: row
-                                    required property var modelData
-                                    Layout.fillWidth: true
-                                    spacing: 12
+                            // A positioner, not a layout: a scan makes the rows anew while the window shows them, and a
+                            // layout resized before it has placed them again reads the rows already gone.
+                            Column {
+                                id: certificateRows
+                                Layout.fillWidth: true
+                                visible: settingsModel.certificateRows.length > 0
+                                spacing: 10
 
-                                    ColumnLayout {
-                                        spacing: 4
-                                        Layout.fillWidth: true
-                                        StudioText {
-                                            text: row.modelData.name
-                                            elide: Text.ElideRight
+                                Repeater {
+                                    model: settingsModel.certificateRows
+                                    delegate: RowLayout {
+                                        id: row
+                                        required property var modelData
+                                        width: certificateRows.width
+                                        spacing: 12
+
+                                        ColumnLayout {
+                                            spacing: 4
                                             Layout.fillWidth: true
+                                            StudioText {
+                                                text: row.modelData.name
+                                                elide: Text.ElideRight
+                                                Layout.fillWidth: true
+                                            }
+                                            StudioText {
+                                                text: row.modelData.hash
+                                                textStyle: "caption"
+                                                font.family: StudioDesignTokens.monospaceFamily
+                                                color: StudioDesignTokens.secondary
+                                                elide: Text.ElideRight
+                                                Layout.fillWidth: true
+                                            }
                                         }
-                                        StudioText {
-                                            text: row.modelData.hash
-                                            textStyle: "caption"
-                                            font.family: StudioDesignTokens.monospaceFamily
-                                            color: StudioDesignTokens.secondary
-                                            elide: Text.ElideRight
-                                            Layout.fillWidth: true
+                                        StudioButton {
+                                            objectName: "useCertificateButton"
+                                            text: row.modelData.buttonTitle
+                                            enabled: !row.modelData.isSelected
+                                            onClicked: settingsModel.useCertificate(row.modelData.name)
                                         }
-                                    }
-                                    StudioButton {
-                                        objectName: "useCertificateButton"
-                                        text: row.modelData.buttonTitle
-                                        enabled: !row.modelData.isSelected
-                                        onClicked: settingsModel.useCertificate(row.modelData.name)
                                     }
                                 }
                             }

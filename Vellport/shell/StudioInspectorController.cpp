@@ -108,6 +108,8 @@ StudioInspectorController::StudioInspectorController(Environment environment, QO
     m_onboardingPrerequisites = new OnboardingPrerequisitesViewModel(m_environment.prerequisiteChecker, this);
     m_releasePipeline = std::make_unique<PipelineManagerReleasePipeline>(pipeline);
     m_preFlightFooterGuard = ReplacedButtonGuard(m_environment.interactionClock);
+    m_preFlightFooterFrames = new PresentedFrameWatch(this);
+    connect(m_preFlightFooterFrames, &PresentedFrameWatch::presented, this, [this] { m_preFlightFooterGuard.shown(); });
 
     // The values the change reactions compare with are the ones the window opens with.
     m_lastSignature = profileListSignature();
@@ -517,6 +519,19 @@ void StudioInspectorController::setHoldsToolRunsUntilFirstFrame(bool hold)
     m_holdingToolRuns = true;
     m_viewModel->holdToolRuns();
     Q_EMIT holdsToolRunsChanged();
+}
+
+QQuickWindow *StudioInspectorController::frameWindow() const
+{
+    return m_preFlightFooterFrames->window();
+}
+
+void StudioInspectorController::setFrameWindow(QQuickWindow *window)
+{
+    if (frameWindow() == window)
+        return;
+    m_preFlightFooterFrames->setWindow(window);
+    Q_EMIT frameWindowChanged();
 }
 
 void StudioInspectorController::handleFirstFrame()

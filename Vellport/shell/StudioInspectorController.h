@@ -9,6 +9,7 @@
 
 #include "OnboardingGuideViewModel.h"
 #include "OnboardingPrerequisitesViewModel.h"
+#include "PresentedFrameWatch.h"
 #include "ProjectImportViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "ReplacedButtonGuard.h"
@@ -54,6 +55,9 @@ class StudioInspectorController : public QObject, public QQmlParserStatus
     // Set by the window where it declares the controller, before anything inside it starts a tool.
     Q_PROPERTY(bool holdsToolRunsUntilFirstFrame READ holdsToolRunsUntilFirstFrame WRITE setHoldsToolRunsUntilFirstFrame
             NOTIFY holdsToolRunsChanged)
+    // The window the controller's views are drawn in: a button that comes up in another's place there is timed from
+    // the frame that shows it.
+    Q_PROPERTY(QQuickWindow *frameWindow READ frameWindow WRITE setFrameWindow NOTIFY frameWindowChanged)
     Q_PROPERTY(StudioRouter *router READ router CONSTANT)
     Q_PROPERTY(ProjectImportViewModel *projectImport READ projectImport CONSTANT)
     Q_PROPERTY(OnboardingGuideViewModel *onboardingGuide READ onboardingGuide CONSTANT)
@@ -133,8 +137,8 @@ class StudioInspectorController : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantMap onboardingOverlay READ onboardingOverlayMap NOTIFY guideChanged)
     Q_PROPERTY(bool isOnboardingPreview READ isOnboardingPreview CONSTANT)
     // Preview mode: the stage shown (-1 outside preview), whether the coach mark shows, the preview's action.
-    Q_PROPERTY(int onboardingPreviewStage READ onboardingPreviewStageValue WRITE setOnboardingPreviewStageValue
-            NOTIFY guideChanged)
+    Q_PROPERTY(int onboardingPreviewStage READ onboardingPreviewStageValue WRITE setOnboardingPreviewStageValue NOTIFY
+            guideChanged)
     Q_PROPERTY(bool onboardingPreviewGuideVisible READ onboardingPreviewGuideVisible WRITE
             setOnboardingPreviewGuideVisible NOTIFY guideChanged)
     Q_PROPERTY(int onboardingPreviewAction READ onboardingPreviewAction NOTIFY guideChanged)
@@ -286,6 +290,8 @@ public:
     bool holdsToolRunsUntilFirstFrame() const { return m_holdingToolRuns; }
     void setHoldsToolRunsUntilFirstFrame(bool hold);
     Q_INVOKABLE void handleFirstFrame();
+    QQuickWindow *frameWindow() const;
+    void setFrameWindow(QQuickWindow *window);
     // The hosting step's panel checked the GitHub command-line tool: the guide's hint about it is checked again.
     Q_INVOKABLE void gitHubCLIChecked();
     bool hasAppeared() const { return m_hasAppeared; }
@@ -338,9 +344,9 @@ public:
     Q_INVOKABLE void preFlightShipAnyway(const QString &profileID);
     Q_INVOKABLE void preFlightDismiss();
     // Whether a press of the footer's button of that kind ("cancel", "fix", "configure", "main", "ship") reaches
-    // it now. The footer's buttons come up where "Cancel checks" was as the checks end: for half a second only
-    // Cancel, which does what "Cancel checks" did, takes a press, so a click or key meant for "Cancel checks" never
-    // ships or leaves for a step.
+    // it now. The footer's buttons come up where "Cancel checks" was as the checks end: until the window shows them
+    // and for half a second after, only Cancel, which does what "Cancel checks" did, takes a press, so a click or key
+    // meant for "Cancel checks" never ships or leaves for a step.
     Q_INVOKABLE bool preFlightFooterTakesPress(const QString &kind) const;
     // Whenever the sheet goes away: the preparation stops.
     Q_INVOKABLE void preFlightSheetDismissed();
@@ -446,6 +452,7 @@ public:
 
 Q_SIGNALS:
     void holdsToolRunsChanged();
+    void frameWindowChanged();
     void isSidebarVisibleChanged();
     void isInspectorVisibleChanged();
     void isConsoleExpandedChanged();
@@ -556,8 +563,10 @@ private:
     std::optional<QCoro::Task<void>> m_commitWebsiteTask;
     quint64 m_preparationGeneration = 0;
     std::optional<ReleasePreFlightCheck> m_preFlightCheck;
-    // The footer that replaced the checking bar, and whether the sheet showed the checks at the last change.
+    // The footer that replaced the checking bar, the frames that show it, and whether the sheet showed the checks at
+    // the last change.
     ReplacedButtonGuard m_preFlightFooterGuard;
+    PresentedFrameWatch *m_preFlightFooterFrames = nullptr;
     bool m_wasPreFlightChecking = false;
     bool m_hasAppeared = false;
 

@@ -93,11 +93,14 @@ void StudioInspectorController::connectModels()
              &StudioViewModel::skippedWebsiteProfileIDChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::preFlightChanged);
     }
-    // The checks of the shown sheet end: the footer comes up where the checking bar's "Cancel checks" was.
+    // The checks of the shown sheet end: the footer comes up where the checking bar's "Cancel checks" was, on the
+    // screen with the next frame the window presents.
     connect(this, &StudioInspectorController::preFlightChanged, this, [this] {
         const bool checking = preFlightIsChecking();
-        if (m_wasPreFlightChecking && !checking && m_showingPreFlightSheet)
+        if (m_wasPreFlightChecking && !checking && m_showingPreFlightSheet) {
             m_preFlightFooterGuard.replaced();
+            m_preFlightFooterFrames->expect();
+        }
         m_wasPreFlightChecking = checking;
     });
     connect(m_viewModel, &StudioViewModel::showingLocalTestSheetChanged, this,

@@ -39,6 +39,7 @@ Rectangle {
         id: windowController
         // Before the views inside the window ask for anything (their bindings and completions come later).
         holdsToolRunsUntilFirstFrame: true
+        frameWindow: root.Window.window
     }
 
     Component.onCompleted: windowController.handleAppear()

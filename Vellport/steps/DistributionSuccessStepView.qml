@@ -147,73 +147,26 @@ Item {
                 variant: "primary"
                 paddingPreset: "regular"
 
+                // The same three rows whatever the record says, each shown while the summary has it: rows made anew
+                // at each change of the record (a check starting or ending) would be replaced under the card's
+                // layout, which Qt 6.4 reads after they are gone when it is resized before it places them again.
                 ColumnLayout {
                     width: parent.width
                     spacing: 10
-                    Repeater {
-                        model: summary.rows
-                        delegate: RowLayout {
-                            id: statusRow
-                            required property var modelData
-                            objectName: "status-" + modelData.id
-                            Layout.fillWidth: true
-                            spacing: 12
-
-                            StudioIconBadge {
-                                size: "small"
-                                tint: statusRow.modelData.isGood ? "success" : "neutral"
-                                StudioSymbol {
-                                    anchors.centerIn: parent
-                                    name: statusRow.modelData.symbol
-                                    size: 12
-                                    color: statusRow.modelData.isGood ? StudioDesignTokens.green : StudioDesignTokens.secondary
-                                }
-                            }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                StudioText {
-                                    text: statusRow.modelData.title
-                                    textStyle: "subheadline"
-                                    font.weight: Font.Bold
-                                }
-                                StudioText {
-                                    objectName: "statusDetail"
-                                    Layout.fillWidth: true
-                                    text: statusRow.modelData.detail
-                                    textStyle: "caption"
-                                    color: StudioDesignTokens.secondary
-                                    wrapMode: Text.WordWrap
-                                }
-                            }
-                            StudioSymbol {
-                                visible: statusRow.modelData.trailing === "checkMark"
-                                name: "checkmark.circle.fill"
-                                size: StudioDesignTokens.bodySize + 2
-                                color: StudioDesignTokens.green
-                            }
-                            StudioSymbol {
-                                visible: statusRow.modelData.trailing === "circle"
-                                name: "circle"
-                                size: StudioDesignTokens.bodySize + 2
-                                color: StudioDesignTokens.secondary
-                            }
-                            StudioSpinner {
-                                visible: statusRow.modelData.trailing === "progress"
-                                running: visible
-                                implicitWidth: 14
-                                implicitHeight: 14
-                            }
-                            StudioButton {
-                                objectName: "checkPublicationButton"
-                                visible: statusRow.modelData.trailing === "checkButton"
-                                buttonStyle: "bordered"
-                                controlSize: "small"
-                                text: qsTranslate("Vellport", "Check Publication")
-                                help: qsTranslate("Vellport", "Check that the live update feed and DMG match this release")
-                                onClicked: screen.checkWebsite.call(screen)
-                            }
-                        }
+                    StatusRow {
+                        kind: "notarization"
+                        rows: summary.rows
+                        onCheckPublication: screen.checkWebsite.call(screen)
+                    }
+                    StatusRow {
+                        kind: "website"
+                        rows: summary.rows
+                        onCheckPublication: screen.checkWebsite.call(screen)
+                    }
+                    StatusRow {
+                        kind: "github"
+                        rows: summary.rows
+                        onCheckPublication: screen.checkWebsite.call(screen)
                     }
                 }
             }
@@ -267,6 +220,76 @@ Item {
                 text: qsTranslate("Vellport", "Return to Studio")
                 onClicked: screen.done.call(screen)
             }
+        }
+    }
+
+    component StatusRow: RowLayout {
+        id: statusRow
+        // "notarization", "website" or "github".
+        required property string kind
+        // The summary's rows; this one shows the row of its kind while there is one.
+        property var rows: []
+        readonly property var row: rows.find(shown => shown.id === kind) ?? ({})
+
+        signal checkPublication
+        objectName: "status-" + kind
+        visible: row.id !== undefined
+        Layout.fillWidth: true
+        spacing: 12
+
+        StudioIconBadge {
+            size: "small"
+            tint: statusRow.row.isGood ? "success" : "neutral"
+            StudioSymbol {
+                anchors.centerIn: parent
+                name: statusRow.row.symbol ?? ""
+                size: 12
+                color: statusRow.row.isGood ? StudioDesignTokens.green : StudioDesignTokens.secondary
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            StudioText {
+                text: statusRow.row.title ?? ""
+                textStyle: "subheadline"
+                font.weight: Font.Bold
+            }
+            StudioText {
+                objectName: "statusDetail"
+                Layout.fillWidth: true
+                text: statusRow.row.detail ?? ""
+                textStyle: "caption"
+                color: StudioDesignTokens.secondary
+                wrapMode: Text.WordWrap
+            }
+        }
+        StudioSymbol {
+            visible: statusRow.row.trailing === "checkMark"
+            name: "checkmark.circle.fill"
+            size: StudioDesignTokens.bodySize + 2
+            color: StudioDesignTokens.green
+        }
+        StudioSymbol {
+            visible: statusRow.row.trailing === "circle"
+            name: "circle"
+            size: StudioDesignTokens.bodySize + 2
+            color: StudioDesignTokens.secondary
+        }
+        StudioSpinner {
+            visible: statusRow.row.trailing === "progress"
+            running: visible
+            implicitWidth: 14
+            implicitHeight: 14
+        }
+        StudioButton {
+            objectName: "checkPublicationButton"
+            visible: statusRow.row.trailing === "checkButton"
+            buttonStyle: "bordered"
+            controlSize: "small"
+            text: qsTranslate("Vellport", "Check Publication")
+            help: qsTranslate("Vellport", "Check that the live update feed and DMG match this release")
+            onClicked: statusRow.checkPublication()
         }
     }
 

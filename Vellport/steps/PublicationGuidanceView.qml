@@ -45,17 +45,24 @@ Rectangle {
                 color: guidance.titleColor
             }
         }
-        Repeater {
-            // Counted: new advice with as many paragraphs changes their texts in place. Replacing the items while
-            // the page is first laid out (a test build's advice arriving after the record) crashes Qt 6.4's layout.
-            model: guidance.advice.paragraphs.length
-            delegate: StudioText {
-                required property int index
-                Layout.fillWidth: true
-                text: guidance.advice.paragraphs[index] ?? ""
-                textStyle: "subheadline"
-                wrapMode: Text.WordWrap
-            }
+        // A fixed pair of paragraphs (an advice has one or two) whose texts change and which hide when empty: the
+        // layout keeps the same items whatever the advice. Paragraphs made anew as the summary takes its record were
+        // read after they were gone by Qt 6.4's layout, which places its items again on a resize before it has taken
+        // in new ones.
+        GuidanceParagraph {
+            objectName: "guidanceParagraph1"
+            text: guidance.advice.paragraphs[0] ?? ""
         }
+        GuidanceParagraph {
+            objectName: "guidanceParagraph2"
+            text: guidance.advice.paragraphs[1] ?? ""
+        }
+    }
+
+    component GuidanceParagraph: StudioText {
+        Layout.fillWidth: true
+        visible: text.length > 0
+        textStyle: "subheadline"
+        wrapMode: Text.WordWrap
     }
 }

@@ -13,7 +13,8 @@ Item {
 
     property string markdown
 
-    implicitWidth: blocks.isEmpty ? placeholder.implicitWidth + 80 : column.implicitWidth
+    // The blocks take the width they are given.
+    implicitWidth: blocks.isEmpty ? placeholder.implicitWidth + 80 : 0
     implicitHeight: blocks.isEmpty ? placeholder.implicitHeight + 80 : column.implicitHeight
 
     ReleaseNotesBlockModel {
@@ -22,7 +23,9 @@ Item {
         linkColor: StudioDesignTokens.accent
     }
 
-    ColumnLayout {
+    // A positioner, not a layout: the blocks are made anew with every change of the notes (another release chosen,
+    // the other appearance), and a layout resized before it has placed them again reads the blocks already gone.
+    Column {
         id: column
         anchors.left: parent.left
         anchors.right: parent.right
@@ -37,18 +40,22 @@ Item {
                 readonly property string kind: modelData.kind
                 readonly property bool isHeading: kind.startsWith("header")
                 readonly property bool isBullet: kind === "bullet"
+                // Room above and below a heading, inside the row.
+                readonly property real topMargin: kind === "header1" ? 4 : kind === "header2" ? 6 : kind === "header3" ? 4 : 0
+                readonly property real bottomMargin: kind === "header1" ? 2 : 0
                 objectName: "block-" + modelData.id
-                Layout.fillWidth: true
-                Layout.topMargin: kind === "header1" ? 4 : kind === "header2" ? 6 : kind === "header3" ? 4 : 0
-                Layout.bottomMargin: kind === "header1" ? 2 : 0
-                implicitHeight: isBullet ? Math.max(bulletSign.implicitHeight, blockText.implicitHeight)
-                                         : blockText.implicitHeight
+                width: column.width
+                // Whole points, as a layout would give the row.
+                implicitHeight: topMargin + bottomMargin
+                                + Math.ceil(isBullet ? Math.max(bulletSign.implicitHeight, blockText.implicitHeight)
+                                                     : blockText.implicitHeight)
 
                 // One text per block whatever its kind (a text field costs more to make than the rest of the
                 // row): a heading's plain text in its own size, or body text with its inline Markdown.
                 TextEdit {
                     id: blockText
                     x: row.isBullet ? bulletSign.x + bulletSign.width + 8 : 0
+                    y: row.topMargin
                     width: row.width - x
                     readOnly: true
                     selectByMouse: true
@@ -77,6 +84,7 @@ Item {
                 StudioText {
                     id: bulletSign
                     x: 4
+                    y: row.topMargin
                     visible: row.isBullet
                     text: qsTranslate("Vellport", "•")
                     font.pixelSize: StudioDesignTokens.bodySize

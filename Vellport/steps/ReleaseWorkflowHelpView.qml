@@ -20,16 +20,24 @@ StudioDisclosureGroup {
         buildsFromProject: help.buildsFromProject
     }
 
-    Repeater {
-        model: helpModel.paragraphs
-        delegate: StudioText {
-            required property string modelData
-            Layout.fillWidth: true
-            text: modelData
-            textStyle: "caption"
-            color: StudioDesignTokens.secondary
-            wrapMode: Text.WordWrap
-            lineHeight: 1.15
-        }
+    // Three paragraphs whose texts change with the app's source, the same items throughout: paragraphs made anew in
+    // the group's layout would be read there after they are gone if it is resized before it places them again.
+    HelpParagraph {
+        text: helpModel.paragraphs[0] ?? ""
+    }
+    HelpParagraph {
+        text: helpModel.paragraphs[1] ?? ""
+    }
+    HelpParagraph {
+        text: helpModel.paragraphs[2] ?? ""
+    }
+
+    component HelpParagraph: StudioText {
+        Layout.fillWidth: true
+        visible: text.length > 0
+        textStyle: "caption"
+        color: StudioDesignTokens.secondary
+        wrapMode: Text.WordWrap
+        lineHeight: 1.15
     }
 }

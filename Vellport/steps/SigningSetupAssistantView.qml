@@ -52,11 +52,13 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
 
+            // A list that never changes (its colours by role, which the rows look up): a list that followed the
+            // appearance would make the rows anew in the layout as the appearance changes.
             Repeater {
                 model: [{
                         "name": "openGuide",
                         "symbol": "hammer.fill",
-                        "colour": StudioDesignTokens.accent,
+                        "colour": "accent",
                         "tint": "accent",
                         "title": qsTranslate("Vellport", "Generate in Xcode"),
                         "tag": "Recommended",
@@ -66,7 +68,7 @@ Rectangle {
                     }, {
                         "name": "importCertificate",
                         "symbol": "doc.badge.key.fill",
-                        "colour": StudioDesignTokens.purple,
+                        "colour": "purple",
                         "tint": "custom",
                         "title": qsTranslate("Vellport", "Import .p12 Certificate"),
                         "tag": "",
@@ -76,7 +78,7 @@ Rectangle {
                     }, {
                         "name": "enableLocalTest",
                         "symbol": "play.circle.fill",
-                        "colour": StudioDesignTokens.teal,
+                        "colour": "teal",
                         "tint": "custom",
                         "title": qsTranslate("Vellport", "Test Locally (Free)"),
                         "tag": "No $99 Fee",
@@ -109,7 +111,7 @@ Rectangle {
                         StudioIconBadge {
                             size: "regular"
                             tint: option.modelData.tint
-                            customTint: option.modelData.colour
+                            customTint: StudioDesignTokens.colorForRole(option.modelData.colour)
                             symbol: option.modelData.symbol
                         }
                         ColumnLayout {
@@ -126,7 +128,7 @@ Rectangle {
                                     visible: option.modelData.tag.length > 0
                                     style: "tag"
                                     text: option.modelData.tag
-                                    tint: option.modelData.colour
+                                    tint: StudioDesignTokens.colorForRole(option.modelData.colour)
                                 }
                             }
                             StudioText {

@@ -6,6 +6,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "LoopbackHttpServer.h"
 #include "MacToolsEnvironment.h"
+#include "PresentedFrameWatch.h"
 #include "ReplacedButtonGuard.h"
 #include "ShellAppFixture.h"
 #include "SigningViewModel.h"
@@ -208,9 +209,23 @@ struct LoadedShell : AppFixture
         // The batched log reaches the views at its next flush.
         waitUntil([this] { return !app->pipelineManager()->logs().isEmpty(); });
     }
-    // The user takes in what just came up: long enough for a button that came up in another's place to take
-    // presses.
-    void pauseBeforePressing() { interactionClock->advance(ReplacedButtonGuard::guardSeconds); }
+    // Once the main window has presented a frame made after now: what the models changed so far is on the screen.
+    void waitForFrame()
+    {
+        PresentedFrameWatch frames;
+        frames.setWindow(mainWindow());
+        bool presented = false;
+        QObject::connect(&frames, &PresentedFrameWatch::presented, [&presented] { presented = true; });
+        frames.expect();
+        waitUntil([&presented] { return presented; });
+    }
+    // The user takes in what just came up: the window shows it, long enough for a button that came up in another's
+    // place to take presses.
+    void pauseBeforePressing()
+    {
+        waitForFrame();
+        interactionClock->advance(ReplacedButtonGuard::guardSeconds);
+    }
     void stopRelease()
     {
         app->pipelineManager()->cancel();

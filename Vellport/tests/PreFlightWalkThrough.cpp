@@ -16,9 +16,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ protected:
     }
 
     // Runs before the windows load.
-    virtual void prepare(LoadedShell &) {}
+    virtual void prepare(LoadedShell &) { }
 
     void showWindow()
     {
@@ -72,9 +72,8 @@ protected:
     // The first shown item of that name (sheets and loaded views included); null when none shows.
     QQuickItem *shown(const QString &name) const
     {
-        const QList<QQuickItem *> found = shell->visibleItems([&](QQuickItem *item) {
-            return item->objectName() == name && item->width() > 0 && item->height() > 0;
-        });
+        const QList<QQuickItem *> found = shell->visibleItems(
+            [&](QQuickItem *item) { return item->objectName() == name && item->width() > 0 && item->height() > 0; });
         return found.isEmpty() ? nullptr : found.first();
     }
     QQuickItem *waitForShown(const QString &name, int timeout = 10000) const
@@ -206,7 +205,8 @@ TEST_F(PreFlightWalkThrough, ShipsTheReviewedReleaseAndFollowsItsFailure)
         std::make_exception_ptr(makeVellportError(QStringLiteral("xcodebuild exited with code 65."))));
     ASSERT_TRUE(shipAndReview());
     EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Pre-Flight Release Check"));
-    EXPECT_EQ(text(QStringLiteral("sheetSubtitle")), QStringLiteral("Review the release plan for Orbit v1.0.0 (Build 8)."));
+    EXPECT_EQ(
+        text(QStringLiteral("sheetSubtitle")), QStringLiteral("Review the release plan for Orbit v1.0.0 (Build 8)."));
     // Notices and no website folder: the main button builds the disk image here.
     EXPECT_EQ(text(QStringLiteral("footerButton_main")), QStringLiteral("Build Local DMG"));
     EXPECT_EQ(calls(QStringLiteral("archive")), 0);
@@ -282,11 +282,13 @@ TEST_F(PreFlightWalkThrough, StopsARunningRelease)
     EXPECT_TRUE(shell->sounds->played.isEmpty());
 }
 
-// "Cancel checks" gives its place to the footer as the checks end, the main button where it was: a click meant for
-// "Cancel checks" that lands on that button at once, or Return pressed then, starts nothing, nor does one a little
-// short of half a second later; at half a second the same click ships. Escape (the footer's Cancel) answers at once.
-TEST_F(PreFlightWalkThrough, TheButtonInCancelChecksPlaceTakesNoPressForHalfASecond)
+// "Cancel checks" gives its place to the footer as the checks end, the main button where it was; the window shows
+// the footer with a frame of its own, here late: 0.3 s after the checks ended. A click meant for "Cancel checks"
+// that lands on that button before the frame, or Return pressed then, starts nothing, nor does one 0.4 s after the
+// frame; half a second after the frame the same click ships. Escape (the footer's Cancel) answers at once.
+TEST_F(PreFlightWalkThrough, TheButtonInCancelChecksPlaceTakesNoPressForHalfASecondOnceShown)
 {
+    constexpr double frameLate = 0.3;
     QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
     ASSERT_NE(ship, nullptr);
     shell->click(ship);
@@ -306,8 +308,19 @@ TEST_F(PreFlightWalkThrough, TheButtonInCancelChecksPlaceTakesNoPressForHalfASec
         LoadedShell::layOutPending(window());
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, column->mapToScene(spot).toPoint());
     };
+    // The checks end, and the frame that shows it comes late: no frame can come before this time has passed.
+    bool checksEnded = false;
+    const QMetaObject::Connection late
+        = QObject::connect(controller(), &StudioInspectorController::preFlightChanged, controller(), [&] {
+              if (!checksEnded && !controller()->preFlightIsChecking()) {
+                  checksEnded = true;
+                  shell->interactionClock->advance(frameLate);
+              }
+          });
 
     ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    QObject::disconnect(late);
+    ASSERT_TRUE(checksEnded);
     QQuickItem *main = waitForShown(QStringLiteral("footerButton_main"));
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(text(QStringLiteral("footerButton_main")), QStringLiteral("Build Local DMG"));
@@ -316,13 +329,15 @@ TEST_F(PreFlightWalkThrough, TheButtonInCancelChecksPlaceTakesNoPressForHalfASec
 
     clickTheSpot();
     shell->press(Qt::Key_Return);
-    shell->interactionClock->advance(ReplacedButtonGuard::guardSeconds * 0.75);
+    shell->waitForFrame();
+    shell->interactionClock->advance(0.4);
     clickTheSpot();
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheetOpen("preFlightSheet"));
     EXPECT_FALSE(pipeline()->isRunning());
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
 
-    shell->interactionClock->advance(ReplacedButtonGuard::guardSeconds * 0.25);
+    shell->interactionClock->advance(ReplacedButtonGuard::guardSeconds - 0.4);
     clickTheSpot();
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
     ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
@@ -872,7 +887,8 @@ TEST_F(PreFlightFirstListingWalkThrough, DuringTheFirstListingTheMarksSayTheKeyc
         << commandBarStatus().toStdString();
     const ProfileReadiness readiness = sidebarReadiness();
     EXPECT_EQ(readiness.text, QStringLiteral("Checking Keychain"));
-    EXPECT_EQ(readiness.help, QStringLiteral("Vellport is looking for “") + chosen + QStringLiteral("” in your keychain."));
+    EXPECT_EQ(
+        readiness.help, QStringLiteral("Vellport is looking for “") + chosen + QStringLiteral("” in your keychain."));
     EXPECT_EQ(signingNode(), WizardStepStatus::warning(QStringLiteral("Checking Keychain for the certificate")));
     EXPECT_EQ(signingNodeTip(), QStringLiteral("Signing & Notary (Notice: Checking Keychain for the certificate)"));
 

@@ -5,8 +5,10 @@
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
+#include "StudioCanvasController.h"
 #include "onboarding/OnboardingProgressStore.h"
 
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -295,41 +297,6 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
     EXPECT_TRUE(waitUntil([&] { return walk.shell.controller()->showingPreFlightSheet(); }, 5000));
 }
 
-TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLive)
-{
-    LoopbackHttpServer server;
-    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
-    ReleaseStepsShell walk;
-    const QString site = walk.shell.home.filePath(QStringLiteral("site"));
-    QDir().mkpath(site);
-    const ProjectProfile orbit = publishingThrough(walk.stored(walk.shell.orbit.id), site, server, *walk.shell.engines);
-    walk.store()->setSelectedProfile(orbit);
-
-    walk.shell.app->pipelineManager()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
-        QStringLiteral("Orbit"), QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster orbits"), orbit);
-    ASSERT_TRUE(waitUntil([&] { return walk.shell.app->pipelineManager()->completedManifest().has_value(); }))
-        << walk.shell.app->pipelineManager()->errorMessageText().toStdString();
-    ASSERT_EQ(walk.text(QStringLiteral("summaryHeadline")), QStringLiteral("Website Publishing"));
-    EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
-        QStringLiteral("pending"));
-    // The automatic check found no feed; the release stays pending.
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/downloads/appcast.xml")) >= 1; }));
-    ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("checkPublicationButton")) != nullptr; }));
-
-    // The hosting provider has published: the feed carries the release and the download has its size.
-    const ReleaseManifest manifest = *walk.shell.app->pipelineManager()->completedManifest();
-    ASSERT_TRUE(manifest.websitePublication);
-    servePublishedRelease(server, manifest, walk.shell.home.filePath(QStringLiteral("published-appcast.xml")));
-
-    ASSERT_TRUE(walk.click(QStringLiteral("checkPublicationButton")));
-    ASSERT_TRUE(
-        waitUntil([&] { return walk.text(QStringLiteral("summaryHeadline")) == QStringLiteral("Website Live"); }));
-    EXPECT_EQ(walk.item(QStringLiteral("checkPublicationButton")), nullptr);
-    EXPECT_EQ(walk.item(QStringLiteral("publicationGuidance"))->property("publicationState").toString(),
-        QStringLiteral("live"));
-    EXPECT_EQ(walk.stored(orbit.id).releases().first().websitePublication->state, WebsitePublicationState::live);
-}
-
 // With a website linked (so "Create Website…" and its GitHub panel are gone) and the GitHub command-line tool
 // signed out, the hosting step's GitHub Releases card offers the tool's sign-in, and the review warns that the
 // GitHub release fails until the tool is signed in.
@@ -406,4 +373,127 @@ TEST(ReleaseStepsWalkThrough, TheMirrorsSignInIsOfferedBesideALinkedWebsiteAndTh
     EXPECT_TRUE(row.contains(QStringLiteral("Ready"))) << row.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(row.contains(QStringLiteral("Publishing to GitHub Releases")));
     EXPECT_TRUE(row.contains(QStringLiteral("orbitlabs/orbit")));
+}
+
+namespace {
+
+// The item of that name in the window, shown or not.
+QQuickItem *anyItem(QQuickWindow *window, const QString &name)
+{
+    QList<QQuickItem *> items {window->contentItem()};
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i)->objectName() == name)
+            return items.at(i);
+        items.append(items.at(i)->childItems());
+    }
+    return nullptr;
+}
+
+// Right after every change of the release's view (a step of the run, the summary and its record), before the next
+// frame: what the change replaced is deleted, and the window is a point wider or narrower, as when its edge is
+// dragged, so every layout of the view places its items again at once. A layout that still listed an item replaced
+// under it read the deleted item there. `changed` is told of each change as it happens.
+void resizeAfterEveryChange(ReleaseStepsShell &walk, const std::function<void()> &changed)
+{
+    auto *canvas = walk.mainWindow()->findChild<StudioCanvasController *>();
+    ASSERT_NE(canvas, nullptr);
+    const auto resize = [&walk, wider = true]() mutable {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QQuickWindow *window = walk.mainWindow();
+        const QSize before = window->size();
+        window->resize(before.width() + (wider ? 1 : -1), before.height());
+        wider = !wider;
+        // Delivered now, as the window system's own resize is.
+        QResizeEvent resized(window->size(), before);
+        QCoreApplication::sendEvent(window, &resized);
+    };
+    const auto afterChange = [canvas, changed, resize] {
+        changed();
+        QMetaObject::invokeMethod(canvas, resize, Qt::QueuedConnection);
+    };
+    QObject::connect(canvas, &StudioCanvasController::stateChanged, canvas, afterChange);
+    QObject::connect(walk.shell.app->pipelineManager(), &PipelineManager::stepsChanged, canvas, afterChange);
+}
+
+} // namespace
+
+// The summary is made as a release ends: first without its record, whose advice is for a release published nowhere
+// (one paragraph), then at once with it, waiting for the hosting provider (two); Check Publication finds the release
+// live and turns it into the test of the update (one). The window is resized right after every change; the guidance
+// and the status rows keep their items, whose texts change.
+TEST(ReleaseStepsWalkThrough, CheckPublicationTurnsAPublishingReleaseLiveAndTheSummaryKeepsItsItems)
+{
+    LoopbackHttpServer server;
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {404, {}, {}, false});
+    ReleaseStepsShell walk;
+    // At its narrowest: the guidance is less than its 600 points wide and follows the canvas.
+    walk.mainWindow()->resize(walk.mainWindow()->minimumWidth(), 1800);
+    const QString site = walk.shell.home.filePath(QStringLiteral("site"));
+    QDir().mkpath(site);
+    const ProjectProfile orbit = publishingThrough(walk.stored(walk.shell.orbit.id), site, server, *walk.shell.engines);
+    walk.store()->setSelectedProfile(orbit);
+
+    // The advice after each change of the summary, and its items as first shown.
+    QStringList states;
+    QList<QPointer<QQuickItem>> items;
+    const QStringList itemNames {QStringLiteral("guidanceParagraph1"), QStringLiteral("guidanceParagraph2"),
+        QStringLiteral("status-notarization"), QStringLiteral("status-website")};
+    resizeAfterEveryChange(walk, [&] {
+        QQuickItem *guidance = walk.item(QStringLiteral("publicationGuidance"));
+        const QString state = guidance ? guidance->property("publicationState").toString() : QString();
+        if (!guidance || (!states.isEmpty() && states.last() == state))
+            return;
+        states.append(state);
+        if (items.isEmpty()) {
+            for (const QString &name : itemNames)
+                items.append(anyItem(walk.mainWindow(), name));
+        }
+    });
+    // The paragraphs the guidance shows.
+    const auto paragraphs = [&] {
+        QStringList shown;
+        for (const QString &name : {QStringLiteral("guidanceParagraph1"), QStringLiteral("guidanceParagraph2")}) {
+            if (QQuickItem *paragraph = walk.item(name))
+                shown.append(paragraph->property("text").toString());
+        }
+        return shown;
+    };
+
+    walk.shell.app->pipelineManager()->start(*orbit.sourceProjectPath, AppSourceSelection::workingCopy(),
+        QStringLiteral("Orbit"), QStringLiteral("1.4.0"), 42, QStringLiteral("- Faster orbits"), orbit);
+    ASSERT_TRUE(waitUntil([&] { return walk.shell.app->pipelineManager()->completedManifest().has_value(); }))
+        << walk.shell.app->pipelineManager()->errorMessageText().toStdString();
+    ASSERT_EQ(walk.text(QStringLiteral("summaryHeadline")), QStringLiteral("Website Publishing"));
+    EXPECT_EQ(walk.text(QStringLiteral("guidanceTitle")), QStringLiteral("Waiting for your hosting provider"));
+    EXPECT_EQ(paragraphs(),
+        QStringList({QStringLiteral("Vellport checks the public update feed and download every 30 seconds for up to 15 "
+                                    "minutes while the app is open. You can return to Studio while it checks."),
+            QStringLiteral(
+                "Check Publication runs that check now. Open in Browser opens the site, which may still show "
+                "the previous release.")}));
+    // The automatic check found no feed; the release stays pending.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(QStringLiteral("/downloads/appcast.xml")) >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("checkPublicationButton")) != nullptr; }));
+
+    // The hosting provider has published: the feed carries the release and the download has its size.
+    const ReleaseManifest manifest = *walk.shell.app->pipelineManager()->completedManifest();
+    ASSERT_TRUE(manifest.websitePublication);
+    servePublishedRelease(server, manifest, walk.shell.home.filePath(QStringLiteral("published-appcast.xml")));
+    ASSERT_TRUE(walk.click(QStringLiteral("checkPublicationButton")));
+    ASSERT_TRUE(
+        waitUntil([&] { return walk.text(QStringLiteral("summaryHeadline")) == QStringLiteral("Website Live"); }));
+    EXPECT_EQ(walk.item(QStringLiteral("checkPublicationButton")), nullptr);
+    EXPECT_EQ(walk.stored(orbit.id).releases().first().websitePublication->state, WebsitePublicationState::live);
+    EXPECT_EQ(walk.text(QStringLiteral("guidanceTitle")), QStringLiteral("Ready to test the update"));
+    EXPECT_EQ(paragraphs(),
+        QStringList({QStringLiteral("Open an older installed version of your app and choose Check for Updates. Install "
+                                    "the update and confirm the new version and changes. Downloading the new DMG alone "
+                                    "does not test in-app updates.")}));
+
+    EXPECT_EQ(states, QStringList({QStringLiteral("pending"), QStringLiteral("live")}));
+    ASSERT_EQ(items.size(), itemNames.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        EXPECT_FALSE(items.at(i).isNull()) << itemNames.at(i).toStdString();
+        EXPECT_EQ(items.at(i), anyItem(walk.mainWindow(), itemNames.at(i))) << itemNames.at(i).toStdString();
+    }
 }

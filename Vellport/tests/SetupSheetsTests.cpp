@@ -41,7 +41,8 @@ class HeldTools
 public:
     explicit HeldTools(MacToolsEnvironment &tools)
     {
-        tools.setVariable("VELLPORT_TOOL_SEARCH_PATH", m_folder.path().toUtf8() + ':' + qgetenv("VELLPORT_TOOL_SEARCH_PATH"));
+        tools.setVariable(
+            "VELLPORT_TOOL_SEARCH_PATH", m_folder.path().toUtf8() + ':' + qgetenv("VELLPORT_TOOL_SEARCH_PATH"));
     }
     // `name` runs `target` (by default its stand-in); calls starting with `prefix` wait while held.
     void wrap(const QString &name, const QString &prefix, QString target = {})
@@ -49,10 +50,11 @@ public:
         if (target.isEmpty())
             target = MacToolsEnvironment::toolsDirectory() + QLatin1Char('/') + name;
         const QString held = file(name, "hold");
-        const QString script = QStringLiteral("#!/bin/sh\ncase \"$*\" in\n\"%1\"*)\n"
-                                              "  if [ -e '%2' ]; then echo $$ > '%3'; while [ -e '%2' ]; do sleep 0.02; done; fi;;\n"
-                                              "esac\nexec %4 \"$@\"\n")
-                                   .arg(prefix, held, file(name, "pid"), target);
+        const QString script
+            = QStringLiteral("#!/bin/sh\ncase \"$*\" in\n\"%1\"*)\n"
+                             "  if [ -e '%2' ]; then echo $$ > '%3'; while [ -e '%2' ]; do sleep 0.02; done; fi;;\n"
+                             "esac\nexec %4 \"$@\"\n")
+                  .arg(prefix, held, file(name, "pid"), target);
         const QString path = m_folder.filePath(name);
         writeFile(path, script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -168,7 +170,8 @@ protected:
         QQuickItem *form = visibleItem(window, "repoFormScroller");
         if (!shown || !form)
             return false;
-        const auto onScreen = [](QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
+        const auto onScreen
+            = [](QQuickItem *of) { return of->mapRectToScene(QRectF(0, 0, of->width(), of->height())); };
         return onScreen(form).contains(onScreen(shown))
             && QRectF(0, 0, window->width(), window->height()).contains(onScreen(form->parentItem()->parentItem()));
     }
@@ -238,6 +241,17 @@ protected:
     {
         QQuickItem *surface = sheetSurface(window, name);
         return surface ? surface->height() : -1;
+    }
+    // The credentials sheet draws all it holds on its surface: its header at the top, its footer at the bottom.
+    static void expectNotarySheetHoldsItsContent(QQuickWindow *window)
+    {
+        QQuickItem *surface = sheetSurface(window, "notaryCredentialsSheet");
+        QQuickItem *header = visibleItem(window, "notarySheetHeader");
+        QQuickItem *footer = visibleItem(window, "notarySheetFooter");
+        ASSERT_TRUE(surface && header && footer);
+        const QRectF sheet = LoadedShell::sceneRect(surface);
+        EXPECT_EQ(LoadedShell::sceneRect(header).top(), sheet.top());
+        EXPECT_EQ(LoadedShell::sceneRect(footer).bottom(), sheet.bottom());
     }
     static QString textOf(QQuickWindow *window, const char *name)
     {
@@ -312,7 +326,8 @@ TEST_P(SetupSheets, ACertificateImportKeepsFileAndPasswordAfterAWrongPasswordAnd
     ASSERT_NE(shell.root, nullptr);
     shell.settle();
     const QString file = shell.home.filePath(QStringLiteral("Downloads/Orbit Distribution.p12"));
-    writeFile(file, R"json({"name": "Developer ID Application: Orbit Distribution (DIST123456)", "password": "right pass"})json");
+    writeFile(file,
+        R"json({"name": "Developer ID Application: Orbit Distribution (DIST123456)", "password": "right pass"})json");
     QQuickWindow *window = shell.window("mainWindow");
     SigningViewModel *signing = shell.controller()->viewModel()->signingVM();
     signing->setShowingP12ImportModal(true);
@@ -411,8 +426,8 @@ TEST_P(SetupSheets, TheToolRowsCheckWhenShownAndOnActivationAndOfferTheGitHubIns
     ASSERT_TRUE(click(settings, "installGitHubCLIButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(settings, "installError") != nullptr; }));
     EXPECT_EQ(visibleItem(settings, "installError")->property("text").toString(),
-        QStringLiteral(
-            "Install the GitHub CLI from your system's package manager (on Debian: sudo apt install gh), then check again."));
+        QStringLiteral("Install the GitHub CLI from your system's package manager (on Debian: sudo apt install gh), "
+                       "then check again."));
     shoot(settings, QStringLiteral("setup-tool-rows-missing"));
 
     // Installed by hand: the next activation finds it; the install message stays until a new install.
@@ -493,8 +508,8 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     ASSERT_TRUE(waitUntil([&] { return card->editor() && card->editor()->canSave(); }));
     ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
     ASSERT_TRUE(waitUntil([&] { return !editor->isSaving() && editor->statusMessage().has_value(); }));
-    EXPECT_TRUE(editor->statusMessage()->startsWith(
-        QStringLiteral("Check your Apple ID, Team ID, and app-specific password")));
+    EXPECT_TRUE(
+        editor->statusMessage()->startsWith(QStringLiteral("Check your Apple ID, Team ID, and app-specific password")));
     EXPECT_EQ(editor->appSpecificPassword(), QStringLiteral("not-an-app-password"));
     // A divider right above the diagnostic box; the password edit can be undone, by a button named for it.
     LoadedShell::layOutPending(settings);
@@ -601,6 +616,37 @@ TEST_P(SetupSheets, TheSettingsCardSavesCredentialsThroughTheSheetAndEscapeStops
     EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
     EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 410);
     shoot(settings, QStringLiteral("setup-notary-sheet-summary"));
+
+    // A replacement password Apple refuses, typed under the summary: the diagnostic box (the 401 tip in it) under the
+    // form, the sheet 120 points taller and everything drawn on it; a new save closes the box until its outcome.
+    shell.tools.setFailure(QStringLiteral("notarytool"), QStringLiteral("invalid-credentials"));
+    ASSERT_TRUE(typeInto(settings, "appSpecificPasswordField", QStringLiteral("wxyz-wxyz-wxyz-wxyz")));
+    ASSERT_TRUE(waitUntil([&] { return card->editor() && card->editor()->canSave(); }));
+    ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return !card->editor()->isSaving() && card->editor()->statusMessage().has_value(); }));
+    EXPECT_FALSE(card->editor()->isEditingAccountDetails());
+    EXPECT_NE(visibleItem(settings, "diagnostic401Tip"), nullptr);
+    EXPECT_EQ(sheetTop(settings, "notaryCredentialsSheet"), sheetTopEdge);
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 410 + 120);
+    expectNotarySheetHoldsItsContent(settings);
+    shoot(settings, QStringLiteral("setup-notary-sheet-summary-rejected"));
+    held.hold(QStringLiteral("xcrun"));
+    ASSERT_TRUE(click(settings, "saveAndVerifyButton"));
+    ASSERT_TRUE(waitUntil([&] { return held.isWaiting(QStringLiteral("xcrun")); }));
+    EXPECT_EQ(visibleItem(settings, "notaryDiagnostic"), nullptr);
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 410);
+    expectNotarySheetHoldsItsContent(settings);
+    held.release(QStringLiteral("xcrun"));
+    ASSERT_TRUE(waitUntil([&] { return !card->editor()->isSaving() && card->editor()->statusMessage().has_value(); }));
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 410 + 120);
+    shell.tools.setFailure(QStringLiteral("notarytool"), QString());
+    // Opened anew: the summary without a box.
+    QTest::keyClick(settings, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return card->editor() == nullptr; }));
+    ASSERT_TRUE(click(settings, "notaryEditButton"));
+    ASSERT_TRUE(waitUntil([&] { return card->editor() != nullptr; }));
+    EXPECT_EQ(sheetHeight(settings, "notaryCredentialsSheet"), 410);
+
     // The account's fields on demand: a changed Apple ID can be put back by its restore button.
     ASSERT_TRUE(click(settings, "editAccountDetailsButton"));
     ASSERT_TRUE(typeInto(settings, "appleIDField", QStringLiteral("other@orbitlabs.example")));
@@ -932,8 +978,8 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_FALSE(showsWholeInRepositoryForm(window, "creationErrorBox"));
     QQuickItem *scroller = visibleItem(window, "repoFormScroller");
     ASSERT_NE(scroller, nullptr);
-    auto *scrollBar = QQmlProperty::read(scroller, QStringLiteral("ScrollBar.vertical"), qmlContext(scroller))
-                          .value<QObject *>();
+    auto *scrollBar
+        = QQmlProperty::read(scroller, QStringLiteral("ScrollBar.vertical"), qmlContext(scroller)).value<QObject *>();
     ASSERT_NE(scrollBar, nullptr);
     // The scroll bar dragged to its end (its steps would flash it, still fading in the pictures after this one).
     scrollBar->setProperty("position", 1.0 - scrollBar->property("size").toReal());
@@ -966,9 +1012,8 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     held.release(QStringLiteral("gh"));
     ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }, 30000));
     const QString folder = shell.home.filePath(QStringLiteral("Desktop/Vellport/Orbit/website"));
-    ASSERT_TRUE(waitUntil([&] {
-        return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == folder;
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == folder; }));
     const ProjectProfile orbit = shell.app->profileStore()->profiles().first();
     EXPECT_TRUE(orbit.webDeploy.gitCommitAndPush);
     EXPECT_EQ(orbit.sparkle.appcastPath, folder + QStringLiteral("/downloads/appcast.xml"));
