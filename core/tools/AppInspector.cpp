@@ -1,5 +1,6 @@
 #include "AppInspector.h"
 
+#include "foundation/SpacesAndTabs.h"
 #include "foundation/VellportError.h"
 
 #include <QDir>
@@ -14,17 +15,6 @@ std::optional<QString> textValue(const PlistDictionary &info, const QString &key
     if (!value || !value->isString())
         return std::nullopt;
     return value->toString();
-}
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
-        ++start;
-    while (end > start && (text[end - 1] == QLatin1Char(' ') || text[end - 1] == QLatin1Char('\t')))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace

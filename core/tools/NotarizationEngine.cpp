@@ -1,5 +1,6 @@
 #include "NotarizationEngine.h"
 
+#include "foundation/SpacesAndTabs.h"
 #include "foundation/VellportError.h"
 
 #include <QFileInfo>
@@ -47,17 +48,6 @@ public:
     }
 
 private:
-    static QString trimSpacesAndTabs(const QString &text)
-    {
-        qsizetype start = 0;
-        qsizetype end = text.size();
-        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-        while (start < end && blank(text.at(start)))
-            ++start;
-        while (end > start && blank(text.at(end - 1)))
-            --end;
-        return text.mid(start, end - start);
-    }
     static void send(const ToolLog &log, const QString &line)
     {
         if (log)

@@ -1,17 +1,8 @@
 #include "SigningCertificate.h"
 
+#include "foundation/SpacesAndTabs.h"
+
 #include <QRegularExpression>
-
-namespace {
-
-QString trimSpacesAndTabs(const QString &text)
-{
-    static const QRegularExpression edges(QStringLiteral("^[ \\t]+|[ \\t]+$"));
-    QString result = text;
-    return result.remove(edges);
-}
-
-} // namespace
 
 SigningCertificate::SigningCertificate(QString hash_, QString name_)
     : hash(std::move(hash_))
