@@ -5,6 +5,7 @@
 #include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
 #include "FeatureTipCenter.h"
+#include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "OnboardingCoachmarkOverlayModel.h"
 #include "ReleaseReviewBuilder.h"
@@ -225,6 +226,62 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
         break;
     }
     shoot(window, QStringLiteral("shell-review-version-repeated"));
+}
+
+// A release whose website push was refused after its GitHub release went public: the run view and the command bar
+// say that GitHub has the version, and so does the GitHub row of the next review, which puts its disk image there.
+TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
+{
+    GitSandbox git;
+    LoopbackHttpServer server;
+    LoadedShell shell(true, [&](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        loading.orbit = publishingThrough(
+            loading.orbit, git.makeRepositoryWithOrigin(QStringLiteral("site")), server, *loading.engines);
+        loading.orbit.githubRelease.enabled = true;
+        loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+        writeFile(
+            QDir(loading.tools.stateDirectory()).filePath(QStringLiteral("gh/account.json")), R"({"login":"octo"})");
+        loading.engines->failures.insert(QStringLiteral("deploy"),
+            std::make_exception_ptr(
+                makeVellportError(QStringLiteral("Could not publish release to origin/main: rejected"))));
+        loading.engines->app.version = QStringLiteral("1.0.0");
+        loading.engines->app.build = QStringLiteral("8");
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 1000);
+    shell.settle();
+    PipelineManager *pipeline = shell.app->pipelineManager();
+    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto stored = shell.app->profileStore()->selectedProfile();
+        return stored && stored->unfinishedGitHubRelease;
+    }));
+    shoot(window, QStringLiteral("shell-release-left-on-github"));
+
+    StudioInspectorController *controller = shell.controller();
+    controller->shipSelectedProfile();
+    ASSERT_TRUE(
+        waitUntil([&] { return !controller->isPreparingRelease() && controller->viewModel()->preFlightCheck(); }));
+    EXPECT_EQ(itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::gitHubItem).headline,
+        QStringLiteral("GitHub already has v1.0.0"));
+    QQuickItem *gitHub = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        gitHub = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::gitHubItem));
+        return gitHub != nullptr;
+    }));
+    for (QQuickItem *list = gitHub->parentItem(); list; list = list->parentItem()) {
+        if (!list->inherits("QQuickFlickable"))
+            continue;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+        list->setProperty("contentY", std::clamp(gitHub->mapToItem(content, QPointF()).y() - 12, 0.0, most));
+        break;
+    }
+    shoot(window, QStringLiteral("shell-review-github-left"));
 }
 
 // Test DMG: the local build's review, in its sheet over the main window.
