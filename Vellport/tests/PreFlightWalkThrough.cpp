@@ -1000,15 +1000,7 @@ class PreFlightGitHubLeftBehindWalkThrough : public PreFlightTruthWalkThrough
 protected:
     void prepare(LoadedShell &loading) override
     {
-        loading.orbit = publishingThrough(
-            loading.orbit, git.makeRepositoryWithOrigin(QStringLiteral("site")), server, *loading.engines);
-        loading.orbit.githubRelease.enabled = true;
-        loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
-        writeFile(
-            QDir(loading.tools.stateDirectory()).filePath(QStringLiteral("gh/account.json")), R"({"login":"octo"})");
-        loading.engines->failures.insert(QStringLiteral("deploy"),
-            std::make_exception_ptr(
-                makeVellportError(QStringLiteral("Could not publish release to origin/main: rejected"))));
+        refusePushAfterGitHub(loading, git.makeRepositoryWithOrigin(QStringLiteral("site")), server);
     }
 
     GitSandbox git;

@@ -33,6 +33,23 @@ class ShellScreenshots : public ShellAppearances
 {
 };
 
+// Scrolls the list that holds the review's card `id` until the card stands near its top.
+void scrollToReviewCard(const LoadedShell &shell, qint64 id)
+{
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = shell.visibleItem(QStringLiteral("itemCard_%1").arg(id));
+        return card != nullptr;
+    }));
+    for (QQuickItem *list = card->parentItem(); list; list = list->parentItem()) {
+        if (!list->inherits("QQuickFlickable"))
+            continue;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+        list->setProperty("contentY", std::clamp(card->mapToItem(content, QPointF()).y() - 12, 0.0, most));
+        break;
+    }
+}
 
 // A user who has been through the guide: the plain empty state.
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
@@ -212,19 +229,8 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
             && row(ReleaseReviewBuilder::versionItem) == repeated;
     }));
     // Further down, the version row.
-    QQuickItem *version = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        version = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::versionItem));
-        return version != nullptr;
-    }));
-    for (QQuickItem *list = version->parentItem(); list; list = list->parentItem()) {
-        if (!list->inherits("QQuickFlickable"))
-            continue;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-        list->setProperty("contentY", std::clamp(version->mapToItem(content, QPointF()).y() - 12, 0.0, most));
-        break;
-    }
+    scrollToReviewCard(shell, ReleaseReviewBuilder::versionItem);
+    ASSERT_FALSE(HasFatalFailure());
     shoot(window, QStringLiteral("shell-review-version-repeated"));
 }
 
@@ -236,15 +242,7 @@ TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
     LoopbackHttpServer server;
     LoadedShell shell(true, [&](LoadedShell &loading) {
         loading.endOnboardingGuide();
-        loading.orbit = publishingThrough(
-            loading.orbit, git.makeRepositoryWithOrigin(QStringLiteral("site")), server, *loading.engines);
-        loading.orbit.githubRelease.enabled = true;
-        loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
-        writeFile(
-            QDir(loading.tools.stateDirectory()).filePath(QStringLiteral("gh/account.json")), R"({"login":"octo"})");
-        loading.engines->failures.insert(QStringLiteral("deploy"),
-            std::make_exception_ptr(
-                makeVellportError(QStringLiteral("Could not publish release to origin/main: rejected"))));
+        refusePushAfterGitHub(loading, git.makeRepositoryWithOrigin(QStringLiteral("site")), server);
         loading.engines->app.version = QStringLiteral("1.0.0");
         loading.engines->app.build = QStringLiteral("8");
     });
@@ -268,19 +266,8 @@ TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
         waitUntil([&] { return !controller->isPreparingRelease() && controller->viewModel()->preFlightCheck(); }));
     EXPECT_EQ(itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::gitHubItem).headline,
         QStringLiteral("GitHub already has v1.0.0"));
-    QQuickItem *gitHub = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        gitHub = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::gitHubItem));
-        return gitHub != nullptr;
-    }));
-    for (QQuickItem *list = gitHub->parentItem(); list; list = list->parentItem()) {
-        if (!list->inherits("QQuickFlickable"))
-            continue;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-        list->setProperty("contentY", std::clamp(gitHub->mapToItem(content, QPointF()).y() - 12, 0.0, most));
-        break;
-    }
+    scrollToReviewCard(shell, ReleaseReviewBuilder::gitHubItem);
+    ASSERT_FALSE(HasFatalFailure());
     shoot(window, QStringLiteral("shell-review-github-left"));
 }
 

@@ -129,7 +129,7 @@ TEST(PipelineReleaseRecords, WhatIsAboutToBePublicIsOnDiskFirst)
                                "checked), left by a release that was still running when Vellport was closed."));
             continue;
         }
-        EXPECT_EQ(historyOf(*held), (QStringList {"1.2.0-42*", "1.1.0-41"}));
+        ASSERT_EQ(historyOf(*held), (QStringList {"1.2.0-42*", "1.1.0-41"}));
         const ReleaseManifest saved = held->releases().first();
         ASSERT_TRUE(saved.websitePublication);
         EXPECT_EQ(saved.websitePublication->state, WebsitePublicationState::pending);
@@ -194,7 +194,7 @@ TEST(PipelineReleaseRecords, TheRunsEndDecidesWhatStays)
             EXPECT_EQ(world.f.errorLines().value(world.f.errorLines().size() - 1), c.closing);
 
         const ProjectProfile stored = world.store->profiles().value(0);
-        EXPECT_EQ(historyOf(stored), c.history);
+        ASSERT_EQ(historyOf(stored), c.history);
         EXPECT_EQ(stored.unfinishedGitHubRelease, c.gitHub);
         if (c.pushLanded) {
             const ReleaseManifest pushed = stored.releases().first();
@@ -285,7 +285,7 @@ TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
         environment.probe = &probe;
         ProfileStore started(nullptr, environment);
         const ProjectProfile profile = started.profiles().value(0);
-        EXPECT_EQ(historyOf(profile), c.history);
+        ASSERT_EQ(historyOf(profile), c.history);
         EXPECT_EQ(profile.unfinishedGitHubRelease, c.gitHub);
         if (!c.history.isEmpty()) {
             const ReleaseManifest kept = profile.releases().first();
