@@ -18,6 +18,16 @@ const QString &orange = StudioColor::orange;
 const QString &red = StudioColor::red;
 const QString &accent = StudioColor::accent;
 
+// What the app's stopped or failed run left on GitHub, in a few words: "v1.2.0 is public on GitHub".
+QString gitHubLeftText(const UnfinishedGitHubRelease &left)
+{
+    if (isPublic(left.holding))
+        return tr("v%1 is public on GitHub").arg(left.version);
+    if (left.holding == GitHubReleaseHolding::unknown)
+        return tr("v%1 may be public on GitHub").arg(left.version);
+    return tr("v%1 is a draft on GitHub").arg(left.version);
+}
+
 } // namespace
 
 CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfile> &profile,
@@ -42,6 +52,12 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         } else {
             failed.text = tr("Release failed: %1 v%2").arg(appName, targetVersion);
             failed.colorRole = red;
+        }
+        // The run got as far as GitHub: the bar says so, not only the log.
+        if (const auto &left = profile->unfinishedGitHubRelease; left && left->runEnd) {
+            failed.text += QStringLiteral("; ") + gitHubLeftText(*left);
+            failed.help += QLatin1Char(' ') + left->sentence() + QLatin1Char(' ')
+                + tr("Shipping v%1 again puts its disk image there.").arg(left->version);
         }
         return failed;
     }

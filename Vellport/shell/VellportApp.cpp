@@ -215,7 +215,11 @@ PipelineManager *VellportApp::pipelineManager()
     if (!m_pipelineManager) {
         std::shared_ptr<MonitoringRecorder> recorder
             = m_environment.monitoring ? m_environment.monitoring->recorder() : nullptr;
-        m_pipelineManager = std::make_unique<PipelineManager>(recorder, m_environment.pipeline);
+        PipelineEnvironment pipeline = m_environment.pipeline;
+        // A release keeps what it makes public in the app's history as it goes.
+        if (!pipeline.profileStore)
+            pipeline.profileStore = profileStore();
+        m_pipelineManager = std::make_unique<PipelineManager>(recorder, pipeline);
         QJSEngine::setObjectOwnership(m_pipelineManager.get(), QJSEngine::CppOwnership);
     }
     return m_pipelineManager.get();

@@ -478,20 +478,34 @@ ReleasePreFlightItem ReleaseReviewBuilder::gitHubCheck(const ReleaseReviewInput 
             QStringLiteral("Enter the owner/name of the repository to publish the release to."),
             QStringLiteral("Without a repository the GitHub release fails.") + endsNeedingAttention);
     }
+    // A stopped, failed or interrupted release of this version already left it on GitHub.
+    const std::optional<UnfinishedGitHubRelease> &left = input.profile.unfinishedGitHubRelease;
+    const QString alreadyThere
+        = left && left->version == input.targetVersion ? QLatin1Char(' ') + left->sentence() : QString();
     if (input.findings.gitHub == GitHubReleaseEngine::Readiness::notInstalled) {
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI missing"),
             QStringLiteral("Install GitHub CLI (gh) to publish the release to ") + github.repoOwnerAndName
-                + QLatin1Char('.'),
+                + QLatin1Char('.') + alreadyThere,
             failsUntil(QStringLiteral("installed")));
     }
     if (input.findings.gitHub == GitHubReleaseEngine::Readiness::signedOut) {
         return item(gitHubItem, step, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI not signed in"),
             QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to ") + github.repoOwnerAndName
-                + QLatin1Char('.'),
+                + QLatin1Char('.') + alreadyThere,
             failsUntil(QStringLiteral("signed in")));
     }
-    return item(gitHubItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Publishing to GitHub Releases"),
-        github.repoOwnerAndName + (github.createDraft ? QStringLiteral(", as a draft") : QString()));
+    const QString destination
+        = github.repoOwnerAndName + (github.createDraft ? QStringLiteral(", as a draft") : QString());
+    if (!alreadyThere.isEmpty()) {
+        return item(gitHubItem, step, ReleasePreFlightStatus::ready,
+            (left->holding == GitHubReleaseHolding::unknown ? QStringLiteral("GitHub may already have v")
+                                                            : QStringLiteral("GitHub already has v"))
+                + left->version,
+            destination + QLatin1Char('.') + alreadyThere
+                + QStringLiteral(" This release puts its disk image there, in place of the one GitHub has."));
+    }
+    return item(
+        gitHubItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Publishing to GitHub Releases"), destination);
 }
 
 ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput &input)

@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "WindowScreenshot.h"
+#include "foundation/VellportError.h"
 #include "onboarding/OnboardingProgressStore.h"
 #include "profiles/ProfileFile.h"
 #include "updates/SparkleEngine.h"
@@ -459,6 +460,20 @@ inline ProjectProfile publishingThrough(
     delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
     engines.delivery = delivery;
     return app;
+}
+
+// Orbit published to the website repository `site` as publishingThrough sets it up and mirrored to GitHub, GitHub CLI
+// signed in, and the website refusing the push, which comes after the GitHub release: a release leaves its version
+// public on GitHub alone.
+inline void refusePushAfterGitHub(LoadedShell &loading, const QString &site, const LoopbackHttpServer &server)
+{
+    loading.orbit = publishingThrough(loading.orbit, site, server, *loading.engines);
+    loading.orbit.githubRelease.enabled = true;
+    loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
+    writeFile(QDir(loading.tools.stateDirectory()).filePath(QStringLiteral("gh/account.json")), R"({"login":"octo"})");
+    loading.engines->failures.insert(QStringLiteral("deploy"),
+        std::make_exception_ptr(
+            makeVellportError(QStringLiteral("Could not publish release to origin/main: rejected"))));
 }
 
 // Tests of the loaded program drawn light (false) and dark (true): each fails on any warning of the program's QML,

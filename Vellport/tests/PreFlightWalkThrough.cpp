@@ -1075,6 +1075,54 @@ TEST_F(PreFlightGitHubWalkThrough, TheReviewSaysHowARunWithGitHubSignedOutEnds)
     })) << commandBarStatus().toStdString();
 }
 
+// Orbit publishes to its website and mirrors its releases to GitHub, with GitHub CLI signed in; the website refuses
+// the push, which comes after the GitHub release.
+class PreFlightGitHubLeftBehindWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        refusePushAfterGitHub(loading, git.makeRepositoryWithOrigin(QStringLiteral("site")), server);
+    }
+
+    GitSandbox git;
+    LoopbackHttpServer server;
+};
+
+// The push is refused after the GitHub release went public: the run view's error, the command bar and the next
+// review of the version all say that GitHub has it, the review that this release puts its disk image there.
+TEST_F(PreFlightGitHubLeftBehindWalkThrough, TheBarAndTheNextReviewSayGitHubHasTheVersion)
+{
+    shell->engines->app.version = QStringLiteral("1.0.0");
+    shell->engines->app.build = QStringLiteral("8");
+    ASSERT_TRUE(shipAndReview());
+    const QStringList before = cardTexts(ReleaseReviewBuilder::gitHubItem);
+    EXPECT_TRUE(before.contains(QStringLiteral("Publishing to GitHub Releases")))
+        << before.join(QLatin1Char('|')).toStdString();
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->errorMessage(); }));
+    EXPECT_EQ(text(QStringLiteral("errorText")),
+        QStringLiteral("Could not publish release to origin/main: rejected The GitHub release v1.0.0 is already "
+                       "public, but the website was not updated."));
+    EXPECT_TRUE(waitUntil([this] {
+        return commandBarStatus() == QStringLiteral("Release failed: Orbit v1.0.0; v1.0.0 is public on GitHub");
+    })) << commandBarStatus().toStdString();
+
+    // Retry: the review of the same version.
+    ASSERT_TRUE(click(QStringLiteral("retryReleaseButton")));
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    const QStringList gitHub = cardTexts(ReleaseReviewBuilder::gitHubItem);
+    const QString said = gitHub.join(QLatin1Char('|'));
+    EXPECT_TRUE(gitHub.contains(QStringLiteral("Ready"))) << said.toStdString();
+    EXPECT_TRUE(gitHub.contains(QStringLiteral("GitHub already has v1.0.0"))) << said.toStdString();
+    EXPECT_TRUE(gitHub.contains(QStringLiteral(
+        "orbitlabs/orbit. The GitHub release v1.0.0 is already public, left by a release that failed. This release "
+        "puts its disk image there, in place of the one GitHub has.")))
+        << said.toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+}
+
 // What Orbit is set up with, and how the review and the run refuse it.
 struct WebsiteRefusal
 {

@@ -5,6 +5,7 @@
 #include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
 #include "FeatureTipCenter.h"
+#include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "OnboardingCoachmarkOverlayModel.h"
 #include "ReleaseReviewBuilder.h"
@@ -33,6 +34,23 @@ class ShellScreenshots : public ShellAppearances
 {
 };
 
+// Scrolls the list that holds the review's card `id` until the card stands near its top.
+void scrollToReviewCard(const LoadedShell &shell, qint64 id)
+{
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = shell.visibleItem(QStringLiteral("itemCard_%1").arg(id));
+        return card != nullptr;
+    }));
+    for (QQuickItem *list = card->parentItem(); list; list = list->parentItem()) {
+        if (!list->inherits("QQuickFlickable"))
+            continue;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+        list->setProperty("contentY", std::clamp(card->mapToItem(content, QPointF()).y() - 12, 0.0, most));
+        break;
+    }
+}
 
 // A user who has been through the guide: the plain empty state.
 TEST_P(ShellScreenshots, MainWindowWithoutApps)
@@ -239,20 +257,46 @@ TEST_P(ShellScreenshots, ReviewDuringAndAfterTheFirstKeychainListing)
             && row(ReleaseReviewBuilder::versionItem) == repeated;
     }));
     // Further down, the version row.
-    QQuickItem *version = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        version = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::versionItem));
-        return version != nullptr;
-    }));
-    for (QQuickItem *list = version->parentItem(); list; list = list->parentItem()) {
-        if (!list->inherits("QQuickFlickable"))
-            continue;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-        list->setProperty("contentY", std::clamp(version->mapToItem(content, QPointF()).y() - 12, 0.0, most));
-        break;
-    }
+    scrollToReviewCard(shell, ReleaseReviewBuilder::versionItem);
+    ASSERT_FALSE(HasFatalFailure());
     shoot(window, QStringLiteral("shell-review-version-repeated"));
+}
+
+// A release whose website push was refused after its GitHub release went public: the run view and the command bar
+// say that GitHub has the version, and so does the GitHub row of the next review, which puts its disk image there.
+TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
+{
+    GitSandbox git;
+    LoopbackHttpServer server;
+    LoadedShell shell(true, [&](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        refusePushAfterGitHub(loading, git.makeRepositoryWithOrigin(QStringLiteral("site")), server);
+        loading.engines->app.version = QStringLiteral("1.0.0");
+        loading.engines->app.build = QStringLiteral("8");
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 1000);
+    shell.settle();
+    PipelineManager *pipeline = shell.app->pipelineManager();
+    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto stored = shell.app->profileStore()->selectedProfile();
+        return stored && stored->unfinishedGitHubRelease;
+    }));
+    shoot(window, QStringLiteral("shell-release-left-on-github"));
+
+    StudioInspectorController *controller = shell.controller();
+    controller->shipSelectedProfile();
+    ASSERT_TRUE(
+        waitUntil([&] { return !controller->isPreparingRelease() && controller->viewModel()->preFlightCheck(); }));
+    EXPECT_EQ(itemWithID(*controller->viewModel()->preFlightCheck(), ReleaseReviewBuilder::gitHubItem).headline,
+        QStringLiteral("GitHub already has v1.0.0"));
+    scrollToReviewCard(shell, ReleaseReviewBuilder::gitHubItem);
+    ASSERT_FALSE(HasFatalFailure());
+    shoot(window, QStringLiteral("shell-review-github-left"));
 }
 
 // Test DMG: the local build's review, in its sheet over the main window.

@@ -9,29 +9,26 @@
 
 namespace {
 
-// What a run that stops or fails after its GitHub release, before the website took the release, leaves public;
-// empty otherwise. Begins with a space.
-QString gitHubReleaseLeftBehind(const PipelineRun &run, bool cancelled)
+// What a run that stops or fails after a public step leaves public: the GitHub release, as far as GitHub answered,
+// and a website push that landed; empty when nothing. Begins with a space.
+QString publicLeftBehind(const PipelineRun &run, bool cancelled)
 {
-    if (run.websiteDeployed)
-        return {};
+    const bool landed = run.websitePushLanded->load();
     QString left;
-    switch (run.gitHubRelease) {
-    case PipelineRun::GitHubRelease::none:
-        return {};
-    case PipelineRun::GitHubRelease::published:
-        left = QStringLiteral(" is already public");
-        break;
-    case PipelineRun::GitHubRelease::publicWithoutDiskImage:
-        left = QStringLiteral(" is already public without its disk image");
-        break;
-    case PipelineRun::GitHubRelease::draft:
-        left = QStringLiteral(" is saved as a draft (not public)");
-        break;
+    if (run.gitHubHolding) {
+        left = QStringLiteral(" The GitHub release ") + run.gitHubTag + gitHubReleaseHoldingClause(*run.gitHubHolding);
+        if (landed || run.websiteDeployed)
+            left += QLatin1Char('.');
+        else if (cancelled)
+            left += QStringLiteral(", but the website update was stopped before it finished.");
+        else
+            left += QStringLiteral(", but the website was not updated.");
     }
-    return QStringLiteral(" The GitHub release ") + run.gitHubTag + left
-        + (cancelled ? QStringLiteral(", but the website update was stopped before it finished.")
-                     : QStringLiteral(", but the website was not updated."));
+    if (landed) {
+        left += QStringLiteral(" The website had already taken the release ") + run.gitHubTag
+            + QStringLiteral(", which stays in the release history.");
+    }
+    return left;
 }
 
 } // namespace
@@ -64,8 +61,29 @@ void PipelineManager::completeRun(
     appendLog(QStringLiteral("Notes: ") + (run.notesURL.isEmpty() ? QStringLiteral("Not saved") : run.notesURL));
     appendLog(pipelineSeparatorLine());
 
+    const ReleaseManifest manifest = releaseRecord(run, diskImage, app, artifacts);
+
+    reportReleaseCompleted(artifacts.websitePublication.has_value());
+    if (artifacts.githubPublicationSucceeded == false) {
+        const ReleaseNotificationEvent event {
+            profile.id, manifest.id(), profile.appName, app.version, ReleaseNotificationEvent::Outcome::failed};
+        m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
+    }
+    setCompletedManifest(manifest, run.isLocalTestBuild());
+    // A test build is no release: its record stays with the run, whose view and summary show it, and what follows
+    // shipped releases (the app's history, the editor's next version and build, the guide) never hears of it.
+    if (!run.isLocalTestBuild())
+        m_environment.notifications->post(AppNotificationName::releaseCompleted, QVariant::fromValue(manifest));
+    settleKeptRelease(run, std::nullopt);
+    if (m_sounds->isApplicationActive())
+        m_sounds->play(QStringLiteral("Glass"));
+}
+
+ReleaseManifest PipelineManager::releaseRecord(
+    const PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts) const
+{
     ReleaseManifest manifest;
-    manifest.appName = profile.appName;
+    manifest.appName = run.profile.appName;
     manifest.version = app.version;
     manifest.buildNumber = app.build;
     manifest.releaseDate = m_environment.clock->now();
@@ -80,20 +98,7 @@ void PipelineManager::completeRun(
     manifest.wasNotarized = artifacts.wasNotarized;
     manifest.githubPublicationSucceeded = artifacts.githubPublicationSucceeded;
     manifest.githubReleaseAlreadyExisted = artifacts.githubReleaseAlreadyExisted;
-
-    reportReleaseCompleted(artifacts.websitePublication.has_value());
-    if (artifacts.githubPublicationSucceeded == false) {
-        const ReleaseNotificationEvent event {
-            profile.id, manifest.id(), profile.appName, app.version, ReleaseNotificationEvent::Outcome::failed};
-        m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
-    }
-    setCompletedManifest(manifest, run.isLocalTestBuild());
-    // A test build is no release: its record stays with the run, whose view and summary show it, and what follows
-    // shipped releases (the app's history, the editor's next version and build, the guide) never hears of it.
-    if (!run.isLocalTestBuild())
-        m_environment.notifications->post(AppNotificationName::releaseCompleted, QVariant::fromValue(manifest));
-    if (m_sounds->isApplicationActive())
-        m_sounds->play(QStringLiteral("Glass"));
+    return manifest;
 }
 
 void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
@@ -103,7 +108,7 @@ void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
     const QString stage = running != m_steps.cend() ? running->id : QStringLiteral("preflight");
     reportReleaseFinished(QStringLiteral("failed"), error, stage);
 
-    const QString text = describePipelineError(error) + gitHubReleaseLeftBehind(run, false);
+    const QString text = describePipelineError(error) + publicLeftBehind(run, false);
     appendLog(QStringLiteral("Error: ") + text, true);
     setErrorMessage(text);
     const ReleaseNotificationEvent event {run.profile.id,
@@ -111,6 +116,7 @@ void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
         run.profile.appName, run.version.value_or(QString()), ReleaseNotificationEvent::Outcome::failed};
     m_environment.notifications->post(ReleaseNotificationEvent::notificationName(), QVariant::fromValue(event));
     failCurrentStep(text);
+    settleKeptRelease(run, UnfinishedGitHubRelease::RunEnd::failed);
     if (m_sounds->isApplicationActive())
         m_sounds->play(QStringLiteral("Basso"));
 }
@@ -118,11 +124,12 @@ void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
 void PipelineManager::cancelRun(PipelineRun &run)
 {
     reportReleaseFinished(QStringLiteral("cancelled"), nullptr, std::nullopt);
-    const QString leftBehind = gitHubReleaseLeftBehind(run, true);
+    const QString leftBehind = publicLeftBehind(run, true);
     const QString text = cancelledByUserSentence() + leftBehind;
     appendLog(text, true);
     setErrorMessage(text);
     failCurrentStep(leftBehind.isEmpty() ? QStringLiteral("Cancelled") : QStringLiteral("Cancelled.") + leftBehind);
+    settleKeptRelease(run, UnfinishedGitHubRelease::RunEnd::stopped);
 }
 
 void PipelineManager::failCurrentStep(const QString &message)

@@ -148,6 +148,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
 {
     const ProjectProfile &profile = run.effectiveProfile;
     appendLog(QStringLiteral("\n[6/6] Deploying Release"));
+    run.gitHubTag = QLatin1Char('v') + app.version;
     if (run.isLocalTestBuild()) {
         appendLog(QStringLiteral("   \u21B7 Website deployment skipped (Local test build)"));
         updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Local test build"));
@@ -160,8 +161,10 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         // GitHub's turn shows on the deployment's row, which the website takes over once GitHub is done.
         updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Publishing to GitHub Releases..."));
         appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
-        run.gitHubTag = QLatin1Char('v') + app.version;
+        auto keeping = keepGitHubReleaseStarting(run, app);
+        co_await keeping;
         std::exception_ptr failure;
+        bool stopped = false;
         try {
             auto publishing = engine(m_engines->publishGitHubRelease(profile.githubRelease, diskImage, profile.appName,
                 app.version, run.notesText, logInbox()->callback(QStringLiteral("   ")), run.cancel));
@@ -169,19 +172,24 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
             artifacts.githubPublicationSucceeded = true;
             if (outcome.existed)
                 artifacts.githubReleaseAlreadyExisted = true;
-            run.gitHubRelease
-                = outcome.isDraft ? PipelineRun::GitHubRelease::draft : PipelineRun::GitHubRelease::published;
+            run.gitHubHolding = outcome.isDraft ? GitHubReleaseHolding::draft : GitHubReleaseHolding::published;
+        } catch (const GitHubReleaseStopped &stop) {
+            // What GitHub said it holds after the stop.
+            run.gitHubHolding = stop.holding();
+            stopped = true;
         } catch (const CancellationError &) {
-            throw CancellationError();
+            stopped = true;
         } catch (const PipelineManagerGone &) {
             throw;
-        } catch (const VellportError &error) {
-            if (GitHubReleaseEngine::isPublicWithoutDiskImage(error))
-                run.gitHubRelease = PipelineRun::GitHubRelease::publicWithoutDiskImage;
+        } catch (const GitHubReleaseError &error) {
+            run.gitHubHolding = error.holding();
             failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
+        keepGitHubReleaseHolding(run);
+        if (stopped)
+            throw CancellationError();
         // A failed mirror on GitHub does not stop the release.
         if (failure) {
             appendLog(QStringLiteral("   GitHub publication failed: ") + describePipelineError(failure), true);
@@ -223,11 +231,24 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     // The deployer's lines go through the inbox like every engine's, so they are in the log before the stage ends
     // and before anything the run writes after it.
     const std::shared_ptr<PipelineLogInbox> inbox = logInbox();
-    const ReleaseEngines::Log deployerLog = [inbox](const QString &line) {
+    const std::shared_ptr<std::atomic<bool>> landed = run.websitePushLanded;
+    const ReleaseEngines::Log deployerLog = [inbox, landed](const QString &line) {
+        // The deployer's word that the origin's branch holds the release, after which nothing it does undoes that.
+        if (line.trimmed().startsWith(QLatin1String("Success: Release pushed to origin/")))
+            landed->store(true);
         inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
     };
     const std::optional<QString> publishingBase
         = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
+    // The record goes into the history before anything is pushed; the run's end replaces or removes it.
+    if (deployConfig.gitCommitAndPush) {
+        if (const std::optional<WebsitePublication> publication = pendingPublication(*delivery, download, artifacts)) {
+            DeploymentArtifacts pushed = artifacts;
+            pushed.websitePublication = publication;
+            auto keeping = keepRecordBeforePush(run, releaseRecord(run, diskImage, app, pushed));
+            co_await keeping;
+        }
+    }
     auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
         run.notesText, icon, deployerLog, run.cancel, publishingBase));
     const bool pushed = co_await deploying;
@@ -236,20 +257,29 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Website not pushed"));
         co_return;
     }
-    const QUrl downloadURL(download, QUrl::StrictMode);
-    if (!downloadURL.isValid() || downloadURL.scheme().isEmpty()) {
+    const std::optional<WebsitePublication> publication = pendingPublication(*delivery, download, artifacts);
+    if (!publication) {
         throw makeVellportError(QStringLiteral(
             "Website files were pushed, but Vellport could not track the live release URL or signature."));
     }
+    artifacts.websitePublication = publication;
+    updateStep(QStringLiteral("deploy"), StepStatus::succeeded, QStringLiteral("Uploaded; website publishing"));
+}
+
+std::optional<WebsitePublication> PipelineManager::pendingPublication(
+    const ResolvedDeliveryConfig &delivery, const QString &download, const DeploymentArtifacts &artifacts) const
+{
+    const QUrl downloadURL(download, QUrl::StrictMode);
+    if (!downloadURL.isValid() || downloadURL.scheme().isEmpty() || !artifacts.sparkleSignature)
+        return std::nullopt;
     WebsitePublication publication;
     publication.state = WebsitePublicationState::pending;
-    publication.feedURL = delivery->publicAppcastURL;
+    publication.feedURL = delivery.publicAppcastURL;
     publication.downloadURL = downloadURL;
     publication.expectedSignature = *artifacts.sparkleSignature;
     publication.expectedSize = artifacts.dmgSize;
     publication.pushedAt = m_environment.clock->now();
-    artifacts.websitePublication = publication;
-    updateStep(QStringLiteral("deploy"), StepStatus::succeeded, QStringLiteral("Uploaded; website publishing"));
+    return publication;
 }
 
 QCoro::Task<void> PipelineManager::recheckWebsiteEntries(

@@ -24,12 +24,14 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <utility>
 
 class MonitoringRecorder;
+class ProfileStore;
 struct PipelineRun;
 
 // What a run is for. A local test build packages the working copy for the developer alone: it signs no update,
@@ -61,6 +63,9 @@ struct PipelineEnvironment
     QString homeDirectory;
     // The log file's serial queue; null: "com.vellport.log-archive" of its own.
     std::shared_ptr<SerialQueue> logQueue;
+    // Where a release that publishes keeps, before each public step, what it may leave public: its GitHub
+    // release, and its record as its website push begins. Null: nothing is kept before the run ends.
+    QPointer<ProfileStore> profileStore;
 };
 
 class PipelineManager : public QObject
@@ -236,6 +241,19 @@ private:
     // folder when the release is written into it in place. Throws the check's sentence.
     QCoro::Task<void> recheckWebsiteEntries(PipelineRun &run, std::optional<ResolvedDeliveryConfig> delivery,
         std::optional<WebsitePublishingCheckout> checkout);
+    // The publication of a release pushed now; none when the download address can't be tracked.
+    std::optional<WebsitePublication> pendingPublication(
+        const ResolvedDeliveryConfig &delivery, const QString &download, const DeploymentArtifacts &artifacts) const;
+    // The release's record as the run's artifacts give it, dated now.
+    ReleaseManifest releaseRecord(const PipelineRun &run, const QString &diskImage, const AppInfo &app,
+        const DeploymentArtifacts &artifacts) const;
+    // What the run keeps in the profile store while it publishes (nothing without one): that GitHub may hold the
+    // release, before gh is run, and what it holds after; the release's record before the website push; and at
+    // the run's end, what of them stays.
+    QCoro::Task<void> keepGitHubReleaseStarting(PipelineRun &run, AppInfo app);
+    void keepGitHubReleaseHolding(PipelineRun &run);
+    QCoro::Task<void> keepRecordBeforePush(PipelineRun &run, ReleaseManifest record);
+    void settleKeptRelease(PipelineRun &run, std::optional<UnfinishedGitHubRelease::RunEnd> end);
     void completeRun(
         PipelineRun &run, const QString &diskImage, const AppInfo &app, const DeploymentArtifacts &artifacts);
     void failRun(PipelineRun &run, std::exception_ptr error);

@@ -7,7 +7,9 @@
 #include "tools/AppSourceCheckout.h"
 
 #include <QStringList>
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -42,13 +44,19 @@ struct PipelineRun
     QString notesURL;
     QString notesText;
 
-    // Set by the deployment: what the GitHub release left on GitHub ("v" and the version under `gitHubTag`),
-    // and whether the deployer finished with the website, so that a run that stops or fails in between says
-    // what is public.
-    enum class GitHubRelease { none, published, publicWithoutDiskImage, draft };
-    GitHubRelease gitHubRelease = GitHubRelease::none;
+    // Set by the deployment: what the GitHub release left on GitHub ("v" and the version under `gitHubTag`; none
+    // while nothing), whether the deployer finished with the website, and whether the website's push landed (the
+    // deployer said so, from any thread), so that a run that stops or fails in between says what is public.
+    std::optional<GitHubReleaseHolding> gitHubHolding;
     QString gitHubTag;
     bool websiteDeployed = false;
+    std::shared_ptr<std::atomic<bool>> websitePushLanded = std::make_shared<std::atomic<bool>>(false);
+    // What the run keeps in the profile store while it publishes (when the manager has one): the id of the record
+    // saved before the website push, what it noted there of its GitHub release, and the note of an earlier run it
+    // took the place of (put back when this run leaves none of its own).
+    std::optional<QString> recordedBeforePush;
+    std::optional<UnfinishedGitHubRelease> keptGitHubRelease;
+    std::optional<UnfinishedGitHubRelease> earlierGitHubRelease;
 
     bool isLocalTestBuild() const { return kind == PipelineRunKind::localTestBuild; }
 };

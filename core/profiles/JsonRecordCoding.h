@@ -15,6 +15,7 @@ struct NotarizationConfig;
 struct ProjectProfile;
 struct ReleaseManifest;
 struct SparkleConfig;
+struct UnfinishedGitHubRelease;
 struct WebDeployConfig;
 struct WebsitePublication;
 
@@ -28,6 +29,7 @@ VELLPORT_JSON_RECORD_DECLARATIONS(NotarizationConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(ProjectProfile)
 VELLPORT_JSON_RECORD_DECLARATIONS(ReleaseManifest)
 VELLPORT_JSON_RECORD_DECLARATIONS(SparkleConfig)
+VELLPORT_JSON_RECORD_DECLARATIONS(UnfinishedGitHubRelease)
 VELLPORT_JSON_RECORD_DECLARATIONS(WebDeployConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(WebsitePublication)
 

@@ -101,6 +101,17 @@ public:
         const QUuid &profileID, const QString &releaseID, std::optional<WebsitePublicationState> newState);
     void recheckPublication(const QUuid &profileID, const QString &releaseID);
     bool isCheckingPublication(const QString &releaseID) const;
+
+    // What a release run keeps here while it publishes, so that what it made public is known after a stop, a
+    // failure or the program's end, as far as the profile with `profileID` is still there. The awaitable ones
+    // return once the profile file holds the change (or could not take it).
+    // Puts `record`, marked recordedBeforePush, first in the profile's history as the run's website push begins.
+    QCoro::Task<void> recordReleaseBeforePush(QUuid profileID, ReleaseManifest record);
+    // The run ended without completing: the record it saved before its push stays in the history, no longer
+    // marked, and is followed as a completed one is, when the push landed; otherwise it goes.
+    void settleReleaseRecordedBeforePush(const QUuid &profileID, const QString &releaseID, bool pushLanded);
+    // Sets (or, with none, removes) what GitHub holds of a release of the app that a run did not finish.
+    QCoro::Task<void> setUnfinishedGitHubRelease(QUuid profileID, std::optional<UnfinishedGitHubRelease> unfinished);
     // The checks of releases' publication (a follow-up's or one asked for), while any runs.
     QStringList readsInFlight() const override;
 
@@ -123,6 +134,8 @@ private:
     WebsitePublicationProbe &probe() const;
     QCoro::Task<void> followPublication(QUuid profileID, QString releaseID, QString key);
     QCoro::Task<void> runManualRecheck(QUuid profileID, QString releaseID, ReleaseManifest record);
+    // Saves, and returns once the profile file holds the list (or could not take it).
+    QCoro::Task<void> saveAndWait();
 
     QList<ProjectProfile> m_profiles;
     std::optional<QUuid> m_selectedProfileID;

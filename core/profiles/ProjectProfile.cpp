@@ -122,6 +122,8 @@ template<typename Writer> void encodeRecord(Writer &json, const ProjectProfile &
     if (record.sourceProjectPath)
         json.string(QStringLiteral("sourceProjectPath"), *record.sourceProjectPath);
     json.record(QStringLiteral("sparkle"), record.sparkle);
+    if (record.unfinishedGitHubRelease)
+        json.record(QStringLiteral("unfinishedGitHubRelease"), *record.unfinishedGitHubRelease);
     json.record(QStringLiteral("webDeploy"), record.webDeploy);
 }
 
@@ -154,6 +156,13 @@ template<typename Reader> void decodeRecord(const Reader &reader, ProjectProfile
     profile.customPostScript = reader.optionalString(QStringLiteral("customPostScript"));
     profile.hasCompletedInitialSetup = reader.optionalBoolean(QStringLiteral("hasCompletedInitialSetup"))
                                            .value_or(profile.recentReleases && !profile.recentReleases->isEmpty());
+    // A note another version of the program wrote in a form this one doesn't know is left out, not the profile.
+    if (const auto unfinished = reader.optionalRecord(QStringLiteral("unfinishedGitHubRelease"))) {
+        try {
+            profile.unfinishedGitHubRelease = decodedRecord<UnfinishedGitHubRelease>(*unfinished);
+        } catch (const JsonDecodingError &) {
+        }
+    }
 }
 
 VELLPORT_JSON_RECORD(NotarizationConfig)

@@ -5,6 +5,7 @@
 
 #include "DMGDesignConfig.h"
 #include "ReleaseManifest.h"
+#include "UnfinishedGitHubRelease.h"
 #include "WebDeployConfig.h"
 
 #include <QJsonObject>
@@ -75,6 +76,8 @@ struct ProjectProfile
     WebDeployConfig webDeploy;
     std::optional<QString> customPostScript;
     bool hasCompletedInitialSetup = false;
+    // What GitHub holds of a release of the app that a run made and did not finish; absent otherwise.
+    std::optional<UnfinishedGitHubRelease> unfinishedGitHubRelease;
 
     // A new app's profile: a fresh id, the app name as name and volume name, the default settings, and the
     // output folder given (even when empty) or "~/Desktop/Vellport/<app>".

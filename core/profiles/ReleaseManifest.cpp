@@ -60,6 +60,16 @@ QString ReleaseManifest::publicationStatusMessage() const
                                      "hosting provider\u2019s deployment, then check publication again.");
             break;
         }
+        // Saved before its push: whether the push reached the website is what the checks find out.
+        if (recordedBeforePush == true && websitePublication->state == WebsitePublicationState::pending) {
+            message = QStringLiteral("Vellport saved this record as the website push began, and the release has "
+                                     "not been confirmed since: whether the push reached the website is not known "
+                                     "yet.");
+        } else if (recordedBeforePush == true && websitePublication->state == WebsitePublicationState::needsAttention) {
+            message = QStringLiteral("Vellport was closed while it pushed this release, and the live website does "
+                                     "not show it: the push may not have reached the website. Check publication "
+                                     "again, or ship the release again.");
+        }
     }
     if (githubFailed(*this) && githubReleaseAlreadyExisted == true) {
         // A record of an older version, which refused a release GitHub had: say what GitHub holds.
@@ -93,6 +103,8 @@ template<typename Writer> void encodeRecord(Writer &json, const ReleaseManifest 
         json.string(QStringLiteral("monitoringReleaseID"), *record.monitoringReleaseID);
     if (record.notesURL)
         json.string(QStringLiteral("notesURL"), jsonURLText(*record.notesURL));
+    if (record.recordedBeforePush)
+        json.boolean(QStringLiteral("recordedBeforePush"), *record.recordedBeforePush);
     json.number(QStringLiteral("releaseDate"), record.releaseDate);
     json.string(QStringLiteral("releaseNotes"), record.releaseNotes);
     json.string(QStringLiteral("sha256Checksum"), record.sha256Checksum);
@@ -128,6 +140,7 @@ template<typename Reader> void decodeRecord(const Reader &reader, ReleaseManifes
     manifest.wasNotarized = reader.optionalBoolean(QStringLiteral("wasNotarized"));
     manifest.githubPublicationSucceeded = reader.optionalBoolean(QStringLiteral("githubPublicationSucceeded"));
     manifest.githubReleaseAlreadyExisted = reader.optionalBoolean(QStringLiteral("githubReleaseAlreadyExisted"));
+    manifest.recordedBeforePush = reader.optionalBoolean(QStringLiteral("recordedBeforePush"));
 }
 
 VELLPORT_JSON_RECORD(ReleaseManifest)
@@ -140,5 +153,6 @@ bool operator==(const ReleaseManifest &a, const ReleaseManifest &b)
         && a.releaseNotes == b.releaseNotes && sameURL(a.notesURL, b.notesURL)
         && a.websitePublication == b.websitePublication && a.monitoringReleaseID == b.monitoringReleaseID
         && a.wasNotarized == b.wasNotarized && a.githubPublicationSucceeded == b.githubPublicationSucceeded
-        && a.githubReleaseAlreadyExisted == b.githubReleaseAlreadyExisted;
+        && a.githubReleaseAlreadyExisted == b.githubReleaseAlreadyExisted
+        && a.recordedBeforePush == b.recordedBeforePush;
 }

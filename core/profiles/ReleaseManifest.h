@@ -32,6 +32,11 @@ struct ReleaseManifest
     // publication this release's disk image was put into it; records of older versions carry it with a failed
     // one, when the release there was left as it was. Absent otherwise.
     std::optional<bool> githubReleaseAlreadyExisted;
+    // True on the record a run saves as its website push begins, so that a release whose push landed is in the
+    // history whatever happens to the run; the run's end replaces it with its own record or removes it. A record
+    // that still carries it was left by a run that was closed (or crashed) during or after its push. Absent
+    // otherwise.
+    std::optional<bool> recordedBeforePush;
 
     // "<version>-<build>-<seconds since 1970>", e.g. "1.2.0-45-1700000000.0"; recomputed on every call.
     QString id() const;

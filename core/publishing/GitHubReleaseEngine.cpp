@@ -1,12 +1,17 @@
 #include "GitHubReleaseEngine.h"
 
 #include "ProcessAttempt.h"
+#include "foundation/ClaimedTemporaryFolder.h"
 #include "foundation/VellportError.h"
+#include "foundation/WorkerThread.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace GitHubReleaseEngineDetail {
 
@@ -24,47 +29,83 @@ QCoro::Task<bool> isGitHubCLIOnSearchPath(ProcessRunner runner, CancellationToke
     }
 }
 
-// What `gh release view` tells of a release and of its asset that bears the disk image's name.
+// What GitHub answered when asked for the release: it has it, it has none, or its answer could not be read.
+enum class Answer { found, missing, unknown };
+
+// What `gh release view` tells of a release and of its asset that bears the uploaded name.
 struct ReleaseListing
 {
-    // GitHub answered with the release.
-    bool found = false;
+    Answer answer = Answer::unknown;
     bool isDraft = false;
-    // The asset named as the disk image, when the release has one: its size and its upload state.
+    // The release lists an asset of the uploaded name: its size, when GitHub gave one, and its upload state.
+    bool assetListed = false;
     std::optional<qint64> assetSize;
     QString assetState;
-    // The tool's words when it gave no release.
+    // Why GitHub's answer could not be read, in the tool's words where it gave some.
     QString error;
 };
 
-// GitHub keeps an asset's name with dots in place of its spaces.
-bool namesDiskImage(const QString &assetName, const QString &fileName)
+ReleaseListing readListing(const ProcessResult &result, const QString &assetName)
 {
-    return assetName == fileName || assetName == QString(fileName).replace(QLatin1Char(' '), QLatin1Char('.'));
-}
-
-QCoro::Task<ReleaseListing> viewRelease(
-    ProcessRunner runner, QString tag, QString repository, QString fileName, CancellationToken cancel)
-{
-    const QStringList arguments {QStringLiteral("release"), QStringLiteral("view"), tag, QStringLiteral("--repo"),
-        repository, QStringLiteral("--json"), QStringLiteral("tagName,isDraft,assets")};
-    auto viewing = runner.run(QStringLiteral("gh"), arguments, {}, cancel);
-    const ProcessResult result = co_await viewing;
     ReleaseListing listing;
+    const QString words
+        = result.errorOutput.trimmed().isEmpty() ? result.output.trimmed() : result.errorOutput.trimmed();
+    if (result.exitCode != 0) {
+        if (words.contains(QLatin1String("release not found"), Qt::CaseInsensitive))
+            listing.answer = Answer::missing;
+        else
+            listing.error = words.isEmpty()
+                ? QStringLiteral("gh exited with status ") + QString::number(result.exitCode)
+                : QStringLiteral("gh: ") + words;
+        return listing;
+    }
     const QJsonDocument document = QJsonDocument::fromJson(result.output.toUtf8());
-    if (result.exitCode != 0 || !document.isObject()) {
-        listing.error = result.errorOutput.trimmed().isEmpty() ? result.output.trimmed() : result.errorOutput.trimmed();
-        co_return listing;
+    if (!document.isObject()) {
+        listing.error = QStringLiteral("gh's answer was not JSON");
+        return listing;
     }
     const QJsonObject release = document.object();
-    listing.found = true;
+    listing.answer = Answer::found;
     listing.isDraft = release.value(QLatin1String("isDraft")).toBool();
     for (const QJsonValue &value : release.value(QLatin1String("assets")).toArray()) {
         const QJsonObject asset = value.toObject();
-        if (namesDiskImage(asset.value(QLatin1String("name")).toString(), fileName)) {
-            listing.assetSize = asset.value(QLatin1String("size")).toInteger(-1);
-            listing.assetState = asset.value(QLatin1String("state")).toString();
-        }
+        if (asset.value(QLatin1String("name")).toString() != assetName)
+            continue;
+        listing.assetListed = true;
+        const QJsonValue size = asset.value(QLatin1String("size"));
+        listing.assetSize = size.isDouble() ? std::optional<qint64>(size.toInteger()) : std::nullopt;
+        listing.assetState = asset.value(QLatin1String("state")).toString();
+    }
+    return listing;
+}
+
+// Asks GitHub for the release once; a tool that cannot be run, or runs out of time, gives no answer. Throws
+// CancellationError only.
+QCoro::Task<ReleaseListing> viewRelease(ProcessRunner runner, QString tag, QString repository, QString assetName,
+    ProcessRunOptions options, CancellationToken cancel)
+{
+    const QStringList arguments {QStringLiteral("release"), QStringLiteral("view"), tag, QStringLiteral("--repo"),
+        repository, QStringLiteral("--json"), QStringLiteral("tagName,isDraft,assets")};
+    std::optional<ProcessResult> result;
+    ReleaseListing unanswered;
+    try {
+        auto viewing = runner.run(QStringLiteral("gh"), arguments, options, cancel);
+        result = co_await viewing;
+    } catch (const VellportError &error) {
+        unanswered.error = error.message();
+    }
+    co_return result ? readListing(*result, assetName) : unanswered;
+}
+
+// Asks GitHub for the release, and once more when its answer could not be read.
+QCoro::Task<ReleaseListing> askGitHub(
+    ProcessRunner runner, QString tag, QString repository, QString assetName, CancellationToken cancel)
+{
+    auto viewing = viewRelease(runner, tag, repository, assetName, {}, cancel);
+    ReleaseListing listing = co_await viewing;
+    if (listing.answer == Answer::unknown) {
+        auto again = viewRelease(runner, tag, repository, assetName, {}, cancel);
+        listing = co_await again;
     }
     co_return listing;
 }
@@ -72,48 +113,322 @@ QCoro::Task<ReleaseListing> viewRelease(
 // The release lists the disk image whole: its name, its size, and (where the tool says) a finished upload.
 bool holdsDiskImage(const ReleaseListing &listing, qint64 size)
 {
-    return listing.found && listing.assetSize == size
+    return listing.answer == Answer::found && listing.assetSize == size
         && (listing.assetState.isEmpty() || listing.assetState == QLatin1String("uploaded"));
 }
 
-// The failure of a release GitHub has without this build's disk image, saying whether it is public.
-VellportError missingDiskImageError(
-    const ReleaseListing &listing, const QString &tag, const QString &fileName, qint64 size, const QString &toolError)
+// GitHub lists an asset of the name but gives no size for it: whether it is this build's is not known.
+bool sizeUnlisted(const ReleaseListing &listing)
 {
-    const QString tail = toolError.isEmpty() ? QString() : QStringLiteral(" gh: ") + toolError;
-    if (!listing.found) {
-        return makeVellportError(QStringLiteral("GitHub could not be asked whether the release ") + tag
-                + QStringLiteral(" holds this build's disk image ") + fileName + QStringLiteral(": ")
-                + (listing.error.isEmpty() ? QStringLiteral("gh gave no answer.") : listing.error) + tail,
-            500);
+    return listing.answer == Answer::found && listing.assetListed && !listing.assetSize;
+}
+
+GitHubReleaseHolding uncheckedHolding(bool isDraft)
+{
+    return isDraft ? GitHubReleaseHolding::draftUnchecked : GitHubReleaseHolding::publishedUnchecked;
+}
+
+// What a release GitHub answered for holds; none when it has no release of the version.
+std::optional<GitHubReleaseHolding> holdingOf(const ReleaseListing &listing, qint64 size)
+{
+    switch (listing.answer) {
+    case Answer::missing:
+        return std::nullopt;
+    case Answer::unknown:
+        return GitHubReleaseHolding::unknown;
+    case Answer::found:
+        break;
     }
+    if (holdsDiskImage(listing, size))
+        return listing.isDraft ? GitHubReleaseHolding::draft : GitHubReleaseHolding::published;
+    if (sizeUnlisted(listing))
+        return uncheckedHolding(listing.isDraft);
+    return listing.isDraft ? GitHubReleaseHolding::draftWithoutDiskImage
+                           : GitHubReleaseHolding::publishedWithoutDiskImage;
+}
+
+QString toolTail(const QString &toolError)
+{
+    return toolError.isEmpty() ? QString() : QStringLiteral(" gh: ") + toolError;
+}
+
+QString visibility(bool isDraft)
+{
+    return isDraft ? QStringLiteral(" is a draft (not public)") : QStringLiteral(" is public");
+}
+
+// The failure of a release GitHub has whose disk image could not be checked: GitHub's answer could not be read, or
+// it lists the asset without a size.
+GitHubReleaseError uncheckedError(
+    const ReleaseListing &listing, bool isDraft, const QString &tag, const QString &assetName, const QString &toolError)
+{
+    const QString why = sizeUnlisted(listing) ? QStringLiteral("GitHub lists ") + assetName
+            + QStringLiteral(" in it without a size, so whether that is this build's disk image is not known.")
+                                              : QStringLiteral("GitHub's answer could not be checked (") + listing.error
+            + QStringLiteral("), so whether it holds this build's disk image ") + assetName
+            + QStringLiteral(" is not known.");
+    return GitHubReleaseError(makeVellportError(QStringLiteral("The GitHub release ") + tag + visibility(isDraft)
+                                      + QStringLiteral(", but ") + why + toolTail(toolError),
+                                  500),
+        uncheckedHolding(isDraft));
+}
+
+// The failure of a release GitHub lists without this build's disk image, saying whether it is public.
+GitHubReleaseError missingDiskImageError(
+    const ReleaseListing &listing, const QString &tag, const QString &assetName, qint64 size, const QString &toolError)
+{
     QString listed;
     if (listing.assetSize && *listing.assetSize != size) {
-        listed = QStringLiteral(" The ") + fileName + QStringLiteral(" listed there is not this build's (")
+        listed = QStringLiteral(" The ") + assetName + QStringLiteral(" listed there is not this build's (")
             + QString::number(*listing.assetSize) + QStringLiteral(" bytes, not ") + QString::number(size)
             + QStringLiteral(").");
     } else if (listing.assetSize) {
-        listed = QStringLiteral(" The ") + fileName + QStringLiteral(" listed there did not finish uploading.");
+        listed = QStringLiteral(" The ") + assetName + QStringLiteral(" listed there did not finish uploading.");
     }
     if (listing.isDraft) {
-        return makeVellportError(QStringLiteral("The GitHub release ") + tag
-                + QStringLiteral(" is a draft (not public), and GitHub does not list this build's disk image ")
-                + fileName + QStringLiteral(" in it.") + listed + tail,
+        return GitHubReleaseError(
+            makeVellportError(QStringLiteral("The GitHub release ") + tag
+                    + QStringLiteral(" is a draft (not public), and GitHub does not list this build's disk image ")
+                    + assetName + QStringLiteral(" in it.") + listed + toolTail(toolError),
+                500),
+            GitHubReleaseHolding::draftWithoutDiskImage);
+    }
+    return GitHubReleaseError(makeVellportError(QStringLiteral("The GitHub release ") + tag
+                                      + QStringLiteral(" is public, but GitHub does not list this build's disk image ")
+                                      + assetName + QStringLiteral(" in it.") + listed + toolTail(toolError),
+                                  GitHubReleaseEngine::publicWithoutDiskImageCode),
+        GitHubReleaseHolding::publishedWithoutDiskImage);
+}
+
+// The disk image under the name it is uploaded as: its own folder when its name is that name already, else a link
+// of that name in a temporary folder of the program's own. gh is given the bare name from inside the folder, so
+// nothing in the folder's path (a "#", which gh reads as the start of a label) changes what it uploads.
+struct UploadFile
+{
+    QString folder;
+    QString name;
+    std::shared_ptr<ClaimedTemporaryFolder> claimed;
+};
+
+QCoro::Task<UploadFile> prepareUpload(QString dmgPath, QString temporary)
+{
+    const QFileInfo image(dmgPath);
+    UploadFile upload {image.absolutePath(), GitHubReleaseEngine::assetName(image.fileName()), nullptr};
+    if (upload.name == image.fileName())
+        co_return upload;
+    const QString target = image.absoluteFilePath();
+    const QString name = upload.name;
+    auto preparing = onWorkerThread<std::shared_ptr<ClaimedTemporaryFolder>>([temporary, target, name] {
+        ClaimedTemporaryFolder::removeLeftovers(temporary, GitHubReleaseEngine::uploadFolderPrefix);
+        auto folder = std::make_shared<ClaimedTemporaryFolder>(
+            ClaimedTemporaryFolder::makeUnique(temporary, GitHubReleaseEngine::uploadFolderPrefix));
+        if (folder->isValid() && !QFile::link(target, QDir(folder->path()).filePath(name))) {
+            folder->remove();
+            return std::make_shared<ClaimedTemporaryFolder>();
+        }
+        return folder;
+    });
+    upload.claimed = co_await preparing;
+    if (!upload.claimed->isValid()) {
+        throw makeVellportError(QStringLiteral("The disk image could not be given the name GitHub keeps (") + name
+                + QStringLiteral(") in the temporary folder ") + temporary + QStringLiteral("."),
             500);
     }
-    return makeVellportError(QStringLiteral("The GitHub release ") + tag
-            + QStringLiteral(" is public, but GitHub does not list this build's disk image ") + fileName
-            + QStringLiteral(" in it.") + listed + tail,
-        GitHubReleaseEngine::publicWithoutDiskImageCode);
+    upload.folder = upload.claimed->path();
+    co_return upload;
+}
+
+struct PublishRequest
+{
+    ProcessRunner runner;
+    GitHubReleaseConfig config;
+    UploadFile upload;
+    qint64 size = 0;
+    QString appName;
+    QString version;
+    QString releaseNotes;
+    std::function<void(const QString &)> onLog;
+    CancellationToken cancel;
+};
+
+QCoro::Task<GitHubReleaseOutcome> publishRelease(PublishRequest request)
+{
+    const ProcessRunner &tool = request.runner;
+    const QString tag = QLatin1Char('v') + request.version;
+    const QString &repository = request.config.repoOwnerAndName;
+    const QString &name = request.upload.name;
+    const qint64 size = request.size;
+    const CancellationToken &cancel = request.cancel;
+    const std::function<void(const QString &)> log = [onLog = request.onLog](const QString &line) {
+        if (onLog)
+            onLog(line);
+    };
+    ProcessRunOptions options;
+    options.onLine = request.onLog;
+    options.currentDirectory = request.upload.folder;
+
+    GitHubReleaseOutcome outcome;
+    // Set once gh begins to make or change the release: a stop from then on asks GitHub what it holds.
+    bool changing = false;
+    bool stopped = false;
+    try {
+        auto looking = askGitHub(tool, tag, repository, name, cancel);
+        ReleaseListing listing = co_await looking;
+        outcome.existed = listing.answer == Answer::found;
+        // Whether the release is a draft, as GitHub last said; until it says, what the settings asked for.
+        bool isDraft = outcome.existed ? listing.isDraft : request.config.createDraft;
+        // Whether GitHub lists this build's disk image in the release; an asset already there may be another build's.
+        bool confirmed = false;
+        int uploads = 2;
+        QString toolError;
+        if (outcome.existed) {
+            // An earlier attempt, a stopped run or another build of the version made it: this build's disk image
+            // takes the place of the one there, so GitHub and the website serve the same file.
+            log(listing.assetListed ? QStringLiteral("Info: GitHub already has the release ") + tag
+                        + QStringLiteral("; replacing its ") + name + QStringLiteral(" with this build's disk image.")
+                                    : QStringLiteral("Info: GitHub already has the release ") + tag
+                        + QStringLiteral(" without ") + name + QStringLiteral("; uploading this build's disk image."));
+        } else {
+            changing = true;
+            const QStringList arguments = GitHubReleaseEngine::releaseArguments(
+                request.config, name, request.appName, request.version, request.releaseNotes);
+            auto creating = tool.run(QStringLiteral("gh"), arguments, options, cancel);
+            const ProcessResult created = co_await creating;
+            toolError = created.errorOutput.trimmed();
+            auto checking = askGitHub(tool, tag, repository, name, cancel);
+            listing = co_await checking;
+            if (listing.answer == Answer::missing) {
+                if (created.exitCode != 0)
+                    throw makeVellportError(QStringLiteral("GitHub release failed: ") + created.errorOutput, 500);
+                throw GitHubReleaseError(makeVellportError(QStringLiteral("gh reported the release ") + tag
+                                                 + QStringLiteral(" as made, but GitHub does not list it."),
+                                             500),
+                    GitHubReleaseHolding::unknown);
+            }
+            if (listing.answer == Answer::unknown && created.exitCode != 0) {
+                throw GitHubReleaseError(makeVellportError(QStringLiteral("GitHub release failed: ") + toolError
+                                                 + QStringLiteral(" GitHub's answer could not be checked (")
+                                                 + listing.error + QStringLiteral("), so whether the release ") + tag
+                                                 + QStringLiteral(" was made is not known."),
+                                             500),
+                    GitHubReleaseHolding::unknown);
+            }
+            // gh made the release as the settings asked; GitHub's answer, unread, is no reason to upload again.
+            if (listing.answer == Answer::unknown || sizeUnlisted(listing)) {
+                if (listing.answer == Answer::found)
+                    isDraft = listing.isDraft;
+                throw uncheckedError(listing, isDraft, tag, name, toolError);
+            }
+            isDraft = listing.isDraft;
+            confirmed = holdsDiskImage(listing, size);
+            // The release is made; its disk image gets one more upload.
+            uploads = 1;
+            if (!confirmed && created.exitCode != 0) {
+                log(QStringLiteral("Warning: gh stopped before the release ") + tag
+                    + QStringLiteral(" held its disk image; uploading ") + name + QStringLiteral(" to it again."));
+            } else if (!confirmed) {
+                log(QStringLiteral("Warning: gh reported the release ") + tag
+                    + QStringLiteral(" as made, but GitHub does not list this build's ") + name
+                    + QStringLiteral(" in it; uploading the disk image again."));
+            }
+        }
+        while (!confirmed && uploads > 0) {
+            --uploads;
+            changing = true;
+            const QStringList arguments {QStringLiteral("release"), QStringLiteral("upload"), tag, name,
+                QStringLiteral("--clobber"), QStringLiteral("--repo"), repository};
+            auto uploading = tool.run(QStringLiteral("gh"), arguments, options, cancel);
+            const ProcessResult uploaded = co_await uploading;
+            toolError = uploaded.errorOutput.trimmed();
+            auto checking = askGitHub(tool, tag, repository, name, cancel);
+            listing = co_await checking;
+            // An answer that can't be read is no reason to replace what may be there.
+            if (listing.answer != Answer::found || sizeUnlisted(listing))
+                break;
+            isDraft = listing.isDraft;
+            confirmed = holdsDiskImage(listing, size);
+            if (!confirmed && uploads > 0) {
+                log(QStringLiteral("Warning: GitHub does not list this build's ") + name
+                    + QStringLiteral(" in the release ") + tag
+                    + QStringLiteral(" after the upload; uploading it again."));
+            }
+        }
+        if (!confirmed) {
+            if (listing.answer == Answer::missing) {
+                throw makeVellportError(QStringLiteral("GitHub no longer lists the release ") + tag + QLatin1Char('.')
+                        + toolTail(toolError),
+                    500);
+            }
+            if (listing.answer == Answer::unknown || sizeUnlisted(listing))
+                throw uncheckedError(listing, isDraft, tag, name, toolError);
+            throw missingDiskImageError(listing, tag, name, size, toolError);
+        }
+        outcome.isDraft = listing.isDraft;
+        log(outcome.isDraft ? QStringLiteral("Success: Saved the draft GitHub release ") + tag
+                    + QStringLiteral(" with its disk image; it is not public until it is published on GitHub.")
+                            : QStringLiteral("Success: Successfully published to GitHub Releases: ") + tag);
+    } catch (const CancellationError &) {
+        if (!changing)
+            throw;
+        stopped = true;
+    }
+    if (stopped) {
+        // What gh did before it was ended is on GitHub: asked once, briefly, whatever stopped the run.
+        ProcessRunOptions brief;
+        brief.timeout = GitHubReleaseEngine::stopCheckTimeout;
+        auto asking = viewRelease(tool, tag, repository, name, brief, CancellationToken());
+        const ReleaseListing after = co_await asking;
+        throw GitHubReleaseStopped(holdingOf(after, size));
+    }
+    co_return outcome;
 }
 
 } // namespace GitHubReleaseEngineDetail
 
-QStringList GitHubReleaseEngine::releaseArguments(const GitHubReleaseConfig &config, const QString &dmgPath,
+QString GitHubReleaseEngine::assetName(const QString &fileName)
+{
+    // Letters, digits, "-" and "_" kept, accents dropped, every other run of characters one dot.
+    const auto kept = [](const QString &text) {
+        QString name;
+        bool separated = false;
+        for (const QChar character : text.normalized(QString::NormalizationForm_KD)) {
+            const QChar::Category category = character.category();
+            if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+                || category == QChar::Mark_Enclosing)
+                continue;
+            const bool allowed = character.unicode() < 128
+                && (character.isLetterOrNumber() || character == QLatin1Char('-') || character == QLatin1Char('_'));
+            if (!allowed) {
+                separated = true;
+                continue;
+            }
+            if (separated && !name.isEmpty())
+                name += QLatin1Char('.');
+            separated = false;
+            name += character;
+        }
+        return name;
+    };
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QString stem = kept(dot > 0 ? fileName.left(dot) : fileName).left(200);
+    const QString extension = dot > 0 ? kept(fileName.mid(dot + 1)) : QString();
+    // gh would take a name that begins with "-" for an option.
+    while (!stem.isEmpty() && (stem.front() == QLatin1Char('-') || stem.front() == QLatin1Char('.')))
+        stem.remove(0, 1);
+    while (stem.endsWith(QLatin1Char('.')))
+        stem.chop(1);
+    const bool named = std::any_of(stem.cbegin(), stem.cend(),
+        [](QChar character) { return character.unicode() < 128 && character.isLetterOrNumber(); });
+    if (!named)
+        stem = QStringLiteral("disk-image");
+    return extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension;
+}
+
+QStringList GitHubReleaseEngine::releaseArguments(const GitHubReleaseConfig &config, const QString &asset,
     const QString &appName, const QString &version, const QString &releaseNotes)
 {
     const QString tag = QLatin1Char('v') + version;
-    QStringList arguments {QStringLiteral("release"), QStringLiteral("create"), tag, dmgPath, QStringLiteral("--title"),
+    QStringList arguments {QStringLiteral("release"), QStringLiteral("create"), tag, asset, QStringLiteral("--title"),
         appName + QLatin1Char(' ') + tag, QStringLiteral("--notes"), releaseNotes, QStringLiteral("--repo"),
         config.repoOwnerAndName};
     if (config.createDraft)
@@ -128,11 +443,8 @@ QCoro::Task<GitHubReleaseOutcome> GitHubReleaseEngine::createRelease(GitHubRelea
     using namespace GitHubReleaseEngineDetail;
     if (!config.enabled)
         co_return GitHubReleaseOutcome();
-    const std::function<void(const QString &)> log = [onLog](const QString &line) {
-        if (onLog)
-            onLog(line);
-    };
-    log(QStringLiteral("Publishing release v") + version + QStringLiteral(" to GitHub Releases..."));
+    if (onLog)
+        onLog(QStringLiteral("Publishing release v") + version + QStringLiteral(" to GitHub Releases..."));
     // Without a repository the tool would take the one of whatever checkout the program was started in.
     if (config.repoOwnerAndName.isEmpty())
         throw makeVellportError(QStringLiteral("No GitHub repository is named for the release. Enter the owner/name "
@@ -147,77 +459,32 @@ QCoro::Task<GitHubReleaseOutcome> GitHubReleaseEngine::createRelease(GitHubRelea
             404);
     }
 
-    const QString tag = QLatin1Char('v') + version;
-    const QString &repository = config.repoOwnerAndName;
-    const QString fileName = QFileInfo(dmgPath).fileName();
-    const qint64 size = QFileInfo(dmgPath).size();
-    ProcessRunOptions options;
-    options.onLine = onLog;
-
-    auto looking = viewRelease(tool, tag, repository, fileName, cancel);
-    ReleaseListing listing = co_await looking;
-    GitHubReleaseOutcome outcome;
-    outcome.existed = listing.found;
-    // Whether GitHub lists this build's disk image in the release; an asset already there may be another build's.
-    bool confirmed = false;
-    int uploads = 2;
-    QString toolError;
-    if (outcome.existed) {
-        // An earlier attempt, a stopped run or another build of the version made it: this build's disk image takes
-        // the place of the one there, so GitHub and the website serve the same file.
-        log(listing.assetSize ? QStringLiteral("Info: GitHub already has the release ") + tag
-                    + QStringLiteral("; replacing its ") + fileName + QStringLiteral(" with this build's disk image.")
-                              : QStringLiteral("Info: GitHub already has the release ") + tag
-                    + QStringLiteral(" without ") + fileName + QStringLiteral("; uploading this build's disk image."));
-    } else {
-        const QStringList arguments = releaseArguments(config, dmgPath, appName, version, releaseNotes);
-        auto creating = tool.run(QStringLiteral("gh"), arguments, options, cancel);
-        const ProcessResult created = co_await creating;
-        toolError = created.errorOutput.trimmed();
-        auto checking = viewRelease(tool, tag, repository, fileName, cancel);
-        listing = co_await checking;
-        if (created.exitCode != 0 && !listing.found)
-            throw makeVellportError(QStringLiteral("GitHub release failed: ") + created.errorOutput, 500);
-        confirmed = holdsDiskImage(listing, size);
-        // The release is made; its disk image gets one more upload.
-        uploads = 1;
-        if (!confirmed && created.exitCode != 0) {
-            log(QStringLiteral("Warning: gh stopped before the release ") + tag
-                + QStringLiteral(" held its disk image; uploading ") + fileName + QStringLiteral(" to it again."));
-        } else if (!confirmed) {
-            log(QStringLiteral("Warning: gh reported the release ") + tag
-                + QStringLiteral(" as made, but GitHub does not list this build's ") + fileName
-                + QStringLiteral(" in it; uploading the disk image again."));
-        }
+    auto preparing = prepareUpload(dmgPath, temporaryDirectory.isEmpty() ? QDir::tempPath() : temporaryDirectory);
+    PublishRequest request;
+    request.upload = co_await preparing;
+    request.runner = tool;
+    request.config = config;
+    request.size = QFileInfo(dmgPath).size();
+    request.appName = appName;
+    request.version = version;
+    request.releaseNotes = releaseNotes;
+    request.onLog = onLog;
+    request.cancel = cancel;
+    const std::shared_ptr<ClaimedTemporaryFolder> claimed = request.upload.claimed;
+    std::exception_ptr failure;
+    std::optional<GitHubReleaseOutcome> outcome;
+    try {
+        auto publishing = publishRelease(std::move(request));
+        outcome = co_await publishing;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    while (!confirmed && uploads > 0) {
-        --uploads;
-        const QStringList arguments {QStringLiteral("release"), QStringLiteral("upload"), tag, dmgPath,
-            QStringLiteral("--clobber"), QStringLiteral("--repo"), repository};
-        auto uploading = tool.run(QStringLiteral("gh"), arguments, options, cancel);
-        const ProcessResult uploaded = co_await uploading;
-        toolError = uploaded.errorOutput.trimmed();
-        auto checking = viewRelease(tool, tag, repository, fileName, cancel);
-        listing = co_await checking;
-        confirmed = holdsDiskImage(listing, size);
-        if (!confirmed && uploads > 0) {
-            log(QStringLiteral("Warning: GitHub does not list this build's ") + fileName
-                + QStringLiteral(" in the release ") + tag + QStringLiteral(" after the upload; uploading it again."));
-        }
-    }
-    if (!confirmed)
-        throw missingDiskImageError(listing, tag, fileName, size, toolError);
-
-    outcome.isDraft = listing.isDraft;
-    log(outcome.isDraft ? QStringLiteral("Success: Saved the draft GitHub release ") + tag
-                + QStringLiteral(" with its disk image; it is not public until it is published on GitHub.")
-                        : QStringLiteral("Success: Successfully published to GitHub Releases: ") + tag);
-    co_return outcome;
-}
-
-bool GitHubReleaseEngine::isPublicWithoutDiskImage(const VellportError &error)
-{
-    return error.domain() == kVellportErrorDomain && error.code() == publicWithoutDiskImageCode;
+    // The link goes on every path; what it pointed at stays.
+    if (claimed)
+        claimed->remove();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *outcome;
 }
 
 QCoro::Task<GitHubReleaseEngine::Readiness> GitHubReleaseEngine::readiness(CancellationToken cancel) const

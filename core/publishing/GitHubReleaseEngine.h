@@ -5,10 +5,12 @@
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectProfile.h"
+#include "profiles/UnfinishedGitHubRelease.h"
 #include "tools/ProcessRunner.h"
 
 #include <QCoroTask>
 #include <functional>
+#include <optional>
 
 // What a GitHub release that holds this build's disk image is like on GitHub.
 struct GitHubReleaseOutcome
@@ -20,26 +22,59 @@ struct GitHubReleaseOutcome
     bool isDraft = false;
 };
 
+// createRelease's failure after gh made or changed the version's release: what GitHub holds of it, as far as
+// GitHub answered.
+class GitHubReleaseError : public VellportError
+{
+public:
+    GitHubReleaseError(const VellportError &error, GitHubReleaseHolding holding)
+        : VellportError(error)
+        , m_holding(holding)
+    {
+    }
+    GitHubReleaseHolding holding() const { return m_holding; }
+
+private:
+    GitHubReleaseHolding m_holding;
+};
+
+// createRelease stopped by its cancellation while gh made or changed the version's release. GitHub was asked
+// once more after the stop: what it holds, none when it has no release of the version.
+class GitHubReleaseStopped : public CancellationError
+{
+public:
+    explicit GitHubReleaseStopped(std::optional<GitHubReleaseHolding> holding)
+        : m_holding(holding)
+    {
+    }
+    const std::optional<GitHubReleaseHolding> &holding() const { return m_holding; }
+
+private:
+    std::optional<GitHubReleaseHolding> m_holding;
+};
+
 class GitHubReleaseEngine
 {
 public:
     // Whether a release could be published now: the tool is found on the search path, and an account is logged in.
     enum class Readiness { ready, notInstalled, signedOut };
 
-    explicit GitHubReleaseEngine(ProcessRunner runner = ProcessRunner())
+    explicit GitHubReleaseEngine(ProcessRunner runner = ProcessRunner(), QString temporaryDirectory = {})
         : runner(std::move(runner))
+        , temporaryDirectory(std::move(temporaryDirectory))
     {
     }
 
-    // Publishes release "v<version>" titled "<appName> v<version>" with the disk image at `dmgPath` attached and
-    // the notes as they are, always to the repository the configuration names; when GitHub already has the
-    // version's release, the disk image goes into it in place of the one there. Returns only once GitHub lists
-    // the disk image in the release with its size, after one more upload when it did not. Returns at once when the
-    // configuration is off. Throws code 400 when it names no repository (the tool is not run), code 404 when `gh`
-    // is not installed, code 500 with the tool's standard error when no release could be made,
-    // publicWithoutDiskImageCode when the release is public but GitHub does not list this build's disk image in
-    // it (code 500 for a draft, or when GitHub could not be asked), or the runner's failure. `onLog` gets the
-    // progress lines and the tool's output as it arrives, from any thread.
+    // Publishes release "v<version>" titled "<appName> v<version>" with the disk image at `dmgPath` attached as
+    // assetName(its file name), and the notes as they are, always to the repository the configuration names; when
+    // GitHub already has the version's release, the disk image goes into it in place of the one there. Returns only
+    // once GitHub lists the disk image in the release with its size, after one more upload when it did not. Returns
+    // at once when the configuration is off. Throws code 400 when it names no repository (the tool is not run),
+    // code 404 when `gh` is not installed, code 500 with the tool's standard error when no release was made, a
+    // GitHubReleaseError once a release was made or changed (code publicWithoutDiskImageCode for a public release
+    // GitHub lists without this build's disk image), GitHubReleaseStopped when `cancel` stops it while gh made or
+    // changed the release (GitHub is asked once more, within stopCheckTimeout seconds, whatever `cancel` says), or
+    // the runner's failure. `onLog` gets the progress lines and the tool's output as it arrives, from any thread.
     QCoro::Task<GitHubReleaseOutcome> createRelease(GitHubReleaseConfig config, QString dmgPath, QString appName,
         QString version, QString releaseNotes, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}) const;
@@ -48,14 +83,23 @@ public:
     // fails: a tool that cannot be run counts as missing or logged out. Throws CancellationError only.
     QCoro::Task<Readiness> readiness(CancellationToken cancel = {}) const;
 
-    // Whether `error` is createRelease's failure that leaves the version's release public without this build's
-    // disk image.
-    static bool isPublicWithoutDiskImage(const VellportError &error);
-    static constexpr int publicWithoutDiskImageCode = 409;
+    // The name the disk image is uploaded under, which GitHub keeps as it is: the file's name with its accents
+    // dropped and every run of characters other than ASCII letters, digits, "-" and "_" made one "." (none at
+    // either end), e.g. "Orbit.Beta.dmg" for "Orbit (Beta).dmg"; "disk-image.dmg" when nothing is left.
+    static QString assetName(const QString &fileName);
 
-    // The arguments of `gh` for a new release, in order, "--repo" and the configured repository among them.
-    static QStringList releaseArguments(const GitHubReleaseConfig &config, const QString &dmgPath,
-        const QString &appName, const QString &version, const QString &releaseNotes);
+    static constexpr int publicWithoutDiskImageCode = 409;
+    // Seconds the one question to GitHub after a stop may take.
+    static constexpr double stopCheckTimeout = 10;
+    // The temporary folders that give the disk image its uploaded name.
+    static inline const QString uploadFolderPrefix = QStringLiteral("Vellport-GitHub-");
+
+    // The arguments of `gh` for a new release, in order, "--repo" and the configured repository among them;
+    // `asset` is the disk image as gh is given it.
+    static QStringList releaseArguments(const GitHubReleaseConfig &config, const QString &asset, const QString &appName,
+        const QString &version, const QString &releaseNotes);
 
     ProcessRunner runner;
+    // Where the uploaded name is made when it differs from the file's; empty: the user's temporary folder.
+    QString temporaryDirectory;
 };

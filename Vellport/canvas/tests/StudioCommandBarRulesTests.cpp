@@ -129,6 +129,58 @@ TEST(StudioCommandBarRules, FailedAndCancelledRunsOfTheApp)
     EXPECT_EQ(statusOf(makeProfile(QStringLiteral("Notes")), pipeline).kind, CommandBarStatus::Kind::readiness);
 }
 
+// A stopped or failed run that got as far as GitHub says in the bar what GitHub holds, and that shipping the version
+// again puts its disk image there; the same run without anything on GitHub says only that it stopped or failed.
+TEST(StudioCommandBarRules, AStoppedOrFailedRunSaysWhatItLeftOnGitHub)
+{
+    using RunEnd = UnfinishedGitHubRelease::RunEnd;
+    const struct
+    {
+        const char *name;
+        bool cancelled;
+        std::optional<UnfinishedGitHubRelease> left;
+        QString text;
+        QString help;
+    } cases[] = {
+        {"stopped, public", true,
+            UnfinishedGitHubRelease {
+                QStringLiteral("2.0"), QStringLiteral("7"), GitHubReleaseHolding::published, RunEnd::stopped},
+            QStringLiteral("Release cancelled: Notes; v2.0 is public on GitHub"),
+            QStringLiteral("Open Logs to review the failure before retrying. The GitHub release v2.0 is already "
+                           "public, left by a release that was stopped. Shipping v2.0 again puts its disk image "
+                           "there.")},
+        {"failed, a draft", false,
+            UnfinishedGitHubRelease {QStringLiteral("2.0"), QStringLiteral("7"),
+                GitHubReleaseHolding::draftWithoutDiskImage, RunEnd::failed},
+            QStringLiteral("Release failed: Notes v2.0; v2.0 is a draft on GitHub"),
+            QStringLiteral("Open Logs to review the failure before retrying. The GitHub release v2.0 is saved as a "
+                           "draft (not public) without its disk image, left by a release that failed. Shipping v2.0 "
+                           "again puts its disk image there.")},
+        {"stopped, GitHub not answering", true,
+            UnfinishedGitHubRelease {
+                QStringLiteral("2.0"), QStringLiteral("7"), GitHubReleaseHolding::unknown, RunEnd::stopped},
+            QStringLiteral("Release cancelled: Notes; v2.0 may be public on GitHub"),
+            QStringLiteral("Open Logs to review the failure before retrying. The GitHub release v2.0 may already be "
+                           "public (GitHub's answer could not be checked), left by a release that was stopped. "
+                           "Shipping v2.0 again puts its disk image there.")},
+        {"stopped, nothing on GitHub", true, std::nullopt, QStringLiteral("Release cancelled: Notes"),
+            QStringLiteral("Open Logs to review the failure before retrying.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StudioPipelineState pipeline;
+        pipeline.activeReleaseAppName = QStringLiteral("Notes");
+        pipeline.isCancelled = c.cancelled;
+        pipeline.errorMessage = c.cancelled ? QStringLiteral("Pipeline cancelled by user.") : QStringLiteral("Failed.");
+        ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+        profile.unfinishedGitHubRelease = c.left;
+        const CommandBarStatus status = statusOf(profile, pipeline);
+        EXPECT_EQ(status.kind, CommandBarStatus::Kind::failedRun);
+        EXPECT_EQ(status.text, c.text);
+        EXPECT_EQ(status.help, c.help);
+    }
+}
+
 TEST(StudioCommandBarRules, ACompletedReleaseOfTheAppWinsOverAnErrorAndACompletedReleaseOfAnotherAppDoesNot)
 {
     StudioPipelineState pipeline;

@@ -781,6 +781,61 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
     }
 }
 
+// A stopped, failed or interrupted release of the version left it on GitHub: the GitHub row says what GitHub already
+// holds and that this release puts its disk image there, whatever else it finds; a note of another version says
+// nothing of this one.
+TEST(ReleaseReviewBuilder, TheGitHubRowSaysWhatAnUnfinishedReleaseLeftThere)
+{
+    using Readiness = GitHubReleaseEngine::Readiness;
+    using RunEnd = UnfinishedGitHubRelease::RunEnd;
+    const QString puts = QStringLiteral(" This release puts its disk image there, in place of the one GitHub has.");
+    const struct
+    {
+        const char *name;
+        UnfinishedGitHubRelease left;
+        Readiness found;
+        ReleasePreFlightStatus status;
+        QString headline;
+        QString explanation;
+    } cases[] = {
+        {"public after a stop",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::published, RunEnd::stopped},
+            Readiness::ready, ReleasePreFlightStatus::ready, QStringLiteral("GitHub already has v1.2.0"),
+            QStringLiteral("orbit/app. The GitHub release v1.2.0 is already public, left by a release that was "
+                           "stopped.")
+                + puts},
+        {"maybe public after the program was closed",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::unknown, std::nullopt},
+            Readiness::ready, ReleasePreFlightStatus::ready, QStringLiteral("GitHub may already have v1.2.0"),
+            QStringLiteral("orbit/app. The GitHub release v1.2.0 may already be public (GitHub's answer could not be "
+                           "checked), left by a release that was still running when Vellport was closed.")
+                + puts},
+        {"a draft after a failure, the tool signed out",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::draftWithoutDiskImage,
+                RunEnd::failed},
+            Readiness::signedOut, ReleasePreFlightStatus::warning, QStringLiteral("GitHub CLI not signed in"),
+            QStringLiteral("Sign in to GitHub CLI (gh) to publish the release to orbit/app. The GitHub release v1.2.0 "
+                           "is saved as a draft (not public) without its disk image, left by a release that failed.")},
+        {"another version",
+            {QStringLiteral("1.1.0"), QStringLiteral("10"), GitHubReleaseHolding::published, RunEnd::stopped},
+            Readiness::ready, ReleasePreFlightStatus::ready, QStringLiteral("Publishing to GitHub Releases"),
+            QStringLiteral("orbit/app")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseReviewInput input = publishedApp();
+        input.profile.githubRelease.enabled = true;
+        input.profile.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+        input.profile.unfinishedGitHubRelease = c.left;
+        input.findings.gitHub = c.found;
+        const ReleasePreFlightItem gitHub
+            = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::gitHubItem);
+        EXPECT_EQ(gitHub.status, c.status);
+        EXPECT_EQ(gitHub.headline, c.headline);
+        EXPECT_EQ(gitHub.explanation, c.explanation);
+    }
+}
+
 TEST(ReleaseReviewBuilder, AppSourceAndTimeOutItemsAppearOnlyFromTheReview)
 {
     ReleaseReviewInput input = plainApp();

@@ -433,10 +433,15 @@ TEST(PipelineDeployment, TheDeploymentRowShowsGitHubsTurn)
 }
 
 // A website that is not updated after the GitHub release went public leaves the release half public: the run's
-// closing line, its error and the failed row say which half, for a failure and for a stop alike; a draft is named as
-// a draft. Without a GitHub release left on GitHub it is the website's error alone, and a stop is a stop.
+// closing line, its error and the failed row say which half, for a failure and for a stop alike, in every state
+// GitHub was left in: a draft is named as a draft, a release whose disk image GitHub's answer did not confirm as
+// such, and a stop while gh ran says what GitHub held after it. Without a GitHub release left on GitHub it is the
+// website's error alone, and a stop is a stop.
 TEST(PipelineDeployment, AWebsiteLeftBehindAGitHubReleaseSaysSo)
 {
+    const auto gitHubFailure = [](const QString &message, GitHubReleaseHolding holding) {
+        return std::make_exception_ptr(GitHubReleaseError(makeVellportError(message, 500), holding));
+    };
     const QString refused = QStringLiteral("Could not publish release to origin/main: ! [rejected] main -> main");
     const QString failed = QStringLiteral(", but the website was not updated.");
     const QString stopped = QStringLiteral(", but the website update was stopped before it finished.");
@@ -447,30 +452,66 @@ TEST(PipelineDeployment, AWebsiteLeftBehindAGitHubReleaseSaysSo)
         bool gitHub;
         bool draft;
         // What the GitHub release throws, when it fails.
-        std::optional<VellportError> gitHubError;
+        std::exception_ptr gitHubError;
         // The website's push is stopped rather than refused.
         bool stop;
         QString error;
     } cases[] = {
-        {"after a GitHub release", true, false, std::nullopt, false,
+        {"after a GitHub release", true, false, nullptr, false,
             refused + QStringLiteral(" The GitHub release v1.2.0 is already public") + failed},
-        {"after a draft", true, true, std::nullopt, false,
+        {"after a draft", true, true, nullptr, false,
             refused + QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public)") + failed},
         {"after a public release without its disk image", true, false,
-            makeVellportError(QStringLiteral("The GitHub release v1.2.0 is public, but GitHub does not list this "
-                                             "build's disk image Orbit.dmg in it."),
-                GitHubReleaseEngine::publicWithoutDiskImageCode),
+            gitHubFailure(QStringLiteral("The GitHub release v1.2.0 is public, but GitHub does not list this "
+                                         "build's disk image Orbit.dmg in it."),
+                GitHubReleaseHolding::publishedWithoutDiskImage),
             false,
             refused + QStringLiteral(" The GitHub release v1.2.0 is already public without its disk image") + failed},
+        {"after a draft left without its disk image", true, true,
+            gitHubFailure(QStringLiteral("The GitHub release v1.2.0 is a draft (not public), and GitHub does not list "
+                                         "this build's disk image Orbit.dmg in it."),
+                GitHubReleaseHolding::draftWithoutDiskImage),
+            false,
+            refused
+                + QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public) without its disk image")
+                + failed},
+        {"after a release GitHub's answer did not confirm", true, false,
+            gitHubFailure(QStringLiteral("The GitHub release v1.2.0 is public, but GitHub's answer could not be "
+                                         "checked (gh: HTTP 502: Bad Gateway)."),
+                GitHubReleaseHolding::publishedUnchecked),
+            false,
+            refused
+                + QStringLiteral(" The GitHub release v1.2.0 is already public (whether it holds this build's disk "
+                                 "image could not be checked)")
+                + failed},
+        {"after a failed GitHub release GitHub could not be asked about", true, false,
+            gitHubFailure(QStringLiteral("GitHub release failed: HTTP 502"), GitHubReleaseHolding::unknown), false,
+            refused
+                + QStringLiteral(
+                    " The GitHub release v1.2.0 may already be public (GitHub's answer could not be checked)")
+                + failed},
         {"after a failed GitHub release", true, false,
-            makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500), false, refused},
-        {"without GitHub releases", false, false, std::nullopt, false, refused},
-        {"stopped after a GitHub release", true, false, std::nullopt, true,
+            std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500)), false,
+            refused},
+        {"without GitHub releases", false, false, nullptr, false, refused},
+        {"stopped after a GitHub release", true, false, nullptr, true,
             cancelled + QStringLiteral(" The GitHub release v1.2.0 is already public") + stopped},
-        {"stopped after a draft", true, true, std::nullopt, true,
+        {"stopped after a draft", true, true, nullptr, true,
             cancelled + QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public)") + stopped},
         {"stopped after a failed GitHub release", true, false,
-            makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500), true, cancelled},
+            std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500)), true,
+            cancelled},
+        {"stopped while gh ran, GitHub holding the release", true, false,
+            std::make_exception_ptr(GitHubReleaseStopped(GitHubReleaseHolding::published)), true,
+            cancelled + QStringLiteral(" The GitHub release v1.2.0 is already public") + stopped},
+        {"stopped while gh ran, GitHub not answering", true, false,
+            std::make_exception_ptr(GitHubReleaseStopped(GitHubReleaseHolding::unknown)), true,
+            cancelled
+                + QStringLiteral(
+                    " The GitHub release v1.2.0 may already be public (GitHub's answer could not be checked)")
+                + stopped},
+        {"stopped while gh ran, GitHub holding nothing", true, false,
+            std::make_exception_ptr(GitHubReleaseStopped(std::nullopt)), true, cancelled},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,7 +520,7 @@ TEST(PipelineDeployment, AWebsiteLeftBehindAGitHubReleaseSaysSo)
         f.profile.githubRelease.enabled = c.gitHub;
         f.engines->gitHubOutcome.isDraft = c.draft;
         if (c.gitHubError)
-            f.engines->failures.insert(QStringLiteral("publishGitHubRelease"), std::make_exception_ptr(*c.gitHubError));
+            f.engines->failures.insert(QStringLiteral("publishGitHubRelease"), c.gitHubError);
         if (c.stop) {
             f.engines->holdAt = QStringLiteral("deploy");
             f.engines->onHold = [&](const QString &) { f.manager->cancel(); };

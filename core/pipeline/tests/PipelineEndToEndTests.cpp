@@ -424,18 +424,20 @@ public:
         std::optional<QString> version = QStringLiteral("1.2.0"), std::optional<qint64> build = 42,
         PipelineRunKind kind = PipelineRunKind::release)
     {
-        PipelineEnvironment environment;
-        environment.notifications = &notifications;
-        environment.homeDirectory = sandbox.home();
-        environment.temporaryDirectory = temporary;
-        manager = std::make_unique<PipelineManager>(nullptr, environment);
         // The store of the user's profiles, on its file in the test's home folder, records the release.
+        manager.reset();
         store.reset();
         writeFile(sandbox.home() + QStringLiteral("/.vellport/profiles.json"), encodeProfileFile({profile}));
         ProfileStoreEnvironment storeEnvironment;
         storeEnvironment.homeDirectory = sandbox.home();
         storeEnvironment.notifications = &notifications;
         store = std::make_unique<ProfileStore>(nullptr, storeEnvironment);
+        PipelineEnvironment environment;
+        environment.notifications = &notifications;
+        environment.homeDirectory = sandbox.home();
+        environment.temporaryDirectory = temporary;
+        environment.profileStore = store.get();
+        manager = std::make_unique<PipelineManager>(nullptr, environment);
         QObject::connect(&notifications, &AppNotificationCenter::posted, &context,
             [this](const AppNotification &notice) { notices.append(notice); });
         if (onStart)
@@ -1207,7 +1209,8 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
     }
 }
 
-// A server that drips its answer a byte at a time, or never answers, keeps no run waiting once Stop is pressed.
+// A server that drips its answer a byte at a time, or never answers, keeps no run waiting once Stop is pressed. A
+// stop during the deploy hook comes after the push landed: the release is public, and stays in the history.
 TEST(PipelineEndToEnd, StopEndsAWaitOnASlowServer)
 {
     struct Case
@@ -1251,11 +1254,16 @@ TEST(PipelineEndToEnd, StopEndsAWaitOnASlowServer)
         });
         world.onStart = [&] { watch.start(); };
         world.release();
-        EXPECT_EQ(world.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."))
+        EXPECT_EQ(world.manager->errorMessage(),
+            QStringLiteral("Pipeline cancelled by user.")
+                + (c.deployHook ? QStringLiteral(" The website had already taken the release v1.2.0, which stays in "
+                                                 "the release history.")
+                                : QString()))
             << world.lines().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(sinceStop.isValid());
         EXPECT_LT(sinceStop.elapsed(), 5000);
         EXPECT_FALSE(world.manager->completedManifest());
+        EXPECT_EQ(world.store->profiles().value(0).releases().size(), c.deployHook ? 1 : 0);
     }
 }
 
@@ -2232,6 +2240,76 @@ TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
     EXPECT_EQ(manifest.githubPublicationSucceeded, true);
     EXPECT_EQ(manifest.publicationStatusTitle(), QStringLiteral("Website Publishing"));
     EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
+}
+
+// The website is not updated after gh made the GitHub release, in each state GitHub can be left in: its answer
+// about the release could not be read after gh made it, a draft left without its disk image, or the run was stopped
+// while gh uploaded. The run's closing line says what is public on GitHub, and the app's profile keeps it, with how
+// the run ended, for the window and the next review, also after a restart.
+TEST(PipelineEndToEnd, TheClosingLineSaysWhatGitHubHoldsInEveryState)
+{
+    const QString failed = QStringLiteral(", but the website was not updated.");
+    const struct
+    {
+        const char *name;
+        const char *failure;
+        bool draft;
+        // Stopped while gh runs; else the push is refused.
+        bool stop;
+        QString closingTail;
+        GitHubReleaseHolding holding;
+    } cases[] = {
+        {"GitHub's answer unread after gh made the release", "view-502", false, false,
+            QStringLiteral(" The GitHub release v1.2.0 is already public (whether it holds this build's disk image "
+                           "could not be checked)")
+                + failed,
+            GitHubReleaseHolding::publishedUnchecked},
+        {"a draft left without its disk image", "release-upload,upload", true, false,
+            QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public) without its disk image")
+                + failed,
+            GitHubReleaseHolding::draftWithoutDiskImage},
+        {"stopped while gh uploads", "create-hang", false, true,
+            QStringLiteral(" The GitHub release v1.2.0 is already public, but the website update was stopped before it "
+                           "finished."),
+            GitHubReleaseHolding::published},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.profile.githubRelease.createDraft = c.draft;
+        world.tools.setFailure(QStringLiteral("gh"), QString::fromLatin1(c.failure));
+        const QString hook = world.origin + QStringLiteral("/hooks/pre-receive");
+        writeFile(hook, "#!/bin/sh\necho 'pushes are closed today' >&2\nexit 1\n");
+        QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (world.lines().contains(QStringLiteral("   waiting until killed"))) {
+                watch.stop();
+                world.manager->cancel();
+            }
+        });
+        if (c.stop)
+            world.onStart = [&] { watch.start(); };
+        world.release();
+
+        const std::optional<QString> error = world.manager->errorMessage();
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->endsWith(c.closingTail)) << error->toStdString();
+        EXPECT_EQ(PipelineManager::isCancellationMessage(error), c.stop);
+        EXPECT_FALSE(world.manager->completedManifest());
+        EXPECT_EQ(world.originHead(), world.websiteHead);
+        const UnfinishedGitHubRelease left {QStringLiteral("1.2.0"), QStringLiteral("42"), c.holding,
+            c.stop ? UnfinishedGitHubRelease::RunEnd::stopped : UnfinishedGitHubRelease::RunEnd::failed};
+        EXPECT_EQ(world.store->profiles().value(0).unfinishedGitHubRelease, left);
+        EXPECT_TRUE(world.store->profiles().value(0).releases().isEmpty());
+        world.manager.reset();
+        world.store.reset();
+        ProfileStoreEnvironment restarted;
+        restarted.homeDirectory = world.sandbox.home();
+        restarted.notifications = &world.notifications;
+        EXPECT_EQ(ProfileStore(nullptr, restarted).profiles().value(0).unfinishedGitHubRelease, left);
+    }
 }
 
 // The pre-flight's hostile table. An app name the release's files can't be named after; a downloads setting that

@@ -115,7 +115,6 @@ public:
         profile = ProjectProfile::forNewApp(
             QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), folder.filePath(QStringLiteral("output")));
         profile.sourceProjectPath = projectURL();
-        PipelineEnvironment environment;
         environment.engines = engines;
         environment.clock = clock;
         environment.notifications = &notifications;
@@ -173,6 +172,8 @@ public:
     std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
     std::shared_ptr<FakeReleaseEngines> engines;
     ProjectProfile profile;
+    // What the manager was made with, for a test that makes another over the same parts.
+    PipelineEnvironment environment;
     std::unique_ptr<PipelineManager> manager;
 };
 

@@ -87,6 +87,7 @@ ReleaseManifest randomRelease(QRandomGenerator &random)
     release.wasNotarized = sometimes(random, bool(random.bounded(2)));
     release.githubPublicationSucceeded = sometimes(random, bool(random.bounded(2)));
     release.githubReleaseAlreadyExisted = sometimes(random, bool(random.bounded(2)));
+    release.recordedBeforePush = sometimes(random, bool(random.bounded(2)));
     return release;
 }
 
@@ -118,6 +119,11 @@ ProjectProfile randomProfile(QRandomGenerator &random)
     profile.webDeploy.provider = WebHostingProvider::githubPages;
     profile.customPostScript = sometimes(random, randomText(random));
     profile.hasCompletedInitialSetup = random.bounded(2);
+    if (random.bounded(2)) {
+        profile.unfinishedGitHubRelease
+            = UnfinishedGitHubRelease {randomText(random), randomText(random), GitHubReleaseHolding(random.bounded(7)),
+                sometimes(random, UnfinishedGitHubRelease::RunEnd(random.bounded(2)))};
+    }
     return profile;
 }
 

@@ -69,7 +69,10 @@ ProjectProfile fullProfile()
     release.wasNotarized = true;
     release.githubPublicationSucceeded = false;
     release.githubReleaseAlreadyExisted = true;
+    release.recordedBeforePush = true;
     profile.recentReleases = QList<ReleaseManifest> {release, sampleRelease()};
+    profile.unfinishedGitHubRelease = UnfinishedGitHubRelease {QStringLiteral("1.3.0"), QStringLiteral("46"),
+        GitHubReleaseHolding::draftWithoutDiskImage, UnfinishedGitHubRelease::RunEnd::stopped};
     profile.hasCompletedInitialSetup = true;
     return profile;
 }
@@ -121,6 +124,36 @@ TEST(ProjectProfileRecord, WrittenForm)
     json = profile.toJson();
     EXPECT_EQ(json[QStringLiteral("recentReleases")].toArray(), QJsonArray());
     EXPECT_TRUE(ProjectProfile::fromJson(json).recentReleases.has_value());
+}
+
+// What GitHub holds of an unfinished release is the profile's own note: written only when there is one, read by
+// this program and ignored by one that doesn't know it; a note this program can't read (a state another version
+// wrote) leaves the note out, never the profile. Each state reads back as it was written.
+TEST(ProjectProfileRecord, TheUnfinishedGitHubReleaseNote)
+{
+    ProjectProfile profile = fullProfile();
+    QJsonObject json = profile.toJson();
+    EXPECT_EQ(json[QStringLiteral("unfinishedGitHubRelease")].toObject(),
+        parseObject(R"({"buildNumber": "46", "holding": "draftWithoutDiskImage", "runEnd": "stopped",
+                        "version": "1.3.0"})"));
+    EXPECT_TRUE(json[QStringLiteral("recentReleases")][0][QStringLiteral("recordedBeforePush")].toBool());
+    for (const char *unknown : {"holding", "runEnd"}) {
+        SCOPED_TRACE(unknown);
+        const ProjectProfile read = ProjectProfile::fromJson(edited(
+            json, {QStringLiteral("unfinishedGitHubRelease"), QString::fromLatin1(unknown)}, QStringLiteral("later")));
+        EXPECT_FALSE(read.unfinishedGitHubRelease);
+        EXPECT_EQ(read.recentReleases, profile.recentReleases);
+    }
+    for (const QString &holding : {QStringLiteral("unknown"), QStringLiteral("public"),
+             QStringLiteral("publicWithoutDiskImage"), QStringLiteral("publicUnchecked"), QStringLiteral("draft"),
+             QStringLiteral("draftWithoutDiskImage"), QStringLiteral("draftUnchecked")}) {
+        const ProjectProfile read = ProjectProfile::fromJson(
+            edited(json, {QStringLiteral("unfinishedGitHubRelease"), QStringLiteral("holding")}, holding));
+        ASSERT_TRUE(read.unfinishedGitHubRelease) << holding.toStdString();
+        EXPECT_EQ(rawValue(read.unfinishedGitHubRelease->holding), holding);
+    }
+    profile.unfinishedGitHubRelease.reset();
+    EXPECT_FALSE(profile.toJson().contains(QStringLiteral("unfinishedGitHubRelease")));
 }
 
 TEST(ProjectProfileRecord, NewAppProfile)
@@ -360,6 +393,8 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         QString title;
         QString message;
         std::optional<bool> existed = std::nullopt;
+        // Saved as its push began, by a run that has not replaced it since.
+        std::optional<bool> beforePush = std::nullopt;
     } cases[] = {
         {std::nullopt, std::nullopt, "Local Release Ready", localBase},
         {std::nullopt, false, "Release Needs Attention", localBase + githubTail},
@@ -370,6 +405,15 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         {WebsitePublicationState::needsAttention, std::nullopt, "Website Needs Attention", attention},
         {WebsitePublicationState::pending, false, "Release Needs Attention", pending + existedTail, true},
         {std::nullopt, false, "Release Needs Attention", localBase + githubTail, false},
+        {WebsitePublicationState::pending, true, "Website Publishing",
+            "Vellport saved this record as the website push began, and the release has not been confirmed since: "
+            "whether the push reached the website is not known yet.",
+            std::nullopt, true},
+        {WebsitePublicationState::needsAttention, true, "Website Needs Attention",
+            "Vellport was closed while it pushed this release, and the live website does not show it: the push may "
+            "not have reached the website. Check publication again, or ship the release again.",
+            std::nullopt, true},
+        {WebsitePublicationState::live, true, "Website Live", liveBase, std::nullopt, true},
     };
     for (const auto &c : cases) {
         ReleaseManifest release = sampleRelease();
@@ -379,6 +423,7 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         }
         release.githubPublicationSucceeded = c.github;
         release.githubReleaseAlreadyExisted = c.existed;
+        release.recordedBeforePush = c.beforePush;
         EXPECT_EQ(release.publicationStatusTitle(), c.title);
         EXPECT_EQ(release.publicationStatusMessage(), c.message);
     }

@@ -1,4 +1,5 @@
 #include "PublishingSandbox.h"
+#include "foundation/ManualClock.h"
 #include "publishing/GitHubReleaseEngine.h"
 
 #include <AwaitTask.h>
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QMap>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,12 +32,32 @@ protected:
     GitHubReleaseOutcome publishLogging(
         LogSink &sink, const QString &version, const QString &notes = QStringLiteral("- Faster sync\n- Fixes"))
     {
-        return awaitTask(
-            GitHubReleaseEngine().createRelease(config, dmg, QStringLiteral("Notes"), version, notes, sink.callback()));
+        return awaitTask(engine().createRelease(config, dmg, QStringLiteral("Notes"), version, notes, sink.callback()));
     }
+    GitHubReleaseEngine engine(ProcessRunner runner = ProcessRunner()) const
+    {
+        return GitHubReleaseEngine(std::move(runner), temporary.path());
+    }
+    // The failure of a publication; what GitHub holds after it, as the failure says, is left in `failedHolding`
+    // (none when it names nothing made).
     VellportError failure(const QString &version = QStringLiteral("1.4.0"), LogSink *sink = nullptr)
     {
-        return expectVellportError([&] { publishLogging(sink ? *sink : log, version); });
+        failedHolding.reset();
+        try {
+            publishLogging(sink ? *sink : log, version);
+        } catch (const GitHubReleaseError &error) {
+            failedHolding = error.holding();
+            return error;
+        } catch (const VellportError &error) {
+            return error;
+        }
+        ADD_FAILURE() << "the release was published";
+        return VellportError(QString(), 0, QString());
+    }
+    // What is left in the temporary folder.
+    QStringList leftInTemporary() const
+    {
+        return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     // The arguments of the last `gh release create`.
     QStringList ghArguments() const
@@ -77,9 +99,11 @@ protected:
     }
 
     PublishingSandbox sandbox;
+    QTemporaryDir temporary;
     GitHubReleaseConfig config;
     QString dmg;
     LogSink log;
+    std::optional<GitHubReleaseHolding> failedHolding;
 };
 
 TEST_F(GitHubReleaseEngineTest, DisabledDoesNothing)
@@ -95,8 +119,8 @@ TEST_F(GitHubReleaseEngineTest, PublishesTheDiskImageAsADraftRelease)
     config.createDraft = true;
     const GitHubReleaseOutcome outcome = publish(QStringLiteral("1.4.0"));
     EXPECT_EQ(ghArguments(),
-        QStringList({"release", "create", "v1.4.0", dmg, "--title", "Notes v1.4.0", "--notes", "- Faster sync\n- Fixes",
-            "--repo", "octo/notes", "--draft"}));
+        QStringList({"release", "create", "v1.4.0", "Notes.dmg", "--title", "Notes v1.4.0", "--notes",
+            "- Faster sync\n- Fixes", "--repo", "octo/notes", "--draft"}));
     // Published only once GitHub lists the disk image in the release.
     const QStringList view {"release", "view", "v1.4.0", "--repo", "octo/notes", "--json", "tagName,isDraft,assets"};
     EXPECT_EQ(ghCalls().mid(0, 1), QList<QStringList>({view}));
@@ -128,11 +152,11 @@ TEST_F(GitHubReleaseEngineTest, ArgumentRules)
         QStringList tail;
     } cases[] = {
         {"a version with its own v", QStringLiteral("octo/notes"), QStringLiteral("v2.0"), QStringLiteral("n"),
-            {"vv2.0", dmg, "--title", "Notes vv2.0", "--notes", "n", "--repo", "octo/notes"}},
+            {"vv2.0", "Notes.dmg", "--title", "Notes vv2.0", "--notes", "n", "--repo", "octo/notes"}},
         {"empty notes", QStringLiteral("octo/notes"), QStringLiteral("2.1"), QString(),
-            {"v2.1", dmg, "--title", "Notes v2.1", "--notes", "", "--repo", "octo/notes"}},
+            {"v2.1", "Notes.dmg", "--title", "Notes v2.1", "--notes", "", "--repo", "octo/notes"}},
         {"spaces are a repository", QStringLiteral("  "), QStringLiteral("2.3"), QStringLiteral("n"),
-            {"v2.3", dmg, "--title", "Notes v2.3", "--notes", "n", "--repo", "  "}},
+            {"v2.3", "Notes.dmg", "--title", "Notes v2.3", "--notes", "n", "--repo", "  "}},
     };
     for (const auto &c : cases) {
         config.repoOwnerAndName = c.repo;
@@ -215,7 +239,7 @@ TEST_F(GitHubReleaseEngineTest, AReleaseGitHubHasGetsThisBuildsDiskImage)
         EXPECT_EQ(assets(tag), (QMap<QString, QString> {{"Notes.dmg", sha256(rebuilt)}}));
         EXPECT_TRUE(ghCalls(QStringLiteral("create")).isEmpty());
         EXPECT_EQ(ghCalls(QStringLiteral("upload")),
-            QList<QStringList>({{"release", "upload", tag, dmg, "--clobber", "--repo", "octo/notes"}}));
+            QList<QStringList>({{"release", "upload", tag, "Notes.dmg", "--clobber", "--repo", "octo/notes"}}));
         const QStringList lines = again.lines();
         EXPECT_TRUE(lines.contains(c.said)) << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(lines.last(),
@@ -254,14 +278,15 @@ TEST_F(GitHubReleaseEngineTest, FailuresOfTheTool)
         EXPECT_EQ(error.code(), c.code);
         EXPECT_EQ(error.domain(), QStringLiteral("Vellport"));
         EXPECT_EQ(error.message(), c.message);
-        EXPECT_FALSE(GitHubReleaseEngine::isPublicWithoutDiskImage(error));
+        // Nothing was made on GitHub.
+        EXPECT_EQ(failedHolding, std::nullopt);
     }
     EXPECT_TRUE(sandbox.ghState(QStringLiteral("releases.json")).isEmpty());
 }
 
 // gh made the release and its upload failed, said so and exited 1, or printed the error and exited 0: the release
-// is not published until GitHub lists the disk image with its size (under GitHub's name for it, dots in place of
-// spaces), which one more upload puts there. When that fails too, the sentence says what GitHub holds: a public
+// is not published until GitHub lists the disk image with its size (under the name it was uploaded as, which GitHub
+// keeps), which one more upload puts there. When that fails too, the sentence says what GitHub holds: a public
 // release without this build's disk image, or a draft.
 TEST_F(GitHubReleaseEngineTest, AReleaseIsPublishedOnlyWithItsDiskImage)
 {
@@ -295,7 +320,7 @@ TEST_F(GitHubReleaseEngineTest, AReleaseIsPublishedOnlyWithItsDiskImage)
         {"the upload fails with exit 0", "v2.1.0", "release-upload-exit0", false, "Notes.dmg",
             reportedMade("v2.1.0", "Notes.dmg"), 0, std::nullopt},
         {"an app named with a space", "v2.2.0", "release-upload-exit0", false, "Notes Pro.dmg",
-            reportedMade("v2.2.0", "Notes Pro.dmg"), 0, std::nullopt},
+            reportedMade("v2.2.0", "Notes.Pro.dmg"), 0, std::nullopt},
         {"every upload fails", "v2.3.0", "release-upload,upload", false, "Notes.dmg", stopped("v2.3.0", "Notes.dmg"),
             GitHubReleaseEngine::publicWithoutDiskImageCode,
             QStringLiteral("The GitHub release v2.3.0 is public, but GitHub does not list this build's disk image "
@@ -320,7 +345,9 @@ TEST_F(GitHubReleaseEngineTest, AReleaseIsPublishedOnlyWithItsDiskImage)
             const VellportError error = failure(tag.mid(1), &sink);
             EXPECT_EQ(error.message(), *c.error);
             EXPECT_EQ(error.code(), c.code);
-            EXPECT_EQ(GitHubReleaseEngine::isPublicWithoutDiskImage(error), !c.draft);
+            EXPECT_EQ(failedHolding,
+                c.draft ? GitHubReleaseHolding::draftWithoutDiskImage
+                        : GitHubReleaseHolding::publishedWithoutDiskImage);
             EXPECT_TRUE(assets(tag).isEmpty());
             EXPECT_EQ(ghCalls(QStringLiteral("upload")).size(), 1);
         } else {
@@ -371,6 +398,183 @@ TEST_F(GitHubReleaseEngineTest, ReadinessFollowsTheToolAndItsLogin)
     sandbox.tools.setVariable("PATH", bin.path().toUtf8());
     EXPECT_EQ(readiness(), GitHubReleaseEngine::Readiness::notInstalled);
     EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
+}
+
+// The name the disk image is uploaded under: letters, digits, "-" and "_" kept, accents dropped, every other run of
+// characters one dot, never at either end, and never a name gh would take for an option.
+TEST(GitHubAssetName, KeepsOnlyWhatGitHubKeeps)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Orbit.dmg", "Orbit.dmg"},
+        {"Orbit (Beta).dmg", "Orbit.Beta.dmg"},
+        {"Orbit+.dmg", "Orbit.dmg"},
+        {"Örbit.dmg", "Orbit.dmg"},
+        {"Notes Pro 2.0.dmg", "Notes.Pro.2.0.dmg"},
+        {"My_App-1.dmg", "My_App-1.dmg"},
+        {"- Orbit.dmg", "Orbit.dmg"},
+        {"軌道.dmg", "disk-image.dmg"},
+    };
+    for (const auto &[file, uploaded] : cases)
+        EXPECT_EQ(GitHubReleaseEngine::assetName(QString::fromUtf8(file)), QString::fromLatin1(uploaded)) << file;
+}
+
+// GitHub renames an uploaded file whose name has characters outside letters, digits, ".", "-" and "_": the disk
+// image goes up under a name GitHub keeps, and that name is the one looked for afterwards, so a release GitHub holds
+// whole is published. A "#" in the disk image's folder, which gh reads as the start of a label, changes nothing.
+TEST_F(GitHubReleaseEngineTest, UploadsTheDiskImageUnderANameGitHubKeeps)
+{
+    const struct
+    {
+        const char *file;
+        const char *uploaded;
+    } cases[] = {
+        {"build/Orbit (Beta).dmg", "Orbit.Beta.dmg"},
+        {"build/Orbit+.dmg", "Orbit.dmg"},
+        {"build/Örbit.dmg", "Orbit.dmg"},
+        {"build#2/Notes.dmg", "Notes.dmg"},
+    };
+    int minor = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString tag = QStringLiteral("v3.%1.0").arg(minor++);
+        dmg = sandbox.git.path(QString::fromUtf8(c.file));
+        const QByteArray content(3000 + minor, 'o');
+        writeFile(dmg, content);
+        sandbox.tools.clearCalls();
+        LogSink sink;
+        const GitHubReleaseOutcome outcome = publishLogging(sink, tag.mid(1));
+        EXPECT_FALSE(outcome.isDraft);
+        EXPECT_EQ(assets(tag), (QMap<QString, QString> {{QString::fromLatin1(c.uploaded), sha256(content)}}));
+        EXPECT_EQ(ghArguments().value(3), QString::fromLatin1(c.uploaded));
+        EXPECT_TRUE(ghCalls(QStringLiteral("upload")).isEmpty());
+        EXPECT_EQ(sink.lines().last(), QStringLiteral("Success: Successfully published to GitHub Releases: ") + tag);
+        // The link that gave the disk image its name is gone; the disk image stays.
+        EXPECT_TRUE(leftInTemporary().isEmpty()) << leftInTemporary().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(readFile(dmg), content);
+    }
+}
+
+// gh made the release, and GitHub's answer about it could not be read (HTTP 502 with exit 1, a page that is not
+// JSON) or lists the disk image without a size: the failure says that GitHub's answer could not be checked and what
+// is public, never that GitHub lacks the disk image nor a size of -1 bytes, and nothing is uploaded over what may
+// be there.
+TEST_F(GitHubReleaseEngineTest, AnAnswerThatCanNotBeCheckedSaysWhatIsKnown)
+{
+    const QString unread = QStringLiteral(", but GitHub's answer could not be checked (%1), so whether it holds this "
+                                          "build's disk image Notes.dmg is not known.");
+    const struct
+    {
+        const char *what;
+        const char *failure;
+        bool draft;
+        QString error;
+        GitHubReleaseHolding holding;
+    } cases[] = {
+        {"HTTP 502", "view-502", false,
+            QStringLiteral("The GitHub release v4.0.0 is public")
+                + unread.arg(QStringLiteral("gh: HTTP 502: Bad Gateway (https://api.github.com/graphql)")),
+            GitHubReleaseHolding::publishedUnchecked},
+        {"an answer that is not JSON", "view-garbled", false,
+            QStringLiteral("The GitHub release v4.1.0 is public")
+                + unread.arg(QStringLiteral("gh's answer was not JSON")),
+            GitHubReleaseHolding::publishedUnchecked},
+        {"an asset without a size", "view-nosize", false,
+            QStringLiteral("The GitHub release v4.2.0 is public, but GitHub lists Notes.dmg in it without a size, so "
+                           "whether that is this build's disk image is not known."),
+            GitHubReleaseHolding::publishedUnchecked},
+        {"a draft", "view-502", true,
+            QStringLiteral("The GitHub release v4.3.0 is a draft (not public)")
+                + unread.arg(QStringLiteral("gh: HTTP 502: Bad Gateway (https://api.github.com/graphql)")),
+            GitHubReleaseHolding::draftUnchecked},
+    };
+    int minor = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString tag = QStringLiteral("v4.%1.0").arg(minor++);
+        config.createDraft = c.draft;
+        sandbox.tools.setFailure(QStringLiteral("gh"), QString::fromLatin1(c.failure));
+        sandbox.tools.clearCalls();
+        LogSink sink;
+        const VellportError error = failure(tag.mid(1), &sink);
+        EXPECT_EQ(error.message(), c.error);
+        EXPECT_EQ(failedHolding, c.holding);
+        EXPECT_FALSE(error.message().contains(QLatin1String("-1")));
+        for (const QString &line : sink.lines())
+            EXPECT_FALSE(line.contains(QLatin1String("does not list"))) << line.toStdString();
+        EXPECT_TRUE(ghCalls(QStringLiteral("upload")).isEmpty());
+        // What gh made is there.
+        EXPECT_EQ(assets(tag), (QMap<QString, QString> {{"Notes.dmg", sha256(QByteArray(4096, 'd'))}}));
+    }
+}
+
+// A stop while gh makes the release or uploads its disk image ends gh; GitHub is then asked once, briefly, whatever
+// stopped the run, and the stop says what it holds. A question GitHub does not answer in time leaves it unknown.
+TEST_F(GitHubReleaseEngineTest, AStopWhileGhRunsAsksGitHubWhatItHolds)
+{
+    const struct
+    {
+        const char *what;
+        // How the release stands before (an earlier attempt), and how gh fails now.
+        const char *earlier;
+        const char *failure;
+        bool draft;
+        std::optional<GitHubReleaseHolding> holding;
+    } cases[] = {
+        {"while gh makes the release", nullptr, "create-hang", false, GitHubReleaseHolding::published},
+        {"while gh makes a draft", nullptr, "create-hang", true, GitHubReleaseHolding::draft},
+        {"while gh uploads into an earlier release", "release-upload,upload", "upload-hang", false,
+            GitHubReleaseHolding::published},
+        {"and GitHub does not answer", nullptr, "create-hang,view-hang", false, GitHubReleaseHolding::unknown},
+    };
+    int minor = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString version = QStringLiteral("5.%1.0").arg(minor++);
+        config.createDraft = c.draft;
+        if (c.earlier) {
+            sandbox.tools.setFailure(QStringLiteral("gh"), QString::fromLatin1(c.earlier));
+            failure(version);
+        }
+        sandbox.tools.setFailure(QStringLiteral("gh"), QString::fromLatin1(c.failure));
+        sandbox.tools.clearCalls();
+        auto clock = std::make_shared<ManualClock>();
+        CancellationSource stop;
+        bool stopped = false;
+        const auto sink = [&](const QString &line) {
+            // gh has done its part and waits: the user stops the run.
+            if (line.contains(QLatin1String("waiting until killed")) && !std::exchange(stopped, true))
+                QTimer::singleShot(0, [&stop] { stop.cancel(); });
+        };
+        const auto askedAfterTheStop = [this] {
+            const QList<QStringList> calls = ghCalls();
+            const auto hung = std::find_if(calls.cbegin(), calls.cend(), [](const QStringList &call) {
+                return call.value(1) == QLatin1String("create") || call.value(1) == QLatin1String("upload");
+            });
+            return hung == calls.cend() ? QList<QStringList>() : QList<QStringList>(hung + 1, calls.cend());
+        };
+        // A question after the stop that gets no answer: once it is asked, its time runs out.
+        QTimer timeUp;
+        QObject::connect(&timeUp, &QTimer::timeout, [&] {
+            if (c.holding == GitHubReleaseHolding::unknown && clock->sleeperCount() > 0
+                && !askedAfterTheStop().isEmpty())
+                clock->advance(GitHubReleaseEngine::stopCheckTimeout);
+        });
+        timeUp.start(10);
+        std::optional<std::optional<GitHubReleaseHolding>> said;
+        try {
+            awaitTask(engine(ProcessRunner(clock))
+                          .createRelease(
+                              config, dmg, QStringLiteral("Notes"), version, QStringLiteral("n"), sink, stop.token()));
+        } catch (const GitHubReleaseStopped &end) {
+            said = end.holding();
+        }
+        ASSERT_TRUE(said);
+        EXPECT_EQ(*said, c.holding);
+        // Asked once after the stop.
+        EXPECT_EQ(askedAfterTheStop(),
+            QList<QStringList>({{"release", "view", QLatin1Char('v') + version, "--repo", "octo/notes", "--json",
+                "tagName,isDraft,assets"}}));
+    }
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// What a release run keeps in the profile store while it publishes: a run stopped, failed or killed after a public
+// step leaves what it made public known to the history, the review and the window after a restart.
+
+#include "PipelineRun.h"
+#include "profiles/ProfileStore.h"
+
+QCoro::Task<void> PipelineManager::keepGitHubReleaseStarting(PipelineRun &run, AppInfo app)
+{
+    const QPointer<ProfileStore> store = m_environment.profileStore;
+    if (!store)
+        co_return;
+    for (const ProjectProfile &profile : store->profiles()) {
+        if (profile.id == run.profile.id)
+            run.earlierGitHubRelease = profile.unfinishedGitHubRelease;
+    }
+    UnfinishedGitHubRelease unfinished;
+    unfinished.version = app.version;
+    unfinished.buildNumber = app.build;
+    unfinished.holding = GitHubReleaseHolding::unknown;
+    run.keptGitHubRelease = unfinished;
+    // On disk before gh runs: the program may be closed while it does.
+    auto keeping = engine(store->setUnfinishedGitHubRelease(run.profile.id, unfinished));
+    co_await keeping;
+}
+
+void PipelineManager::keepGitHubReleaseHolding(PipelineRun &run)
+{
+    const QPointer<ProfileStore> store = m_environment.profileStore;
+    if (!store || !run.keptGitHubRelease)
+        return;
+    std::optional<UnfinishedGitHubRelease> unfinished = run.earlierGitHubRelease;
+    if (run.gitHubHolding) {
+        run.keptGitHubRelease->holding = *run.gitHubHolding;
+        unfinished = run.keptGitHubRelease;
+    } else {
+        // GitHub got nothing of this run: what an earlier one left there is still there.
+        run.keptGitHubRelease.reset();
+    }
+    auto keeping = store->setUnfinishedGitHubRelease(run.profile.id, unfinished);
+    Q_UNUSED(keeping) // saves on its own
+}
+
+QCoro::Task<void> PipelineManager::keepRecordBeforePush(PipelineRun &run, ReleaseManifest record)
+{
+    const QPointer<ProfileStore> store = m_environment.profileStore;
+    if (!store)
+        co_return;
+    run.recordedBeforePush = record.id();
+    // On disk before the push: a release whose push landed is in the history whatever becomes of the run.
+    auto keeping = engine(store->recordReleaseBeforePush(run.profile.id, record));
+    co_await keeping;
+}
+
+void PipelineManager::settleKeptRelease(PipelineRun &run, std::optional<UnfinishedGitHubRelease::RunEnd> end)
+{
+    const QPointer<ProfileStore> store = m_environment.profileStore;
+    if (!store)
+        return;
+    // A completed run's own record replaces the one saved before its push, through "VellportReleaseCompleted".
+    if (run.recordedBeforePush && end)
+        store->settleReleaseRecordedBeforePush(run.profile.id, *run.recordedBeforePush, run.websitePushLanded->load());
+    if (!run.keptGitHubRelease)
+        return;
+    std::optional<UnfinishedGitHubRelease> unfinished = run.keptGitHubRelease;
+    if (end) {
+        unfinished->runEnd = end;
+    } else {
+        // A completed run's record says what GitHub holds of its version; an earlier run's note of another version
+        // still stands.
+        unfinished = run.earlierGitHubRelease;
+        if (unfinished && unfinished->version == run.keptGitHubRelease->version)
+            unfinished.reset();
+    }
+    auto keeping = store->setUnfinishedGitHubRelease(run.profile.id, unfinished);
+    Q_UNUSED(keeping) // saves on its own
+}

@@ -1,0 +1,299 @@
+// What a release run keeps in the app's history while it publishes: the record saved before its website push, which
+// the run's own record replaces at its end, which goes when the push never landed and stays when it did; and what
+// its GitHub release left on GitHub, for the window and the next review. Also after the program is killed at any
+// moment of the run.
+
+#include "PipelineTestSupport.h"
+#include "TestFiles.h"
+#include "TestPaths.h"
+#include "WaitUntil.h"
+#include "profiles/ProfileFile.h"
+#include "profiles/ProfileStore.h"
+#include "publishing/WebsitePublicationProbe.h"
+
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+QCoro::Task<bool> notLiveYet(ReleaseManifest, CancellationToken)
+{
+    co_return false;
+}
+
+// The release of an earlier version, live since.
+ReleaseManifest earlierRelease()
+{
+    ReleaseManifest release;
+    release.appName = QStringLiteral("Orbit");
+    release.version = QStringLiteral("1.1.0");
+    release.buildNumber = QStringLiteral("41");
+    release.releaseDate = 690000000.0;
+    release.releaseNotes = QStringLiteral("- Orbits");
+    release.dmgFileSize = 2048;
+    WebsitePublication publication;
+    publication.state = WebsitePublicationState::live;
+    publication.feedURL = QUrl(kDeployedFeedURL);
+    publication.downloadURL = QUrl(kDeployedDownloads + QStringLiteral("Orbit.dmg"));
+    publication.expectedSignature = QStringLiteral("EARLIER==");
+    publication.expectedSize = 2048;
+    publication.pushedAt = 690000000.0;
+    release.websitePublication = publication;
+    return release;
+}
+
+// "version-build" of each record, newest first, with "*" after one saved before its push.
+QStringList historyOf(const ProjectProfile &profile)
+{
+    QStringList history;
+    for (const ReleaseManifest &release : profile.releases())
+        history.append(release.version + QLatin1Char('-') + release.buildNumber
+            + (release.recordedBeforePush == true ? QStringLiteral("*") : QString()));
+    return history;
+}
+
+// A pipeline over fake engines whose runs keep what they publish in a profile store on its file, with an earlier
+// release of the app in its history.
+class KeptReleaseFixture
+{
+public:
+    KeptReleaseFixture()
+    {
+        publishToWebsite(f);
+        f.profile.githubRelease.enabled = true;
+        f.profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+        f.profile.setReleases({earlierRelease()});
+        home = f.folder.filePath(QStringLiteral("home"));
+        writeFile(home + QStringLiteral("/.vellport/profiles.json"), encodeProfileFile({f.profile}));
+        store = open();
+        f.environment.profileStore = store.get();
+        f.manager = std::make_unique<PipelineManager>(nullptr, f.environment);
+    }
+
+    // The store as the program makes it at its start.
+    std::unique_ptr<ProfileStore> open()
+    {
+        ProfileStoreEnvironment environment;
+        environment.homeDirectory = home;
+        environment.notifications = &f.notifications;
+        environment.clock = f.clock;
+        environment.probe = &probe;
+        return std::make_unique<ProfileStore>(nullptr, environment);
+    }
+    // The app's profile as the profile file holds it now, which is what a killed program leaves.
+    ProjectProfile onDisk() const
+    {
+        return decodeProfileFile(readFile(home + QStringLiteral("/.vellport/profiles.json"))).value(0);
+    }
+    // The app's profile after the program ended and started again.
+    ProjectProfile afterRestart()
+    {
+        store.reset();
+        f.environment.profileStore = nullptr;
+        return open()->profiles().value(0);
+    }
+
+    PipelineFixture f;
+    WebsitePublicationProbe probe {notLiveYet};
+    QString home;
+    std::unique_ptr<ProfileStore> store;
+};
+
+UnfinishedGitHubRelease gitHubLeft(GitHubReleaseHolding holding, std::optional<UnfinishedGitHubRelease::RunEnd> end)
+{
+    return {QStringLiteral("1.2.0"), QStringLiteral("42"), holding, end};
+}
+
+// Before gh runs, the profile file says GitHub may hold the version's release; before the website push, it holds the
+// release's record, marked as saved before its push, with the publication the push makes. So a program closed at
+// either moment leaves both known.
+TEST(PipelineReleaseRecords, WhatIsAboutToBePublicIsOnDiskFirst)
+{
+    for (const QString &heldAt : {QStringLiteral("publishGitHubRelease"), QStringLiteral("deploy")}) {
+        SCOPED_TRACE(heldAt.toStdString());
+        KeptReleaseFixture world;
+        std::optional<ProjectProfile> held;
+        world.f.engines->holdAt = heldAt;
+        world.f.engines->onHold = [&](const QString &) {
+            held = world.onDisk();
+            QTimer::singleShot(0, [&] { world.f.engines->release(); });
+        };
+        world.f.run();
+        ASSERT_FALSE(world.f.manager->errorMessage()) << world.f.manager->errorMessage()->toStdString();
+        ASSERT_TRUE(held);
+        if (heldAt == QLatin1String("publishGitHubRelease")) {
+            EXPECT_EQ(historyOf(*held), QStringList {"1.1.0-41"});
+            EXPECT_EQ(held->unfinishedGitHubRelease, gitHubLeft(GitHubReleaseHolding::unknown, std::nullopt));
+            EXPECT_EQ(held->unfinishedGitHubRelease->sentence(),
+                QStringLiteral("The GitHub release v1.2.0 may already be public (GitHub's answer could not be "
+                               "checked), left by a release that was still running when Vellport was closed."));
+            continue;
+        }
+        ASSERT_EQ(historyOf(*held), (QStringList {"1.2.0-42*", "1.1.0-41"}));
+        const ReleaseManifest saved = held->releases().first();
+        ASSERT_TRUE(saved.websitePublication);
+        EXPECT_EQ(saved.websitePublication->state, WebsitePublicationState::pending);
+        EXPECT_EQ(saved.websitePublication->downloadURL, QUrl(kDeployedDownloads + QStringLiteral("Orbit.dmg")));
+        EXPECT_EQ(saved.websitePublication->expectedSignature, QStringLiteral("SIGNATUREBASE64=="));
+        EXPECT_EQ(saved.githubPublicationSucceeded, true);
+        EXPECT_EQ(held->unfinishedGitHubRelease, gitHubLeft(GitHubReleaseHolding::published, std::nullopt));
+    }
+}
+
+// How the run ends decides what stays: a completed run's record takes the place of the one saved before its push;
+// a push that never landed (refused, or stopped before it landed) takes its record out again; a push that landed
+// keeps it, as a pushed release followed like any, also when the run is stopped after it, whose closing line says
+// so. A GitHub release left public by a run that did not complete stays noted, with how the run ended, after a
+// restart too.
+TEST(PipelineReleaseRecords, TheRunsEndDecidesWhatStays)
+{
+    const QString landed = QStringLiteral("Success: Release pushed to origin/main; waiting for the live appcast...");
+    const struct
+    {
+        const char *name;
+        // The push is refused; else the run is stopped during it, or completes when `stop` is false too.
+        bool refused;
+        bool stop;
+        bool pushLanded;
+        QStringList history;
+        std::optional<UnfinishedGitHubRelease> gitHub;
+        QString closing;
+    } cases[] = {
+        {"completed", false, false, true, {"1.2.0-42", "1.1.0-41"}, std::nullopt, QString()},
+        {"the push refused", true, false, false, {"1.1.0-41"},
+            gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::failed),
+            QStringLiteral("Error: Could not publish release to origin/main: rejected The GitHub release v1.2.0 is "
+                           "already public, but the website was not updated.")},
+        {"stopped before the push landed", false, true, false, {"1.1.0-41"},
+            gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped),
+            QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public, but the website "
+                           "update was stopped before it finished.")},
+        {"stopped after the push landed", false, true, true, {"1.2.0-42", "1.1.0-41"},
+            gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped),
+            QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public. The website had "
+                           "already taken the release v1.2.0, which stays in the release history.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        if (c.pushLanded)
+            world.f.engines->logLines.insert(QStringLiteral("deploy"), {landed});
+        if (c.refused) {
+            world.f.engines->failures.insert(QStringLiteral("deploy"),
+                std::make_exception_ptr(
+                    makeVellportError(QStringLiteral("Could not publish release to origin/main: rejected"), 1)));
+        }
+        if (c.stop) {
+            world.f.engines->holdAt = QStringLiteral("deploy");
+            world.f.engines->onHold = [&](const QString &) { world.f.manager->cancel(); };
+        }
+        world.f.run();
+        if (c.closing.isEmpty())
+            EXPECT_FALSE(world.f.manager->errorMessage()) << world.f.manager->errorMessage()->toStdString();
+        else
+            EXPECT_EQ(world.f.errorLines().value(world.f.errorLines().size() - 1), c.closing);
+
+        const ProjectProfile stored = world.store->profiles().value(0);
+        ASSERT_EQ(historyOf(stored), c.history);
+        EXPECT_EQ(stored.unfinishedGitHubRelease, c.gitHub);
+        if (c.pushLanded) {
+            const ReleaseManifest pushed = stored.releases().first();
+            ASSERT_TRUE(pushed.websitePublication);
+            EXPECT_EQ(pushed.websitePublication->state, WebsitePublicationState::pending);
+            // Followed until it is live.
+            EXPECT_FALSE(world.store->activeWebsiteChecks().isEmpty());
+            EXPECT_EQ(pushed.githubPublicationSucceeded, true);
+        }
+        const ProjectProfile restarted = world.afterRestart();
+        EXPECT_EQ(historyOf(restarted), c.history);
+        EXPECT_EQ(restarted.unfinishedGitHubRelease, c.gitHub);
+    }
+}
+
+// A later run takes the note of an earlier one's GitHub release over only while it leaves one of its own: a run of
+// another version that completes, or whose GitHub release made nothing, leaves the earlier note as it was; one of the
+// same version that completes puts this build's disk image there, so the note goes.
+TEST(PipelineReleaseRecords, AnEarlierRunsGitHubNoteStaysUntilItsVersionIsShipped)
+{
+    const UnfinishedGitHubRelease earlier {QStringLiteral("1.2.0"), QStringLiteral("41"),
+        GitHubReleaseHolding::publishedWithoutDiskImage, UnfinishedGitHubRelease::RunEnd::failed};
+    const struct
+    {
+        const char *name;
+        QString version;
+        bool gitHubFails;
+        std::optional<UnfinishedGitHubRelease> left;
+    } cases[] = {
+        {"another version completes", QStringLiteral("1.3.0"), false, earlier},
+        {"another version's GitHub release makes nothing", QStringLiteral("1.3.0"), true, earlier},
+        {"the same version completes", QStringLiteral("1.2.0"), false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        ProjectProfile profile = world.store->profiles().value(0);
+        profile.unfinishedGitHubRelease = earlier;
+        world.store->setSelectedProfile(profile);
+        world.f.engines->app.version = c.version;
+        if (c.gitHubFails) {
+            world.f.engines->failures.insert(QStringLiteral("publishGitHubRelease"),
+                std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500)));
+        }
+        RunRequest request;
+        request.version = c.version;
+        world.f.run(request);
+        ASSERT_FALSE(world.f.manager->errorMessage()) << world.f.manager->errorMessage()->toStdString();
+        EXPECT_EQ(world.store->profiles().value(0).unfinishedGitHubRelease, c.left);
+    }
+}
+
+// A copy of the program killed at any moment of a release: before the push, during it, after it landed while the
+// completed record had not reached the disk, and after it was written. Whenever the push may have landed, the release
+// is in the history the next start reads (marked as saved before its push, until the run's own record replaced it),
+// and its publication is followed from there; before the push it is not, and the GitHub release that may be public
+// is noted.
+TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
+{
+    const struct
+    {
+        const char *point;
+        QStringList history;
+        std::optional<UnfinishedGitHubRelease> gitHub;
+    } cases[] = {
+        {"gitHub", {}, gitHubLeft(GitHubReleaseHolding::unknown, std::nullopt)},
+        {"push", {"1.2.0-42*"}, gitHubLeft(GitHubReleaseHolding::published, std::nullopt)},
+        {"pushed", {"1.2.0-42*"}, gitHubLeft(GitHubReleaseHolding::published, std::nullopt)},
+        {"recorded", {"1.2.0-42"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.point);
+        QTemporaryDir home;
+        QProcess copy;
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(TestPaths::build(QStringLiteral("core/pipeline/release_record_holder")),
+            {home.path(), QString::fromLatin1(c.point)});
+        ASSERT_TRUE(waitUntil([&copy] { return copy.canReadLine() || copy.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(QString::fromLocal8Bit(copy.readLine()).trimmed(), QStringLiteral("held ") + c.point);
+        copy.kill();
+        ASSERT_TRUE(waitUntil([&copy] { return copy.state() == QProcess::NotRunning; }));
+
+        AppNotificationCenter notifications;
+        WebsitePublicationProbe probe(notLiveYet);
+        ProfileStoreEnvironment environment;
+        environment.homeDirectory = home.path();
+        environment.notifications = &notifications;
+        environment.probe = &probe;
+        ProfileStore started(nullptr, environment);
+        const ProjectProfile profile = started.profiles().value(0);
+        ASSERT_EQ(historyOf(profile), c.history);
+        EXPECT_EQ(profile.unfinishedGitHubRelease, c.gitHub);
+        if (!c.history.isEmpty()) {
+            const ReleaseManifest kept = profile.releases().first();
+            ASSERT_TRUE(kept.websitePublication);
+            EXPECT_EQ(kept.websitePublication->state, WebsitePublicationState::pending);
+            EXPECT_EQ(started.activeWebsiteChecks().size(), 1);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Runs a release of "Orbit" over fake engines, with its profile store on HOME/.vellport/profiles.json, up to POINT,
+// says so ("held " and the point) and keeps running until it is killed: a copy of the program killed at that moment.
+//
+// Points: "gitHub" (gh is making the GitHub release), "push" (the website push runs), "pushed" (the push landed and
+// the run completed; the store took the completed record, which has not reached the disk), "recorded" (the completed
+// record is on disk).
+//
+// Usage: release_record_holder HOME POINT
+
+#include "FakeReleaseEngines.h"
+#include "pipeline/PipelineManager.h"
+#include "profiles/ProfileFile.h"
+#include "profiles/ProfileStore.h"
+#include "publishing/WebsitePublicationProbe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// The profile store's writer queue, which stops writing once held: the moment before a save reaches the disk.
+class HeldWritingQueue : public SerialQueue
+{
+public:
+    void async(std::function<void()> work) override
+    {
+        if (!m_held)
+            m_worker.async(std::move(work));
+    }
+    void sync(std::function<void()> work) override
+    {
+        if (!m_held)
+            m_worker.sync(std::move(work));
+    }
+    void hold() { m_held = true; }
+
+private:
+    WorkerSerialQueue m_worker {QStringLiteral("release-record-holder")};
+    std::atomic<bool> m_held {false};
+};
+
+QCoro::Task<bool> neverLiveYet(ReleaseManifest, CancellationToken)
+{
+    co_return false;
+}
+
+void say(const QString &point)
+{
+    std::printf("held %s\n", point.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: release_record_holder HOME POINT\n");
+        return 2;
+    }
+    const QString home = QString::fromLocal8Bit(argv[1]);
+    const QString point = QString::fromLocal8Bit(argv[2]);
+    const QDir folder(home);
+    const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
+    QDir().mkpath(project);
+    QDir().mkpath(folder.filePath(QStringLiteral("tmp")));
+
+    auto engines = std::make_shared<FakeReleaseEngines>(folder.filePath(QStringLiteral("work")));
+    const QString downloads = QStringLiteral("https://orbit.example.org/downloads/");
+    ProjectProfile profile = ProjectProfile::forNewApp(
+        QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), folder.filePath(QStringLiteral("output")));
+    profile.sourceProjectPath = project;
+    profile.sparkle.appcastPath = folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
+    profile.sparkle.downloadURLPattern = downloads + QStringLiteral("{dmg}");
+    profile.webDeploy.websiteRepoPath = folder.filePath(QStringLiteral("site"));
+    profile.webDeploy.gitCommitAndPush = true;
+    profile.githubRelease.enabled = true;
+    profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+    QDir().mkpath(profile.webDeploy.websiteRepoPath);
+    engines->app.sparkleFeedURL = downloads + QStringLiteral("appcast.xml");
+    ResolvedDeliveryConfig delivery;
+    delivery.websiteRepoURL = engines->websiteCheckoutFolder();
+    delivery.appcastURL = engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    delivery.publicAppcastURL = QUrl(downloads + QStringLiteral("appcast.xml"));
+    delivery.downloadBaseURL = downloads;
+    delivery.downloadURLPattern = downloads + QStringLiteral("{dmg}");
+    delivery.releaseNotesURLPattern = downloads + QStringLiteral("{app}.md");
+    engines->delivery = delivery;
+    // What the deployer says once the origin holds the release.
+    engines->logLines.insert(QStringLiteral("deploy"),
+        {QStringLiteral("Success: Release pushed to origin/main; waiting for the live appcast...")});
+
+    QFile stored(folder.filePath(QStringLiteral(".vellport/profiles.json")));
+    QDir().mkpath(folder.filePath(QStringLiteral(".vellport")));
+    if (!stored.open(QIODevice::WriteOnly) || stored.write(encodeProfileFile({profile})) < 0)
+        return 1;
+    stored.close();
+
+    auto queue = std::make_shared<HeldWritingQueue>();
+    WebsitePublicationProbe probe(neverLiveYet);
+    ProfileStoreEnvironment storeEnvironment;
+    storeEnvironment.homeDirectory = home;
+    storeEnvironment.probe = &probe;
+    storeEnvironment.persistenceQueue = queue;
+    ProfileStore store(nullptr, storeEnvironment);
+
+    PipelineEnvironment environment;
+    environment.engines = engines;
+    environment.sounds = std::make_shared<RecordingSounds>();
+    environment.temporaryDirectory = folder.filePath(QStringLiteral("tmp"));
+    environment.homeDirectory = home;
+    environment.profileStore = &store;
+    PipelineManager manager(nullptr, environment);
+
+    const auto completedRecorded = [&store] {
+        const QList<ReleaseManifest> releases = store.profiles().value(0).releases();
+        return !releases.isEmpty() && !releases.first().recordedBeforePush;
+    };
+    if (point == QLatin1String("gitHub")) {
+        engines->holdAt = QStringLiteral("publishGitHubRelease");
+        engines->onHold = [point](const QString &) { say(point); };
+    } else if (point == QLatin1String("push")) {
+        engines->holdAt = QStringLiteral("deploy");
+        engines->onHold = [point](const QString &) { say(point); };
+    } else if (point == QLatin1String("pushed")) {
+        // Nothing the store saves from the push on reaches the disk.
+        engines->holdAt = QStringLiteral("deploy");
+        engines->onHold = [queue, engines](const QString &) {
+            queue->hold();
+            QTimer::singleShot(0, [engines] { engines->release(); });
+        };
+        QObject::connect(&store, &ProfileStore::profilesChanged, &application, [&, point] {
+            if (completedRecorded())
+                say(point);
+        });
+    } else if (point == QLatin1String("recorded")) {
+        QObject::connect(&store, &ProfileStore::profilesChanged, &application, [&, point] {
+            if (!completedRecorded())
+                return;
+            QObject::disconnect(&store, &ProfileStore::profilesChanged, &application, nullptr);
+            // Once the store has saved what it took: reading the file again first waits for every save.
+            QTimer::singleShot(0, &store, [&store, point] {
+                store.loadProfiles();
+                say(point);
+            });
+        });
+    } else {
+        std::fprintf(stderr, "unknown point\n");
+        return 2;
+    }
+    manager.start(project, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"), QStringLiteral("1.2.0"), 42,
+        QStringLiteral("- Faster orbits"), profile);
+    return application.exec();
+}

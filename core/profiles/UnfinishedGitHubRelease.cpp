@@ -1,0 +1,130 @@
+#include "UnfinishedGitHubRelease.h"
+
+#include "JsonRecordCoding.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array kGitHubReleaseHoldings {GitHubReleaseHolding::unknown, GitHubReleaseHolding::published,
+    GitHubReleaseHolding::publishedWithoutDiskImage, GitHubReleaseHolding::publishedUnchecked,
+    GitHubReleaseHolding::draft, GitHubReleaseHolding::draftWithoutDiskImage, GitHubReleaseHolding::draftUnchecked};
+
+QString runEndText(UnfinishedGitHubRelease::RunEnd end)
+{
+    return end == UnfinishedGitHubRelease::RunEnd::stopped ? QStringLiteral("stopped") : QStringLiteral("failed");
+}
+
+} // namespace
+
+QString rawValue(GitHubReleaseHolding holding)
+{
+    switch (holding) {
+    case GitHubReleaseHolding::unknown:
+        return QStringLiteral("unknown");
+    case GitHubReleaseHolding::published:
+        return QStringLiteral("public");
+    case GitHubReleaseHolding::publishedWithoutDiskImage:
+        return QStringLiteral("publicWithoutDiskImage");
+    case GitHubReleaseHolding::publishedUnchecked:
+        return QStringLiteral("publicUnchecked");
+    case GitHubReleaseHolding::draft:
+        return QStringLiteral("draft");
+    case GitHubReleaseHolding::draftWithoutDiskImage:
+        return QStringLiteral("draftWithoutDiskImage");
+    case GitHubReleaseHolding::draftUnchecked:
+        return QStringLiteral("draftUnchecked");
+    }
+    return {};
+}
+
+std::optional<GitHubReleaseHolding> gitHubReleaseHoldingFromRawValue(const QString &text)
+{
+    for (const GitHubReleaseHolding holding : kGitHubReleaseHoldings) {
+        if (rawValue(holding) == text)
+            return holding;
+    }
+    return std::nullopt;
+}
+
+bool isPublic(GitHubReleaseHolding holding)
+{
+    return holding == GitHubReleaseHolding::published || holding == GitHubReleaseHolding::publishedWithoutDiskImage
+        || holding == GitHubReleaseHolding::publishedUnchecked;
+}
+
+QString gitHubReleaseHoldingClause(GitHubReleaseHolding holding)
+{
+    switch (holding) {
+    case GitHubReleaseHolding::unknown:
+        return QStringLiteral(" may already be public (GitHub's answer could not be checked)");
+    case GitHubReleaseHolding::published:
+        return QStringLiteral(" is already public");
+    case GitHubReleaseHolding::publishedWithoutDiskImage:
+        return QStringLiteral(" is already public without its disk image");
+    case GitHubReleaseHolding::publishedUnchecked:
+        return QStringLiteral(" is already public (whether it holds this build's disk image could not be checked)");
+    case GitHubReleaseHolding::draft:
+        return QStringLiteral(" is saved as a draft (not public)");
+    case GitHubReleaseHolding::draftWithoutDiskImage:
+        return QStringLiteral(" is saved as a draft (not public) without its disk image");
+    case GitHubReleaseHolding::draftUnchecked:
+        return QStringLiteral(
+            " is saved as a draft (not public; whether it holds this build's disk image could not be checked)");
+    }
+    return {};
+}
+
+QString UnfinishedGitHubRelease::sentence() const
+{
+    QString left;
+    if (!runEnd)
+        left = QStringLiteral(", left by a release that was still running when Vellport was closed.");
+    else if (*runEnd == RunEnd::stopped)
+        left = QStringLiteral(", left by a release that was stopped.");
+    else
+        left = QStringLiteral(", left by a release that failed.");
+    return QStringLiteral("The GitHub release v") + version + gitHubReleaseHoldingClause(holding) + left;
+}
+
+QJsonObject UnfinishedGitHubRelease::toJson() const
+{
+    return JsonObjectWriter::of(*this);
+}
+
+template<typename Writer> void encodeRecord(Writer &json, const UnfinishedGitHubRelease &record)
+{
+    json.string(QStringLiteral("buildNumber"), record.buildNumber);
+    json.string(QStringLiteral("holding"), rawValue(record.holding));
+    if (record.runEnd)
+        json.string(QStringLiteral("runEnd"), runEndText(*record.runEnd));
+    json.string(QStringLiteral("version"), record.version);
+}
+
+UnfinishedGitHubRelease UnfinishedGitHubRelease::fromJson(const QJsonValue &value, const QString &path)
+{
+    return decodedRecord<UnfinishedGitHubRelease>(JsonRecordReader(value, path));
+}
+
+template<typename Reader> void decodeRecord(const Reader &reader, UnfinishedGitHubRelease &record)
+{
+    record.version = reader.string(QStringLiteral("version"));
+    record.buildNumber = reader.string(QStringLiteral("buildNumber"));
+    const QString holding = reader.string(QStringLiteral("holding"));
+    const auto known = gitHubReleaseHoldingFromRawValue(holding);
+    if (!known)
+        reader.corrupted(
+            QStringLiteral("holding"), QStringLiteral("\"%1\" is not a GitHub release state").arg(holding));
+    record.holding = *known;
+    if (const auto end = reader.optionalString(QStringLiteral("runEnd"))) {
+        using RunEnd = UnfinishedGitHubRelease::RunEnd;
+        if (*end == runEndText(RunEnd::stopped))
+            record.runEnd = RunEnd::stopped;
+        else if (*end == runEndText(RunEnd::failed))
+            record.runEnd = RunEnd::failed;
+        else
+            reader.corrupted(QStringLiteral("runEnd"), QStringLiteral("\"%1\" is not how a run ended").arg(*end));
+    }
+}
+
+VELLPORT_JSON_RECORD(UnfinishedGitHubRelease)
