@@ -208,7 +208,9 @@ QCoro::Task<void> SystemReleaseEngines::checkWebsiteCheckout(
 QCoro::Task<GitHubReleaseOutcome> SystemReleaseEngines::publishGitHubRelease(GitHubReleaseConfig config,
     QString diskImage, QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
 {
-    auto publishing = githubEngine.createRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
+    GitHubReleaseEngine engine = githubEngine;
+    engine.temporaryDirectory = temporaryItems.path();
+    auto publishing = engine.createRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
     co_return co_await publishing;
 }
 
