@@ -16,7 +16,7 @@ std::optional<QString> textValue(const PlistDictionary &info, const QString &key
     return value->toString();
 }
 
-QString trimSpacesAndTabs(const QString &text)
+QString withoutOuterSpacesAndTabs(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -73,7 +73,7 @@ QCoro::Task<AppInfo> AppInspector::inspect(QString appURL, CancellationToken can
         info.isCodesigned = signature.exitCode == 0;
         for (const QString &line : signature.errorOutput.split(QLatin1Char('\n'))) {
             if (line.contains(QLatin1String("TeamIdentifier="))) {
-                info.signingTeam = trimSpacesAndTabs(QString(line).remove(QStringLiteral("TeamIdentifier=")));
+                info.signingTeam = withoutOuterSpacesAndTabs(QString(line).remove(QStringLiteral("TeamIdentifier=")));
                 break;
             }
         }
