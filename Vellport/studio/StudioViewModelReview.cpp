@@ -6,6 +6,7 @@
 #include "foundation/VellportError.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
+#include "updates/ReleaseFeedFailure.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -110,6 +111,9 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
         ReleaseReviewFindings::Feed feed;
         try {
             feed.nextAllowedBuild = co_await *feedCheck;
+        } catch (const ReleaseFeedFailure &failure) {
+            feed.failure = sentence(failure);
+            feed.failedAtWebsiteRepository = failure.kind() == ReleaseFeedFailure::Kind::websiteRepository;
         } catch (const std::exception &error) {
             feed.failure = sentence(error);
         }
