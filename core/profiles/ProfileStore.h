@@ -7,11 +7,11 @@
 
 #include "ProfilePersistence.h"
 #include "ProjectProfile.h"
-#include "SerialQueue.h"
 #include "foundation/AppNotificationCenter.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
 #include "foundation/ReadsInFlight.h"
+#include "foundation/SerialQueue.h"
 
 #include <QCoroTask>
 #include <QDir>
