@@ -37,6 +37,22 @@ QString site(const Studio &fixture)
     return fixture.sandbox.home.filePath(QStringLiteral("site"));
 }
 
+// Orbit, signed with `identity`, publishing from the website repository `folder` whose live site is `liveSite`:
+// selected, with version 4.1.0 (41) in the editor.
+ProjectProfile shownPublishingFrom(
+    Studio &fixture, const QString &folder, const LoopbackHttpServer &liveSite, const QString &identity)
+{
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.signingIdentity = identity;
+    orbit.webDeploy.websiteRepoPath = folder;
+    orbit.sparkle.appcastPath = folder + QStringLiteral("/downloads/appcast.xml");
+    orbit.sparkle.downloadURLPattern = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    fixture.edit(QStringLiteral("4.1.0"), 41, QStringLiteral("# Orbit"));
+    return orbit;
+}
+
 } // namespace
 
 TEST(StudioWebsite, ARefreshStoresTheStatusAndTheOriginBranchesOfAPublishingApp)
@@ -346,13 +362,7 @@ TEST(StudioWebsite, TheReviewLeavesTheWebsiteRepositoryAsItWas)
 
     Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
     StudioViewModel &studio = *fixture.studio;
-    ProjectProfile orbit = publishingOrbit(fixture);
-    orbit.webDeploy.websiteRepoPath = folder;
-    orbit.sparkle.appcastPath = folder + QStringLiteral("/downloads/appcast.xml");
-    orbit.sparkle.downloadURLPattern = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
-    fixture.store->setSelectedProfile(orbit);
-    fixture.select(orbit);
-    fixture.edit(QStringLiteral("4.1.0"), 41, QStringLiteral("# Orbit"));
+    const ProjectProfile orbit = shownPublishingFrom(fixture, folder, liveSite, kDeveloperID);
     const QString configuration = git.configuration(folder);
 
     awaitTask(studio.reviewRelease(orbit));
@@ -382,15 +392,8 @@ TEST(StudioWebsite, AnotherHostRefusingGitBlocksAtTheWebsiteRowAndTheReadinessLi
 
     Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
     StudioViewModel &studio = *fixture.studio;
-    ProjectProfile orbit = publishingOrbit(fixture);
     // Signed for this Mac: no notary service to ask.
-    orbit.notarization.signingIdentity = QStringLiteral("-");
-    orbit.webDeploy.websiteRepoPath = folder;
-    orbit.sparkle.appcastPath = folder + QStringLiteral("/downloads/appcast.xml");
-    orbit.sparkle.downloadURLPattern = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
-    fixture.store->setSelectedProfile(orbit);
-    fixture.select(orbit);
-    fixture.edit(QStringLiteral("4.1.0"), 41, QStringLiteral("# Orbit"));
+    const ProjectProfile orbit = shownPublishingFrom(fixture, folder, liveSite, QStringLiteral("-"));
 
     awaitTask(studio.reviewRelease(orbit));
 
