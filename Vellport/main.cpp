@@ -66,5 +66,9 @@ int main(int argc, char *argv[])
             saved ? "Screenshot saved to %s\n" : "Could not save a screenshot to %s\n", qPrintable(screenshotPath));
         return saved ? 0 : 1;
     }
-    return app.exec();
+    const int exitCode = app.exec();
+    // The settings are written off the main thread while the program runs; what is pending lands now, while
+    // everything that writes it is still there.
+    SettingsUserDefaults::standard().sync();
+    return exitCode;
 }

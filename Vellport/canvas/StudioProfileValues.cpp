@@ -35,6 +35,9 @@ QVariantMap toVariant(const ReleaseManifest &release)
         value.insert(QStringLiteral("websitePublicationState"), rawValue(release.websitePublication->state));
         if (release.websitePublication->lastCheckedAt)
             value.insert(QStringLiteral("websitePublicationLastCheckedAt"), *release.websitePublication->lastCheckedAt);
+        if (release.websitePublication->unreachableProxy)
+            value.insert(
+                QStringLiteral("websitePublicationUnreachableProxy"), *release.websitePublication->unreachableProxy);
     }
     if (release.wasNotarized)
         value.insert(QStringLiteral("wasNotarized"), *release.wasNotarized);
@@ -64,6 +67,8 @@ std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value)
         publication.state = *state;
         if (value.contains(QStringLiteral("websitePublicationLastCheckedAt")))
             publication.lastCheckedAt = value.value(QStringLiteral("websitePublicationLastCheckedAt")).toDouble();
+        if (value.contains(QStringLiteral("websitePublicationUnreachableProxy")))
+            publication.unreachableProxy = value.value(QStringLiteral("websitePublicationUnreachableProxy")).toString();
         release.websitePublication = publication;
     }
     if (value.contains(QStringLiteral("wasNotarized")))

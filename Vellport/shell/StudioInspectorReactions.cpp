@@ -83,7 +83,8 @@ void StudioInspectorController::connectModels()
         &StudioInspectorController::selectedProjectValidityChanged);
     // The step marks' revision moves with the notary check, the folders and the profiles the readiness reads too.
     for (auto signal : {&StudioViewModel::profileFileStatusesChanged, &StudioViewModel::profileVersionInfosChanged,
-             &StudioViewModel::activeProfileIDChanged, &StudioViewModel::stepStatusesChanged}) {
+             &StudioViewModel::activeProfileIDChanged, &StudioViewModel::stepStatusesChanged,
+             &StudioViewModel::websiteStatusesChanged}) {
         connect(m_viewModel, signal, this, &StudioInspectorController::commandBarReadinessChanged);
     }
     // A chosen certificate the keychain no longer holds takes the app's readiness back.

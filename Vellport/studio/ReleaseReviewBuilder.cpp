@@ -427,6 +427,12 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
                 ? QStringLiteral("The feed is checked once the website folder is the root of a Git repository.")
                 : QStringLiteral("The feed is checked once the website repository's folder is found."));
     }
+    // Nor from a repository the website row blocks on, whose branch the feed's check could not read either.
+    if (input.findings.feed && input.findings.feed->failure && input.findings.feed->failedAtWebsiteRepository
+        && input.findings.website && input.findings.website->blocker) {
+        return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
+            QStringLiteral("The feed is checked once the website repository's publishing branch can be read."));
+    }
     if (input.findings.feed && input.findings.feed->failure) {
         return item(updatesItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Update feed check failed"),
             *input.findings.feed->failure,

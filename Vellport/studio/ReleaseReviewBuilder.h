@@ -25,6 +25,9 @@ struct ReleaseReviewFindings
         std::optional<QString> failure;
         // The lowest build the published feeds allow.
         std::optional<qint64> nextAllowedBuild;
+        // The failure came from the website repository (its publishing branch could not be read, or the folder
+        // is none a feed can be read from), not from a feed.
+        bool failedAtWebsiteRepository = false;
     };
     struct Source
     {

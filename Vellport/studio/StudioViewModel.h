@@ -566,6 +566,8 @@ private:
     int m_profileVersionInfosRevision = 0;
     int m_appSourcesRevision = 0;
     QHash<QUuid, WebsiteRepositoryStatus> m_websiteRepositoryStatuses;
+    // The website folder (as set) each stored status was read from.
+    QHash<QUuid, QString> m_websiteStatusFolders;
     QHash<QUuid, QStringList> m_websiteAvailableBranches;
     QSet<QUuid> m_refreshingWebsiteProfileIDs;
     QHash<QUuid, int> m_runningWebsiteRefreshes;

@@ -427,6 +427,7 @@ QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsite
     // A newer refresh of the app (or a new publishing branch) supersedes this one.
     if (generation == m_websiteStatusGenerations.value(id) && m_activeProfileID == id) {
         m_websiteRepositoryStatuses.insert(id, status);
+        m_websiteStatusFolders.insert(id, profile.webDeploy.websiteRepoPath);
         m_websiteAvailableBranches.insert(id, branches);
         ++m_websiteStatusesRevision;
         Q_EMIT websiteStatusesChanged();

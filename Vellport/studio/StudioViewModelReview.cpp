@@ -7,6 +7,7 @@
 #include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
+#include "updates/ReleaseFeedFailure.h"
 
 #include <QCoroFuture>
 #include <QFuture>
@@ -130,6 +131,9 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
         ReleaseReviewFindings::Feed feed;
         try {
             feed.nextAllowedBuild = co_await *feedCheck;
+        } catch (const ReleaseFeedFailure &failure) {
+            feed.failure = sentence(failure);
+            feed.failedAtWebsiteRepository = failure.kind() == ReleaseFeedFailure::Kind::websiteRepository;
         } catch (const std::exception &error) {
             feed.failure = sentence(error);
         }

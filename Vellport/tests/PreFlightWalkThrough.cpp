@@ -806,6 +806,12 @@ protected:
         const QString site = loading.home.filePath(QStringLiteral("site"));
         QDir().mkpath(site);
         git.git(site, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        // An origin that holds the publishing branch, as a website a release is pushed to has.
+        git.commit(site, QStringLiteral("Website"), QStringLiteral("index.html"), "<html></html>\n");
+        const QString origin = loading.home.filePath(QStringLiteral("site-origin.git"));
+        git.git(loading.home.path(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), origin});
+        git.git(site, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), origin});
+        git.git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         loading.orbit.webDeploy.websiteRepoPath = site;
         loading.orbit.webDeploy.gitCommitAndPush = true;
         writeFile(loading.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
@@ -981,6 +987,8 @@ protected:
             "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><title>Orbit</title>"
             "<item><title>1.0.5</title><sparkle:version>9</sparkle:version>"
             "<sparkle:shortVersionString>1.0.5</sparkle:shortVersionString></item></channel></rss>");
+        git.git(loading.home.filePath(QStringLiteral("site")),
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.5"), QStringLiteral("9"))});
     }
 };

@@ -249,11 +249,19 @@ ProjectProfile publishingProfile(const QString &folder, FakeReleaseEngines &engi
 {
     const QString base = QStringLiteral("https://orbit.example.org/downloads/");
     ProjectProfile profile = profileFor(folder);
+    // Signed with Developer ID and notarized.
+    const SigningCertificate developerID(
+        QString(40, QLatin1Char('a')), QStringLiteral("Developer ID Application: Orbit Labs (ORBIT12345)"));
+    engines.certificates = {developerID};
+    profile.notarization.signingIdentity = developerID.name;
+    profile.notarization.keychainProfileName = QStringLiteral("orbit-notary");
     profile.notarization.enabled = true;
     profile.sparkle.appcastPath = folder + QStringLiteral("/site/downloads/appcast.xml");
     profile.sparkle.downloadURLPattern = base + QStringLiteral("{dmg}");
     profile.webDeploy.websiteRepoPath = folder + QStringLiteral("/site");
     profile.webDeploy.gitCommitAndPush = true;
+    // The folder is there, as the preflight asks; the engines stand in for everything done in it.
+    QDir().mkpath(profile.webDeploy.websiteRepoPath);
     profile.githubRelease.enabled = true;
     engines.app.sparkleFeedURL = base + QStringLiteral("appcast.xml");
     ResolvedDeliveryConfig delivery;
@@ -275,15 +283,27 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     const bool quick = application.arguments().contains(QStringLiteral("--quick"));
 
-    // Engines that answer at once: the whole time is the pipeline's.
+    // Engines that answer at once: the whole time is the pipeline's. Only a release that ran to its end is a figure
+    // of a release.
     const int instantRuns = quick ? 1 : 200;
     std::vector<double> instant;
+    int unfinished = 0;
     for (int i = 0; i < instantRuns; ++i) {
         QTemporaryDir folder;
         const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
         QDir().mkpath(project);
         auto engines = std::make_shared<FakeReleaseEngines>(folder.filePath(QStringLiteral("work")));
-        instant.push_back(runRelease(project, publishingProfile(folder.path(), *engines), engines, nullptr).totalMs);
+        const Release release = runRelease(project, publishingProfile(folder.path(), *engines), engines, nullptr);
+        const bool everyStage = engines->calls.contains(QStringLiteral("notarize"))
+            && engines->calls.contains(QStringLiteral("deploy"))
+            && engines->calls.contains(QStringLiteral("publishGitHubRelease"));
+        if (!release.completed || !everyStage) {
+            if (release.completed)
+                std::printf("  !! a release skipped a stage: %s\n", qPrintable(engines->calls.join(QLatin1Char(' '))));
+            ++unfinished;
+            continue;
+        }
+        instant.push_back(release.totalMs);
     }
     std::sort(instant.begin(), instant.end());
 
@@ -298,7 +318,16 @@ int main(int argc, char **argv)
         const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
         QDir().mkpath(project);
         auto timing = std::make_shared<TimedReleaseEngines>(std::make_shared<SystemReleaseEngines>());
-        tools.push_back(runRelease(project, profileFor(folder.path()), timing, timing.get()));
+        const Release release = runRelease(project, profileFor(folder.path()), timing, timing.get());
+        if (!release.completed) {
+            ++unfinished;
+            continue;
+        }
+        tools.push_back(release);
+    }
+    if (instant.empty() || tools.empty()) {
+        std::printf("Pipeline overhead of a whole release: no figure, %d releases did not finish\n", unfinished);
+        return 1;
     }
     std::sort(tools.begin(), tools.end(),
         [](const Release &a, const Release &b) { return a.totalMs - a.insideMs < b.totalMs - b.insideMs; });
@@ -307,12 +336,17 @@ int main(int argc, char **argv)
     const Release &median = tools[tools.size() / 2];
     const double outside = median.totalMs - median.insideMs;
     std::printf("Pipeline overhead of a whole release (preflight to record)\n");
-    std::printf("  engines answering at once, all six stages:  median %7.2f ms, worst %7.2f ms over %d releases (goal: "
-                "under 500 ms)\n",
-        instantMedian, instant.back(), instantRuns);
-    std::printf("  on the stand-in tools:      %7.2f ms outside the engines of %7.2f ms in all, median of %d "
+    std::printf(
+        "  engines answering at once, all six stages:  median %7.2f ms, worst %7.2f ms over %zu releases (goal: "
+        "under 500 ms)\n",
+        instantMedian, instant.back(), instant.size());
+    std::printf("  on the stand-in tools:      %7.2f ms outside the engines of %7.2f ms in all, median of %zu "
                 "(goal: under 500 ms)\n",
-        outside, median.totalMs, toolRuns);
+        outside, median.totalMs, tools.size());
     std::printf("  (reference, the engines and their tools in the same releases: %.2f ms)\n", median.insideMs);
+    if (unfinished > 0) {
+        std::printf("  !! %d of %d releases did not finish\n", unfinished, instantRuns + toolRuns);
+        return 1;
+    }
     return quick || (instantMedian < 500 && outside < 500) ? 0 : 1;
 }

@@ -282,7 +282,8 @@ QList<QRegularExpressionMatch> pathSeparatorsIn(const QString &text, qsizetype f
 
 // Values that name a machine, an account, a person or a card, and secrets, wherever they stand in a message: the
 // value after a password, pin, token, key or secret and "=" or ":" (also "api_key=", "\"token\": "), a dotted
-// quad, a UUID, and a run of three or more groups of digits (a phone or a card number). Each is withheld whole.
+// quad, a UUID, and a run of digit groups (a phone or a card number, whatever joins the groups). Each is withheld
+// whole.
 // A ":" right before a name, and what an unquoted value holds from a path's separator on, are a path's, and
 // withheld as such.
 void markWithheldValues(const QString &text, QList<std::pair<qsizetype, qsizetype>> &forced)
@@ -314,16 +315,25 @@ void markWithheldValues(const QString &text, QList<std::pair<qsizetype, qsizetyp
         const QRegularExpressionMatch match = values.next();
         forced.append({match.capturedStart(), match.capturedEnd()});
     }
-    // Groups joined by dots are a version too ("1.2.3", "2024.05.17"), whose digits are few; a card's or a
-    // phone's ("4111.1111.1111.1111", "555.123.4567") are more.
-    static const QRegularExpression dotted(
-        QStringLiteral("(?<![\\p{L}\\p{N}.])[0-9]+(?:\\.[0-9]+){2,}(?![\\p{L}\\p{N}]|\\.[0-9])"),
+    // Digit groups joined by anything else (dots, a mix of separators, other punctuation) may be a version
+    // ("1.2.3", "2024.05.17") or a decimal fraction ("0.125"), whose digits are few or whose groups are two joined
+    // by a dot; a card's or a phone's number ("4111.1111 1111-1111", "555.123 4567") holds more digits, whatever
+    // joins its groups.
+    static const QRegularExpression grouped(
+        QStringLiteral("(?<![\\p{L}\\p{N}\\p{M}])[0-9]+(?:(?:[ \\t]+|[ \\t]*[^\\p{L}\\p{N}\\p{M}\\s][ \\t]*"
+                       "(?:[^\\p{L}\\p{N}\\p{M}\\s][ \\t]*)?)[0-9]+)+(?![\\p{L}\\p{N}\\p{M}])"),
         QRegularExpression::UseUnicodePropertiesOption);
-    auto groups = dotted.globalMatch(text);
+    static const QRegularExpression digitRun(QStringLiteral("[0-9]+"));
+    auto groups = grouped.globalMatch(text);
     while (groups.hasNext()) {
         const QRegularExpressionMatch match = groups.next();
-        const QString digits = match.captured().remove(QLatin1Char('.'));
-        if (digits.size() > 8)
+        const QString joined = match.captured();
+        qsizetype digits = 0;
+        qsizetype runs = 0;
+        for (auto run = digitRun.globalMatch(joined); run.hasNext(); ++runs)
+            digits += run.next().capturedLength();
+        const bool fraction = runs == 2 && joined.count(QLatin1Char('.')) == 1 && digits == joined.size() - 1;
+        if (digits > 8 && !fraction)
             forced.append({match.capturedStart(), match.capturedEnd()});
     }
 }

@@ -54,17 +54,16 @@ SettingsUserDefaults::SettingsUserDefaults()
 {
 }
 
-SettingsUserDefaults::SettingsUserDefaults(const QString &iniPath)
+SettingsUserDefaults::SettingsUserDefaults(const QString &iniPath, std::shared_ptr<SerialQueue> queue)
     : m_path(iniPath)
+    , m_queue(queue ? std::move(queue)
+                    : std::make_shared<WorkerSerialQueue>(QStringLiteral("com.vellport.settings-persistence")))
     , m_values(readSettingsFile(iniPath))
-    , m_writer(std::make_unique<QObject>())
 {
 }
 
 SettingsUserDefaults::~SettingsUserDefaults()
 {
-    // Drops a posted write first, then writes what is left at once.
-    m_writer.reset();
     sync();
 }
 
@@ -109,10 +108,23 @@ void SettingsUserDefaults::removeValue(const QString &key)
 
 bool SettingsUserDefaults::sync()
 {
-    QMutexLocker writing(&m_writeLock);
+    {
+        // Nothing to wait for: the queue's thread is not even woken.
+        QMutexLocker locker(&m_lock);
+        if (!m_dirty && !m_writeQueued)
+            return true;
+    }
+    bool written = true;
+    m_queue->sync([this, &written] { written = writePending(); });
+    return written;
+}
+
+bool SettingsUserDefaults::writePending()
+{
     QVariantMap snapshot;
     {
         QMutexLocker locker(&m_lock);
+        m_writeQueued = false;
         if (!m_dirty)
             return true;
         snapshot = m_values;
@@ -127,6 +139,7 @@ bool SettingsUserDefaults::sync()
     if (result)
         return true;
     {
+        // Kept for the next change or sync; a newer change made meanwhile is in the values already.
         QMutexLocker locker(&m_lock);
         m_dirty = true;
     }
@@ -144,22 +157,8 @@ QVariant SettingsUserDefaults::storedValue(const QString &key) const
 void SettingsUserDefaults::markChanged()
 {
     m_dirty = true;
-    writeSoon();
-}
-
-void SettingsUserDefaults::writeSoon()
-{
-    if (m_writeSoon || !m_writer)
+    if (m_writeQueued)
         return;
-    m_writeSoon = true;
-    QMetaObject::invokeMethod(
-        m_writer.get(),
-        [this] {
-            {
-                QMutexLocker locker(&m_lock);
-                m_writeSoon = false;
-            }
-            sync();
-        },
-        Qt::QueuedConnection);
+    m_writeQueued = true;
+    m_queue->async([this] { writePending(); });
 }

@@ -2,13 +2,14 @@
 
 // User defaults in a settings file of Qt's INI form (the application's own, or a given file). The file is read
 // with QSettings once; from then on the values live in memory and every write replaces the whole file through
-// AtomicFile, so a full disk leaves the previous file as it was. Writes are coalesced: a change marks the store
-// dirty and one write follows on the event loop of the thread that created the store; sync() and destruction
-// write at once.
+// AtomicFile, so a full disk leaves the previous file as it was. Writes leave the caller's thread: a change marks
+// the store dirty and one write follows on a serial queue of its own ("com.vellport.settings-persistence"), which
+// takes the values as they are when it runs, so a burst of changes is one write and no older state ever lands
+// after a newer one. sync() and destruction wait for it.
 
+#include "SerialQueue.h"
 #include "UserDefaults.h"
 
-#include <QObject>
 #include <memory>
 
 class SettingsUserDefaults : public UserDefaults
@@ -16,8 +17,9 @@ class SettingsUserDefaults : public UserDefaults
 public:
     // The application's own settings file (its organisation and name).
     SettingsUserDefaults();
-    // The INI file at the given path.
-    explicit SettingsUserDefaults(const QString &iniPath);
+    // The INI file at the given path, written on `queue` (a worker queue of its own when null).
+    explicit SettingsUserDefaults(const QString &iniPath, std::shared_ptr<SerialQueue> queue = nullptr);
+    // Writes what is pending before the store goes.
     ~SettingsUserDefaults() override;
 
     SettingsUserDefaults(const SettingsUserDefaults &) = delete;
@@ -25,8 +27,9 @@ public:
 
     void setValue(const QString &key, const QVariant &value) override;
     void removeValue(const QString &key) override;
-    // Writes the changes not yet on disk. False when they could not be written (also logged as a warning): the
-    // file stays as it was and the changes stay pending for the next change or sync.
+    // Writes the changes not yet on disk and returns once they are (after any write already queued). False when
+    // they could not be written (also logged as a warning): the file stays as it was and the changes stay pending
+    // for the next change or sync. Not from the store's own queue.
     bool sync();
 
     QString fileName() const { return m_path; }
@@ -38,18 +41,16 @@ protected:
     QVariant storedValue(const QString &key) const override;
 
 private:
-    // Both with m_lock held.
+    // With m_lock held: the values changed, and a write follows unless one is queued already.
     void markChanged();
-    void writeSoon();
+    // On the queue: writes the values as they are now, while any change is not on disk. False on a failure.
+    bool writePending();
 
     const QString m_path;
-    // Guards m_values, m_dirty and m_writeSoon.
+    std::shared_ptr<SerialQueue> m_queue;
+    // Guards m_values, m_dirty and m_writeQueued.
     mutable QMutex m_lock;
-    // One write at a time, so an older snapshot never lands after a newer one.
-    QMutex m_writeLock;
     QVariantMap m_values;
     bool m_dirty = false;
-    bool m_writeSoon = false;
-    // Lives in the creating thread; the coalesced write is posted to it.
-    std::unique_ptr<QObject> m_writer;
+    bool m_writeQueued = false;
 };

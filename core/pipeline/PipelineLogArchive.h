@@ -7,7 +7,7 @@
 // per line. The file and its folder are deleted with the archive, by the archive's last write; the folder of a
 // copy that was killed is deleted by the next archive made in the same temporary folder (ClaimedTemporaryFolder).
 
-#include "profiles/SerialQueue.h"
+#include "foundation/SerialQueue.h"
 
 #include <QCoroTask>
 #include <QString>

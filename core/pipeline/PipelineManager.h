@@ -15,9 +15,9 @@
 #include "foundation/AppNotificationCenter.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
+#include "foundation/SerialQueue.h"
 #include "profiles/ProjectProfile.h"
 #include "profiles/ReleaseManifest.h"
-#include "profiles/SerialQueue.h"
 #include "tools/AppInfo.h"
 #include "tools/AppSourceSelection.h"
 

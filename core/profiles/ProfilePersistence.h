@@ -5,7 +5,7 @@
 // atomically with owner-only permissions (it holds deploy-hook and remote addresses).
 
 #include "ProjectProfile.h"
-#include "SerialQueue.h"
+#include "foundation/SerialQueue.h"
 
 #include <QByteArray>
 #include <QList>

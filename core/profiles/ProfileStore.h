@@ -7,11 +7,11 @@
 
 #include "ProfilePersistence.h"
 #include "ProjectProfile.h"
-#include "SerialQueue.h"
 #include "foundation/AppNotificationCenter.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
 #include "foundation/ReadsInFlight.h"
+#include "foundation/SerialQueue.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -97,8 +97,9 @@ public:
     void resumePendingPublicationChecks();
     void startPublicationCheck(const QUuid &profileID, const QString &releaseID);
     std::optional<ReleaseManifest> findRelease(const QUuid &profileID, const QString &releaseID) const;
-    void applyPublicationResult(
-        const QUuid &profileID, const QString &releaseID, std::optional<WebsitePublicationState> newState);
+    // `unreachableProxy`: the proxy the check could not reach, noted in the record (none when it reached the site).
+    void applyPublicationResult(const QUuid &profileID, const QString &releaseID,
+        std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy = std::nullopt);
     void recheckPublication(const QUuid &profileID, const QString &releaseID);
     bool isCheckingPublication(const QString &releaseID) const;
 

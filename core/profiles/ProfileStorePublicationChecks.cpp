@@ -125,18 +125,22 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
         // Named tasks: g++ 12 destroys temporaries inside a co_await expression twice.
         auto checking = probe.check(*record, lifetime);
         ++self->m_followUpChecksInFlight;
-        const bool live = co_await checking;
+        const PublicationAnswer answer = co_await checking;
         if (!self)
             break;
         --self->m_followUpChecksInFlight;
-        if (live) {
+        if (answer.live) {
             self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::live);
             break;
         }
         if (clock->now() - pushedAt >= kFollowUpLimitSeconds) {
-            self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::needsAttention);
+            self->applyPublicationResult(
+                profileID, releaseID, WebsitePublicationState::needsAttention, answer.unreachableProxy);
             break;
         }
+        // The record says at once that a proxy stands in the way, and again when it no longer does.
+        if (record->websitePublication->unreachableProxy != answer.unreachableProxy)
+            self->applyPublicationResult(profileID, releaseID, std::nullopt, answer.unreachableProxy);
         try {
             auto pause = clock->sleep(kFollowUpInterval, lifetime);
             co_await pause;
@@ -149,8 +153,8 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
     monitoring->finishRelease(monitoringReleaseID, QStringLiteral("unconfirmed"), nullptr, kVerificationStage);
 }
 
-void ProfileStore::applyPublicationResult(
-    const QUuid &profileID, const QString &releaseID, std::optional<WebsitePublicationState> newState)
+void ProfileStore::applyPublicationResult(const QUuid &profileID, const QString &releaseID,
+    std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy)
 {
     const qsizetype index = indexOfProfile(profileID);
     if (index < 0)
@@ -175,6 +179,7 @@ void ProfileStore::applyPublicationResult(
     if (newState)
         publication.state = *newState;
     publication.lastCheckedAt = m_environment.clock->now();
+    publication.unreachableProxy = newState == WebsitePublicationState::live ? std::nullopt : unreachableProxy;
     const ReleaseManifest updated = record;
     profile.setReleases(releases);
     replaceProfileAt(index, profile);
@@ -208,11 +213,11 @@ QCoro::Task<void> ProfileStore::runManualRecheck(QUuid profileID, QString releas
 {
     const QPointer<ProfileStore> self(this);
     auto checking = probe().check(record, m_lifetime.token());
-    const bool live = co_await checking;
+    const PublicationAnswer answer = co_await checking;
     if (!self)
         co_return;
     self->m_activeCheckingReleaseIDs.remove(releaseID);
     Q_EMIT self->activeCheckingReleaseIDsChanged();
-    self->applyPublicationResult(
-        profileID, releaseID, live ? std::optional(WebsitePublicationState::live) : std::nullopt);
+    self->applyPublicationResult(profileID, releaseID,
+        answer.live ? std::optional(WebsitePublicationState::live) : std::nullopt, answer.unreachableProxy);
 }

@@ -40,6 +40,8 @@ template<typename Writer> void encodeRecord(Writer &json, const WebsitePublicati
         json.number(QStringLiteral("lastCheckedAt"), *record.lastCheckedAt);
     json.number(QStringLiteral("pushedAt"), record.pushedAt);
     json.string(QStringLiteral("state"), rawValue(record.state));
+    if (record.unreachableProxy)
+        json.string(QStringLiteral("unreachableProxy"), *record.unreachableProxy);
 }
 
 WebsitePublication WebsitePublication::fromJson(const QJsonValue &value, const QString &path)
@@ -60,6 +62,7 @@ template<typename Reader> void decodeRecord(const Reader &reader, WebsitePublica
     publication.expectedSize = reader.integer(QStringLiteral("expectedSize"));
     publication.pushedAt = reader.number(QStringLiteral("pushedAt"));
     publication.lastCheckedAt = reader.optionalNumber(QStringLiteral("lastCheckedAt"));
+    publication.unreachableProxy = reader.optionalString(QStringLiteral("unreachableProxy"));
 }
 
 VELLPORT_JSON_RECORD(WebsitePublication)
@@ -68,5 +71,6 @@ bool operator==(const WebsitePublication &a, const WebsitePublication &b)
 {
     return a.state == b.state && jsonURLText(a.feedURL) == jsonURLText(b.feedURL)
         && jsonURLText(a.downloadURL) == jsonURLText(b.downloadURL) && a.expectedSignature == b.expectedSignature
-        && a.expectedSize == b.expectedSize && a.pushedAt == b.pushedAt && a.lastCheckedAt == b.lastCheckedAt;
+        && a.expectedSize == b.expectedSize && a.pushedAt == b.pushedAt && a.lastCheckedAt == b.lastCheckedAt
+        && a.unreachableProxy == b.unreachableProxy;
 }

@@ -23,6 +23,9 @@ struct WebsitePublication
     qint64 expectedSize = 0;
     Instant pushedAt = 0;
     std::optional<Instant> lastCheckedAt;
+    // The proxy the last check went through and could not reach ("http://host:port", never its credentials):
+    // nothing about the website could be learned then. Absent when the last check reached the website.
+    std::optional<QString> unreachableProxy;
 
     QJsonObject toJson() const;
     // Throws JsonDecodingError.

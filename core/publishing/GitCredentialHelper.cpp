@@ -6,6 +6,7 @@
 #include "tools/GitInvocation.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <array>
 
 namespace GitCredentialHelperDetail {
@@ -103,8 +104,9 @@ QCoro::Task<GitCredentialHelper::PushAccess> GitCredentialHelper::verifyPushAcce
     }
     if (result.exitCode == 0)
         co_return PushAccess {true, std::nullopt};
-    if (isAuthenticationFailure(result.output + QLatin1Char('\n') + result.errorOutput))
-        co_return PushAccess {false, authenticationSentence};
+    const QString said = result.output + QLatin1Char('\n') + result.errorOutput;
+    if (isAuthenticationFailure(said))
+        co_return PushAccess {false, friendlyAuthenticationMessage(said)};
     co_return PushAccess {false, result.errorOutput.trimmed()};
 }
 
@@ -130,9 +132,37 @@ bool GitCredentialHelper::isAuthenticationFailure(const QString &text)
     return forbidden.match(lowered).hasMatch();
 }
 
-QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &)
+QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &text)
 {
-    return authenticationSentence;
+    const QString host = quotedHost(text);
+    if (host.isEmpty() || isGitHubHost(host))
+        return authenticationSentence;
+    // Another host's credentials are not gh's to give: the advice names that host.
+    return QStringLiteral("Git Authentication Failed: %1 did not accept Git's credentials for the website repository, "
+                          "or Git had none for it. Set up a credential helper or an access token for %1 that can "
+                          "push, then try again.")
+        .arg(host);
+}
+
+QString GitCredentialHelper::quotedHost(const QString &text)
+{
+    // Git quotes the address it asked: "Authentication failed for 'https://host/site.git/'", "could not read
+    // Username for 'https://host'", "unable to access 'https://host/site.git/'".
+    static const QRegularExpression quoted(QStringLiteral("'([A-Za-z][A-Za-z0-9+.-]*://[^'\\s]+)'"));
+    const QRegularExpressionMatch match = quoted.match(text);
+    if (!match.hasMatch())
+        return QString();
+    const QUrl address(match.captured(1));
+    if (!address.isValid() || address.host().isEmpty())
+        return QString();
+    const QString host = address.host().toLower();
+    return address.port() >= 0 ? host + QLatin1Char(':') + QString::number(address.port()) : host;
+}
+
+bool GitCredentialHelper::isGitHubHost(const QString &host)
+{
+    const QString name = host.section(QLatin1Char(':'), 0, 0).toLower();
+    return name == QLatin1String("github.com") || name.endsWith(QLatin1String(".github.com"));
 }
 
 QString GitCredentialHelper::explainedFailure(const QString &detail)

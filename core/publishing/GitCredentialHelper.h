@@ -46,11 +46,19 @@ public:
     // (a 403 in a quoted address, "dev403/site", does not count).
     static bool isAuthenticationFailure(const QString &text);
 
-    // The one sentence shown for an authentication failure, whatever git said.
+    // The sentence shown for an authentication failure git reported in `text`: the authentication sentence, with
+    // GitHub's advice, when the address git names is on GitHub or git names none; otherwise one that names the
+    // host git asked and gives advice that fits any host.
     static QString friendlyAuthenticationMessage(const QString &text = {});
 
-    // Git's trimmed message as the user sees it after a failed step: the authentication sentence, a line break,
-    // "Diagnostic: " and the message when it shows failed authentication; the message alone otherwise.
+    // The host (with its port, when the address gives one) of the first address git quotes in `text`, in lower
+    // case; empty when git quotes none.
+    static QString quotedHost(const QString &text);
+    // github.com and its subdomains.
+    static bool isGitHubHost(const QString &host);
+
+    // Git's trimmed message as the user sees it after a failed step: the sentence for failed authentication, a line
+    // break, "Diagnostic: " and the message when it shows failed authentication; the message alone otherwise.
     static QString explainedFailure(const QString &detail);
 
     static constexpr double pushTestTimeoutSeconds = 10.0;

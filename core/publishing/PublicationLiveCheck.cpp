@@ -63,6 +63,13 @@ PublicationLiveCheck::PublicationLiveCheck(QNetworkAccessManager *session, std::
 
 QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manifest, CancellationToken cancel) const
 {
+    auto checking = check(std::move(manifest), std::move(cancel));
+    const PublicationAnswer answer = co_await checking;
+    co_return answer.live;
+}
+
+QCoro::Task<PublicationAnswer> PublicationLiveCheck::check(ReleaseManifest manifest, CancellationToken cancel) const
+{
     if (!manifest.websitePublication || !m_session || cancel.isCancelled())
         co_return false;
     const WebsitePublication publication = *manifest.websitePublication;
@@ -73,6 +80,9 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
         auto fetching = FeedDownload::get(
             m_session, publication.feedURL, FeedDownload::CacheHeader::none, requestTimeout, m_clock, cancel);
         feed = co_await fetching;
+    } catch (const FeedRequestFailed &failure) {
+        // Through a proxy, no answer means the proxy could not be reached: the site answers through it.
+        co_return PublicationAnswer(false, failure.proxy());
     } catch (const VellportError &) {
         co_return false;
     } catch (const CancellationError &) {
@@ -91,7 +101,8 @@ QCoro::Task<bool> PublicationLiveCheck::isPublicationLive(ReleaseManifest manife
         co_return false;
     }
     auto download = isDownloadLive(publication, cancel);
-    co_return co_await download;
+    const bool live = co_await download;
+    co_return live;
 }
 
 QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication publication, CancellationToken cancel) const

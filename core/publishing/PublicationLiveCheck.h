@@ -5,6 +5,7 @@
 // Each request is given up after 10 seconds as a whole, however slowly the server keeps sending, and at once
 // when the check's cancellation comes.
 
+#include "PublicationAnswer.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
 #include "profiles/ReleaseManifest.h"
@@ -24,6 +25,9 @@ public:
 
     // False at once when `cancel` is cancelled, whatever request is under way.
     QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest, CancellationToken cancel = {}) const;
+    // The same answer, with the proxy that could not be reached when the feed's request went through one and got
+    // no answer from it.
+    QCoro::Task<PublicationAnswer> check(ReleaseManifest manifest, CancellationToken cancel = {}) const;
     // The size from a HEAD, else from the headers of a one-byte range GET as soon as they arrive (the rest is not
     // read), else, when those headers carry no size, by counting the body (no further than one byte past the
     // expected size).

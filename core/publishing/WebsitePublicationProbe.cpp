@@ -1,6 +1,7 @@
 #include "WebsitePublicationProbe.h"
 
-#include "WebDeployer.h"
+#include "PublicationLiveCheck.h"
+#include "foundation/SharedNetworkSession.h"
 #include "foundation/VellportError.h"
 
 WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_ptr<Clock> clock, int limit)
@@ -12,16 +13,18 @@ WebsitePublicationProbe::WebsitePublicationProbe(Checker checker, std::shared_pt
 
 WebsitePublicationProbe &WebsitePublicationProbe::shared()
 {
-    static WebsitePublicationProbe probe([](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<bool> {
-        // Named locals: g++ 12 destroys temporaries inside a co_await expression twice.
-        const WebDeployer deployer;
-        auto live = deployer.isPublicationLive(std::move(manifest), std::move(cancel));
-        co_return co_await live;
-    });
+    static WebsitePublicationProbe probe(
+        [](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<PublicationAnswer> {
+            // The deployer's check, over the session it uses. Named locals: g++ 12 destroys temporaries inside a
+            // co_await expression twice.
+            const PublicationLiveCheck check(sharedNetworkSession());
+            auto live = check.check(std::move(manifest), std::move(cancel));
+            co_return co_await live;
+        });
     return probe;
 }
 
-QCoro::Task<bool> WebsitePublicationProbe::check(ReleaseManifest manifest, CancellationToken cancel)
+QCoro::Task<PublicationAnswer> WebsitePublicationProbe::check(ReleaseManifest manifest, CancellationToken cancel)
 {
     while (m_active >= m_limit) {
         try {
@@ -34,15 +37,16 @@ QCoro::Task<bool> WebsitePublicationProbe::check(ReleaseManifest manifest, Cance
     if (cancel.isCancelled())
         co_return false;
     ++m_active;
-    bool live = false;
+    PublicationAnswer answer;
     try {
         auto checking = m_checker(std::move(manifest), cancel);
-        live = co_await checking;
+        answer = co_await checking;
         // A check given up half-way says nothing about the release.
-        live = live && !cancel.isCancelled();
+        if (cancel.isCancelled())
+            answer = false;
     } catch (...) {
-        live = false;
+        answer = false;
     }
     --m_active;
-    co_return live;
+    co_return answer;
 }

@@ -231,8 +231,9 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
             co_return status;
         }
         if (remote.exitCode != 0) {
-            status.blocker = GitCredentialHelper::isAuthenticationFailure(remote.errorOutput.trimmed())
-                ? GitCredentialHelper::authenticationSentence
+            const QString said = remote.errorOutput.trimmed();
+            status.blocker = GitCredentialHelper::isAuthenticationFailure(said)
+                ? GitCredentialHelper::friendlyAuthenticationMessage(said)
                 : QStringLiteral("Could not access 'origin/") + branch
                     + QStringLiteral("'. Check your connection and Git credentials, then refresh the status.");
             co_return status;

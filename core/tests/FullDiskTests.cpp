@@ -362,7 +362,8 @@ const QList<FullDiskRow> &fullDiskRows()
                 defaults.setValue(QStringLiteral("deliveredReleaseNotifications"), QStringList(12, QString(36, 'e')));
             },
             [](const QDir &folder) {
-                // Nothing said to the user; sync() answers and the store logs a warning. The values stay in memory.
+                // Nothing said to the user; sync() answers and the store logs a warning for each attempt: the
+                // change's own write on the store's queue, then the one sync() makes. The values stay in memory.
                 const WarningTrap warnings;
                 SettingsUserDefaults defaults(folder.filePath(QStringLiteral("config/Vellport.conf")));
                 const QStringList delivered(30, QString(36, 'f'));
@@ -376,7 +377,8 @@ const QList<FullDiskRow> &fullDiskRows()
                     .join(QStringLiteral("; "));
             },
             QStringLiteral("not written; kept in memory; Could not save the settings to \"@/config/Vellport.conf\": "
-                           "File too large.")},
+                           "File too large.|Could not save the settings to \"@/config/Vellport.conf\": File too "
+                           "large.")},
         {"update-signing key", QStringLiteral("home/.sparkle/ed25519_priv"),
             [](const QDir &folder) { QDir().mkpath(folder.filePath(QStringLiteral("home"))); },
             [](const QDir &folder) {

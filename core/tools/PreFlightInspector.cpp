@@ -173,7 +173,14 @@ PreFlightCheckItem remoteItem(const std::optional<ProcessResult> &listed)
     const QString errorText = listed ? listed->errorOutput.trimmed() : QString();
     PreFlightCheckItem access {QStringLiteral("website_git_credentials"), QStringLiteral("Website Git Remote Access"), {}, false, true,
         QStringLiteral("Run 'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git pushes.")};
-    if (GitCredentialHelper::isAuthenticationFailure(errorText)) {
+    const QString host = GitCredentialHelper::quotedHost(errorText);
+    if (GitCredentialHelper::isAuthenticationFailure(errorText) && !host.isEmpty()
+        && !GitCredentialHelper::isGitHubHost(host)) {
+        // gh's advice is GitHub's: another host is named, with what fits any host.
+        access.description = QStringLiteral("Authentication failed for remote 'origin' at ") + host + QLatin1Char('.');
+        access.remediationGuide = QStringLiteral("Set up a credential helper or an access token for ") + host
+            + QStringLiteral(" that can push.");
+    } else if (GitCredentialHelper::isAuthenticationFailure(errorText)) {
         access.description
             = QStringLiteral("GitHub authentication failed for remote 'origin'. Password authentication is disabled by GitHub.");
     } else if (listed && listed->exitCode == 0) {

@@ -2,6 +2,7 @@
 
 #include "foundation/NetworkReplies.h"
 #include "foundation/RequestDeadline.h"
+#include "foundation/RequestProxy.h"
 #include "foundation/VellportError.h"
 
 #include <QCoroNetworkReply>
@@ -10,13 +11,15 @@
 #include <QNetworkRequest>
 #include <functional>
 
-FeedRequestTimedOut::FeedRequestTimedOut()
+FeedRequestTimedOut::FeedRequestTimedOut(std::optional<QString> proxy)
     : VellportError(kVellportErrorDomain, 400, QStringLiteral("The request timed out."))
+    , m_proxy(std::move(proxy))
 {
 }
 
-FeedRequestFailed::FeedRequestFailed(const QString &transportDescription)
+FeedRequestFailed::FeedRequestFailed(const QString &transportDescription, std::optional<QString> proxy)
     : VellportError(kVellportErrorDomain, 400, transportDescription)
+    , m_proxy(std::move(proxy))
 {
 }
 
@@ -33,6 +36,7 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setRawHeader("Cache-Control", "no-cache");
     }
+    const std::optional<QString> proxy = requestProxy(session, url);
     const ReplyHandle handle(session->get(request));
     QNetworkReply *raw = handle.get();
     const RequestDeadline deadline(raw, std::move(clock), timeout, cancel);
@@ -71,8 +75,8 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
         = error == QNetworkReply::NoError || (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
     if (!answered) {
         if (deadline.hasPassed() || raw->error() == QNetworkReply::OperationCanceledError)
-            throw FeedRequestTimedOut();
-        throw FeedRequestFailed(raw->errorString());
+            throw FeedRequestTimedOut(proxy);
+        throw FeedRequestFailed(raw->errorString(), proxy);
     }
     FeedResponse response;
     if (const std::optional<int> status = httpStatus(raw))

@@ -28,15 +28,25 @@ struct FeedResponse
 class FeedRequestTimedOut : public VellportError
 {
 public:
-    FeedRequestTimedOut();
+    explicit FeedRequestTimedOut(std::optional<QString> proxy = std::nullopt);
+    // The proxy the request went through (RequestProxy's form); none when it went straight to the site.
+    const std::optional<QString> &proxy() const { return m_proxy; }
+
+private:
+    std::optional<QString> m_proxy;
 };
 
 // No answer came for another reason (no connection, a broken transfer): the transport's own description,
-// which callers may name more closely.
+// which callers may name more closely. Through a proxy, it was the proxy that could not be reached or dropped
+// the connection: it answers for the site with an HTTP status.
 class FeedRequestFailed : public VellportError
 {
 public:
-    explicit FeedRequestFailed(const QString &transportDescription);
+    explicit FeedRequestFailed(const QString &transportDescription, std::optional<QString> proxy = std::nullopt);
+    const std::optional<QString> &proxy() const { return m_proxy; }
+
+private:
+    std::optional<QString> m_proxy;
 };
 
 class FeedDownload
@@ -54,8 +64,9 @@ public:
 
     // GET with locally cached data ignored and `cacheHeader`, redirects followed, the whole request
     // within `timeout` on `clock`. Throws FeedRequestTimedOut when the limit passed, FeedRequestFailed with the
-    // transport's own description when no answer arrives otherwise, VellportError "The update feed at <address> is
-    // larger than 8 MB." when the body passes the cap, and CancellationError when `cancel` ends the request.
+    // transport's own description when no answer arrives otherwise (both with the proxy that carried the request),
+    // VellportError "The update feed at <address> is larger than 8 MB." when the body passes the cap, and
+    // CancellationError when `cancel` ends the request.
     static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, CacheHeader cacheHeader,
         std::chrono::milliseconds timeout, std::shared_ptr<Clock> clock = Clock::system(),
         CancellationToken cancel = {});

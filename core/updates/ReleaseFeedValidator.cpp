@@ -310,13 +310,26 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
         auto request = FeedDownload::get(guardedSession, liveURL, FeedDownload::CacheHeader::noCache,
             std::chrono::milliseconds(qint64(requestTimeout * 1000)), m_clock, cancel);
         response = co_await request;
-    } catch (const FeedRequestTimedOut &) {
-        // Of the checks before a release, say which one waited in vain.
+    } catch (const FeedRequestTimedOut &timedOut) {
+        // Of the checks before a release, say which one waited in vain, and through which proxy.
+        if (timedOut.proxy()) {
+            throw releaseFeedError(QStringLiteral("The live update feed at %1 did not answer through the proxy %2 "
+                                                  "within %3 seconds. Retry before releasing.")
+                                       .arg(liveURL.toDisplayString(), *timedOut.proxy())
+                                       .arg(requestTimeout));
+        }
         throw releaseFeedError(QStringLiteral("The live update feed at %1 did not answer within %2 seconds. Retry "
                                               "before releasing.")
                                    .arg(liveURL.toDisplayString())
                                    .arg(requestTimeout));
     } catch (const FeedRequestFailed &failure) {
+        // Through a proxy, the proxy is what could not be reached: the site answers through it with a status.
+        if (failure.proxy()) {
+            throw releaseFeedError(QStringLiteral("The live update feed at %1 could not be reached: the proxy %2 "
+                                                  "could not be reached (%3). Check the proxy, then retry before "
+                                                  "releasing.")
+                                       .arg(liveURL.toDisplayString(), *failure.proxy(), failure.message()));
+        }
         throw releaseFeedError(QStringLiteral("The live update feed at %1 could not be reached (%2). Retry before "
                                               "releasing.")
                                    .arg(liveURL.toDisplayString(), failure.message()));

@@ -82,12 +82,13 @@ struct GatedProbe
     bool answer = true;
     QStringList checkedIDs;
     std::shared_ptr<ManualClock> gate = std::make_shared<ManualClock>();
-    WebsitePublicationProbe probe {[this](ReleaseManifest manifest, CancellationToken) -> QCoro::Task<bool> {
-                                       checkedIDs.append(manifest.id());
-                                       auto opened = gate->sleep(std::chrono::seconds(1));
-                                       co_await opened;
-                                       co_return answer;
-                                   },
+    WebsitePublicationProbe probe {
+        [this](ReleaseManifest manifest, CancellationToken) -> QCoro::Task<PublicationAnswer> {
+            checkedIDs.append(manifest.id());
+            auto opened = gate->sleep(std::chrono::seconds(1));
+            co_await opened;
+            co_return answer;
+        },
         std::make_shared<ManualClock>()};
 
     ProfileStoreEnvironment environment()

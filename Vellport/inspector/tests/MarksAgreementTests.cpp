@@ -75,6 +75,8 @@ TEST(MarksAgreement, EveryMarkSaysWhatTheReviewSaysOfSigningAndTheWebsite)
     const ProjectProfile orbit = publishingOrbit(fixture);
     // Sparkle is set up: only signing and the website decide.
     const QString home = fixture.sandbox.home.path();
+    // The website's origin, read when the app is shown, holds the publishing branch: only its folder decides.
+    websiteRepository(*fixture.git, home + QStringLiteral("/site"));
     writeFile(home + QStringLiteral("/.sparkle/ed25519_priv"), "key");
     writeFile(home + QStringLiteral("/Projects/Orbit/Orbit/SparkleUpdater.swift"), "// helper");
     fixture.select(orbit);

@@ -282,6 +282,11 @@ TEST(DistributionSuccessModel, FollowsTheStoredRecordHandedOver)
     EXPECT_EQ(back->dmgFileSize, pending.dmgFileSize);
     EXPECT_EQ(back->wasNotarized, pending.wasNotarized);
     EXPECT_EQ(back->websitePublication->lastCheckedAt, pending.websitePublication->lastCheckedAt);
+    ReleaseManifest behindProxy = pending;
+    behindProxy.websitePublication->unreachableProxy = QStringLiteral("http://127.0.0.1:3128");
+    EXPECT_EQ(StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(behindProxy))
+                  ->publicationStatusMessage(),
+        behindProxy.publicationStatusMessage());
     ReleaseManifest existed = pending;
     existed.githubPublicationSucceeded = false;
     existed.githubReleaseAlreadyExisted = true;

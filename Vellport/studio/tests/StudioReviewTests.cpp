@@ -125,6 +125,8 @@ TEST(StudioReview, AChosenCertificateTheKeychainNoLongerHoldsIsAWarning)
     tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
     Studio fixture;
     appRepository(*fixture.git);
+    // A website the review finds ready: only the certificate speaks.
+    websiteRepository(*fixture.git, fixture.sandbox.home.filePath(QStringLiteral("site")));
     StudioViewModel &studio = *fixture.studio;
     SigningViewModel &signing = *studio.signingVM();
     const ProjectProfile orbit = publishingOrbit(fixture);

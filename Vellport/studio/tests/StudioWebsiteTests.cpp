@@ -37,6 +37,22 @@ QString site(const Studio &fixture)
     return fixture.sandbox.home.filePath(QStringLiteral("site"));
 }
 
+// Orbit, signed with `identity`, publishing from the website repository `folder` whose live site is `liveSite`:
+// selected, with version 4.1.0 (41) in the editor.
+ProjectProfile shownPublishingFrom(
+    Studio &fixture, const QString &folder, const LoopbackHttpServer &liveSite, const QString &identity)
+{
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.signingIdentity = identity;
+    orbit.webDeploy.websiteRepoPath = folder;
+    orbit.sparkle.appcastPath = folder + QStringLiteral("/downloads/appcast.xml");
+    orbit.sparkle.downloadURLPattern = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    fixture.edit(QStringLiteral("4.1.0"), 41, QStringLiteral("# Orbit"));
+    return orbit;
+}
+
 } // namespace
 
 TEST(StudioWebsite, ARefreshStoresTheStatusAndTheOriginBranchesOfAPublishingApp)
@@ -346,13 +362,7 @@ TEST(StudioWebsite, TheReviewLeavesTheWebsiteRepositoryAsItWas)
 
     Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
     StudioViewModel &studio = *fixture.studio;
-    ProjectProfile orbit = publishingOrbit(fixture);
-    orbit.webDeploy.websiteRepoPath = folder;
-    orbit.sparkle.appcastPath = folder + QStringLiteral("/downloads/appcast.xml");
-    orbit.sparkle.downloadURLPattern = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
-    fixture.store->setSelectedProfile(orbit);
-    fixture.select(orbit);
-    fixture.edit(QStringLiteral("4.1.0"), 41, QStringLiteral("# Orbit"));
+    const ProjectProfile orbit = shownPublishingFrom(fixture, folder, liveSite, kDeveloperID);
     const QString configuration = git.configuration(folder);
 
     awaitTask(studio.reviewRelease(orbit));
@@ -363,6 +373,49 @@ TEST(StudioWebsite, TheReviewLeavesTheWebsiteRepositoryAsItWas)
     EXPECT_EQ(updates.recommendedBuild, 42);
     EXPECT_EQ(git.configuration(folder), configuration);
     EXPECT_TRUE(git.logsWithPatchesOffline(folder, QStringLiteral("origin/main")));
+}
+
+// A website host that is not GitHub refuses git (HTTP 401): the review blocks at the website row, which names the
+// host and leads to Distribution, with the update feed (whose branch git could not read either) standing aside, so
+// the footer's Fix button goes there too; the app's readiness line says the same instead of "Ready to Ship".
+TEST(StudioWebsite, AnotherHostRefusingGitBlocksAtTheWebsiteRowAndTheReadinessLineSaysSo)
+{
+    GitSandbox git;
+    LoopbackHttpServer host;
+    host.setReply({}, QStringLiteral("/site.git/info/refs"),
+        {401, QByteArray("Unauthorized"), {{"WWW-Authenticate", "Basic realm=\"site\""}}});
+    LoopbackHttpServer liveSite;
+    const QString folder = git.makeRepositoryWithOrigin(QStringLiteral("site"));
+    git.git(folder,
+        {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+            host.url(QStringLiteral("/site.git")).toString()});
+
+    Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
+    StudioViewModel &studio = *fixture.studio;
+    // Signed for this Mac: no notary service to ask.
+    const ProjectProfile orbit = shownPublishingFrom(fixture, folder, liveSite, QStringLiteral("-"));
+
+    awaitTask(studio.reviewRelease(orbit));
+
+    const QString refused
+        = QStringLiteral("Git Authentication Failed: 127.0.0.1:%1 did not accept Git's credentials for the website "
+                         "repository, or Git had none for it. Set up a credential helper or an access token for "
+                         "127.0.0.1:%1 that can push, then try again.")
+              .arg(host.port());
+    const ReleasePreFlightCheck &check = *studio.preFlightCheck();
+    const QList<ReleasePreFlightItem> blockers = check.blockers();
+    ASSERT_FALSE(blockers.isEmpty());
+    EXPECT_EQ(blockers.first().id, ReleaseReviewBuilder::websiteItem);
+    EXPECT_EQ(blockers.first().step, StudioStep::githubRelease);
+    EXPECT_EQ(blockers.first().explanation, refused);
+    const ReleasePreFlightItem updates = itemWithID(check, ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::skipped) << updates.explanation.toStdString();
+    EXPECT_EQ(updates.headline, QStringLiteral("Update feed not checked"));
+
+    const ProfileReadiness readiness = studio.profileReadiness(orbit);
+    EXPECT_EQ(readiness.text, QStringLiteral("Publishing Blocked"));
+    EXPECT_EQ(readiness.color, StudioColor::red);
+    EXPECT_EQ(readiness.help, refused);
 }
 
 // With commit and push on and no website folder set, the release is published from a clone of the publishing branch

@@ -251,6 +251,39 @@ TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
     }
 }
 
+// A card's or a phone's number goes whatever joins its digit groups (spaces, dots, hyphens, other punctuation, a
+// mix of them); a version, a decimal fraction and a short list of numbers stay.
+TEST(CrashReportFormat, DigitGroupsGoWhateverSeparatesThem)
+{
+    const struct
+    {
+        const char *text;
+        const char *sent;
+    } cases[] = {
+        {"Number 4111.1111 1111-1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111 1111.1111.1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111-1111.1111 1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111. 1111 .1111 - 1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111_1111_1111_1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111*1111*1111*1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111,1111,1111,1111 is not valid", "Number <path> is not valid"},
+        {"Number 41111111 11111111 is not valid", "Number <path> is not valid"},
+        {"Number 4111111111 1111.11 is not valid", "Number <path> is not valid"},
+        {"Could not send to 555.123 4567.", "Could not send to <path>."},
+        {"Could not send to 555-123.4567 now", "Could not send to <path> now"},
+        // What stays.
+        {"Version 1.2.3 (45) is already published", "Version 1.2.3 (45) is already published"},
+        {"Version 2024.05.17 and 1.2.3-4 are already published",
+            "Version 2024.05.17 and 1.2.3-4 are already published"},
+        {"Timed out after 0.123456789 seconds", "Timed out after 0.123456789 seconds"},
+        {"Build 12, 34 or 56 was not found", "Build 12, 34 or 56 was not found"},
+        {"HTTP 404 after 3 attempts in 2 seconds", "HTTP 404 after 3 attempts in 2 seconds"},
+    };
+    const CrashReportScrubber scrubber({QStringLiteral("grace")}, {QStringLiteral("Vellport")});
+    for (const auto &c : cases)
+        EXPECT_EQ(scrubber.message(QString::fromUtf8(c.text)).toStdString(), std::string(c.sent)) << c.text;
+}
+
 // Hostile folder names in every place a path can stand in a report file, absolute and relative, in the reason
 // and in the frames, written as the handlers write them (each frame ended by a NUL) and as older files hold them
 // (a line break in a name splits the line), and in every shape a reason may give a path or a name: no part of a

@@ -1,14 +1,15 @@
 // The user defaults file: written whole without QSettings, read back by QSettings exactly as its own file, writes
-// coalesced on the event loop, and a failed write keeping both the old file and the values.
+// coalesced on a queue of their own, off the caller's thread, and a failed write keeping both the old file and the
+// values.
 
 #include "TestFiles.h"
 #include "WarningTrap.h"
+#include "foundation/ManualSerialQueue.h"
 #include "foundation/SettingsUserDefaults.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -220,7 +221,9 @@ TEST(SettingsUserDefaults, KeysBehaveAsTheyDidInQSettings)
         EXPECT_EQ(seen(written, key), seen(expected, key)) << key.toStdString();
 }
 
-TEST(SettingsUserDefaults, ABurstOfChangesIsOneWriteAndAFailedWriteKeepsTheValues)
+// A change is written on the store's queue, never by the caller: a burst of changes is one write, which takes the
+// values as they are when it runs; a failed write keeps every value for the next change or sync.
+TEST(SettingsUserDefaults, ABurstOfChangesIsOneWriteOnTheQueueAndAFailedWriteKeepsTheValues)
 {
     QTemporaryDir folder;
     // A file where the settings folder should be: no write can succeed, whoever runs the test.
@@ -230,30 +233,96 @@ TEST(SettingsUserDefaults, ABurstOfChangesIsOneWriteAndAFailedWriteKeepsTheValue
     const QString warning = QStringLiteral("Could not save the settings to \"%1\": The folder %2 could not be created.")
                                 .arg(path, blocker);
     const WarningTrap warnings;
-    SettingsUserDefaults defaults(path);
+    auto queue = std::make_shared<ManualSerialQueue>();
+    SettingsUserDefaults defaults(path, queue);
 
     for (int n = 0; n < 40; ++n)
         defaults.setValue(QStringLiteral("featureTips.tip%1.displayCount").arg(n), n);
-    EXPECT_EQ(warnings.messages(), QStringList()) << "written before the event loop ran";
+    EXPECT_EQ(warnings.messages(), QStringList()) << "written by the caller";
+    EXPECT_EQ(queue->queuedCount(), 1u) << "one write for the burst";
+    queue->runAll();
+    EXPECT_EQ(warnings.messages(), QStringList {warning});
     QCoreApplication::processEvents();
-    EXPECT_EQ(warnings.messages(), QStringList {warning}) << "one write for the burst";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(warnings.messages().size(), 1) << "a failed write is not retried on its own";
+    EXPECT_EQ(queue->queuedCount(), 0u) << "a failed write is not retried on its own";
     EXPECT_EQ(defaults.integerValue(QStringLiteral("featureTips.tip39.displayCount")), 39);
     EXPECT_FALSE(defaults.sync());
     EXPECT_EQ(warnings.messages(), (QStringList {warning, warning}));
 
-    // Once the folder can be made, the next write takes everything kept, and later changes follow on their own.
+    // Once the folder can be made, the next write takes everything kept, and later changes follow on the queue.
     QFile::remove(blocker);
     EXPECT_TRUE(defaults.sync());
     EXPECT_EQ(QSettingsReader(path).keys().size(), 40);
     defaults.setValue(QStringLiteral("featureTips.tip0.displayCount"), 100);
     defaults.removeValue(QStringLiteral("featureTips.tip1.displayCount"));
-    QCoreApplication::processEvents();
-    const QSettingsReader written(path);
+    EXPECT_EQ(QSettingsReader(unseenCopy(path, QStringLiteral("before.ini")))
+                  .integerValue(QStringLiteral("featureTips.tip0.displayCount")),
+        0);
+    queue->runAll();
+    const QSettingsReader written(unseenCopy(path, QStringLiteral("after.ini")));
     EXPECT_EQ(written.integerValue(QStringLiteral("featureTips.tip0.displayCount")), 100);
     EXPECT_FALSE(written.contains(QStringLiteral("featureTips.tip1.displayCount")));
     EXPECT_EQ(warnings.messages().size(), 2);
+}
+
+// sync() waits for the write already queued and writes the state as it is last; a failed write in between loses
+// nothing: the file keeps its last whole state, and every change reaches it with the next write that can be made.
+TEST(SettingsUserDefaults, AFlushWritesTheLastStateAndAFailedWriteLosesNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Vellport/Vellport.conf"));
+    auto queue = std::make_shared<ManualSerialQueue>();
+    SettingsUserDefaults defaults(path, queue);
+    defaults.setValue(QStringLiteral("studio_all_in_one_mode"), true);
+    defaults.setValue(QStringLiteral("apple_notary_email"), QStringLiteral("lena@example.org"));
+    ASSERT_TRUE(defaults.sync());
+    const QByteArray first = readFile(path);
+
+    // The settings folder is replaced by a file: the queued write fails and the file that was there is gone with
+    // its folder, as on a disk that lost it; the values stay.
+    const WarningTrap warnings;
+    QDir(folder.filePath(QStringLiteral("Vellport"))).removeRecursively();
+    writeFile(folder.filePath(QStringLiteral("Vellport")), "not a folder");
+    defaults.setValue(QStringLiteral("apple_notary_email"), QStringLiteral("mira@example.org"));
+    defaults.removeValue(QStringLiteral("studio_all_in_one_mode"));
+    queue->runAll();
+    EXPECT_EQ(warnings.messages().size(), 1);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("apple_notary_email")), QStringLiteral("mira@example.org"));
+
+    // The folder comes back with the first state; a change queued, another made after it: the flush writes both.
+    QFile::remove(folder.filePath(QStringLiteral("Vellport")));
+    writeFile(path, first);
+    defaults.setValue(QStringLiteral("releaseNotificationsEnabled"), false);
+    defaults.setValue(QStringLiteral("deliveredReleaseNotifications"), QStringList {QStringLiteral("a")});
+    EXPECT_EQ(queue->queuedCount(), 1u);
+    EXPECT_TRUE(defaults.sync());
+    EXPECT_EQ(queue->queuedCount(), 0u);
+    const QSettingsReader written(unseenCopy(path, QStringLiteral("flushed.ini")));
+    EXPECT_EQ(written.stringValue(QStringLiteral("apple_notary_email")), QStringLiteral("mira@example.org"));
+    EXPECT_FALSE(written.contains(QStringLiteral("studio_all_in_one_mode")));
+    EXPECT_FALSE(written.boolValue(QStringLiteral("releaseNotificationsEnabled"), true));
+    EXPECT_EQ(
+        written.stringListValue(QStringLiteral("deliveredReleaseNotifications")), QStringList {QStringLiteral("a")});
+    // Nothing left to write: a second flush does not touch the queue.
+    EXPECT_TRUE(defaults.sync());
+    EXPECT_EQ(warnings.messages().size(), 1);
+}
+
+// On the store's own worker queue, every change of a long run of edits reaches the file, in order: the flush
+// leaves the last value, whatever writes were under way.
+TEST(SettingsUserDefaults, OnItsWorkerQueueTheFlushLeavesTheLastValue)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("defaults.ini"));
+    SettingsUserDefaults defaults(path);
+    for (int n = 0; n < 400; ++n) {
+        defaults.setValue(QStringLiteral("featureTips.exportTip.displayCount"), n);
+        defaults.setValue(QStringLiteral("tip%1").arg(n % 7), n);
+    }
+    ASSERT_TRUE(defaults.sync());
+    const QSettingsReader written(path);
+    EXPECT_EQ(written.integerValue(QStringLiteral("featureTips.exportTip.displayCount")), 399);
+    for (int n = 393; n < 400; ++n)
+        EXPECT_EQ(written.integerValue(QStringLiteral("tip%1").arg(n % 7)), n);
 }
 
 TEST(SettingsUserDefaults, DestructionWritesWhatIsPending)
@@ -278,10 +347,9 @@ TEST(SettingsUserDefaults, ChangesFromSeveralThreadsAllReachTheFile)
     constexpr int kKeys = 150;
     {
         SettingsUserDefaults defaults(path);
-        std::atomic<int> finished = 0;
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&defaults, &finished, t] {
+            threads.emplace_back([&defaults, t] {
                 for (int n = 0; n < kKeys; ++n) {
                     defaults.setValue(QStringLiteral("thread%1/key%2").arg(t).arg(n), n);
                     defaults.setValue(QStringLiteral("thread%1/gone%2").arg(t).arg(n), n);
@@ -289,12 +357,9 @@ TEST(SettingsUserDefaults, ChangesFromSeveralThreadsAllReachTheFile)
                     if (n % 50 == 0)
                         defaults.sync();
                 }
-                ++finished;
             });
         }
-        // The owner's event loop writes while the threads change values.
-        while (finished < kThreads)
-            QCoreApplication::processEvents();
+        // The store's queue writes while the threads change values.
         for (std::thread &thread : threads)
             thread.join();
         EXPECT_TRUE(defaults.sync());

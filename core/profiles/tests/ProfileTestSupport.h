@@ -1,11 +1,11 @@
 #pragma once
 
-// Helpers shared by the profile tests: a serial queue that runs only when told, a temporary home folder
-// and small profile builders.
+// Helpers shared by the profile tests: a serial queue that runs only when told (ManualSerialQueue), a temporary
+// home folder and small profile builders.
 
+#include "foundation/ManualSerialQueue.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
-#include "profiles/SerialQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,30 +13,6 @@
 #include <deque>
 #include <functional>
 #include <sys/stat.h>
-
-// Queued work waits until the test runs it; a synchronous submission first runs everything queued.
-class ManualSerialQueue : public SerialQueue
-{
-public:
-    void async(std::function<void()> work) override { m_queued.push_back(std::move(work)); }
-    void sync(std::function<void()> work) override
-    {
-        runAll();
-        work();
-    }
-    void runAll()
-    {
-        while (!m_queued.empty()) {
-            auto work = std::move(m_queued.front());
-            m_queued.pop_front();
-            work();
-        }
-    }
-    std::size_t queuedCount() const { return m_queued.size(); }
-
-private:
-    std::deque<std::function<void()>> m_queued;
-};
 
 // A fresh home folder, so nothing touches the real one.
 struct TemporaryHome

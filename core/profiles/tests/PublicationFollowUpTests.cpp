@@ -37,19 +37,20 @@ struct ScriptedProbe
     QStringList checkedIDs;
     std::shared_ptr<ManualClock> gate; // when set, each check waits until the gate is advanced one second
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    WebsitePublicationProbe probe {[this](ReleaseManifest manifest, CancellationToken) -> QCoro::Task<bool> {
-                                       checkedIDs.append(manifest.id());
-                                       if (gate) {
-                                           auto opened = gate->sleep(std::chrono::seconds(1));
-                                           co_await opened;
-                                       }
-                                       bool answer = false;
-                                       if (!answers.empty()) {
-                                           answer = answers.front();
-                                           answers.pop_front();
-                                       }
-                                       co_return answer;
-                                   },
+    WebsitePublicationProbe probe {
+        [this](ReleaseManifest manifest, CancellationToken) -> QCoro::Task<PublicationAnswer> {
+            checkedIDs.append(manifest.id());
+            if (gate) {
+                auto opened = gate->sleep(std::chrono::seconds(1));
+                co_await opened;
+            }
+            bool answer = false;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            co_return answer;
+        },
         clock};
 };
 
@@ -413,3 +414,105 @@ TEST(PublicationFollowUp, FirstLiveAnswerEndsTheFollowUpWithoutWaiting)
     advance(*f.clock, 60);
     EXPECT_EQ(f.probe.checkedIDs.size(), 1);
 }
+
+#include "LoopbackHttpProxy.h"
+#include "LoopbackHttpServer.h"
+#include "WaitUntil.h"
+#include "publishing/PublicationLiveCheck.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+// The release's checks go through a real proxy on loopback, which stops after the push: the record says so while
+// the watch goes on, and the watch ends at its limit with a sentence that names the proxy, not the host. Once a
+// check gets through again, the proxy is forgotten.
+TEST(PublicationFollowUp, AProxyThatStopsIsNamedUntilTheWatchEnds)
+{
+    LoopbackHttpServer site;
+    site.setReply("GET", QStringLiteral("/downloads/appcast.xml"),
+        {200, QByteArray("<?xml version=\"1.0\"?><rss xmlns:sparkle=\"s\"><channel></channel></rss>"), {}});
+    LoopbackHttpProxy proxy(site.port());
+    const ProxyEnvironment environment(proxy.address());
+    QNetworkAccessManager session;
+
+    FollowUpFixture f;
+    int answered = 0;
+    const PublicationLiveCheck check(&session, f.clock);
+    WebsitePublicationProbe probe(
+        [&](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<PublicationAnswer> {
+            auto checking = check.check(std::move(manifest), std::move(cancel));
+            const PublicationAnswer answer = co_await checking;
+            ++answered;
+            co_return answer;
+        },
+        f.clock);
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    ProfileStoreEnvironment env;
+    env.homeDirectory = f.home.path();
+    env.notifications = &f.notifications;
+    env.clock = f.clock;
+    env.probe = &probe;
+    env.persistenceQueue = f.queue;
+    ProfileStore store(f.monitor, env);
+    deliverNotices();
+
+    ReleaseManifest release
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("9"), kStart);
+    release.websitePublication->feedURL = QUrl(QStringLiteral("http://downloads.vellport.test/downloads/appcast.xml"));
+    release.websitePublication->downloadURL = QUrl(QStringLiteral("http://downloads.vellport.test/downloads/App.dmg"));
+    f.complete(release);
+    const auto publication = [&] { return *store.profiles()[0].releases()[0].websitePublication; };
+    const auto message = [&] { return store.profiles()[0].releases()[0].publicationStatusMessage(); };
+    const auto pass = [&](int expected) { return waitUntil([&] { return answered == expected; }, 10000); };
+
+    // Carried, and not live yet: the host is still publishing.
+    ASSERT_TRUE(pass(1));
+    EXPECT_EQ(site.requestCount(QStringLiteral("/downloads/appcast.xml")), 1);
+    EXPECT_FALSE(publication().unreachableProxy);
+    EXPECT_TRUE(message().contains(QStringLiteral("Your hosting provider is still publishing")));
+
+    proxy.stop();
+    const QString address = QString::fromUtf8(proxy.address());
+    f.clock->advance(30);
+    ASSERT_TRUE(pass(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(publication().state, WebsitePublicationState::pending);
+    EXPECT_EQ(publication().unreachableProxy, std::optional(address));
+    EXPECT_EQ(message(),
+        QStringLiteral("Upload complete. The website can't be checked: the proxy %1 could not be reached. This release "
+                       "is not confirmed live yet.")
+            .arg(address));
+    EXPECT_EQ(f.stored()[0].releases()[0].websitePublication->unreachableProxy, std::optional(address));
+    EXPECT_TRUE(f.events.empty());
+
+    for (int next = 3; next <= 31; ++next) {
+        f.clock->advance(30);
+        ASSERT_TRUE(pass(next)) << next;
+        QCoreApplication::processEvents();
+        deliverNotices();
+    }
+    EXPECT_EQ(publication().state, WebsitePublicationState::needsAttention);
+    EXPECT_EQ(message(),
+        QStringLiteral("The release was uploaded, but its publication could not be checked: the proxy %1 could not be "
+                       "reached. Check the proxy, then check publication again.")
+            .arg(address));
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0].outcome, ReleaseNotificationEvent::Outcome::needsAttention);
+    EXPECT_TRUE(store.activeWebsiteChecks().isEmpty());
+    const WebsitePublication stored = *f.stored()[0].releases()[0].websitePublication;
+    EXPECT_EQ(stored.state, WebsitePublicationState::needsAttention);
+    EXPECT_EQ(stored.unreachableProxy, std::optional(address));
+
+    // A check by hand that gets through (to a proxy that answers again) forgets it.
+    LoopbackHttpProxy again(site.port());
+    const ProxyEnvironment restored(again.address());
+    store.recheckPublication(store.profiles()[0].id, release.id());
+    ASSERT_TRUE(pass(32));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(publication().unreachableProxy);
+    EXPECT_EQ(publication().state, WebsitePublicationState::needsAttention);
+    EXPECT_GE(again.connectionCount(), 1);
+}
+
+} // namespace

@@ -38,6 +38,43 @@ TEST(GitCredentialHelper, RecognisesRefusedCredentialsInAnyCase)
         EXPECT_EQ(GitCredentialHelper::isAuthenticationFailure(QString::fromUtf8(text)), expected) << text;
 }
 
+// gh's advice is for GitHub: another host git names is named, with advice that fits any host; an address git does
+// not quote leaves the host unknown, and the Part's sentence stands.
+TEST(GitCredentialHelper, NamesTheHostThatRefusedAndKeepsGitHubsAdviceForGitHub)
+{
+    const QString other
+        = QStringLiteral("Git Authentication Failed: %1 did not accept Git's credentials for the website repository, "
+                         "or Git had none for it. Set up a credential helper or an access token for %1 that can "
+                         "push, then try again.");
+    const struct
+    {
+        const char *said;
+        QString message;
+    } cases[] = {
+        {"fatal: Authentication failed for 'https://github.com/u/site.git/'",
+            GitCredentialHelper::authenticationSentence},
+        {"fatal: could not read Username for 'https://GitHub.com': terminal prompts disabled",
+            GitCredentialHelper::authenticationSentence},
+        {"fatal: unable to access 'https://www.github.com/u/site.git/': The requested URL returned error: 403",
+            GitCredentialHelper::authenticationSentence},
+        {"remote: Permission to u/site.git denied to other.", GitCredentialHelper::authenticationSentence},
+        {"fatal: Authentication failed for 'https://git.example.com/site.git/'", other.arg("git.example.com")},
+        {"fatal: could not read Username for 'http://127.0.0.1:8123': terminal prompts disabled",
+            other.arg("127.0.0.1:8123")},
+        {"remote: HTTP Basic: Access denied\nfatal: Authentication failed for 'https://ada@gitlab.com/a/site.git/'",
+            other.arg("gitlab.com")},
+        {"fatal: Authentication failed for 'https://github.com.example.org/site.git/'",
+            other.arg("github.com.example.org")},
+        {"fatal: Authentication failed for 'https://notgithub.com/site.git/'", other.arg("notgithub.com")},
+    };
+    for (const auto &c : cases) {
+        const QString said = QString::fromUtf8(c.said);
+        EXPECT_EQ(GitCredentialHelper::friendlyAuthenticationMessage(said), c.message) << c.said;
+        EXPECT_EQ(GitCredentialHelper::explainedFailure(said), c.message + QStringLiteral("\nDiagnostic: ") + said)
+            << c.said;
+    }
+}
+
 } // namespace
 
 #include "PublishingSandbox.h"

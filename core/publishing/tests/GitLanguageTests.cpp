@@ -23,9 +23,11 @@
 
 namespace {
 
+// The host is not GitHub: it is named, without gh's advice.
 const QString kGitLanguageAuthenticationSentence
-    = QStringLiteral("GitHub Authentication Failed: Password authentication is not supported by GitHub. Run 'gh auth "
-                     "setup-git' or 'gh auth login' in Terminal to authorize Git pushes.");
+    = QStringLiteral("Git Authentication Failed: 127.0.0.1:%1 did not accept Git's credentials for the website "
+                     "repository, or Git had none for it. Set up a credential helper or an access token for "
+                     "127.0.0.1:%1 that can push, then try again.");
 
 // The German locale's name, and the folder a locale of the test's own lives in (glibc reads it from LOCPATH)
 // when the system has none installed; `missing` says why git can't speak German here.
@@ -214,7 +216,7 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
             }
         });
         EXPECT_TRUE(error.message().startsWith(
-            c.prefix + kGitLanguageAuthenticationSentence + QStringLiteral("\nDiagnostic: ")))
+            c.prefix + kGitLanguageAuthenticationSentence.arg(host.port()) + QStringLiteral("\nDiagnostic: ")))
             << error.message().toStdString();
         EXPECT_GT(host.requestCount(QStringLiteral("/site.git/info/refs")), requestsBefore);
         if (c.step == Step::clone)

@@ -95,6 +95,12 @@ QCoro::Task<void> answerOf(QCoro::Task<bool> checking, std::shared_ptr<std::opti
     *answer = co_await std::move(checking);
 }
 
+QCoro::Task<void> answerOf(QCoro::Task<PublicationAnswer> checking, std::shared_ptr<std::optional<bool>> answer)
+{
+    const PublicationAnswer answered = co_await std::move(checking);
+    *answer = answered.live;
+}
+
 } // namespace WebsitePublicationProbeTestsDetail
 
 namespace {
@@ -359,7 +365,7 @@ TEST(WebsitePublicationProbeStop, StopEndsTheRequestUnderWay)
         const PublicationLiveCheck check(&session, clock);
         WebsitePublicationProbe probe(
             [&check](ReleaseManifest manifest, CancellationToken cancel) {
-                return check.isPublicationLive(std::move(manifest), std::move(cancel));
+                return check.check(std::move(manifest), std::move(cancel));
             },
             clock);
         CancellationSource stop;
@@ -380,7 +386,7 @@ TEST(WebsitePublicationProbeLimit, ThreeAtOnceAndTheFourthOnItsNextTest)
     std::vector<std::shared_ptr<ManualClock>> gates;
     int started = 0;
     WebsitePublicationProbe probe(
-        [&](ReleaseManifest, CancellationToken) -> QCoro::Task<bool> {
+        [&](ReleaseManifest, CancellationToken) -> QCoro::Task<PublicationAnswer> {
             auto gate = gates.at(started++);
             auto opened = gate->sleep(std::chrono::seconds(1));
             co_await opened;
@@ -389,7 +395,7 @@ TEST(WebsitePublicationProbeLimit, ThreeAtOnceAndTheFourthOnItsNextTest)
         clock);
     for (int i = 0; i < 5; ++i)
         gates.push_back(std::make_shared<ManualClock>());
-    std::vector<QCoro::Task<bool>> checks;
+    std::vector<QCoro::Task<PublicationAnswer>> checks;
     for (int i = 0; i < 4; ++i)
         checks.push_back(probe.check(ReleaseManifest()));
     EXPECT_EQ(started, 3);
@@ -408,18 +414,18 @@ TEST(WebsitePublicationProbeLimit, ThreeAtOnceAndTheFourthOnItsNextTest)
     CancellationSource cancel;
     auto cancelled = probe.check(ReleaseManifest(), cancel.token());
     cancel.cancel();
-    EXPECT_FALSE(awaitTask(std::move(cancelled)));
+    EXPECT_FALSE(awaitTask(std::move(cancelled)).live);
     EXPECT_EQ(started, 4);
 
     for (int i = 1; i < 4; ++i)
         advance(*gates[i], 1);
     for (auto &check : checks)
-        EXPECT_TRUE(awaitTask(std::move(check)));
+        EXPECT_TRUE(awaitTask(std::move(check)).live);
     EXPECT_EQ(probe.active(), 0);
 
     // Cancelled before a free slot is even looked for.
     CancellationSource early;
     early.cancel();
-    EXPECT_FALSE(awaitTask(probe.check(ReleaseManifest(), early.token())));
+    EXPECT_FALSE(awaitTask(probe.check(ReleaseManifest(), early.token())).live);
     EXPECT_EQ(started, 4);
 }

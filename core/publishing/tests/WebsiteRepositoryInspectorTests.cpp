@@ -3,6 +3,7 @@
 #include "publishing/WebsiteRepositoryInspector.h"
 
 #include <AwaitTask.h>
+#include <LoopbackHttpServer.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -341,6 +342,27 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
     cancel.cancel();
     EXPECT_EQ(awaitTask(inspector().inspectPublishingDestination(config, kInspectedApp, cancel.token())).blocker,
         std::optional(QStringLiteral("Could not check the website publishing branch: The operation was cancelled.")));
+}
+
+// A website host that is not GitHub answers 401 to real git: the blocker names that host, and gh's advice, which
+// is GitHub's, is not given.
+TEST_F(WebsiteRepositoryInspectorTest, AnotherHostThatRefusesTheCredentialsIsNamed)
+{
+    LoopbackHttpServer host;
+    host.setReply({}, QStringLiteral("/site.git/info/refs"),
+        {401, QByteArray("Unauthorized"), {{"WWW-Authenticate", "Basic realm=\"site\""}}});
+    const QString site = sandbox.makeWebsite();
+    const QString address = host.url(QStringLiteral("/site.git")).toString();
+    sandbox.git.git(site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), address});
+
+    const WebsiteRepositoryStatus status = destination(PublishingSandbox::config(site));
+    const QString named = QStringLiteral("127.0.0.1:%1").arg(host.port());
+    EXPECT_EQ(status.blocker,
+        std::optional(QStringLiteral("Git Authentication Failed: %1 did not accept Git's credentials for the website "
+                                     "repository, or Git had none for it. Set up a credential helper or an access "
+                                     "token for %1 that can push, then try again.")
+                          .arg(named)));
+    EXPECT_GE(host.requestCount(QStringLiteral("/site.git/info/refs")), 1);
 }
 
 // A symbolic link committed on the publishing branch on the way to a file a release writes blocks the release in

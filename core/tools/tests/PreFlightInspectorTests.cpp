@@ -323,6 +323,17 @@ TEST(PreFlightInspector, RefusedCredentialsAreToldApartFromOtherFailures)
     EXPECT_EQ(item(fixture.inspect(std::nullopt, site), QStringLiteral("website_git_credentials"))->description,
         QStringLiteral("GitHub authentication failed for remote 'origin'. Password authentication is disabled by GitHub."));
 
+    // Another host git names is named, with advice that is not gh's.
+    const QString elsewhere = fixture.sandbox.writeScript(QStringLiteral("elsewhere.sh"),
+        "echo \"fatal: Authentication failed for 'https://git.example.com/site.git/'\" >&2\nexit 128");
+    fixture.sandbox.git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.uploadpack"), elsewhere});
+    const std::optional<PreFlightCheckItem> other
+        = item(fixture.inspect(std::nullopt, site), QStringLiteral("website_git_credentials"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->description, QStringLiteral("Authentication failed for remote 'origin' at git.example.com."));
+    EXPECT_EQ(other->remediationGuide,
+        QStringLiteral("Set up a credential helper or an access token for git.example.com that can push."));
+
     const QString broken = fixture.sandbox.writeScript(QStringLiteral("broken.sh"), "echo 'fatal: the remote end hung up' >&2\nexit 128");
     fixture.sandbox.git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.uploadpack"), broken});
     EXPECT_EQ(item(fixture.inspect(std::nullopt, site), QStringLiteral("website_git_credentials"))->description,

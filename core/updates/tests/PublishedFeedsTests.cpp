@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "GitSandbox.h"
+#include "LoopbackHttpProxy.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
@@ -289,6 +290,38 @@ TEST_F(PublishedFeeds, TheLiveFeedAddressAndItsSize)
     EXPECT_EQ(failure(),
         QStringLiteral("The live update feed at http://127.0.0.1:1/appcast.xml could not be reached (Connection "
                        "refused). Retry before releasing."));
+}
+
+// Through a proxy (http_proxy, HTTPS_PROXY), a failure to reach it names the proxy, not the site, which the proxy
+// answers for: a proxy at a closed port, and one that stops after it carried a check.
+TEST_F(PublishedFeeds, AProxyThatCannotBeReachedIsNamedInPlaceOfTheSite)
+{
+    publish(feed({QStringLiteral("3")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("3")})));
+    // A name no resolver knows: only the proxy can carry the request, and Qt sends no loopback address through one.
+    profile.sparkle.downloadURLPattern = QStringLiteral("http://downloads.vellport.test/downloads/{dmg}");
+    const QString live = QStringLiteral("http://downloads.vellport.test/downloads/appcast.xml");
+    const auto throughProxy = [&](const QByteArray &proxy, const QString &reason) {
+        return QStringLiteral(
+            "The live update feed at %1 could not be reached: the proxy %2 could not be reached (%3). "
+            "Check the proxy, then retry before releasing.")
+            .arg(live, QString::fromUtf8(proxy), reason);
+    };
+
+    LoopbackHttpProxy proxy(server.port());
+    {
+        const ProxyEnvironment carried(proxy.address());
+        EXPECT_EQ(published().size(), 2);
+        EXPECT_GE(proxy.connectionCount(), 1);
+
+        proxy.stop();
+        EXPECT_EQ(failure(), throughProxy(proxy.address(), QStringLiteral("Connection refused")));
+    }
+    const QByteArray closed = "http://127.0.0.1:" + QByteArray::number(LoopbackHttpProxy::closedPort());
+    {
+        const ProxyEnvironment carried(closed);
+        EXPECT_EQ(failure(), throughProxy(closed, QStringLiteral("Connection refused")));
+    }
 }
 
 // A server that sends one byte every 2 seconds keeps a transfer time-out from ever firing; the limit is on the
