@@ -16,7 +16,7 @@
 
 namespace {
 
-QCoro::Task<bool> notLiveYet(ReleaseManifest, CancellationToken)
+QCoro::Task<PublicationAnswer> notLiveYet(ReleaseManifest, CancellationToken)
 {
     co_return false;
 }

@@ -43,7 +43,7 @@ private:
     std::atomic<bool> m_held {false};
 };
 
-QCoro::Task<bool> neverLiveYet(ReleaseManifest, CancellationToken)
+QCoro::Task<PublicationAnswer> neverLiveYet(ReleaseManifest, CancellationToken)
 {
     co_return false;
 }
