@@ -176,7 +176,8 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
             return {StudioColor::red, QStringLiteral("Publishing Blocked"), *website->blocker};
     }
     // So it does on the version and build the release would take.
-    if (const ReleaseVersionVerdict verdict = versionVerdict(profile); verdict.isBlocking()) {
+    const ReleaseVersionVerdict verdict = versionVerdict(profile);
+    if (verdict.isBlocking()) {
         return {StudioColor::red, QStringLiteral("Version Blocked"), verdict.validation.message.value_or(QString())};
     }
     const QString &identity = profile.notarization.signingIdentity;
@@ -221,7 +222,7 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         }
     }
     // A version the Notes step warns of ships, as the review says; the line says so before it calls the app ready.
-    if (const ReleaseVersionVerdict verdict = versionVerdict(profile); verdict.isWarning()) {
+    if (verdict.isWarning()) {
         return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
     }
     // A release publishes to a website folder found in the output folder as to a linked one.

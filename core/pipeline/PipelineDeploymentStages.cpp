@@ -6,6 +6,7 @@
 #include "foundation/VellportError.h"
 #include "profiles/ByteCountText.h"
 #include "publishing/GitHubReleaseEngine.h"
+#include "publishing/WebDeployer.h"
 #include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleEngine.h"
@@ -234,7 +235,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     const std::shared_ptr<std::atomic<bool>> landed = run.websitePushLanded;
     const ReleaseEngines::Log deployerLog = [inbox, landed](const QString &line) {
         // The deployer's word that the origin's branch holds the release, after which nothing it does undoes that.
-        if (line.trimmed().startsWith(QLatin1String("Success: Release pushed to origin/")))
+        if (line.trimmed().startsWith(WebDeployer::pushLandedLinePrefix))
             landed->store(true);
         inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
     };

@@ -337,9 +337,7 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
             QStringLiteral("Warning: git reported the push as failed, but origin/") + branch
                 + QStringLiteral(" holds the release commit: the release is published."));
     }
-    log(onLog,
-        QStringLiteral("Success: Release pushed to origin/") + branch
-            + QStringLiteral("; waiting for the live appcast..."));
+    log(onLog, pushLandedLinePrefix + branch + QStringLiteral("; waiting for the live appcast..."));
 
     const QString hook = config.deployHookURL.value_or(QString());
     const QUrl hookURL(hook, QUrl::StrictMode);

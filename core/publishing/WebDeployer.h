@@ -43,6 +43,10 @@ public:
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}, std::optional<QString> publishingBase = std::nullopt) const;
 
+    // The log line deploy() gives once the origin's branch holds the release begins with it; the branch's name
+    // follows. Whatever deploy() does after it, the release is public.
+    inline static const QString pushLandedLinePrefix = QStringLiteral("Success: Release pushed to origin/");
+
     // Why a release that commits and pushes was refused without a clone of the publishing branch.
     inline static const QString notFromPublishingCheckoutSentence
         = QStringLiteral("A release is committed and pushed only from a fresh copy of the website's publishing branch, "

@@ -5,8 +5,6 @@
 
 #include "PipelineTestSupport.h"
 #include "TestFiles.h"
-#include "TestPaths.h"
-#include "WaitUntil.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
 #include "publishing/WebsitePublicationProbe.h"
@@ -270,12 +268,10 @@ TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
         QTemporaryDir home;
         QProcess copy;
         copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        copy.start(TestPaths::build(QStringLiteral("core/pipeline/release_record_holder")),
-            {home.path(), QString::fromLatin1(c.point)});
-        ASSERT_TRUE(waitUntil([&copy] { return copy.canReadLine() || copy.state() == QProcess::NotRunning; }, 60000));
-        EXPECT_EQ(QString::fromLocal8Bit(copy.readLine()).trimmed(), QStringLiteral("held ") + c.point);
-        copy.kill();
-        ASSERT_TRUE(waitUntil([&copy] { return copy.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(startHolder(copy, QStringLiteral("core/pipeline/release_record_holder"),
+                      {home.path(), QString::fromLatin1(c.point)}),
+            QString::fromLatin1(c.point));
+        ASSERT_TRUE(killHolder(copy));
 
         AppNotificationCenter notifications;
         WebsitePublicationProbe probe(notLiveYet);

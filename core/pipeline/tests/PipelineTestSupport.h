@@ -39,7 +39,8 @@ inline QStringList logTexts(const PipelineManager &manager, bool errorsOnly = fa
 inline QString startHolder(QProcess &holder, const QString &program, const QStringList &arguments)
 {
     holder.start(TestPaths::build(program), arguments);
-    EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
+    // A holder that ends without its line fails at once rather than at the limit.
+    EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }, 60000));
     const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
     EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
     return line.mid(5);
