@@ -44,6 +44,8 @@ struct Conditions
     bool fileSizeSignalAtDefault = false;
     // A folder it sees mounted read-only, in a mount namespace of its own (see `canMountPrivately`).
     QString readOnlyFolder = {};
+    // Started as `nohup` starts it: a closed terminal's SIGHUP is ignored.
+    bool hangUpIgnored = false;
 };
 
 // Whether this process may give a child a mount namespace of its own (the superuser, where the system allows it).
@@ -93,6 +95,8 @@ public:
                 for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
                     ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
             }
+            if (conditions.hangUpIgnored)
+                ::signal(SIGHUP, SIG_IGN);
             if (conditions.fileSizeLimit) {
                 ::signal(SIGXFSZ, conditions.fileSizeSignalAtDefault ? SIG_DFL : SIG_IGN);
                 struct rlimit limit = {};
@@ -932,8 +936,8 @@ TEST(ProgramEntry, ATerminationSignalQuitsAsTheMenuDoesWithTheWriteInFlightLande
 }
 
 // A second signal of the same kind ends the program at once, its write still in flight. What that write left is the
-// program's own, and the next start removes it; a user's file or folder of a similar name stays. That start ends
-// on one Ctrl+C as a quit ends.
+// program's own, and the next start removes it; a user's file or folder of a similar name stays. That start, made
+// as `nohup` makes it, keeps ignoring SIGHUP, and ends on one Ctrl+C as a quit ends.
 TEST(ProgramEntry, ASecondSignalEndsItAtOnceAndTheNextStartRemovesWhatItLeft)
 {
     QTemporaryDir home;
@@ -959,7 +963,8 @@ TEST(ProgramEntry, ASecondSignalEndsItAtOnceAndTheNextStartRemovesWhatItLeft)
     ASSERT_TRUE(QDir(settings).mkdir(QStringLiteral(".Vellport.conf.vellport-Mine12")));
     ASSERT_TRUE(write(QDir(settings).filePath(QStringLiteral(".Vellport.conf.vellport-Mine12/Vellport.conf")), "mine"));
 
-    Start again(QStringLiteral("Vellport/Vellport"), {}, programVariables(home.path(), runtime));
+    Start again(
+        QStringLiteral("Vellport/Vellport"), {}, programVariables(home.path(), runtime), {.hangUpIgnored = true});
     // Once it answers later starts (the killed copy's socket may still be there): its event loop runs.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -969,8 +974,11 @@ TEST(ProgramEntry, ASecondSignalEndsItAtOnceAndTheNextStartRemovesWhatItLeft)
         },
         250000));
     ASSERT_TRUE(again.runs());
+    again.signal(SIGHUP);
     again.signal(SIGINT);
     EXPECT_TRUE(again.endsWith(0));
+    EXPECT_TRUE(again.errors().contains("Vellport: SIGINT received, quitting.")) << again.errors().toStdString();
+    EXPECT_FALSE(again.errors().contains("SIGHUP")) << again.errors().toStdString();
     EXPECT_EQ(entriesIn(settings),
         (QStringList {QStringLiteral(".Vellport.conf.vellport-Mine12"), QStringLiteral("Vellport.conf"),
             QStringLiteral("Vellport.conf.a1B2c3")}));
