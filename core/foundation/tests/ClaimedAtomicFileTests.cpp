@@ -6,17 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerAndGroup = kOwnerOnly | QFileDevice::ReadGroup;
-
-QFileDevice::Permissions modeOf(const QString &path)
+// The file's permission bits, as the system keeps them.
+mode_t permissionBits(const QString &path)
 {
-    return QFile::permissions(path)
-        & (kOwnerOnly | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-            | QFileDevice::ExeGroup);
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 QStringList entriesOf(const QString &folder)
@@ -44,19 +42,19 @@ TEST(ClaimedAtomicFile, ReplacesTheFileWholeAndLeavesNothingBesideIt)
     {
         const char *what;
         std::optional<QFileDevice::Permissions> given;
-        QFileDevice::Permissions expected;
+        mode_t expected;
         bool throughLink;
     } cases[] = {
-        {"permissions kept", std::nullopt, kOwnerAndGroup, false},
-        {"permissions given", kOwnerOnly, kOwnerOnly, false},
-        {"through a link", std::nullopt, kOwnerAndGroup, true},
+        {"permissions kept", std::nullopt, 0640, false},
+        {"permissions given", QFileDevice::ReadOwner | QFileDevice::WriteOwner, 0600, false},
+        {"through a link", std::nullopt, 0640, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("settings/Vellport.conf"));
         writeFile(file, "old");
-        QFile::setPermissions(file, kOwnerAndGroup);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
         const QString link = folder.filePath(QStringLiteral("Vellport.conf"));
         if (c.throughLink) {
             ASSERT_TRUE(QFile::link(file, link));
@@ -65,7 +63,7 @@ TEST(ClaimedAtomicFile, ReplacesTheFileWholeAndLeavesNothingBesideIt)
         const AtomicFile::Result result = ClaimedAtomicFile::write(c.throughLink ? link : file, "new", c.given);
         EXPECT_TRUE(result.written) << result.reason.toStdString();
         EXPECT_EQ(readFile(file), "new");
-        EXPECT_EQ(modeOf(file), c.expected);
+        EXPECT_EQ(permissionBits(file), c.expected);
         EXPECT_EQ(entriesOf(folder.filePath(QStringLiteral("settings"))), QStringList {"Vellport.conf"});
         if (c.throughLink) {
             EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
