@@ -3,6 +3,7 @@
 #include "DesktopFileChooser.h"
 #include "MonitoringSettingsViewModel.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "VellportApp.h"
 #include "VellportQmlModules.h"
 #include "WindowScreenshot.h"
@@ -25,6 +26,9 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     if (const std::optional<int> exitCode = instance.startOrHandOver())
         return *exitCode;
+    // A logout, a shutdown, a closed terminal or Ctrl+C ask the program to quit as its Quit does, so what it is
+    // writing lands and the lock is let go; a second signal of the same kind ends it at once.
+    TerminationSignals termination;
     // Open panels are the desktop's own file chooser where its portal offers one; Qt takes its platform theme
     // once, when the application object is made.
     DesktopFileChooser::choosePlatformTheme();
@@ -36,6 +40,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellport.Vellport"));
     // Later starts wait in the socket until the window is there and the event loop answers them.
     instance.acceptLaterStarts();
+    termination.listen();
+    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [](int signal) {
+        const char *name = TerminationSignals::name(signal);
+        std::fprintf(stderr, "Vellport: %s received, quitting. Another %s ends it at once.\n", name, name);
+        QCoreApplication::quit();
+    });
     VellportApp::applyLook();
 
     VellportApp::registerWindowRestorationDefault(SettingsUserDefaults::standard());

@@ -1,13 +1,12 @@
 #include "MonitoringEventQueue.h"
 
-#include "files/AtomicFile.h"
+#include "foundation/ClaimedAtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QtDebug>
 
 namespace {
@@ -92,15 +91,8 @@ MonitoringEventQueue::MonitoringEventQueue(QString folder, int capacity)
     , m_path(QDir(m_folder).filePath(fileName()))
     , m_capacity(qMax(1, capacity))
 {
-    // A process killed while it rewrote the queue leaves the atomic write's temporary file behind; the queue
-    // itself is whole, and nothing else ever reads or removes those files.
-    static const QRegularExpression unfinishedWrite(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    const QDir folderDir(m_folder);
-    for (const QString &name : folderDir.entryList({fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
-        if (unfinishedWrite.match(name).hasMatch())
-            QFile::remove(folderDir.filePath(name));
-    }
+    // A process killed while it rewrote the queue leaves its write's folder behind; the queue itself is whole.
+    ClaimedAtomicFile::removeLeftovers(m_path);
 }
 
 bool MonitoringEventQueue::append(const QueuedMonitoringEvent &event)
@@ -205,5 +197,5 @@ bool MonitoringEventQueue::store(const QList<QueuedMonitoringEvent> &events) con
     QJsonArray array;
     for (const QueuedMonitoringEvent &event : events)
         array.append(event.toJson());
-    return AtomicFile::write(m_path, QJsonDocument(array).toJson(QJsonDocument::Compact), kOwnerFile).written;
+    return ClaimedAtomicFile::write(m_path, QJsonDocument(array).toJson(QJsonDocument::Compact), kOwnerFile).written;
 }

@@ -37,7 +37,7 @@ class MonitoringEventQueue
 {
 public:
     // The queue file inside a folder (made owner-only); at most `capacity` events are kept, the oldest go first.
-    // Removes what an earlier process left of a write it could not finish (a temporary "events.json.XXXXXX").
+    // Removes what an earlier process left of a write it could not finish (ClaimedAtomicFile).
     explicit MonitoringEventQueue(QString folder, int capacity = 2000);
 
     static QString fileName() { return QStringLiteral("events.json"); }

@@ -1,7 +1,7 @@
 #include "SettingsUserDefaults.h"
 
+#include "ClaimedAtomicFile.h"
 #include "SettingsIniFormat.h"
-#include "files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +60,8 @@ SettingsUserDefaults::SettingsUserDefaults(const QString &iniPath, std::shared_p
                     : std::make_shared<WorkerSerialQueue>(QStringLiteral("com.vellport.settings-persistence")))
     , m_values(readSettingsFile(iniPath))
 {
+    // What a copy that ended mid-write left beside the file.
+    ClaimedAtomicFile::removeLeftovers(m_path);
 }
 
 SettingsUserDefaults::~SettingsUserDefaults()
@@ -135,7 +137,7 @@ bool SettingsUserDefaults::writePending()
     if (!QDir().mkpath(folder))
         result = {false, QStringLiteral("The folder %1 could not be created").arg(folder)};
     else
-        result = AtomicFile::write(m_path, SettingsIniFormat::encode(snapshot));
+        result = ClaimedAtomicFile::write(m_path, SettingsIniFormat::encode(snapshot));
     if (result)
         return true;
     {

@@ -2,7 +2,8 @@
 
 // User defaults in a settings file of Qt's INI form (the application's own, or a given file). The file is read
 // with QSettings once; from then on the values live in memory and every write replaces the whole file through
-// AtomicFile, so a full disk leaves the previous file as it was. Writes leave the caller's thread: a change marks
+// ClaimedAtomicFile, so a full disk leaves the previous file as it was, and what a write cut short by the end of its
+// process left is removed when the store is next made. Writes leave the caller's thread: a change marks
 // the store dirty and one write follows on a serial queue of its own ("com.vellport.settings-persistence"), which
 // takes the values as they are when it runs, so a burst of changes is one write and no older state ever lands
 // after a newer one. sync() and destruction wait for it.

@@ -2,7 +2,7 @@
 
 #include "JsonDecoding.h"
 #include "ProfileFile.h"
-#include "files/AtomicFile.h"
+#include "foundation/ClaimedAtomicFile.h"
 
 ProfilePersistence::ProfilePersistence(QString url, std::shared_ptr<SerialQueue> queue, FileWriter writer)
     : m_queue(queue ? std::move(queue)
@@ -55,5 +55,5 @@ void ProfilePersistence::flush()
 bool ProfilePersistence::writeAtomically(const QString &path, const QByteArray &bytes)
 {
     // Owner-only from the temporary file's first byte, so the replaced file never exists with wider permissions.
-    return AtomicFile::write(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner).written;
+    return ClaimedAtomicFile::write(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner).written;
 }

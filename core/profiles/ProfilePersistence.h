@@ -2,7 +2,8 @@
 
 // The profile file's writer. Saves hand over the whole list from the main thread; a serial queue encodes
 // and writes it, coalescing bursts so only the newest list reaches the disk, and always replaces the file
-// atomically with owner-only permissions (it holds deploy-hook and remote addresses).
+// atomically with owner-only permissions (it holds deploy-hook and remote addresses), through a folder of the
+// program's own that the next start removes when a write was cut short (ClaimedAtomicFile).
 
 #include "ProjectProfile.h"
 #include "foundation/SerialQueue.h"

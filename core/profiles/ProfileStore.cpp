@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 #include "ReleaseNotificationEvent.h"
 #include "analytics/MonitoringRecorder.h"
+#include "foundation/ClaimedAtomicFile.h"
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/WebsitePublicationProbe.h"
@@ -98,6 +99,8 @@ ProfileStore::ProfileStore(
     // An older version left them readable by others: close them before anything is read or written.
     restrictToOwner(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     restrictToOwner(m_storeURL, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // What a copy that ended mid-write left beside the file.
+    ClaimedAtomicFile::removeLeftovers(m_storeURL);
     loadProfiles();
     if (auto *app = QCoreApplication::instance()) {
         // Holds the writer, not the store.

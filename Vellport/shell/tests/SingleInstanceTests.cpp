@@ -3,6 +3,7 @@
 // and runtime folder.
 
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "TestPaths.h"
 #include "WaitUntil.h"
 
@@ -43,6 +44,8 @@ struct Conditions
     bool fileSizeSignalAtDefault = false;
     // A folder it sees mounted read-only, in a mount namespace of its own (see `canMountPrivately`).
     QString readOnlyFolder = {};
+    // Started as `nohup` starts it: a closed terminal's SIGHUP is ignored.
+    bool hangUpIgnored = false;
 };
 
 // Whether this process may give a child a mount namespace of its own (the superuser, where the system allows it).
@@ -92,6 +95,8 @@ public:
                 for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
                     ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
             }
+            if (conditions.hangUpIgnored)
+                ::signal(SIGHUP, SIG_IGN);
             if (conditions.fileSizeLimit) {
                 ::signal(SIGXFSZ, conditions.fileSizeSignalAtDefault ? SIG_DFL : SIG_IGN);
                 struct rlimit limit = {};
@@ -128,6 +133,29 @@ public:
                 || m_process.state() == QProcess::NotRunning;
         }) && (m_output.startsWith(beginning) || m_output.contains('\n' + beginning));
     }
+    // Its error output holds a line that begins with `beginning`; waited for as long as the suite lets a test run,
+    // as a start on a busy machine may take long.
+    bool complainsWithLineBeginning(const QByteArray &beginning)
+    {
+        const auto holds = [&] { return m_errors.startsWith(beginning) || m_errors.contains('\n' + beginning); };
+        return waitUntil(
+                   [&] {
+                       m_errors += m_process.readAllStandardError();
+                       return holds() || m_process.state() == QProcess::NotRunning;
+                   },
+                   250000)
+            && holds();
+    }
+    // It was ended by the signal `number`, as the system ends a process that does not catch it.
+    ::testing::AssertionResult endsBySignal(int number)
+    {
+        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 60000))
+            return ::testing::AssertionFailure() << "it runs on";
+        if (m_process.exitStatus() != QProcess::CrashExit || m_process.exitCode() != number)
+            return ::testing::AssertionFailure() << "it ended with " << m_process.exitCode();
+        return ::testing::AssertionSuccess();
+    }
+    void signal(int number) { ::kill(pid(), number); }
     // It ended by itself with that exit code.
     ::testing::AssertionResult endsWith(int code)
     {
@@ -841,4 +869,123 @@ TEST(ProgramEntry, AFileSizeLimitFailsItsWritesInsteadOfEndingIt)
     EXPECT_TRUE(program.endsWith(1));
     EXPECT_TRUE(program.errors().contains("Could not save a screenshot to " + QFile::encodeName(picture)))
         << program.errors().toStdString();
+}
+
+namespace {
+
+// The entries of a folder, hidden ones too.
+QStringList entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The program over a test home whose first write of the file whose path holds `heldFile` stays in flight until
+// the test lets it go (a line on its input).
+QHash<QString, QString> programWithAWriteHeld(const QString &home, const QString &runtime, const QString &heldFile)
+{
+    QHash<QString, QString> variables = programVariables(home, runtime);
+    variables.insert(
+        QStringLiteral("LD_PRELOAD"), TestPaths::build(QStringLiteral("Vellport/shell/held_sync_preload.so")));
+    variables.insert(QStringLiteral("HELD_SYNC_PATH"), heldFile);
+    return variables;
+}
+
+} // namespace
+
+// A logout, a shutdown, a closed terminal and Ctrl+C end the program as its Quit does: a write in flight when the
+// signal comes (the settings the first start writes, the profile file's first list) lands whole, nothing of it is
+// left beside the file, the lock is free and the socket gone, and it ends as a quit ends, with 0.
+TEST(ProgramEntry, ATerminationSignalQuitsAsTheMenuDoesWithTheWriteInFlightLanded)
+{
+    const struct
+    {
+        int signal;
+        QString heldFile;
+        QString folder;
+        QStringList entries;
+        QByteArray landed;
+    } rows[] = {
+        {SIGTERM, QStringLiteral("Vellport.conf"), QStringLiteral("Vellport"), {QStringLiteral("Vellport.conf")},
+            "vellport_onboarding_v1="},
+        {SIGHUP, QStringLiteral("profiles.json"), QStringLiteral(".vellport"),
+            {QStringLiteral("instance.lock"), QStringLiteral("profiles.json")}, "[]"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(TerminationSignals::name(row.signal));
+        QTemporaryDir home;
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const SingleInstance names(home.path(), runtime);
+        Start program(
+            QStringLiteral("Vellport/Vellport"), {}, programWithAWriteHeld(home.path(), runtime, row.heldFile));
+        ASSERT_TRUE(program.complainsWithLineBeginning("held sync of ")) << program.errors().toStdString();
+
+        program.signal(row.signal);
+        const QByteArray told
+            = QByteArray("Vellport: ") + TerminationSignals::name(row.signal) + " received, quitting.";
+        EXPECT_TRUE(program.complainsWithLineBeginning(told)) << program.errors().toStdString();
+        program.tell("go on");
+        EXPECT_TRUE(program.endsWith(0));
+        const QString file = home.filePath(row.folder + QLatin1Char('/') + row.heldFile);
+        EXPECT_TRUE(contentOf(file).contains(row.landed)) << contentOf(file).toStdString();
+        EXPECT_EQ(entriesIn(home.filePath(row.folder)), row.entries);
+        EXPECT_FALSE(isLocked(names.lockPath()));
+        EXPECT_FALSE(QFileInfo::exists(names.socketPath()));
+        EXPECT_EQ(entriesIn(home.filePath(QStringLiteral("tmp"))), QStringList()) << "the release log's folder";
+    }
+}
+
+// A second signal of the same kind ends the program at once, its write still in flight. What that write left is the
+// program's own, and the next start removes it; a user's file or folder of a similar name stays. That start, made
+// as `nohup` makes it, keeps ignoring SIGHUP, and ends on one Ctrl+C as a quit ends.
+TEST(ProgramEntry, ASecondSignalEndsItAtOnceAndTheNextStartRemovesWhatItLeft)
+{
+    QTemporaryDir home;
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const SingleInstance names(home.path(), runtime);
+    const QString settings = home.filePath(QStringLiteral("Vellport"));
+    {
+        Start program(QStringLiteral("Vellport/Vellport"), {},
+            programWithAWriteHeld(home.path(), runtime, QStringLiteral("Vellport.conf")));
+        ASSERT_TRUE(program.complainsWithLineBeginning("held sync of ")) << program.errors().toStdString();
+        program.signal(SIGINT);
+        ASSERT_TRUE(program.complainsWithLineBeginning("Vellport: SIGINT received, quitting."));
+        program.signal(SIGINT);
+        EXPECT_TRUE(program.endsBySignal(SIGINT));
+    }
+    const QStringList left = entriesIn(settings);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral(".Vellport.conf.vellport-")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(settings).filePath(QStringLiteral("Vellport.conf"))));
+    // The user's: what a plain atomic write would have left, and a folder named as the program's own.
+    ASSERT_TRUE(write(QDir(settings).filePath(QStringLiteral("Vellport.conf.a1B2c3")), "mine"));
+    ASSERT_TRUE(QDir(settings).mkdir(QStringLiteral(".Vellport.conf.vellport-Mine12")));
+    ASSERT_TRUE(write(QDir(settings).filePath(QStringLiteral(".Vellport.conf.vellport-Mine12/Vellport.conf")), "mine"));
+
+    Start again(
+        QStringLiteral("Vellport/Vellport"), {}, programVariables(home.path(), runtime), {.hangUpIgnored = true});
+    // Once it answers later starts (the killed copy's socket may still be there): its event loop runs.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !again.runs()
+                || (contentOf(names.lockPath()).startsWith(QByteArray::number(again.pid()) + '\n')
+                    && !socketNamedIn(names.lockPath()).isEmpty());
+        },
+        250000));
+    ASSERT_TRUE(again.runs());
+    again.signal(SIGHUP);
+    again.signal(SIGINT);
+    EXPECT_TRUE(again.endsWith(0));
+    EXPECT_TRUE(again.errors().contains("Vellport: SIGINT received, quitting.")) << again.errors().toStdString();
+    EXPECT_FALSE(again.errors().contains("SIGHUP")) << again.errors().toStdString();
+    EXPECT_EQ(entriesIn(settings),
+        (QStringList {QStringLiteral(".Vellport.conf.vellport-Mine12"), QStringLiteral("Vellport.conf"),
+            QStringLiteral("Vellport.conf.a1B2c3")}));
+    EXPECT_EQ(
+        contentOf(QDir(settings).filePath(QStringLiteral(".Vellport.conf.vellport-Mine12/Vellport.conf"))), "mine");
+    EXPECT_TRUE(
+        contentOf(QDir(settings).filePath(QStringLiteral("Vellport.conf"))).contains("vellport_onboarding_v1="));
+    EXPECT_FALSE(isLocked(names.lockPath()));
+    EXPECT_EQ(entriesIn(home.filePath(QStringLiteral("tmp"))), QStringList()) << "the release log's folders";
 }

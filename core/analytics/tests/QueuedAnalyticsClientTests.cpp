@@ -6,6 +6,8 @@
 #include "analytics/MonitoringConfiguration.h"
 #include "analytics/MonitoringEventQueue.h"
 #include "analytics/QueuedAnalyticsClient.h"
+#include "foundation/ClaimedAtomicFile.h"
+#include "foundation/ClaimedTemporaryFolder.h"
 #include "foundation/ManualClock.h"
 #include "foundation/UserDefaults.h"
 
@@ -143,7 +145,8 @@ TEST(QueuedAnalyticsClientUpload, ARedirectIsNeverFollowed)
         LoopbackHttpServer elsewhere;
         elsewhere.setReply("POST", QStringLiteral("/batch/"), {200, QByteArrayLiteral("{}"), {}, false});
         service.setReply("POST", QStringLiteral("/batch/"),
-            {status, {}, {{QByteArrayLiteral("Location"), elsewhere.url(QStringLiteral("/batch/")).toEncoded()}}, false});
+            {status, {}, {{QByteArrayLiteral("Location"), elsewhere.url(QStringLiteral("/batch/")).toEncoded()}},
+                false});
         ClientFixture f;
         const MonitoringConfiguration configuration = configured(service.url(QStringLiteral("/")));
         auto http = std::make_shared<HttpMonitoringTransport>(configuration);
@@ -385,8 +388,8 @@ TEST(MonitoringEventQueueFile, IsPrivateAtomicAndBounded)
     EXPECT_EQ(queue.count(), 2);
 }
 
-// A process killed while it rewrote the queue leaves a temporary file of the write; the next start removes it and
-// nothing else beside the queue.
+// A process killed while it rewrote the queue leaves its write's folder behind; the next start removes it and
+// nothing else beside the queue, not even a file named as a plain atomic write names its temporary file.
 TEST(MonitoringEventQueueFile, LeftoversOfAnUnfinishedWriteAreRemovedAtStart)
 {
     QTemporaryDir home;
@@ -397,15 +400,17 @@ TEST(MonitoringEventQueueFile, LeftoversOfAnUnfinishedWriteAreRemovedAtStart)
         MonitoringEventQueue queue(folder);
         ASSERT_TRUE(queue.append(event));
     }
-    for (const char *name : {"events.json.a1B2c3", "events.json.ZZZZZZ"})
-        writeFile(folder + QLatin1Char('/') + QString::fromLatin1(name), "[{\"half");
-    for (const char *name : {"events.json.unreadable", "events.json.unreadable-2", "events.json.toolong1", "notes.txt"})
+    {
+        const ClaimedTemporaryFolder unfinished = ClaimedTemporaryFolder::makeUnique(
+            folder, ClaimedAtomicFile::folderPrefix(folder + QStringLiteral("/events.json")));
+        writeFile(unfinished.path() + QStringLiteral("/events.json"), "[{\"half");
+    }
+    for (const char *name : {"events.json.a1B2c3", "events.json.unreadable", "notes.txt"})
         writeFile(folder + QLatin1Char('/') + QString::fromLatin1(name), "keep");
     MonitoringEventQueue queue(folder);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
-        (QStringList {QStringLiteral("events.json"), QStringLiteral("events.json.toolong1"),
-            QStringLiteral("events.json.unreadable"), QStringLiteral("events.json.unreadable-2"),
-            QStringLiteral("notes.txt")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList {QStringLiteral("events.json"), QStringLiteral("events.json.a1B2c3"),
+            QStringLiteral("events.json.unreadable"), QStringLiteral("notes.txt")}));
     EXPECT_EQ(queue.events(), QList<QueuedMonitoringEvent> {event});
 }
 
