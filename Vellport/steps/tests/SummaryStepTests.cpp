@@ -287,6 +287,10 @@ TEST(DistributionSuccessModel, FollowsTheStoredRecordHandedOver)
     EXPECT_EQ(StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(behindProxy))
                   ->publicationStatusMessage(),
         behindProxy.publicationStatusMessage());
+    behindProxy.websitePublication->proxyAsksForCredentials = true;
+    EXPECT_EQ(StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(behindProxy))
+                  ->publicationStatusMessage(),
+        behindProxy.publicationStatusMessage());
     ReleaseManifest existed = pending;
     existed.githubPublicationSucceeded = false;
     existed.githubReleaseAlreadyExisted = true;

@@ -515,4 +515,64 @@ TEST(PublicationFollowUp, AProxyThatStopsIsNamedUntilTheWatchEnds)
     EXPECT_GE(again.connectionCount(), 1);
 }
 
+// A proxy that answers 407 stands in the way too, but it was reached: the record says it asks for credentials, in
+// the file as well, and says "could not be reached" only once the proxy no longer answers at all.
+TEST(PublicationFollowUp, AProxyThatAsksForCredentialsIsSaidToAskForThem)
+{
+    LoopbackHttpServer site;
+    LoopbackHttpProxy proxy(site.port());
+    proxy.requireCredentials();
+    const ProxyEnvironment environment(proxy.address());
+    QNetworkAccessManager session;
+
+    FollowUpFixture f;
+    int answered = 0;
+    const PublicationLiveCheck check(&session, f.clock);
+    WebsitePublicationProbe probe(
+        [&](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<PublicationAnswer> {
+            auto checking = check.check(std::move(manifest), std::move(cancel));
+            const PublicationAnswer answer = co_await checking;
+            ++answered;
+            co_return answer;
+        },
+        f.clock);
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    ProfileStoreEnvironment env;
+    env.homeDirectory = f.home.path();
+    env.notifications = &f.notifications;
+    env.clock = f.clock;
+    env.probe = &probe;
+    env.persistenceQueue = f.queue;
+    ProfileStore store(f.monitor, env);
+    deliverNotices();
+
+    ReleaseManifest release
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("9"), kStart);
+    release.websitePublication->feedURL = QUrl(QStringLiteral("https://downloads.vellport.test/downloads/appcast.xml"));
+    release.websitePublication->downloadURL = QUrl(QStringLiteral("https://downloads.vellport.test/downloads/App.dmg"));
+    f.complete(release);
+    const auto publication = [&] { return *store.profiles()[0].releases()[0].websitePublication; };
+    const auto pass = [&](int expected) { return waitUntil([&] { return answered == expected; }, 10000); };
+    const QString address = QString::fromUtf8(proxy.address());
+
+    ASSERT_TRUE(pass(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(publication().unreachableProxy, std::optional(address));
+    EXPECT_EQ(publication().proxyAsksForCredentials, std::optional(true));
+    EXPECT_EQ(store.profiles()[0].releases()[0].publicationStatusMessage(),
+        QStringLiteral("Upload complete. The website can't be checked: the proxy %1 asks for credentials. This "
+                       "release is not confirmed live yet.")
+            .arg(address));
+    EXPECT_EQ(f.stored()[0].releases()[0].websitePublication->proxyAsksForCredentials, std::optional(true));
+
+    proxy.stop();
+    f.clock->advance(30);
+    ASSERT_TRUE(pass(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(publication().unreachableProxy, std::optional(address));
+    EXPECT_FALSE(publication().proxyAsksForCredentials);
+    EXPECT_FALSE(f.stored()[0].releases()[0].websitePublication->proxyAsksForCredentials);
+    EXPECT_EQ(site.requestCount(QStringLiteral("/downloads/appcast.xml")), 0);
+}
+
 } // namespace
