@@ -86,10 +86,11 @@ QString ReleaseManifest::publicationStatusMessage() const
         }
     }
     if (githubFailed(*this) && githubReleaseAlreadyExisted == true) {
-        // A record of an older version, which refused a release GitHub had: say what GitHub holds.
+        // A record of an older version, which refused a release GitHub had: say what is known of it.
         message += QStringLiteral(" GitHub already had the release v") + version
-            + QStringLiteral(" from an earlier attempt or build, so its disk image there was not replaced. The local "
-                             "DMG is preserved.");
+            + QStringLiteral(
+                " from an earlier attempt or build, so this build's disk image was not put into it. The local "
+                "DMG is preserved.");
     } else if (githubFailed(*this)) {
         message += QStringLiteral(
             " GitHub publication failed. The local DMG is preserved; check the logs and GitHub settings.");

@@ -383,9 +383,10 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
                                            "and update feed. This release is not confirmed live yet.");
     // A release GitHub already had (an earlier attempt or build of the version) is named as such: nothing in the
     // settings would fix it.
+    // Whether GitHub's release held a disk image at all is not known: only that this build's was not put there.
     const QString existedTail = QStringLiteral(" GitHub already had the release v1.2.0 from an earlier attempt or "
-                                               "build, so its disk image there was not replaced. The local DMG is "
-                                               "preserved.");
+                                               "build, so this build's disk image was not put into it. The local DMG "
+                                               "is preserved.");
     const struct
     {
         std::optional<WebsitePublicationState> state;
