@@ -57,7 +57,7 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         if (const auto &left = profile->unfinishedGitHubRelease; left && left->runEnd) {
             failed.text += QStringLiteral("; ") + gitHubLeftText(*left);
             failed.help += QLatin1Char(' ') + left->sentence() + QLatin1Char(' ')
-                + tr("Shipping v%1 again puts its disk image there.").arg(left->version);
+                + tr("Shipping v%1 again").arg(left->version) + QLatin1Char(' ') + left->nextReleasePredicate();
         }
         return failed;
     }

@@ -38,6 +38,9 @@ QVariantMap toVariant(const ReleaseManifest &release)
         if (release.websitePublication->unreachableProxy)
             value.insert(
                 QStringLiteral("websitePublicationUnreachableProxy"), *release.websitePublication->unreachableProxy);
+        if (release.websitePublication->proxyAsksForCredentials)
+            value.insert(QStringLiteral("websitePublicationProxyAsksForCredentials"),
+                *release.websitePublication->proxyAsksForCredentials);
     }
     if (release.wasNotarized)
         value.insert(QStringLiteral("wasNotarized"), *release.wasNotarized);
@@ -69,6 +72,9 @@ std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value)
             publication.lastCheckedAt = value.value(QStringLiteral("websitePublicationLastCheckedAt")).toDouble();
         if (value.contains(QStringLiteral("websitePublicationUnreachableProxy")))
             publication.unreachableProxy = value.value(QStringLiteral("websitePublicationUnreachableProxy")).toString();
+        if (value.contains(QStringLiteral("websitePublicationProxyAsksForCredentials")))
+            publication.proxyAsksForCredentials
+                = value.value(QStringLiteral("websitePublicationProxyAsksForCredentials")).toBool();
         release.websitePublication = publication;
     }
     if (value.contains(QStringLiteral("wasNotarized")))

@@ -94,8 +94,8 @@ ReleaseSummaryRow gitHubRow(const std::optional<ReleaseManifest> &manifest)
         row.detail = summaryText("Release created on GitHub. Public availability not checked.");
     else if (existed)
         // Records of older versions, which left a release GitHub had as it was.
-        row.detail = summaryText("GitHub already had this version's release from an earlier attempt or build; its DMG "
-                                 "was not replaced.");
+        row.detail = summaryText("GitHub already had this version's release from an earlier attempt or build; this "
+                                 "build's DMG was not put into it.");
     else
         row.detail = summaryText("Publication failed. Check the logs and GitHub settings.");
     row.trailing = row.isGood ? ReleaseSummaryRow::Trailing::checkMark : ReleaseSummaryRow::Trailing::circle;

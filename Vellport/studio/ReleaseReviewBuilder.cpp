@@ -503,12 +503,13 @@ ReleasePreFlightItem ReleaseReviewBuilder::gitHubCheck(const ReleaseReviewInput 
     const QString destination
         = github.repoOwnerAndName + (github.createDraft ? QStringLiteral(", as a draft") : QString());
     if (!alreadyThere.isEmpty()) {
+        // A release GitHub has keeps being public or a draft, whatever the settings ask of a new one.
+        const bool known = left->holding != GitHubReleaseHolding::unknown;
         return item(gitHubItem, step, ReleasePreFlightStatus::ready,
-            (left->holding == GitHubReleaseHolding::unknown ? QStringLiteral("GitHub may already have v")
-                                                            : QStringLiteral("GitHub already has v"))
+            (known ? QStringLiteral("GitHub already has v") : QStringLiteral("GitHub may already have v"))
                 + left->version,
-            destination + QLatin1Char('.') + alreadyThere
-                + QStringLiteral(" This release puts its disk image there, in place of the one GitHub has."));
+            (known ? github.repoOwnerAndName : destination) + QLatin1Char('.') + alreadyThere
+                + QStringLiteral(" This release ") + left->nextReleasePredicate());
     }
     return item(
         gitHubItem, step, ReleasePreFlightStatus::ready, QStringLiteral("Publishing to GitHub Releases"), destination);

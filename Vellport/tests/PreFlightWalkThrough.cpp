@@ -1052,8 +1052,8 @@ protected:
 };
 
 // The review's GitHub row says the GitHub release fails and the release ends needing attention; shipping, the
-// run does exactly that: it asks gh for the release, the rest goes on, and the summary and the command bar say
-// the GitHub publication failed.
+// run does exactly that: it asks gh about the release, which refuses signed out, so nothing is made on GitHub and the
+// log says so once; the rest goes on, and the summary and the command bar say the GitHub publication failed.
 TEST_F(PreFlightGitHubWalkThrough, TheReviewSaysHowARunWithGitHubSignedOutEnds)
 {
     shell->engines->app.version = QStringLiteral("1.0.0");
@@ -1072,9 +1072,21 @@ TEST_F(PreFlightGitHubWalkThrough, TheReviewSaysHowARunWithGitHubSignedOutEnds)
     ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }))
         << pipeline()->errorMessageText().toStdString();
     const QList<MacToolsEnvironment::Call> ghCalls = shell->tools.calls(QStringLiteral("gh"));
-    EXPECT_TRUE(std::any_of(ghCalls.cbegin(), ghCalls.cend(), [](const MacToolsEnvironment::Call &call) {
-        return call.arguments.mid(0, 2) == QStringList({QStringLiteral("release"), QStringLiteral("create")});
-    }));
+    const auto asked = [&ghCalls](const QString &command) {
+        return std::any_of(ghCalls.cbegin(), ghCalls.cend(), [&command](const MacToolsEnvironment::Call &call) {
+            return call.arguments.mid(0, 2) == QStringList({QStringLiteral("release"), command});
+        });
+    };
+    EXPECT_TRUE(asked(QStringLiteral("view")));
+    EXPECT_FALSE(asked(QStringLiteral("create")));
+    QStringList errors;
+    for (const ReleaseLogEntry &entry : pipeline()->logs()) {
+        if (entry.isError)
+            errors.append(entry.text);
+    }
+    EXPECT_EQ(errors,
+        QStringList({QStringLiteral("   GitHub publication failed: GitHub CLI (gh) is not signed in, so nothing was "
+                                    "made on GitHub. Sign in to GitHub CLI (gh) to publish releases there.")}));
     EXPECT_EQ(pipeline()->completedManifest()->githubPublicationSucceeded, false);
     EXPECT_GE(calls(QStringLiteral("buildDiskImage")), 1);
     EXPECT_EQ(text(QStringLiteral("summaryHeadline")), QStringLiteral("Release Needs Attention"));
@@ -1110,7 +1122,7 @@ TEST_F(PreFlightGitHubLeftBehindWalkThrough, TheBarAndTheNextReviewSayGitHubHasT
     shell->press(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->errorMessage(); }));
     EXPECT_EQ(text(QStringLiteral("errorText")),
-        QStringLiteral("Could not publish release to origin/main: rejected The GitHub release v1.0.0 is already "
+        QStringLiteral("Could not publish release to origin/main: rejected. The GitHub release v1.0.0 is already "
                        "public, but the website was not updated."));
     EXPECT_TRUE(waitUntil([this] {
         return commandBarStatus() == QStringLiteral("Release failed: Orbit v1.0.0; v1.0.0 is public on GitHub");

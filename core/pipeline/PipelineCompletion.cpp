@@ -2,6 +2,7 @@
 
 #include "PipelineRun.h"
 #include "analytics/MonitoringRecorder.h"
+#include "foundation/Sentences.h"
 #include "profiles/ReleaseNotificationEvent.h"
 
 #include <QUrl>
@@ -10,13 +11,13 @@
 namespace {
 
 // What a run that stops or fails after a public step leaves public: the GitHub release, as far as GitHub answered,
-// and a website push that landed; empty when nothing. Begins with a space.
+// and a website push that landed; empty when nothing. Follows the run's own words (a tool's, often) as sentences.
 QString publicLeftBehind(const PipelineRun &run, bool cancelled)
 {
     const bool landed = run.websitePushLanded->load();
     QString left;
     if (run.gitHubHolding) {
-        left = QStringLiteral(" The GitHub release ") + run.gitHubTag + gitHubReleaseHoldingClause(*run.gitHubHolding);
+        left = QStringLiteral("The GitHub release ") + run.gitHubTag + gitHubReleaseHoldingClause(*run.gitHubHolding);
         if (landed || run.websiteDeployed)
             left += QLatin1Char('.');
         else if (cancelled)
@@ -25,8 +26,9 @@ QString publicLeftBehind(const PipelineRun &run, bool cancelled)
             left += QStringLiteral(", but the website was not updated.");
     }
     if (landed) {
-        left += QStringLiteral(" The website had already taken the release ") + run.gitHubTag
-            + QStringLiteral(", which stays in the release history.");
+        left = joinedAsSentences(left,
+            QStringLiteral("The website had already taken the release ") + run.gitHubTag
+                + QStringLiteral(", which stays in the release history."));
     }
     return left;
 }
@@ -108,7 +110,7 @@ void PipelineManager::failRun(PipelineRun &run, std::exception_ptr error)
     const QString stage = running != m_steps.cend() ? running->id : QStringLiteral("preflight");
     reportReleaseFinished(QStringLiteral("failed"), error, stage);
 
-    const QString text = describePipelineError(error) + publicLeftBehind(run, false);
+    const QString text = joinedAsSentences(describePipelineError(error), publicLeftBehind(run, false));
     appendLog(QStringLiteral("Error: ") + text, true);
     setErrorMessage(text);
     const ReleaseNotificationEvent event {run.profile.id,
@@ -125,10 +127,10 @@ void PipelineManager::cancelRun(PipelineRun &run)
 {
     reportReleaseFinished(QStringLiteral("cancelled"), nullptr, std::nullopt);
     const QString leftBehind = publicLeftBehind(run, true);
-    const QString text = cancelledByUserSentence() + leftBehind;
+    const QString text = joinedAsSentences(cancelledByUserSentence(), leftBehind);
     appendLog(text, true);
     setErrorMessage(text);
-    failCurrentStep(leftBehind.isEmpty() ? QStringLiteral("Cancelled") : QStringLiteral("Cancelled.") + leftBehind);
+    failCurrentStep(joinedAsSentences(QStringLiteral("Cancelled"), leftBehind));
     settleKeptRelease(run, UnfinishedGitHubRelease::RunEnd::stopped);
 }
 

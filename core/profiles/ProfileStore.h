@@ -97,9 +97,11 @@ public:
     void resumePendingPublicationChecks();
     void startPublicationCheck(const QUuid &profileID, const QString &releaseID);
     std::optional<ReleaseManifest> findRelease(const QUuid &profileID, const QString &releaseID) const;
-    // `unreachableProxy`: the proxy the check could not reach, noted in the record (none when it reached the site).
+    // `unreachableProxy`: the proxy the check could not reach, or that asked for credentials
+    // (`proxyAsksForCredentials`), noted in the record (none when it reached the site).
     void applyPublicationResult(const QUuid &profileID, const QString &releaseID,
-        std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy = std::nullopt);
+        std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy = std::nullopt,
+        bool proxyAsksForCredentials = false);
     void recheckPublication(const QUuid &profileID, const QString &releaseID);
     bool isCheckingPublication(const QString &releaseID) const;
 

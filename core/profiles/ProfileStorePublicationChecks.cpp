@@ -134,13 +134,15 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
             break;
         }
         if (clock->now() - pushedAt >= kFollowUpLimitSeconds) {
-            self->applyPublicationResult(
-                profileID, releaseID, WebsitePublicationState::needsAttention, answer.unreachableProxy);
+            self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::needsAttention,
+                answer.unreachableProxy, answer.proxyAsksForCredentials);
             break;
         }
-        // The record says at once that a proxy stands in the way, and again when it no longer does.
-        if (record->websitePublication->unreachableProxy != answer.unreachableProxy)
-            self->applyPublicationResult(profileID, releaseID, std::nullopt, answer.unreachableProxy);
+        // The record says at once that a proxy stands in the way, how, and again when it no longer does.
+        if (record->websitePublication->unreachableProxy != answer.unreachableProxy
+            || record->websitePublication->proxyAsksForCredentials.value_or(false) != answer.proxyAsksForCredentials)
+            self->applyPublicationResult(
+                profileID, releaseID, std::nullopt, answer.unreachableProxy, answer.proxyAsksForCredentials);
         try {
             auto pause = clock->sleep(kFollowUpInterval, lifetime);
             co_await pause;
@@ -154,7 +156,8 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
 }
 
 void ProfileStore::applyPublicationResult(const QUuid &profileID, const QString &releaseID,
-    std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy)
+    std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy,
+    bool proxyAsksForCredentials)
 {
     const qsizetype index = indexOfProfile(profileID);
     if (index < 0)
@@ -180,6 +183,8 @@ void ProfileStore::applyPublicationResult(const QUuid &profileID, const QString 
         publication.state = *newState;
     publication.lastCheckedAt = m_environment.clock->now();
     publication.unreachableProxy = newState == WebsitePublicationState::live ? std::nullopt : unreachableProxy;
+    publication.proxyAsksForCredentials
+        = publication.unreachableProxy && proxyAsksForCredentials ? std::optional(true) : std::nullopt;
     const ReleaseManifest updated = record;
     profile.setReleases(releases);
     replaceProfileAt(index, profile);
@@ -219,5 +224,6 @@ QCoro::Task<void> ProfileStore::runManualRecheck(QUuid profileID, QString releas
     self->m_activeCheckingReleaseIDs.remove(releaseID);
     Q_EMIT self->activeCheckingReleaseIDsChanged();
     self->applyPublicationResult(profileID, releaseID,
-        answer.live ? std::optional(WebsitePublicationState::live) : std::nullopt, answer.unreachableProxy);
+        answer.live ? std::optional(WebsitePublicationState::live) : std::nullopt, answer.unreachableProxy,
+        answer.proxyAsksForCredentials);
 }

@@ -47,13 +47,17 @@ QString ReleaseManifest::publicationStatusMessage() const
     if (!websitePublication) {
         message = QStringLiteral("The DMG is ready on this Mac. Public website delivery has not been verified.");
     } else {
-        // A proxy that could not be reached is what stands between Vellport and the website, not the host.
+        // A proxy that could not be reached, or that asks for credentials, is what stands between Vellport and the
+        // website, not the host.
         const std::optional<QString> &proxy = websitePublication->unreachableProxy;
+        const bool asksForCredentials = websitePublication->proxyAsksForCredentials == true;
+        const QString proxyTrouble = !proxy ? QString()
+            : asksForCredentials            ? QStringLiteral("the proxy %1 asks for credentials").arg(*proxy)
+                                            : QStringLiteral("the proxy %1 could not be reached").arg(*proxy);
         switch (websitePublication->state) {
         case WebsitePublicationState::pending:
-            message = proxy ? QStringLiteral("Upload complete. The website can't be checked: the proxy %1 could not "
-                                             "be reached. This release is not confirmed live yet.")
-                                  .arg(*proxy)
+            message = proxy ? QStringLiteral("Upload complete. The website can't be checked: ") + proxyTrouble
+                    + QStringLiteral(". This release is not confirmed live yet.")
                             : QStringLiteral("Upload complete. Your hosting provider is still publishing the website "
                                              "and update feed. This release is not confirmed live yet.");
             break;
@@ -61,12 +65,13 @@ QString ReleaseManifest::publicationStatusMessage() const
             message = QStringLiteral("The public update feed and download match this release.");
             break;
         case WebsitePublicationState::needsAttention:
-            message = proxy ? QStringLiteral("The release was uploaded, but its publication could not be checked: the "
-                                             "proxy %1 could not be reached. Check the proxy, then check publication "
-                                             "again.")
-                                  .arg(*proxy)
-                            : QStringLiteral("The release was uploaded, but publication could not be confirmed. Check "
-                                             "your hosting provider\u2019s deployment, then check publication again.");
+            message = proxy
+                ? QStringLiteral("The release was uploaded, but its publication could not be checked: ") + proxyTrouble
+                    + (asksForCredentials ? QStringLiteral(". Check the proxy's user name and password, then check "
+                                                           "publication again.")
+                                          : QStringLiteral(". Check the proxy, then check publication again."))
+                : QStringLiteral("The release was uploaded, but publication could not be confirmed. Check "
+                                 "your hosting provider\u2019s deployment, then check publication again.");
             break;
         }
         // Saved before its push: whether the push reached the website is what the checks find out.
@@ -81,10 +86,11 @@ QString ReleaseManifest::publicationStatusMessage() const
         }
     }
     if (githubFailed(*this) && githubReleaseAlreadyExisted == true) {
-        // A record of an older version, which refused a release GitHub had: say what GitHub holds.
+        // A record of an older version, which refused a release GitHub had: say what is known of it.
         message += QStringLiteral(" GitHub already had the release v") + version
-            + QStringLiteral(" from an earlier attempt or build, so its disk image there was not replaced. The local "
-                             "DMG is preserved.");
+            + QStringLiteral(
+                " from an earlier attempt or build, so this build's disk image was not put into it. The local "
+                "DMG is preserved.");
     } else if (githubFailed(*this)) {
         message += QStringLiteral(
             " GitHub publication failed. The local DMG is preserved; check the logs and GitHub settings.");

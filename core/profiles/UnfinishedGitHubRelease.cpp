@@ -87,6 +87,31 @@ QString UnfinishedGitHubRelease::sentence() const
     return QStringLiteral("The GitHub release v") + version + gitHubReleaseHoldingClause(holding) + left;
 }
 
+QString UnfinishedGitHubRelease::nextReleasePredicate() const
+{
+    // A release GitHub has is given the disk image (under its name, replacing one of the name) and is left public or
+    // a draft as it is; one GitHub was not asked about is asked for first.
+    const QString staysDraft = QStringLiteral("; the release stays a draft until it is published on GitHub.");
+    switch (holding) {
+    case GitHubReleaseHolding::unknown:
+        return QStringLiteral(
+            "asks GitHub first, then puts its disk image into the release GitHub has, or makes the release.");
+    case GitHubReleaseHolding::published:
+        return QStringLiteral("puts its disk image there, in place of the one GitHub has.");
+    case GitHubReleaseHolding::publishedWithoutDiskImage:
+        return QStringLiteral("uploads its disk image to it.");
+    case GitHubReleaseHolding::publishedUnchecked:
+        return QStringLiteral("uploads its disk image to it, in place of any GitHub has.");
+    case GitHubReleaseHolding::draft:
+        return QStringLiteral("puts its disk image there, in place of the one GitHub has") + staysDraft;
+    case GitHubReleaseHolding::draftWithoutDiskImage:
+        return QStringLiteral("uploads its disk image to it") + staysDraft;
+    case GitHubReleaseHolding::draftUnchecked:
+        return QStringLiteral("uploads its disk image to it, in place of any GitHub has") + staysDraft;
+    }
+    return {};
+}
+
 QJsonObject UnfinishedGitHubRelease::toJson() const
 {
     return JsonObjectWriter::of(*this);

@@ -44,6 +44,10 @@ struct UnfinishedGitHubRelease
 
     // E.g. "The GitHub release v1.2.0 is already public, left by a release that was stopped."
     QString sentence() const;
+    // What the next release of the version does with what GitHub holds, from its verb on, after "This release" or
+    // "Shipping v1.2.0 again": e.g. "uploads its disk image to it." for a release GitHub holds without it. A
+    // release GitHub has stays public or a draft as it is.
+    QString nextReleasePredicate() const;
 
     QJsonObject toJson() const;
     // Throws JsonDecodingError.

@@ -38,6 +38,8 @@ template<typename Writer> void encodeRecord(Writer &json, const WebsitePublicati
     json.string(QStringLiteral("feedURL"), jsonURLText(record.feedURL));
     if (record.lastCheckedAt)
         json.number(QStringLiteral("lastCheckedAt"), *record.lastCheckedAt);
+    if (record.proxyAsksForCredentials)
+        json.boolean(QStringLiteral("proxyAsksForCredentials"), *record.proxyAsksForCredentials);
     json.number(QStringLiteral("pushedAt"), record.pushedAt);
     json.string(QStringLiteral("state"), rawValue(record.state));
     if (record.unreachableProxy)
@@ -63,6 +65,7 @@ template<typename Reader> void decodeRecord(const Reader &reader, WebsitePublica
     publication.pushedAt = reader.number(QStringLiteral("pushedAt"));
     publication.lastCheckedAt = reader.optionalNumber(QStringLiteral("lastCheckedAt"));
     publication.unreachableProxy = reader.optionalString(QStringLiteral("unreachableProxy"));
+    publication.proxyAsksForCredentials = reader.optionalBoolean(QStringLiteral("proxyAsksForCredentials"));
 }
 
 VELLPORT_JSON_RECORD(WebsitePublication)
@@ -72,5 +75,5 @@ bool operator==(const WebsitePublication &a, const WebsitePublication &b)
     return a.state == b.state && jsonURLText(a.feedURL) == jsonURLText(b.feedURL)
         && jsonURLText(a.downloadURL) == jsonURLText(b.downloadURL) && a.expectedSignature == b.expectedSignature
         && a.expectedSize == b.expectedSize && a.pushedAt == b.pushedAt && a.lastCheckedAt == b.lastCheckedAt
-        && a.unreachableProxy == b.unreachableProxy;
+        && a.unreachableProxy == b.unreachableProxy && a.proxyAsksForCredentials == b.proxyAsksForCredentials;
 }

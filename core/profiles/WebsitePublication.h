@@ -26,6 +26,8 @@ struct WebsitePublication
     // The proxy the last check went through and could not reach ("http://host:port", never its credentials):
     // nothing about the website could be learned then. Absent when the last check reached the website.
     std::optional<QString> unreachableProxy;
+    // True when that proxy did answer, asking for credentials (407). Absent otherwise.
+    std::optional<bool> proxyAsksForCredentials;
 
     QJsonObject toJson() const;
     // Throws JsonDecodingError.

@@ -2,12 +2,14 @@
 
 #include "ProcessAttempt.h"
 #include "foundation/ClaimedTemporaryFolder.h"
+#include "foundation/Sentences.h"
 #include "foundation/VellportError.h"
 #include "foundation/WorkerThread.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,6 +45,8 @@ struct ReleaseListing
     QString assetState;
     // Why GitHub's answer could not be read, in the tool's words where it gave some.
     QString error;
+    // gh refused to ask: no account is signed in.
+    bool signedOut = false;
 };
 
 ReleaseListing readListing(const ProcessResult &result, const QString &assetName)
@@ -50,6 +54,12 @@ ReleaseListing readListing(const ProcessResult &result, const QString &assetName
     ReleaseListing listing;
     const QString words
         = result.errorOutput.trimmed().isEmpty() ? result.output.trimmed() : result.errorOutput.trimmed();
+    if (result.exitCode == GitHubReleaseEngine::signedOutExitCode) {
+        // Its advice on how to sign in is gh's; the failure says it once, in a sentence of its own.
+        listing.signedOut = true;
+        listing.error = QStringLiteral("GitHub CLI (gh) is not signed in");
+        return listing;
+    }
     if (result.exitCode != 0) {
         if (words.contains(QLatin1String("release not found"), Qt::CaseInsensitive))
             listing.answer = Answer::missing;
@@ -103,7 +113,7 @@ QCoro::Task<ReleaseListing> askGitHub(
 {
     auto viewing = viewRelease(runner, tag, repository, assetName, {}, cancel);
     ReleaseListing listing = co_await viewing;
-    if (listing.answer == Answer::unknown) {
+    if (listing.answer == Answer::unknown && !listing.signedOut) {
         auto again = viewRelease(runner, tag, repository, assetName, {}, cancel);
         listing = co_await again;
     }
@@ -145,6 +155,14 @@ std::optional<GitHubReleaseHolding> holdingOf(const ReleaseListing &listing, qin
         return uncheckedHolding(listing.isDraft);
     return listing.isDraft ? GitHubReleaseHolding::draftWithoutDiskImage
                            : GitHubReleaseHolding::publishedWithoutDiskImage;
+}
+
+// gh refuses every request before it makes one while no account is signed in.
+VellportError notSignedInError()
+{
+    return makeVellportError(QStringLiteral("GitHub CLI (gh) is not signed in, so nothing was made on GitHub. Sign in "
+                                            "to GitHub CLI (gh) to publish releases there."),
+        401);
 }
 
 QString toolTail(const QString &toolError)
@@ -274,6 +292,8 @@ QCoro::Task<GitHubReleaseOutcome> publishRelease(PublishRequest request)
     try {
         auto looking = askGitHub(tool, tag, repository, name, cancel);
         ReleaseListing listing = co_await looking;
+        if (listing.signedOut)
+            throw notSignedInError();
         outcome.existed = listing.answer == Answer::found;
         // Whether the release is a draft, as GitHub last said; until it says, what the settings asked for.
         bool isDraft = outcome.existed ? listing.isDraft : request.config.createDraft;
@@ -294,6 +314,9 @@ QCoro::Task<GitHubReleaseOutcome> publishRelease(PublishRequest request)
                 request.config, name, request.appName, request.version, request.releaseNotes);
             auto creating = tool.run(QStringLiteral("gh"), arguments, options, cancel);
             const ProcessResult created = co_await creating;
+            // Refused before any request: nothing was made.
+            if (created.exitCode == GitHubReleaseEngine::signedOutExitCode)
+                throw notSignedInError();
             toolError = created.errorOutput.trimmed();
             auto checking = askGitHub(tool, tag, repository, name, cancel);
             listing = co_await checking;
@@ -306,11 +329,12 @@ QCoro::Task<GitHubReleaseOutcome> publishRelease(PublishRequest request)
                     GitHubReleaseHolding::unknown);
             }
             if (listing.answer == Answer::unknown && created.exitCode != 0) {
-                throw GitHubReleaseError(makeVellportError(QStringLiteral("GitHub release failed: ") + toolError
-                                                 + QStringLiteral(" GitHub's answer could not be checked (")
-                                                 + listing.error + QStringLiteral("), so whether the release ") + tag
-                                                 + QStringLiteral(" was made is not known."),
-                                             500),
+                throw GitHubReleaseError(
+                    makeVellportError(joinedAsSentences(QStringLiteral("GitHub release failed: ") + toolError,
+                                          QStringLiteral("GitHub's answer could not be checked (") + listing.error
+                                              + QStringLiteral("), so whether the release ") + tag
+                                              + QStringLiteral(" was made is not known.")),
+                        500),
                     GitHubReleaseHolding::unknown);
             }
             // gh made the release as the settings asked; GitHub's answer, unread, is no reason to upload again.
@@ -383,15 +407,52 @@ QCoro::Task<GitHubReleaseOutcome> publishRelease(PublishRequest request)
     co_return outcome;
 }
 
+// Latin letters with no accent to drop, as they are spelled in ASCII.
+QString spelledInAscii(const QString &text)
+{
+    static const QHash<QChar, QString> spellings {
+        {QChar(0x00C6), QStringLiteral("AE")},
+        {QChar(0x00E6), QStringLiteral("ae")},
+        {QChar(0x00D8), QStringLiteral("O")},
+        {QChar(0x00F8), QStringLiteral("o")},
+        {QChar(0x00DF), QStringLiteral("ss")},
+        {QChar(0x1E9E), QStringLiteral("SS")},
+        {QChar(0x0152), QStringLiteral("OE")},
+        {QChar(0x0153), QStringLiteral("oe")},
+        {QChar(0x0141), QStringLiteral("L")},
+        {QChar(0x0142), QStringLiteral("l")},
+        {QChar(0x0110), QStringLiteral("D")},
+        {QChar(0x0111), QStringLiteral("d")},
+        {QChar(0x00D0), QStringLiteral("D")},
+        {QChar(0x00F0), QStringLiteral("d")},
+        {QChar(0x00DE), QStringLiteral("TH")},
+        {QChar(0x00FE), QStringLiteral("th")},
+        {QChar(0x0131), QStringLiteral("i")},
+    };
+    QString spelled;
+    spelled.reserve(text.size());
+    for (const QChar character : text) {
+        const auto found = spellings.constFind(character);
+        if (found != spellings.constEnd())
+            spelled += *found;
+        else
+            spelled += character;
+    }
+    return spelled;
+}
+
 } // namespace GitHubReleaseEngineDetail
 
 QString GitHubReleaseEngine::assetName(const QString &fileName)
 {
-    // Letters, digits, "-" and "_" kept, accents dropped, every other run of characters one dot.
+    // Letters, digits, "-" and "_" kept, accents dropped, letters without one spelled in ASCII, every other run of
+    // characters one dot.
     const auto kept = [](const QString &text) {
         QString name;
         bool separated = false;
-        for (const QChar character : text.normalized(QString::NormalizationForm_KD)) {
+        const QString decomposed
+            = GitHubReleaseEngineDetail::spelledInAscii(text.normalized(QString::NormalizationForm_KD));
+        for (const QChar character : decomposed) {
             const QChar::Category category = character.category();
             if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
                 || category == QChar::Mark_Enclosing)

@@ -70,7 +70,8 @@ public:
     // GitHub already has the version's release, the disk image goes into it in place of the one there. Returns only
     // once GitHub lists the disk image in the release with its size, after one more upload when it did not. Returns
     // at once when the configuration is off. Throws code 400 when it names no repository (the tool is not run),
-    // code 404 when `gh` is not installed, code 500 with the tool's standard error when no release was made, a
+    // code 404 when `gh` is not installed, code 401 when no account is signed in to it (nothing is made), code 500
+    // with the tool's standard error when no release was made, a
     // GitHubReleaseError once a release was made or changed (code publicWithoutDiskImageCode for a public release
     // GitHub lists without this build's disk image), GitHubReleaseStopped when `cancel` stops it while gh made or
     // changed the release (GitHub is asked once more, within stopCheckTimeout seconds, whatever `cancel` says), or
@@ -84,11 +85,14 @@ public:
     QCoro::Task<Readiness> readiness(CancellationToken cancel = {}) const;
 
     // The name the disk image is uploaded under, which GitHub keeps as it is: the file's name with its accents
-    // dropped and every run of characters other than ASCII letters, digits, "-" and "_" made one "." (none at
-    // either end), e.g. "Orbit.Beta.dmg" for "Orbit (Beta).dmg"; "disk-image.dmg" when nothing is left.
+    // dropped, the Latin letters that have none spelled in ASCII ("Æ" as "AE", "ß" as "ss", "Ø" as "O", ...), and
+    // every run of characters other than ASCII letters, digits, "-" and "_" made one "." (none at either end), e.g.
+    // "Orbit.Beta.dmg" for "Orbit (Beta).dmg"; "disk-image.dmg" when nothing is left.
     static QString assetName(const QString &fileName);
 
     static constexpr int publicWithoutDiskImageCode = 409;
+    // gh's exit status when it refuses a command because no account is signed in; it has made no request then.
+    static constexpr int signedOutExitCode = 4;
     // Seconds the one question to GitHub after a stop may take.
     static constexpr double stopCheckTimeout = 10;
     // The temporary folders that give the disk image its uploaded name.

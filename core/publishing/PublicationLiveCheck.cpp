@@ -81,8 +81,9 @@ QCoro::Task<PublicationAnswer> PublicationLiveCheck::check(ReleaseManifest manif
             m_session, publication.feedURL, FeedDownload::CacheHeader::none, requestTimeout, m_clock, cancel);
         feed = co_await fetching;
     } catch (const FeedRequestFailed &failure) {
-        // Through a proxy, no answer means the proxy could not be reached: the site answers through it.
-        co_return PublicationAnswer(false, failure.proxy());
+        // Through a proxy, no answer means the proxy could not be reached (the site answers through it), or that it
+        // asks for credentials.
+        co_return PublicationAnswer(false, failure.proxy(), failure.proxyAsksForCredentials());
     } catch (const VellportError &) {
         co_return false;
     } catch (const CancellationError &) {

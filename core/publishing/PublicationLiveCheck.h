@@ -25,8 +25,8 @@ public:
 
     // False at once when `cancel` is cancelled, whatever request is under way.
     QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest, CancellationToken cancel = {}) const;
-    // The same answer, with the proxy that could not be reached when the feed's request went through one and got
-    // no answer from it.
+    // The same answer, with the proxy when the feed's request went through one and got no answer from it, or an
+    // answer that asks for credentials.
     QCoro::Task<PublicationAnswer> check(ReleaseManifest manifest, CancellationToken cancel = {}) const;
     // The size from a HEAD, else from the headers of a one-byte range GET as soon as they arrive (the rest is not
     // read), else, when those headers carry no size, by counting the body (no further than one byte past the

@@ -17,9 +17,11 @@ FeedRequestTimedOut::FeedRequestTimedOut(std::optional<QString> proxy)
 {
 }
 
-FeedRequestFailed::FeedRequestFailed(const QString &transportDescription, std::optional<QString> proxy)
+FeedRequestFailed::FeedRequestFailed(
+    const QString &transportDescription, std::optional<QString> proxy, bool proxyAsksForCredentials)
     : VellportError(kVellportErrorDomain, 400, transportDescription)
     , m_proxy(std::move(proxy))
+    , m_proxyAsksForCredentials(proxyAsksForCredentials)
 {
 }
 
@@ -76,7 +78,9 @@ QCoro::Task<FeedResponse> FeedDownload::get(QNetworkAccessManager *session, QUrl
     if (!answered) {
         if (deadline.hasPassed() || raw->error() == QNetworkReply::OperationCanceledError)
             throw FeedRequestTimedOut(proxy);
-        throw FeedRequestFailed(raw->errorString(), proxy);
+        // A proxy's 407, for a plain request or a tunnel's CONNECT alike.
+        const bool asksForCredentials = proxy && error == QNetworkReply::ProxyAuthenticationRequiredError;
+        throw FeedRequestFailed(raw->errorString(), proxy, asksForCredentials);
     }
     FeedResponse response;
     if (const std::optional<int> status = httpStatus(raw))

@@ -38,15 +38,19 @@ private:
 
 // No answer came for another reason (no connection, a broken transfer): the transport's own description,
 // which callers may name more closely. Through a proxy, it was the proxy that could not be reached or dropped
-// the connection: it answers for the site with an HTTP status.
+// the connection (it answers for the site with an HTTP status), or that asked for credentials (407).
 class FeedRequestFailed : public VellportError
 {
 public:
-    explicit FeedRequestFailed(const QString &transportDescription, std::optional<QString> proxy = std::nullopt);
+    explicit FeedRequestFailed(const QString &transportDescription, std::optional<QString> proxy = std::nullopt,
+        bool proxyAsksForCredentials = false);
     const std::optional<QString> &proxy() const { return m_proxy; }
+    // The proxy answered, asking for credentials it was not given or did not accept.
+    bool proxyAsksForCredentials() const { return m_proxyAsksForCredentials; }
 
 private:
     std::optional<QString> m_proxy;
+    bool m_proxyAsksForCredentials = false;
 };
 
 class FeedDownload
@@ -64,7 +68,8 @@ public:
 
     // GET with locally cached data ignored and `cacheHeader`, redirects followed, the whole request
     // within `timeout` on `clock`. Throws FeedRequestTimedOut when the limit passed, FeedRequestFailed with the
-    // transport's own description when no answer arrives otherwise (both with the proxy that carried the request),
+    // transport's own description when no answer arrives otherwise (both with the proxy that carried the request;
+    // FeedRequestFailed also when that proxy asks for credentials),
     // VellportError "The update feed at <address> is larger than 8 MB." when the body passes the cap, and
     // CancellationError when `cancel` ends the request.
     static QCoro::Task<FeedResponse> get(QNetworkAccessManager *session, QUrl url, CacheHeader cacheHeader,

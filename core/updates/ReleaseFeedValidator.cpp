@@ -323,6 +323,13 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
                                    .arg(liveURL.toDisplayString())
                                    .arg(requestTimeout));
     } catch (const FeedRequestFailed &failure) {
+        // A proxy that wants a login answered: it is no proxy that could not be reached.
+        if (failure.proxy() && failure.proxyAsksForCredentials()) {
+            throw releaseFeedError(QStringLiteral("The live update feed at %1 could not be checked: the proxy %2 asks "
+                                                  "for credentials. Check the proxy's user name and password, then "
+                                                  "retry before releasing.")
+                                       .arg(liveURL.toDisplayString(), *failure.proxy()));
+        }
         // Through a proxy, the proxy is what could not be reached: the site answers through it with a status.
         if (failure.proxy()) {
             throw releaseFeedError(QStringLiteral("The live update feed at %1 could not be reached: the proxy %2 "

@@ -30,6 +30,15 @@ void LoopbackHttpProxy::accept()
         link->client.reset(accepted);
         // The server would delete the socket with itself; the link owns it from here on.
         accepted->setParent(nullptr);
+        if (m_requiresCredentials) {
+            Link *raw = link.get();
+            QObject::connect(accepted, &QTcpSocket::readyRead, accepted, [this, raw, accepted] {
+                raw->waiting += accepted->readAll();
+                refuse(accepted, raw->waiting);
+            });
+            m_links.push_back(std::move(link));
+            continue;
+        }
         link->upstream = std::make_unique<QTcpSocket>();
         QTcpSocket *client = link->client.get();
         QTcpSocket *upstream = link->upstream.get();
@@ -55,14 +64,37 @@ void LoopbackHttpProxy::accept()
     }
 }
 
+void LoopbackHttpProxy::requireCredentials()
+{
+    m_requiresCredentials = true;
+}
+
+void LoopbackHttpProxy::refuse(QTcpSocket *client, QByteArray &request)
+{
+    // The answer goes once the request's head is in, as a proxy reads it before it asks for a login.
+    if (!request.contains("\r\n\r\n"))
+        return;
+    request.clear();
+    client->write("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                  "Proxy-Authenticate: Basic realm=\"loopback\"\r\n"
+                  "Content-Type: text/plain\r\n"
+                  "Content-Length: 29\r\n"
+                  "Connection: close\r\n"
+                  "\r\n"
+                  "Proxy authentication required");
+    client->disconnectFromHost();
+}
+
 void LoopbackHttpProxy::stop()
 {
     m_server.close();
     for (const std::shared_ptr<Link> &link : m_links) {
         link->client->disconnect();
-        link->upstream->disconnect();
         link->client->abort();
-        link->upstream->abort();
+        if (link->upstream) {
+            link->upstream->disconnect();
+            link->upstream->abort();
+        }
     }
     m_links.clear();
 }

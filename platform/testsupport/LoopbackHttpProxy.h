@@ -3,7 +3,8 @@
 // An HTTP proxy on 127.0.0.1 for the tests: it takes requests for any host (absolute addresses, as clients send
 // them to a proxy) and carries them to one loopback server, so a test can serve a site under a name that no
 // resolver knows and that Qt would not send straight to the loopback interface. It can stop, as a proxy that dies:
-// it no longer listens and the connections it carries are cut. `closedPort` gives a port nothing listens on.
+// it no longer listens and the connections it carries are cut. It can ask for credentials, as a proxy that wants a
+// login: every request (a tunnel's CONNECT too) is answered 407. `closedPort` gives a port nothing listens on.
 
 #include <QByteArray>
 #include <QObject>
@@ -32,6 +33,9 @@ public:
 
     // Stops listening and cuts every connection it carries.
     void stop();
+    // From now on answers every request with "407 Proxy Authentication Required" and a Basic challenge, whatever
+    // credentials it carries, and closes the connection; nothing reaches the server.
+    void requireCredentials();
 
     // A loopback port that was just free and on which nothing listens.
     static quint16 closedPort();
@@ -41,15 +45,17 @@ private:
     {
         std::unique_ptr<QTcpSocket> client;
         std::unique_ptr<QTcpSocket> upstream;
-        QByteArray waiting; // what the client sent before the upstream connection was made
+        QByteArray waiting; // what the client sent before the upstream connection was made, or the request's head
     };
 
     void accept();
+    void refuse(QTcpSocket *client, QByteArray &request);
 
     QTcpServer m_server;
     quint16 m_port = 0;
     quint16 m_targetPort = 0;
     int m_connections = 0;
+    bool m_requiresCredentials = false;
     std::vector<std::shared_ptr<Link>> m_links;
 };
 

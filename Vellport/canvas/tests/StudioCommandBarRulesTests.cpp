@@ -129,8 +129,9 @@ TEST(StudioCommandBarRules, FailedAndCancelledRunsOfTheApp)
     EXPECT_EQ(statusOf(makeProfile(QStringLiteral("Notes")), pipeline).kind, CommandBarStatus::Kind::readiness);
 }
 
-// A stopped or failed run that got as far as GitHub says in the bar what GitHub holds, and that shipping the version
-// again puts its disk image there; the same run without anything on GitHub says only that it stopped or failed.
+// A stopped or failed run that got as far as GitHub says in the bar what GitHub holds, and what shipping the version
+// again does with it (replacing a disk image only where GitHub has one); the same run without anything on GitHub
+// says only that it stopped or failed.
 TEST(StudioCommandBarRules, AStoppedOrFailedRunSaysWhatItLeftOnGitHub)
 {
     using RunEnd = UnfinishedGitHubRelease::RunEnd;
@@ -148,21 +149,23 @@ TEST(StudioCommandBarRules, AStoppedOrFailedRunSaysWhatItLeftOnGitHub)
             QStringLiteral("Release cancelled: Notes; v2.0 is public on GitHub"),
             QStringLiteral("Open Logs to review the failure before retrying. The GitHub release v2.0 is already "
                            "public, left by a release that was stopped. Shipping v2.0 again puts its disk image "
-                           "there.")},
+                           "there, in place of the one GitHub has.")},
         {"failed, a draft", false,
             UnfinishedGitHubRelease {QStringLiteral("2.0"), QStringLiteral("7"),
                 GitHubReleaseHolding::draftWithoutDiskImage, RunEnd::failed},
             QStringLiteral("Release failed: Notes v2.0; v2.0 is a draft on GitHub"),
             QStringLiteral("Open Logs to review the failure before retrying. The GitHub release v2.0 is saved as a "
                            "draft (not public) without its disk image, left by a release that failed. Shipping v2.0 "
-                           "again puts its disk image there.")},
+                           "again uploads its disk image to it; the release stays a draft until it is published on "
+                           "GitHub.")},
         {"stopped, GitHub not answering", true,
             UnfinishedGitHubRelease {
                 QStringLiteral("2.0"), QStringLiteral("7"), GitHubReleaseHolding::unknown, RunEnd::stopped},
             QStringLiteral("Release cancelled: Notes; v2.0 may be public on GitHub"),
             QStringLiteral("Open Logs to review the failure before retrying. The GitHub release v2.0 may already be "
                            "public (GitHub's answer could not be checked), left by a release that was stopped. "
-                           "Shipping v2.0 again puts its disk image there.")},
+                           "Shipping v2.0 again asks GitHub first, then puts its disk image into the release GitHub "
+                           "has, or makes the release.")},
         {"stopped, nothing on GitHub", true, std::nullopt, QStringLiteral("Release cancelled: Notes"),
             QStringLiteral("Open Logs to review the failure before retrying.")},
     };

@@ -168,7 +168,8 @@ TEST(DistributionSuccessSummary, StatusRowsAndButtons)
     failed.githubReleaseAlreadyExisted = true;
     EXPECT_EQ(DistributionSuccessSummary::of(summaryApp(), failed, false).rows.at(1).detail,
         QStringLiteral(
-            "GitHub already had this version's release from an earlier attempt or build; its DMG was not replaced."));
+            "GitHub already had this version's release from an earlier attempt or build; this build's DMG was not put "
+            "into it."));
     // This build's disk image went into the release GitHub had: a publication, not a release made anew.
     failed.githubPublicationSucceeded = true;
     const DistributionSuccessSummary intoExisting = DistributionSuccessSummary::of(summaryApp(), failed, false);
@@ -284,6 +285,10 @@ TEST(DistributionSuccessModel, FollowsTheStoredRecordHandedOver)
     EXPECT_EQ(back->websitePublication->lastCheckedAt, pending.websitePublication->lastCheckedAt);
     ReleaseManifest behindProxy = pending;
     behindProxy.websitePublication->unreachableProxy = QStringLiteral("http://127.0.0.1:3128");
+    EXPECT_EQ(StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(behindProxy))
+                  ->publicationStatusMessage(),
+        behindProxy.publicationStatusMessage());
+    behindProxy.websitePublication->proxyAsksForCredentials = true;
     EXPECT_EQ(StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(behindProxy))
                   ->publicationStatusMessage(),
         behindProxy.publicationStatusMessage());

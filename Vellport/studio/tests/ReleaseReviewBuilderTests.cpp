@@ -782,13 +782,17 @@ TEST(ReleaseReviewBuilder, GitHubReleaseFindings)
 }
 
 // A stopped, failed or interrupted release of the version left it on GitHub: the GitHub row says what GitHub already
-// holds and that this release puts its disk image there, whatever else it finds; a note of another version says
-// nothing of this one.
+// holds and what this release does with it in each holding (a disk image is replaced only where GitHub has one, a
+// release GitHub has stays a draft or public as it is, one GitHub was not asked about is asked for first), whatever
+// else it finds; a note of another version says nothing of this one.
 TEST(ReleaseReviewBuilder, TheGitHubRowSaysWhatAnUnfinishedReleaseLeftThere)
 {
     using Readiness = GitHubReleaseEngine::Readiness;
     using RunEnd = UnfinishedGitHubRelease::RunEnd;
     const QString puts = QStringLiteral(" This release puts its disk image there, in place of the one GitHub has.");
+    const QString uploads = QStringLiteral(" This release uploads its disk image to it");
+    const QString staysDraft = QStringLiteral("; the release stays a draft until it is published on GitHub.");
+    const QString has = QStringLiteral("GitHub already has v1.2.0");
     const struct
     {
         const char *name;
@@ -797,19 +801,57 @@ TEST(ReleaseReviewBuilder, TheGitHubRowSaysWhatAnUnfinishedReleaseLeftThere)
         ReleasePreFlightStatus status;
         QString headline;
         QString explanation;
+        // The settings ask for a draft: a release GitHub has is not made one.
+        bool draft = false;
     } cases[] = {
-        {"public after a stop",
+        {"public after a stop, the settings asking for a draft",
             {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::published, RunEnd::stopped},
-            Readiness::ready, ReleasePreFlightStatus::ready, QStringLiteral("GitHub already has v1.2.0"),
+            Readiness::ready, ReleasePreFlightStatus::ready, has,
             QStringLiteral("orbit/app. The GitHub release v1.2.0 is already public, left by a release that was "
                            "stopped.")
-                + puts},
-        {"maybe public after the program was closed",
+                + puts,
+            true},
+        {"public without its disk image after a failure",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::publishedWithoutDiskImage,
+                RunEnd::failed},
+            Readiness::ready, ReleasePreFlightStatus::ready, has,
+            QStringLiteral("orbit/app. The GitHub release v1.2.0 is already public without its disk image, left by a "
+                           "release that failed.")
+                + uploads + QLatin1Char('.')},
+        {"public, its disk image unchecked",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::publishedUnchecked, RunEnd::failed},
+            Readiness::ready, ReleasePreFlightStatus::ready, has,
+            QStringLiteral("orbit/app. The GitHub release v1.2.0 is already public (whether it holds this build's disk "
+                           "image could not be checked), left by a release that failed.")
+                + uploads + QStringLiteral(", in place of any GitHub has.")},
+        {"a draft with its disk image, the settings asking for a draft",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::draft, RunEnd::stopped},
+            Readiness::ready, ReleasePreFlightStatus::ready, has,
+            QStringLiteral("orbit/app. The GitHub release v1.2.0 is saved as a draft (not public), left by a release "
+                           "that was stopped. This release puts its disk image there, in place of the one GitHub has")
+                + staysDraft,
+            true},
+        {"a draft without its disk image",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::draftWithoutDiskImage,
+                RunEnd::failed},
+            Readiness::ready, ReleasePreFlightStatus::ready, has,
+            QStringLiteral("orbit/app. The GitHub release v1.2.0 is saved as a draft (not public) without its disk "
+                           "image, left by a release that failed.")
+                + uploads + staysDraft},
+        {"a draft, its disk image unchecked",
+            {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::draftUnchecked, RunEnd::failed},
+            Readiness::ready, ReleasePreFlightStatus::ready, has,
+            QStringLiteral("orbit/app. The GitHub release v1.2.0 is saved as a draft (not public; whether it holds "
+                           "this build's disk image could not be checked), left by a release that failed.")
+                + uploads + QStringLiteral(", in place of any GitHub has") + staysDraft},
+        {"maybe public after the program was closed, the settings asking for a draft",
             {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::unknown, std::nullopt},
             Readiness::ready, ReleasePreFlightStatus::ready, QStringLiteral("GitHub may already have v1.2.0"),
-            QStringLiteral("orbit/app. The GitHub release v1.2.0 may already be public (GitHub's answer could not be "
-                           "checked), left by a release that was still running when Vellport was closed.")
-                + puts},
+            QStringLiteral("orbit/app, as a draft. The GitHub release v1.2.0 may already be public (GitHub's answer "
+                           "could not be checked), left by a release that was still running when Vellport was "
+                           "closed. This release asks GitHub first, then puts its disk image into the release GitHub "
+                           "has, or makes the release."),
+            true},
         {"a draft after a failure, the tool signed out",
             {QStringLiteral("1.2.0"), QStringLiteral("11"), GitHubReleaseHolding::draftWithoutDiskImage,
                 RunEnd::failed},
@@ -826,6 +868,7 @@ TEST(ReleaseReviewBuilder, TheGitHubRowSaysWhatAnUnfinishedReleaseLeftThere)
         ReleaseReviewInput input = publishedApp();
         input.profile.githubRelease.enabled = true;
         input.profile.githubRelease.repoOwnerAndName = QStringLiteral("orbit/app");
+        input.profile.githubRelease.createDraft = c.draft;
         input.profile.unfinishedGitHubRelease = c.left;
         input.findings.gitHub = c.found;
         const ReleasePreFlightItem gitHub

@@ -5,6 +5,7 @@
 #include "foundation/Instant.h"
 #include "foundation/ManualClock.h"
 #include "foundation/OwnerOnlyTemporary.h"
+#include "foundation/Sentences.h"
 #include "foundation/SettingsUserDefaults.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Utf8Text.h"
@@ -179,6 +180,42 @@ TEST(WorkerThread, RunsOffTheCallingThreadAndCarriesResultsAndFailuresBack)
         ADD_FAILURE() << "the worker's failure was lost";
     } catch (const VellportError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Disk full."));
+    }
+}
+
+// A tool's last line ends as a sentence before ours follows; what ends a sentence already is left as it is.
+TEST(Sentences, AToolsWordsEndAsASentenceBeforeOursFollow)
+{
+    const QString next = QStringLiteral("The GitHub release v1.0.0 is already public.");
+    const struct
+    {
+        const char *words;
+        const char *ended;
+    } cases[] = {
+        {"! [rejected] main -> main (fetch first)", "! [rejected] main -> main (fetch first)."},
+        {"Could not publish: rejected\n", "Could not publish: rejected."},
+        {"error: failed to push some refs to 'origin'  \n\t", "error: failed to push some refs to 'origin'."},
+        {"The push was refused.", "The push was refused."},
+        {"Is it there?", "Is it there?"},
+        {"Stop!", "Stop!"},
+        {"Waiting\u2026", "Waiting\u2026"},
+        {"(the host went away.)", "(the host went away.)"},
+        {"gh said \u201Cno.\u201D", "gh said \u201Cno.\u201D"},
+        {"Bad Gateway (HTTP 502)", "Bad Gateway (HTTP 502)."},
+        {"the following files would be overwritten:", "the following files would be overwritten."},
+        {"line one.\nline two", "line one.\nline two."},
+        {"", ""},
+        {" \n ", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        const QString words = QString::fromUtf8(c.words);
+        const QString ended = QString::fromUtf8(c.ended);
+        EXPECT_EQ(endedAsSentence(words), ended);
+        EXPECT_EQ(joinedAsSentences(words, QStringLiteral("  ") + next),
+            ended.isEmpty() ? next : ended + QLatin1Char(' ') + next);
+        // With nothing to add, the words stay as the tool wrote them.
+        EXPECT_EQ(joinedAsSentences(words, QStringLiteral(" ")), words);
     }
 }
 

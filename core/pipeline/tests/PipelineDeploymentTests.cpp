@@ -436,7 +436,8 @@ TEST(PipelineDeployment, TheDeploymentRowShowsGitHubsTurn)
 // closing line, its error and the failed row say which half, for a failure and for a stop alike, in every state
 // GitHub was left in: a draft is named as a draft, a release whose disk image GitHub's answer did not confirm as
 // such, and a stop while gh ran says what GitHub held after it. Without a GitHub release left on GitHub it is the
-// website's error alone, and a stop is a stop.
+// website's error alone, and a stop is a stop. Git's last line, which ends without a full stop, ends as a sentence
+// before what the run adds.
 TEST(PipelineDeployment, AWebsiteLeftBehindAGitHubReleaseSaysSo)
 {
     const auto gitHubFailure = [](const QString &message, GitHubReleaseHolding holding) {
@@ -458,22 +459,22 @@ TEST(PipelineDeployment, AWebsiteLeftBehindAGitHubReleaseSaysSo)
         QString error;
     } cases[] = {
         {"after a GitHub release", true, false, nullptr, false,
-            refused + QStringLiteral(" The GitHub release v1.2.0 is already public") + failed},
+            refused + QStringLiteral(". The GitHub release v1.2.0 is already public") + failed},
         {"after a draft", true, true, nullptr, false,
-            refused + QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public)") + failed},
+            refused + QStringLiteral(". The GitHub release v1.2.0 is saved as a draft (not public)") + failed},
         {"after a public release without its disk image", true, false,
             gitHubFailure(QStringLiteral("The GitHub release v1.2.0 is public, but GitHub does not list this "
                                          "build's disk image Orbit.dmg in it."),
                 GitHubReleaseHolding::publishedWithoutDiskImage),
             false,
-            refused + QStringLiteral(" The GitHub release v1.2.0 is already public without its disk image") + failed},
+            refused + QStringLiteral(". The GitHub release v1.2.0 is already public without its disk image") + failed},
         {"after a draft left without its disk image", true, true,
             gitHubFailure(QStringLiteral("The GitHub release v1.2.0 is a draft (not public), and GitHub does not list "
                                          "this build's disk image Orbit.dmg in it."),
                 GitHubReleaseHolding::draftWithoutDiskImage),
             false,
             refused
-                + QStringLiteral(" The GitHub release v1.2.0 is saved as a draft (not public) without its disk image")
+                + QStringLiteral(". The GitHub release v1.2.0 is saved as a draft (not public) without its disk image")
                 + failed},
         {"after a release GitHub's answer did not confirm", true, false,
             gitHubFailure(QStringLiteral("The GitHub release v1.2.0 is public, but GitHub's answer could not be "
@@ -481,14 +482,14 @@ TEST(PipelineDeployment, AWebsiteLeftBehindAGitHubReleaseSaysSo)
                 GitHubReleaseHolding::publishedUnchecked),
             false,
             refused
-                + QStringLiteral(" The GitHub release v1.2.0 is already public (whether it holds this build's disk "
+                + QStringLiteral(". The GitHub release v1.2.0 is already public (whether it holds this build's disk "
                                  "image could not be checked)")
                 + failed},
         {"after a failed GitHub release GitHub could not be asked about", true, false,
             gitHubFailure(QStringLiteral("GitHub release failed: HTTP 502"), GitHubReleaseHolding::unknown), false,
             refused
                 + QStringLiteral(
-                    " The GitHub release v1.2.0 may already be public (GitHub's answer could not be checked)")
+                    ". The GitHub release v1.2.0 may already be public (GitHub's answer could not be checked)")
                 + failed},
         {"after a failed GitHub release", true, false,
             std::make_exception_ptr(makeVellportError(QStringLiteral("GitHub release failed: HTTP 502"), 500)), false,

@@ -2058,9 +2058,9 @@ TEST(PipelineEndToEnd, APushWhoseAnswerWasLostIsPublishedAndRecorded)
     EXPECT_EQ(recorded[0].id(), manifest.id());
 }
 
-// The push is refused after the GitHub release went public: the error says the GitHub release is public and the
-// website was not updated. The retry publishes the website and puts this build's disk image into the release GitHub
-// has, so both serve one file, and the record is a published release.
+// The push is refused after the GitHub release went public: the error says, in a sentence after git's last line, that
+// the GitHub release is public and the website was not updated. The retry publishes the website and puts this build's
+// disk image into the release GitHub has, so both serve one file, and the record is a published release.
 TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindPutsItsDiskImageOnGitHub)
 {
     ReleaseWorld world;
@@ -2078,6 +2078,8 @@ TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindPutsItsDiskImageOnGitHub)
     EXPECT_TRUE(error->endsWith(
         QStringLiteral(" The GitHub release v1.2.0 is already public, but the website was not updated.")))
         << error->toStdString();
+    // Git's last line ("error: failed to push some refs to '<origin>'") ends as a sentence before the run's own.
+    EXPECT_TRUE(error->contains(QStringLiteral("'. The GitHub release v1.2.0"))) << error->toStdString();
     EXPECT_EQ(world.originHead(), world.websiteHead);
     EXPECT_EQ(world.gitHubAssets().keys(), QStringList {"Orbit.dmg"});
 

@@ -160,7 +160,7 @@ TEST(PipelineReleaseRecords, TheRunsEndDecidesWhatStays)
         {"completed", false, false, true, {"1.2.0-42", "1.1.0-41"}, std::nullopt, QString()},
         {"the push refused", true, false, false, {"1.1.0-41"},
             gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::failed),
-            QStringLiteral("Error: Could not publish release to origin/main: rejected The GitHub release v1.2.0 is "
+            QStringLiteral("Error: Could not publish release to origin/main: rejected. The GitHub release v1.2.0 is "
                            "already public, but the website was not updated.")},
         {"stopped before the push landed", false, true, false, {"1.1.0-41"},
             gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped),

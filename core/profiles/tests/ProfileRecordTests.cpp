@@ -383,9 +383,10 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
                                            "and update feed. This release is not confirmed live yet.");
     // A release GitHub already had (an earlier attempt or build of the version) is named as such: nothing in the
     // settings would fix it.
+    // Whether GitHub's release held a disk image at all is not known: only that this build's was not put there.
     const QString existedTail = QStringLiteral(" GitHub already had the release v1.2.0 from an earlier attempt or "
-                                               "build, so its disk image there was not replaced. The local DMG is "
-                                               "preserved.");
+                                               "build, so this build's disk image was not put into it. The local DMG "
+                                               "is preserved.");
     const struct
     {
         std::optional<WebsitePublicationState> state;
@@ -395,6 +396,9 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         std::optional<bool> existed = std::nullopt;
         // Saved as its push began, by a run that has not replaced it since.
         std::optional<bool> beforePush = std::nullopt;
+        // The proxy the last check could not get past, and whether it asked for credentials.
+        std::optional<QString> proxy = std::nullopt;
+        std::optional<bool> asks = std::nullopt;
     } cases[] = {
         {std::nullopt, std::nullopt, "Local Release Ready", localBase},
         {std::nullopt, false, "Release Needs Attention", localBase + githubTail},
@@ -414,18 +418,38 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
             "not have reached the website. Check publication again, or ship the release again.",
             std::nullopt, true},
         {WebsitePublicationState::live, true, "Website Live", liveBase, std::nullopt, true},
+        {WebsitePublicationState::pending, std::nullopt, "Website Publishing",
+            "Upload complete. The website can't be checked: the proxy http://proxy:3128 could not be reached. This "
+            "release is not confirmed live yet.",
+            std::nullopt, std::nullopt, "http://proxy:3128"},
+        {WebsitePublicationState::pending, std::nullopt, "Website Publishing",
+            "Upload complete. The website can't be checked: the proxy http://proxy:3128 asks for credentials. This "
+            "release is not confirmed live yet.",
+            std::nullopt, std::nullopt, "http://proxy:3128", true},
+        {WebsitePublicationState::needsAttention, std::nullopt, "Website Needs Attention",
+            "The release was uploaded, but its publication could not be checked: the proxy http://proxy:3128 could "
+            "not be reached. Check the proxy, then check publication again.",
+            std::nullopt, std::nullopt, "http://proxy:3128"},
+        {WebsitePublicationState::needsAttention, std::nullopt, "Website Needs Attention",
+            "The release was uploaded, but its publication could not be checked: the proxy http://proxy:3128 asks for "
+            "credentials. Check the proxy's user name and password, then check publication again.",
+            std::nullopt, std::nullopt, "http://proxy:3128", true},
     };
     for (const auto &c : cases) {
         ReleaseManifest release = sampleRelease();
         if (c.state) {
             release.websitePublication = samplePublication();
             release.websitePublication->state = *c.state;
+            release.websitePublication->unreachableProxy = c.proxy;
+            release.websitePublication->proxyAsksForCredentials = c.asks;
         }
         release.githubPublicationSucceeded = c.github;
         release.githubReleaseAlreadyExisted = c.existed;
         release.recordedBeforePush = c.beforePush;
         EXPECT_EQ(release.publicationStatusTitle(), c.title);
         EXPECT_EQ(release.publicationStatusMessage(), c.message);
+        // The file form keeps what the message is made of.
+        EXPECT_EQ(ReleaseManifest::fromJson(release.toJson()), release);
     }
 }
 

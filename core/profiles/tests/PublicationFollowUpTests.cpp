@@ -424,62 +424,80 @@ TEST(PublicationFollowUp, FirstLiveAnswerEndsTheFollowUpWithoutWaiting)
 
 namespace {
 
-// The release's checks go through a real proxy on loopback, which stops after the push: the record says so while
-// the watch goes on, and the watch ends at its limit with a sentence that names the proxy, not the host. Once a
-// check gets through again, the proxy is forgotten.
-TEST(PublicationFollowUp, AProxyThatStopsIsNamedUntilTheWatchEnds)
+// The watch of one pushed release of Notes, whose checks go through a real proxy on loopback to `site`; it begins
+// with start().
+struct ProxiedWatch
 {
-    LoopbackHttpServer site;
-    site.setReply("GET", QStringLiteral("/downloads/appcast.xml"),
-        {200, QByteArray("<?xml version=\"1.0\"?><rss xmlns:sparkle=\"s\"><channel></channel></rss>"), {}});
-    LoopbackHttpProxy proxy(site.port());
-    const ProxyEnvironment environment(proxy.address());
-    QNetworkAccessManager session;
+    explicit ProxiedWatch(const QString &scheme)
+    {
+        f.store({makeProfile(QStringLiteral("Notes"))});
+        ProfileStoreEnvironment env;
+        env.homeDirectory = f.home.path();
+        env.notifications = &f.notifications;
+        env.clock = f.clock;
+        env.probe = &probe;
+        env.persistenceQueue = f.queue;
+        store = std::make_unique<ProfileStore>(f.monitor, env);
+        deliverNotices();
+        release = pushedRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("9"), kStart);
+        release.websitePublication->feedURL
+            = QUrl(scheme + QStringLiteral("://downloads.vellport.test/downloads/appcast.xml"));
+        release.websitePublication->downloadURL
+            = QUrl(scheme + QStringLiteral("://downloads.vellport.test/downloads/App.dmg"));
+    }
+    void start() { f.complete(release); }
+    WebsitePublication publication() const { return *store->profiles()[0].releases()[0].websitePublication; }
+    QString message() const { return store->profiles()[0].releases()[0].publicationStatusMessage(); }
+    // Waits until the watch has made `expected` checks in all.
+    bool pass(int expected) const
+    {
+        return waitUntil([&] { return answered == expected; }, 10000);
+    }
 
+    LoopbackHttpServer site;
+    LoopbackHttpProxy proxy {site.port()};
+    const ProxyEnvironment environment {proxy.address()};
+    QNetworkAccessManager session;
     FollowUpFixture f;
     int answered = 0;
-    const PublicationLiveCheck check(&session, f.clock);
-    WebsitePublicationProbe probe(
-        [&](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<PublicationAnswer> {
+    const PublicationLiveCheck check {&session, f.clock};
+    WebsitePublicationProbe probe {
+        [this](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<PublicationAnswer> {
             auto checking = check.check(std::move(manifest), std::move(cancel));
             const PublicationAnswer answer = co_await checking;
             ++answered;
             co_return answer;
         },
-        f.clock);
-    f.store({makeProfile(QStringLiteral("Notes"))});
-    ProfileStoreEnvironment env;
-    env.homeDirectory = f.home.path();
-    env.notifications = &f.notifications;
-    env.clock = f.clock;
-    env.probe = &probe;
-    env.persistenceQueue = f.queue;
-    ProfileStore store(f.monitor, env);
-    deliverNotices();
+        f.clock};
+    std::unique_ptr<ProfileStore> store;
+    ReleaseManifest release;
+};
 
-    ReleaseManifest release
-        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("9"), kStart);
-    release.websitePublication->feedURL = QUrl(QStringLiteral("http://downloads.vellport.test/downloads/appcast.xml"));
-    release.websitePublication->downloadURL = QUrl(QStringLiteral("http://downloads.vellport.test/downloads/App.dmg"));
-    f.complete(release);
-    const auto publication = [&] { return *store.profiles()[0].releases()[0].websitePublication; };
-    const auto message = [&] { return store.profiles()[0].releases()[0].publicationStatusMessage(); };
-    const auto pass = [&](int expected) { return waitUntil([&] { return answered == expected; }, 10000); };
+// The release's checks go through a real proxy on loopback, which stops after the push: the record says so while
+// the watch goes on, and the watch ends at its limit with a sentence that names the proxy, not the host. Once a
+// check gets through again, the proxy is forgotten.
+TEST(PublicationFollowUp, AProxyThatStopsIsNamedUntilTheWatchEnds)
+{
+    ProxiedWatch w(QStringLiteral("http"));
+    w.site.setReply("GET", QStringLiteral("/downloads/appcast.xml"),
+        {200, QByteArray("<?xml version=\"1.0\"?><rss xmlns:sparkle=\"s\"><channel></channel></rss>"), {}});
+    w.start();
+    FollowUpFixture &f = w.f;
 
     // Carried, and not live yet: the host is still publishing.
-    ASSERT_TRUE(pass(1));
-    EXPECT_EQ(site.requestCount(QStringLiteral("/downloads/appcast.xml")), 1);
-    EXPECT_FALSE(publication().unreachableProxy);
-    EXPECT_TRUE(message().contains(QStringLiteral("Your hosting provider is still publishing")));
+    ASSERT_TRUE(w.pass(1));
+    EXPECT_EQ(w.site.requestCount(QStringLiteral("/downloads/appcast.xml")), 1);
+    EXPECT_FALSE(w.publication().unreachableProxy);
+    EXPECT_TRUE(w.message().contains(QStringLiteral("Your hosting provider is still publishing")));
 
-    proxy.stop();
-    const QString address = QString::fromUtf8(proxy.address());
+    w.proxy.stop();
+    const QString address = QString::fromUtf8(w.proxy.address());
     f.clock->advance(30);
-    ASSERT_TRUE(pass(2));
+    ASSERT_TRUE(w.pass(2));
     QCoreApplication::processEvents();
-    EXPECT_EQ(publication().state, WebsitePublicationState::pending);
-    EXPECT_EQ(publication().unreachableProxy, std::optional(address));
-    EXPECT_EQ(message(),
+    EXPECT_EQ(w.publication().state, WebsitePublicationState::pending);
+    EXPECT_EQ(w.publication().unreachableProxy, std::optional(address));
+    EXPECT_EQ(w.message(),
         QStringLiteral("Upload complete. The website can't be checked: the proxy %1 could not be reached. This release "
                        "is not confirmed live yet.")
             .arg(address));
@@ -488,31 +506,60 @@ TEST(PublicationFollowUp, AProxyThatStopsIsNamedUntilTheWatchEnds)
 
     for (int next = 3; next <= 31; ++next) {
         f.clock->advance(30);
-        ASSERT_TRUE(pass(next)) << next;
+        ASSERT_TRUE(w.pass(next)) << next;
         QCoreApplication::processEvents();
         deliverNotices();
     }
-    EXPECT_EQ(publication().state, WebsitePublicationState::needsAttention);
-    EXPECT_EQ(message(),
+    EXPECT_EQ(w.publication().state, WebsitePublicationState::needsAttention);
+    EXPECT_EQ(w.message(),
         QStringLiteral("The release was uploaded, but its publication could not be checked: the proxy %1 could not be "
                        "reached. Check the proxy, then check publication again.")
             .arg(address));
     ASSERT_EQ(f.events.size(), 1u);
     EXPECT_EQ(f.events[0].outcome, ReleaseNotificationEvent::Outcome::needsAttention);
-    EXPECT_TRUE(store.activeWebsiteChecks().isEmpty());
+    EXPECT_TRUE(w.store->activeWebsiteChecks().isEmpty());
     const WebsitePublication stored = *f.stored()[0].releases()[0].websitePublication;
     EXPECT_EQ(stored.state, WebsitePublicationState::needsAttention);
     EXPECT_EQ(stored.unreachableProxy, std::optional(address));
 
     // A check by hand that gets through (to a proxy that answers again) forgets it.
-    LoopbackHttpProxy again(site.port());
+    LoopbackHttpProxy again(w.site.port());
     const ProxyEnvironment restored(again.address());
-    store.recheckPublication(store.profiles()[0].id, release.id());
-    ASSERT_TRUE(pass(32));
+    w.store->recheckPublication(w.store->profiles()[0].id, w.release.id());
+    ASSERT_TRUE(w.pass(32));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(publication().unreachableProxy);
-    EXPECT_EQ(publication().state, WebsitePublicationState::needsAttention);
+    EXPECT_FALSE(w.publication().unreachableProxy);
+    EXPECT_EQ(w.publication().state, WebsitePublicationState::needsAttention);
     EXPECT_GE(again.connectionCount(), 1);
+}
+
+// A proxy that answers 407 stands in the way too, but it was reached: the record says it asks for credentials, in
+// the file as well, for a tunnel (https), and says "could not be reached" only once the proxy no longer answers.
+TEST(PublicationFollowUp, AProxyThatAsksForCredentialsIsSaidToAskForThem)
+{
+    ProxiedWatch w(QStringLiteral("https"));
+    w.proxy.requireCredentials();
+    w.start();
+    const QString address = QString::fromUtf8(w.proxy.address());
+
+    ASSERT_TRUE(w.pass(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.publication().unreachableProxy, std::optional(address));
+    EXPECT_EQ(w.publication().proxyAsksForCredentials, std::optional(true));
+    EXPECT_EQ(w.message(),
+        QStringLiteral("Upload complete. The website can't be checked: the proxy %1 asks for credentials. This "
+                       "release is not confirmed live yet.")
+            .arg(address));
+    EXPECT_EQ(w.f.stored()[0].releases()[0].websitePublication->proxyAsksForCredentials, std::optional(true));
+
+    w.proxy.stop();
+    w.f.clock->advance(30);
+    ASSERT_TRUE(w.pass(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.publication().unreachableProxy, std::optional(address));
+    EXPECT_FALSE(w.publication().proxyAsksForCredentials);
+    EXPECT_FALSE(w.f.stored()[0].releases()[0].websitePublication->proxyAsksForCredentials);
+    EXPECT_EQ(w.site.requestCount(QStringLiteral("/downloads/appcast.xml")), 0);
 }
 
 } // namespace

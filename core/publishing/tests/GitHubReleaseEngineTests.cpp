@@ -379,6 +379,51 @@ TEST_F(GitHubReleaseEngineTest, WithoutTheToolNoReleaseIsAttempted)
     EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
 }
 
+// gh signed out refuses every command before it asks GitHub anything (exit status 4, its two lines of advice on
+// standard error): the failure says so once, says nothing was made, and no release is attempted. A gh signed out
+// between the question and the release is refused the same way.
+TEST_F(GitHubReleaseEngineTest, SignedOutGhMakesNothingAndSaysSoOnce)
+{
+    const QString notSignedIn = QStringLiteral("GitHub CLI (gh) is not signed in, so nothing was made on GitHub. Sign "
+                                               "in to GitHub CLI (gh) to publish releases there.");
+    sandbox.logIn(QString());
+    VellportError error = failure();
+    EXPECT_EQ(error.code(), 401);
+    EXPECT_EQ(error.message(), notSignedIn);
+    EXPECT_EQ(failedHolding, std::nullopt);
+    EXPECT_EQ(ghCalls(),
+        (QList<QStringList> {
+            {"release", "view", "v1.4.0", "--repo", "octo/notes", "--json", "tagName,isDraft,assets"}}));
+    EXPECT_EQ(log.lines(), QStringList({"Publishing release v1.4.0 to GitHub Releases..."}));
+
+    // Signed in for the question, signed out by the time the release is made (a gh before the stand-in refuses it).
+    sandbox.logIn();
+    sandbox.tools.clearCalls();
+    const QByteArray searchPath = qgetenv("VELLPORT_TOOL_SEARCH_PATH");
+    const QString refused = sandbox.git.path(QStringLiteral("create-refused"));
+    const QString bin = QFileInfo(sandbox.git.writeScript(QStringLiteral("signing-out/gh"),
+                                      "if [ \"$1 $2\" = \"release create\" ]; then\n"
+                                      "  : > '"
+                                          + refused.toUtf8()
+                                          + "'\n"
+                                            "  printf 'To get started with GitHub CLI, please run:  gh auth login\\n"
+                                            "Alternatively, populate the GH_TOKEN environment variable with a GitHub "
+                                            "API authentication token.\\n' >&2\n"
+                                            "  exit 4\n"
+                                            "fi\n"
+                                            "PATH='"
+                                          + searchPath + "' exec gh \"$@\"\n"))
+                            .path();
+    sandbox.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH", bin.toUtf8() + ':' + searchPath);
+    error = failure();
+    EXPECT_EQ(error.message(), notSignedIn);
+    EXPECT_EQ(failedHolding, std::nullopt);
+    EXPECT_TRUE(QFileInfo::exists(refused));
+    // The question before it, and nothing after it.
+    EXPECT_EQ(ghCalls().size(), 1);
+    EXPECT_TRUE(sandbox.ghState(QStringLiteral("releases.json")).isEmpty());
+}
+
 // What the release review is told before a release: the same search for the tool, then its login.
 TEST_F(GitHubReleaseEngineTest, ReadinessFollowsTheToolAndItsLogin)
 {
@@ -400,8 +445,9 @@ TEST_F(GitHubReleaseEngineTest, ReadinessFollowsTheToolAndItsLogin)
     EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
 }
 
-// The name the disk image is uploaded under: letters, digits, "-" and "_" kept, accents dropped, every other run of
-// characters one dot, never at either end, and never a name gh would take for an option.
+// The name the disk image is uploaded under: letters, digits, "-" and "_" kept, accents dropped, Latin letters that
+// have no accent to drop spelled in ASCII rather than removed, every other run of characters one dot, never at either
+// end, and never a name gh would take for an option.
 TEST(GitHubAssetName, KeepsOnlyWhatGitHubKeeps)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -413,6 +459,18 @@ TEST(GitHubAssetName, KeepsOnlyWhatGitHubKeeps)
         {"My_App-1.dmg", "My_App-1.dmg"},
         {"- Orbit.dmg", "Orbit.dmg"},
         {"軌道.dmg", "disk-image.dmg"},
+        {"Ærbit.dmg", "AErbit.dmg"},
+        {"Ørbit.dmg", "Orbit.dmg"},
+        {"Straße.dmg", "Strasse.dmg"},
+        {"STRAẞE.dmg", "STRASSE.dmg"},
+        {"Œuvre.dmg", "OEuvre.dmg"},
+        {"Łódź.dmg", "Lodz.dmg"},
+        {"Đorđe.dmg", "Dorde.dmg"},
+        {"Ðagur.dmg", "Dagur.dmg"},
+        {"Þórr.dmg", "THorr.dmg"},
+        {"mæl søt bœuf łódka đak ðú þú.dmg", "mael.sot.boeuf.lodka.dak.du.thu.dmg"},
+        {"Ǽther.dmg", "AEther.dmg"},
+        {"Işık.dmg", "Isik.dmg"},
     };
     for (const auto &[file, uploaded] : cases)
         EXPECT_EQ(GitHubReleaseEngine::assetName(QString::fromUtf8(file)), QString::fromLatin1(uploaded)) << file;
@@ -469,6 +527,8 @@ TEST_F(GitHubReleaseEngineTest, AnAnswerThatCanNotBeCheckedSaysWhatIsKnown)
         bool draft;
         QString error;
         GitHubReleaseHolding holding;
+        // gh made the release with its disk image before GitHub's answer was asked for.
+        bool assetMade = true;
     } cases[] = {
         {"HTTP 502", "view-502", false,
             QStringLiteral("The GitHub release v4.0.0 is public")
@@ -486,6 +546,13 @@ TEST_F(GitHubReleaseEngineTest, AnAnswerThatCanNotBeCheckedSaysWhatIsKnown)
             QStringLiteral("The GitHub release v4.3.0 is a draft (not public)")
                 + unread.arg(QStringLiteral("gh: HTTP 502: Bad Gateway (https://api.github.com/graphql)")),
             GitHubReleaseHolding::draftUnchecked},
+        // gh's own last words end as a sentence before the one that follows them.
+        {"gh failed and GitHub did not answer", "release-upload,view-502", false,
+            QStringLiteral("GitHub release failed: HTTP 502: Bad Gateway (https://uploads.github.com/repos/octo/notes/"
+                           "releases/assets?label=&name=Notes.dmg). GitHub's answer could not be checked (gh: HTTP "
+                           "502: Bad Gateway (https://api.github.com/graphql)), so whether the release v4.4.0 was "
+                           "made is not known."),
+            GitHubReleaseHolding::unknown, false},
     };
     int minor = 0;
     for (const auto &c : cases) {
@@ -503,7 +570,9 @@ TEST_F(GitHubReleaseEngineTest, AnAnswerThatCanNotBeCheckedSaysWhatIsKnown)
             EXPECT_FALSE(line.contains(QLatin1String("does not list"))) << line.toStdString();
         EXPECT_TRUE(ghCalls(QStringLiteral("upload")).isEmpty());
         // What gh made is there.
-        EXPECT_EQ(assets(tag), (QMap<QString, QString> {{"Notes.dmg", sha256(QByteArray(4096, 'd'))}}));
+        if (c.assetMade) {
+            EXPECT_EQ(assets(tag), (QMap<QString, QString> {{"Notes.dmg", sha256(QByteArray(4096, 'd'))}}));
+        }
     }
 }
 

@@ -324,6 +324,27 @@ TEST_F(PublishedFeeds, AProxyThatCannotBeReachedIsNamedInPlaceOfTheSite)
     }
 }
 
+// A proxy that answers 407 was reached: it asks for credentials, for a plain request and for a tunnel (https) alike,
+// and the sentence says so rather than call it unreachable.
+TEST_F(PublishedFeeds, AProxyThatAsksForCredentialsIsSaidToAskForThem)
+{
+    publish(feed({QStringLiteral("3")}));
+    LoopbackHttpProxy proxy(server.port());
+    proxy.requireCredentials();
+    const ProxyEnvironment carried(proxy.address());
+    for (const char *scheme : {"http", "https"}) {
+        SCOPED_TRACE(scheme);
+        const QString live = QString::fromLatin1(scheme) + QStringLiteral("://downloads.vellport.test/appcast.xml");
+        profile.sparkle.downloadURLPattern
+            = QString::fromLatin1(scheme) + QStringLiteral("://downloads.vellport.test/{dmg}");
+        EXPECT_EQ(failure(),
+            QStringLiteral("The live update feed at %1 could not be checked: the proxy %2 asks for credentials. Check "
+                           "the proxy's user name and password, then retry before releasing.")
+                .arg(live, QString::fromUtf8(proxy.address())));
+    }
+    EXPECT_EQ(server.requestCount(QStringLiteral("/appcast.xml")), 0);
+}
+
 // A server that sends one byte every 2 seconds keeps a transfer time-out from ever firing; the limit is on the
 // whole request, and the release's stop reaches the request too.
 TEST_F(PublishedFeeds, ADrippingServerIsGivenUpAtTheLimitOrWhenTheRunStops)

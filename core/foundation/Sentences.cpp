@@ -1,0 +1,50 @@
+#include "Sentences.h"
+
+namespace {
+
+bool endsSentence(QChar character)
+{
+    return character == QLatin1Char('.') || character == QLatin1Char('!') || character == QLatin1Char('?')
+        || character == QChar(0x2026);
+}
+
+// Quotes and brackets that may close a sentence's last words.
+bool closes(QChar character)
+{
+    static const QString closing = QStringLiteral(")]}\"'\u201D\u2019\u00BB");
+    return closing.contains(character);
+}
+
+} // namespace
+
+QString endedAsSentence(const QString &words)
+{
+    QString ended = words;
+    while (!ended.isEmpty() && ended.back().isSpace())
+        ended.chop(1);
+    if (ended.isEmpty())
+        return ended;
+    qsizetype last = ended.size() - 1;
+    while (last > 0 && closes(ended.at(last)))
+        --last;
+    if (endsSentence(ended.at(last)))
+        return ended;
+    const QChar final = ended.back();
+    if (final == QLatin1Char(':') || final == QLatin1Char(';') || final == QLatin1Char(','))
+        ended.chop(1);
+    return ended + QLatin1Char('.');
+}
+
+QString joinedAsSentences(const QString &words, const QString &next)
+{
+    qsizetype start = 0;
+    while (start < next.size() && next.at(start).isSpace())
+        ++start;
+    const QString following = next.mid(start);
+    if (following.isEmpty())
+        return words;
+    const QString ended = endedAsSentence(words);
+    if (ended.isEmpty())
+        return following;
+    return ended + QLatin1Char(' ') + following;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// A tool's words (git's last line, gh's error) often end without a full stop. A sentence of ours that follows them
+// begins a sentence of its own, so that it is not read as the end of theirs.
+
+#include <QString>
+
+// `words` without its trailing white space, ended as a sentence: a full stop is added unless the words end in ".",
+// "!", "?" or "…" already (also before closing quotes or brackets, as in "(fetch first)." or "said “no.”"); a
+// trailing ":", ";" or "," becomes the full stop. Empty or blank words give an empty text.
+QString endedAsSentence(const QString &words);
+
+// `words` ended as a sentence, one space, and `next` without its leading white space. With nothing to add, the words
+// stay as they are; blank words give `next` alone.
+QString joinedAsSentences(const QString &words, const QString &next);
