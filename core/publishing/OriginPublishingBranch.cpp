@@ -143,13 +143,7 @@ QCoro::Task<OriginPublishingBranch::Listed> OriginPublishingBranch::list(
     const std::optional<ProcessResult> listed = co_await listing;
     if (!listed || listed->exitCode != 0)
         co_return Listed {};
-    // The pattern also matches longer names that end in it; only the branch itself counts.
-    for (const QString &line : listed->output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList fields = line.trimmed().split(QLatin1Char('\t'));
-        if (fields.size() == 2 && fields[1] == ref)
-            co_return Listed {true, fields[0]};
-    }
-    co_return Listed {true, std::nullopt};
+    co_return Listed {true, WebsitePushAddresses::listedCommit(listed->output, ref)};
 }
 
 VellportError OriginPublishingBranch::movedError(const QString &branch, State state, const Remote &remote)

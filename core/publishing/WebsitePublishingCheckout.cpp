@@ -64,12 +64,7 @@ QCoro::Task<PushTargets> readPushTargets(
         const ProcessResult listed = co_await listing;
         if (listed.exitCode != 0)
             throw makeVellportError(loadFailure(branch, from, listed));
-        std::optional<QString> tip;
-        for (const QString &line : listed.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList fields = line.trimmed().split(QLatin1Char('\t'));
-            if (fields.size() == 2 && fields[1] == ref)
-                tip = fields[0];
-        }
+        const std::optional<QString> tip = WebsitePushAddresses::listedCommit(listed.output, ref);
         if (!tip)
             throw makeVellportError(WebsitePushAddresses::missingBranchSentence(branch, address));
         if (*tip != base) {

@@ -197,13 +197,7 @@ QCoro::Task<void> PublishingBranchFetch::requirePushAddresses(QString branch, Ca
         const ProcessResult listed = co_await listing;
         if (listed.exitCode != 0)
             throw unreadablePushAddress(named, listed);
-        // The pattern also matches longer names that end in it; only the branch itself counts.
-        std::optional<QString> tip;
-        for (const QString &line : listed.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList fields = line.trimmed().split(QLatin1Char('\t'));
-            if (fields.size() == 2 && fields[1] == ref)
-                tip = fields[0];
-        }
+        const std::optional<QString> tip = WebsitePushAddresses::listedCommit(listed.output, ref);
         if (!tip)
             throw ReleaseFeedFailure::websiteRepository(WebsitePushAddresses::missingBranchSentence(branch, address));
         if (*tip != fetched) {

@@ -105,3 +105,13 @@ QString WebsitePushAddresses::missingBranchSentence(const QString &branch, const
     return QStringLiteral("The publishing branch '") + branch + QStringLiteral("' is not at ") + named(address)
         + QStringLiteral(". Push it there from the website folder, then ship again.");
 }
+
+std::optional<QString> WebsitePushAddresses::listedCommit(const QString &output, const QString &ref)
+{
+    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.trimmed().split(QLatin1Char('\t'));
+        if (fields.size() == 2 && fields[1] == ref)
+            return fields[0];
+    }
+    return std::nullopt;
+}

@@ -47,6 +47,10 @@ struct WebsitePushAddresses
     // environment, and no configuration file but the repository's own.
     ProcessRunOptions options(ProcessRunOptions base, const QString &address) const;
 
+    // The commit `git ls-remote` listed in `output` for exactly `ref` (its pattern also matches longer names that end
+    // in it); none when it listed none.
+    static std::optional<QString> listedCommit(const QString &output, const QString &ref);
+
     // `address` as a sentence names it: without a password, nor an HTTP user name (a token, often).
     static QString shown(const QString &address);
     // "<shown address>, where the website folder pushes".
