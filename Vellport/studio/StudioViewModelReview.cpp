@@ -321,6 +321,8 @@ bool StudioViewModel::startRelease(const ProjectProfile &profile, ReleasePipelin
         effective.webDeploy.websiteRepoPath.clear();
         effective.webDeploy.gitCommitAndPush = false;
         effective.sparkle.appcastPath.clear();
+        // Nor a folder found in the output folder: the release publishes from none.
+        effective.webDeploy.publishingSkipped = true;
     }
     pipeline.start(
         *project, source, scheme, values.targetVersion, values.targetBuild, values.releaseNotesText, effective, kind);

@@ -114,9 +114,10 @@ public:
         auto call = m_inner->notarize(diskImage, keychainProfile, log, cancel);
         co_await timed(std::move(call));
     }
-    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(
+        ProjectProfile profile, std::optional<SparkleAutoResolver::PublishingCopy> copy, Log log) override
     {
-        auto call = m_inner->resolveDelivery(profile, log);
+        auto call = m_inner->resolveDelivery(profile, copy, log);
         co_return co_await timed(std::move(call));
     }
     QCoro::Task<SparkleSignResult> signUpdate(
@@ -161,10 +162,10 @@ public:
     }
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
-        std::optional<QString> publishingBase) override
+        std::optional<WebsitePublishingCheckout> publishing) override
     {
         auto call = m_inner->deploy(
-            config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishingBase);
+            config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishing);
         co_return co_await timed(std::move(call));
     }
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override

@@ -30,6 +30,7 @@ QString fileName(const QString &path)
 
 const QString kLocalTestingMode = QStringLiteral("Notarization skipped (Local testing mode)");
 const QString kDevelopmentIdentity = QStringLiteral("Notarization skipped (Development identity)");
+const QString kSkippedForRelease = QStringLiteral("Skipped for this release");
 
 } // namespace
 
@@ -81,7 +82,11 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
     }
     updateStep(QStringLiteral("sparkle"), StepStatus::running, QStringLiteral("Resolving website & feed..."));
 
+    // The resolver is asked with the website folder as the profile sets it, so its line says how the folder was
+    // chosen, and names the user's folder, not the copy the release is written into.
     ProjectProfile resolving = profile;
+    resolving.webDeploy.websiteRepoPath = run.websiteFolderSetting;
+    std::optional<SparkleAutoResolver::PublishingCopy> copy;
     if (profile.webDeploy.gitCommitAndPush && !profile.webDeploy.websiteRepoPath.isEmpty()) {
         auto preparing = engine(m_engines->prepareWebsiteCheckout(profile.webDeploy, run.cancel));
         checkout = co_await preparing;
@@ -89,14 +94,15 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
             = profile.webDeploy.gitBranch.isEmpty() ? QStringLiteral("main") : profile.webDeploy.gitBranch;
         appendLog(QStringLiteral("   Success: Loaded website publishing branch '") + branch
             + QStringLiteral("' without changing the local website checkout"));
-        resolving.webDeploy.websiteRepoPath = checkout->directory;
+        copy = SparkleAutoResolver::PublishingCopy {checkout->sourceDirectory, checkout->directory};
     }
-    auto resolvingDelivery = engine(m_engines->resolveDelivery(resolving, logInbox()->callback(QStringLiteral("   "))));
+    auto resolvingDelivery
+        = engine(m_engines->resolveDelivery(resolving, copy, logInbox()->callback(QStringLiteral("   "))));
     const std::optional<ResolvedDeliveryConfig> delivery = co_await resolvingDelivery;
 
     if (!delivery) {
         // A website that is there, or configured, and is not published to ends the run: never a success without it.
-        if (SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(resolving))
+        if (copy || SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(resolving))
             throw makeVellportError(SparkleAutoResolver::noPublicAppcastSentence);
         if (!profile.webDeploy.websiteRepoPath.isEmpty())
             throw makeVellportError(WebsitePublishingCheckout::folderNotFoundSentence);
@@ -104,6 +110,11 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
             throw makeVellportError(QStringLiteral("Sparkle updates are configured, but Vellport could not find the "
                                                    "website repository to publish the appcast and DMG."),
                 404);
+        }
+        if (profile.webDeploy.publishingSkipped) {
+            appendLog(QStringLiteral("   \u21B7 Sparkle feed skipped (Website publishing skipped for this release)"));
+            updateStep(QStringLiteral("sparkle"), StepStatus::skipped, kSkippedForRelease);
+            co_return std::nullopt;
         }
         appendLog(QStringLiteral("   \u21B7 Sparkle feed skipped (No website repository configured)"));
         updateStep(QStringLiteral("sparkle"), StepStatus::skipped, QStringLiteral("No website repo found"));
@@ -200,7 +211,8 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
 
     if (!delivery) {
         appendLog(QStringLiteral("   \u21B7 Website deployment skipped"));
-        updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("No website repo found"));
+        updateStep(QStringLiteral("deploy"), StepStatus::skipped,
+            profile.webDeploy.publishingSkipped ? kSkippedForRelease : QStringLiteral("No website repo found"));
         co_return;
     }
     updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Syncing website & appcast..."));
@@ -234,13 +246,14 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     const std::shared_ptr<PipelineLogInbox> inbox = logInbox();
     const std::shared_ptr<std::atomic<bool>> landed = run.websitePushLanded;
     const ReleaseEngines::Log deployerLog = [inbox, landed](const QString &line) {
-        // The deployer's word that the origin's branch holds the release, after which nothing it does undoes that.
-        if (line.trimmed().startsWith(WebDeployer::pushLandedLinePrefix))
+        // The deployer's word that the origin's branch holds the release (or some of the places it is pushed to do),
+        // after which nothing it does undoes that.
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(WebDeployer::pushLandedLinePrefix)
+            || trimmed.startsWith(WebDeployer::pushPartlyLandedLinePrefix))
             landed->store(true);
         inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
     };
-    const std::optional<QString> publishingBase
-        = checkout ? std::optional<QString>(checkout->baseCommit) : std::nullopt;
     // The record goes into the history before anything is pushed; the run's end replaces or removes it.
     if (deployConfig.gitCommitAndPush) {
         if (const std::optional<WebsitePublication> publication = pendingPublication(*delivery, download, artifacts)) {
@@ -251,7 +264,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         }
     }
     auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
-        run.notesText, icon, deployerLog, run.cancel, publishingBase));
+        run.notesText, icon, deployerLog, run.cancel, checkout));
     const bool pushed = co_await deploying;
     run.websiteDeployed = true;
     if (!pushed) {

@@ -46,6 +46,7 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
 {
     // With commit and push, every check and step of the run asks the one folder it publishes from, configured or
     // found in the output folder, and publishes through a clone of that folder's publishing branch.
+    run.websiteFolderSetting = run.profile.webDeploy.websiteRepoPath;
     run.profile = run.isLocalTestBuild()
         ? withoutPublishing(run.profile)
         : WebsitePublishingCheckout::publishingProfile(run.profile, m_environment.homeDirectory);

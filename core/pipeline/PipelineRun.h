@@ -33,6 +33,9 @@ struct PipelineRun
     QString buildURL;
     // The profile as the run applies it; its project path points into the worktree when there is one.
     ProjectProfile effectiveProfile;
+    // The website folder as the profile sets it (empty: none), before the one rule named the folder the release
+    // publishes from in the profiles above.
+    QString websiteFolderSetting;
     std::optional<AppSourceCheckout> checkout;
     std::optional<QString> signingIdentity;
     // The kind of the chosen identity, which decides notarization whatever text names it (a pinned hash too).

@@ -16,6 +16,7 @@
 #include "tools/VersionInfo.h"
 #include "tools/XcodeProjectInfo.h"
 #include "updates/ResolvedDeliveryConfig.h"
+#include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleSignResult.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -85,8 +86,11 @@ public:
     virtual QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel)
         = 0;
 
-    // Where the release's feed and files go; nothing when no website repository is found.
-    virtual QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) = 0;
+    // Where the release's feed and files go; nothing when no website repository is found. `copy`: the website folder
+    // the release publishes from and the temporary copy of its branch the release is written into.
+    virtual QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(
+        ProjectProfile profile, std::optional<SparkleAutoResolver::PublishingCopy> copy, Log log)
+        = 0;
     // The Ed25519 signature of the disk image with the key file at `keyPath`; `toolSearchFolder` is where the
     // update framework's signing tool may be found.
     virtual QCoro::Task<SparkleSignResult> signUpdate(
@@ -113,10 +117,10 @@ public:
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
         = 0;
     // Writes the release into the website folder of `config` and, with commit and push on, pushes it; true when
-    // it was pushed. `publishingBase`: the commit a publishing checkout was made at, when the folder is one.
+    // it was pushed. `publishing`: the publishing checkout, when the folder is one.
     virtual QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version,
         QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
-        std::optional<QString> publishingBase)
+        std::optional<WebsitePublishingCheckout> publishing)
         = 0;
 
     // The app's icon for the website; a null image when none is found.

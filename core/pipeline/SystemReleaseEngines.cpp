@@ -105,9 +105,9 @@ QCoro::Task<void> SystemReleaseEngines::configureProject(
 }
 
 QCoro::Task<std::optional<ResolvedDeliveryConfig>> SystemReleaseEngines::resolveDelivery(
-    ProjectProfile profile, Log log)
+    ProjectProfile profile, std::optional<SparkleAutoResolver::PublishingCopy> copy, Log log)
 {
-    auto resolving = sparkleResolver.resolve(profile, log);
+    auto resolving = sparkleResolver.resolve(profile, log, copy);
     co_return co_await resolving;
 }
 
@@ -216,10 +216,10 @@ QCoro::Task<GitHubReleaseOutcome> SystemReleaseEngines::publishGitHubRelease(Git
 
 QCoro::Task<bool> SystemReleaseEngines::deploy(WebDeployConfig config, QString diskImage, QString appName,
     QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log,
-    CancellationToken cancel, std::optional<QString> publishingBase)
+    CancellationToken cancel, std::optional<WebsitePublishingCheckout> publishing)
 {
     auto deploying = webDeployer.deploy(
-        config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishingBase);
+        config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishing);
     co_return co_await deploying;
 }
 

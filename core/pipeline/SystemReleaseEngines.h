@@ -51,7 +51,8 @@ public:
 
     QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel) override;
 
-    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override;
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(
+        ProjectProfile profile, std::optional<SparkleAutoResolver::PublishingCopy> copy, Log log) override;
     QCoro::Task<SparkleSignResult> signUpdate(
         QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel) override;
     void insertAppcastItem(QString feedPath, QString appName, QString version, QString build, QString downloadURL,
@@ -66,7 +67,7 @@ public:
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
-        std::optional<QString> publishingBase) override;
+        std::optional<WebsitePublishingCheckout> publishing) override;
 
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 

@@ -21,6 +21,9 @@ struct WebDeployConfig
     WebHostingProvider provider = WebHostingProvider::cloudflarePages;
     QString siteURL;
     std::optional<QString> deployHookURL;
+    // For one release only, never stored: the user skipped website publishing for it, so it publishes from no
+    // website folder, neither the one set here nor one found in the app's output folder.
+    bool publishingSkipped = false;
 
     QJsonObject toJson() const;
     // Missing keys and nulls take the defaults; a wrong type or an unknown provider throws JsonDecodingError.

@@ -14,6 +14,7 @@
 #include "tools/GitInvocation.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
+#include "updates/WebsitePushAddresses.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -66,6 +67,13 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     }
     result += QStringView(page).mid(position);
     return result;
+}
+
+// The beginning of the sentence of a push target that refused the release.
+QString publishRefusedAt(const QString &branch, const QString &address)
+{
+    return QStringLiteral("Could not publish release to origin/") + branch + QStringLiteral(" at ")
+        + WebsitePushAddresses::named(address);
 }
 
 } // namespace
@@ -121,7 +129,7 @@ VellportError WebDeployer::gitCommandError(const QString &prefix, const ProcessR
 
 QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version,
     QString build, QString releaseNotes, std::optional<QByteArray> appIconData, LogCallback onLog,
-    CancellationToken cancel, std::optional<QString> publishingBase) const
+    CancellationToken cancel, std::optional<WebsitePublishingCheckout> publishing) const
 {
     const QString folder = repositoryInspector.folderPath(config);
     // Refused before git or the file system is touched: an app name or a setting that names no file of the
@@ -129,7 +137,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     requireWebsiteReleasePaths(config, appName);
     // Committed and pushed only from a clone of the publishing branch: in the user's own folder, a commit the origin
     // took out and one of the user's never pushed look alike, and either would be published with the release.
-    if (config.gitCommitAndPush && !publishingBase)
+    if (config.gitCommitAndPush && !publishing)
         throw makeVellportError(notFromPublishingCheckoutSentence);
     // The one derivation of the downloads folder, shared with the feed stage, so the feed sits beside the files.
     const QString downloads = websiteDownloadsPath(config);
@@ -254,12 +262,12 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
         throw gitCommandError(QStringLiteral("Could not commit release files"), committed);
 
-    auto pushing = pushRelease(config, folder, branch, onLog, cancel, *publishingBase);
+    auto pushing = pushRelease(config, folder, branch, onLog, cancel, *publishing);
     co_return co_await pushing;
 }
 
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,
-    CancellationToken cancel, QString base) const
+    CancellationToken cancel, WebsitePublishingCheckout publishing) const
 {
     auto checking = repositoryInspector.inspect(config, {}, true, cancel);
     const WebsiteRepositoryStatus status = co_await checking;
@@ -287,6 +295,29 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
     co_await configuring;
     log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
 
+    if (publishing.pushTargets.isEmpty()) {
+        auto pushing = pushToOrigin(folder, branch, onLog, cancel, publishing.baseCommit);
+        co_await pushing;
+    } else {
+        auto pushing = pushToTargets(folder, branch, onLog, cancel, publishing);
+        co_await pushing;
+    }
+    log(onLog, pushLandedLinePrefix + branch + QStringLiteral("; waiting for the live appcast..."));
+
+    const QString hook = config.deployHookURL.value_or(QString());
+    const QUrl hookURL(hook, QUrl::StrictMode);
+    if (!hook.isEmpty() && hookURL.isValid() && !hookURL.scheme().isEmpty()) {
+        auto calling = callDeployHook(hook, onLog, cancel);
+        co_await calling;
+    }
+    log(onLog, QStringLiteral("Release uploaded; publication unconfirmed until the live feed and download match."));
+    co_return true;
+}
+
+QCoro::Task<void> WebDeployer::pushToOrigin(
+    QString folder, QString branch, LogCallback onLog, CancellationToken cancel, QString base) const
+{
+    const ProcessRunOptions inFolder = GitInvocation::options(folder);
     // Only the release's own commit goes onto the branch as the origin has it now, and only while the branch still
     // holds the commit the clone was made at. The commit the branch must still be at when the push lands is what the
     // release's commit then sits on.
@@ -337,16 +368,93 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
             QStringLiteral("Warning: git reported the push as failed, but origin/") + branch
                 + QStringLiteral(" holds the release commit: the release is published."));
     }
-    log(onLog, pushLandedLinePrefix + branch + QStringLiteral("; waiting for the live appcast..."));
+}
 
-    const QString hook = config.deployHookURL.value_or(QString());
-    const QUrl hookURL(hook, QUrl::StrictMode);
-    if (!hook.isEmpty() && hookURL.isValid() && !hookURL.scheme().isEmpty()) {
-        auto calling = callDeployHook(hook, onLog, cancel);
-        co_await calling;
+QCoro::Task<void> WebDeployer::pushToTargets(QString folder, QString branch, LogCallback onLog,
+    CancellationToken cancel, WebsitePublishingCheckout publishing) const
+{
+    using Remote = OriginPublishingBranch::Remote;
+    const ProcessRunOptions inFolder = GitInvocation::options(folder);
+    const QString base = publishing.baseCommit;
+    // Each push target as it is now: none rewritten or deleted since the clone was made, and all of them and the
+    // clone's base on one line of history, whose newest commit the release's own goes onto.
+    auto following = OriginPublishingBranch::followPushTargets(
+        runner, folder, branch, base, publishing.pushTargets, publishing.pushSettings, cancel);
+    const OriginPublishingBranch::Followed followed = co_await following;
+    if (followed.newest != base) {
+        auto rebasing
+            = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), followed.newest, base}, inFolder, cancel);
+        co_await rebasing;
     }
-    log(onLog, QStringLiteral("Release uploaded; publication unconfirmed until the live feed and download match."));
-    co_return true;
+    auto comparing = attemptGit(runner,
+        {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), followed.newest, QStringLiteral("HEAD")},
+        inFolder, cancel);
+    const std::optional<ProcessResult> onTop = co_await comparing;
+    if (onTop && onTop->exitCode == 1) {
+        throw makeVellportError(QStringLiteral("Could not publish release to origin/") + branch
+            + QStringLiteral(": the release commit could not be put onto the branch as the website folder pushes it, "
+                             "so nothing was pushed."));
+    }
+
+    // Compare and swap at each: its branch must still be where it was last seen, which the release's commit is on top
+    // of, so each push is a fast-forward.
+    const qsizetype count = publishing.pushTargets.size();
+    QList<QStringList> pushes;
+    for (qsizetype i = 0; i < count; ++i) {
+        pushes.append({QStringLiteral("push"),
+            QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + followed.seen[i],
+            WebsitePushAddresses::remoteName, branch});
+    }
+    // Several of them: each asked first, so that one that refuses stops the release before any of them has it.
+    if (count > 1) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const Remote remote {publishing.pushTargets[i].address, publishing.pushSettings};
+            QStringList dryRun = pushes[i];
+            dryRun.insert(1, QStringLiteral("--dry-run"));
+            auto trying = runner.run(GitInvocation::command, dryRun, remote.options(folder), cancel);
+            const ProcessResult tried = co_await trying;
+            if (tried.exitCode != 0)
+                throw gitCommandError(
+                    publishRefusedAt(branch, remote.address) + QStringLiteral(", so nothing was pushed"), tried);
+        }
+    }
+
+    QStringList holding;
+    for (qsizetype i = 0; i < count; ++i) {
+        const Remote remote {publishing.pushTargets[i].address, publishing.pushSettings};
+        ProcessRunOptions pushOptions = remote.options(folder);
+        pushOptions.onLine = onLog;
+        auto pushing = runner.run(GitInvocation::command, pushes[i], pushOptions, cancel);
+        const ProcessResult pushed = co_await pushing;
+        if (pushed.exitCode != 0) {
+            auto reading = attemptGit(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
+            const std::optional<ProcessResult> head = co_await reading;
+            auto listing = OriginPublishingBranch::list(runner, folder, branch, cancel, remote);
+            const OriginPublishingBranch::Listed listed = co_await listing;
+            const bool landed = head && head->exitCode == 0 && listed.commit == head->output.trimmed();
+            if (!landed) {
+                if (holding.isEmpty()) {
+                    if (listed.answered && !listed.commit)
+                        throw OriginPublishingBranch::movedError(
+                            branch, OriginPublishingBranch::State::deleted, remote);
+                    throw gitCommandError(publishRefusedAt(branch, remote.address), pushed);
+                }
+                // What took the release holds it: the website may be public, yet not wherever it is pushed.
+                const QString took = holding.join(QStringLiteral(" and "));
+                log(onLog,
+                    pushPartlyLandedLinePrefix + took + QStringLiteral(", but not ")
+                        + WebsitePushAddresses::shown(remote.address) + QLatin1Char('.'));
+                throw gitCommandError(publishRefusedAt(branch, remote.address) + QStringLiteral(", though ") + took
+                        + QStringLiteral(" took it already"),
+                    pushed);
+            }
+            log(onLog,
+                QStringLiteral("Warning: git reported the push to ") + WebsitePushAddresses::shown(remote.address)
+                    + QStringLiteral(" as failed, but its branch ") + branch
+                    + QStringLiteral(" holds the release commit."));
+        }
+        holding.append(WebsitePushAddresses::shown(remote.address));
+    }
 }
 
 QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog, CancellationToken cancel) const

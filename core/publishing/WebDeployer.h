@@ -6,6 +6,7 @@
 // deploy hook. Also decides, afterwards, whether a pushed release is live.
 
 #include "SystemGitCommandRunner.h"
+#include "WebsitePublishingCheckout.h"
 #include "WebsiteRepositoryInspector.h"
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
@@ -35,17 +36,22 @@ public:
     // `config.gitCommitAndPush`, commits and pushes them and calls the deploy hook. True when pushed; false when
     // the files were only written. Throws VellportError with a sentence for the user, or CancellationError.
     // `onLog` gets progress lines, and the push's output as it arrives, from any thread.
-    // With commit and push the folder is a clone of the publishing branch (WebsitePublishingCheckout) and
-    // `publishingBase` the commit it was made at; without it nothing is written (notFromPublishingCheckoutSentence).
-    // Only the release's own commit goes onto the branch, and only while the branch still holds the base: a branch
-    // rewritten or deleted on the origin since the clone was made gets nothing (OriginPublishingBranch::movedError).
+    // With commit and push the folder is `publishing`, a clone of the publishing branch (WebsitePublishingCheckout);
+    // without it nothing is written (notFromPublishingCheckoutSentence). The release goes where the website folder's
+    // own push goes: the clone's origin, or each of its push targets. Only the release's own commit goes onto the
+    // branch, and only while the branch still holds what it held when the clone was made: a branch rewritten or
+    // deleted since gets nothing (OriginPublishingBranch::movedError), and with several push targets none gets
+    // anything until each of them has answered a dry run.
     QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
-        CancellationToken cancel = {}, std::optional<QString> publishingBase = std::nullopt) const;
+        CancellationToken cancel = {}, std::optional<WebsitePublishingCheckout> publishing = std::nullopt) const;
 
-    // The log line deploy() gives once the origin's branch holds the release begins with it; the branch's name
+    // The log line deploy() gives once every place the release goes holds it begins with it; the branch's name
     // follows. Whatever deploy() does after it, the release is public.
     inline static const QString pushLandedLinePrefix = QStringLiteral("Success: Release pushed to origin/");
+    // The log line deploy() gives when some of the push targets hold the release and another refused it begins
+    // with it: the release may be public, and deploy() fails.
+    inline static const QString pushPartlyLandedLinePrefix = QStringLiteral("Warning: The release reached ");
 
     // Why a release that commits and pushes was refused without a clone of the publishing branch.
     inline static const QString notFromPublishingCheckoutSentence
@@ -72,9 +78,15 @@ public:
 
 private:
     QNetworkAccessManager *effectiveSession() const;
-    // `base`: the commit of the branch the clone was made at.
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
-        std::function<void(const QString &)> onLog, CancellationToken cancel, QString base) const;
+        std::function<void(const QString &)> onLog, CancellationToken cancel,
+        WebsitePublishingCheckout publishing) const;
+    // The release's commit onto the clone's origin, as the clone's only push address.
+    QCoro::Task<void> pushToOrigin(QString folder, QString branch, std::function<void(const QString &)> onLog,
+        CancellationToken cancel, QString base) const;
+    // The release's commit onto each of the clone's push targets.
+    QCoro::Task<void> pushToTargets(QString folder, QString branch, std::function<void(const QString &)> onLog,
+        CancellationToken cancel, WebsitePublishingCheckout publishing) const;
     QCoro::Task<void> callDeployHook(
         QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
 

@@ -10,9 +10,78 @@
 #include "profiles/ProjectPaths.h"
 #include "tools/GitInvocation.h"
 #include "updates/SparkleAutoResolver.h"
+#include "updates/WebsitePushAddresses.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+const QString kNoOriginSentence
+    = QStringLiteral("The website repository needs an origin remote before Vellport can publish releases.");
+
+QString loadFailure(const QString &branch, const QString &from, const ProcessResult &result)
+{
+    return QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch") + from
+        + QStringLiteral(": ")
+        + GitCredentialHelper::explainedFailure(
+            (result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).trimmed());
+}
+
+} // namespace
+
+namespace WebsitePublishingCheckoutDetail {
+
+struct PushTargets
+{
+    QList<OriginPublishingBranch::PushTarget> targets;
+    QList<std::pair<QString, QString>> settings;
+};
+
+// Where the website folder `source` pushes its origin, when that is not only where the clone `checkout` was taken
+// from at `base`: each push address with its branch as it is now, fetched into the clone.
+QCoro::Task<PushTargets> readPushTargets(
+    ProcessRunner runner, QString source, QString checkout, QString branch, QString base, CancellationToken cancel)
+{
+    auto reading = WebsitePushAddresses::read(runner, GitInvocation::options(source), cancel);
+    const std::optional<WebsitePushAddresses> push = co_await reading;
+    if (!push)
+        throw makeVellportError(kNoOriginSentence);
+    PushTargets noted;
+    if (!push->pushesElsewhere())
+        co_return noted;
+    noted.settings = push->settings;
+    const QString ref = QStringLiteral("refs/heads/") + branch;
+    for (const QString &address : push->addresses) {
+        if (address == push->fetchAddress) {
+            noted.targets.append({address, base});
+            continue;
+        }
+        const OriginPublishingBranch::Remote remote {address, push->settings};
+        const QString from = QStringLiteral(" from ") + WebsitePushAddresses::named(address);
+        auto listing = runner.run(GitInvocation::command, {QStringLiteral("ls-remote"), remote.name(), ref},
+            remote.options(checkout), cancel);
+        const ProcessResult listed = co_await listing;
+        if (listed.exitCode != 0)
+            throw makeVellportError(loadFailure(branch, from, listed));
+        const std::optional<QString> tip = WebsitePushAddresses::listedCommit(listed.output, ref);
+        if (!tip)
+            throw makeVellportError(WebsitePushAddresses::missingBranchSentence(branch, address));
+        if (*tip != base) {
+            // Its commits, so that what became of its branch can be told when the release is pushed.
+            auto fetching = runner.run(GitInvocation::command,
+                {QStringLiteral("fetch"), QStringLiteral("--no-tags"), remote.name(), ref}, remote.options(checkout),
+                cancel);
+            const ProcessResult fetched = co_await fetching;
+            if (fetched.exitCode != 0)
+                throw makeVellportError(loadFailure(branch, from, fetched));
+        }
+        noted.targets.append({address, *tip});
+    }
+    co_return noted;
+}
+
+} // namespace WebsitePublishingCheckoutDetail
 
 std::optional<QString> WebsitePublishingCheckout::sourceFolder(
     const ProjectProfile &profile, const QString &homeDirectory)
@@ -51,10 +120,8 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
         {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}, inSource, options.cancel);
     const ProcessResult originResult = co_await getOrigin;
     const QString origin = originResult.output.trimmed();
-    if (originResult.exitCode != 0 || origin.isEmpty()) {
-        throw makeVellportError(
-            QStringLiteral("The website repository needs an origin remote before Vellport can publish releases."));
-    }
+    if (originResult.exitCode != 0 || origin.isEmpty())
+        throw makeVellportError(kNoOriginSentence);
 
     auto validating = PublishingInputs::requireValidBranchName(runner, branch, source, options.cancel);
     co_await validating;
@@ -103,15 +170,34 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
             + based->errorOutput.trimmed());
     }
 
+    const QString base = based->output.trimmed();
+
+    // Where the release goes: where the folder's own push goes.
+    WebsitePublishingCheckoutDetail::PushTargets pushing;
+    try {
+        auto reading
+            = WebsitePublishingCheckoutDetail::readPushTargets(runner, source, checkout, branch, base, options.cancel);
+        pushing = co_await reading;
+    } catch (...) {
+        QDir(checkout).removeRecursively();
+        throw;
+    }
+
     auto configuringCheckout = GitCredentialHelper::ensureGitHubCredentialsConfigured(checkout, runner, options.cancel);
     co_await configuringCheckout;
-    co_return WebsitePublishingCheckout {checkout, source, based->output.trimmed()};
+    co_return WebsitePublishingCheckout {checkout, source, base, pushing.targets, pushing.settings};
 }
 
 QCoro::Task<void> WebsitePublishingCheckout::requireBranchHoldsBase(
     WebDeployConfig config, ProcessRunner runner, CancellationToken cancel) const
 {
     const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
+    if (!pushTargets.isEmpty()) {
+        auto followingTargets = OriginPublishingBranch::followPushTargets(
+            std::move(runner), directory, branch, baseCommit, pushTargets, pushSettings, cancel);
+        co_await followingTargets;
+        co_return;
+    }
     auto following = OriginPublishingBranch::fetch(std::move(runner), directory, branch, baseCommit, cancel);
     const OriginPublishingBranch::Fetched fetched = co_await following;
     OriginPublishingBranch::requireNotMoved(branch, fetched.state);

@@ -1,6 +1,7 @@
 #include "PublishingBranchFetch.h"
 
 #include "foundation/WorkerThread.h"
+#include "publishing/GitCredentialHelper.h"
 #include "updates/ReleaseFeedFailure.h"
 
 #include <QDir>
@@ -65,14 +66,28 @@ bool neededByTheFetch(const QByteArray &key)
 {
     // How a remote is reached and with which credentials, and how what it sends is checked.
     static const QByteArrayList sections {"credential", "fetch", "http", "protocol", "ssh", "transfer", "url"};
-    // The origin's own address, proxy, upload program and helper; not its refspecs, which would move refs.
+    // The origin's own address, proxy, upload and receive programs and helper; not its refspecs, which would move
+    // refs.
     static const QByteArrayList keys {"remote.origin.url", "remote.origin.proxy", "remote.origin.proxyauthmethod",
-        "remote.origin.uploadpack", "remote.origin.vcs", "remote.origin.serveroption", "core.gitproxy",
-        "core.sshcommand", "core.ignorecase", "core.precomposeunicode"};
+        "remote.origin.uploadpack", "remote.origin.receivepack", "remote.origin.vcs", "remote.origin.serveroption",
+        "core.gitproxy", "core.sshcommand", "core.ignorecase", "core.precomposeunicode"};
     const qsizetype firstDot = key.indexOf('.');
     if (firstDot <= 0 || key.lastIndexOf('.') == key.size() - 1)
         return false;
     return sections.contains(key.left(firstDot)) || keys.contains(key);
+}
+
+// git's words on a failed run, with the sentence for failed credentials when they show it.
+QString explainedDetail(const ProcessResult &result)
+{
+    return GitCredentialHelper::explainedFailure(
+        (result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).trimmed());
+}
+
+ReleaseFeedFailure unreadablePushAddress(const QString &named, const ProcessResult &result)
+{
+    return ReleaseFeedFailure::websiteRepository(QStringLiteral("Could not check the website publishing branch at ")
+        + named + QStringLiteral(": ") + explainedDetail(result));
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -152,6 +167,75 @@ QCoro::Task<ProcessResult> PublishingBranchFetch::git(
     co_return co_await running;
 }
 
+QCoro::Task<ProcessResult> PublishingBranchFetch::gitReaching(
+    QString address, QStringList arguments, CancellationToken cancel) const
+{
+    ProcessRunOptions base;
+    base.currentDirectory = m_repository;
+    base.timeout = m_timeout;
+    arguments.prepend(QStringLiteral("--git-dir=") + m_folder.path());
+    auto running = m_runner.run(QStringLiteral("git"), arguments, m_push->options(base, address), cancel);
+    co_return co_await running;
+}
+
+QCoro::Task<void> PublishingBranchFetch::requirePushAddresses(QString branch, CancellationToken cancel) const
+{
+    if (!m_push || !m_push->pushesElsewhere())
+        co_return;
+    auto resolving = git({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                             QStringLiteral("FETCH_HEAD^{commit}")},
+        std::nullopt, cancel);
+    const ProcessResult resolved = co_await resolving;
+    if (resolved.exitCode != 0)
+        throw fetchFailure(resolved.errorOutput);
+    const QString fetched = resolved.output.trimmed();
+    const QString ref = QStringLiteral("refs/heads/") + branch;
+    const QString remote = WebsitePushAddresses::remoteName;
+    for (const QString &address : m_push->addresses) {
+        const QString named = WebsitePushAddresses::named(address);
+        auto listing = gitReaching(address, {QStringLiteral("ls-remote"), remote, ref}, cancel);
+        const ProcessResult listed = co_await listing;
+        if (listed.exitCode != 0)
+            throw unreadablePushAddress(named, listed);
+        const std::optional<QString> tip = WebsitePushAddresses::listedCommit(listed.output, ref);
+        if (!tip)
+            throw ReleaseFeedFailure::websiteRepository(WebsitePushAddresses::missingBranchSentence(branch, address));
+        if (*tip != fetched) {
+            // Its commits alone tell which of the two branches came first; the private ref keeps FETCH_HEAD.
+            auto fetching = gitReaching(address,
+                {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=tree:0"),
+                    QStringLiteral("--no-write-fetch-head"), remote,
+                    QStringLiteral("+") + ref + QStringLiteral(":refs/vellport/pushed")},
+                cancel);
+            const ProcessResult fetch = co_await fetching;
+            if (fetch.exitCode != 0)
+                throw unreadablePushAddress(named, fetch);
+            bool onOneLine = false;
+            for (const auto &[older, newer] : {std::pair(fetched, *tip), std::pair(*tip, fetched)}) {
+                auto comparing = git({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), older, newer},
+                    std::nullopt, cancel);
+                const ProcessResult compared = co_await comparing;
+                onOneLine = onOneLine || compared.exitCode == 0;
+            }
+            if (!onOneLine) {
+                throw ReleaseFeedFailure::websiteRepository(QStringLiteral("The publishing branch '") + branch
+                    + QStringLiteral("' at ") + named
+                    + QStringLiteral(" and the one it is fetched from have gone separate ways. Bring them together in "
+                                     "the website folder (pull, then push), then ship again."));
+            }
+        }
+        auto testing = gitReaching(address,
+            {QStringLiteral("push"), QStringLiteral("--dry-run"), QStringLiteral("--no-verify"), remote,
+                *tip + QLatin1Char(':') + ref},
+            cancel);
+        const ProcessResult tested = co_await testing;
+        if (tested.exitCode != 0) {
+            throw ReleaseFeedFailure::websiteRepository(
+                QStringLiteral("Could not push to ") + named + QStringLiteral(": ") + explainedDetail(tested));
+        }
+    }
+}
+
 QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch(
     ProcessRunner runner, QString repository, QString branch, double timeout, CancellationToken cancel)
 {
@@ -198,6 +282,8 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch
         && writeFile(git.filePath(QStringLiteral("config")), configurationText(listed));
     if (!written)
         throw fetchFailure(QStringLiteral("the temporary folder %1 could not be written.").arg(folder));
+    auto readingPush = WebsitePushAddresses::read(runner, inRepository, cancel, listed);
+    fetched->m_push = co_await readingPush;
 
     auto fetching = fetched->git({QStringLiteral("fetch"), QStringLiteral("--no-tags"),
                                      QStringLiteral("--filter=blob:none"), QStringLiteral("origin"), branch},

@@ -13,6 +13,7 @@
 #include "foundation/Cancellation.h"
 #include "foundation/ClaimedTemporaryFolder.h"
 #include "tools/ProcessRunner.h"
+#include "updates/WebsitePushAddresses.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -38,6 +39,14 @@ public:
     QCoro::Task<ProcessResult> git(
         QStringList arguments, std::optional<qint64> captureLimit = std::nullopt, CancellationToken cancel = {}) const;
 
+    // When the user's repository pushes its origin elsewhere than it fetches from (WebsitePushAddresses), asks each
+    // push address as a release's push reaches it: whether it answers and has `branch`, whether its branch and the
+    // fetched one lie on one line of history (either may be ahead: a push brings the other up), and whether it takes
+    // a push (a dry run of its branch onto itself, which asks for the credentials a push needs). Throws
+    // ReleaseFeedFailure::websiteRepository with a sentence that names the address, the runner's failures and
+    // CancellationError. Fetches into the private repository, so it comes after the reads of FETCH_HEAD.
+    QCoro::Task<void> requirePushAddresses(QString branch, CancellationToken cancel = {}) const;
+
     // The name the private repository's folder begins with.
     static inline const QString folderPrefix = QStringLiteral("Vellport-Fetch-");
 
@@ -61,11 +70,15 @@ private:
     PublishingBranchFetch(ProcessRunner runner, QString repository, double timeout,
         QList<std::pair<QString, QString>> settings, ClaimedTemporaryFolder folder);
     ProcessRunOptions options() const;
+    // git on the private repository, reaching `address` as WebsitePushAddresses::remoteName.
+    QCoro::Task<ProcessResult> gitReaching(QString address, QStringList arguments, CancellationToken cancel) const;
 
     ProcessRunner m_runner;
     QString m_repository;
     double m_timeout;
     QList<std::pair<QString, QString>> m_settings;
+    // Where the user's repository pushes its origin; none when git could not tell.
+    std::optional<WebsitePushAddresses> m_push;
     // Held while in use, which a later fetch's clean-up respects.
     ClaimedTemporaryFolder m_folder;
 };

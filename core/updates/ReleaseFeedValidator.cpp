@@ -196,6 +196,12 @@ bool ReleaseFeedValidator::isValidBranchName(const QString &branch)
     return true;
 }
 
+QString ReleaseFeedValidator::publishingBranchName(const WebDeployConfig &config)
+{
+    const QString branch = config.gitBranch.trimmed();
+    return branch.isEmpty() ? QStringLiteral("main") : branch;
+}
+
 ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig &config) const
 {
     ProcessRunOptions options;
@@ -207,8 +213,11 @@ ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig 
 QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
+    const QString branch = publishingBranchName(config);
     auto fetching = fetchedPublishingBranch(std::move(config), std::move(appName), cancel);
-    co_await fetching;
+    const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
+    auto asking = fetched->requirePushAddresses(branch, cancel);
+    co_await asking;
 }
 
 QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetchedPublishingBranch(
@@ -231,9 +240,7 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
 
     // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
     // a local branch.
-    QString branch = config.gitBranch.trimmed();
-    if (branch.isEmpty())
-        branch = QStringLiteral("main");
+    const QString branch = publishingBranchName(config);
     if (!isValidBranchName(branch))
         throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
             "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
@@ -265,6 +272,8 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
         if (show.output.toUtf8().size() > FeedDownload::maximumSize)
             throw releaseFeedError(
                 QStringLiteral("The publishing branch update feed is larger than 8 MB. Repair it before releasing."));
+        auto asking = fetched->requirePushAddresses(publishingBranchName(config), cancel);
+        co_await asking;
         co_return show.output;
     }
 
@@ -272,8 +281,12 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
                                     QStringLiteral("--"), feedPath},
         std::nullopt, cancel);
     const ProcessResult list = co_await listRun;
-    if (list.exitCode == 0 && list.output.trimmed().isEmpty())
+    if (list.exitCode == 0 && list.output.trimmed().isEmpty()) {
+        // A branch without a feed is published to all the same.
+        auto asking = fetched->requirePushAddresses(publishingBranchName(config), cancel);
+        co_await asking;
         throw ReleaseFeedFailure::missingCommittedFeed();
+    }
     throw releaseFeedError(
         QStringLiteral("The publishing branch update feed could not be read. Retry before releasing."));
 }

@@ -73,11 +73,14 @@ public:
     // ReleaseFeedFailure when it can't be, and the sentences of the website write rule when `appName` is no file name
     // or a path a release of it writes leads out of the repository, into its ".git" folder or, on the branch, through a
     // symbolic link or a submodule, or meets a file where it needs a folder or a folder where it writes a file
-    // (committedEntryRefusal).
+    // (committedEntryRefusal). When the repository pushes its origin elsewhere than it fetches from, each push
+    // address is asked too, and throws ReleaseFeedFailure when it can't take the release
+    // (PublishingBranchFetch::requirePushAddresses).
     QCoro::Task<void> fetchPublishingBranch(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
-    // The feed on that branch, read after fetchPublishingBranch and throwing what it throws;
+    // The feed on that branch, read after fetchPublishingBranch (its push addresses asked too) and throwing what it
+    // throws;
     // ReleaseFeedFailure::missingCommittedFeed when the branch holds none.
     QCoro::Task<QString> committedFeed(WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
@@ -93,6 +96,8 @@ public:
     static bool isValidBranchName(const QString &branch);
 
 private:
+    // `gitBranch` trimmed; "main" when that leaves nothing.
+    static QString publishingBranchName(const WebDeployConfig &config);
     // How each git command of the committed feed runs: in the website folder, within the time limit.
     ProcessRunOptions websiteGitOptions(const WebDeployConfig &config) const;
     // fetchPublishingBranch, keeping what it fetched for reading.

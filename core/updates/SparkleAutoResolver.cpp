@@ -46,6 +46,8 @@ std::optional<QString> SparkleAutoResolver::candidateRepository(const ProjectPro
 
 std::optional<QString> SparkleAutoResolver::repositoryFolder(const ProjectProfile &profile) const
 {
+    if (profile.webDeploy.publishingSkipped)
+        return std::nullopt;
     const QString configured = profile.webDeploy.websiteRepoPath;
     if (!configured.isEmpty()) {
         const QString folder = expandTildeInPath(configured, m_homeDirectory);
@@ -56,20 +58,32 @@ std::optional<QString> SparkleAutoResolver::repositoryFolder(const ProjectProfil
 }
 
 QCoro::Task<std::optional<ResolvedDeliveryConfig>> SparkleAutoResolver::resolve(
-    ProjectProfile profile, UpdateLog log) const
+    ProjectProfile profile, UpdateLog log, std::optional<PublishingCopy> copy) const
 {
+    if (profile.webDeploy.publishingSkipped) {
+        sendLog(log,
+            QStringLiteral("Info: Website publishing is skipped for this release. Skipping Sparkle signing & web "
+                           "deploy steps."));
+        co_return std::nullopt;
+    }
     const QString configured = profile.webDeploy.websiteRepoPath;
     const QString configuredFolder = configured.isEmpty() ? QString() : expandTildeInPath(configured, m_homeDirectory);
-    const std::optional<QString> folder = repositoryFolder(profile);
+    const std::optional<QString> folder = copy ? std::optional(copy->folder) : repositoryFolder(profile);
     if (folder) {
         if (configured.isEmpty())
             sendLog(log, QStringLiteral("Success: Detected website repo in Vellport directory: ") + *folder);
-        else if (*folder == configuredFolder)
+        else if (QDir::cleanPath(*folder) == QDir::cleanPath(configuredFolder))
             sendLog(log, QStringLiteral("Success: Using configured website repo: ") + *folder);
         else
             sendLog(log,
                 QStringLiteral("Success: Auto-healed website repo location inside Vellport directory: ") + *folder);
-        co_return buildDeliveryConfig(*folder, profile, profile.appName, log);
+        if (!copy)
+            co_return buildDeliveryConfig(*folder, profile, profile.appName, log);
+        // The folder itself is left as it is: the release is written into the copy of its publishing branch.
+        sendLog(log,
+            QStringLiteral("Info: Release files are written into a temporary copy of its publishing branch: ")
+                + copy->copy);
+        co_return buildDeliveryConfig(copy->copy, profile, profile.appName, log);
     }
     if (configured.isEmpty()) {
         sendLog(log,

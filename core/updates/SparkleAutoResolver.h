@@ -24,16 +24,29 @@ public:
 
     ProcessRunner runner;
 
-    // The delivery of a release of the profile, or nothing when no website repository is found or no public
-    // feed address can be formed; each decision is one line of `log`. May create the repository's downloads
-    // folder and a feed stub, once the feed address is known; changes nothing else and never the profile.
-    // Throws a VellportError naming the path when the downloads folder or the feed would lie outside the
-    // repository (websiteWritePath), or the downloads setting would be read as another folder in the public address
-    // (requirePublishableDownloadsPath), before anything is created.
-    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolve(ProjectProfile profile, UpdateLog log = {}) const;
+    // A release that commits and pushes is written into a temporary copy of the publishing branch of the folder it
+    // publishes from (WebsitePublishingCheckout), chosen by repositoryFolder before the copy was made.
+    struct PublishingCopy
+    {
+        // The website folder, as repositoryFolder named it.
+        QString folder;
+        // The copy, where the release's feed and files go.
+        QString copy;
+    };
+
+    // The delivery of a release of the profile, or nothing when no website repository is found (or publishing is
+    // skipped for the release) or no public feed address can be formed; each decision is one line of `log`, which
+    // names the user's folder. With `copy`, the folder is that copy's and the delivery goes into the copy. May create
+    // the repository's downloads folder and a feed stub, once the feed address is known; changes nothing else and
+    // never the profile. Throws a VellportError naming the path when the downloads folder or the feed would lie
+    // outside the repository (websiteWritePath), or the downloads setting would be read as another folder in the
+    // public address (requirePublishableDownloadsPath), before anything is created.
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolve(
+        ProjectProfile profile, UpdateLog log = {}, std::optional<PublishingCopy> copy = std::nullopt) const;
 
     // The website repository folder `resolve` chooses: the configured one when anything exists there, else the
-    // first candidate in the output folder; nothing when there is none. Touches nothing.
+    // first candidate in the output folder; nothing when there is none, or when website publishing is skipped for
+    // the release (WebDeployConfig::publishingSkipped). Touches nothing.
     std::optional<QString> repositoryFolder(const ProjectProfile &profile) const;
 
     // The second half of `resolve`, for a chosen repository folder; throws as `resolve` does.

@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -29,4 +31,25 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry below `folder`, hidden ones too, by relative path: a file's bytes, a link's target after "-> ", and
+// nothing for a folder. Two equal results are one tree, byte for byte.
+inline QMap<QString, QByteArray> treeContents(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator walk(
+        folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (walk.hasNext()) {
+        const QFileInfo entry(walk.next());
+        const QString relative = root.relativeFilePath(entry.filePath());
+        if (entry.isSymLink())
+            entries.insert(relative, "-> " + entry.symLinkTarget().toUtf8());
+        else if (entry.isDir())
+            entries.insert(relative, QByteArray());
+        else
+            entries.insert(relative, readFile(entry.filePath()));
+    }
+    return entries;
 }

@@ -3,6 +3,9 @@
 
 #include "AwaitTask.h"
 #include "StudioTestSupport.h"
+#include "profiles/ProjectPaths.h"
+#include "publishing/WebsitePublishingCheckout.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -435,10 +438,22 @@ TEST(StudioReview, StartReleaseHandsTheAppsValuesToThePipeline)
     EXPECT_EQ(start.buildNumber, 20);
     EXPECT_EQ(start.releaseNotes, QStringLiteral("# Two"));
     EXPECT_EQ(start.kind, ReleasePipeline::Kind::release);
-    // Website publishing was skipped for this release: the effective profile publishes nothing.
+    // Website publishing was skipped for this release: the effective profile publishes nothing, and the one rule of
+    // the folder a release publishes from names none, also with a website in the app's output folder.
     EXPECT_TRUE(start.profile.webDeploy.websiteRepoPath.isEmpty());
     EXPECT_TRUE(start.profile.sparkle.appcastPath.isEmpty());
     EXPECT_TRUE(start.profile.notarization.enabled);
+    const QString found
+        = expandTildeInPath(orbit.outputDirectory, fixture.sandbox.home.path()) + QStringLiteral("/website");
+    QDir().mkpath(found + QStringLiteral("/.git"));
+    const SparkleAutoResolver resolver(ProcessRunner(), fixture.sandbox.home.path());
+    ProjectProfile notSkipped = start.profile;
+    notSkipped.webDeploy.publishingSkipped = false;
+    ASSERT_EQ(resolver.repositoryFolder(notSkipped), found);
+    EXPECT_EQ(resolver.repositoryFolder(start.profile), std::nullopt);
+    EXPECT_EQ(WebsitePublishingCheckout::publishingProfile(start.profile, fixture.sandbox.home.path()), start.profile);
+    EXPECT_EQ(awaitTask(resolver.resolve(start.profile)), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads")));
     EXPECT_FALSE(studio.skippedWebsiteProfileID());
     EXPECT_EQ(pipeline.logClears, 1);
     EXPECT_TRUE(studio.isConsoleExpanded());

@@ -179,9 +179,11 @@ QCoro::Task<void> FakeReleaseEngines::configureProject(
     co_await entering;
 }
 
-QCoro::Task<std::optional<ResolvedDeliveryConfig>> FakeReleaseEngines::resolveDelivery(ProjectProfile profile, Log log)
+QCoro::Task<std::optional<ResolvedDeliveryConfig>> FakeReleaseEngines::resolveDelivery(
+    ProjectProfile profile, std::optional<SparkleAutoResolver::PublishingCopy> copy, Log log)
 {
     resolvedProfile = profile;
+    resolvedCopy = copy;
     auto entering = enter(QStringLiteral("resolveDelivery"), log);
     co_await entering;
     co_return std::as_const(delivery);
@@ -332,10 +334,11 @@ QCoro::Task<GitHubReleaseOutcome> FakeReleaseEngines::publishGitHubRelease(GitHu
 }
 
 QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QString, QString, QString, QString,
-    std::optional<QByteArray> appIcon, Log log, CancellationToken cancel, std::optional<QString> publishingBase)
+    std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
+    std::optional<WebsitePublishingCheckout> publishing)
 {
     deployedConfig = config;
-    deployedPublishingBase = publishingBase;
+    deployedPublishingBase = publishing ? std::optional(publishing->baseCommit) : std::nullopt;
     deployedIcon = appIcon;
     auto entering = enter(QStringLiteral("deploy"), log, cancel);
     co_await entering;

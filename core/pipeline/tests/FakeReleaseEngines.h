@@ -34,6 +34,7 @@ public:
     std::optional<QString> signedWithKey;
     std::optional<QString> signingToolFolder;
     std::optional<ProjectProfile> resolvedProfile;
+    std::optional<SparkleAutoResolver::PublishingCopy> resolvedCopy;
     // feed path, app, version, build, download, notes, signature, length, minimum system
     QStringList insertedItem;
     QStringList removedWebsiteCheckouts;
@@ -104,7 +105,8 @@ public:
     QCoro::Task<AppInfo> inspect(QString appURL, CancellationToken cancel) override;
     QCoro::Task<QString> buildDiskImage(DMGBuildOptions options, Log log, CancellationToken cancel) override;
     QCoro::Task<void> notarize(QString diskImage, QString keychainProfile, Log log, CancellationToken cancel) override;
-    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(ProjectProfile profile, Log log) override;
+    QCoro::Task<std::optional<ResolvedDeliveryConfig>> resolveDelivery(
+        ProjectProfile profile, std::optional<SparkleAutoResolver::PublishingCopy> copy, Log log) override;
     QCoro::Task<SparkleSignResult> signUpdate(
         QString diskImage, QString keyPath, QString toolSearchFolder, Log log, CancellationToken cancel) override;
     // Writes a feed holding only the release's item, as the real engine's check would read it back.
@@ -119,7 +121,7 @@ public:
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
-        std::optional<QString> publishingBase) override;
+        std::optional<WebsitePublishingCheckout> publishing) override;
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
 
 private:

@@ -46,9 +46,13 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     EXPECT_EQ(stepsFrom(f, 6),
         (QStringList {"sparkle:Succeeded:Signed (v1.2.0)", "deploy:Succeeded:Uploaded; website publishing"}));
 
-    // The resolver looks into the clone; the deployer publishes into the resolved folder.
+    // The resolver is told the folder as set and the clone made of it, and looks into the clone; the deployer
+    // publishes into the resolved folder.
     ASSERT_TRUE(f.engines->resolvedProfile);
-    EXPECT_EQ(f.engines->resolvedProfile->webDeploy.websiteRepoPath, f.engines->websiteCheckoutFolder());
+    EXPECT_EQ(f.engines->resolvedProfile->webDeploy.websiteRepoPath, f.folder.filePath(QStringLiteral("site")));
+    ASSERT_TRUE(f.engines->resolvedCopy);
+    EXPECT_EQ(f.engines->resolvedCopy->folder, f.folder.filePath(QStringLiteral("site")));
+    EXPECT_EQ(f.engines->resolvedCopy->copy, f.engines->websiteCheckoutFolder());
     EXPECT_EQ(f.engines->deployedConfig->websiteRepoPath, f.engines->websiteCheckoutFolder());
     EXPECT_TRUE(f.engines->deployedConfig->gitCommitAndPush);
     // The deployer publishes onto the commit the clone was made at.
@@ -130,6 +134,7 @@ TEST(PipelineDeployment, AWebsiteWithoutPushGetsTheFilesAndNoPublication)
     EXPECT_FALSE(f.engines->calls.contains(QStringLiteral("prepareWebsiteCheckout")));
     EXPECT_FALSE(f.engines->deployedPublishingBase);
     EXPECT_EQ(f.engines->resolvedProfile->webDeploy.websiteRepoPath, f.folder.filePath(QStringLiteral("site")));
+    EXPECT_FALSE(f.engines->resolvedCopy);
     EXPECT_TRUE(f.engines->calls.contains(QStringLiteral("insertAppcastItem")));
     EXPECT_EQ(stepsFrom(f, 7), QStringList {"deploy:Skipped:Website not pushed"});
     EXPECT_FALSE(f.manager->completedManifest()->websitePublication);

@@ -1161,7 +1161,7 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         {"checking the GitHub login for the website", "gh", "auth?status*"},
         {"signing the update", "sign_update", "*"},
         {"checking the website before copying", "git", "status?--porcelain=v1?-z*"},
-        {"pushing the website", "git", "*push*"},
+        {"pushing the website", "git", "push?--force-with-lease*"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2020,6 +2020,131 @@ TEST(PipelineEndToEnd, AFoundWebsiteFolderIsPublishedThroughAPublishingClone)
     }
 }
 
+// A website folder, set in Distribution or found in the output folder, whose origin pushes elsewhere than it fetches
+// from: the release goes exactly where the folder's own push goes (a push address of its own, both addresses of a
+// mirror), and an address that can't be reached stops the run before anything is built or public, naming it. The log
+// names the user's folder as the one the release publishes from, and the temporary copy only as that. A release that
+// skips website publishing writes nothing into a found folder. Every folder is left as it was, byte for byte.
+TEST(PipelineEndToEnd, AReleaseGoesWhereTheWebsiteFoldersOwnPushGoes)
+{
+    enum class Setup { setFolderOwnPushAddress, foundFolderMirror, foundFolderUnreachable, foundFolderSkipped };
+    const struct
+    {
+        const char *name;
+        Setup setup;
+    } cases[] = {
+        {"a folder set in Distribution with a push address of its own", Setup::setFolderOwnPushAddress},
+        {"a found folder whose origin is a mirror of two addresses", Setup::foundFolderMirror},
+        {"a found folder whose push address can't be reached", Setup::foundFolderUnreachable},
+        {"a found folder, website publishing skipped for the release", Setup::foundFolderSkipped},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        const QString pushed = world.sandbox.path(QStringLiteral("pushed.git"));
+        world.sandbox.git(world.sandbox.path(QString()),
+            {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), world.origin, pushed});
+        QString folder = world.website;
+        if (c.setup != Setup::setFolderOwnPushAddress) {
+            world.findWebsiteInOutputFolder(true);
+            folder = world.sandbox.path(QStringLiteral("output/website"));
+            world.sandbox.git(
+                world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, folder});
+        }
+        switch (c.setup) {
+        case Setup::setFolderOwnPushAddress:
+            world.sandbox.git(folder, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), pushed});
+            break;
+        case Setup::foundFolderMirror:
+            world.sandbox.git(folder,
+                {QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.url"), pushed});
+            break;
+        case Setup::foundFolderUnreachable:
+            QDir(pushed).removeRecursively();
+            world.sandbox.git(folder, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), pushed});
+            break;
+        case Setup::foundFolderSkipped:
+            // As the hand-over starts a release whose website publishing the user skipped.
+            world.profile.webDeploy.gitCommitAndPush = false;
+            world.profile.webDeploy.publishingSkipped = true;
+            world.profile.githubRelease.enabled = false;
+            break;
+        }
+        const QString pushedBefore = c.setup == Setup::foundFolderUnreachable
+            ? QString()
+            : world.sandbox.git(pushed, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
+        // The one setting a release may write into the folder (gh as git's credential helper for GitHub), there
+        // already.
+        world.sandbox.git(folder,
+            {QStringLiteral("config"), QStringLiteral("credential.https://github.com.helper"),
+                QStringLiteral("!gh auth git-credential")});
+        const QMap<QString, QByteArray> folderBefore = treeContents(folder);
+
+        world.release();
+
+        const QStringList lines = world.lines();
+        const std::optional<QString> error = world.manager->errorMessage();
+        const QString pushedMain = c.setup == Setup::foundFolderUnreachable
+            ? QString()
+            : world.sandbox.git(pushed, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
+        switch (c.setup) {
+        case Setup::setFolderOwnPushAddress:
+        case Setup::foundFolderMirror: {
+            ASSERT_FALSE(error) << error->toStdString() << '\n' << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(world.releasedOnGitHub());
+            EXPECT_EQ(world.sandbox.git(pushed, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(),
+                pushedBefore);
+            EXPECT_EQ(world.sandbox
+                          .git(pushed,
+                              {QStringLiteral("show"), QStringLiteral("-s"), QStringLiteral("--format=%s"),
+                                  QStringLiteral("main")})
+                          .trimmed(),
+                QStringLiteral("Release Orbit v1.2.0 (build 42) DMG & update feed"));
+            // The fetch address only where it is pushed to as well.
+            EXPECT_EQ(world.originHead() == pushedMain, c.setup == Setup::foundFolderMirror);
+            EXPECT_TRUE(world.manager->completedManifest() && world.manager->completedManifest()->websitePublication);
+            const QString chosen = c.setup == Setup::setFolderOwnPushAddress
+                ? QStringLiteral("   Success: Using configured website repo: ")
+                : QStringLiteral("   Success: Detected website repo in Vellport directory: ");
+            EXPECT_TRUE(lines.contains(chosen + folder)) << lines.join(QLatin1Char('\n')).toStdString();
+            // The copy is named as the copy, never as the website repository the release publishes from.
+            int copyLines = 0;
+            for (const QString &line : lines) {
+                if (line.startsWith(QLatin1String("   Info: Release files are written into a temporary copy of its "
+                                                  "publishing branch: ")))
+                    copyLines += line.contains(QStringLiteral("/Vellport-Website-")) ? 1 : 0;
+                if (line.contains(QStringLiteral("website repo")) && !line.startsWith(QLatin1String("   Deploying"))) {
+                    EXPECT_FALSE(line.contains(QStringLiteral("Vellport-Website-"))) << line.toStdString();
+                }
+            }
+            EXPECT_EQ(copyLines, 1);
+            break;
+        }
+        case Setup::foundFolderUnreachable:
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->startsWith(QStringLiteral("Could not check the website publishing branch at ") + pushed
+                + QStringLiteral(", where the website folder pushes: fatal: '") + pushed
+                + QStringLiteral("' does not appear to be a git repository")))
+                << error->toStdString();
+            EXPECT_FALSE(world.releasedOnGitHub());
+            EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+            EXPECT_EQ(world.originHead(), world.websiteHead);
+            break;
+        case Setup::foundFolderSkipped:
+            ASSERT_FALSE(error) << error->toStdString();
+            EXPECT_TRUE(lines.contains(
+                QStringLiteral("   \u21B7 Sparkle feed skipped (Website publishing skipped for this release)")));
+            EXPECT_TRUE(world.tools.calls(QStringLiteral("sign_update")).isEmpty());
+            EXPECT_EQ(world.originHead(), world.websiteHead);
+            EXPECT_EQ(pushedMain, pushedBefore);
+            EXPECT_FALSE(world.manager->completedManifest()->websitePublication);
+            break;
+        }
+        EXPECT_EQ(treeContents(folder), folderBefore);
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The origin applies the push and the connection is cut before its answer comes back: the release is published
 // (feed, disk image and GitHub release are public), so it completes, is recorded for the live check, and the log
 // warns of git's failure.
@@ -2203,9 +2328,10 @@ TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
     const QString pidFile = world.sandbox.path(QStringLiteral("hung.pid"));
     const QString once = world.sandbox.path(QStringLiteral("hang-once"));
     writeFile(once, "");
-    // The first push hangs (after telling its process id) until it is killed; git runs normally otherwise.
+    // The first push hangs (after telling its process id) until it is killed; git runs normally otherwise (also when
+    // it is asked where a push goes).
     world.sandbox.writeScript(QStringLiteral("hang-bin/git"),
-        "case \"$*\" in *push*) if [ -f '" + once.toUtf8() + "' ]; then rm -f '" + once.toUtf8() + "'; echo $$ > '"
+        "case \"$1\" in push) if [ -f '" + once.toUtf8() + "' ]; then rm -f '" + once.toUtf8() + "'; echo $$ > '"
             + pidFile.toUtf8() + "'; exec sleep 600; fi;; esac\nexec /usr/bin/git \"$@\"");
     world.tools.setVariable("VELLPORT_TOOL_SEARCH_PATH",
         world.sandbox.path(QStringLiteral("hang-bin")).toUtf8() + ':' + MacToolsEnvironment::toolsDirectory().toUtf8()

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
+#include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublicationProbe.h"
 
 #include <QProcess>
@@ -206,6 +207,31 @@ TEST(PipelineReleaseRecords, TheRunsEndDecidesWhatStays)
         EXPECT_EQ(historyOf(restarted), c.history);
         EXPECT_EQ(restarted.unfinishedGitHubRelease, c.gitHub);
     }
+}
+
+// A website folder that pushes to two addresses, the first of which took the release and the second refused it: the run
+// fails, and the release, public at the first, stays in the history as a pushed release, followed like any.
+TEST(PipelineReleaseRecords, AReleaseSomeOfTheWebsitesAddressesTookStaysAsPushed)
+{
+    KeptReleaseFixture world;
+    world.f.engines->logLines.insert(QStringLiteral("deploy"),
+        {WebDeployer::pushPartlyLandedLinePrefix + QStringLiteral("/srv/a.git, but not /srv/b.git.")});
+    world.f.engines->failures.insert(QStringLiteral("deploy"),
+        std::make_exception_ptr(makeVellportError(
+            QStringLiteral("Could not publish release to origin/main at /srv/b.git, where the website folder pushes, "
+                           "though /srv/a.git took it already: rejected"),
+            1)));
+    world.f.run();
+
+    ASSERT_TRUE(world.f.manager->errorMessage());
+    EXPECT_TRUE(world.f.manager->errorMessage()->contains(
+        QStringLiteral("The website had already taken the release v1.2.0, which stays in the release history.")))
+        << world.f.manager->errorMessage()->toStdString();
+    EXPECT_FALSE(world.f.manager->completedManifest());
+    const ProjectProfile stored = world.store->profiles().value(0);
+    ASSERT_EQ(historyOf(stored), (QStringList {"1.2.0-42", "1.1.0-41"}));
+    ASSERT_TRUE(stored.releases().first().websitePublication);
+    EXPECT_FALSE(world.store->activeWebsiteChecks().isEmpty());
 }
 
 // A later run takes the note of an earlier one's GitHub release over only while it leaves one of its own: a run of

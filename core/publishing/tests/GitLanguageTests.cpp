@@ -7,6 +7,7 @@
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsiteRepositoryInspector.h"
+#include "updates/ReleaseFeedValidator.h"
 
 #include <AwaitTask.h>
 #include <LoopbackHttpServer.h>
@@ -150,8 +151,7 @@ protected:
             WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session,
             clock);
         return awaitTask(deployer.deploy(PublishingSandbox::config(checkout.directory), dmg, QStringLiteral("Notes"),
-            QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, {}, {},
-            checkout.baseCommit));
+            QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, {}, {}, checkout));
     }
     int originCommits() const
     {
@@ -184,7 +184,11 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
     QString address = host.url(QStringLiteral("/site.git")).toString();
     address.replace(QStringLiteral("http://"), QStringLiteral("http://octo:expired-token@"));
 
-    enum class Step { clone, push };
+    // The website folder pushes to the refusing host, and fetches from its own origin: the checks before the release
+    // and the clone ask the host, and name it, without the token in its address.
+    enum class Step { clone, push, pushAddressChecked, pushAddressCloned };
+    const QString pushAddress
+        = QStringLiteral("http://127.0.0.1:%1/site.git, where the website folder pushes: ").arg(host.port());
     const struct
     {
         const char *name;
@@ -193,6 +197,10 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
     } cases[] = {
         {"cloning the publishing branch", Step::clone, QStringLiteral("Could not load the website's 'main' branch: ")},
         {"pushing the release", Step::push, QStringLiteral("Could not publish release to origin/main: ")},
+        {"checking the address the website folder pushes to", Step::pushAddressChecked,
+            QStringLiteral("Could not check the website publishing branch at ") + pushAddress},
+        {"cloning beside the address the website folder pushes to", Step::pushAddressCloned,
+            QStringLiteral("Could not load the website's 'main' branch from ") + pushAddress},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,8 +211,14 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
             sandbox.git.git(
                 site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), address});
         }
+        const bool pushesThere = c.step == Step::pushAddressChecked || c.step == Step::pushAddressCloned;
+        if (pushesThere)
+            sandbox.git.git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), address});
         const VellportError error = expectVellportError([&] {
-            if (c.step == Step::clone) {
+            if (c.step == Step::pushAddressChecked) {
+                const ReleaseFeedValidator validator(ProcessRunner(), sandbox.git.home());
+                awaitTask(validator.fetchPublishingBranch(PublishingSandbox::config(site), QStringLiteral("Notes")));
+            } else if (c.step == Step::clone || c.step == Step::pushAddressCloned) {
                 WebsitePublishingCheckout::Options options;
                 options.homeDirectory = sandbox.git.home();
                 awaitTask(WebsitePublishingCheckout::create(PublishingSandbox::config(site), options));
@@ -219,6 +233,10 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
             c.prefix + kGitLanguageAuthenticationSentence.arg(host.port()) + QStringLiteral("\nDiagnostic: ")))
             << error.message().toStdString();
         EXPECT_GT(host.requestCount(QStringLiteral("/site.git/info/refs")), requestsBefore);
+        EXPECT_FALSE(error.message().contains(QStringLiteral("expired-token")));
+        if (pushesThere)
+            sandbox.git.git(
+                site, {QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("remote.origin.pushurl")});
         if (c.step == Step::clone)
             sandbox.git.git(
                 site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), origin});

@@ -77,9 +77,9 @@ protected:
         used.websiteRepoPath = publishing();
         return used;
     }
-    std::optional<QString> publishingBase() const
+    std::optional<WebsitePublishingCheckout> publishingClone() const
     {
-        return config.gitCommitAndPush && checkout ? std::optional(checkout->baseCommit) : std::nullopt;
+        return config.gitCommitAndPush ? checkout : std::nullopt;
     }
     // The update-feed stage's part: the new feed in the folder.
     void writeFeed(const QByteArray &feed = "<rss>45</rss>\n")
@@ -94,7 +94,7 @@ protected:
         const WebDeployConfig used = publishingConfig();
         checkoutUsed = true;
         auto publishingRelease = publisher.deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"), build,
-            QStringLiteral("## 1.2.0\n- Sync\n"), icon, log.callback(), cancel, publishingBase());
+            QStringLiteral("## 1.2.0\n- Sync\n"), icon, log.callback(), cancel, publishingClone());
         co_return co_await publishingRelease;
     }
     bool deploy(std::optional<QByteArray> icon = QByteArray("icon-png"), const QString &build = QStringLiteral("45"))
@@ -537,7 +537,7 @@ TEST_F(WebDeployerTest, ANameCommittedInTheOtherSpellingOfItsAccentsIsTheRelease
         settings.websiteRepoPath = clone.directory;
         const auto deploying = [&] {
             return awaitTask(deployer().deploy(settings, dmg, c.appSet, QStringLiteral("1.2.0"), QStringLiteral("45"),
-                QStringLiteral("## 1.2.0\n"), std::nullopt, log.callback(), {}, clone.baseCommit));
+                QStringLiteral("## 1.2.0\n"), std::nullopt, log.callback(), {}, clone));
         };
 
         if (c.refusal) {
@@ -1016,7 +1016,7 @@ TEST_F(WebDeployerTest, AReleaseFromAPublishingCheckoutNeverUndoesWhatTheOriginT
         std::optional<QString> error;
         try {
             awaitTask(deployer().deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
-                QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, checkout.baseCommit));
+                QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, checkout));
         } catch (const VellportError &refusal) {
             error = refusal.message();
         }
@@ -1105,7 +1105,7 @@ TEST_F(WebDeployerTest, AReleaseOfAWebsiteFolderPublishesOnlyWhatItsOriginHolds)
             WebDeployConfig used = config;
             used.websiteRepoPath = clone.directory;
             const bool pushed = awaitTask(deployer().deploy(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
-                QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, clone.baseCommit));
+                QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, clone));
             EXPECT_TRUE(pushed);
             clone.cleanUp();
         } catch (const VellportError &refusal) {

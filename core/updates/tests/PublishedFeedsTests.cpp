@@ -11,9 +11,11 @@
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
 #include "updates/ReleaseFeedValidator.h"
+#include "updates/WebsitePushAddresses.h"
 
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -162,6 +164,10 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"), QStringLiteral("-z")},
             {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
                 QStringLiteral("objects")},
+            // Where the folder pushes, which is where it fetches from.
+            {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")},
+            {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--all"),
+                QStringLiteral("origin")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("fetch"), QStringLiteral("--no-tags"),
                 QStringLiteral("--filter=blob:none"), QStringLiteral("origin"), QStringLiteral("main")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("config"), QStringLiteral("--type=bool"),
@@ -611,7 +617,8 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     for (const QStringList &call : sandbox.gitCalls())
         commands.append(commandOf(call));
     const QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("rev-parse"),
-        QStringLiteral("fetch"), QStringLiteral("config"), QStringLiteral("ls-tree"), QStringLiteral("ls-tree")};
+        QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("fetch"), QStringLiteral("config"),
+        QStringLiteral("ls-tree"), QStringLiteral("ls-tree")};
     EXPECT_EQ(commands, oneCheck + oneCheck);
 }
 
@@ -692,6 +699,151 @@ TEST_F(PublishedFeeds, TheUsersRepositoryKeepsItsConfigurationAndItsContents)
             EXPECT_TRUE(sandbox.logsWithPatchesOffline(c.repository, QStringLiteral("origin/main")));
         }
         EXPECT_TRUE(QDir(temporary()).isEmpty());
+    }
+}
+
+// A website folder whose origin pushes elsewhere than it fetches from: each address its push goes to is asked before
+// the release, as the push will reach it, and one that can't take the release stops it with a sentence that names the
+// address (never a password or token in it) and, when it refuses the credentials, gives advice for its own host. An
+// address ahead of the fetched branch or behind it is fine: the push brings it up. The website folder is left as it
+// was, and neither the address nor a setting of the user's shows on a command line.
+TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
+{
+    publish(feed({QStringLiteral("7")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("7")})));
+    LoopbackHttpServer refusingHost;
+    refusingHost.setHandler({}, QStringLiteral("/site.git/info/refs"), [](const LoopbackHttpServer::Request &) {
+        LoopbackHttpServer::Reply refused;
+        refused.status = 401;
+        refused.headers = {{"WWW-Authenticate", "Basic realm=\"site\""}};
+        return refused;
+    });
+    const QString refusing = QStringLiteral("http://127.0.0.1:%1/site.git").arg(refusingHost.port());
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString where = QStringLiteral(", where the website folder pushes");
+    enum class Setup { copy, ahead, behind, missing, noBranch, separateWays, refusesCredentials, refusesPushes };
+    const struct
+    {
+        const char *name;
+        Setup setup;
+        // Beside the origin, as a mirror's second address.
+        bool mirror;
+    } cases[] = {
+        {"a push address of its own", Setup::copy, false},
+        {"a push address ahead of the mirror fetched from", Setup::ahead, false},
+        {"a mirror address behind the other", Setup::behind, true},
+        {"a missing push address", Setup::missing, false},
+        {"a missing mirror address", Setup::missing, true},
+        {"a push address without the branch", Setup::noBranch, false},
+        {"a push address gone another way", Setup::separateWays, false},
+        {"a push address that refuses the credentials", Setup::refusesCredentials, false},
+        {"a push address that takes no push", Setup::refusesPushes, false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString address = sandbox.path(QStringLiteral("pushed-%1.git").arg(++index));
+        sandbox.git(sandbox.path(QString()),
+            {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, address});
+        const auto commitTo = [&](const QString &repository, const QString &file) {
+            const QString other = sandbox.path(QStringLiteral("other-%1-%2").arg(index).arg(file));
+            sandbox.git(sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), repository, other});
+            sandbox.commit(other, file, file, file.toUtf8());
+            sandbox.git(other,
+                {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        };
+        switch (c.setup) {
+        case Setup::copy:
+        case Setup::refusesPushes:
+            break;
+        case Setup::ahead:
+            commitTo(address, QStringLiteral("ahead.html"));
+            break;
+        case Setup::behind:
+            commitTo(origin, QStringLiteral("behind-%1.html").arg(index));
+            break;
+        case Setup::missing:
+            QDir(address).removeRecursively();
+            break;
+        case Setup::noBranch:
+            sandbox.git(
+                address, {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/heads/main")});
+            break;
+        case Setup::separateWays:
+            sandbox.git(
+                address, {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), QStringLiteral("main~1")});
+            commitTo(address, QStringLiteral("elsewhere.html"));
+            break;
+        case Setup::refusesCredentials:
+            address = refusing;
+            address.replace(QStringLiteral("http://"), QStringLiteral("http://octo:expired-token@"));
+            break;
+        }
+        const QString key = c.mirror ? QStringLiteral("remote.origin.url") : QStringLiteral("remote.origin.pushurl");
+        sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--add"), key, address});
+        if (c.setup == Setup::refusesPushes) {
+            // The user's receive program for the origin refuses, as a host refuses one who may only read.
+            const QString receiving = sandbox.writeScript(QStringLiteral("refusing-receive-pack"),
+                "echo 'ERROR: Permission to octo/site.git denied to reader.' >&2\nexit 128");
+            sandbox.git(website, {QStringLiteral("config"), QStringLiteral("remote.origin.receivepack"), receiving});
+        }
+        const QString configuration = sandbox.configuration(website);
+        const qsizetype callsBefore = sandbox.gitCalls().size();
+
+        const QString said = failure();
+
+        const QString named = WebsitePushAddresses::shown(address) + where;
+        switch (c.setup) {
+        case Setup::copy:
+        case Setup::ahead:
+        case Setup::behind:
+            EXPECT_EQ(said, QStringLiteral("(no failure)"));
+            break;
+        case Setup::missing:
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Could not check the website publishing branch at ") + named
+                + QStringLiteral(": fatal: '") + address + QStringLiteral("' does not appear to be a git repository")))
+                << said.toStdString();
+            break;
+        case Setup::noBranch:
+            EXPECT_EQ(said,
+                QStringLiteral("The publishing branch 'main' is not at ") + named
+                    + QStringLiteral(". Push it there from the website folder, then ship again."));
+            break;
+        case Setup::separateWays:
+            EXPECT_EQ(said,
+                QStringLiteral("The publishing branch 'main' at ") + named
+                    + QStringLiteral(" and the one it is fetched from have gone separate ways. Bring them together in "
+                                     "the website folder (pull, then push), then ship again."));
+            break;
+        case Setup::refusesCredentials:
+            EXPECT_EQ(named, refusing + where);
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Could not check the website publishing branch at ") + named
+                + QStringLiteral(": Git Authentication Failed: 127.0.0.1:%1 did not accept Git's credentials")
+                      .arg(refusingHost.port())))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("expired-token")));
+            EXPECT_GT(refusingHost.requestCount(QStringLiteral("/site.git/info/refs")), 0);
+            break;
+        case Setup::refusesPushes:
+            EXPECT_TRUE(said.startsWith(
+                QStringLiteral("Could not push to ") + named + QStringLiteral(": GitHub Authentication Failed: ")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("Permission to octo/site.git denied to reader.")));
+            break;
+        }
+        // The address was asked as the push reaches it, through the environment only.
+        bool asked = false;
+        for (const QStringList &call : sandbox.gitCalls().mid(callsBefore)) {
+            asked = asked || call.contains(WebsitePushAddresses::remoteName);
+            EXPECT_FALSE(call.mid(1).join(QLatin1Char(' ')).contains(address)) << call.join(' ').toStdString();
+        }
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(sandbox.configuration(website), configuration);
+        EXPECT_TRUE(QDir(temporary()).isEmpty());
+        sandbox.git(website,
+            {QStringLiteral("config"), QStringLiteral("--unset-all"), key, QRegularExpression::escape(address)});
+        sandbox.gitStatus(website,
+            {QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("remote.origin.receivepack")});
     }
 }
 

@@ -136,6 +136,79 @@ TEST_F(Delivery, AMissingConfiguredFolderIsHealedFromTheOutputFolderForThisRunOn
             + path(QStringLiteral("Vellport/Notes/website")));
 }
 
+// A release that commits and pushes is written into a copy of the publishing branch of the folder the one rule chose:
+// the log names the user's folder, with the line of how it was chosen (set, healed or found), and the copy on a line
+// of its own; the delivery goes into the copy and nothing is made in the folder.
+TEST_F(Delivery, ACopyOfThePublishingBranchIsNamedApartFromTheUsersFolder)
+{
+    const QString set = path(QStringLiteral("Sites/notes"));
+    const QString found = path(QStringLiteral("Vellport/Notes/website"));
+    const QString copy = path(QStringLiteral("tmp/Vellport-Website-1"));
+    QDir().mkpath(set + QStringLiteral("/.git"));
+    QDir().mkpath(found + QStringLiteral("/.git"));
+    QDir().mkpath(copy);
+    profile.webDeploy.siteURL = QStringLiteral("https://notes.example.org");
+    const struct
+    {
+        const char *name;
+        QString setting;
+        QString folder;
+        QString line;
+    } cases[] = {
+        {"a folder set in Distribution", QStringLiteral("~/Sites/notes"), set,
+            QStringLiteral("Success: Using configured website repo: ")},
+        {"a folder set and gone, healed from the output folder", QStringLiteral("~/Gone/site"), found,
+            QStringLiteral("Success: Auto-healed website repo location inside Vellport directory: ")},
+        {"a folder found in the output folder", QString(), found,
+            QStringLiteral("Success: Detected website repo in Vellport directory: ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(copy + QStringLiteral("/downloads")).removeRecursively();
+        profile.webDeploy.websiteRepoPath = c.setting;
+        log.clear();
+        const auto config = awaitTask(resolver.resolve(
+            profile, [this](const QString &line) { log.append(line); },
+            SparkleAutoResolver::PublishingCopy {c.folder, copy}));
+        ASSERT_TRUE(config.has_value());
+        EXPECT_EQ(config->websiteRepoURL, copy);
+        EXPECT_EQ(config->appcastURL, copy + QStringLiteral("/downloads/appcast.xml"));
+        EXPECT_EQ(log.mid(0, 3),
+            QStringList({c.line + c.folder,
+                QStringLiteral("Info: Release files are written into a temporary copy of its publishing branch: ")
+                    + copy,
+                QStringLiteral("Success: Created appcast.xml stub at ") + copy
+                    + QStringLiteral("/downloads/appcast.xml")}));
+        EXPECT_FALSE(QFileInfo::exists(c.folder + QStringLiteral("/downloads")));
+    }
+}
+
+// Website publishing skipped for a release: no folder at all, neither the one set nor one found in the output folder,
+// and nothing is made in either.
+TEST_F(Delivery, AReleaseThatSkipsWebsitePublishingHasNoFolder)
+{
+    const QString set = path(QStringLiteral("Sites/notes"));
+    const QString found = path(QStringLiteral("Vellport/Notes/website"));
+    QDir().mkpath(set + QStringLiteral("/.git"));
+    QDir().mkpath(found + QStringLiteral("/.git"));
+    profile.webDeploy.siteURL = QStringLiteral("https://notes.example.org");
+    profile.webDeploy.publishingSkipped = true;
+    for (const QString &setting : {set, QString()}) {
+        SCOPED_TRACE(setting.toStdString());
+        profile.webDeploy.websiteRepoPath = setting;
+        EXPECT_EQ(resolver.repositoryFolder(profile), std::nullopt);
+        EXPECT_EQ(resolve(), std::nullopt);
+        EXPECT_EQ(log,
+            QStringList {QStringLiteral("Info: Website publishing is skipped for this release. Skipping Sparkle "
+                                        "signing & web deploy steps.")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(set + QStringLiteral("/downloads")));
+    EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads")));
+    // The flag is the release's alone: the profile file never holds it.
+    EXPECT_FALSE(profile.webDeploy.toJson().contains(QStringLiteral("publishingSkipped")));
+    EXPECT_FALSE(WebDeployConfig::fromJson(profile.webDeploy.toJson()).publishingSkipped);
+}
+
 // A website repository whose links or downloads setting lead out of it: nothing is made, and the sentence
 // names the path.
 TEST_F(Delivery, NothingIsMadeOutsideTheRepository)
