@@ -950,7 +950,8 @@ TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseI
     EXPECT_FALSE(version.contains(QStringLiteral("Blocker"))) << said.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.0 was released before"))) << said.toStdString();
     EXPECT_TRUE(version.contains(
-        QStringLiteral("v1.0.0 (build 7) is in this app's release history. Raise the version to ship a new release.")))
+        QStringLiteral("v1.0.0 (build 7) is in this app's release history. This release ships as another build of "
+                       "v1.0.0; raise the version if it is a new release.")))
         << said.toStdString();
     EXPECT_FALSE(version.contains(QStringLiteral("Newer than every release recorded for this app.")))
         << said.toStdString();
