@@ -166,13 +166,11 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (const std::optional<QString> refusal = localReleaseRefusal(profile)) {
         return {StudioColor::red, QStringLiteral("Publishing Blocked"), *refusal};
     }
-    // And on what the last read of the website repository, as it is set now, found (refused credentials, an
-    // unreachable origin), as the review's website row does.
-    if (profile.webDeploy.gitCommitAndPush && websiteRepositoryExists(profile)) {
-        const auto website = m_websiteRepositoryStatuses.constFind(profile.id);
-        if (website != m_websiteRepositoryStatuses.cend() && website->blocker
-            && m_websiteStatusFolders.value(profile.id) == profile.webDeploy.websiteRepoPath
-            && website->publishingBranch == publishingBranch(profile))
+    // And on what the last read of the folder a release publishes from, set or found, found there (refused
+    // credentials, an unreachable origin), as the review's website row does.
+    if (profile.webDeploy.gitCommitAndPush) {
+        const std::optional<WebsiteRepositoryStatus> website = websiteStatus(profile);
+        if (website && website->blocker && website->publishingBranch == publishingBranch(profile))
             return {StudioColor::red, QStringLiteral("Publishing Blocked"), *website->blocker};
     }
     // So it does on the version and build the release would take.
