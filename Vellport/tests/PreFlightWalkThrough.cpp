@@ -971,6 +971,34 @@ TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseI
     EXPECT_EQ(editor->targetBuild(), 9);
 }
 
+// A release whose last step is slow: the release is recorded and the editor proposes the next version while the run
+// still cleans up; until the run ends, the bar names the version it releases, with Stop Build, not the editor's.
+TEST_F(PreFlightTruthWalkThrough, TheBarNamesTheVersionTheRunReleasesUntilItEnds)
+{
+    bool held = false;
+    shell->engines->holdAt = QStringLiteral("removeTemporaryItems");
+    shell->engines->onHold = [&](const QString &) { held = true; };
+    shell->engines->app.version = QStringLiteral("1.0.0");
+    shell->engines->app.build = QStringLiteral("8");
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return held; }));
+    shell->engines->onHold = {};
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    ASSERT_TRUE(waitUntil([editor] { return editor->targetVersion() == QLatin1String("1.0.1"); }))
+        << editor->targetVersion().toStdString();
+    EXPECT_TRUE(pipeline()->isRunning());
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Building Orbit v1.0.0..."); }))
+        << commandBarStatus().toStdString();
+    EXPECT_NE(button(QStringLiteral("Stop Build (Ctrl+.)")), nullptr);
+
+    shell->engines->release();
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning(); }));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Local release ready: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    EXPECT_EQ(button(QStringLiteral("Stop Build (Ctrl+.)")), nullptr);
+}
+
 // Orbit, set up to ship, was released as v1.0.5 (build 9) from a snapshot of its project, which still says 1.0.4
 // (build 7); the website's feed publishes that release.
 class PreFlightRestartWalkThrough : public PreFlightKeychainWalkThrough

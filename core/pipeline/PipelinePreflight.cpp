@@ -54,6 +54,7 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
     m_monitoringReleaseID = reportReleaseStarted(profile);
     startLogStreaming();
     logInbox();
+    setActiveReleaseVersion(run.version);
     setActiveReleaseAppName(profile.appName);
     setIsCancelling(false);
     setIsCancelled(false);
