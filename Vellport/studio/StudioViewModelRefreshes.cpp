@@ -172,11 +172,13 @@ QCoro::Task<void> StudioViewModel::runFileStatusRefresh(
         const ProfileFileStatus status = co_await inspection;
         if (superseded())
             co_return;
+        // The updater helper found is remembered first: what follows the statuses asks for it (a project back in
+        // place would otherwise read as lacking it).
+        if (projectPath(profile))
+            m_sparkleVM->rememberUpdaterURL(status.updaterURL, profile);
         m_profileFileStatuses.insert(profile.id, status);
         ++m_profileFileStatusesRevision;
         Q_EMIT profileFileStatusesChanged();
-        if (projectPath(profile))
-            m_sparkleVM->rememberUpdaterURL(status.updaterURL, profile);
 
         const std::optional<QString> project = profile.sourceProjectPath && !profile.sourceProjectPath->isEmpty()
             ? profile.sourceProjectPath
