@@ -167,10 +167,14 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {StudioColor::red, QStringLiteral("Publishing Blocked"), *refusal};
     }
     // And on what the last read of the folder a release publishes from, set or found, found there (refused
-    // credentials, an unreachable origin), as the review's website row does.
+    // credentials, an unreachable origin), as the review's website row does. A read whose git outlived its time
+    // limit found nothing: the line says so further down, never that publishing is blocked.
+    std::optional<WebsiteRepositoryStatus> website;
     if (profile.webDeploy.gitCommitAndPush) {
-        const std::optional<WebsiteRepositoryStatus> website = websiteStatus(profile);
-        if (website && website->blocker && website->publishingBranch == publishingBranch(profile))
+        website = websiteStatus(profile);
+        if (website && website->publishingBranch != publishingBranch(profile))
+            website.reset();
+        if (website && website->blocker && !website->timedOut)
             return {StudioColor::red, QStringLiteral("Publishing Blocked"), *website->blocker};
     }
     // So it does on the version and build the release would take.
@@ -228,6 +232,8 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {StudioColor::accent, QStringLiteral("Signing Set"),
             QStringLiteral("Signed with Developer ID. Link a website repository in Distribution to publish releases.")};
     }
+    if (website && website->blocker && website->timedOut)
+        return {StudioColor::secondary, QStringLiteral("Website Not Checked"), *website->blocker};
     if (!isSparkleConfigured(profile)) {
         return {StudioColor::accent, QStringLiteral("Website Linked"),
             QStringLiteral("Releases are published to the website. Set up Sparkle so installed copies find them.")};

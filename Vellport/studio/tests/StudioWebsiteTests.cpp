@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "StudioTestSupport.h"
 #include "publishing/SystemGitCommandRunner.h"
+#include "tools/ProcessExecutionError.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -459,6 +460,49 @@ TEST(StudioWebsite, AnotherHostRefusingGitBlocksAtTheWebsiteRowAndTheReadinessLi
         EXPECT_FALSE(studio.websiteStatus(elsewhere));
         EXPECT_EQ(studio.profileReadiness(elsewhere).text, QStringLiteral("Local Testing"));
     }
+}
+
+// A read of the website status whose git outlives its time limit, as on a busy machine, made no finding about the
+// repository: the readiness line says the website was not checked, in grey, and never that publishing is blocked;
+// the read's sentence is kept for the cards. A refusal git did answer still blocks, and a read that finishes again
+// takes the line back.
+TEST(StudioWebsite, AWebsiteCheckThatOutlivedItsTimeLimitBlocksNothing)
+{
+    SigningTools tools;
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.enabled = false;
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    studio.signingVM()->scanCertificates();
+    ASSERT_TRUE(settle([&] { return !studio.signingVM()->isScanningCerts(); }));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Website Linked"));
+
+    const QString branchRead = QStringLiteral("ls-remote --exit-code --heads origin refs/heads/main");
+    fixture.git->failures.insert(branchRead, std::make_exception_ptr(ProcessExecutionError::timedOut(15)));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    const QString notChecked = QStringLiteral("Could not check the website publishing branch: The command did not "
+                                              "finish within 15 seconds. Check your connection and try again.");
+    ASSERT_TRUE(studio.websiteStatus(orbit));
+    EXPECT_EQ(studio.websiteStatus(orbit)->blocker, notChecked);
+    const ProfileReadiness timedOut = studio.profileReadiness(orbit);
+    EXPECT_EQ(timedOut.text, QStringLiteral("Website Not Checked"));
+    EXPECT_EQ(timedOut.color, StudioColor::secondary);
+    EXPECT_EQ(timedOut.help, notChecked);
+
+    // What the origin answers is a finding.
+    fixture.git->failures.clear();
+    websiteRepository(*fixture.git, site(fixture), false);
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Publishing Blocked"));
+    EXPECT_EQ(studio.profileReadiness(orbit).color, StudioColor::red);
+    websiteRepository(*fixture.git, site(fixture));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Website Linked"));
 }
 
 // With commit and push on and no website folder set, the release is published from a clone of the publishing branch
