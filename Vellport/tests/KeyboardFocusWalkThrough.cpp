@@ -3,6 +3,7 @@
 // keyboard focus stops at shows that it has it.
 
 #include "LoadedShell.h"
+#include "SettledScreenshot.h"
 
 #include <QQuickItem>
 #include <algorithm>
@@ -25,21 +26,6 @@ QString describeTabStop(QQuickItem *item)
     if (!label.isEmpty())
         text += QStringLiteral(" \"") + label + QLatin1Char('"');
     return text;
-}
-
-// The window's picture once two frames in a row are the same.
-QImage settledFocusFrame(QQuickWindow *window)
-{
-    for (int turn = 0; turn < 10; ++turn)
-        QCoreApplication::processEvents();
-    QImage last = WindowScreenshot::grabWhenRendered(window);
-    for (int frames = 0; frames < 30 && !last.isNull(); ++frames) {
-        const QImage next = WindowScreenshot::grabWhenRendered(window);
-        if (next == last)
-            break;
-        last = next;
-    }
-    return last;
 }
 
 // How many pixels around `area` (in the window's points, grown by the width of a focus ring) differ clearly between
@@ -95,9 +81,9 @@ TEST_P(KeyboardFocusWalkThrough, EveryTabStopShowsItsFocus)
         const QString name = describeTabStop(stop);
         visited.append(name);
         const QRectF area = LoadedShell::sceneRect(stop);
-        const QImage focused = settledFocusFrame(window);
+        const QImage focused = SettledScreenshot::steadyFrame(window);
         sink.forceActiveFocus();
-        const QImage unfocused = settledFocusFrame(window);
+        const QImage unfocused = SettledScreenshot::steadyFrame(window);
         EXPECT_EQ(LoadedShell::sceneRect(stop), area) << name.toStdString();
         if (clearlyChangedPixels(focused, unfocused, area, window->width()) < 12)
             unseen.append(name);
