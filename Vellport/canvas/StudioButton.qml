@@ -105,4 +105,15 @@ Button {
         border.width: button.visualFocus ? 2 : 0
         border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
     }
+
+    // A borderless or plain button has no frame to thicken: its ring stands just inside a padded button, or just
+    // outside one whose label fills it.
+    StudioFocusRing {
+        readonly property real outset: button.leftPadding >= 4 && button.topPadding >= 2 ? -1 : 3
+        x: -outset
+        y: -outset
+        width: button.width + 2 * outset
+        height: button.height + 2 * outset
+        shown: button.visualFocus && !button.isFramed
+    }
 }

@@ -21,6 +21,8 @@ struct StudioPipelineState
     bool isCancelled = false;
     // The completed record is a local test build's, not a release's.
     bool completedLocalTestBuild = false;
+    // The version the run in progress or the last run releases; none when it was given none.
+    std::optional<QString> activeReleaseVersion;
 
     // The manager's published state now; the idle state without a manager.
     static StudioPipelineState of(const PipelineManager *manager);

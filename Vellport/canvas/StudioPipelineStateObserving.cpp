@@ -11,7 +11,7 @@ StudioPipelineState StudioPipelineState::of(const PipelineManager *manager)
     // failed one, so a cancelled release is not shown as a failure.
     const bool cancelled = manager->isCancelled() || PipelineManager::isCancellationMessage(manager->errorMessage());
     return {manager->isRunning(), manager->activeReleaseAppName(), manager->completedManifest(),
-        manager->errorMessage(), cancelled, manager->isCompletedLocalTestBuild()};
+        manager->errorMessage(), cancelled, manager->isCompletedLocalTestBuild(), manager->activeReleaseVersion()};
 }
 
 void StudioPipelineState::connectChanges(
@@ -19,6 +19,7 @@ void StudioPipelineState::connectChanges(
 {
     QObject::connect(manager, &PipelineManager::isRunningChanged, context, changed);
     QObject::connect(manager, &PipelineManager::activeReleaseAppNameChanged, context, changed);
+    QObject::connect(manager, &PipelineManager::activeReleaseVersionChanged, context, changed);
     QObject::connect(manager, &PipelineManager::completedManifestChanged, context, changed);
     QObject::connect(manager, &PipelineManager::errorMessageChanged, context, changed);
     QObject::connect(manager, &PipelineManager::isCancelledChanged, context, changed);

@@ -74,6 +74,8 @@ Rectangle {
                 background: Rectangle {
                     radius: width / 2
                     color: StudioDesignTokens.secondaryAt(addButton.down ? 0.2 : 0.12)
+                    border.width: addButton.visualFocus ? 2 : 0
+                    border.color: StudioDesignTokens.focusRing
                 }
                 contentItem: Item {
                     StudioSymbol {
@@ -252,6 +254,9 @@ Rectangle {
                 ToolTip.text: qsTranslate("Vellport", "Release History")
                 onClicked: sidebar.showHistory()
 
+                background: StudioFocusRing {
+                    shown: historyButton.visualFocus
+                }
                 contentItem: Item {
                     StudioSymbol {
                         anchors.centerIn: parent

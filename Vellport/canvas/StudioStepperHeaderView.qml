@@ -116,6 +116,8 @@ Rectangle {
                     background: Rectangle {
                         radius: 6
                         color: node.isCurrent ? StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.12) : "transparent"
+                        border.width: nodeButton.visualFocus ? 2 : 0
+                        border.color: StudioDesignTokens.focusRing
                     }
 
                     // The onboarding ring, which takes no clicks.

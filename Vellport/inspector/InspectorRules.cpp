@@ -275,6 +275,18 @@ QString sparkleWarningTitle(bool keyPresent)
     return keyPresent ? inspectorText("Xcode Integration Required") : inspectorText("Signing Keys Missing");
 }
 
+QString sparkleProjectMissingTitle()
+{
+    return inspectorText("Xcode Project Can't Be Read");
+}
+
+QString sparkleProjectMissingSentence(const QString &projectPath)
+{
+    return inspectorText("Vellport can't find the Xcode project at %1, so it can't tell whether the updater is "
+                         "integrated. Move it back or relink the app.")
+        .arg(projectPath);
+}
+
 QString sparkleSetUpTitle(bool injecting)
 {
     return injecting ? inspectorText("Configuring...") : inspectorText("Automated 1-Click Setup");

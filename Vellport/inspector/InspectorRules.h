@@ -137,6 +137,9 @@ qsizetype selectedCertificateIndex(const QList<CertificateMenuItem> &menu, const
 QString sparkleSummary(bool keyPresent, bool updaterFound, const QString &appcastPath);
 // The warning box's title while the app is not set up.
 QString sparkleWarningTitle(bool keyPresent);
+// With the app's project missing, whether its updater is integrated can't be told: the box's title and sentence.
+QString sparkleProjectMissingTitle();
+QString sparkleProjectMissingSentence(const QString &projectPath);
 QString sparkleSetUpTitle(bool injecting);
 QString sparkleReinjectTitle(bool injecting);
 // "Reveal" takes an absolute path or one in the home folder.

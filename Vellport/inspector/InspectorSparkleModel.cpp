@@ -1,6 +1,7 @@
 #include "InspectorSparkleModel.h"
 
 #include "SparkleViewModel.h"
+#include "StudioColors.h"
 #include "StudioWorkspace.h"
 #include "profiles/ProjectPaths.h"
 
@@ -45,18 +46,42 @@ bool InspectorSparkleModel::isInjecting() const
     return viewModel() && viewModel()->sparkleVM()->isInjectingSparkle();
 }
 
+bool InspectorSparkleModel::isProjectMissing() const
+{
+    const auto shown = profile();
+    return shown && viewModel() && shown->sourceProjectPath && !shown->sourceProjectPath->isEmpty()
+        && !viewModel()->projectFound(*shown);
+}
+
 InspectorRules::CardHeader InspectorSparkleModel::header() const
 {
+    if (isProjectMissing()) {
+        return InspectorRules::cardHeader(QStringLiteral("Sparkle 2 Updates"), QStringLiteral("sparkles"), QString(),
+            InspectorRules::Tone {StudioColor::orange}, false, InspectorRules::missingProjectSummary());
+    }
     const bool key = keyPresent();
     const bool updater = updaterFound();
     return InspectorRules::cardHeader(QStringLiteral("Sparkle 2 Updates"), QStringLiteral("sparkles"), QString(),
         std::nullopt, key && updater, InspectorRules::sparkleSummary(key, updater, appcastPath()));
 }
 
+QString InspectorSparkleModel::warningTitle() const
+{
+    return isProjectMissing() ? InspectorRules::sparkleProjectMissingTitle()
+                              : InspectorRules::sparkleWarningTitle(keyPresent());
+}
+
+QString InspectorSparkleModel::warningSentence() const
+{
+    return isProjectMissing() ? InspectorRules::sparkleProjectMissingSentence(*profile()->sourceProjectPath)
+                              : QString();
+}
+
 bool InspectorSparkleModel::canSetUp() const
 {
     const auto shown = profile();
-    return shown && shown->sourceProjectPath && !isInjecting();
+    // Nothing can be set up in a project that is not there.
+    return shown && shown->sourceProjectPath && !isProjectMissing() && !isInjecting();
 }
 
 QString InspectorSparkleModel::downloadURLPattern() const

@@ -22,6 +22,7 @@ class InspectorSparkleModel : public InspectorCardModel
     Q_PROPERTY(bool isConfigured READ isConfigured NOTIFY changed)
     Q_PROPERTY(bool isInjecting READ isInjecting NOTIFY changed)
     Q_PROPERTY(QString warningTitle READ warningTitle NOTIFY changed)
+    Q_PROPERTY(QString warningSentence READ warningSentence NOTIFY changed)
     Q_PROPERTY(QString setUpTitle READ setUpTitle NOTIFY changed)
     Q_PROPERTY(bool canSetUp READ canSetUp NOTIFY changed)
     Q_PROPERTY(QString reinjectTitle READ reinjectTitle NOTIFY changed)
@@ -45,12 +46,17 @@ public:
 
     bool keyPresent() const;
     bool updaterFound() const;
-    bool isConfigured() const { return keyPresent() && updaterFound(); }
+    // The app's project is set but not where it was (StudioViewModel::projectFound): the card can't tell whether
+    // the updater is integrated, and says so.
+    bool isProjectMissing() const;
+    bool isConfigured() const { return !isProjectMissing() && keyPresent() && updaterFound(); }
     bool isInjecting() const;
     InspectorRules::CardHeader header() const;
-    QString warningTitle() const { return InspectorRules::sparkleWarningTitle(keyPresent()); }
+    QString warningTitle() const;
+    // Under the title; empty but while the project is missing.
+    QString warningSentence() const;
     QString setUpTitle() const { return InspectorRules::sparkleSetUpTitle(isInjecting()); }
-    // A project path is there (an empty one too) and no injection runs.
+    // A project path is there (an empty one too), the project is not missing and no injection runs.
     bool canSetUp() const;
     QString reinjectTitle() const { return InspectorRules::sparkleReinjectTitle(isInjecting()); }
     QString downloadURLPattern() const;

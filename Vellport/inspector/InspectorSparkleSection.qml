@@ -7,9 +7,10 @@ import Vellport.Steps
 import Vellport.Inspector
 
 // "Sparkle 2 Updates": whether the app is ready for in-app updates (the update-signing key and the updater helper
-// in its project). While either is missing, an orange box with the one-click set-up; once both are there, what
-// public updates still need, "Re-inject" and the verification details. The set-up's outcome is told by the Updates
-// step, not here. Below: the check-for-updates button call to copy, and the advanced feed settings.
+// in its project). While either is missing, an orange box with the one-click set-up (with the project missing, the
+// box says so and the set-up waits for it); once both are there, what public updates still need, "Re-inject" and
+// the verification details. The set-up's outcome is told by the Updates step, not here. Below: the
+// check-for-updates button call to copy, and the advanced feed settings.
 InspectorSectionCard {
     id: section
 
@@ -198,6 +199,15 @@ InspectorSectionCard {
                                 font.weight: Font.Bold
                                 color: StudioDesignTokens.orange
                             }
+                        }
+                        StudioText {
+                            objectName: "sparkleWarningSentence"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: sparkleModel.warningSentence
+                            textStyle: "caption"
+                            color: StudioDesignTokens.secondary
+                            wrapMode: Text.WordWrap
                         }
                         StudioButton {
                             id: setUpButton

@@ -115,10 +115,7 @@ std::optional<WebsiteRepositoryStatus> InspectorWebModel::websiteStatus() const
     const auto shown = profile();
     if (!shown || !viewModel())
         return std::nullopt;
-    const auto found = viewModel()->websiteRepositoryStatuses().constFind(shown->id);
-    if (found == viewModel()->websiteRepositoryStatuses().cend())
-        return std::nullopt;
-    return *found;
+    return viewModel()->websiteStatus(*shown);
 }
 
 std::optional<QString> InspectorWebModel::localCheckoutLine() const

@@ -395,6 +395,7 @@ QVariantMap PreFlightRules::websiteNotice(
     bool gitCommitAndPush = false;
     QString appName;
     QString websiteRepoPath;
+    std::optional<WebsiteRepositoryStatus> status;
     for (const ProjectProfile &profile : studio->profileStore()->profiles()) {
         if (profile.id == id) {
             gitCommitAndPush = profile.webDeploy.gitCommitAndPush;
@@ -402,12 +403,9 @@ QVariantMap PreFlightRules::websiteNotice(
             // With none set, or nothing at the one set, the release publishes to the folder it finds in the output
             // folder.
             websiteRepoPath = studio->foundWebsiteFolder(profile).value_or(profile.webDeploy.websiteRepoPath);
+            status = studio->websiteStatus(profile);
         }
     }
-    std::optional<WebsiteRepositoryStatus> status;
-    if (const auto found = studio->websiteRepositoryStatuses().constFind(id);
-        found != studio->websiteRepositoryStatuses().constEnd())
-        status = *found;
     const bool shown = websiteNoticeShown(isChecking, websitePublishingSkipped, gitCommitAndPush, status);
     return {
         {QStringLiteral("shown"), shown},

@@ -167,7 +167,9 @@ ToolBar {
                         color: StudioDesignTokens.secondary
                     }
                 }
-                background: Item {}
+                background: StudioFocusRing {
+                    shown: schemeButton.visualFocus
+                }
 
                 StudioMenu {
                     id: schemeMenu

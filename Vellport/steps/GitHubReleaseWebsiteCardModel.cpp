@@ -208,10 +208,7 @@ std::optional<WebsiteRepositoryStatus> GitHubReleaseWebsiteCardModel::status() c
     const auto shown = profile();
     if (!shown || !m_viewModel)
         return std::nullopt;
-    const auto found = m_viewModel->websiteRepositoryStatuses().constFind(shown->id);
-    if (found == m_viewModel->websiteRepositoryStatuses().cend())
-        return std::nullopt;
-    return *found;
+    return m_viewModel->websiteStatus(*shown);
 }
 
 WebsiteCardNotices GitHubReleaseWebsiteCardModel::notices() const

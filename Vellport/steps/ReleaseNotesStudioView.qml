@@ -183,12 +183,23 @@ Item {
                             }
                             Rectangle {
                                 id: stepper
+                                objectName: "buildStepper"
                                 implicitWidth: 15
                                 implicitHeight: 22
                                 radius: 4
                                 color: StudioDesignTokens.surfaceCard
                                 border.width: 1
                                 border.color: StudioDesignTokens.borderRegular
+                                // A Tab stop, whose arrow keys step the build as its arrows do.
+                                activeFocusOnTab: true
+                                Keys.onUpPressed: {
+                                    if (rules.canIncrementBuild)
+                                        rules.incrementBuild()
+                                }
+                                Keys.onDownPressed: {
+                                    if (rules.canDecrementBuild)
+                                        rules.decrementBuild()
+                                }
 
                                 Accessible.role: Accessible.SpinBox
                                 Accessible.name: qsTranslate("Vellport", "Build")
@@ -230,6 +241,12 @@ Item {
                                     width: parent.width - 4
                                     height: 1
                                     color: StudioDesignTokens.borderSubtle
+                                }
+                                // Only Tab gives it the focus: its arrows take none.
+                                StudioFocusRing {
+                                    anchors.fill: parent
+                                    anchors.margins: -2
+                                    shown: stepper.activeFocus
                                 }
                             }
                         }

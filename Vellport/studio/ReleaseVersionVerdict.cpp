@@ -49,7 +49,8 @@ ReleaseVersionVerdict ReleaseVersionVerdict::of(
             {VersionValidation::Severity::warning,
                 QStringLiteral("Version ") + version + QStringLiteral(" was released before"),
                 releaseName(*same)
-                    + QStringLiteral(" is in this app's release history. Raise the version to ship a new release."),
+                    + QStringLiteral(" is in this app's release history. This release ships as another build of v")
+                    + same->version + QStringLiteral("; raise the version if it is a new release."),
                 std::nullopt, std::nullopt}};
     }
     const std::optional<ReleaseManifest> highest = highestRecordedVersion(recorded);
@@ -58,7 +59,10 @@ ReleaseVersionVerdict ReleaseVersionVerdict::of(
             {VersionValidation::Severity::warning,
                 QStringLiteral("Version ") + version + QStringLiteral(" is lower than a recorded release"),
                 releaseName(*highest)
-                    + QStringLiteral(" is in this app's release history. Users would see an older version string."),
+                    + QStringLiteral(
+                        " is in this app's release history. This release ships, but users would see an older "
+                        "version string; raise the version above v")
+                    + highest->version + QStringLiteral(" to avoid that."),
                 std::nullopt, std::nullopt}};
     }
     return {};

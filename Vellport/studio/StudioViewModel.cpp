@@ -767,8 +767,9 @@ QCoro::QmlTask StudioViewModel::commitWebsiteChanges(const QString &profileID)
 
 QVariant StudioViewModel::websiteRepositoryStatus(const QString &profileID) const
 {
-    const auto found = m_websiteRepositoryStatuses.constFind(QUuid::fromString(profileID));
-    return found == m_websiteRepositoryStatuses.cend() ? QVariant() : QVariant(StudioQmlValues::toVariant(*found));
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    const std::optional<WebsiteRepositoryStatus> status = profile ? websiteStatus(*profile) : std::nullopt;
+    return status ? QVariant(StudioQmlValues::toVariant(*status)) : QVariant();
 }
 
 QStringList StudioViewModel::websiteAvailableBranches(const QString &profileID) const

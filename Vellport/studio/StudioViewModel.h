@@ -175,10 +175,21 @@ public:
     // The selection of the app's next release; views write it when the user picks another source.
     void setAppSourceSelection(const QUuid &profileID, const AppSourceSelection &selection);
     const QHash<QUuid, Draft> &drafts() const { return m_drafts; }
-    const QHash<QUuid, WebsiteRepositoryStatus> &websiteRepositoryStatuses() const
+    // An app's website status as last read, with the folder it was read from ("~" expanded). The website status
+    // refresh and the review both write it.
+    struct WebsiteStatusRecord
     {
-        return m_websiteRepositoryStatuses;
-    }
+        WebsiteRepositoryStatus status;
+        QString folder;
+        friend bool operator==(const WebsiteStatusRecord &, const WebsiteStatusRecord &) = default;
+    };
+    const QHash<QUuid, WebsiteStatusRecord> &websiteStatusRecords() const { return m_websiteStatuses; }
+    // The app's website status as last read from the folder a read of it reads now (websiteStatusFolder); none when
+    // another folder, or none, was read.
+    std::optional<WebsiteRepositoryStatus> websiteStatus(const ProjectProfile &profile) const;
+    // The folder whose status a read of the app's website reads: the one a release publishes from, set or found
+    // (WebsitePublishingCheckout::publishingProfile), else the one set ("~" expanded); empty when none is set.
+    QString websiteStatusFolder(const ProjectProfile &profile) const;
     // The branch names on each app's website origin.
     const QHash<QUuid, QStringList> &websiteAvailableBranches() const { return m_websiteAvailableBranches; }
     const QSet<QUuid> &refreshingWebsiteProfileIDs() const { return m_refreshingWebsiteProfileIDs; }
@@ -251,8 +262,9 @@ public:
     // The picture panel's file was refused as the drop refuses it: the app's artwork chooser says so.
     void refuseBackgroundPicture(const QUuid &profileID) { Q_EMIT backgroundPictureRefused(profileID); }
     void refreshSparkleKeyState();
-    // Reads the publishing status of the app's website repository and the branches on its origin, side by side,
-    // when the app commits and pushes to a website folder; forgets both otherwise. Never fails.
+    // Reads the publishing status of the app's website repository (the folder websiteStatusFolder names) and the
+    // branches on its origin, side by side, when the app commits and pushes to a website folder; forgets both
+    // otherwise. Never fails.
     QCoro::Task<void> refreshWebsiteStatus(ProjectProfile profile);
     // Starts a website status refresh of the app unless one runs.
     void requestWebsiteStatusRefresh(const ProjectProfile &profile);
@@ -498,8 +510,10 @@ private:
         QString folder, QString appName, QString version, ActiveToken token, quint64 generation);
     // Reads the app's source and reconciles its selection; stores both while the refresh is current.
     QCoro::Task<AppSourceReading> readAppSource(ProjectProfile profile);
-    // Reads the app's website status and origin branches; stores both while the refresh is current.
-    QCoro::Task<std::optional<WebsiteRepositoryStatus>> readWebsiteStatus(ProjectProfile profile);
+    // Reads the app's website status and origin branches; stores both, with the folder read, while the refresh is
+    // current. Throws CancellationError once `cancel` stops it.
+    QCoro::Task<std::optional<WebsiteRepositoryStatus>> readWebsiteStatus(
+        ProjectProfile profile, CancellationToken cancel);
     void finishWebsiteStatusRefresh(const QUuid &profileID);
     void forgetWebsiteStatus(const QUuid &profileID);
     QCoro::Task<ReviewedCheck> runReviewChecks(ProjectProfile profile);
@@ -565,9 +579,7 @@ private:
     int m_cachedDmgBackgroundRevision = 0;
     int m_profileVersionInfosRevision = 0;
     int m_appSourcesRevision = 0;
-    QHash<QUuid, WebsiteRepositoryStatus> m_websiteRepositoryStatuses;
-    // The website folder (as set) each stored status was read from.
-    QHash<QUuid, QString> m_websiteStatusFolders;
+    QHash<QUuid, WebsiteStatusRecord> m_websiteStatuses;
     QHash<QUuid, QStringList> m_websiteAvailableBranches;
     QSet<QUuid> m_refreshingWebsiteProfileIDs;
     QHash<QUuid, int> m_runningWebsiteRefreshes;

@@ -5,6 +5,7 @@
 
 #include "StudioViewModel.h"
 #include "profiles/ProfileStore.h"
+#include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/AppIconDataCache.h"
 #include "tools/AppSourceInspector.h"
@@ -171,11 +172,13 @@ QCoro::Task<void> StudioViewModel::runFileStatusRefresh(
         const ProfileFileStatus status = co_await inspection;
         if (superseded())
             co_return;
+        // The updater helper found is remembered first: what follows the statuses asks for it (a project back in
+        // place would otherwise read as lacking it).
+        if (projectPath(profile))
+            m_sparkleVM->rememberUpdaterURL(status.updaterURL, profile);
         m_profileFileStatuses.insert(profile.id, status);
         ++m_profileFileStatusesRevision;
         Q_EMIT profileFileStatusesChanged();
-        if (projectPath(profile))
-            m_sparkleVM->rememberUpdaterURL(status.updaterURL, profile);
 
         const std::optional<QString> project = profile.sourceProjectPath && !profile.sourceProjectPath->isEmpty()
             ? profile.sourceProjectPath
@@ -396,11 +399,28 @@ void StudioViewModel::requestWebsiteStatusRefresh(const ProjectProfile &profile)
 
 QCoro::Task<void> StudioViewModel::refreshWebsiteStatus(ProjectProfile profile)
 {
-    auto reading = readWebsiteStatus(std::move(profile));
+    auto reading = readWebsiteStatus(std::move(profile), m_lifetime.token());
     co_await reading;
 }
 
-QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsiteStatus(ProjectProfile profile)
+QString StudioViewModel::websiteStatusFolder(const ProjectProfile &profile) const
+{
+    // The one rule of the folder a release publishes from; without one (nothing set or found) the folder set.
+    const QString folder
+        = WebsitePublishingCheckout::publishingProfile(profile, m_environment.homeDirectory).webDeploy.websiteRepoPath;
+    return folder.trimmed().isEmpty() ? QString() : expandTilde(folder);
+}
+
+std::optional<WebsiteRepositoryStatus> StudioViewModel::websiteStatus(const ProjectProfile &profile) const
+{
+    const auto record = m_websiteStatuses.constFind(profile.id);
+    if (record == m_websiteStatuses.cend() || record->folder != websiteStatusFolder(profile))
+        return std::nullopt;
+    return record->status;
+}
+
+QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsiteStatus(
+    ProjectProfile profile, CancellationToken cancel)
 {
     const QUuid id = profile.id;
     const quint64 generation = ++m_websiteStatusGenerations[id];
@@ -409,25 +429,36 @@ QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsite
         m_refreshingWebsiteProfileIDs.insert(id);
         Q_EMIT refreshingWebsiteProfileIDsChanged();
     }
+    // The folder set, or found in the output folder with none set there, is read as the release reads it.
+    const QString folder = websiteStatusFolder(profile);
     // An empty path would make git work in the program's own folder.
-    if (!profile.webDeploy.gitCommitAndPush || profile.webDeploy.websiteRepoPath.trimmed().isEmpty()) {
+    if (!profile.webDeploy.gitCommitAndPush || folder.isEmpty()) {
         forgetWebsiteStatus(id);
         finishWebsiteStatusRefresh(id);
         co_return std::nullopt;
     }
+    WebDeployConfig reading = profile.webDeploy;
+    reading.websiteRepoPath = folder;
 
     QPointer<StudioViewModel> self(this);
     const WebsiteRepositoryInspector inspector(m_environment.git, m_environment.homeDirectory);
-    auto inspecting = inspector.inspectPublishingDestination(profile.webDeploy, profile.appName, m_lifetime.token());
-    auto listing = inspector.publishingBranches(profile.webDeploy);
-    const WebsiteRepositoryStatus status = co_await inspecting;
-    const QStringList branches = co_await listing;
+    auto inspecting = inspector.inspectPublishingDestination(reading, profile.appName, cancel);
+    auto listing = inspector.publishingBranches(reading);
+    std::optional<WebsiteRepositoryStatus> status;
+    QStringList branches;
+    try {
+        status = co_await inspecting;
+        branches = co_await listing;
+    } catch (const CancellationError &) {
+        if (self)
+            finishWebsiteStatusRefresh(id);
+        throw;
+    }
     if (!self)
         co_return status;
     // A newer refresh of the app (or a new publishing branch) supersedes this one.
     if (generation == m_websiteStatusGenerations.value(id) && m_activeProfileID == id) {
-        m_websiteRepositoryStatuses.insert(id, status);
-        m_websiteStatusFolders.insert(id, profile.webDeploy.websiteRepoPath);
+        m_websiteStatuses.insert(id, WebsiteStatusRecord {*status, folder});
         m_websiteAvailableBranches.insert(id, branches);
         ++m_websiteStatusesRevision;
         Q_EMIT websiteStatusesChanged();
@@ -448,7 +479,7 @@ void StudioViewModel::finishWebsiteStatusRefresh(const QUuid &profileID)
 
 void StudioViewModel::forgetWebsiteStatus(const QUuid &profileID)
 {
-    const bool removedStatus = m_websiteRepositoryStatuses.remove(profileID) > 0;
+    const bool removedStatus = m_websiteStatuses.remove(profileID) > 0;
     const bool removedBranches = m_websiteAvailableBranches.remove(profileID) > 0;
     if (!removedStatus && !removedBranches)
         return;
@@ -484,7 +515,7 @@ void StudioViewModel::setPublishingBranch(const QString &branch, const ProjectPr
     // A refresh still reading the old branch must not store its status afterwards; one that a view starts when
     // it sees the saved branch is current, so this comes before the save.
     ++m_websiteStatusGenerations[profile.id];
-    if (m_websiteRepositoryStatuses.remove(profile.id) > 0) {
+    if (m_websiteStatuses.remove(profile.id) > 0) {
         ++m_websiteStatusesRevision;
         Q_EMIT websiteStatusesChanged();
     }

@@ -22,20 +22,6 @@ QString sentence(const std::exception &error)
 
 } // namespace
 
-namespace StudioViewModelReviewDetail {
-
-// The website folder found in the output folder, read as a configured one is (its publishing branch fetched), but not
-// kept as the status of the folder set in Distribution.
-QCoro::Task<std::optional<WebsiteRepositoryStatus>> inspectFoundWebsite(std::shared_ptr<const GitCommandRunning> git,
-    QString homeDirectory, ProjectProfile publishing, CancellationToken cancel)
-{
-    const WebsiteRepositoryInspector inspector(std::move(git), std::move(homeDirectory));
-    auto inspecting = inspector.inspectPublishingDestination(publishing.webDeploy, publishing.appName, cancel);
-    co_return co_await inspecting;
-}
-
-} // namespace StudioViewModelReviewDetail
-
 // What the review's checks found so far, shared by the checks and the time limit; whichever ends first ends the
 // review, and the checks' later findings change nothing.
 struct StudioViewModel::ReviewRace
@@ -164,17 +150,13 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     race->phase = ReleaseReviewFindings::Phase::sourceAndWebsite;
     auto sourceReading = readAppSource(profile);
     // Set in Distribution or found in the output folder, the folder is published from a clone of its branch and read
-    // alike; a found one that is no repository root is refused from the settings alone.
+    // alike, and what is read is the app's website status, with the folder it was read from; a found one that is no
+    // repository root is refused from the settings alone.
     const std::optional<QString> found = foundWebsiteFolder(profile);
     std::optional<QCoro::Task<std::optional<WebsiteRepositoryStatus>>> websiteReading;
-    if (!skipped && profile.webDeploy.gitCommitAndPush) {
-        if (websiteRepositoryExists(profile)) {
-            websiteReading = readWebsiteStatus(profile);
-        } else if (found && WebsiteRepositoryInspector::isRepositoryRoot(*found)) {
-            websiteReading = StudioViewModelReviewDetail::inspectFoundWebsite(
-                m_environment.git, m_environment.homeDirectory, publishing, race->cancel.token());
-        }
-    }
+    if (!skipped && profile.webDeploy.gitCommitAndPush
+        && (websiteRepositoryExists(profile) || (found && WebsiteRepositoryInspector::isRepositoryRoot(*found))))
+        websiteReading = readWebsiteStatus(profile, race->cancel.token());
     const AppSourceReading source = co_await sourceReading;
     std::optional<WebsiteRepositoryStatus> website;
     if (websiteReading) {

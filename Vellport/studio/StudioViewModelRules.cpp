@@ -166,13 +166,15 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (const std::optional<QString> refusal = localReleaseRefusal(profile)) {
         return {StudioColor::red, QStringLiteral("Publishing Blocked"), *refusal};
     }
-    // And on what the last read of the website repository, as it is set now, found (refused credentials, an
-    // unreachable origin), as the review's website row does.
-    if (profile.webDeploy.gitCommitAndPush && websiteRepositoryExists(profile)) {
-        const auto website = m_websiteRepositoryStatuses.constFind(profile.id);
-        if (website != m_websiteRepositoryStatuses.cend() && website->blocker
-            && m_websiteStatusFolders.value(profile.id) == profile.webDeploy.websiteRepoPath
-            && website->publishingBranch == publishingBranch(profile))
+    // And on what the last read of the folder a release publishes from, set or found, found there (refused
+    // credentials, an unreachable origin), as the review's website row does. A read whose git outlived its time
+    // limit found nothing: the line says so further down, never that publishing is blocked.
+    std::optional<WebsiteRepositoryStatus> website;
+    if (profile.webDeploy.gitCommitAndPush) {
+        website = websiteStatus(profile);
+        if (website && website->publishingBranch != publishingBranch(profile))
+            website.reset();
+        if (website && website->blocker && !website->timedOut)
             return {StudioColor::red, QStringLiteral("Publishing Blocked"), *website->blocker};
     }
     // So it does on the version and build the release would take.
@@ -230,6 +232,8 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {StudioColor::accent, QStringLiteral("Signing Set"),
             QStringLiteral("Signed with Developer ID. Link a website repository in Distribution to publish releases.")};
     }
+    if (website && website->blocker && website->timedOut)
+        return {StudioColor::secondary, QStringLiteral("Website Not Checked"), *website->blocker};
     if (!isSparkleConfigured(profile)) {
         return {StudioColor::accent, QStringLiteral("Website Linked"),
             QStringLiteral("Releases are published to the website. Set up Sparkle so installed copies find them.")};

@@ -521,6 +521,27 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionK
     EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Signing key active · Updater integrated"));
     EXPECT_FALSE(showsStatus());
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QString());
+
+    // The project moved away: whether the updater is in it can't be told, and the card says that (not that it
+    // needs injecting); nothing can be set up until it is back, when the integrated card returns.
+    const QString folder = inspector.shell.home.filePath(QStringLiteral("Projects/Demo"));
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(" (moved)")));
+    ASSERT_TRUE(waitUntil([&] { return warning->isVisible(); }));
+    EXPECT_EQ(
+        itemText(inspector.find("sparkleWarningTitle", sparkleCard)), QStringLiteral("Xcode Project Can't Be Read"));
+    EXPECT_EQ(itemText(inspector.find("sparkleWarningSentence", sparkleCard)),
+        QStringLiteral("Vellport can't find the Xcode project at %1, so it can't tell whether the updater is "
+                       "integrated. Move it back or relink the app.")
+            .arg(*demo.sourceProjectPath));
+    EXPECT_FALSE(setUp->isEnabled());
+    EXPECT_FALSE(reinject->isVisible());
+    EXPECT_EQ(cardSummary(sparkleCard), QStringLiteral("Project missing"));
+    shoot(inspector, QStringLiteral("inspector-updates-project-missing"));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(" (moved)"), folder));
+    ASSERT_TRUE(waitUntil([&] { return reinject->isVisible(); }))
+        << cardSummary(sparkleCard).toStdString() << " " << warning->isVisible() << " "
+        << itemText(inspector.find("sparkleWarningTitle", sparkleCard)).toStdString();
+    EXPECT_FALSE(warning->isVisible());
 }
 
 // Orbit after a release pushed to its website, whose hosting has not published it yet; its GitHub releases are

@@ -950,7 +950,8 @@ TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseI
     EXPECT_FALSE(version.contains(QStringLiteral("Blocker"))) << said.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.0 was released before"))) << said.toStdString();
     EXPECT_TRUE(version.contains(
-        QStringLiteral("v1.0.0 (build 7) is in this app's release history. Raise the version to ship a new release.")))
+        QStringLiteral("v1.0.0 (build 7) is in this app's release history. This release ships as another build of "
+                       "v1.0.0; raise the version if it is a new release.")))
         << said.toStdString();
     EXPECT_FALSE(version.contains(QStringLiteral("Newer than every release recorded for this app.")))
         << said.toStdString();
@@ -968,6 +969,34 @@ TEST_F(PreFlightVersionHistoryWalkThrough, TheVersionRowNamesTheRecordedReleaseI
     EXPECT_EQ(builds, (QStringList {QStringLiteral("1.0.0/8"), QStringLiteral("1.0.0/7")}));
     EXPECT_EQ(editor->targetVersion(), QStringLiteral("1.0.1"));
     EXPECT_EQ(editor->targetBuild(), 9);
+}
+
+// A release whose last step is slow: the release is recorded and the editor proposes the next version while the run
+// still cleans up; until the run ends, the bar names the version it releases, with Stop Build, not the editor's.
+TEST_F(PreFlightTruthWalkThrough, TheBarNamesTheVersionTheRunReleasesUntilItEnds)
+{
+    bool held = false;
+    shell->engines->holdAt = QStringLiteral("removeTemporaryItems");
+    shell->engines->onHold = [&](const QString &) { held = true; };
+    shell->engines->app.version = QStringLiteral("1.0.0");
+    shell->engines->app.build = QStringLiteral("8");
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return held; }));
+    shell->engines->onHold = {};
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    ASSERT_TRUE(waitUntil([editor] { return editor->targetVersion() == QLatin1String("1.0.1"); }))
+        << editor->targetVersion().toStdString();
+    EXPECT_TRUE(pipeline()->isRunning());
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Building Orbit v1.0.0..."); }))
+        << commandBarStatus().toStdString();
+    EXPECT_NE(button(QStringLiteral("Stop Build (Ctrl+.)")), nullptr);
+
+    shell->engines->release();
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning(); }));
+    EXPECT_TRUE(waitUntil([this] { return commandBarStatus() == QStringLiteral("Local release ready: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    EXPECT_EQ(button(QStringLiteral("Stop Build (Ctrl+.)")), nullptr);
 }
 
 // Orbit, set up to ship, was released as v1.0.5 (build 9) from a snapshot of its project, which still says 1.0.4

@@ -125,6 +125,14 @@ void PipelineManager::setActiveReleaseAppName(std::optional<QString> name)
     Q_EMIT activeReleaseAppNameChanged();
 }
 
+void PipelineManager::setActiveReleaseVersion(std::optional<QString> version)
+{
+    if (m_activeReleaseVersion == version)
+        return;
+    m_activeReleaseVersion = std::move(version);
+    Q_EMIT activeReleaseVersionChanged();
+}
+
 void PipelineManager::setErrorMessage(std::optional<QString> message)
 {
     if (m_errorMessage == message)
@@ -182,8 +190,10 @@ void PipelineManager::reset()
     setIsCancelled(false);
     setIsCancelling(false);
     setCompletedManifest(std::nullopt);
-    if (!m_isRunning)
+    if (!m_isRunning) {
         setActiveReleaseAppName(std::nullopt);
+        setActiveReleaseVersion(std::nullopt);
+    }
 }
 
 // The step list.

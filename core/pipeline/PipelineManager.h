@@ -80,6 +80,7 @@ class PipelineManager : public QObject
     Q_PROPERTY(bool hasAppInfo READ hasAppInfo NOTIFY appInfoChanged)
     Q_PROPERTY(bool hasCompletedManifest READ hasCompletedManifest NOTIFY completedManifestChanged)
     Q_PROPERTY(QString activeReleaseAppName READ activeReleaseAppNameText NOTIFY activeReleaseAppNameChanged)
+    Q_PROPERTY(QString activeReleaseVersion READ activeReleaseVersionText NOTIFY activeReleaseVersionChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
 
 public:
@@ -104,6 +105,9 @@ public:
     bool isCompletedLocalTestBuild() const { return m_completedManifest && m_completedLocalTestBuild; }
     // The app of the run in progress or of the last run.
     const std::optional<QString> &activeReleaseAppName() const { return m_activeReleaseAppName; }
+    // The version that run releases, as it was given to start(); none when none was given. The editor may already
+    // propose the next one while the run ends.
+    const std::optional<QString> &activeReleaseVersion() const { return m_activeReleaseVersion; }
     // The sentence of the last failure, or "Pipeline cancelled by user." (followed, when the run had published its
     // GitHub release and not yet the website, by a sentence saying so).
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -113,6 +117,7 @@ public:
     bool hasAppInfo() const { return m_appInfo.has_value(); }
     bool hasCompletedManifest() const { return m_completedManifest.has_value(); }
     QString activeReleaseAppNameText() const { return m_activeReleaseAppName.value_or(QString()); }
+    QString activeReleaseVersionText() const { return m_activeReleaseVersion.value_or(QString()); }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
 
     const std::shared_ptr<MonitoringRecorder> &monitoring() const { return m_monitoring; }
@@ -181,6 +186,7 @@ Q_SIGNALS:
     void appInfoChanged();
     void completedManifestChanged();
     void activeReleaseAppNameChanged();
+    void activeReleaseVersionChanged();
     void errorMessageChanged();
 
 private:
@@ -193,6 +199,7 @@ private:
     void setAppInfo(std::optional<AppInfo> info);
     void setCompletedManifest(std::optional<ReleaseManifest> manifest, bool localTestBuild = false);
     void setActiveReleaseAppName(std::optional<QString> name);
+    void setActiveReleaseVersion(std::optional<QString> version);
     void setErrorMessage(std::optional<QString> message);
 
     QString expandTilde(const QString &path) const;
@@ -276,6 +283,7 @@ private:
     std::optional<ReleaseManifest> m_completedManifest;
     bool m_completedLocalTestBuild = false;
     std::optional<QString> m_activeReleaseAppName;
+    std::optional<QString> m_activeReleaseVersion;
     std::optional<QString> m_errorMessage;
 
     PipelineEnvironment m_environment;

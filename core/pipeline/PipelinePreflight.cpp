@@ -55,6 +55,7 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
     m_monitoringReleaseID = reportReleaseStarted(profile);
     startLogStreaming();
     logInbox();
+    setActiveReleaseVersion(run.version);
     setActiveReleaseAppName(profile.appName);
     setIsCancelling(false);
     setIsCancelled(false);

@@ -6,6 +6,7 @@
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "tools/ProcessExecutionError.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -17,6 +18,13 @@ namespace {
 QString describe(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
+}
+
+// A git command that outlived its time limit: the check was not made.
+bool timedOut(const std::exception &error)
+{
+    const auto *process = dynamic_cast<const ProcessExecutionError *>(&error);
+    return process && process->kind() == ProcessExecutionError::Kind::timedOut;
 }
 
 WebsiteRepositoryStatus blocked(const QString &branch, const QString &blocker)
@@ -186,7 +194,10 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
     } catch (const CancellationError &) {
         throw;
     } catch (const std::exception &error) {
-        co_return blocked(branch, QStringLiteral("Could not inspect the website repository: ") + describe(error));
+        WebsiteRepositoryStatus status
+            = blocked(branch, QStringLiteral("Could not inspect the website repository: ") + describe(error));
+        status.timedOut = timedOut(error);
+        co_return status;
     }
 }
 
@@ -274,6 +285,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
     } catch (const std::exception &error) {
         status.blocker = QStringLiteral("Could not check the website publishing branch: ") + describe(error);
         status.excludedCommitCount.reset();
+        status.timedOut = timedOut(error);
         co_return status;
     }
 }

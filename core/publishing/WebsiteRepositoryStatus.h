@@ -20,6 +20,9 @@ struct WebsiteRepositoryStatus
     // Commits of HEAD (and the local publishing branch) missing from the publishing branch on origin; only the
     // publishing-destination check counts them, and absent when counting failed.
     std::optional<qint64> excludedCommitCount;
+    // A git command of the inspection outlived its time limit (a slow origin, a busy machine): `blocker` says the
+    // check could not be made, which is no finding about the repository.
+    bool timedOut = false;
 
     bool isReady() const { return !blocker; }
     bool hasUnpublishedWork() const

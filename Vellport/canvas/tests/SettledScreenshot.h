@@ -59,6 +59,19 @@ inline QStringList readsInFlight(const QList<QObject *> &roots)
     return reads;
 }
 
+// The window's picture once a frame is the same as the one before it (at most 60 frames); null when it never draws.
+inline QImage steadyFrame(QQuickWindow *window)
+{
+    QImage last = WindowScreenshot::grabWhenRendered(window);
+    for (int frames = 0; frames < 60 && !last.isNull(); ++frames) {
+        const QImage next = WindowScreenshot::grabWhenRendered(window);
+        if (next == last)
+            break;
+        last = next;
+    }
+    return last;
+}
+
 // The window's picture once it has settled:
 // - motion reduced: a move, fade or turn shows where it ends;
 // - no read or scan in flight among the window's objects and `models` (asked through ReadsInFlight), except the
@@ -82,14 +95,7 @@ inline QImage frame(QQuickWindow *window, const QList<QObject *> &models = {}, c
     EXPECT_TRUE(quiet) << "still running: " << running.join(QStringLiteral(", ")).toStdString();
     window->requestActivate();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->objectName().toStdString();
-    QImage last = WindowScreenshot::grabWhenRendered(window);
-    for (int frames = 0; frames < 60 && !last.isNull(); ++frames) {
-        const QImage next = WindowScreenshot::grabWhenRendered(window);
-        if (next == last)
-            break;
-        last = next;
-    }
-    return last;
+    return steadyFrame(window);
 }
 
 } // namespace SettledScreenshot

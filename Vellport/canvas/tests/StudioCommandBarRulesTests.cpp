@@ -35,6 +35,9 @@ TEST(StudioCommandBarRules, BuildingIsShownOnlyForARunOfTheSelectedAppLetterCase
     const CommandBarStatus building = statusOf(makeProfile(QStringLiteral("Notes")), pipeline);
     EXPECT_EQ(building.kind, CommandBarStatus::Kind::building);
     EXPECT_EQ(building.text, QStringLiteral("Building Notes v2.0..."));
+    // A run names the version it releases, whatever the editor proposes meanwhile.
+    pipeline.activeReleaseVersion = QStringLiteral("1.9");
+    EXPECT_EQ(statusOf(makeProfile(QStringLiteral("Notes")), pipeline).text, QStringLiteral("Building Notes v1.9..."));
 
     // A run of another app: the selected app's own line goes on.
     pipeline.activeReleaseAppName = QStringLiteral("Paint");

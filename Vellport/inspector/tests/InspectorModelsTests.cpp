@@ -549,7 +549,7 @@ TEST(InspectorWeb, ABranchChangeDuringARefreshStillEndsWithTheNewBranchsStatus)
     // The user picks another publishing branch while the first refresh waits on git.
     fixture.studio->setPublishingBranch(QStringLiteral("gh-pages"), orbit, *fixture.store);
     ASSERT_TRUE(answerInspectorGit(*fixture.git, [&] { return fixture.studio->refreshingWebsiteProfileIDs().isEmpty(); }));
-    const auto status = fixture.studio->websiteRepositoryStatuses().value(orbit.id);
+    const auto status = fixture.studio->websiteStatus(orbit).value_or(WebsiteRepositoryStatus {});
     EXPECT_EQ(status.publishingBranch, QStringLiteral("gh-pages"));
     // The checkout is on main, not the publishing branch.
     EXPECT_EQ(model.localCheckoutLine(), QStringLiteral("Local checkout: main"));

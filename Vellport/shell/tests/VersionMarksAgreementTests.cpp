@@ -251,8 +251,11 @@ TEST(VersionMarksAgreement, EveryMarkGivesAVersionVerdictTheSameSeverity)
             .arg(version)
             .arg(build);
     };
-    const QString releasedBefore
-        = QStringLiteral("%1 is in this app's release history. Raise the version to ship a new release.");
+    const auto releasedBefore = [](const QString &version, const QString &build) {
+        return QStringLiteral("v%1 (build %2) is in this app's release history. This release ships as another build of "
+                              "v%1; raise the version if it is a new release.")
+            .arg(version, build);
+    };
     const struct
     {
         QString version;
@@ -269,10 +272,10 @@ TEST(VersionMarksAgreement, EveryMarkGivesAVersionVerdictTheSameSeverity)
                 QStringLiteral("Build 10 is lower than current Xcode project build (11). Recommended build: 11.")}},
         {QStringLiteral("1.1.0"), 14,
             {Severity::warning, QStringLiteral("Version 1.1.0 was released before"),
-                releasedBefore.arg(QStringLiteral("v1.1.0 (build 13)"))}},
+                releasedBefore(QStringLiteral("1.1.0"), QStringLiteral("13"))}},
         {QStringLiteral("1.0.5"), 14,
             {Severity::warning, QStringLiteral("Version 1.0.5 was released before"),
-                releasedBefore.arg(QStringLiteral("v1.0.5 (build 9)"))}},
+                releasedBefore(QStringLiteral("1.0.5"), QStringLiteral("9"))}},
         // Below the published version, the version check's own verdict is the one shown.
         {QStringLiteral("1.0.3"), 14,
             {Severity::warning, QStringLiteral("Marketing Version Regression"),
@@ -286,8 +289,8 @@ TEST(VersionMarksAgreement, EveryMarkGivesAVersionVerdictTheSameSeverity)
                 QStringLiteral("Build 10 is lower than current Xcode project build (11). Recommended build: 11.")}},
         {QStringLiteral("1.0.9"), 14,
             {Severity::warning, QStringLiteral("Version 1.0.9 is lower than a recorded release"),
-                QStringLiteral("v1.1.0 (build 13) is in this app's release history. Users would see an older "
-                               "version string.")}},
+                QStringLiteral("v1.1.0 (build 13) is in this app's release history. This release ships, but users "
+                               "would see an older version string; raise the version above v1.1.0 to avoid that.")}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.version.toStdString() + " build " + std::to_string(row.build));

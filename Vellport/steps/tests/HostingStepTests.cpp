@@ -651,7 +651,7 @@ TEST(WebsiteBranchPickerModel, ListsOriginsBranchesAndMarksAnUnconfirmedChoice)
 
     picker.choose(0);
     EXPECT_EQ(studio.stored(orbit.id).webDeploy.gitBranch, QStringLiteral("main"));
-    EXPECT_FALSE(studio.studio->websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_FALSE(studio.studio->websiteStatus(orbit));
     picker.choose(7);
     EXPECT_EQ(studio.stored(orbit.id).webDeploy.gitBranch, QStringLiteral("main"));
 }

@@ -228,8 +228,10 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     orbit.setReleases({live});
     studio.store->setSelectedProfile(orbit);
     const auto waitForStatus = [&studio, &orbit] {
-        settle([&] { return studio.studio->websiteRepositoryStatuses().contains(orbit.id)
-                         && !studio.studio->refreshingWebsiteProfileIDs().contains(orbit.id); });
+        settle([&] {
+            return studio.studio->websiteStatus(orbit).has_value()
+                && !studio.studio->refreshingWebsiteProfileIDs().contains(orbit.id);
+        });
     };
     shoot(QStringLiteral("steps-hosting-local-changes"), qml, properties, waitForStatus);
 

@@ -222,8 +222,8 @@ TEST(ReleaseReviewBuilder, AChosenCertificateMissingFromTheKeychainIsAWarningTha
         QStringLiteral("“") + development + QStringLiteral("” is chosen, but your keychain no longer holds it."));
     EXPECT_EQ(local.consequence, QStringLiteral("The test build keeps the signature Xcode's archive gave it."));
     input.signingIdentityKeychain = KeychainVerdict::checking;
-    EXPECT_EQ(
-        itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::signingItem).headline,
+    EXPECT_EQ(itemWithID(ReleaseReviewBuilder::localTestCheck(input, std::nullopt), ReleaseReviewBuilder::signingItem)
+                  .headline,
         QStringLiteral("Checking Keychain for the signing identity"));
     input.signingIdentityKeychain = KeychainVerdict::holds;
     EXPECT_EQ(
@@ -251,7 +251,8 @@ TEST(ReleaseReviewBuilder, VersionNotesAndDiskImageFindings)
     EXPECT_EQ(itemWithID(check, ReleaseReviewBuilder::notesItem).headline, QStringLiteral("Release notes are empty"));
     const ReleasePreFlightItem missing = itemWithID(check, ReleaseReviewBuilder::diskImageItem);
     EXPECT_EQ(missing.headline, QStringLiteral("DMG background picture not found"));
-    EXPECT_EQ(missing.explanation, QStringLiteral("“/art/gone.png” doesn't exist. Choose the picture again in the DMG step."));
+    EXPECT_EQ(missing.explanation,
+        QStringLiteral("“/art/gone.png” doesn't exist. Choose the picture again in the DMG step."));
     // A file that is there but is no picture is not called missing.
     input.customBackgroundExists = true;
     const ReleasePreFlightItem unreadable
@@ -299,25 +300,25 @@ TEST(ReleaseReviewBuilder, TheVersionRowNamesARecordedReleaseItRepeats)
     } cases[] = {
         {QStringLiteral("1.1.1"), false, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.1.1 was released before"),
-            QStringLiteral(
-                "v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
+            QStringLiteral("v1.1.1 (build 4) is in this app's release history. This release ships as another build of "
+                           "v1.1.1; raise the version if it is a new release."),
             QStringLiteral("Two releases would carry v1.1.1.")},
         {QStringLiteral("1.1.1"), true, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.1.1 was released before"),
-            QStringLiteral(
-                "v1.1.1 (build 4) is in this app's release history. Raise the version to ship a new release."),
+            QStringLiteral("v1.1.1 (build 4) is in this app's release history. This release ships as another build of "
+                           "v1.1.1; raise the version if it is a new release."),
             QStringLiteral("Two releases would carry v1.1.1, and GitHub's release v1.1.1 would get this build's disk "
                            "image in place of the one there.")},
         // The same version by the program's comparison.
         {QStringLiteral("1.1"), false, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.1 was released before"),
-            QStringLiteral(
-                "v1.1.0 (build 3) is in this app's release history. Raise the version to ship a new release."),
+            QStringLiteral("v1.1.0 (build 3) is in this app's release history. This release ships as another build of "
+                           "v1.1.0; raise the version if it is a new release."),
             QStringLiteral("Two releases would carry v1.1.")},
         {QStringLiteral("1.0.9"), false, ReleasePreFlightStatus::warning,
             QStringLiteral("Version 1.0.9 is lower than a recorded release"),
-            QStringLiteral("v1.1.1 (build 4) is in this app's release history. Users would see an older version "
-                           "string."),
+            QStringLiteral("v1.1.1 (build 4) is in this app's release history. This release ships, but users would "
+                           "see an older version string; raise the version above v1.1.1 to avoid that."),
             std::nullopt},
         {QStringLiteral("1.2.0"), false, ReleasePreFlightStatus::ready, QStringLiteral("Version 1.2.0 (build 12)"),
             QStringLiteral("Newer than every release recorded for this app."), std::nullopt},
@@ -373,7 +374,8 @@ TEST(ReleaseReviewBuilder, ARefusedValueLeadsToTheStepThatShowsIt)
         StudioStep step;
     } cases[] = {
         {"an app name with a slash", QStringLiteral("AC/DC"), QStringLiteral("downloads"), StudioStep::xcodeScheme},
-        {"downloads in git's folder", QStringLiteral("Orbit"), QStringLiteral(".git/objects"), StudioStep::githubRelease},
+        {"downloads in git's folder", QStringLiteral("Orbit"), QStringLiteral(".git/objects"),
+            StudioStep::githubRelease},
         {"an absolute downloads folder", QStringLiteral("Orbit"), QStringLiteral("/tmp"), StudioStep::githubRelease},
     };
     for (const auto &c : cases) {

@@ -19,6 +19,8 @@ QCoro::Task<ProcessResult> FakeGit::run(QStringList arguments, QString directory
 {
     calls.append(arguments);
     directories.append(directory);
+    if (const std::exception_ptr failure = failures.value(arguments.join(QLatin1Char(' '))))
+        std::rethrow_exception(failure);
     if (!gated)
         co_return reply(arguments, directory);
     gatedDirectories.append(directory);

@@ -30,6 +30,7 @@
 #include <QSemaphore>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -80,6 +81,8 @@ public:
     QHash<QString, ProcessResult> replies;
     // Answers for one folder, looked up before `replies`.
     QHash<QString, QHash<QString, ProcessResult>> repliesIn;
+    // Thrown for these arguments (joined with spaces), as by a git that can't run or outlives its time limit.
+    QHash<QString, std::exception_ptr> failures;
     bool gated = false;
     mutable QList<QStringList> calls;
     mutable QStringList directories;

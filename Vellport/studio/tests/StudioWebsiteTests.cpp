@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "StudioTestSupport.h"
 #include "publishing/SystemGitCommandRunner.h"
+#include "tools/ProcessExecutionError.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -70,8 +71,8 @@ TEST(StudioWebsite, ARefreshStoresTheStatusAndTheOriginBranchesOfAPublishingApp)
     awaitTask(studio.refreshWebsiteStatus(orbit));
 
     EXPECT_EQ(refreshing, (QStringList {id, QString()}));
-    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
-    const WebsiteRepositoryStatus &status = studio.websiteRepositoryStatuses()[orbit.id];
+    ASSERT_TRUE(studio.websiteStatus(orbit).has_value());
+    const WebsiteRepositoryStatus status = studio.websiteStatus(orbit).value();
     EXPECT_EQ(status.publishingBranch, QStringLiteral("main"));
     EXPECT_EQ(status.changedFileCount, 1);
     EXPECT_EQ(status.excludedCommitCount, 2);
@@ -91,7 +92,7 @@ TEST(StudioWebsite, ARefreshStoresTheStatusAndTheOriginBranchesOfAPublishingApp)
     const qsizetype calls = fixture.git->calls.size();
     const int revision = studio.property("websiteStatusesRevision").toInt();
     awaitTask(studio.refreshWebsiteStatus(manual));
-    EXPECT_FALSE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_FALSE(studio.websiteStatus(orbit).has_value());
     EXPECT_FALSE(studio.websiteAvailableBranches().contains(orbit.id));
     EXPECT_GT(studio.property("websiteStatusesRevision").toInt(), revision);
     EXPECT_EQ(fixture.git->calls.size(), calls);
@@ -124,10 +125,10 @@ TEST(StudioWebsite, TheNewestRefreshWinsWhateverOrderTheAnswersComeIn)
 
     // The newer one finishes first, the older one last.
     ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return newer.isReady(); }));
-    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    ASSERT_TRUE(studio.websiteStatus(orbit).has_value());
     EXPECT_TRUE(studio.isRefreshingWebsiteStatus(orbit.id.toString()));
     ASSERT_TRUE(answerIn(*fixture.git, oldSite, [&] { return older.isReady(); }));
-    EXPECT_FALSE(studio.websiteRepositoryStatuses()[orbit.id].blocker);
+    EXPECT_FALSE(studio.websiteStatus(orbit).value().blocker);
     EXPECT_FALSE(studio.isRefreshingWebsiteStatus(orbit.id.toString()));
 
     // A refresh that ends after the user switched to another app stores nothing.
@@ -137,7 +138,7 @@ TEST(StudioWebsite, TheNewestRefreshWinsWhateverOrderTheAnswersComeIn)
     auto left = studio.refreshWebsiteStatus(orbit);
     fixture.select(fixture.comet);
     ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return left.isReady(); }));
-    EXPECT_FALSE(studio.websiteRepositoryStatuses()[orbit.id].blocker);
+    EXPECT_FALSE(studio.websiteStatus(orbit).value().blocker);
 }
 
 TEST(StudioWebsite, ARequestedRefreshRunsOnceAtATime)
@@ -156,7 +157,7 @@ TEST(StudioWebsite, ARequestedRefreshRunsOnceAtATime)
     EXPECT_EQ(fixture.git->gate.arguments(0).join(' '), QStringLiteral("rev-parse --show-toplevel"));
     EXPECT_EQ(fixture.git->gate.arguments(1).join(' '), QStringLiteral("ls-remote --heads origin"));
     ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return studio.refreshingWebsiteProfileIDs().isEmpty(); }));
-    EXPECT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_TRUE(studio.websiteStatus(orbit).has_value());
 }
 
 TEST(StudioWebsite, ChoosingAPublishingBranchStoresItAndForgetsTheStatus)
@@ -167,22 +168,22 @@ TEST(StudioWebsite, ChoosingAPublishingBranchStoresItAndForgetsTheStatus)
     websiteRepository(*fixture.git, site(fixture));
     fixture.select(orbit);
     awaitTask(studio.refreshWebsiteStatus(orbit));
-    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    ASSERT_TRUE(studio.websiteStatus(orbit).has_value());
 
     // The same branch, after trimming: nothing changes.
     QSignalSpy saves(fixture.store.get(), &ProfileStore::profilesChanged);
     studio.setPublishingBranch(QStringLiteral(" main\n"), orbit, *fixture.store);
     EXPECT_EQ(saves.count(), 0);
-    EXPECT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_TRUE(studio.websiteStatus(orbit).has_value());
 
     // A refresh of the old branch still running must not bring its status back.
     fixture.git->gated = true;
     auto stale = studio.refreshWebsiteStatus(orbit);
     studio.setPublishingBranch(QStringLiteral("  gh-pages \t"), orbit, *fixture.store);
     EXPECT_EQ(fixture.stored(orbit.id).webDeploy.gitBranch, QStringLiteral("gh-pages"));
-    EXPECT_FALSE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_FALSE(studio.websiteStatus(orbit).has_value());
     ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return stale.isReady(); }));
-    EXPECT_FALSE(studio.websiteRepositoryStatuses().contains(orbit.id));
+    EXPECT_FALSE(studio.websiteStatus(orbit).has_value());
 
     // An empty name means "main"; QML goes through the studio's store.
     studio.setPublishingBranch(QStringLiteral(" "), orbit.id.toString());
@@ -202,8 +203,8 @@ TEST(StudioWebsite, TheReviewReportsTheWebsiteRepositoryBlocker)
     EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);
     EXPECT_TRUE(website.explanation.startsWith(QStringLiteral("Publishing branch 'origin/main' was not found.")));
     // The sheet's website notice reads the status the review stored.
-    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
-    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].blocker, website.explanation);
+    ASSERT_TRUE(studio.websiteStatus(orbit).has_value());
+    EXPECT_EQ(studio.websiteStatus(orbit).value().blocker, website.explanation);
 }
 
 TEST(StudioWebsite, CommittingTheReviewedChangesRefreshesTheStatusAndReviewsAgain)
@@ -219,9 +220,9 @@ TEST(StudioWebsite, CommittingTheReviewedChangesRefreshesTheStatusAndReviewsAgai
     git.writeFile(folder + QStringLiteral("/index.html"), "<h1>Orbit</h1>\n");
 
     awaitTask(studio.reviewRelease(orbit));
-    ASSERT_TRUE(studio.websiteRepositoryStatuses().contains(orbit.id));
-    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].changedFileCount, 1);
-    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].excludedCommitCount, 0);
+    ASSERT_TRUE(studio.websiteStatus(orbit).has_value());
+    EXPECT_EQ(studio.websiteStatus(orbit).value().changedFileCount, 1);
+    EXPECT_EQ(studio.websiteStatus(orbit).value().excludedCommitCount, 0);
 
     awaitTask(studio.reviewWebsiteChanges(orbit));
     WebsiteChangeReviewViewModel &changes = *studio.websiteChangeReview();
@@ -241,8 +242,8 @@ TEST(StudioWebsite, CommittingTheReviewedChangesRefreshesTheStatusAndReviewsAgai
     EXPECT_EQ(git.git(folder, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
         QStringLiteral("Add the download page\n"));
     // The edit is now a local commit that origin lacks.
-    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].changedFileCount, 0);
-    EXPECT_EQ(studio.websiteRepositoryStatuses()[orbit.id].excludedCommitCount, 1);
+    EXPECT_EQ(studio.websiteStatus(orbit).value().changedFileCount, 0);
+    EXPECT_EQ(studio.websiteStatus(orbit).value().excludedCommitCount, 1);
     EXPECT_GE(republished.count(), 1);
     EXPECT_EQ(studio.preFlightCheck()->profileID, orbit.id);
 
@@ -377,45 +378,131 @@ TEST(StudioWebsite, TheReviewLeavesTheWebsiteRepositoryAsItWas)
 
 // A website host that is not GitHub refuses git (HTTP 401): the review blocks at the website row, which names the
 // host and leads to Distribution, with the update feed (whose branch git could not read either) standing aside, so
-// the footer's Fix button goes there too; the app's readiness line says the same instead of "Ready to Ship".
+// the footer's Fix button goes there too; the app's readiness line says the same instead of "Local Testing", from
+// the refresh of the website status as from the review, for a website folder set in Distribution as for one a
+// release finds in the app's output folder: the status is kept with the folder it was read from, and the line asks
+// it for the folder a release publishes from.
 TEST(StudioWebsite, AnotherHostRefusingGitBlocksAtTheWebsiteRowAndTheReadinessLineSaysSo)
 {
-    GitSandbox git;
-    LoopbackHttpServer host;
-    host.setReply({}, QStringLiteral("/site.git/info/refs"),
-        {401, QByteArray("Unauthorized"), {{"WWW-Authenticate", "Basic realm=\"site\""}}});
-    LoopbackHttpServer liveSite;
-    const QString folder = git.makeRepositoryWithOrigin(QStringLiteral("site"));
-    git.git(folder,
-        {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
-            host.url(QStringLiteral("/site.git")).toString()});
+    const struct
+    {
+        const char *name;
+        bool found;
+    } cases[] = {{"a folder set in Distribution", false}, {"a folder found in the output folder", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GitSandbox git;
+        LoopbackHttpServer host;
+        host.setReply({}, QStringLiteral("/site.git/info/refs"),
+            {401, QByteArray("Unauthorized"), {{"WWW-Authenticate", "Basic realm=\"site\""}}});
+        LoopbackHttpServer liveSite;
+        const QString folder = c.found ? git.path(QStringLiteral("output/website"))
+                                       : git.makeRepositoryWithOrigin(QStringLiteral("site"));
+        if (c.found) {
+            git.makeRepositoryWithOrigin(QStringLiteral("site"));
+            git.git(git.path(QString()),
+                {QStringLiteral("clone"), QStringLiteral("-q"), git.path(QStringLiteral("site-origin.git")), folder});
+        }
+        git.git(folder,
+            {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                host.url(QStringLiteral("/site.git")).toString()});
 
-    Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
+        Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
+        StudioViewModel &studio = *fixture.studio;
+        // Signed for this Mac: no notary service to ask.
+        ProjectProfile orbit = shownPublishingFrom(fixture, folder, liveSite, QStringLiteral("-"));
+        if (c.found) {
+            orbit.webDeploy.websiteRepoPath.clear();
+            orbit.outputDirectory = git.path(QStringLiteral("output"));
+            fixture.store->setSelectedProfile(orbit);
+            ASSERT_EQ(studio.foundWebsiteFolder(orbit), folder);
+        }
+        const QString refused
+            = QStringLiteral("Git Authentication Failed: 127.0.0.1:%1 did not accept Git's credentials for the "
+                             "website repository, or Git had none for it. Set up a credential helper or an access "
+                             "token for 127.0.0.1:%1 that can push, then try again.")
+                  .arg(host.port());
+        const auto expectBlocked = [&] {
+            const ProfileReadiness readiness = studio.profileReadiness(orbit);
+            EXPECT_EQ(readiness.text, QStringLiteral("Publishing Blocked"));
+            EXPECT_EQ(readiness.color, StudioColor::red);
+            EXPECT_EQ(readiness.help, refused);
+            ASSERT_TRUE(studio.websiteStatusRecords().contains(orbit.id));
+            EXPECT_EQ(studio.websiteStatusRecords().value(orbit.id).folder, folder);
+        };
+        EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Local Testing"));
+
+        // The refresh the website cards start.
+        awaitTask(studio.refreshWebsiteStatus(orbit));
+        expectBlocked();
+
+        // The review, with nothing read before it.
+        studio.setPublishingBranch(QStringLiteral("gh-pages"), orbit, *fixture.store);
+        studio.setPublishingBranch(QStringLiteral("main"), fixture.stored(orbit.id), *fixture.store);
+        orbit = fixture.stored(orbit.id);
+        EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Local Testing"));
+        awaitTask(studio.reviewRelease(orbit));
+
+        const ReleasePreFlightCheck &check = *studio.preFlightCheck();
+        const QList<ReleasePreFlightItem> blockers = check.blockers();
+        ASSERT_FALSE(blockers.isEmpty());
+        EXPECT_EQ(blockers.first().id, ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(blockers.first().step, StudioStep::githubRelease);
+        EXPECT_TRUE(blockers.first().explanation.endsWith(refused)) << blockers.first().explanation.toStdString();
+        const ReleasePreFlightItem updates = itemWithID(check, ReleaseReviewBuilder::updatesItem);
+        EXPECT_EQ(updates.status, ReleasePreFlightStatus::skipped) << updates.explanation.toStdString();
+        EXPECT_EQ(updates.headline, QStringLiteral("Update feed not checked"));
+        expectBlocked();
+
+        // A status read from another folder than the one a release publishes from says nothing of it.
+        ProjectProfile elsewhere = orbit;
+        elsewhere.webDeploy.websiteRepoPath = git.makeRepositoryWithOrigin(QStringLiteral("other"));
+        EXPECT_FALSE(studio.websiteStatus(elsewhere));
+        EXPECT_EQ(studio.profileReadiness(elsewhere).text, QStringLiteral("Local Testing"));
+    }
+}
+
+// A read of the website status whose git outlives its time limit, as on a busy machine, made no finding about the
+// repository: the readiness line says the website was not checked, in grey, and never that publishing is blocked;
+// the read's sentence is kept for the cards. A refusal git did answer still blocks, and a read that finishes again
+// takes the line back.
+TEST(StudioWebsite, AWebsiteCheckThatOutlivedItsTimeLimitBlocksNothing)
+{
+    SigningTools tools;
+    tools.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
+    Studio fixture;
     StudioViewModel &studio = *fixture.studio;
-    // Signed for this Mac: no notary service to ask.
-    const ProjectProfile orbit = shownPublishingFrom(fixture, folder, liveSite, QStringLiteral("-"));
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.enabled = false;
+    websiteRepository(*fixture.git, site(fixture));
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    studio.signingVM()->scanCertificates();
+    ASSERT_TRUE(settle([&] { return !studio.signingVM()->isScanningCerts(); }));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Website Linked"));
 
-    awaitTask(studio.reviewRelease(orbit));
+    const QString branchRead = QStringLiteral("ls-remote --exit-code --heads origin refs/heads/main");
+    fixture.git->failures.insert(branchRead, std::make_exception_ptr(ProcessExecutionError::timedOut(15)));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    const QString notChecked = QStringLiteral("Could not check the website publishing branch: The command did not "
+                                              "finish within 15 seconds. Check your connection and try again.");
+    ASSERT_TRUE(studio.websiteStatus(orbit));
+    EXPECT_EQ(studio.websiteStatus(orbit)->blocker, notChecked);
+    const ProfileReadiness timedOut = studio.profileReadiness(orbit);
+    EXPECT_EQ(timedOut.text, QStringLiteral("Website Not Checked"));
+    EXPECT_EQ(timedOut.color, StudioColor::secondary);
+    EXPECT_EQ(timedOut.help, notChecked);
 
-    const QString refused
-        = QStringLiteral("Git Authentication Failed: 127.0.0.1:%1 did not accept Git's credentials for the website "
-                         "repository, or Git had none for it. Set up a credential helper or an access token for "
-                         "127.0.0.1:%1 that can push, then try again.")
-              .arg(host.port());
-    const ReleasePreFlightCheck &check = *studio.preFlightCheck();
-    const QList<ReleasePreFlightItem> blockers = check.blockers();
-    ASSERT_FALSE(blockers.isEmpty());
-    EXPECT_EQ(blockers.first().id, ReleaseReviewBuilder::websiteItem);
-    EXPECT_EQ(blockers.first().step, StudioStep::githubRelease);
-    EXPECT_EQ(blockers.first().explanation, refused);
-    const ReleasePreFlightItem updates = itemWithID(check, ReleaseReviewBuilder::updatesItem);
-    EXPECT_EQ(updates.status, ReleasePreFlightStatus::skipped) << updates.explanation.toStdString();
-    EXPECT_EQ(updates.headline, QStringLiteral("Update feed not checked"));
-
-    const ProfileReadiness readiness = studio.profileReadiness(orbit);
-    EXPECT_EQ(readiness.text, QStringLiteral("Publishing Blocked"));
-    EXPECT_EQ(readiness.color, StudioColor::red);
-    EXPECT_EQ(readiness.help, refused);
+    // What the origin answers is a finding.
+    fixture.git->failures.clear();
+    websiteRepository(*fixture.git, site(fixture), false);
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Publishing Blocked"));
+    EXPECT_EQ(studio.profileReadiness(orbit).color, StudioColor::red);
+    websiteRepository(*fixture.git, site(fixture));
+    awaitTask(studio.refreshWebsiteStatus(orbit));
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Website Linked"));
 }
 
 // With commit and push on and no website folder set, the release is published from a clone of the publishing branch

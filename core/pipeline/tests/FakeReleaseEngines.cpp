@@ -90,21 +90,36 @@ QCoro::Task<void> FakeReleaseEngines::enter(QString name, Log log, CancellationT
             log(line);
     }
     if (holdAt == name) {
-        if (onHold)
-            onHold(name);
-        // Waits for the test's release or, for an engine that takes the run's cancellation, for that, whichever
-        // comes first.
-        const std::shared_ptr<QObject> released = m_released;
-        HeldCallWaker waker;
-        QObject::connect(static_cast<HoldRelease *>(released.get()), &HoldRelease::released, &waker, &HeldCallWaker::wake);
-        if (CancellationState *notifier = cancel.notifier())
-            QObject::connect(notifier, &CancellationState::cancelled, &waker, &HeldCallWaker::wake);
-        if (!cancel.isCancelled())
-            co_await qCoro(&waker, &HeldCallWaker::woken);
-        cancel.throwIfCancelled();
+        auto holding = hold(name, cancel);
+        co_await holding;
     }
     if (const std::exception_ptr failure = failures.value(name))
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> FakeReleaseEngines::hold(QString name, CancellationToken cancel)
+{
+    if (onHold)
+        onHold(name);
+    // Waits for the test's release or, for an engine that takes the run's cancellation, for that, whichever comes
+    // first.
+    const std::shared_ptr<QObject> released = m_released;
+    HeldCallWaker waker;
+    QObject::connect(static_cast<HoldRelease *>(released.get()), &HoldRelease::released, &waker, &HeldCallWaker::wake);
+    if (CancellationState *notifier = cancel.notifier())
+        QObject::connect(notifier, &CancellationState::cancelled, &waker, &HeldCallWaker::wake);
+    if (!cancel.isCancelled())
+        co_await qCoro(&waker, &HeldCallWaker::woken);
+    cancel.throwIfCancelled();
+}
+
+QCoro::Task<void> FakeReleaseEngines::removeTemporaryItems(bool keepBuildLog)
+{
+    // Only the removal that ends a run is held, never the one its start makes.
+    if (!keepBuildLog || holdAt != QLatin1String("removeTemporaryItems"))
+        co_return;
+    auto holding = hold(holdAt, {});
+    co_await holding;
 }
 
 // The canned answers are returned as const: QCoro moves out a returned lvalue of the task's own type, which would

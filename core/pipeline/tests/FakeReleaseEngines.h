@@ -123,10 +123,15 @@ public:
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<WebsitePublishingCheckout> publishing) override;
     QImage resolveIcon(std::optional<QString> projectPath, QString appName, QString outputDirectory) override;
+    // Removes nothing and is not listed in `calls`; `holdAt` "removeTemporaryItems" holds the removal that ends a
+    // run (after its completion was announced), never the one at its start.
+    QCoro::Task<void> removeTemporaryItems(bool keepBuildLog) override;
 
 private:
     // Records the call, logs its lines, waits when held, throws its failure.
     QCoro::Task<void> enter(QString name, Log log = {}, CancellationToken cancel = {});
+    // Tells `onHold` and waits for release() or the cancellation (then throws CancellationError).
+    QCoro::Task<void> hold(QString name, CancellationToken cancel);
 
     QString m_folder;
     std::shared_ptr<QObject> m_released;
