@@ -130,7 +130,7 @@ void StudioViewModel::setProfileStore(ProfileStore *store)
                 if (const std::optional<ProjectProfile> active = storedProfile(*m_activeProfileID)) {
                     followNotaryCredentials(*active);
                     // A release recorded (or its publication followed) meanwhile is part of the editor's verdict.
-                    m_releaseNotesVM->updateRecordedReleases(ReleaseVersionVerdict::recordedReleases(*active));
+                    m_releaseNotesVM->updateRecordedReleases(recordedReleases(*active));
                 }
             }
         });
@@ -400,7 +400,7 @@ void StudioViewModel::loadProfile(const ProjectProfile &profile, ProfileStore &s
 
 void StudioViewModel::restoreEditorValues(const ProjectProfile &profile)
 {
-    m_releaseNotesVM->updateRecordedReleases(ReleaseVersionVerdict::recordedReleases(profile));
+    m_releaseNotesVM->updateRecordedReleases(recordedReleases(profile));
     m_releaseNotesVM->updateVersionInfo(knownVersionInfo(profile.id));
 
     const auto stored = m_drafts.constFind(profile.id);
@@ -410,6 +410,31 @@ void StudioViewModel::restoreEditorValues(const ProjectProfile &profile)
     m_releaseNotesVM->setTargetBuild(draft.targetBuild);
     m_releaseNotesVM->setReleaseNotesText(draft.releaseNotesText);
     setSelectedScheme(draft.selectedScheme);
+}
+
+QList<ReleaseManifest> StudioViewModel::recordedReleases(const ProjectProfile &profile) const
+{
+    QList<ReleaseManifest> releases = ReleaseVersionVerdict::recordedReleases(profile);
+    // The run's record is in the history from its push on so that a kill keeps it; until the run ends, the version
+    // it names is the one being released, not one released before.
+    if (m_recordedBeforePush && m_recordedBeforePush->profileID == profile.id) {
+        releases.removeIf([this](const ReleaseManifest &release) {
+            return release.recordedBeforePush == true && release.id() == m_recordedBeforePush->releaseID;
+        });
+    }
+    return releases;
+}
+
+void StudioViewModel::setRecordedBeforePush(const std::optional<ReleaseRecordKey> &record)
+{
+    if (m_recordedBeforePush == record)
+        return;
+    m_recordedBeforePush = record;
+    if (m_activeProfileID) {
+        if (const std::optional<ProjectProfile> active = storedProfile(*m_activeProfileID))
+            m_releaseNotesVM->updateRecordedReleases(recordedReleases(*active));
+    }
+    bumpStepStatuses();
 }
 
 VersionInfo StudioViewModel::knownVersionInfo(const QUuid &profileID) const
@@ -423,7 +448,7 @@ StudioViewModel::Draft StudioViewModel::proposedEditorValues(const ProjectProfil
 {
     Draft draft {ReleaseNotesViewModel::initialVersion, ReleaseNotesViewModel::initialBuild,
         ReleaseNotesViewModel::initialNotes, profile.selectedScheme.value_or(QString())};
-    const QList<ReleaseManifest> recorded = ReleaseVersionVerdict::recordedReleases(profile);
+    const QList<ReleaseManifest> recorded = recordedReleases(profile);
     if (!m_profileVersionInfos.contains(profile.id) && recorded.isEmpty())
         return draft;
     // The project keeps the numbers it had before a release built from a snapshot of it: start above what was

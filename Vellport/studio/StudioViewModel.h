@@ -330,6 +330,12 @@ public:
     // The verdict on the version and build a release of the app takes, against its version facts and recorded
     // releases: the editor's own for the active app. What every mark of the version asks.
     ReleaseVersionVerdict versionVerdict(const ProjectProfile &profile) const;
+    // The app's recorded releases as the verdict and the editor's proposal count them
+    // (ReleaseVersionVerdict::recordedReleases), without the record of a release still under way.
+    QList<ReleaseManifest> recordedReleases(const ProjectProfile &profile) const;
+    // The record the release in progress put first in its app's history as its website push began, while the run
+    // lasts (PipelineManager::recordedBeforePush): a release under way, not one released.
+    void setRecordedBeforePush(const std::optional<ReleaseRecordKey> &record);
 
     // Clears the app's website skip, checks the update feed and the notary credentials, then the app source and
     // the website repository, raced against 30 seconds (a time-out item when the limit wins), and publishes the
@@ -563,6 +569,7 @@ private:
     // The editor shows the active app's draft (restored, typed or saved), not defaults or project facts.
     bool m_editorHoldsDraft = false;
     QHash<QUuid, Draft> m_drafts;
+    std::optional<ReleaseRecordKey> m_recordedBeforePush;
 
     QHash<QUuid, ProfileFileStatus> m_profileFileStatuses;
     QHash<QUuid, QImage> m_profileIcons;

@@ -311,6 +311,6 @@ ReleaseVersionVerdict StudioViewModel::versionVerdict(const ProjectProfile &prof
     if (m_activeProfileID == profile.id)
         return m_releaseNotesVM->versionVerdict();
     const Draft values = editorValues(profile);
-    return ReleaseVersionVerdict::of(knownVersionInfo(profile.id), ReleaseVersionVerdict::recordedReleases(profile),
-        values.targetVersion, values.targetBuild);
+    return ReleaseVersionVerdict::of(
+        knownVersionInfo(profile.id), recordedReleases(profile), values.targetVersion, values.targetBuild);
 }

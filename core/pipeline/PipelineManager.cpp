@@ -133,6 +133,14 @@ void PipelineManager::setActiveReleaseVersion(std::optional<QString> version)
     Q_EMIT activeReleaseVersionChanged();
 }
 
+void PipelineManager::setRecordedBeforePush(std::optional<ReleaseRecordKey> record)
+{
+    if (m_recordedBeforePush == record)
+        return;
+    m_recordedBeforePush = std::move(record);
+    Q_EMIT recordedBeforePushChanged();
+}
+
 void PipelineManager::setErrorMessage(std::optional<QString> message)
 {
     if (m_errorMessage == message)

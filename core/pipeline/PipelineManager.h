@@ -108,6 +108,11 @@ public:
     // The version that run releases, as it was given to start(); none when none was given. The editor may already
     // propose the next one while the run ends.
     const std::optional<QString> &activeReleaseVersion() const { return m_activeReleaseVersion; }
+    // The record the run in progress put first in its app's history as its website push began, while the run lasts:
+    // a release under way, not one released, which the window's marks leave out. None before that and once the run
+    // has ended (a completed run's own record has then replaced it; a stopped or failed run's stays when its push
+    // landed).
+    const std::optional<ReleaseRecordKey> &recordedBeforePush() const { return m_recordedBeforePush; }
     // The sentence of the last failure, or "Pipeline cancelled by user." (followed, when the run had published its
     // GitHub release and not yet the website, by a sentence saying so).
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -187,6 +192,7 @@ Q_SIGNALS:
     void completedManifestChanged();
     void activeReleaseAppNameChanged();
     void activeReleaseVersionChanged();
+    void recordedBeforePushChanged();
     void errorMessageChanged();
 
 private:
@@ -200,6 +206,7 @@ private:
     void setCompletedManifest(std::optional<ReleaseManifest> manifest, bool localTestBuild = false);
     void setActiveReleaseAppName(std::optional<QString> name);
     void setActiveReleaseVersion(std::optional<QString> version);
+    void setRecordedBeforePush(std::optional<ReleaseRecordKey> record);
     void setErrorMessage(std::optional<QString> message);
 
     QString expandTilde(const QString &path) const;
@@ -284,6 +291,7 @@ private:
     bool m_completedLocalTestBuild = false;
     std::optional<QString> m_activeReleaseAppName;
     std::optional<QString> m_activeReleaseVersion;
+    std::optional<ReleaseRecordKey> m_recordedBeforePush;
     std::optional<QString> m_errorMessage;
 
     PipelineEnvironment m_environment;

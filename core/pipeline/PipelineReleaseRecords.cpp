@@ -46,6 +46,8 @@ QCoro::Task<void> PipelineManager::keepRecordBeforePush(PipelineRun &run, Releas
     if (!store)
         co_return;
     run.recordedBeforePush = record.id();
+    // Named before the store shows it: no mark counts it as released for a moment.
+    setRecordedBeforePush(ReleaseRecordKey {run.profile.id, record.id()});
     // On disk before the push: a release whose push landed is in the history whatever becomes of the run.
     auto keeping = engine(store->recordReleaseBeforePush(run.profile.id, record));
     co_await keeping;
@@ -54,12 +56,18 @@ QCoro::Task<void> PipelineManager::keepRecordBeforePush(PipelineRun &run, Releas
 void PipelineManager::settleKeptRelease(PipelineRun &run, std::optional<UnfinishedGitHubRelease::RunEnd> end)
 {
     const QPointer<ProfileStore> store = m_environment.profileStore;
-    if (!store)
-        return;
     // A completed run's own record replaces the one saved before its push, through "VellportReleaseCompleted".
-    if (run.recordedBeforePush && end)
+    if (store && run.recordedBeforePush && end)
         store->settleReleaseRecordedBeforePush(run.profile.id, *run.recordedBeforePush, run.websitePushLanded->load());
-    if (!run.keptGitHubRelease)
+    // The record is no longer a release under way: what stays of it is in the history now. A completed run's is
+    // replaced only when the store takes the completion notice, which is queued already; queued calls come in the
+    // order they were made.
+    if (run.recordedBeforePush && end)
+        setRecordedBeforePush(std::nullopt);
+    else if (run.recordedBeforePush)
+        QMetaObject::invokeMethod(
+            this, [this] { setRecordedBeforePush(std::nullopt); }, Qt::QueuedConnection);
+    if (!store || !run.keptGitHubRelease)
         return;
     std::optional<UnfinishedGitHubRelease> unfinished = run.keptGitHubRelease;
     if (end) {

@@ -10,6 +10,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <optional>
 
 struct ReleaseManifest
@@ -49,6 +50,15 @@ struct ReleaseManifest
     static ReleaseManifest fromJson(const QJsonValue &value, const QString &path = {});
 
     friend bool operator==(const ReleaseManifest &, const ReleaseManifest &);
+};
+
+// One record of one app's history: the profile that holds it and the record's id().
+struct ReleaseRecordKey
+{
+    QUuid profileID;
+    QString releaseID;
+
+    friend bool operator==(const ReleaseRecordKey &, const ReleaseRecordKey &) = default;
 };
 
 Q_DECLARE_METATYPE(ReleaseManifest)

@@ -176,9 +176,10 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
             throw makeVellportError(*status.blocker);
     }
 
+    // The user's website folder, as the resolver's lines name it; the clone has a line of its own there.
     log(onLog,
-        QStringLiteral("Deploying ") + appName + QStringLiteral(" release to website repo: ") + folder
-            + QStringLiteral("..."));
+        QStringLiteral("Deploying ") + appName + QStringLiteral(" release to website repo: ")
+            + (commitAndPush && publishing ? publishing->sourceDirectory : folder) + QStringLiteral("..."));
     // Every write below is checked by the one containment rule just before it happens.
     const QString downloadsFolder = websiteWritePath(folder, downloads);
     if (!QDir().mkpath(downloadsFolder))

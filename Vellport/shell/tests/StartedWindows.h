@@ -36,6 +36,8 @@ struct StartedWindows
         pipelineEnvironment.notifications = &notifications;
         pipelineEnvironment.homeDirectory = sandbox.home.path();
         pipelineEnvironment.temporaryDirectory = sandbox.home.filePath(QStringLiteral("tmp"));
+        // A release keeps what it publishes in the store before the run ends, as the program's does.
+        pipelineEnvironment.profileStore = store.get();
         QDir().mkpath(pipelineEnvironment.temporaryDirectory);
         pipeline = std::make_unique<PipelineManager>(nullptr, pipelineEnvironment);
     }

@@ -94,6 +94,33 @@ struct VersionWorld : StartedWindows
 
     ProjectProfile orbit() const { return store->profiles().constFirst(); }
 
+    // A release of Orbit as `version` (build `build`): the app the archive makes carries these numbers and the feed
+    // the profile names, and the release publishes through its website.
+    void releasesAs(const QString &version, const QString &build)
+    {
+        engines->app.version = version;
+        engines->app.build = build;
+        engines->app.sparkleFeedURL = QStringLiteral("https://example.com/downloads/appcast.xml");
+        ResolvedDeliveryConfig delivery;
+        delivery.websiteRepoURL = engines->websiteCheckoutFolder();
+        delivery.appcastURL = engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+        delivery.publicAppcastURL = QUrl(*engines->app.sparkleFeedURL);
+        delivery.downloadBaseURL = QStringLiteral("https://example.com/downloads/");
+        delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
+        delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
+        engines->delivery = delivery;
+    }
+    // The editor of `window` set to release Orbit as `version` (build `build`), with notes, and the release made to
+    // match (releasesAs).
+    void typeRelease(StudioInspectorController &window, const QString &version, qint64 build)
+    {
+        ReleaseNotesViewModel &editor = *window.viewModel()->releaseNotesVM();
+        editor.setTargetVersion(version);
+        editor.setTargetBuild(build);
+        editor.setReleaseNotesText(QStringLiteral("# What's New\n\n- Fixes the crash on launch."));
+        releasesAs(version, QString::number(build));
+    }
+
     // A start of the program, once its first frame is drawn, the keychain listed and the app's version facts read
     // from its project and its website's feed.
     std::unique_ptr<StudioInspectorController> startAndSettle()
@@ -312,24 +339,10 @@ TEST(VersionMarksAgreement, ASecondBuildOfAReleasedVersionShips)
     auto window = world.startAndSettle();
     StudioViewModel &studio = *window->viewModel();
     ReleaseNotesViewModel &editor = *studio.releaseNotesVM();
-    editor.setTargetVersion(QStringLiteral("1.1.0"));
-    editor.setTargetBuild(14);
-    editor.setReleaseNotesText(QStringLiteral("# What's New\n\n- Fixes the crash on launch."));
+    world.typeRelease(*window, QStringLiteral("1.1.0"), 14);
     ASSERT_EQ(readMarks(world, *window).review.status, ReleasePreFlightStatus::warning);
 
     world.engines->versionInfo = VersionInfo {QStringLiteral("1.1.0"), 13, std::nullopt, std::nullopt, 14};
-    // The app the archive makes carries the release's numbers and the feed the profile names.
-    world.engines->app.version = QStringLiteral("1.1.0");
-    world.engines->app.build = QStringLiteral("14");
-    world.engines->app.sparkleFeedURL = QStringLiteral("https://example.com/downloads/appcast.xml");
-    ResolvedDeliveryConfig delivery;
-    delivery.websiteRepoURL = world.engines->websiteCheckoutFolder();
-    delivery.appcastURL = world.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
-    delivery.publicAppcastURL = QUrl(*world.engines->app.sparkleFeedURL);
-    delivery.downloadBaseURL = QStringLiteral("https://example.com/downloads/");
-    delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
-    delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
-    world.engines->delivery = delivery;
     PipelineManagerReleasePipeline pipeline(world.pipeline.get());
     ASSERT_TRUE(studio.startRelease(world.orbit(), pipeline, AppSourceSelection::workingCopy()));
     ASSERT_TRUE(waitUntil([&] { return world.pipeline->completedManifest() || world.pipeline->errorMessage(); }));
@@ -339,6 +352,55 @@ TEST(VersionMarksAgreement, ASecondBuildOfAReleasedVersionShips)
     EXPECT_EQ(world.engines->writtenVersions, (QList<std::pair<QString, qint64>> {{QStringLiteral("1.1.0"), 14}}));
     EXPECT_TRUE(waitUntil([&] { return editor.targetVersion() == QStringLiteral("1.1.1"); }));
     EXPECT_EQ(editor.targetBuild(), 15);
+}
+
+// While a release pushes, its own record stands first in the app's history, so that a kill leaves the release known;
+// until the run ends, no mark counts that record as a version released before. An earlier build of the version in the
+// history still counts, and once the run has completed the editor proposes above the release.
+TEST(VersionMarksAgreement, TheRecordOfAReleaseUnderWayIsNoVersionReleasedBefore)
+{
+    const struct
+    {
+        const char *name;
+        QList<Recorded> recorded;
+        Verdict whileHeld;
+    } rows[] = {
+        {"nothing released yet", {}, {}},
+        {"an earlier build of the version released",
+            {{QStringLiteral("Orbit"), QStringLiteral("1.1.0"), QStringLiteral("12")}},
+            {VersionValidation::Severity::warning, QStringLiteral("Version 1.1.0 was released before"),
+                QStringLiteral("v1.1.0 (build 12) is in this app's release history. This release ships as another "
+                               "build of v1.1.0; raise the version if it is a new release.")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        VersionWorld world(QStringLiteral("1.1.0"), 13, row.recorded, {});
+        auto window = world.startAndSettle();
+        StudioViewModel &studio = *window->viewModel();
+        ReleaseNotesViewModel &editor = *studio.releaseNotesVM();
+        world.typeRelease(*window, QStringLiteral("1.1.0"), 14);
+        bool held = false;
+        world.engines->holdAt = QStringLiteral("deploy");
+        world.engines->onHold = [&held](const QString &) { held = true; };
+        PipelineManagerReleasePipeline pipeline(world.pipeline.get());
+        ASSERT_TRUE(studio.startRelease(world.orbit(), pipeline, AppSourceSelection::workingCopy()));
+        ASSERT_TRUE(waitUntil([&held] { return held; }));
+        world.engines->onHold = {};
+
+        const QList<ReleaseManifest> history = world.orbit().releases();
+        ASSERT_EQ(history.size(), row.recorded.size() + 1);
+        EXPECT_EQ(history.constFirst().buildNumber, QStringLiteral("14"));
+        EXPECT_EQ(history.constFirst().recordedBeforePush, true);
+        expectMarksSay(readMarks(world, *window), row.whileHeld);
+
+        world.engines->release();
+        ASSERT_TRUE(waitUntil([&] { return !world.pipeline->isRunning(); }));
+        ASSERT_TRUE(world.pipeline->completedManifest()) << world.pipeline->errorMessageText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !world.pipeline->recordedBeforePush(); }));
+        EXPECT_EQ(editor.targetVersion(), QStringLiteral("1.1.1"));
+        EXPECT_EQ(editor.targetBuild(), 15);
+        expectMarksSay(readMarks(world, *window), {});
+    }
 }
 
 // A release that ends while another app is shown moves that app's editor values on too: shown again, it proposes

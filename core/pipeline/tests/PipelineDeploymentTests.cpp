@@ -23,9 +23,10 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     publishToWebsite(f);
     f.engines->icon = QImage(16, 16, QImage::Format_ARGB32);
     f.engines->icon.fill(Qt::blue);
-    f.engines->logLines.insert(QStringLiteral("deploy"),
-        {QStringLiteral("Deploying Orbit release to website repo: /x"),
-            QStringLiteral("   Success: Copied Orbit.dmg")});
+    // The deployer's own lines, which name the user's website folder, not the clone the release is written into.
+    const QString deploying
+        = QStringLiteral("Deploying Orbit release to website repo: ") + f.folder.filePath(QStringLiteral("site"));
+    f.engines->logLines.insert(QStringLiteral("deploy"), {deploying, QStringLiteral("   Success: Copied Orbit.dmg")});
     f.run();
     ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
 
@@ -34,14 +35,13 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
         "   Success: Loaded website publishing branch 'main' without changing the local website checkout")));
     EXPECT_TRUE(lines.contains(QStringLiteral("   Success: Sparkle appcast.xml updated for v1.2.0 (Build 42)")));
     // The deployer's lines are in the log, the visible one and the file, before the run's closing block.
-    const qsizetype deployed = lines.indexOf(QStringLiteral("   Deploying Orbit release to website repo: /x"));
+    const qsizetype deployed = lines.indexOf(QStringLiteral("   ") + deploying);
     ASSERT_GE(deployed, 0) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.mid(deployed, 4),
-        (QStringList {"   Deploying Orbit release to website repo: /x", "   Success: Copied Orbit.dmg",
+        (QStringList {QStringLiteral("   ") + deploying, "   Success: Copied Orbit.dmg",
             QLatin1Char('\n') + kLogSeparator, "Orbit uploaded in 0.0s. The website should update in a few minutes."}));
     EXPECT_TRUE(awaitTask(f.manager->logText())
-                    .contains(QStringLiteral("\n   Deploying Orbit release to website repo: /x\n   Success: Copied "
-                                             "Orbit.dmg\n\n")
+                    .contains(QStringLiteral("\n   ") + deploying + QStringLiteral("\n   Success: Copied Orbit.dmg\n\n")
                         + kLogSeparator + QStringLiteral("\nOrbit uploaded in ")));
     EXPECT_EQ(stepsFrom(f, 6),
         (QStringList {"sparkle:Succeeded:Signed (v1.2.0)", "deploy:Succeeded:Uploaded; website publishing"}));
@@ -64,8 +64,8 @@ TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
     EXPECT_EQ(f.engines->signingToolFolder, f.projectURL());
     EXPECT_EQ(f.engines->insertedItem,
         (QStringList {f.engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml"), "Orbit", "1.2.0",
-            "42", kDeployedDownloads + QStringLiteral("Orbit.dmg"), kDeployedDownloads + QStringLiteral("Orbit.md"), "SIGNATUREBASE64==", "2048",
-            "14.0"}));
+            "42", kDeployedDownloads + QStringLiteral("Orbit.dmg"), kDeployedDownloads + QStringLiteral("Orbit.md"),
+            "SIGNATUREBASE64==", "2048", "14.0"}));
     ASSERT_TRUE(f.engines->deployedIcon);
     EXPECT_TRUE(f.engines->deployedIcon->startsWith("\x89PNG"));
 

@@ -112,9 +112,11 @@ TEST(PipelineReleaseRecords, WhatIsAboutToBePublicIsOnDiskFirst)
         SCOPED_TRACE(heldAt.toStdString());
         KeptReleaseFixture world;
         std::optional<ProjectProfile> held;
+        std::optional<ReleaseRecordKey> named;
         world.f.engines->holdAt = heldAt;
         world.f.engines->onHold = [&](const QString &) {
             held = world.onDisk();
+            named = world.f.manager->recordedBeforePush();
             QTimer::singleShot(0, [&] { world.f.engines->release(); });
         };
         world.f.run();
@@ -126,10 +128,13 @@ TEST(PipelineReleaseRecords, WhatIsAboutToBePublicIsOnDiskFirst)
             EXPECT_EQ(held->unfinishedGitHubRelease->sentence(),
                 QStringLiteral("The GitHub release v1.2.0 may already be public (GitHub's answer could not be "
                                "checked), left by a release that was still running when Vellport was closed."));
+            EXPECT_FALSE(named);
             continue;
         }
         ASSERT_EQ(historyOf(*held), (QStringList {"1.2.0-42*", "1.1.0-41"}));
         const ReleaseManifest saved = held->releases().first();
+        // The run names the record as its own, a release under way, while it lasts.
+        EXPECT_EQ(named, (ReleaseRecordKey {world.f.profile.id, saved.id()}));
         ASSERT_TRUE(saved.websitePublication);
         EXPECT_EQ(saved.websitePublication->state, WebsitePublicationState::pending);
         EXPECT_EQ(saved.websitePublication->downloadURL, QUrl(kDeployedDownloads + QStringLiteral("Orbit.dmg")));
@@ -186,7 +191,16 @@ TEST(PipelineReleaseRecords, TheRunsEndDecidesWhatStays)
             world.f.engines->holdAt = QStringLiteral("deploy");
             world.f.engines->onHold = [&](const QString &) { world.f.manager->cancel(); };
         }
+        // The run stops naming its record as under way only once the history holds what stays of it: never a
+        // moment in which the window would count it as a version released before.
+        QStringList named;
+        QObject::connect(world.f.manager.get(), &PipelineManager::recordedBeforePushChanged, [&] {
+            named.append(world.f.manager->recordedBeforePush()
+                    ? QStringLiteral("named")
+                    : QStringLiteral("cleared: ") + historyOf(world.store->profiles().value(0)).join(QLatin1Char(' ')));
+        });
         world.f.run();
+        EXPECT_EQ(named, (QStringList {"named", QStringLiteral("cleared: ") + c.history.join(QLatin1Char(' '))}));
         if (c.closing.isEmpty())
             EXPECT_FALSE(world.f.manager->errorMessage()) << world.f.manager->errorMessage()->toStdString();
         else

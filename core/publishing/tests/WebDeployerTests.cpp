@@ -229,7 +229,8 @@ TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
 
     const QStringList lines = log.lines();
     const QStringList expectedStart {
-        QStringLiteral("Deploying Notes release to website repo: ") + clone + QStringLiteral("..."),
+        // The user's website folder, not the clone the release is written into.
+        QStringLiteral("Deploying Notes release to website repo: ") + site + QStringLiteral("..."),
         QStringLiteral("   Success: Copied Notes-1.2.0.dmg to downloads/Notes.dmg"),
         QStringLiteral("   Success: Wrote release notes to downloads/Notes.md"),
         QStringLiteral("   Success: Exported app icon to downloads/icon.png"),
@@ -237,6 +238,7 @@ TEST_F(WebDeployerTest, LandsTheReleaseInOriginAndARerunIsHarmless)
         QStringLiteral("Deploying to remote repository (origin/main)..."),
     };
     EXPECT_EQ(lines.mid(0, expectedStart.size()), expectedStart);
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(clone)) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.mid(lines.size() - 2),
         QStringList({"Success: Release pushed to origin/main; waiting for the live appcast...",
             "Release uploaded; publication unconfirmed until the live feed and download match."}));
@@ -278,6 +280,8 @@ TEST_F(WebDeployerTest, WithoutCommitAndPushOnlyTheFilesAreWritten)
     EXPECT_EQ(readFile(site + QStringLiteral("/downloads/icon.png")), QByteArray("older icon"));
     EXPECT_EQ(readFile(site + QStringLiteral("/downloads/Notes.md")), QByteArray("## 1.2.0\n- Sync\n"));
     EXPECT_TRUE(sandbox.gitCalls().isEmpty());
+    EXPECT_EQ(log.lines().value(0),
+        QStringLiteral("Deploying Notes release to website repo: ") + site + QStringLiteral("..."));
     EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("icon")));
 }
 
@@ -340,7 +344,8 @@ TEST_F(WebDeployerTest, ThePageOfAnotherDownloadsFolderLeadsToTheRelease)
 
     const QString after = QString::fromUtf8(readFile(index));
     EXPECT_TRUE(after.contains(QStringLiteral("<a class=\"download\" href=\"files/mac/Notes.dmg?v=42\">")));
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("   Success: Updated download cache-buster links in index.html (v=42)")));
+    EXPECT_TRUE(
+        log.lines().contains(QStringLiteral("   Success: Updated download cache-buster links in index.html (v=42)")));
     QStringList leads;
     auto links = QRegularExpression(QStringLiteral("(?:href|src) ?= ?\"([^\"?:]+)[\"?]")).globalMatch(after);
     while (links.hasNext()) {
@@ -348,8 +353,8 @@ TEST_F(WebDeployerTest, ThePageOfAnotherDownloadsFolderLeadsToTheRelease)
         leads.append(link);
         EXPECT_TRUE(QFileInfo::exists(site + QLatin1Char('/') + link)) << link.toStdString();
     }
-    EXPECT_EQ(leads,
-        QStringList({"files/mac/icon.png", "files/mac/icon.png", "files/mac/Notes.dmg", "files/mac/icon.png"}));
+    EXPECT_EQ(
+        leads, QStringList({"files/mac/icon.png", "files/mac/icon.png", "files/mac/Notes.dmg", "files/mac/icon.png"}));
 }
 
 TEST_F(WebDeployerTest, AppNameIsLiteralInTheLinkPattern)
