@@ -20,6 +20,9 @@ function(vellport_precompile target)
     <QtCore/QFileInfo> <optional> <vector> <memory> <functional>)
 endfunction()
 
+# How long CTest lets one test case run, in seconds.
+set(VELLPORT_TEST_TIMEOUT 1500)
+
 # vellport_add_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest executable per module; each test case becomes its own CTest entry.
 function(vellport_add_test name)
@@ -37,9 +40,13 @@ function(vellport_add_test name)
   endif()
   # Rows of a table carry names of their own; without NO_PRETTY_VALUES CTest would also append gtest's dump of
   # each row's bytes to its name.
+  # The time limit is the only clock that decides a test on a slow machine: the tests' own waits wait on the event
+  # and only name a hang (platform/testsupport/HangGuard.h, well below this). It fits the slowest test, a table of
+  # whole releases that takes about a minute and a half alone on two cores, on a busy two-core machine. Listing a
+  # program's tests, which ctest does before it runs them, gets the same limit (its own default is 5 seconds).
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT ${VELLPORT_TEST_TIMEOUT}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VELLPORT_TEST_TIMEOUT})
 endfunction()
 
 # vellport_add_test_library(<name> SOURCES ... LIBS ...)
@@ -99,5 +106,5 @@ function(vellport_add_benchmark name)
   vellport_target_defaults(${name})
   set_property(GLOBAL APPEND PROPERTY VELLPORT_BENCHMARKS ${name})
   add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}> --quick)
-  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT ${VELLPORT_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -81,7 +81,7 @@ inline QImage frame(QQuickWindow *window, const QList<QObject *> &models = {}, c
     });
     EXPECT_TRUE(quiet) << "still running: " << running.join(QStringLiteral(", ")).toStdString();
     window->requestActivate();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->objectName().toStdString();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kHangGuardMs)) << window->objectName().toStdString();
     QImage last = WindowScreenshot::grabWhenRendered(window);
     for (int frames = 0; frames < 60 && !last.isNull(); ++frames) {
         const QImage next = WindowScreenshot::grabWhenRendered(window);

@@ -131,7 +131,7 @@ public:
     // It ended by itself with that exit code.
     ::testing::AssertionResult endsWith(int code)
     {
-        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 60000))
+        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }))
             return ::testing::AssertionFailure() << "it runs on";
         m_output += m_process.readAllStandardOutput();
         m_errors += m_process.readAllStandardError();
@@ -146,7 +146,7 @@ public:
     void tell(const QByteArray &line)
     {
         m_process.write(line + '\n');
-        m_process.waitForBytesWritten();
+        m_process.waitForBytesWritten(kHangGuardMs);
     }
     // Ended the way a crash or a forced quit ends it, leaving its files behind.
     void kill()
@@ -265,7 +265,7 @@ TEST(SingleInstance, ALaterStartBringsTheRunningWindowForwardAndEnds)
     // Something that connects and says nothing the program says is let go, and blocks no later start.
     QLocalSocket stranger;
     stranger.connectToServer(names.socketPath());
-    ASSERT_TRUE(stranger.waitForConnected(5000));
+    ASSERT_TRUE(stranger.waitForConnected(kHangGuardMs));
     stranger.write("raise the window, please, and then some more");
     EXPECT_TRUE(waitUntil([&] { return stranger.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(stranger.readAll(), QByteArray());

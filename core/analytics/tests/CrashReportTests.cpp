@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "analytics/CrashReport.h"
@@ -559,7 +560,7 @@ TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
             setrlimit(RLIMIT_CORE, &none);
         });
         process.start(child, {QString::fromLatin1(mode), reportFolder, reason});
-        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_TRUE(process.waitForFinished(kHangGuardMs));
         ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardError().constData();
         const QList<CrashReport> reports = CrashReporter::collectPendingReports(reportFolder);
         ASSERT_EQ(reports.size(), 1);

@@ -60,7 +60,7 @@ QByteArray run(const QString &program, const QStringList &arguments, const QStri
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(60000);
+    process.waitForFinished(kHangGuardMs);
     if (exitCode)
         *exitCode = process.exitCode();
     else
@@ -252,7 +252,7 @@ public:
             QProcess git;
             git.start(QStringLiteral("git"),
                 {QStringLiteral("--git-dir=") + origin, QStringLiteral("show"), QStringLiteral("main:") + path.mid(1)});
-            git.waitForFinished(30000);
+            git.waitForFinished(kHangGuardMs);
             LoopbackHttpServer::Reply reply;
             if (git.exitCode() != 0) {
                 reply.status = 404;
@@ -708,7 +708,7 @@ TEST(PipelineEndToEnd, TheNextStartRemovesWhatACopyKilledDuringAReleaseLeftAndNo
     environment.homeDirectory = world.sandbox.home();
     environment.temporaryDirectory = world.temporary;
     auto next = std::make_unique<PipelineManager>(nullptr, environment);
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(left); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(left); }));
 
     QStringList expected = users + QStringList {inUseWorktree};
     QStringList registered = world.appWorktrees();
@@ -721,7 +721,7 @@ TEST(PipelineEndToEnd, TheNextStartRemovesWhatACopyKilledDuringAReleaseLeftAndNo
     ASSERT_TRUE(ended(running));
     next.reset();
     next = std::make_unique<PipelineManager>(nullptr, environment);
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(inUse); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(inUse); }));
     registered = world.appWorktrees();
     registered.sort();
     users.sort();

@@ -464,7 +464,7 @@ TEST(PublicationFollowUp, AProxyThatStopsIsNamedUntilTheWatchEnds)
     f.complete(release);
     const auto publication = [&] { return *store.profiles()[0].releases()[0].websitePublication; };
     const auto message = [&] { return store.profiles()[0].releases()[0].publicationStatusMessage(); };
-    const auto pass = [&](int expected) { return waitUntil([&] { return answered == expected; }, 10000); };
+    const auto pass = [&](int expected) { return waitUntil([&] { return answered == expected; }); };
 
     // Carried, and not live yet: the host is still publishing.
     ASSERT_TRUE(pass(1));

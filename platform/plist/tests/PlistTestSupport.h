@@ -3,6 +3,7 @@
 // Shared by the property-list tests: the tagged JSON form that plist_oracle.py also prints, file helpers and a
 // runner for the Python oracle.
 
+#include "HangGuard.h"
 #include "plist/PlistValue.h"
 #include "TestPaths.h"
 
@@ -78,7 +79,7 @@ inline QByteArray runOracle(const QStringList &arguments)
 {
     QProcess python;
     python.start(QStringLiteral("python3"), QStringList {TestPaths::source(QStringLiteral("platform/plist/tests/plist_oracle.py"))} + arguments);
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    if (!python.waitForFinished(kHangGuardMs) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         ADD_FAILURE() << "plist_oracle.py " << arguments.join(QLatin1Char(' ')).toStdString() << " failed: "
                       << python.readAllStandardError().toStdString();
         return {};
