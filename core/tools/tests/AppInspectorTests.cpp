@@ -43,7 +43,7 @@ struct BundleFixture
                                                          "sys.stdout.buffer.write(_macho.make_executable(sys.argv[2:]))"),
                                           MacToolsEnvironment::toolsDirectory()}
             + archs;
-        python.start(QStringLiteral("python3"), arguments);
+        python.start(QStringLiteral("/usr/bin/python3"), arguments);
         python.waitForFinished(kHangGuardMs);
         writeFile(QStringLiteral("Contents/MacOS/") + name, python.readAllStandardOutput());
     }
