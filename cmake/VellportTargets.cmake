@@ -12,6 +12,13 @@ function(vellport_target_defaults target)
   endif()
 endfunction()
 
+# Test code is compiled with -O1 where the product's code is optimised as shipped (-O2): the product code a test
+# links stays as shipped, flow-based warnings (-Wmaybe-uninitialized) still fire at -O1, and a test program's
+# compiles, the largest part of a clean build, take about a third less time.
+function(vellport_test_optimization target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+endfunction()
+
 # Heavy Qt headers once per target instead of once per file.
 function(vellport_precompile target)
   target_precompile_headers(${target} PRIVATE
@@ -33,6 +40,7 @@ function(vellport_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} VellportTestSupport GTest::gtest GTest::gmock VellportQtTest)
   vellport_target_defaults(${name})
+  vellport_test_optimization(${name})
   # In unity batches a test program is two or three compiles: building its precompiled header would cost more
   # than it saves.
   if(NOT VELLPORT_UNITY_BUILD)
@@ -58,6 +66,7 @@ function(vellport_add_test_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   vellport_target_defaults(${name})
+  vellport_test_optimization(${name})
 endfunction()
 
 # vellport_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS <dir>] [RUNS <n>] [SECONDS <s>])
