@@ -466,9 +466,10 @@ int main(int argc, char **argv)
             ++unfinished;
             continue;
         }
-        auto timing = std::make_shared<TimedReleaseEngines>(
-            std::make_shared<SystemReleaseEngines>(world.home, world.folder.filePath(QStringLiteral("tmp"))));
-        QDir().mkpath(world.folder.filePath(QStringLiteral("tmp")));
+        const QString temporary = world.folder.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temporary);
+        auto timing
+            = std::make_shared<TimedReleaseEngines>(std::make_shared<SystemReleaseEngines>(world.home, temporary));
         const Release release = runRelease(world.project, world.profile, timing, timing.get(), world.home);
         if (!release.completed || !release.everyStage) {
             ++unfinished;
