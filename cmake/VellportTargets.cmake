@@ -12,6 +12,13 @@ function(vellport_target_defaults target)
   endif()
 endfunction()
 
+# Test code is compiled with -O1 where the product's code is optimised as shipped (-O2): the product code a test
+# links stays as shipped, flow-based warnings (-Wmaybe-uninitialized) still fire at -O1, and a test program's
+# compiles, the largest part of a clean build, take about a third less time.
+function(vellport_test_optimization target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+endfunction()
+
 # Heavy Qt headers once per target instead of once per file.
 function(vellport_precompile target)
   target_precompile_headers(${target} PRIVATE
@@ -19,6 +26,9 @@ function(vellport_precompile target)
     <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QDir> <QtCore/QFile>
     <QtCore/QFileInfo> <optional> <vector> <memory> <functional>)
 endfunction()
+
+# How long CTest lets one test case run, in seconds.
+set(VELLPORT_TEST_TIMEOUT 1500)
 
 # vellport_add_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest executable per module; each test case becomes its own CTest entry.
@@ -30,6 +40,7 @@ function(vellport_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} VellportTestSupport GTest::gtest GTest::gmock VellportQtTest)
   vellport_target_defaults(${name})
+  vellport_test_optimization(${name})
   # In unity batches a test program is two or three compiles: building its precompiled header would cost more
   # than it saves.
   if(NOT VELLPORT_UNITY_BUILD)
@@ -37,9 +48,13 @@ function(vellport_add_test name)
   endif()
   # Rows of a table carry names of their own; without NO_PRETTY_VALUES CTest would also append gtest's dump of
   # each row's bytes to its name.
+  # The time limit is the only clock that decides a test on a slow machine: the tests' own waits wait on the event
+  # and only name a hang (platform/testsupport/HangGuard.h, well below this). It fits the slowest test, a table of
+  # whole releases that takes about a minute and a half alone on two cores, on a busy two-core machine. Listing a
+  # program's tests, which ctest does before it runs them, gets the same limit (its own default is 5 seconds).
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT ${VELLPORT_TEST_TIMEOUT}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VELLPORT_TEST_TIMEOUT})
 endfunction()
 
 # vellport_add_test_library(<name> SOURCES ... LIBS ...)
@@ -51,6 +66,7 @@ function(vellport_add_test_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   vellport_target_defaults(${name})
+  vellport_test_optimization(${name})
 endfunction()
 
 # vellport_add_fuzzer(<name> SOURCES ... LIBS ... [CORPUS <dir>] [RUNS <n>] [SECONDS <s>])
@@ -99,5 +115,5 @@ function(vellport_add_benchmark name)
   vellport_target_defaults(${name})
   set_property(GLOBAL APPEND PROPERTY VELLPORT_BENCHMARKS ${name})
   add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}> --quick)
-  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT ${VELLPORT_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -135,8 +135,7 @@ struct CoachMarkDriver
                 frame();
                 return placement()->hasSpotlight() && sameRect(placement()->spotlight(), expectedSpotlight(control))
                     && expectedSpotlight(control).height() > 14;
-            },
-            10000);
+            });
         EXPECT_TRUE(onControl) << name.toStdString() << ": the ring is at " << describe(placement()->spotlight())
                                << ", the control's place at " << describe(expectedSpotlight(control));
         auto *canvasController = canvas()->property("controller").value<QObject *>();

@@ -88,7 +88,7 @@ protected:
     static void activate(QWindow *window)
     {
         window->requestActivate();
-        ASSERT_TRUE(waitUntil([window] { return QGuiApplication::focusWindow() == window; }, 5000));
+        ASSERT_TRUE(waitUntil([window] { return QGuiApplication::focusWindow() == window; }));
     }
     static void click(QQuickWindow *window, const QString &objectName)
     {
@@ -129,7 +129,7 @@ TEST_F(FloatingGuidesWalkThrough, TheDeveloperIDGuideFloatsWatchesTheKeychainAnd
     ASSERT_NE(menuCommand, nullptr);
     QMetaObject::invokeMethod(menuCommand, "trigger");
     FloatingXcodeGuideController &guide = shell.app->guides()->developerID();
-    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }));
     QQuickWindow *panel = guide.panel();
     expectTopRight(*panel);
     expectFloatingHints(*panel);
@@ -154,7 +154,7 @@ TEST_F(FloatingGuidesWalkThrough, TheDeveloperIDGuideFloatsWatchesTheKeychainAnd
     QProcess import;
     import.start(MacToolsEnvironment::toolsDirectory() + QStringLiteral("/security"),
         {QStringLiteral("import"), certificate, QStringLiteral("-P"), QStringLiteral("secret")});
-    ASSERT_TRUE(import.waitForFinished(20000));
+    ASSERT_TRUE(import.waitForFinished(kHangGuardMs));
     ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
     shell.guideClock->advance(FloatingXcodeGuideController::pollInterval / 1000.0);
     EXPECT_TRUE(waitUntil([&] { return guide.viewModel() && guide.viewModel()->isCertificateDetected(); }));
@@ -165,12 +165,12 @@ TEST_F(FloatingGuidesWalkThrough, TheDeveloperIDGuideFloatsWatchesTheKeychainAnd
     // Escape finishes: the guide closes and the main window takes the keyboard back.
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_EQ(guide.panel(), nullptr);
-    EXPECT_TRUE(waitUntil([main] { return QGuiApplication::focusWindow() == main; }, 5000));
+    EXPECT_TRUE(waitUntil([main] { return QGuiApplication::focusWindow() == main; }));
     EXPECT_FALSE(guide.isPolling());
 
     // Shown again, a release started from the window closes it.
     QMetaObject::invokeMethod(menuCommand, "trigger");
-    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }));
     EXPECT_TRUE(guide.viewModel()->isCertificateDetected());
     startReleaseFromTheWindow(shell);
     EXPECT_EQ(guide.panel(), nullptr);
@@ -188,11 +188,11 @@ TEST_F(FloatingGuidesWalkThrough, ARunStartedAfterSettingsWasOpenedKeepsTheKeybo
     ASSERT_NE(settings, nullptr);
     activate(main);
     shell.press(Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([settings] { return QGuiApplication::focusWindow() == settings; }, 5000));
+    ASSERT_TRUE(waitUntil([settings] { return QGuiApplication::focusWindow() == settings; }));
     activate(main);
     QMetaObject::invokeMethod(main->findChild<QObject *>(QStringLiteral("setUpDeveloperIDAction")), "trigger");
     FloatingXcodeGuideController &guide = shell.app->guides()->developerID();
-    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }));
 
     bool held = false;
     shell.engines->holdAt = QStringLiteral("archive");
@@ -240,7 +240,7 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersI
     int returns = 0;
     shell.app->guides()->showAppPasswordGuide(true, [&] { ++returns; });
     AppPasswordGuideController &guide = shell.app->guides()->appPassword();
-    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }));
     QQuickWindow *panel = guide.panel();
     EXPECT_EQ(browser.workspace->openedURLs, QList<QUrl> {QUrl(QStringLiteral("https://account.apple.com/"))});
     expectTopRight(*panel);
@@ -263,7 +263,7 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersI
     activate(panel);
     click(panel, QStringLiteral("passwordGuidePrimaryButton"));
     EXPECT_EQ(returns, 1);
-    EXPECT_TRUE(waitUntil([main] { return QGuiApplication::focusWindow() == main; }, 5000));
+    EXPECT_TRUE(waitUntil([main] { return QGuiApplication::focusWindow() == main; }));
     EXPECT_EQ(guide.panel(), panel);
 
     // Moved by the user, it opens there again in a later run of the program (a new controller).
@@ -273,7 +273,7 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersI
     const QString movedPrefix = QStringLiteral("%1 %2 ").arg(moved.x()).arg(moved.y());
     ASSERT_TRUE(waitUntil([&] {
         return shell.defaults->stringValue(AppPasswordGuideController::frameKey).startsWith(movedPrefix);
-    }, 5000));
+    }));
     shell.app->guides()->closeAppPasswordGuide();
     EXPECT_EQ(guide.panel(), nullptr);
     {
@@ -289,7 +289,7 @@ TEST_F(FloatingGuidesWalkThrough, ThePasswordGuideStepsGrowsReturnsAndRemembersI
 
     // A release started from the window closes it.
     shell.app->guides()->showAppPasswordGuide(false, [] {});
-    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return guide.panel() && guide.panel()->isExposed(); }));
     startReleaseFromTheWindow(shell);
     EXPECT_EQ(guide.panel(), nullptr);
 }

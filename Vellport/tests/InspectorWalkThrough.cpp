@@ -115,9 +115,9 @@ struct InspectorColumn
     void settle()
     {
         shell.settle();
-        waitUntil([this] { return column() != nullptr; }, 20000);
+        waitUntil([this] { return column() != nullptr; });
         // The window checks the app's notary credentials as it loads it: the pictures show the answer.
-        waitUntil([this] { return !studio()->signingVM()->notaryTestStatus().isTesting(); }, 20000);
+        waitUntil([this] { return !studio()->signingVM()->notaryTestStatus().isTesting(); });
         // A slide-in that began before motion was reduced runs its full course: the pictures and pixel checks
         // want the column where it ends.
         waitUntil([this] {
@@ -205,8 +205,7 @@ protected:
                     = inspector.column()->findChildren<QQuickItem *>(QStringLiteral("sectionBody"));
                 return std::all_of(bodies.begin(), bodies.end(),
                     [](QQuickItem *body) { return !body->isVisible() || body->opacity() >= 1; });
-            },
-            5000));
+            }));
         // The column slides in at the window's edge; draw it once all of it shows.
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -215,8 +214,7 @@ protected:
                         return item->width() >= 350 && item->opacity() >= 1;
                 }
                 return false;
-            },
-            5000));
+            }));
         const QImage frame = SettledScreenshot::frame(window, appModels(), held);
         ASSERT_FALSE(frame.isNull()) << name.toStdString();
         QQuickItem *shown = inspector.column();
@@ -247,7 +245,7 @@ TEST_P(InspectorWalkThrough, WithoutAnAppTheColumnShowsItsEmptyState)
     InspectorColumn inspector(false);
     ASSERT_NE(inspector.shell.root, nullptr);
     ASSERT_NE(inspector.loader(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return inspector.column() != nullptr; }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return inspector.column() != nullptr; }))
         << inspector.loader()->property("viewURL").toString().toStdString();
     QQuickItem *empty = inspector.find("inspectorEmptyState");
     ASSERT_NE(empty, nullptr);
@@ -286,7 +284,7 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
     inspector.click(picker);
     auto *branchMenu = picker->property("popup").value<QObject *>();
     ASSERT_NE(branchMenu, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return branchMenu->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return branchMenu->property("opened").toBool(); }));
     QQuickItem *releaseRow = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -297,8 +295,7 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
                           && item->width() > 0;
                   });
             return releaseRow != nullptr;
-        },
-        3000));
+        }));
     inspector.click(releaseRow);
     ASSERT_TRUE(waitUntil([&] {
         return inspector.studio()->appSourceSelections().value(id)
@@ -346,7 +343,7 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
     inspector.click(menu);
     QObject *popup = menu->findChild<QObject *>(QStringLiteral("pickerMenu"));
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }));
     QQuickItem *row = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -355,8 +352,7 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
                     && item->property("text").toString().contains(QLatin1String("CONTRACT42"));
             });
             return row != nullptr;
-        },
-        3000));
+        }));
     inspector.click(row);
     ASSERT_TRUE(
         waitUntil([&] { return inspector.stored().notarization.developerTeamID == QLatin1String("CONTRACT42"); }));
@@ -482,7 +478,7 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionK
     // The card follows the model at once.
     EXPECT_TRUE(sparkle->isInjectingSparkle());
     EXPECT_EQ(itemText(setUp), QStringLiteral("Configuring..."));
-    ASSERT_TRUE(waitUntil([&] { return !sparkle->isInjectingSparkle(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !sparkle->isInjectingSparkle(); }));
     EXPECT_EQ(sparkle->sparkleInjectionStatus(),
         QStringLiteral("✓ Sparkle package & SparkleUpdater.swift successfully injected into Demo!"));
     EXPECT_TRUE(QFileInfo::exists(inspector.shell.home.filePath(QStringLiteral(".sparkle/ed25519_priv"))));
@@ -510,7 +506,7 @@ TEST_P(InspectorWalkThrough, UpdateSetUpIntegratesTheProjectAndAFailedInjectionK
         LoadedShell::xcodeGenSpec(QStringLiteral("Demo")));
     inspector.shell.tools.setFailure(QStringLiteral("xcodegen"), QStringLiteral("invalid-spec"));
     inspector.click(reinject);
-    ASSERT_TRUE(waitUntil([&] { return !sparkle->isInjectingSparkle(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !sparkle->isInjectingSparkle(); }));
     ASSERT_TRUE(sparkle->sparkleInjectionStatus());
     EXPECT_TRUE(sparkle->sparkleInjectionStatus()->startsWith(QStringLiteral("❌ ")))
         << sparkle->sparkleInjectionStatus()->toStdString();
@@ -656,8 +652,7 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
     ASSERT_TRUE(waitUntil(
         [&] {
             return inspector.stored().releases().value(0).websitePublication->state == WebsitePublicationState::live;
-        },
-        20000));
+        }));
     EXPECT_TRUE(
         waitUntil([&] { return itemText(inspector.find("publicationText", web)) == QLatin1String("v1.4.0 is live"); }));
     EXPECT_FALSE(spinner->isVisible());
@@ -828,7 +823,7 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     ASSERT_TRUE(
         waitUntil([&] { return (setUp = inspector.find("sparkleSetUpButton", sparkleCard)) && setUp->isVisible(); }));
     inspector.click(setUp);
-    EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Updates")); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Updates")); }));
     inspector.toggleCard("sparkleCard");
 
     // A website repository chosen in the column's panel: Distribute is ready.

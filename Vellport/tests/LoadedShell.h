@@ -189,7 +189,7 @@ struct LoadedShell : AppFixture
     void settle()
     {
         StudioInspectorController *studio = controller();
-        waitUntil([studio] { return studio->schemeControl() != QLatin1String("none"); }, 20000);
+        waitUntil([studio] { return studio->schemeControl() != QLatin1String("none"); });
     }
     // A release of the sample app that stays in its archive stage until it is stopped.
     void startHeldRelease()
@@ -237,7 +237,7 @@ struct LoadedShell : AppFixture
     {
         shown->show();
         shown->requestActivate();
-        return QTest::qWaitForWindowActive(shown);
+        return QTest::qWaitForWindowActive(shown, kHangGuardMs);
     }
 
     // The first item of the window with that name, or null.
@@ -270,7 +270,7 @@ struct LoadedShell : AppFixture
     QQuickItem *waitForItem(const QString &objectName) const
     {
         QQuickItem *found = nullptr;
-        waitUntil([&] { return (found = visibleItem(objectName)) != nullptr; }, 10000);
+        waitUntil([&] { return (found = visibleItem(objectName)) != nullptr; });
         return found;
     }
     // The open panel (a file or folder dialog) of that name, once one shows; null when none opens. A panel belongs
@@ -289,8 +289,7 @@ struct LoadedShell : AppFixture
                     }
                 }
                 return false;
-            },
-            5000);
+            });
         return found;
     }
     // Answers an open folder panel with that folder, as its default button does.

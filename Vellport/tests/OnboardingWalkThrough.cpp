@@ -62,7 +62,7 @@ TEST(OnboardingWalkThrough, AFirstTimeUserIsLedFromAddingAnAppToTheRelease)
     GuidedShell shell;
     ASSERT_NE(shell.root, nullptr);
     shell.main()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.main()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.main(), kHangGuardMs));
     shell.frame();
 
     // The card opens at "Add an app", spotlighting the sidebar's add button.
@@ -163,7 +163,7 @@ TEST(OnboardingWalkThrough, AFirstTimeUserIsLedFromAddingAnAppToTheRelease)
     shell.relaunch();
     ASSERT_NE(shell.root, nullptr);
     shell.main()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.main()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.main(), kHangGuardMs));
     shell.frame();
     EXPECT_EQ(shell.guide()->activeStage(), std::nullopt);
     EXPECT_FALSE(shell.overlay()->isVisible());
@@ -177,7 +177,7 @@ TEST(OnboardingWalkThrough, AFirstTimeUserIsLedFromAddingAnAppToTheRelease)
     const ProjectProfile app = *shell.controller()->selectedProfile();
     shell.app->pipelineManager()->start(*app.sourceProjectPath, AppSourceSelection::workingCopy(), app.appName,
         QStringLiteral("1.0.0"), 1, QStringLiteral("- First release"), app);
-    ASSERT_TRUE(waitUntil([&] { return shell.guide()->progress()->isComplete; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return shell.guide()->progress()->isComplete; }));
     EXPECT_EQ(shell.guide()->progress()->stage, OnboardingStage::distribute);
     EXPECT_FALSE(shell.guide()->progress()->isActive);
     shell.frame();

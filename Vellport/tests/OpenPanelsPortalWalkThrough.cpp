@@ -38,7 +38,7 @@ public:
     static QJsonObject request(int count)
     {
         QJsonArray made;
-        waitUntil([&] { return (made = requests()).size() >= count; }, 10000);
+        waitUntil([&] { return (made = requests()).size() >= count; });
         return made.size() >= count ? made.at(count - 1).toObject() : QJsonObject();
     }
     // The user ends the open request: chooses `path`, or cancels when it is empty. The program listens for the

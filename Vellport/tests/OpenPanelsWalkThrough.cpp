@@ -61,8 +61,7 @@ struct PickerShell
                 });
                 found = items.isEmpty() ? nullptr : items.last();
                 return found != nullptr;
-            },
-            10000);
+            });
         return found;
     }
     // Chooses a file with the mouse in the open panel, from the folder it shows: a double click opens each folder
@@ -144,8 +143,7 @@ struct PickerShell
                     shown = lit.isEmpty() ? QStringLiteral("nothing") : lit;
                 // Alike in two turns of the event loop: the panel has done lighting.
                 return lit == answered && shown == before;
-            },
-            10000);
+            });
         return shown;
     }
     // One click on the panel's default button (`title`, enabled) accepts it with what it has selected, and the

@@ -82,7 +82,7 @@ struct ReleaseStepsShell
     QQuickItem *waitForItem(const QString &name) const
     {
         QQuickItem *found = nullptr;
-        waitUntil([&] { return (found = item(name)) != nullptr; }, 10000);
+        waitUntil([&] { return (found = item(name)) != nullptr; });
         return found;
     }
     // Brings the item into the canvas's view and clicks its middle.
@@ -151,7 +151,7 @@ TEST(ReleaseStepsWalkThrough, VersionBumpsTheBlockersBuildAndNotesFromGit)
     EXPECT_EQ(walk.text(QStringLiteral("useBuildButton")), QStringLiteral("Use Build 48"));
     ASSERT_TRUE(walk.click(QStringLiteral("useBuildButton")));
     EXPECT_EQ(editor->targetBuild(), 48);
-    EXPECT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("validationCallout")) == nullptr; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return walk.item(QStringLiteral("validationCallout")) == nullptr; }));
 
     // The stepper's arrows move the build one at a time.
     ASSERT_TRUE(walk.click(QStringLiteral("buildIncrement")));
@@ -268,10 +268,10 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
     ASSERT_TRUE(walk.click(QStringLiteral("chooseWebsiteFolderButton")));
     QObject *panel = walk.object(QStringLiteral("websiteFolderPanel"));
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return panel->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return panel->property("visible").toBool(); }));
     panel->setProperty("selectedFolder", QUrl::fromLocalFile(site));
     QMetaObject::invokeMethod(panel, "accept");
-    ASSERT_TRUE(waitUntil([&] { return walk.stored(orbit).webDeploy.websiteRepoPath == site; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return walk.stored(orbit).webDeploy.websiteRepoPath == site; }));
     const ProjectProfile linked = walk.stored(orbit);
     EXPECT_TRUE(linked.webDeploy.gitCommitAndPush);
     EXPECT_EQ(linked.webDeploy.siteURL, QStringLiteral("https://orbit.app"));
@@ -294,7 +294,7 @@ TEST(ReleaseStepsWalkThrough, HostingFillsTheMirrorAndTheSiteAndAsksForTheReview
 
     // "Review Release" opens the pre-flight sheet.
     ASSERT_TRUE(walk.click(QStringLiteral("guide-next-action")));
-    EXPECT_TRUE(waitUntil([&] { return walk.shell.controller()->showingPreFlightSheet(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return walk.shell.controller()->showingPreFlightSheet(); }));
 }
 
 // With a website linked (so "Create Website…" and its GitHub panel are gone) and the GitHub command-line tool

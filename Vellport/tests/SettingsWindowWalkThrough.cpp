@@ -54,7 +54,7 @@ struct SettingsWalk
     QQuickItem *waitFor(const QString &name) const
     {
         QQuickItem *found = nullptr;
-        waitUntil([&] { return (found = named(name).value(0)) != nullptr; }, 10000);
+        waitUntil([&] { return (found = named(name).value(0)) != nullptr; });
         return found;
     }
     void click(QQuickItem *target) const
@@ -155,7 +155,7 @@ TEST(SettingsWindowWalkThrough, TheNotaryCredentialsReadTheSameInEveryWindowFrom
             QStringLiteral("ORBIT12345"), QStringLiteral("--validate")});
     xcrun.write("abcd-efgh-ijkl-mnop\n");
     xcrun.closeWriteChannel();
-    ASSERT_TRUE(xcrun.waitForFinished());
+    ASSERT_TRUE(xcrun.waitForFinished(kHangGuardMs));
     ASSERT_EQ(xcrun.exitCode(), 0);
     shell.relaunch();
     ASSERT_NE(shell.root, nullptr);

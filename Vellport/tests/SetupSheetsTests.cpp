@@ -115,7 +115,7 @@ protected:
     static bool click(QQuickWindow *window, const char *name)
     {
         QQuickItem *target = nullptr;
-        if (!waitUntil([&] { return (target = visibleItem(window, name)) != nullptr; }, 5000))
+        if (!waitUntil([&] { return (target = visibleItem(window, name)) != nullptr; }))
             return false;
         // A control that has just appeared takes its place when the window is next laid out.
         LoadedShell::layOutPending(window);
@@ -1010,7 +1010,7 @@ TEST_P(SetupSheets, TheRepositorySheetFollowsTheGitHubCLIAndRefusesToCloseWhileC
     EXPECT_TRUE(scrollFormToShow(window, "creatingBox"));
     shoot(window, QStringLiteral("setup-repo-sheet-creating"));
     held.release(QStringLiteral("gh"));
-    ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !controller->showingCreateRepoSheet(); }));
     const QString folder = shell.home.filePath(QStringLiteral("Desktop/Vellport/Orbit/website"));
     ASSERT_TRUE(
         waitUntil([&] { return shell.app->profileStore()->profiles().first().webDeploy.websiteRepoPath == folder; }));

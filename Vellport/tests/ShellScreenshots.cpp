@@ -203,7 +203,7 @@ TEST_P(ShellScreenshots, MainWindowWithAReleaseRunning)
     // The console slides in; draw it once it is all there.
     auto *console = shell.window("mainWindow")->findChild<QQuickItem *>(QStringLiteral("consoleSlot"));
     ASSERT_NE(console, nullptr);
-    EXPECT_TRUE(waitUntil([console] { return console->height() >= 221 && console->opacity() >= 1; }, 3000))
+    EXPECT_TRUE(waitUntil([console] { return console->height() >= 221 && console->opacity() >= 1; }))
         << console->height() << " " << console->opacity() << " " << console->isVisible();
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-release-running"));
 
@@ -602,7 +602,7 @@ OnboardingCoachmarkOverlayModel *guideOverlay(QQuickWindow *window)
 // would stop the window from reporting the frames the screenshot waits for.)
 void renderFrames(QQuickWindow *window)
 {
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kHangGuardMs));
     OnboardingCoachmarkOverlayModel *overlay = guideOverlay(window);
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(waitUntil([overlay] { return !overlay->shown() || overlay->measuredCardSize().height() > 0; }));
@@ -740,7 +740,7 @@ TEST_P(ShellScreenshots, GuidedStepsTipInTheInspector)
     shell.settle();
     shell.controller()->switchToUnifiedMode();
     QQuickWindow *window = shell.window("mainWindow");
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kHangGuardMs));
     auto *tip = window->findChild<QQuickItem *>(QStringLiteral("guidedStepsTip"));
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(waitUntil([tip] { return tip->isVisible() && tip->height() > 0; }));

@@ -33,7 +33,7 @@ struct MainWindowDriver
         items.removeIf([](QQuickItem *item) { return !item->isVisible(); });
         return items;
     }
-    QQuickItem *find(const std::function<bool(QQuickItem *)> &matches, int guardMs = 20000) const
+    QQuickItem *find(const std::function<bool(QQuickItem *)> &matches, int guardMs = kHangGuardMs) const
     {
         QQuickItem *found = nullptr;
         waitUntil(

@@ -69,8 +69,7 @@ struct WebsiteSheetShell
                 QQuickItem *name = shell.visibleItem(QStringLiteral("repoNameField"));
                 field = name ? name->property("text").toString() : QString();
                 return sheet()->property("opened").toBool() && field == repoName;
-            },
-            5000);
+            });
         if (up && controller()->showingCreateRepoSheet())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
@@ -80,8 +79,7 @@ struct WebsiteSheetShell
     // The sheet went away, and the window knows.
     ::testing::AssertionResult gone() const
     {
-        if (waitUntil([&] { return !sheet()->property("visible").toBool() && !controller()->showingCreateRepoSheet(); },
-                5000))
+        if (waitUntil([&] { return !sheet()->property("visible").toBool() && !controller()->showingCreateRepoSheet(); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the sheet is still up";
     }
@@ -89,12 +87,11 @@ struct WebsiteSheetShell
     bool select(const QString &appName) const
     {
         QQuickItem *row = nullptr;
-        if (!waitUntil([&] { return (row = shell.sidebarRow(appName)) != nullptr; }, 5000))
+        if (!waitUntil([&] { return (row = shell.sidebarRow(appName)) != nullptr; }))
             return false;
         shell.click(row);
         return waitUntil(
-            [&] { return controller()->selectedProfileIDText() == stored(appName).id.toString(QUuid::WithoutBraces); },
-            5000);
+            [&] { return controller()->selectedProfileIDText() == stored(appName).id.toString(QUuid::WithoutBraces); });
     }
 };
 

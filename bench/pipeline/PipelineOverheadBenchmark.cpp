@@ -1,15 +1,22 @@
-// The release pipeline's own cost: whole releases whose engines answer at once (nothing but the pipeline's work:
-// steps, log, notes file, record and notices), and whole releases on the stand-ins of Apple's tools, where the
-// time spent inside the engines (the tools and the engines' own work) is measured beside the run's total.
-// Reference, in the same run: the time of the engines themselves. `--quick` runs one release of each kind.
+// The release pipeline's own cost: whole releases of all six stages whose engines answer at once (nothing but the
+// pipeline's work: steps, log, notes file, record and notices), and whole releases of all six stages on the
+// stand-ins of Apple's tools, real git and the gh stand-in, where the time spent inside the engines (the tools and
+// the engines' own work) is measured beside the run's total. Reference, in the same run: the time of the engines
+// themselves. `--quick` runs one release of each kind.
 
 #include "FakeReleaseEngines.h"
+#include "OrbitProject.h"
 #include "pipeline/PipelineManager.h"
 #include "pipeline/SystemReleaseEngines.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +55,11 @@ public:
     {
         auto call = m_inner->scanCertificates(cancel);
         co_return co_await timed(std::move(call));
+    }
+    QCoro::Task<void> removeTemporaryItems(bool keepBuildLog) override
+    {
+        auto call = m_inner->removeTemporaryItems(keepBuildLog);
+        co_await timed(std::move(call));
     }
     QCoro::Task<QStringList> publishedFeeds(ProjectProfile profile, CancellationToken cancel) override
     {
@@ -202,15 +214,18 @@ struct Release
     double totalMs = 0;
     double insideMs = 0;
     bool completed = false;
+    // Every step succeeded, and the record says the release was notarized, put on GitHub and pushed to the website.
+    bool everyStage = false;
 };
 
 Release runRelease(const QString &project, ProjectProfile profile, std::shared_ptr<ReleaseEngines> engines,
-    TimedReleaseEngines *timing)
+    TimedReleaseEngines *timing, const QString &home = {})
 {
     QTemporaryDir logs;
     PipelineEnvironment environment;
     environment.engines = std::move(engines);
     environment.temporaryDirectory = logs.path();
+    environment.homeDirectory = home;
     AppNotificationCenter notifications;
     environment.notifications = &notifications;
     PipelineManager manager(nullptr, environment);
@@ -234,6 +249,16 @@ Release runRelease(const QString &project, ProjectProfile profile, std::shared_p
     release.completed = manager.completedManifest().has_value();
     if (!release.completed)
         std::printf("  !! the release did not complete: %s\n", qPrintable(manager.errorMessageText()));
+    QStringList unfinished;
+    for (const PipelineStep &step : manager.steps()) {
+        if (step.status != StepStatus::succeeded)
+            unfinished.append(step.id + QLatin1Char(':') + rawValue(step.status));
+    }
+    const std::optional<ReleaseManifest> &manifest = manager.completedManifest();
+    release.everyStage = manifest && unfinished.isEmpty() && manifest->wasNotarized == true
+        && manifest->githubPublicationSucceeded == true && manifest->websitePublication.has_value();
+    if (release.completed && !release.everyStage)
+        std::printf("  !! a release skipped a stage: %s\n", qPrintable(unfinished.join(QLatin1Char(' '))));
     release.insideMs = timing ? timing->insideMs : 0;
     return release;
 }
@@ -276,6 +301,126 @@ ProjectProfile publishingProfile(const QString &folder, FakeReleaseEngines &engi
     return profile;
 }
 
+bool runTool(const QString &program, const QStringList &arguments, const QString &folder = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    std::printf("  !! %s %s: %s\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
+        process.readAllStandardError().constData());
+    return false;
+}
+
+bool git(const QString &folder, const QStringList &arguments)
+{
+    return runTool(QStringLiteral("git"), arguments, folder);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// The website as it is served before a first release: it has no feed yet, so every address answers 404.
+class LiveSiteBeforeFirstRelease
+{
+public:
+    LiveSiteBeforeFirstRelease()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->peek(socket->bytesAvailable()).contains("\r\n\r\n"))
+                        return;
+                    socket->readAll();
+                    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+// Everything a release of all six stages needs on the stand-ins, in a folder of its own: the app's git repository,
+// notary credentials stored with the stand-in notary tool, a website repository whose origin is a local bare
+// repository, the live site, and the code host of the gh stand-in, signed in and holding the app's repository. The
+// stand-ins keep their state in the folder, and git reads no settings of the user's.
+struct StandInWorld
+{
+    QTemporaryDir folder;
+    QString home = folder.filePath(QStringLiteral("home"));
+    QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
+    ProjectProfile profile;
+    bool ready = false;
+
+    explicit StandInWorld(const LiveSiteBeforeFirstRelease &site)
+    {
+        const QString state = folder.filePath(QStringLiteral("tools"));
+        const QString gitSettings = home + QStringLiteral("/.gitconfig");
+        qputenv("VELLPORT_TOOLS_STATE", state.toUtf8());
+        qputenv("HOME", home.toUtf8());
+        qputenv("GIT_CONFIG_GLOBAL", gitSettings.toUtf8());
+        qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        qputenv("GIT_TERMINAL_PROMPT", "0");
+        const QString app = folder.filePath(QStringLiteral("Orbit"));
+        const QString website = folder.filePath(QStringLiteral("site"));
+        const QString origin = folder.filePath(QStringLiteral("site-origin.git"));
+        const QString hosted = state + QStringLiteral("/gh/repos/octo/orbit.git");
+        ready = writeFile(gitSettings,
+                    "[user]\n\tname = Orbit Labs\n\temail = dev@orbit.invalid\n[init]\n"
+                    "\tdefaultBranch = main\n[advice]\n\tdetachedHead = false\n")
+            && runTool(QStringLiteral(VELLPORT_MACOS_TOOLS_DIR "/xcrun"),
+                {QStringLiteral("notarytool"), QStringLiteral("store-credentials"), kDefaultKeychainProfileName,
+                    QStringLiteral("--apple-id"), QStringLiteral("dev@orbit.invalid"), QStringLiteral("--team-id"),
+                    QStringLiteral("VPTEST1234"), QStringLiteral("--password"), QStringLiteral("abcd-efgh-ijkl-mnop")})
+            && writeFile(state + QStringLiteral("/gh/account.json"), R"({"login":"octo"})") && QDir().mkpath(hosted)
+            && git(hosted, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare")})
+            && writeFile(project + QStringLiteral("/project.pbxproj"), orbitProjectFile())
+            && writeFile(app + QStringLiteral("/Orbit/Info.plist"), orbitInfoPlistFile())
+            && writeFile(app + QStringLiteral("/Orbit/OrbitApp.swift"), "import SwiftUI\n")
+            && git(app, {QStringLiteral("init"), QStringLiteral("-q")})
+            && git(app, {QStringLiteral("add"), QStringLiteral("-A")})
+            && git(app, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Orbit")})
+            && writeFile(website + QStringLiteral("/index.html"), "<h1>Orbit</h1>\n")
+            && git(website, {QStringLiteral("init"), QStringLiteral("-q")})
+            && git(website, {QStringLiteral("add"), QStringLiteral("-A")})
+            && git(website, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("Site")})
+            && git(folder.path(),
+                {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), website, origin})
+            && git(website, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), origin})
+            && git(website, {QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
+
+        profile = ProjectProfile::forNewApp(
+            QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), folder.filePath(QStringLiteral("output")));
+        profile.sourceProjectPath = project;
+        profile.selectedScheme = QStringLiteral("Orbit");
+        profile.notarization.enabled = true;
+        profile.notarization.signingIdentity
+            = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
+        profile.sparkle.appcastPath = website + QStringLiteral("/downloads/appcast.xml");
+        profile.sparkle.downloadURLPattern = site.url(QStringLiteral("/downloads/")) + QStringLiteral("{dmg}");
+        profile.webDeploy.websiteRepoPath = website;
+        profile.webDeploy.gitCommitAndPush = true;
+        profile.webDeploy.siteURL = site.url(QStringLiteral("/"));
+        profile.githubRelease.enabled = true;
+        profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -295,7 +440,7 @@ int main(int argc, char **argv)
         QDir().mkpath(project);
         auto engines = std::make_shared<FakeReleaseEngines>(folder.filePath(QStringLiteral("work")));
         const Release release = runRelease(project, publishingProfile(folder.path(), *engines), engines, nullptr);
-        const bool everyStage = engines->calls.contains(QStringLiteral("notarize"))
+        const bool everyStage = release.everyStage && engines->calls.contains(QStringLiteral("notarize"))
             && engines->calls.contains(QStringLiteral("deploy"))
             && engines->calls.contains(QStringLiteral("publishGitHubRelease"));
         if (!release.completed || !everyStage) {
@@ -308,19 +453,26 @@ int main(int argc, char **argv)
     }
     std::sort(instant.begin(), instant.end());
 
-    // The stand-ins of Apple's tools: the run's total beside the time inside the engines.
-    QTemporaryDir state;
-    qputenv("VELLPORT_TOOLS_STATE", state.path().toUtf8());
-    qputenv("VELLPORT_TOOL_SEARCH_PATH", QByteArray(VELLPORT_MACOS_TOOLS_DIR) + ":/usr/bin:/bin");
+    // The stand-ins of Apple's tools, real git and the gh stand-in: the run's total beside the time inside the
+    // engines. The stand-ins come first on the search path, before a real gh.
+    qputenv("VELLPORT_TOOL_SEARCH_PATH",
+        QByteArray(VELLPORT_MACOS_TOOLS_DIR) + ":/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
+    qputenv("PATH", QByteArray(VELLPORT_MACOS_TOOLS_DIR) + ':' + qgetenv("PATH"));
+    const LiveSiteBeforeFirstRelease site;
     const int toolRuns = quick ? 1 : 5;
     std::vector<Release> tools;
     for (int i = 0; i < toolRuns; ++i) {
-        QTemporaryDir folder;
-        const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
-        QDir().mkpath(project);
-        auto timing = std::make_shared<TimedReleaseEngines>(std::make_shared<SystemReleaseEngines>());
-        const Release release = runRelease(project, profileFor(folder.path()), timing, timing.get());
-        if (!release.completed) {
+        StandInWorld world(site);
+        if (!world.ready) {
+            ++unfinished;
+            continue;
+        }
+        const QString temporary = world.folder.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temporary);
+        auto timing
+            = std::make_shared<TimedReleaseEngines>(std::make_shared<SystemReleaseEngines>(world.home, temporary));
+        const Release release = runRelease(world.project, world.profile, timing, timing.get(), world.home);
+        if (!release.completed || !release.everyStage) {
             ++unfinished;
             continue;
         }
@@ -341,8 +493,8 @@ int main(int argc, char **argv)
         "  engines answering at once, all six stages:  median %7.2f ms, worst %7.2f ms over %zu releases (goal: "
         "under 500 ms)\n",
         instantMedian, instant.back(), instant.size());
-    std::printf("  on the stand-in tools:      %7.2f ms outside the engines of %7.2f ms in all, median of %zu "
-                "(goal: under 500 ms)\n",
+    std::printf("  on the stand-in tools, all six stages:      %7.2f ms outside the engines of %7.2f ms in all, median "
+                "of %zu releases (goal: under 500 ms)\n",
         outside, median.totalMs, tools.size());
     std::printf("  (reference, the engines and their tools in the same releases: %.2f ms)\n", median.insideMs);
     if (unfinished > 0) {

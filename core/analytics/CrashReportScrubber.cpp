@@ -283,20 +283,22 @@ QList<QRegularExpressionMatch> pathSeparatorsIn(const QString &text, qsizetype f
 // Values that name a machine, an account, a person or a card, and secrets, wherever they stand in a message: the
 // value after a password, pin, token, key or secret and "=" or ":" (also "api_key=", "\"token\": "), a dotted
 // quad, a UUID, and a run of digit groups (a phone or a card number, whatever joins the groups). Each is withheld
-// whole.
+// whole. Every space character counts as a space there: a tab, and the no-break, narrow no-break and thin spaces
+// with which many languages group a number's digits.
 // A ":" right before a name, and what an unquoted value holds from a path's separator on, are a path's, and
 // withheld as such.
 void markWithheldValues(const QString &text, QList<std::pair<qsizetype, qsizetype>> &forced)
 {
     static const QRegularExpression secret(
-        QStringLiteral("(?:password|pin|token|key|secret)s?[\"']?[ \\t]*(?:=|:(?=[ \\t\"']))[ \\t]*"
+        QStringLiteral("(?:password|pin|token|key|secret)s?[\"']?[\\t\\p{Zs}]*(?:=|:(?=[\\t\\p{Zs}\"']))[\\t\\p{Zs}]*"
                        "(?<value>\"[^\"\\n]*\"?|'[^'\\n]*'?|[^\\s/\\\\:]+)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression shapes(
         QStringLiteral("(?<![\\p{L}\\p{N}.])[0-9]{1,3}(?:\\.[0-9]{1,3}){3}(?![\\p{L}\\p{N}]|\\.[0-9])"
                        "|(?<![\\p{L}\\p{N}])[0-9a-fA-F]{8}(?:-[0-9a-fA-F]{4}){3}-[0-9a-fA-F]{12}(?![\\p{L}\\p{N}])"
                        "|(?<![\\p{L}\\p{N}.])\\+?(?:\\([0-9]+\\)|[0-9]+)"
-                       "(?:(?:[ \\t]+|[ \\t]*-[ \\t]*)(?:\\([0-9]+\\)|[0-9]+)){2,}(?![\\p{L}\\p{N}])"),
+                       "(?:(?:[\\t\\p{Zs}]+|[\\t\\p{Zs}]*-[\\t\\p{Zs}]*)(?:\\([0-9]+\\)|[0-9]+)){2,}"
+                       "(?![\\p{L}\\p{N}])"),
         QRegularExpression::UseUnicodePropertiesOption);
     auto secrets = secret.globalMatch(text);
     while (secrets.hasNext()) {
@@ -320,8 +322,9 @@ void markWithheldValues(const QString &text, QList<std::pair<qsizetype, qsizetyp
     // by a dot; a card's or a phone's number ("4111.1111 1111-1111", "555.123 4567") holds more digits, whatever
     // joins its groups.
     static const QRegularExpression grouped(
-        QStringLiteral("(?<![\\p{L}\\p{N}\\p{M}])[0-9]+(?:(?:[ \\t]+|[ \\t]*[^\\p{L}\\p{N}\\p{M}\\s][ \\t]*"
-                       "(?:[^\\p{L}\\p{N}\\p{M}\\s][ \\t]*)?)[0-9]+)+(?![\\p{L}\\p{N}\\p{M}])"),
+        QStringLiteral("(?<![\\p{L}\\p{N}\\p{M}])[0-9]+(?:(?:[\\t\\p{Zs}]+"
+                       "|[\\t\\p{Zs}]*[^\\p{L}\\p{N}\\p{M}\\s][\\t\\p{Zs}]*(?:[^\\p{L}\\p{N}\\p{M}\\s][\\t\\p{Zs}]*)?)"
+                       "[0-9]+)+(?![\\p{L}\\p{N}\\p{M}])"),
         QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression digitRun(QStringLiteral("[0-9]+"));
     auto groups = grouped.globalMatch(text);

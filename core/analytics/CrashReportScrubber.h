@@ -17,9 +17,9 @@
 // format characters (a zero-width space) make a word unknown, and so do a run of 16 or more hexadecimal digits
 // that is no "0x" value (a token or a hash) and a word of 8 or more characters that mixes letters and digits.
 // Known words are withheld too where they name a machine, an account or a secret: a dotted quad, a UUID, three
-// or more groups of digits joined by spaces or hyphens, groups joined by anything else (dots, other punctuation, a
-// mix) when they hold more digits than a version does, and the value after a password, pin, token, key or secret
-// and "=" or ":". Control characters are dropped.
+// or more groups of digits joined by spaces (of any kind: a no-break or thin space, a tab) or hyphens, groups joined
+// by anything else (dots, other punctuation, a mix) when they hold more digits than a version does, and the value
+// after a password, pin, token, key or secret and "=" or ":". Control characters are dropped.
 //
 // The program's own frames name it as it was started, which may be a link or a copy whose name the user chose:
 // they go under the program's own name.

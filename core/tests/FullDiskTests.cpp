@@ -481,7 +481,7 @@ QString runRowUnderLimit(const FullDiskRow &row, const QString &folder)
         ::setrlimit(RLIMIT_FSIZE, &bound);
     });
     child.start();
-    if (!child.waitForFinished(120000)) {
+    if (!child.waitForFinished(kHangGuardMs)) {
         child.kill();
         child.waitForFinished();
         return QStringLiteral("the child did not finish");

@@ -4,6 +4,8 @@
 // (QCoro::waitFor loses exceptions and would then wait forever.) A generous guard turns a hang into a
 // failure instead of a stuck test run; it never decides a test's outcome by waiting.
 
+#include "HangGuard.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -22,7 +24,7 @@ public:
 };
 
 template<typename T>
-T awaitTask(QCoro::Task<T> task, int guardMs = 120000)
+T awaitTask(QCoro::Task<T> task, int guardMs = kHangGuardMs)
 {
     QEventLoop loop;
     bool done = false;

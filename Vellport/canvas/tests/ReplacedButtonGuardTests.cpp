@@ -76,7 +76,7 @@ TEST(PresentedFrameWatch, TellsOfTheFirstFramePresentedAfterItExpectsOne)
     QQuickWindow window;
     window.resize(120, 80);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kHangGuardMs));
     PresentedFrameWatch frames;
     frames.setWindow(&window);
     int presented = 0;

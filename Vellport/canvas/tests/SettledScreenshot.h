@@ -94,7 +94,7 @@ inline QImage frame(QQuickWindow *window, const QList<QObject *> &models = {}, c
     });
     EXPECT_TRUE(quiet) << "still running: " << running.join(QStringLiteral(", ")).toStdString();
     window->requestActivate();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << window->objectName().toStdString();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kHangGuardMs)) << window->objectName().toStdString();
     return steadyFrame(window);
 }
 

@@ -134,7 +134,7 @@ TEST_F(CanvasFixture, ADropUsesTheFirstAddressOnlyAndHandsItOnLater)
     const QUrl first = QUrl::fromLocalFile(QStringLiteral("/tmp/A.xcodeproj"));
     EXPECT_TRUE(canvas.acceptProjectDrop({first, QUrl::fromLocalFile(QStringLiteral("/tmp/B.xcodeproj"))}));
     EXPECT_EQ(added.count(), 0);
-    ASSERT_TRUE(added.wait(5000));
+    ASSERT_TRUE(added.wait(kHangGuardMs));
     EXPECT_EQ(added.count(), 1);
     EXPECT_EQ(added.at(0).at(0).toUrl(), first);
 }
@@ -240,11 +240,11 @@ TEST_F(CanvasFixture, TheRepositoryOfTheAppsProjectComesFromItsOriginRemote)
     QProcess git;
     git.setWorkingDirectory(folder);
     git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")});
-    ASSERT_TRUE(git.waitForFinished());
+    ASSERT_TRUE(git.waitForFinished(kHangGuardMs));
     git.start(QStringLiteral("git"),
         {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
             QStringLiteral("git@github.com:jane/orbit.git")});
-    ASSERT_TRUE(git.waitForFinished());
+    ASSERT_TRUE(git.waitForFinished(kHangGuardMs));
     EXPECT_EQ(
         canvas.autoDetectGitHubRepo(studio.orbit.id.toString(QUuid::WithoutBraces)), QStringLiteral("jane/orbit"));
 

@@ -287,7 +287,7 @@ TEST_F(ConsoleFixture, NewLinesBringTheNewestLineWhollyIntoView)
                  QStringLiteral("   Warning: Notarization skipped for a local build"), c.newest})
             pipeline->appendLog(text);
         pipeline->flushPendingLogs();
-        EXPECT_TRUE(waitUntil([&] { return shown.showsWhole(c.newest); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return shown.showsWhole(c.newest); }));
         // The line before it too, right above it.
         const std::optional<QRectF> before
             = shown.shownRow(QStringLiteral("   Warning: Notarization skipped for a local build"));

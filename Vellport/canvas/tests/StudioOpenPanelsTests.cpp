@@ -212,7 +212,7 @@ TEST(StudioOpenPanels, APanelAskedForFromASheetOpensFreeStandingOverTheWindow)
     ASSERT_NE(window, nullptr) << component.errorString().toStdString();
     window->show();
     window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kHangGuardMs));
     StudioOpenPanels panels;
     panels.setHomeDirectory(home.path());
 
@@ -225,7 +225,7 @@ TEST(StudioOpenPanels, APanelAskedForFromASheetOpensFreeStandingOverTheWindow)
 
     QObject *sheet = window->property("sheet").value<QObject *>();
     QMetaObject::invokeMethod(sheet, "open");
-    ASSERT_TRUE(waitUntil([&] { return StudioOpenPanels::hasSheet(window); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return StudioOpenPanels::hasSheet(window); }));
     FakeFolderDialog fromSheet;
     panels.presentAsSheet(&fromSheet, QStringLiteral("websiteFolder"));
     EXPECT_EQ(fromSheet.opened, 1);

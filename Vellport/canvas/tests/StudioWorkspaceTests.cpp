@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "QtPrinters.h"
 #include "StudioWorkspace.h"
 
@@ -63,7 +64,7 @@ struct PrivateBus
         if (!daemon.waitForStarted())
             return false;
         while (!daemon.canReadLine()) {
-            if (!daemon.waitForReadyRead())
+            if (!daemon.waitForReadyRead(kHangGuardMs))
                 return false;
         }
         address = QString::fromUtf8(daemon.readLine()).trimmed();
@@ -96,7 +97,7 @@ TEST(StudioWorkspace, RevealAsksTheFileManagerToShowTheFile)
     QSignalSpy shown(&fileManager, &FakeFileManager::shown);
     DesktopStudioWorkspace workspace(studioSide);
     workspace.selectFile(QStringLiteral("/tmp/out/Notes 1.0.dmg"), QString());
-    ASSERT_TRUE(shown.wait(30000));
+    ASSERT_TRUE(shown.wait(kHangGuardMs));
     EXPECT_EQ(shown.at(0).at(0).toStringList(), QStringList {QStringLiteral("file:///tmp/out/Notes%201.0.dmg")});
     EXPECT_EQ(shown.at(0).at(1).toString(), QString());
 
@@ -134,7 +135,7 @@ TEST(StudioWorkspace, WithoutAFileManagerInterfaceRevealGoesThroughTheDesktopPor
     QSignalSpy opened(&portal, &FakeDesktopPortal::opened);
     DesktopStudioWorkspace workspace(studioSide);
     workspace.selectFile(project, QString());
-    ASSERT_TRUE(opened.wait(30000));
+    ASSERT_TRUE(opened.wait(kHangGuardMs));
     EXPECT_EQ(opened.at(0).at(0).toString(), QString());
     EXPECT_EQ(opened.at(0).at(1).toULongLong(), quint64(expected.st_ino));
 

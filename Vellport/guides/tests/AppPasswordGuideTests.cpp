@@ -239,11 +239,11 @@ TEST(AppPasswordGuideController, ReturnToCredentialsBringsTheProgramForwardAndLe
     guide.show(true);
     QQuickWindow *panel = guide.panel();
     panel->requestActivate();
-    waitUntil([&] { return QGuiApplication::focusWindow() == panel; }, 2000);
+    waitUntil([&] { return QGuiApplication::focusWindow() == panel; });
     guide.model()->setCurrentStep(7);
     guide.model()->primary();
     EXPECT_EQ(guide.returns.size(), 1);
-    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &main; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &main; }));
     EXPECT_EQ(guide.panel(), panel);
     EXPECT_TRUE(panel->isVisible());
 }

@@ -53,7 +53,7 @@ struct DeveloperIDGuide
     {
         QQuickWindow *window = panel();
         window->requestActivate();
-        waitUntil([window] { return QGuiApplication::focusWindow() == window; }, 5000);
+        waitUntil([window] { return QGuiApplication::focusWindow() == window; });
         QTest::keyClick(window, Qt::Key(key), modifiers);
         QCoreApplication::processEvents();
     }
@@ -250,7 +250,7 @@ TEST(FloatingXcodeGuideController, ClosingEndsARunningScanAndBringsTheProgramFor
     EXPECT_EQ(guide.panel(), nullptr);
     // Only the poll asked the opener to rescan; closing calls nothing.
     EXPECT_EQ(guide.done, 1);
-    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &main; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &main; }));
     // The model goes with the panel; the cancelled scan left nothing behind.
     EXPECT_TRUE(isDeletedLater(model));
     guide.keychain.release();
@@ -278,7 +278,7 @@ TEST(FloatingXcodeGuideController, ClosingLeavesTheKeyboardInTheProgramOrHandsIt
     };
     const auto activate = [](QWindow *window) {
         window->requestActivate();
-        return waitUntil([window] { return QGuiApplication::focusWindow() == window; }, 5000);
+        return waitUntil([window] { return QGuiApplication::focusWindow() == window; });
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
@@ -298,7 +298,7 @@ TEST(FloatingXcodeGuideController, ClosingLeavesTheKeyboardInTheProgramOrHandsIt
         if (test.windowThenHidden)
             windows[test.keyboard].hide();
         guide.controller->close();
-        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &windows[test.expected]; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &windows[test.expected]; }));
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
         EXPECT_EQ(QGuiApplication::focusWindow(), &windows[test.expected]);

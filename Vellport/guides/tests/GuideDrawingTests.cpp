@@ -225,7 +225,7 @@ struct LoadedContent
         window.reset(makeQml(engine, kContent, {{QStringLiteral("model"), QVariant::fromValue(model.get())}}));
         if (auto *quick = qobject_cast<QQuickWindow *>(window.get())) {
             quick->requestActivate();
-            waitUntil([quick] { return quick->isExposed(); }, 5000);
+            waitUntil([quick] { return quick->isExposed(); });
         }
     }
     ~LoadedContent() { window.reset(); }

@@ -106,7 +106,7 @@ bool isDeletedLater(const QPointer<T> &object)
     return waitUntil([&object] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return object.isNull();
-    }, 5000);
+    });
 }
 
 // The item of that name under a window or an item, found through the visual tree (a repeater's items have no

@@ -25,7 +25,7 @@ void initGitRepository(const QString &folder)
     QProcess git;
     git.setWorkingDirectory(folder);
     git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")});
-    ASSERT_TRUE(git.waitForFinished());
+    ASSERT_TRUE(git.waitForFinished(kHangGuardMs));
     ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
 }
 

@@ -64,7 +64,7 @@ QList<QJsonObject> uploadedEvents(const LoopbackHttpServer &server)
 
 QCoro::Task<void> finished(QProcess *process)
 {
-    auto waiting = qCoro(process).waitForFinished(std::chrono::seconds(60));
+    auto waiting = qCoro(process).waitForFinished(std::chrono::milliseconds(kHangGuardMs));
     co_await waiting;
 }
 

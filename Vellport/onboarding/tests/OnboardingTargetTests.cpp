@@ -3,6 +3,7 @@
 // its click-through dim and draggable card, and the preview's zoom.
 
 #include "FeatureTipCenter.h"
+#include "HangGuard.h"
 #include "OnboardingCoachmarkOverlayModel.h"
 #include "OnboardingTargetRegistry.h"
 #include "QtPrinters.h"
@@ -46,7 +47,7 @@ struct QmlWindow
         EXPECT_TRUE(window) << component.errorString().toStdString();
         if (window) {
             window->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kHangGuardMs));
         }
     }
     ~QmlWindow() { EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString(); }

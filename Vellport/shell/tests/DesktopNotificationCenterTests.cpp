@@ -32,7 +32,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         QByteArray line;
-        while (!line.endsWith('\n') && m_process.waitForReadyRead(30000))
+        while (!line.endsWith('\n') && m_process.waitForReadyRead(kHangGuardMs))
             line += m_process.readLine();
         if (!line.startsWith("READY "))
             return;
@@ -49,7 +49,7 @@ public:
         m_bus.reset();
         if (!m_name.isEmpty())
             QDBusConnection::disconnectFromBus(m_name);
-        if (!m_process.waitForFinished(30000))
+        if (!m_process.waitForFinished(kHangGuardMs))
             m_process.kill();
         m_process.waitForFinished();
     }
@@ -112,7 +112,7 @@ struct DesktopFixture
     {
         QSignalSpy answered(model.get(), &ReleaseNotificationsViewModel::isRequestingPermissionChanged);
         model->setEnabled(true);
-        while (model->isRequestingPermission() && answered.wait(30000)) { }
+        while (model->isRequestingPermission() && answered.wait(kHangGuardMs)) { }
     }
 };
 
@@ -148,7 +148,7 @@ TEST(DesktopNotifications, AReleaseOutcomeAppearsOnceAndItsClickOpensTheRelease)
 
     QSignalSpy posted(&fixture.notifications, &AppNotificationCenter::posted);
     fixture.service.click(uint(shown.value(QStringLiteral("id")).toInteger()));
-    ASSERT_TRUE(posted.wait(30000));
+    ASSERT_TRUE(posted.wait(kHangGuardMs));
     const auto notification = posted.takeFirst().at(0).value<AppNotification>();
     EXPECT_EQ(notification.name, AppNotificationName::openReleaseNotification);
     EXPECT_EQ(notification.userInfo.value(QStringLiteral("profileID")).toString(),

@@ -70,8 +70,7 @@ protected:
                         panel = candidate;
                 }
                 return panel != nullptr;
-            },
-            5000);
+            });
         if (!panel) {
             ADD_FAILURE() << "the open panel did not open";
             return false;
@@ -91,7 +90,7 @@ protected:
         QQuickItem *badge = shell->item(QStringLiteral("toolbarVersionBadge"));
         if (!badge)
             return {};
-        waitUntil([&] { return badge->property("text").toString() == expected; }, 10000);
+        waitUntil([&] { return badge->property("text").toString() == expected; });
         return badge->property("text").toString();
     }
 
@@ -110,7 +109,7 @@ protected:
         EXPECT_TRUE(remove->property("destructive").toBool());
         shell->click(remove);
         QQuickItem *field = shell->item(QStringLiteral("confirmationField"));
-        return field && waitUntil([field] { return field->hasActiveFocus(); }, 5000);
+        return field && waitUntil([field] { return field->hasActiveFocus(); });
     }
 
     QObject *deleteSheet() const { return window()->findChild<QObject *>(QStringLiteral("deleteAppSheet")); }

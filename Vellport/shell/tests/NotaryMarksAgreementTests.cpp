@@ -44,7 +44,7 @@ struct NotaryWorld : StartedWindows
                 QStringLiteral("--validate")});
         xcrun.write("abcd-efgh-ijkl-mnop\n");
         xcrun.closeWriteChannel();
-        ASSERT_TRUE(xcrun.waitForFinished());
+        ASSERT_TRUE(xcrun.waitForFinished(kHangGuardMs));
         ASSERT_EQ(xcrun.exitCode(), 0) << xcrun.readAllStandardError().toStdString();
     }
 };

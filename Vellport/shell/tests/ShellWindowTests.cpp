@@ -1,4 +1,5 @@
 #include "ApplicationWindows.h"
+#include "HangGuard.h"
 #include "QtPrinters.h"
 #include "ShellAppFixture.h"
 #include "VellportCommands.h"
@@ -36,7 +37,7 @@ struct WindowsFixture : AppFixture
     {
         window->show();
         window->requestActivate();
-        return QTest::qWaitForWindowActive(window);
+        return QTest::qWaitForWindowActive(window, kHangGuardMs);
     }
 
     QStringList menuItems(const QString &menuName) const

@@ -142,14 +142,13 @@ public:
                    [&] {
                        m_errors += m_process.readAllStandardError();
                        return holds() || m_process.state() == QProcess::NotRunning;
-                   },
-                   250000)
+                   })
             && holds();
     }
     // It was ended by the signal `number`, as the system ends a process that does not catch it.
     ::testing::AssertionResult endsBySignal(int number)
     {
-        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 60000))
+        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }))
             return ::testing::AssertionFailure() << "it runs on";
         if (m_process.exitStatus() != QProcess::CrashExit || m_process.exitCode() != number)
             return ::testing::AssertionFailure() << "it ended with " << m_process.exitCode();
@@ -159,7 +158,7 @@ public:
     // It ended by itself with that exit code.
     ::testing::AssertionResult endsWith(int code)
     {
-        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 60000))
+        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }))
             return ::testing::AssertionFailure() << "it runs on";
         m_output += m_process.readAllStandardOutput();
         m_errors += m_process.readAllStandardError();
@@ -174,7 +173,7 @@ public:
     void tell(const QByteArray &line)
     {
         m_process.write(line + '\n');
-        m_process.waitForBytesWritten();
+        m_process.waitForBytesWritten(kHangGuardMs);
     }
     // Ended the way a crash or a forced quit ends it, leaving its files behind.
     void kill()
@@ -293,7 +292,7 @@ TEST(SingleInstance, ALaterStartBringsTheRunningWindowForwardAndEnds)
     // Something that connects and says nothing the program says is let go, and blocks no later start.
     QLocalSocket stranger;
     stranger.connectToServer(names.socketPath());
-    ASSERT_TRUE(stranger.waitForConnected(5000));
+    ASSERT_TRUE(stranger.waitForConnected(kHangGuardMs));
     stranger.write("raise the window, please, and then some more");
     EXPECT_TRUE(waitUntil([&] { return stranger.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(stranger.readAll(), QByteArray());
@@ -971,8 +970,7 @@ TEST(ProgramEntry, ASecondSignalEndsItAtOnceAndTheNextStartRemovesWhatItLeft)
             return !again.runs()
                 || (contentOf(names.lockPath()).startsWith(QByteArray::number(again.pid()) + '\n')
                     && !socketNamedIn(names.lockPath()).isEmpty());
-        },
-        250000));
+        }));
     ASSERT_TRUE(again.runs());
     again.signal(SIGHUP);
     again.signal(SIGINT);

@@ -111,7 +111,7 @@ struct UpdaterFixture
     {
         QSignalSpy checking(model.get(), &SparkleUpdaterViewModel::isCheckingForUpdatesChanged);
         model->checkForUpdates();
-        while (model->isCheckingForUpdates() && checking.wait(30000)) { }
+        while (model->isCheckingForUpdates() && checking.wait(kHangGuardMs)) { }
     }
 };
 
@@ -254,7 +254,7 @@ TEST(OwnUpdateCheck, AProbeThatTimesOutHandsOverToTheUpdater)
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.model->isCheckingForUpdates());
     fixture.clock->advance(1);
-    while (fixture.model->isCheckingForUpdates() && checking.wait(30000)) { }
+    while (fixture.model->isCheckingForUpdates() && checking.wait(kHangGuardMs)) { }
     EXPECT_EQ(fixture.controller->checks, 1);
     EXPECT_TRUE(fixture.shown.isEmpty());
 }

@@ -400,7 +400,7 @@ TEST(GitHubReleaseWebsiteCardModel, TheLiveLineAndThePushedContentBelongToTheLin
         QProcess git;
         git.setWorkingDirectory(folder);
         git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")});
-        return git.waitForFinished() && git.exitCode() == 0;
+        return git.waitForFinished(kHangGuardMs) && git.exitCode() == 0;
     };
     ASSERT_TRUE(gitRepository(home + QStringLiteral("/site")));
     ASSERT_TRUE(gitRepository(home + QStringLiteral("/new-site")));

@@ -5,6 +5,7 @@
 
 #include "FeatureTips.h"
 #include "FloatingGuides.h"
+#include "HangGuard.h"
 #include "MacToolsEnvironment.h"
 #include "ReleasePipeline.h"
 #include "StudioEnvironment.h"
@@ -330,6 +331,6 @@ bool hasItem(const ReleasePreFlightCheck &check, qint64 id);
 ProjectProfile publishingOrbit(Studio &fixture);
 
 // Runs the event loop until `done` holds; false when it never did within the guard time.
-bool settle(const std::function<bool()> &done, int guardMs = 20000);
+bool settle(const std::function<bool()> &done, int guardMs = kHangGuardMs);
 // Lets every piece of work already under way finish: the shared worker threads, then the events they posted.
 void drainWork();

@@ -735,7 +735,7 @@ void runGit(const QString &folder, const QStringList &arguments)
         QStringList {QStringLiteral("-c"), QStringLiteral("user.name=Test"), QStringLiteral("-c"),
             QStringLiteral("user.email=test@example.com")}
             + arguments);
-    ASSERT_TRUE(git.waitForFinished(30000));
+    ASSERT_TRUE(git.waitForFinished(kHangGuardMs));
     ASSERT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
 }
 

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
 #include "analytics/CrashReport.h"
@@ -166,6 +167,7 @@ TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
         {false, "Unknown release id 123E4567-E89B-12d3-a456-426614174000", "Unknown release id <path>"},
         {false, "Bad credentials a1B2c3D4e5F6g7H8i9J0 (401)", "Bad credentials <path> (401)"},
         {false, "git push failed: password=release", "git push failed: password=<path>"},
+        {false, "git push failed: password\u202f=\u2009release", "git push failed: password\u202f=\u2009<path>"},
         {false, "Invalid pin: 4711, try again", "Invalid pin: <path>, try again"},
         {false, "Invalid pin:4711", "Invalid <path>"},
         {false, "could not load https://example.com/feed?token=1234&key=release", "could not load <path>"},
@@ -251,8 +253,8 @@ TEST(CrashReportFormat, MessagesKeepTheirKnownWordsAndPathsOnlyTheirFileNames)
     }
 }
 
-// A card's or a phone's number goes whatever joins its digit groups (spaces, dots, hyphens, other punctuation, a
-// mix of them); a version, a decimal fraction and a short list of numbers stay.
+// A card's or a phone's number goes whatever joins its digit groups (spaces of any kind, dots, hyphens, other
+// punctuation, a mix of them); a version, a decimal fraction and a short list of numbers stay.
 TEST(CrashReportFormat, DigitGroupsGoWhateverSeparatesThem)
 {
     const struct
@@ -271,6 +273,17 @@ TEST(CrashReportFormat, DigitGroupsGoWhateverSeparatesThem)
         {"Number 4111111111 1111.11 is not valid", "Number <path> is not valid"},
         {"Could not send to 555.123 4567.", "Could not send to <path>."},
         {"Could not send to 555-123.4567 now", "Could not send to <path> now"},
+        // Any space joins groups as a space does: a no-break, a narrow no-break, a thin, an ideographic space, a
+        // tab, and a mix of them with punctuation.
+        {"Number 4111\u00a01111\u00a01111\u00a01111 is not valid", "Number <path> is not valid"},
+        {"Number 4111\u202f1111\u202f1111\u202f1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111\u20091111\u20091111\u20091111 is not valid", "Number <path> is not valid"},
+        {"Number 4111\u30001111\u30001111\u30001111 is not valid", "Number <path> is not valid"},
+        {"Number 4111\t1111\t1111\t1111 is not valid", "Number <path> is not valid"},
+        {"Number 4111\u00a0-\u202f1111.1111\u2009\u20091111 is not valid", "Number <path> is not valid"},
+        {"Number 41111111\u202f11111111 is not valid", "Number <path> is not valid"},
+        {"Could not send to +49\u00a0(30)\u00a0123\u00a04567 now", "Could not send to <path> now"},
+        {"Could not send to 555\u2009123\u20094567.", "Could not send to <path>."},
         // What stays.
         {"Version 1.2.3 (45) is already published", "Version 1.2.3 (45) is already published"},
         {"Version 2024.05.17 and 1.2.3-4 are already published",
@@ -278,6 +291,10 @@ TEST(CrashReportFormat, DigitGroupsGoWhateverSeparatesThem)
         {"Timed out after 0.123456789 seconds", "Timed out after 0.123456789 seconds"},
         {"Build 12, 34 or 56 was not found", "Build 12, 34 or 56 was not found"},
         {"HTTP 404 after 3 attempts in 2 seconds", "HTTP 404 after 3 attempts in 2 seconds"},
+        {"Version 1.2.3\u00a0(45) is already published", "Version 1.2.3\u00a0(45) is already published"},
+        {"Timed out after 0.123456789\u202fseconds", "Timed out after 0.123456789\u202fseconds"},
+        {"Build 12,\u00a034 or\u200956 was not found", "Build 12,\u00a034 or\u200956 was not found"},
+        {"HTTP\u00a0404 after\u20093 attempts", "HTTP\u00a0404 after\u20093 attempts"},
     };
     const CrashReportScrubber scrubber({QStringLiteral("grace")}, {QStringLiteral("Vellport")});
     for (const auto &c : cases)
@@ -543,7 +560,7 @@ TEST(CrashReportHandler, ARealCrashKeepsItsFramesAndLosesItsFolders)
             setrlimit(RLIMIT_CORE, &none);
         });
         process.start(child, {QString::fromLatin1(mode), reportFolder, reason});
-        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_TRUE(process.waitForFinished(kHangGuardMs));
         ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardError().constData();
         const QList<CrashReport> reports = CrashReporter::collectPendingReports(reportFolder);
         ASSERT_EQ(reports.size(), 1);

@@ -262,7 +262,7 @@ TEST(QueuedAnalyticsClientUpload, ADrippingServiceIsGivenUpAtTheLimit)
         }
     });
     limit.start();
-    EXPECT_FALSE(awaitTask(client.flush(), 5000));
+    EXPECT_FALSE(awaitTask(client.flush()));
     EXPECT_FALSE(limit.isActive());
     EXPECT_EQ(f.queue->count(), 1);
 }

@@ -152,7 +152,7 @@ protected:
         process.start(QStringLiteral("/usr/bin/env"),
             {QStringLiteral("hdiutil"), QStringLiteral("attach"), image, QStringLiteral("-mountpoint"), mount,
                 QStringLiteral("-readonly"), QStringLiteral("-nobrowse")});
-        process.waitForFinished(30000);
+        process.waitForFinished(kHangGuardMs);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return mount;
     }

@@ -6,6 +6,7 @@
 #include "GitSandbox.h"
 #include "LoopbackHttpServer.h"
 #include "MacToolsEnvironment.h"
+#include "OrbitProject.h"
 #include "PipelineTestSupport.h"
 #include "ProcessExit.h"
 #include "QtPrinters.h"
@@ -49,163 +50,6 @@ namespace {
 
 const QString kDeveloperIDName = QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)");
 
-// A macOS app project of one target, "Orbit", whose Info.plist is a file of the project.
-QByteArray projectFile()
-{
-    return R"(// !$*UTF8*$!
-{
-	archiveVersion = 1;
-	classes = {
-	};
-	objectVersion = 60;
-	objects = {
-
-/* Begin PBXFileReference section */
-		A10000000000000000000001 /* Orbit.app */ = {isa = PBXFileReference; explicitFileType = wrapper.application; includeInIndex = 0; path = Orbit.app; sourceTree = BUILT_PRODUCTS_DIR; };
-		A10000000000000000000002 /* OrbitApp.swift */ = {isa = PBXFileReference; lastKnownFileType = sourcecode.swift; path = OrbitApp.swift; sourceTree = "<group>"; };
-/* End PBXFileReference section */
-
-/* Begin PBXFrameworksBuildPhase section */
-		A20000000000000000000001 /* Frameworks */ = {
-			isa = PBXFrameworksBuildPhase;
-			buildActionMask = 2147483647;
-			files = (
-			);
-			runOnlyForDeploymentPostprocessing = 0;
-		};
-/* End PBXFrameworksBuildPhase section */
-
-/* Begin PBXGroup section */
-		A30000000000000000000001 = {
-			isa = PBXGroup;
-			children = (
-				A10000000000000000000002 /* OrbitApp.swift */,
-				A30000000000000000000002 /* Products */,
-			);
-			sourceTree = "<group>";
-		};
-		A30000000000000000000002 /* Products */ = {
-			isa = PBXGroup;
-			children = (
-				A10000000000000000000001 /* Orbit.app */,
-			);
-			name = Products;
-			sourceTree = "<group>";
-		};
-/* End PBXGroup section */
-
-/* Begin PBXNativeTarget section */
-		A40000000000000000000001 /* Orbit */ = {
-			isa = PBXNativeTarget;
-			buildConfigurationList = A60000000000000000000002 /* Build configuration list for PBXNativeTarget "Orbit" */;
-			buildPhases = (
-				A20000000000000000000001 /* Frameworks */,
-			);
-			buildRules = (
-			);
-			dependencies = (
-			);
-			name = Orbit;
-			productName = Orbit;
-			productReference = A10000000000000000000001 /* Orbit.app */;
-			productType = "com.apple.product-type.application";
-		};
-/* End PBXNativeTarget section */
-
-/* Begin PBXProject section */
-		A50000000000000000000001 /* Project object */ = {
-			isa = PBXProject;
-			attributes = {
-				LastUpgradeCheck = 1530;
-			};
-			buildConfigurationList = A60000000000000000000001 /* Build configuration list for PBXProject "Orbit" */;
-			compatibilityVersion = "Xcode 15.0";
-			developmentRegion = en;
-			hasScannedForEncodings = 0;
-			knownRegions = (
-				en,
-			);
-			mainGroup = A30000000000000000000001;
-			productRefGroup = A30000000000000000000002 /* Products */;
-			projectDirPath = "";
-			projectRoot = "";
-			targets = (
-				A40000000000000000000001 /* Orbit */,
-			);
-		};
-/* End PBXProject section */
-
-/* Begin XCBuildConfiguration section */
-		A70000000000000000000001 /* Release */ = {
-			isa = XCBuildConfiguration;
-			buildSettings = {
-				SDKROOT = macosx;
-			};
-			name = Release;
-		};
-		A70000000000000000000002 /* Release */ = {
-			isa = XCBuildConfiguration;
-			buildSettings = {
-				CURRENT_PROJECT_VERSION = 1;
-				INFOPLIST_FILE = "Orbit/Info.plist";
-				MACOSX_DEPLOYMENT_TARGET = 14.0;
-				MARKETING_VERSION = 1.0.0;
-				PRODUCT_BUNDLE_IDENTIFIER = com.example.orbit;
-				PRODUCT_NAME = Orbit;
-			};
-			name = Release;
-		};
-/* End XCBuildConfiguration section */
-
-/* Begin XCConfigurationList section */
-		A60000000000000000000001 /* Build configuration list for PBXProject "Orbit" */ = {
-			isa = XCConfigurationList;
-			buildConfigurations = (
-				A70000000000000000000001 /* Release */,
-			);
-			defaultConfigurationIsVisible = 0;
-			defaultConfigurationName = Release;
-		};
-		A60000000000000000000002 /* Build configuration list for PBXNativeTarget "Orbit" */ = {
-			isa = XCConfigurationList;
-			buildConfigurations = (
-				A70000000000000000000002 /* Release */,
-			);
-			defaultConfigurationIsVisible = 0;
-			defaultConfigurationName = Release;
-		};
-/* End XCConfigurationList section */
-	};
-	rootObject = A50000000000000000000001 /* Project object */;
-}
-)";
-}
-
-QByteArray infoPlistFile()
-{
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-	<key>CFBundleDisplayName</key>
-	<string>Orbit</string>
-	<key>CFBundleIdentifier</key>
-	<string>$(PRODUCT_BUNDLE_IDENTIFIER)</string>
-	<key>CFBundleName</key>
-	<string>$(PRODUCT_NAME)</string>
-	<key>CFBundlePackageType</key>
-	<string>APPL</string>
-	<key>CFBundleShortVersionString</key>
-	<string>$(MARKETING_VERSION)</string>
-	<key>CFBundleVersion</key>
-	<string>$(CURRENT_PROJECT_VERSION)</string>
-	<key>LSMinimumSystemVersion</key>
-	<string>$(MACOSX_DEPLOYMENT_TARGET)</string>
-</dict>
-</plist>
-)";
-}
-
 // Runs a command to its end and gives its standard output; a failure fails the test.
 QByteArray run(const QString &program, const QStringList &arguments, const QString &folder = {},
     const QByteArray &input = {}, int *exitCode = nullptr)
@@ -216,7 +60,7 @@ QByteArray run(const QString &program, const QStringList &arguments, const QStri
     process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(60000);
+    process.waitForFinished(kHangGuardMs);
     if (exitCode)
         *exitCode = process.exitCode();
     else
@@ -264,10 +108,10 @@ public:
         sandbox.git(hosted, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare")});
 
         app = sandbox.makeRepository(QStringLiteral("Orbit"));
-        sandbox.writeFile(app + QStringLiteral("/Orbit/Info.plist"), infoPlistFile());
+        sandbox.writeFile(app + QStringLiteral("/Orbit/Info.plist"), orbitInfoPlistFile());
         sandbox.writeFile(app + QStringLiteral("/Orbit/OrbitApp.swift"), "import SwiftUI\n");
         appCommit = sandbox.commit(
-            app, QStringLiteral("Orbit"), QStringLiteral("Orbit.xcodeproj/project.pbxproj"), projectFile());
+            app, QStringLiteral("Orbit"), QStringLiteral("Orbit.xcodeproj/project.pbxproj"), orbitProjectFile());
 
         website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
         origin = sandbox.path(QStringLiteral("site-origin.git"));
@@ -408,7 +252,7 @@ public:
             QProcess git;
             git.start(QStringLiteral("git"),
                 {QStringLiteral("--git-dir=") + origin, QStringLiteral("show"), QStringLiteral("main:") + path.mid(1)});
-            git.waitForFinished(30000);
+            git.waitForFinished(kHangGuardMs);
             LoopbackHttpServer::Reply reply;
             if (git.exitCode() != 0) {
                 reply.status = 404;
@@ -443,8 +287,7 @@ public:
         if (onStart)
             onStart();
         awaitTask(manager->runPipeline(project(), source, QStringLiteral("Orbit"), version, build,
-                      QStringLiteral("- Faster orbits"), profile, kind),
-            240000);
+                      QStringLiteral("- Faster orbits"), profile, kind));
         for (int round = 0; round < 3; ++round)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
@@ -741,7 +584,7 @@ TEST(PipelineEndToEnd, ACommittedBranchIsBuiltFromATemporaryWorktree)
     world.sandbox.git(world.app, {QStringLiteral("branch"), QStringLiteral("release")});
     // A local edit that the committed build must leave out.
     world.sandbox.writeFile(world.app + QStringLiteral("/Orbit/Info.plist"),
-        infoPlistFile().replace("<string>Orbit</string>", "<string>Orbit (local edit)</string>"));
+        orbitInfoPlistFile().replace("<string>Orbit</string>", "<string>Orbit (local edit)</string>"));
     world.profile.sparkle.appcastPath.clear();
     world.profile.webDeploy.gitCommitAndPush = false;
     world.profile.webDeploy.websiteRepoPath.clear();
@@ -865,7 +708,7 @@ TEST(PipelineEndToEnd, TheNextStartRemovesWhatACopyKilledDuringAReleaseLeftAndNo
     environment.homeDirectory = world.sandbox.home();
     environment.temporaryDirectory = world.temporary;
     auto next = std::make_unique<PipelineManager>(nullptr, environment);
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(left); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(left); }));
 
     QStringList expected = users + QStringList {inUseWorktree};
     QStringList registered = world.appWorktrees();
@@ -878,7 +721,7 @@ TEST(PipelineEndToEnd, TheNextStartRemovesWhatACopyKilledDuringAReleaseLeftAndNo
     ASSERT_TRUE(ended(running));
     next.reset();
     next = std::make_unique<PipelineManager>(nullptr, environment);
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(inUse); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(inUse); }));
     registered = world.appWorktrees();
     registered.sort();
     users.sort();

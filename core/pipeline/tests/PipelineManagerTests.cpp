@@ -9,7 +9,7 @@
 
 namespace {
 
-// Turns the event loop until the manager is idle again (or a generous guard passes).
+// Turns the event loop until the manager is idle again (or the hang guard passes).
 void waitUntilIdle(PipelineManager &manager)
 {
     QEventLoop loop;
@@ -20,7 +20,7 @@ void waitUntilIdle(PipelineManager &manager)
         if (!manager.isRunning())
             loop.quit();
     });
-    guard.start(30000);
+    guard.start(kHangGuardMs);
     loop.exec();
 }
 

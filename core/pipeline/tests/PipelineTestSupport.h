@@ -40,7 +40,7 @@ inline QString startHolder(QProcess &holder, const QString &program, const QStri
 {
     holder.start(TestPaths::build(program), arguments);
     // A holder that ends without its line fails at once rather than at the limit.
-    EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }));
     const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
     EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
     return line.mid(5);

@@ -451,7 +451,7 @@ struct ProxiedWatch
     // Waits until the watch has made `expected` checks in all.
     bool pass(int expected) const
     {
-        return waitUntil([&] { return answered == expected; }, 10000);
+        return waitUntil([&] { return answered == expected; });
     }
 
     LoopbackHttpServer site;

@@ -4,8 +4,8 @@
 
 #include <AwaitTask.h>
 #include <MacToolsEnvironment.h>
+#include <WaitUntil.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -234,11 +234,7 @@ TEST_F(CreateWebsiteRepoTest, AnOlderStatusCheckNeverOverwritesANewerOne)
 
     const auto vm = model();
     auto older = vm->checkGitHubCLI();
-    QElapsedTimer guard;
-    guard.start();
-    while (!QFile::exists(started) && guard.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(QFile::exists(started));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(started); }));
 
     sandbox.logIn(QStringLiteral("octo"));
     awaitTask(vm->checkGitHubCLI());

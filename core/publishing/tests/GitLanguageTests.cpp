@@ -1,6 +1,7 @@
 // git under a user whose desktop speaks German: git has German messages, but the program reads git's words (a
 // refused credential, "nothing to commit") and quotes them in its own English sentences, so it must hear English.
 
+#include "HangGuard.h"
 #include "PublishingSandbox.h"
 #include "foundation/ManualClock.h"
 #include "publishing/SystemGitCommandRunner.h"
@@ -57,7 +58,7 @@ bool gitSpeaksGerman(const QString &folder)
     git.setProcessEnvironment(germanEnvironment(folder));
     git.setWorkingDirectory(outside.path());
     git.start(QStringLiteral("git"), {QStringLiteral("status")});
-    git.waitForFinished(30000);
+    git.waitForFinished(kHangGuardMs);
     return QString::fromUtf8(git.readAllStandardError()).contains(QStringLiteral("Schwerwiegend"));
 }
 
@@ -75,7 +76,7 @@ const GermanLocale &germanLocale()
         localedef.start(QStringLiteral("localedef"),
             {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
                 QStringLiteral("UTF-8"), compiled.filePath(QStringLiteral("de_DE.UTF-8"))});
-        localedef.waitForFinished(300000);
+        localedef.waitForFinished(kHangGuardMs);
         if (!gitSpeaksGerman(compiled.path()))
             return GermanLocale {QString(), QStringLiteral("git has no German messages on this machine")};
         return GermanLocale {compiled.path(), QString()};

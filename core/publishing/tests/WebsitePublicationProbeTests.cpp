@@ -280,7 +280,7 @@ TEST(PublicationLiveCheck, TheRangeAnswersHeadersDecideWithoutItsBody)
         publication.downloadURL = server.url(path);
         publication.expectedSize = 1000;
         // The clock never moves: no limit ends these requests.
-        EXPECT_EQ(awaitTask(PublicationLiveCheck(&session, clock).isDownloadLive(publication), 10000), c.live)
+        EXPECT_EQ(awaitTask(PublicationLiveCheck(&session, clock).isDownloadLive(publication)), c.live)
             << c.what;
     }
 }
@@ -321,7 +321,7 @@ TEST(PublicationLiveCheck, EachRequestEndsAtItsLimitHoweverSlowlyTheServerSends)
         ASSERT_TRUE(waitUntil([&] { return c.begun() && clock->sleeperCount() > 0; }));
         EXPECT_FALSE(answer->has_value());
         clock->advance(PublicationLiveCheck::requestTimeout.count());
-        ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
         EXPECT_FALSE(**answer);
     }
 }
@@ -374,7 +374,7 @@ TEST(WebsitePublicationProbeStop, StopEndsTheRequestUnderWay)
             probe.check(releaseFor(server.url(QStringLiteral("/appcast.xml")), download), stop.token()), answer);
         ASSERT_TRUE(waitUntil([&] { return waiting() > before; }));
         stop.cancel();
-        ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return answer->has_value(); }));
         EXPECT_FALSE(**answer);
         EXPECT_EQ(probe.active(), 0);
     }

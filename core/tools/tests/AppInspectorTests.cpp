@@ -43,8 +43,8 @@ struct BundleFixture
                                                          "sys.stdout.buffer.write(_macho.make_executable(sys.argv[2:]))"),
                                           MacToolsEnvironment::toolsDirectory()}
             + archs;
-        python.start(QStringLiteral("python3"), arguments);
-        python.waitForFinished(20000);
+        python.start(QStringLiteral("/usr/bin/python3"), arguments);
+        python.waitForFinished(kHangGuardMs);
         writeFile(QStringLiteral("Contents/MacOS/") + name, python.readAllStandardOutput());
     }
     // Puts a shell script named `tool` before the stand-ins.
@@ -96,7 +96,7 @@ TEST(AppInspector, ReadsASignedUniversalApp)
     QProcess sign;
     sign.start(QStringLiteral("codesign"), {QStringLiteral("--force"), QStringLiteral("--deep"), QStringLiteral("--sign"),
                                                QStringLiteral("Developer ID Application: Vellport Test Team (VPTEST1234)"), fixture.bundle});
-    sign.waitForFinished(20000);
+    sign.waitForFinished(kHangGuardMs);
     ASSERT_EQ(sign.exitCode(), 0) << sign.readAllStandardError().toStdString();
     fixture.tools.clearCalls();
 

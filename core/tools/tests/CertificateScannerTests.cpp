@@ -126,7 +126,7 @@ TEST(CertificateScanner, AStopEndsAHangingScan)
     poll.start(10);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(awaitTask(CertificateScanner().scan(source.token()), 10000), CancellationError);
+    EXPECT_THROW(awaitTask(CertificateScanner().scan(source.token())), CancellationError);
     EXPECT_LT(clock.elapsed(), 5000);
 }
 

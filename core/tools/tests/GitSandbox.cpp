@@ -1,5 +1,6 @@
 #include "GitSandbox.h"
 
+#include "HangGuard.h"
 #include "foundation/ManualClock.h"
 #include "tools/ProcessRunner.h"
 
@@ -54,7 +55,7 @@ int GitSandbox::gitStatus(const QString &folder, const QStringList &arguments) c
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("git"), arguments);
-    process.waitForFinished(60000);
+    process.waitForFinished(kHangGuardMs);
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -63,7 +64,7 @@ QString GitSandbox::git(const QString &folder, const QStringList &arguments, boo
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("git"), arguments);
-    process.waitForFinished(60000);
+    process.waitForFinished(kHangGuardMs);
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     if (!mayFail) {
         EXPECT_EQ(process.exitCode(), 0) << "git " << arguments.join(QLatin1Char(' ')).toStdString() << ": "

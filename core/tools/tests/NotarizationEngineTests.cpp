@@ -195,8 +195,7 @@ TEST(NotarizationEngine, CancellingStopsTheSubmissionAndStaplesNothing)
             source.cancel();
     };
     EXPECT_THROW(awaitTask(NotarizationEngine().notarize(
-                               folder.filePath(QStringLiteral("a.dmg")), kProfile, log, source.token()),
-                     20000),
+                               folder.filePath(QStringLiteral("a.dmg")), kProfile, log, source.token())),
         CancellationError);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("bin/xcrun.stapled"))));
 }

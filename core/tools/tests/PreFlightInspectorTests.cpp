@@ -39,7 +39,7 @@ struct PreFlightFixture
         store.start(QStringLiteral("xcrun"), {QStringLiteral("notarytool"), QStringLiteral("store-credentials"), QStringLiteral("JM_DBOFBHGY"),
                                                  QStringLiteral("--apple-id"), QStringLiteral("dev@example.com"), QStringLiteral("--team-id"),
                                                  QStringLiteral("VPTEST1234"), QStringLiteral("--password"), QStringLiteral("abcd-efgh-ijkl-mnop")});
-        store.waitForFinished(20000);
+        store.waitForFinished(kHangGuardMs);
         ASSERT_EQ(store.exitCode(), 0) << store.readAllStandardError().toStdString();
     }
 };

@@ -20,7 +20,7 @@ const QString kShell = QStringLiteral("/bin/sh");
 
 ProcessResult runShell(const QString &script, ProcessRunOptions options = {})
 {
-    return awaitTask(ProcessRunner().run(kShell, {QStringLiteral("-c"), script}, std::move(options)), 20000);
+    return awaitTask(ProcessRunner().run(kShell, {QStringLiteral("-c"), script}, std::move(options)));
 }
 
 // Collects streamed output and hands the first complete line to a reaction.
@@ -152,12 +152,12 @@ TEST(ProcessRunner, ProtectedInputIsDeliveredUpTo4096Bytes)
     EXPECT_EQ(awaitTask(runner.run(QStringLiteral("/bin/cat"), {}, options)).output, QString(4096, QLatin1Char('p')));
 
     options.standardInput = QByteArray();
-    const ProcessResult empty = awaitTask(runner.run(QStringLiteral("/bin/cat"), {}, options), 10000);
+    const ProcessResult empty = awaitTask(runner.run(QStringLiteral("/bin/cat"), {}, options));
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_TRUE(empty.output.isEmpty());
 
     // Without input the child reads end of file at once instead of waiting on the program's own input.
-    EXPECT_TRUE(awaitTask(runner.run(QStringLiteral("/bin/cat"), {}), 10000).output.isEmpty());
+    EXPECT_TRUE(awaitTask(runner.run(QStringLiteral("/bin/cat"), {})).output.isEmpty());
 
     QTemporaryDir folder;
     const QString marker = folder.filePath(QStringLiteral("started"));
@@ -393,7 +393,7 @@ TEST(ProcessRunner, TimeOutKillsTheToolAndNamesWholeSeconds)
     options.timeout = 2.9;
     options.onOutput = started.sink();
     try {
-        awaitTask(runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("echo $$; exec sleep 60")}, options), 20000);
+        awaitTask(runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("echo $$; exec sleep 60")}, options));
         FAIL() << "the run outlived its time-out";
     } catch (const ProcessExecutionError &error) {
         EXPECT_EQ(error.kind(), ProcessExecutionError::Kind::timedOut);
@@ -417,8 +417,7 @@ TEST(ProcessRunner, TimeOutAlsoEndsWhatTheToolStarted)
     options.timeout = 1;
     options.onOutput = started.sink();
     EXPECT_THROW(awaitTask(ProcessRunner(clock).run(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 60 & echo $!; wait")},
-                               options),
-                     20000),
+                               options)),
         ProcessExecutionError);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(processEndsWithin(grandchild, 1000));
@@ -465,8 +464,7 @@ TEST(ProcessRunner, CancellingEndsTheToolAndEverythingItStartedWithinASecond)
     options.onOutput = started.sink();
     EXPECT_THROW(
         awaitTask(ProcessRunner().run(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 60 & echo $$ $!; wait")},
-                      options, source.token()),
-            20000),
+                      options, source.token())),
         CancellationError);
     const qint64 elapsed = sinceCancel.elapsed();
     EXPECT_LT(elapsed, 1000);

@@ -372,7 +372,7 @@ TEST_F(PublishedFeeds, ADrippingServerIsGivenUpAtTheLimitOrWhenTheRunStops)
             run.cancel();
         else
             clock->advance(ReleaseFeedValidator::requestTimeout);
-        ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
         ASSERT_TRUE(outcome->failure);
         if (stopped) {
             EXPECT_THROW(std::rethrow_exception(outcome->failure), CancellationError);
@@ -402,7 +402,7 @@ TEST_F(PublishedFeeds, AStopEndsAHangingGitFetch)
     auto reading = PublishedFeedsTestsDetail::collect(validator.publishedFeeds(profile, &session, run.token()), outcome);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(pidFile).size() > 0; }));
     run.cancel();
-    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
     EXPECT_THROW(std::rethrow_exception(outcome->failure), CancellationError);
 }
 
@@ -917,7 +917,7 @@ TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunning
     const auto held = [this](QProcess &holder) {
         holder.start(TestPaths::build(QStringLiteral("core/updates/branch_fetch_holder")),
             {website, QStringLiteral("main")});
-        EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }, 60000));
+        EXPECT_TRUE(waitUntil([&holder] { return holder.canReadLine(); }));
         const QString line = QString::fromLocal8Bit(holder.readLine()).trimmed();
         EXPECT_TRUE(line.startsWith(QLatin1String("held "))) << line.toStdString();
         return line.mid(5);

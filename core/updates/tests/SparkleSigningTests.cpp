@@ -31,7 +31,7 @@ bool verifiedByOpenSSL(const QByteArray &publicKey, const QString &messagePath, 
             QStringLiteral("DER"), QStringLiteral("-inkey"), temp.filePath(QStringLiteral("key.der")),
             QStringLiteral("-rawin"), QStringLiteral("-in"), messagePath, QStringLiteral("-sigfile"),
             temp.filePath(QStringLiteral("signature"))});
-    openssl.waitForFinished(60000);
+    openssl.waitForFinished(kHangGuardMs);
     return openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 

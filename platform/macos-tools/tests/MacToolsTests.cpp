@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "MacToolsEnvironment.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
@@ -27,7 +28,7 @@ ToolRun runTool(const QString &tool, const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("/usr/bin/env"), QStringList {tool} + arguments);
-    process.waitForFinished(20000);
+    process.waitForFinished(kHangGuardMs);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
         QString::fromUtf8(process.readAllStandardError())};
 }
@@ -337,7 +338,7 @@ TEST(HdiutilStandIn, ImageKeepsTheFolderTreeThroughAttachDetachAndConvert)
     EXPECT_EQ(QFileInfo(check + label).lastModified(), created);
     QProcess listing;
     listing.start(QStringLiteral("tar"), {QStringLiteral("-tzf"), output});
-    ASSERT_TRUE(listing.waitForFinished(30000));
+    ASSERT_TRUE(listing.waitForFinished(kHangGuardMs));
     EXPECT_FALSE(listing.readAllStandardOutput().contains(".vellport-volume-label"));
     EXPECT_EQ(readFile(check + QStringLiteral("/Tool.app/Contents/MacOS/Tool")), QByteArray("binary"));
     EXPECT_EQ(runTool(QStringLiteral("hdiutil"), {QStringLiteral("detach"), check}).exitCode, 0);

@@ -3,8 +3,9 @@
 // Shared by the property-list tests: the tagged JSON form that plist_oracle.py also prints, file helpers and a
 // runner for the Python oracle.
 
-#include "plist/PlistValue.h"
+#include "HangGuard.h"
 #include "TestPaths.h"
+#include "plist/PlistValue.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -77,10 +78,12 @@ inline QString testDataPath(const QString &name)
 inline QByteArray runOracle(const QStringList &arguments)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), QStringList {TestPaths::source(QStringLiteral("platform/plist/tests/plist_oracle.py"))} + arguments);
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        ADD_FAILURE() << "plist_oracle.py " << arguments.join(QLatin1Char(' ')).toStdString() << " failed: "
-                      << python.readAllStandardError().toStdString();
+    python.start(QStringLiteral("/usr/bin/python3"),
+        QStringList {TestPaths::source(QStringLiteral("platform/plist/tests/plist_oracle.py"))} + arguments);
+    if (!python.waitForFinished(kHangGuardMs) || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0) {
+        ADD_FAILURE() << "plist_oracle.py " << arguments.join(QLatin1Char(' ')).toStdString()
+                      << " failed: " << python.readAllStandardError().toStdString();
         return {};
     }
     return python.readAllStandardOutput();
