@@ -153,10 +153,10 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
             throw makeVellportError(
                 QStringLiteral("The website remote address '") + remote + QStringLiteral("' is not valid."));
         log(onLog,
-            QStringLiteral("Website repo not found – attempting to clone from ") + remote + QStringLiteral("..."));
-        const QStringList clone {QStringLiteral("clone"), QStringLiteral("--"), remote, folder};
-        auto cloning = runner.run(
-            GitInvocation::command, clone, GitInvocation::options(repositoryInspector.homeDirectory()), cancel);
+            QStringLiteral("Website repo not found – attempting to clone from ") + WebsitePushAddresses::shown(remote)
+                + QStringLiteral("..."));
+        auto cloning = GitInvocation::clone(
+            runner, {}, remote, folder, GitInvocation::options(repositoryInspector.homeDirectory()), cancel);
         const ProcessResult cloned = co_await cloning;
         if (cloned.exitCode != 0 || !QFileInfo::exists(folder)) {
             throw makeVellportError(

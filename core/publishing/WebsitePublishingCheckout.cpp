@@ -136,12 +136,11 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
     ProcessRunOptions cloneOptions = inSource;
     cloneOptions.ownerOnlyFiles = true;
     // From the remote, never from the local folder: its uncommitted and unpushed work stays out of the release.
-    const QStringList clone {QStringLiteral("clone"), QStringLiteral("--depth"), QStringLiteral("1"),
-        QStringLiteral("--single-branch"), QStringLiteral("--branch"), branch, QStringLiteral("--no-tags"),
-        QStringLiteral("--"), origin, checkout};
+    const QStringList clone {QStringLiteral("--depth"), QStringLiteral("1"), QStringLiteral("--single-branch"),
+        QStringLiteral("--branch"), branch, QStringLiteral("--no-tags")};
     ProcessResult cloned;
     try {
-        auto cloning = runner.run(GitInvocation::command, clone, cloneOptions, options.cancel);
+        auto cloning = GitInvocation::clone(runner, clone, origin, checkout, cloneOptions, options.cancel);
         cloned = co_await cloning;
     } catch (...) {
         QDir(checkout).removeRecursively();

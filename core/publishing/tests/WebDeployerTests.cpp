@@ -391,8 +391,14 @@ TEST_F(WebDeployerTest, MissingWebsiteFolder)
                 QStringLiteral("Success: Cloned website repo successfully.")}));
     EXPECT_EQ(readFile(config.websiteRepoPath + QStringLiteral("/downloads/Notes.dmg")), QByteArray(70000, 'd'));
     EXPECT_EQ(originCommits(), commits);
-    EXPECT_EQ(
-        sandbox.gitCalls(), QList<QStringList>({{sandbox.git.home(), "clone", "--", origin, config.websiteRepoPath}}));
+    // The address reaches git through its environment, never its command line; the clone's origin is the address.
+    EXPECT_EQ(sandbox.gitCalls(),
+        QList<QStringList>({{sandbox.git.home(), "clone", "--", "vellport-clone-origin:", config.websiteRepoPath}}));
+    EXPECT_EQ(sandbox.git
+                  .git(config.websiteRepoPath,
+                      {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")})
+                  .trimmed(),
+        origin);
 }
 
 // Committed and pushed, a release is written only into a clone of the publishing branch: handed the user's own
@@ -436,6 +442,14 @@ TEST_F(WebDeployerTest, CloneThatFailsIsNeverASuccess)
     config.websiteRepoRemoteURL = origin;
     EXPECT_EQ(failure().message(), notCloned);
     EXPECT_FALSE(log.lines().contains(QStringLiteral("Success: Cloned website repo successfully.")));
+
+    // The log names a remote without the token in its address.
+    QDir(config.websiteRepoPath).removeRecursively();
+    config.websiteRepoRemoteURL = QStringLiteral("https://octo:secret-token@127.0.0.1:1/site.git");
+    EXPECT_EQ(failure().message(), notCloned);
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Website repo not found – attempting to clone from https://127.0.0.1:1/site.git...")));
+    EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("secret-token")));
 
     // A remote that would pass for an option never reaches git.
     QDir(config.websiteRepoPath).removeRecursively();

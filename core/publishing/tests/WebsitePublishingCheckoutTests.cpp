@@ -4,6 +4,7 @@
 #include <AwaitTask.h>
 #include <QDir>
 #include <QRegularExpression>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,29 +81,63 @@ TEST_F(WebsitePublishingCheckoutTest, ClonesThePublishingBranchFromOriginNotTheL
     checkout.cleanUp();
 }
 
+// The clone is taken from the origin of a folder named with a tilde, however its address is written, and the address
+// (where a token may stand) never shows on git's command line: the clone's origin is that address all the same.
 TEST_F(WebsitePublishingCheckoutTest, CloneArgumentsAndATildePath)
 {
     const QString site = sandbox.makeWebsite();
+    const QString origin = sandbox.originOf(site);
+    const QString odd = sandbox.git.path(QStringLiteral("a \"quoted\" \\ origin.git"));
+    sandbox.git.git(
+        sandbox.git.home(), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, odd});
     const QString inHome = QDir(sandbox.git.home()).filePath(QStringLiteral("Sites/app"));
     QDir().mkpath(QFileInfo(inHome).absolutePath());
-    sandbox.git.git(
-        sandbox.git.home(), {QStringLiteral("clone"), QStringLiteral("-q"), sandbox.originOf(site), inHome});
+    sandbox.git.git(sandbox.git.home(), {QStringLiteral("clone"), QStringLiteral("-q"), origin, inHome});
     sandbox.git.logGitCalls();
-    WebDeployConfig config = PublishingSandbox::config(QStringLiteral("~/Sites/app"));
-    const WebsitePublishingCheckout checkout = create(config);
-    EXPECT_EQ(checkout.sourceDirectory, inHome);
-    bool cloned = false;
-    for (const QStringList &call : sandbox.gitCalls()) {
-        if (call.value(1) != QLatin1String("clone"))
-            continue;
-        cloned = true;
-        EXPECT_EQ(call.mid(1),
-            QStringList({"clone", "--depth", "1", "--single-branch", "--branch", "main", "--no-tags", "--",
-                sandbox.originOf(inHome), checkout.directory}));
-        EXPECT_EQ(call.first(), inHome);
+    const struct
+    {
+        const char *name;
+        QString address;
+        // Where the clone's origin then points.
+        QString reached;
+    } rows[] = {
+        {"a path", origin, origin},
+        {"a path relative to the website folder", QDir(inHome).relativeFilePath(origin), origin},
+        {"a path with quotes, a backslash and spaces", odd, odd},
+        {"a file address", QUrl::fromLocalFile(origin).toString(), QUrl::fromLocalFile(origin).toString()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        sandbox.git.git(
+            inHome, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), row.address});
+        const qsizetype callsBefore = sandbox.gitCalls().size();
+        const WebsitePublishingCheckout checkout = create(PublishingSandbox::config(QStringLiteral("~/Sites/app")));
+        EXPECT_EQ(checkout.sourceDirectory, inHome);
+        int clones = 0;
+        for (const QStringList &call : sandbox.gitCalls().mid(callsBefore)) {
+            for (const QString &argument : call.mid(1))
+                EXPECT_FALSE(argument.contains(row.address)) << argument.toStdString();
+            if (call.value(1) != QLatin1String("clone"))
+                continue;
+            ++clones;
+            EXPECT_EQ(call.mid(1),
+                QStringList({"clone", "--depth", "1", "--single-branch", "--branch", "main", "--no-tags", "--",
+                    "vellport-clone-origin:", checkout.directory}));
+            EXPECT_EQ(call.first(), inHome);
+        }
+        EXPECT_EQ(clones, 1);
+        EXPECT_EQ(sandbox.git
+                      .git(checkout.directory,
+                          {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")})
+                      .trimmed(),
+            row.reached);
+        EXPECT_EQ(checkout.baseCommit,
+            sandbox.git
+                .git(checkout.directory,
+                    {QStringLiteral("ls-remote"), QStringLiteral("origin"), QStringLiteral("refs/heads/main")})
+                .section(QLatin1Char('\t'), 0, 0));
+        checkout.cleanUp();
     }
-    EXPECT_TRUE(cloned);
-    checkout.cleanUp();
 }
 
 TEST_F(WebsitePublishingCheckoutTest, FolderRules)
