@@ -43,17 +43,20 @@ QCoro::Task<T> onWorkerThread(Work work)
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, outcome, work = std::move(work)]() mutable {
+    QThreadPool::globalInstance()->start([promise, outcome, work = std::optional<Work>(std::move(work))]() mutable {
         try {
             if constexpr (std::is_void_v<T>) {
-                work();
+                (*work)();
                 outcome->value = true;
             } else {
-                outcome->value = work();
+                outcome->value = (*work)();
             }
         } catch (...) {
             outcome->failure = std::current_exception();
         }
+        // What the work holds goes before the caller resumes: a caller that then lets go of something it shares
+        // with the work (a folder that goes with its last holder) finds it gone, not still held here.
+        work.reset();
         promise->finish();
     });
     return WorkerThreadAwaiting::awaitOutcome<T>(std::move(done), std::move(outcome));

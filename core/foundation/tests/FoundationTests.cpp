@@ -20,9 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -181,6 +183,30 @@ TEST(WorkerThread, RunsOffTheCallingThreadAndCarriesResultsAndFailuresBack)
     } catch (const VellportError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Disk full."));
     }
+
+    // What the work holds is let go of before the caller goes on: a folder that goes with its last holder is gone
+    // once the caller lets go of its own hold, not later on the worker. The work's hold is held up as it goes; the
+    // caller, told of that, must not have gone on yet.
+    struct Probe
+    {
+        std::atomic<bool> letGo = false;
+        QSemaphore mayFinish;
+    };
+    const auto probe = std::make_shared<Probe>();
+    std::shared_ptr<int> held(new int(7), [probe](int *value) {
+        probe->letGo = true;
+        probe->mayFinish.tryAcquire(1, kHangGuardMs);
+        delete value;
+    });
+    auto holding = onWorkerThread<int>([held] { return *held; });
+    const std::weak_ptr<int> watched = held;
+    held.reset();
+    ASSERT_TRUE(waitUntil([&] { return probe->letGo.load(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(holding.isReady());
+    probe->mayFinish.release();
+    EXPECT_EQ(awaitTask(std::move(holding)), 7);
+    EXPECT_TRUE(watched.expired());
 }
 
 // A tool's last line ends as a sentence before ours follows; what ends a sentence already is left as it is.
