@@ -171,3 +171,8 @@ QString GitCredentialHelper::explainedFailure(const QString &detail)
         return detail;
     return friendlyAuthenticationMessage(detail) + QStringLiteral("\nDiagnostic: ") + detail;
 }
+
+QString GitCredentialHelper::explainedFailure(const ProcessResult &result)
+{
+    return explainedFailure((result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).trimmed());
+}

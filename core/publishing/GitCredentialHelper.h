@@ -60,6 +60,8 @@ public:
     // Git's trimmed message as the user sees it after a failed step: the sentence for failed authentication, a line
     // break, "Diagnostic: " and the message when it shows failed authentication; the message alone otherwise.
     static QString explainedFailure(const QString &detail);
+    // The same for a failed run's words: its error output, or its output when that is blank.
+    static QString explainedFailure(const ProcessResult &result);
 
     static constexpr double pushTestTimeoutSeconds = 10.0;
 };

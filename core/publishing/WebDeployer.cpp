@@ -167,7 +167,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
 
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
-    const QString branch = config.gitBranch.trimmed().isEmpty() ? QStringLiteral("main") : config.gitBranch.trimmed();
+    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
     if (commitAndPush) {
         // Only the feed, which the update-feed stage writes first, may have changed.
         auto checking = repositoryInspector.inspect(config, {appcast}, true, cancel);

@@ -23,9 +23,7 @@ const QString kNoOriginSentence
 QString loadFailure(const QString &branch, const QString &from, const ProcessResult &result)
 {
     return QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch") + from
-        + QStringLiteral(": ")
-        + GitCredentialHelper::explainedFailure(
-            (result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).trimmed());
+        + QStringLiteral(": ") + GitCredentialHelper::explainedFailure(result);
 }
 
 } // namespace

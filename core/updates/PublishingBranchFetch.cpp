@@ -77,17 +77,10 @@ bool neededByTheFetch(const QByteArray &key)
     return sections.contains(key.left(firstDot)) || keys.contains(key);
 }
 
-// git's words on a failed run, with the sentence for failed credentials when they show it.
-QString explainedDetail(const ProcessResult &result)
-{
-    return GitCredentialHelper::explainedFailure(
-        (result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).trimmed());
-}
-
 ReleaseFeedFailure unreadablePushAddress(const QString &named, const ProcessResult &result)
 {
     return ReleaseFeedFailure::websiteRepository(QStringLiteral("Could not check the website publishing branch at ")
-        + named + QStringLiteral(": ") + explainedDetail(result));
+        + named + QStringLiteral(": ") + GitCredentialHelper::explainedFailure(result));
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -230,8 +223,8 @@ QCoro::Task<void> PublishingBranchFetch::requirePushAddresses(QString branch, Ca
             cancel);
         const ProcessResult tested = co_await testing;
         if (tested.exitCode != 0) {
-            throw ReleaseFeedFailure::websiteRepository(
-                QStringLiteral("Could not push to ") + named + QStringLiteral(": ") + explainedDetail(tested));
+            throw ReleaseFeedFailure::websiteRepository(QStringLiteral("Could not push to ") + named
+                + QStringLiteral(": ") + GitCredentialHelper::explainedFailure(tested));
         }
     }
 }

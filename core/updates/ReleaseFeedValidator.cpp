@@ -2,6 +2,7 @@
 
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
+#include "publishing/WebsiteRepositoryInspector.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
 #include "updates/SparkleFeedParser.h"
@@ -196,12 +197,6 @@ bool ReleaseFeedValidator::isValidBranchName(const QString &branch)
     return true;
 }
 
-QString ReleaseFeedValidator::publishingBranchName(const WebDeployConfig &config)
-{
-    const QString branch = config.gitBranch.trimmed();
-    return branch.isEmpty() ? QStringLiteral("main") : branch;
-}
-
 ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig &config) const
 {
     ProcessRunOptions options;
@@ -213,7 +208,7 @@ ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig 
 QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
-    const QString branch = publishingBranchName(config);
+    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
     auto fetching = fetchedPublishingBranch(std::move(config), std::move(appName), cancel);
     const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
     auto asking = fetched->requirePushAddresses(branch, cancel);
@@ -240,7 +235,7 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
 
     // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
     // a local branch.
-    const QString branch = publishingBranchName(config);
+    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
     if (!isValidBranchName(branch))
         throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
             "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
@@ -272,7 +267,7 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
         if (show.output.toUtf8().size() > FeedDownload::maximumSize)
             throw releaseFeedError(
                 QStringLiteral("The publishing branch update feed is larger than 8 MB. Repair it before releasing."));
-        auto asking = fetched->requirePushAddresses(publishingBranchName(config), cancel);
+        auto asking = fetched->requirePushAddresses(WebsiteRepositoryInspector::publishingBranch(config), cancel);
         co_await asking;
         co_return show.output;
     }
@@ -283,7 +278,7 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
     const ProcessResult list = co_await listRun;
     if (list.exitCode == 0 && list.output.trimmed().isEmpty()) {
         // A branch without a feed is published to all the same.
-        auto asking = fetched->requirePushAddresses(publishingBranchName(config), cancel);
+        auto asking = fetched->requirePushAddresses(WebsiteRepositoryInspector::publishingBranch(config), cancel);
         co_await asking;
         throw ReleaseFeedFailure::missingCommittedFeed();
     }

@@ -96,8 +96,6 @@ public:
     static bool isValidBranchName(const QString &branch);
 
 private:
-    // `gitBranch` trimmed; "main" when that leaves nothing.
-    static QString publishingBranchName(const WebDeployConfig &config);
     // How each git command of the committed feed runs: in the website folder, within the time limit.
     ProcessRunOptions websiteGitOptions(const WebDeployConfig &config) const;
     // fetchPublishingBranch, keeping what it fetched for reading.
