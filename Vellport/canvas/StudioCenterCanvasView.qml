@@ -157,7 +157,7 @@ Rectangle {
                 pipelineManager: canvas.pipelineManager,
                 appName: canvas.profile.appName ?? "",
                 appIcon: canvas.appIcon,
-                targetVersion: canvas.targetVersion,
+                targetVersion: controller.runTargetVersion,
                 completedRelease: controller.matchingRelease,
                 retry: () => canvas.requestShipRelease(canvas.profileID),
                 dismiss: () => controller.dismissPipelineRun()
