@@ -169,6 +169,8 @@ TEST_P(KeyboardFocusWalkThrough, EveryTabStopShowsTheOneRingInContrast)
         return !notesNode.isEmpty();
     }));
     shell.click(notesNode.first());
+    // Away from the node, whose tool tip would show in the pictures.
+    QTest::mouseMove(window, QPoint(window->width() / 2, window->height() - 200));
     QQuickItem *first = shell.item(QStringLiteral("sidebarToggle"));
     ASSERT_NE(first, nullptr);
     ReleaseNotesViewModel *editor = shell.controller()->viewModel()->releaseNotesVM();
@@ -250,6 +252,7 @@ TEST_P(KeyboardFocusWalkThrough, EveryTabStopShowsTheOneRingInContrast)
                 ASSERT_NE(hint, nullptr);
                 EXPECT_EQ(hint->property("text").toString(),
                     QStringLiteral("Tab indents · Ctrl+Tab moves on · Esc leaves the editor"));
+                shoot(window, QStringLiteral("shell-notes-editor-focus"));
                 stop->setProperty("cursorPosition", 0);
                 shell.press(Qt::Key_Tab);
                 EXPECT_EQ(window->activeFocusItem(), stop);
