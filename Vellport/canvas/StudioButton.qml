@@ -6,7 +6,7 @@ import Vellport.Canvas
 // white label), "borderless" or "plain" (label only); `tint` colours it; `symbol` puts a design symbol before the
 // text (after it with `symbolAfterText`; a turning spinner in its place while `busy`); `controlSize` is "mini",
 // "small", "regular" or "large"; `labelHorizontalPadding` and `labelVerticalPadding` pad the label inside the button, on top
-// of the control size's own padding; `help` is its tool tip.
+// of the control size's own padding; `help` is its tool tip; `focusRing` is its keyboard focus ring (StudioFocusRing).
 Button {
     id: button
 
@@ -23,9 +23,11 @@ Button {
     property string help
     property bool destructive: false
     property bool busy: false
+    property alias focusRing: ring
 
     readonly property bool isProminent: buttonStyle === "prominent"
     readonly property bool isFramed: buttonStyle === "bordered" || isProminent
+    readonly property real frameRadius: controlSize === "large" ? 7 : controlSize === "mini" ? 5 : 6
     readonly property color labelColor: {
         if (!enabled)
             return StudioDesignTokens.secondaryAt(0.7)
@@ -93,7 +95,7 @@ Button {
         visible: button.isFramed
         implicitHeight: button.controlSize === "mini" ? 16 : button.controlSize === "small" ? 20
                         : button.controlSize === "large" ? 30 : 24
-        radius: button.controlSize === "large" ? 7 : button.controlSize === "mini" ? 5 : 6
+        radius: button.frameRadius
         color: {
             if (button.isProminent) {
                 const base = button.enabled ? button.tint : StudioDesignTokens.secondaryAt(0.35)
@@ -102,18 +104,11 @@ Button {
             const strength = button.down ? 0.2 : button.hovered ? 0.14 : 0.1
             return StudioDesignTokens.withOpacity(button.destructive ? StudioDesignTokens.red : button.tint, strength)
         }
-        border.width: button.visualFocus ? 2 : 0
-        border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
     }
 
-    // A borderless or plain button has no frame to thicken: its ring stands just inside a padded button, or just
-    // outside one whose label fills it.
     StudioFocusRing {
-        readonly property real outset: button.leftPadding >= 4 && button.topPadding >= 2 ? -1 : 3
-        x: -outset
-        y: -outset
-        width: button.width + 2 * outset
-        height: button.height + 2 * outset
-        shown: button.visualFocus && !button.isFramed
+        id: ring
+        shown: button.visualFocus
+        radius: button.isFramed ? button.frameRadius : StudioDesignTokens.radiusSmall
     }
 }

@@ -42,6 +42,8 @@ void StudioCanvasController::setViewModel(StudioViewModel *viewModel)
     // The updates stage's coach mark follows whether update signing is set up.
     if (StudioBinding::follow(m_viewModel, viewModel, this, [this](StudioViewModel *followed) {
             connect(followed, &StudioViewModel::profileFileStatusesChanged, this, &StudioCanvasController::update);
+            connect(followed->releaseNotesVM(), &ReleaseNotesViewModel::targetVersionChanged, this,
+                &StudioCanvasController::update);
         }))
         Q_EMIT inputsChanged();
 }
@@ -108,6 +110,11 @@ QString StudioCanvasController::projectFolder() const
     if (!selected || !selected->sourceProjectPath || selected->sourceProjectPath->isEmpty())
         return {};
     return QFileInfo(QDir::cleanPath(*selected->sourceProjectPath)).path();
+}
+
+QString StudioCanvasController::runTargetVersion() const
+{
+    return pipelineState().runVersion(m_viewModel ? m_viewModel->releaseNotesVM()->targetVersion() : QString());
 }
 
 StudioStep StudioCanvasController::currentStep() const

@@ -50,6 +50,9 @@ class StudioCanvasController : public QObject
     Q_PROPERTY(bool stepScreenPadded READ stepScreenPadded NOTIFY stateChanged)
     // The completed release shown by the run view and the summary: the store's copy when it has one.
     Q_PROPERTY(QVariantMap matchingRelease READ matchingRelease NOTIFY stateChanged)
+    // The version the run view shows until a release record is known: the one the run releases while it runs, as
+    // the command bar's, else the editor's.
+    Q_PROPERTY(QString runTargetVersion READ runTargetVersion NOTIFY stateChanged)
     Q_PROPERTY(bool isCheckingWebsite READ isCheckingWebsite NOTIFY stateChanged)
     // The completed run is a local test build: its summary shows what it made and nothing about publishing.
     Q_PROPERTY(bool isLocalTestBuild READ isLocalTestBuild NOTIFY stateChanged)
@@ -80,6 +83,7 @@ public:
     bool stepScreenPadded() const;
     std::optional<ReleaseManifest> matchingReleaseRecord() const;
     QVariantMap matchingRelease() const;
+    QString runTargetVersion() const;
     bool isCheckingWebsite() const;
     bool isLocalTestBuild() const { return pipelineState().completedLocalTestBuild; }
     std::optional<QString> guideTarget() const;

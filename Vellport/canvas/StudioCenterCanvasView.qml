@@ -144,9 +144,9 @@ Rectangle {
             return Object.assign(profileValues, {
                 viewModel: studio,
                 showCreateRepoSheet: () => canvas.showCreateRepoSheet(),
-                // Read again whenever the store changes, so a folder linked a moment ago counts.
-                isWebDeployConfigured: studio ? (controller.profile, studio.websiteRepositoryExists(canvas.profileID))
-                                              : false,
+                // Read again whenever the store changes, so a folder linked a moment ago counts; a folder found in
+                // the app's output folder counts as the review counts it.
+                isWebDeployConfigured: studio ? (controller.profile, studio.hasWebsiteFolder(canvas.profileID)) : false,
                 isPipelineRunning: canvas.pipelineManager ? canvas.pipelineManager.isRunning : false,
                 autoDetectGitHubRepo: id => controller.autoDetectGitHubRepo(id),
                 requestShipRelease: id => canvas.requestShipRelease(id),
@@ -157,7 +157,7 @@ Rectangle {
                 pipelineManager: canvas.pipelineManager,
                 appName: canvas.profile.appName ?? "",
                 appIcon: canvas.appIcon,
-                targetVersion: canvas.targetVersion,
+                targetVersion: controller.runTargetVersion,
                 completedRelease: controller.matchingRelease,
                 retry: () => canvas.requestShipRelease(canvas.profileID),
                 dismiss: () => controller.dismissPipelineRun()

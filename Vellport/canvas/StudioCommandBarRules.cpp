@@ -37,12 +37,9 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         return {CommandBarStatus::Kind::noApp, tr("Select an app to configure release."), {}, {}, {}, {}};
     const QString &appName = profile->appName;
 
-    // The run's own version: the editor proposes the next one as soon as the release is recorded, before the run
-    // has cleaned up and ended.
     if (pipeline.isRunning && pipeline.isRunOf(appName)) {
         return {CommandBarStatus::Kind::building,
-            tr("Building %1 v%2...").arg(appName, pipeline.activeReleaseVersion.value_or(targetVersion)), {}, {}, {},
-            {}};
+            tr("Building %1 v%2...").arg(appName, pipeline.runVersion(targetVersion)), {}, {}, {}, {}};
     }
 
     if (pipeline.hasCompletedReleaseOf(appName))

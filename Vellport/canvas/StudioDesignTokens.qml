@@ -45,7 +45,13 @@ QtObject {
     readonly property color surfaceField: palette.base
     readonly property color sheetDim: Qt.rgba(0, 0, 0, isDark ? 0.5 : 0.22)
     readonly property color shadow: Qt.rgba(0, 0, 0, isDark ? 0.55 : 0.22)
-    readonly property color focusRing: withOpacity(accent, 0.55)
+    // The keyboard focus ring (StudioFocusRing): the accent, opaque, outside a white halo. The accent holds 3:1
+    // against the window's backgrounds in both appearances; the halo against a control filled with the accent or a
+    // dark one.
+    readonly property color focusRing: accent
+    readonly property color focusRingHalo: "white"
+    readonly property real focusRingWidth: 2
+    readonly property real focusRingHaloWidth: 2
     readonly property color selectionFill: withOpacity(accent, isDark ? 0.3 : 0.16)
     readonly property real radiusSheet: radiusLarge
     // How far below the window's toolbar a sheet hangs, and the least room it keeps to the window's other edges.

@@ -14,3 +14,8 @@ bool StudioPipelineState::hasCompletedReleaseOf(const QString &appName) const
 {
     return completedManifest && isSameApp(completedManifest->appName, appName);
 }
+
+QString StudioPipelineState::runVersion(const QString &editorVersion) const
+{
+    return isRunning && activeReleaseVersion ? *activeReleaseVersion : editorVersion;
+}

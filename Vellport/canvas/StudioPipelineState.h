@@ -35,4 +35,7 @@ struct StudioPipelineState
     bool isRunOf(const QString &appName) const;
     // The completed release is the app's.
     bool hasCompletedReleaseOf(const QString &appName) const;
+    // The version a run is shown with: the run's own while it runs (the editor proposes the next one as soon as the
+    // release is recorded, before the run has ended), else `editorVersion`.
+    QString runVersion(const QString &editorVersion) const;
 };

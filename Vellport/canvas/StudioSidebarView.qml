@@ -74,8 +74,6 @@ Rectangle {
                 background: Rectangle {
                     radius: width / 2
                     color: StudioDesignTokens.secondaryAt(addButton.down ? 0.2 : 0.12)
-                    border.width: addButton.visualFocus ? 2 : 0
-                    border.color: StudioDesignTokens.focusRing
                 }
                 contentItem: Item {
                     StudioSymbol {
@@ -84,6 +82,10 @@ Rectangle {
                         size: 12
                         color: StudioDesignTokens.primary
                     }
+                }
+                StudioFocusRing {
+                    shown: addButton.visualFocus
+                    radius: addButton.width / 2
                 }
             }
         }
@@ -254,7 +256,7 @@ Rectangle {
                 ToolTip.text: qsTranslate("Vellport", "Release History")
                 onClicked: sidebar.showHistory()
 
-                background: StudioFocusRing {
+                StudioFocusRing {
                     shown: historyButton.visualFocus
                 }
                 contentItem: Item {

@@ -116,8 +116,10 @@ Rectangle {
                     background: Rectangle {
                         radius: 6
                         color: node.isCurrent ? StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.12) : "transparent"
-                        border.width: nodeButton.visualFocus ? 2 : 0
-                        border.color: StudioDesignTokens.focusRing
+                    }
+                    StudioFocusRing {
+                        shown: nodeButton.visualFocus
+                        radius: 6
                     }
 
                     // The onboarding ring, which takes no clicks.

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vellport.Canvas
 
-// A single-line text field in the design's hand: the control background in a rounded, bordered box that takes
-// the accent ring while it has the keyboard focus; text in `textStyle` (body by default).
+// A single-line text field in the design's hand: the control background in a rounded, bordered box that shows the
+// focus ring while it has the keyboard focus; text in `textStyle` (body by default).
 TextField {
     id: field
 
@@ -26,7 +26,11 @@ TextField {
     background: Rectangle {
         radius: StudioDesignTokens.radiusSmall
         color: StudioDesignTokens.surfaceField
-        border.width: field.activeFocus ? 2 : StudioDesignTokens.borderWidth
-        border.color: field.activeFocus ? StudioDesignTokens.focusRing : StudioDesignTokens.borderStrong
+        border.width: StudioDesignTokens.borderWidth
+        border.color: StudioDesignTokens.borderStrong
+    }
+    StudioFocusRing {
+        shown: field.activeFocus
+        radius: StudioDesignTokens.radiusSmall
     }
 }

@@ -23,8 +23,11 @@ Switch {
         radius: height / 2
         color: toggle.checked ? (toggle.enabled ? StudioDesignTokens.accent : StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.4))
                               : StudioDesignTokens.secondaryAt(toggle.enabled ? 0.3 : 0.15)
-        border.width: toggle.visualFocus ? 2 : 0
-        border.color: StudioDesignTokens.focusRing
+
+        StudioFocusRing {
+            shown: toggle.visualFocus
+            radius: parent.radius
+        }
 
         Rectangle {
             x: toggle.checked ? parent.width - width - 2 : 2

@@ -70,6 +70,9 @@ GuideStepFrame {
                     }
                 }
                 background: Item {}
+                StudioFocusRing {
+                    shown: disclosure.visualFocus
+                }
             }
 
             Rectangle {

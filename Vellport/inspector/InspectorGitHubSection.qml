@@ -72,6 +72,10 @@ InspectorSectionCard {
                                     }
                                 }
                             }
+                            StudioFocusRing {
+                                shown: publishSwitch.visualFocus
+                                radius: parent.radius
+                            }
                         }
                     }
                 }
@@ -122,6 +126,10 @@ InspectorSectionCard {
                             onClicked: gitHubModel.openReleasesPage()
                             background: Item {}
                             contentItem: ReleasesLinkLabel {}
+                            StudioFocusRing {
+                                shown: releasesLink.visualFocus
+                                radius: StudioDesignTokens.radiusXSmall
+                            }
                         }
                     }
 

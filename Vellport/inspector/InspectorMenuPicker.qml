@@ -29,6 +29,10 @@ AbstractButton {
         border.width: 1
         border.color: StudioDesignTokens.borderRegular
     }
+    StudioFocusRing {
+        shown: picker.visualFocus
+        radius: 5
+    }
     contentItem: RowLayout {
         spacing: 6
         StudioText {

@@ -63,14 +63,12 @@ StudioCard {
                     color: headerButton.down ? StudioDesignTokens.secondaryAt(0.08)
                                              : headerButton.hovered ? StudioDesignTokens.secondaryAt(0.04) : "transparent"
                 }
-                Rectangle {
-                    anchors.fill: parent
-                    visible: headerButton.visualFocus
-                    radius: StudioDesignTokens.radiusLarge
-                    color: "transparent"
-                    border.width: 2
-                    border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
-                }
+            }
+            // Inside the card, whose edge it fills.
+            StudioFocusRing {
+                shown: headerButton.visualFocus
+                radius: StudioDesignTokens.radiusLarge
+                inside: true
             }
 
             contentItem: RowLayout { // qmllint disable deferred-property-id

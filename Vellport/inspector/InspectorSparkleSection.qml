@@ -293,6 +293,10 @@ InspectorSectionCard {
                                 color: StudioDesignTokens.secondary
                             }
                             background: Item {}
+                            StudioFocusRing {
+                                shown: helpButton.visualFocus
+                                radius: helpButton.width / 2
+                            }
 
                             Popup {
                                 y: helpButton.height + 4

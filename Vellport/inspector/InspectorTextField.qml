@@ -32,9 +32,12 @@ TextField {
         implicitHeight: 24
         radius: 5
         color: StudioDesignTokens.surfaceCard
-        border.width: field.activeFocus ? 2 : 1
-        border.color: field.activeFocus ? StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.7)
-                                        : StudioDesignTokens.borderRegular
+        border.width: 1
+        border.color: StudioDesignTokens.borderRegular
+    }
+    StudioFocusRing {
+        shown: field.activeFocus
+        radius: 5
     }
 
     function showStored() {

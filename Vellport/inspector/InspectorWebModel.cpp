@@ -4,6 +4,7 @@
 #include "StudioColors.h"
 #include "StudioWorkspace.h"
 #include "profiles/ProjectPaths.h"
+#include "profiles/VellportLocalization.h"
 
 InspectorWebModel::InspectorWebModel(QObject *parent)
     : InspectorCardModel(parent)
@@ -27,7 +28,13 @@ void InspectorWebModel::followStore(ProfileStore *store)
 bool InspectorWebModel::isLinked() const
 {
     const auto shown = profile();
-    return shown && viewModel() && viewModel()->websiteRepositoryExists(*shown);
+    return shown && viewModel() && viewModel()->websiteFolder(*shown);
+}
+
+std::optional<QString> InspectorWebModel::foundFolder() const
+{
+    const auto shown = profile();
+    return shown && viewModel() ? viewModel()->foundWebsiteFolder(*shown) : std::nullopt;
 }
 
 std::optional<QString> InspectorWebModel::linkProblem() const
@@ -39,10 +46,27 @@ std::optional<QString> InspectorWebModel::linkProblem() const
     return blocker ? std::optional(blocker->explanation) : std::nullopt;
 }
 
+QString InspectorWebModel::linkLine() const
+{
+    if (const auto problem = linkProblem())
+        return *problem;
+    return foundFolder() ? VellportLocalization::string(QStringLiteral("Found in the app's output folder"))
+                         : VellportLocalization::string(QStringLiteral("Repository linked"));
+}
+
+QString InspectorWebModel::linkSymbol() const
+{
+    if (linkProblem())
+        return QStringLiteral("exclamationmark.triangle.fill");
+    return foundFolder() ? QStringLiteral("folder") : QStringLiteral("link");
+}
+
 QString InspectorWebModel::folderName() const
 {
     const auto shown = profile();
-    return shown ? InspectorRules::websiteFolderName(shown->webDeploy.websiteRepoPath) : QString();
+    if (!shown)
+        return {};
+    return InspectorRules::websiteFolderName(foundFolder().value_or(shown->webDeploy.websiteRepoPath));
 }
 
 bool InspectorWebModel::commitsAndPushes() const
@@ -107,7 +131,8 @@ QString InspectorWebModel::detailsPath() const
     const auto shown = profile();
     if (!shown || !viewModel())
         return {};
-    return InspectorRules::abbreviatedHomePath(shown->webDeploy.websiteRepoPath, viewModel()->homeDirectory());
+    return InspectorRules::abbreviatedHomePath(
+        foundFolder().value_or(shown->webDeploy.websiteRepoPath), viewModel()->homeDirectory());
 }
 
 std::optional<WebsiteRepositoryStatus> InspectorWebModel::websiteStatus() const
@@ -143,10 +168,14 @@ void InspectorWebModel::openSite()
 void InspectorWebModel::showInFinder()
 {
     const auto shown = profile();
-    if (!shown || !viewModel() || shown->webDeploy.websiteRepoPath.isEmpty())
+    if (!shown || !viewModel())
         return;
-    StudioWorkspace::shared()->selectFile(
-        expandTildeInPath(shown->webDeploy.websiteRepoPath, viewModel()->homeDirectory()), QString());
+    // The folder a release writes into; a folder set that is gone is still shown as the user set it.
+    const QString folder = viewModel()->websiteFolder(*shown).value_or(shown->webDeploy.websiteRepoPath.isEmpty()
+            ? QString()
+            : expandTildeInPath(shown->webDeploy.websiteRepoPath, viewModel()->homeDirectory()));
+    if (!folder.isEmpty())
+        StudioWorkspace::shared()->selectFile(folder, QString());
 }
 
 void InspectorWebModel::refreshStatus()

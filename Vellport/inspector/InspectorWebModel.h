@@ -1,7 +1,8 @@
 #pragma once
 
-// The website hosting card: whether the app has a linked website repository (and, when the release can't publish to
-// it, why, as the review and the Distribution mark say), its folder and publishing branch,
+// The website hosting card: whether the app has a website repository a release publishes to, linked or found in the
+// app's output folder as the review finds it (and, when the release can't publish to it, why, as the review and the
+// Distribution mark say), its folder and publishing branch,
 // how far the newest published release has got (read from the store's copy, with a check the store runs), the
 // local checkout's state, and its actions. The repository status refresh runs when the card is first shown and
 // again whenever the app, the folder or the branch changes; each one starts at once and supersedes the one
@@ -21,8 +22,11 @@ class InspectorWebModel : public InspectorCardModel
     QML_ELEMENT
     Q_PROPERTY(QVariantMap header READ headerValue NOTIFY changed)
     Q_PROPERTY(bool isLinked READ isLinked NOTIFY changed)
-    // Why the linked folder can't be published to (the review's blocker); empty when it can.
+    // Why the folder can't be published to (the review's blocker); empty when it can.
     Q_PROPERTY(QString linkProblem READ linkProblemText NOTIFY changed)
+    // The line under the folder's name: the link problem, else where the folder comes from.
+    Q_PROPERTY(QString linkLine READ linkLine NOTIFY changed)
+    Q_PROPERTY(QString linkSymbol READ linkSymbol NOTIFY changed)
     Q_PROPERTY(QString folderName READ folderName NOTIFY changed)
     Q_PROPERTY(bool commitsAndPushes READ commitsAndPushes NOTIFY changed)
     Q_PROPERTY(QString publishingBranch READ publishingBranch NOTIFY changed)
@@ -37,9 +41,15 @@ class InspectorWebModel : public InspectorCardModel
 public:
     explicit InspectorWebModel(QObject *parent = nullptr);
 
+    // A release publishes to a website folder: the one set, or one found in the app's output folder
+    // (StudioViewModel::websiteFolder).
     bool isLinked() const;
-    // The review's blocker of the linked folder, as the Distribution mark shows it; none without a linked folder.
+    // No folder is set (or nothing is at the one set): the release publishes to the one found in the output folder.
+    std::optional<QString> foundFolder() const;
+    // The review's blocker of the folder, as the Distribution mark shows it; none without a folder.
     std::optional<QString> linkProblem() const;
+    QString linkLine() const;
+    QString linkSymbol() const;
     QString folderName() const;
     bool commitsAndPushes() const;
     QString publishingBranch() const;

@@ -5,8 +5,9 @@ import Vellport.Studio
 import Vellport.Steps
 import Vellport.Inspector
 
-// "Website Download Page": without a linked website repository, an orange callout to choose a folder or create a
-// repository; with one, its folder and publishing branch, how far the newest published release has got (with a
+// "Website Download Page": without a website repository a release publishes to (linked, or found in the app's
+// output folder), an orange callout to choose a folder or create a repository; with one, its folder and where it
+// comes from, its publishing branch, how far the newest published release has got (with a
 // check), changing the folder, opening the live site, the details of the local checkout and the advanced website
 // settings in place.
 InspectorSectionCard {
@@ -110,14 +111,14 @@ InspectorSectionCard {
                             Layout.alignment: parent.refused ? Qt.AlignTop : Qt.AlignVCenter
                             implicitWidth: StudioDesignTokens.captionSize
                             implicitHeight: StudioDesignTokens.captionSize
-                            name: parent.refused ? "exclamationmark.triangle.fill" : "link"
+                            name: webModel.linkSymbol
                             size: StudioDesignTokens.captionSize
                             color: parent.refused ? StudioDesignTokens.orange : StudioDesignTokens.secondary
                         }
                         StudioText {
                             objectName: "websiteLinkLine"
                             Layout.fillWidth: true
-                            text: parent.refused ? webModel.linkProblem : qsTranslate("Vellport", "Repository linked")
+                            text: webModel.linkLine
                             textStyle: "caption"
                             color: parent.refused ? StudioDesignTokens.orange : StudioDesignTokens.secondary
                             wrapMode: Text.WordWrap

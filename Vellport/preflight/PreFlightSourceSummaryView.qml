@@ -122,6 +122,9 @@ Rectangle {
                 implicitHeight: disclosureRow.implicitHeight
                 onClicked: summary.showingChanges = !summary.showingChanges
                 contentItem: Item {}
+                StudioFocusRing {
+                    shown: disclosure.visualFocus
+                }
                 RowLayout {
                     id: disclosureRow
                     spacing: 4

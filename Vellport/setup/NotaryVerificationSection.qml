@@ -166,6 +166,9 @@ ColumnLayout {
                 }
             }
             background: Item {}
+            StudioFocusRing {
+                shown: detailsToggle.visualFocus
+            }
         }
         TextEdit {
             objectName: "technicalDetails"

@@ -98,6 +98,7 @@ Item {
                 }
             }
             AbstractButton {
+                id: closeButton
                 objectName: "deleteCloseButton"
                 implicitWidth: 22
                 implicitHeight: 22
@@ -109,6 +110,10 @@ Item {
                     color: StudioDesignTokens.secondaryAt(0.7)
                 }
                 background: Item {}
+                StudioFocusRing {
+                    shown: closeButton.visualFocus
+                    radius: closeButton.width / 2
+                }
             }
         }
 
@@ -194,6 +199,10 @@ Item {
                             border.width: 1
                             border.color: confirmation.hasCopied ? StudioDesignTokens.withOpacity(StudioDesignTokens.green, 0.3)
                                                                  : StudioDesignTokens.secondaryAt(0.2)
+                        }
+                        StudioFocusRing {
+                            shown: chip.visualFocus
+                            radius: 5
                         }
                         contentItem: RowLayout {
                             spacing: 4

@@ -48,8 +48,10 @@ Rectangle {
             radius: StudioDesignTokens.radiusMedium
             color: tab.selected ? StudioDesignTokens.selectionFill
                                 : tab.hovered ? StudioDesignTokens.secondaryAt(0.08) : "transparent"
-            border.width: tab.visualFocus ? 2 : 0
-            border.color: StudioDesignTokens.focusRing
+        }
+        StudioFocusRing {
+            shown: tab.visualFocus
+            radius: StudioDesignTokens.radiusMedium
         }
         contentItem: Column {
             spacing: 3
@@ -273,6 +275,9 @@ Rectangle {
                                 }
                             }
                             background: Item {}
+                            StudioFocusRing {
+                                shown: disclosure.visualFocus
+                            }
                         }
                         ColumnLayout {
                             visible: settingsModel.showsCertificateDetails

@@ -55,6 +55,17 @@ ToolBar {
                 opacity: button.enabled ? 0.85 : 0.35
             }
         }
+        // The style's own panel would show the focus in a hand of its own.
+        background: Rectangle {
+            radius: StudioDesignTokens.radiusSmall
+            color: button.down ? StudioDesignTokens.secondaryAt(0.2)
+                               : button.enabled && button.hovered ? StudioDesignTokens.secondaryAt(0.1) : "transparent"
+        }
+        // Inside: the menu bar above leaves no room outside.
+        StudioFocusRing {
+            shown: button.visualFocus
+            inside: true
+        }
     }
 
     // The title stands in the middle of the window, as far as the two button groups leave it room.
@@ -167,8 +178,10 @@ ToolBar {
                         color: StudioDesignTokens.secondary
                     }
                 }
-                background: StudioFocusRing {
+                background: null
+                StudioFocusRing {
                     shown: schemeButton.visualFocus
+                    inside: true
                 }
 
                 StudioMenu {
@@ -197,6 +210,9 @@ ToolBar {
             CheckForUpdatesButton {
                 objectName: "toolbarCheckForUpdates"
                 buttonStyle: "borderless"
+                // Room for its focus ring inside.
+                labelHorizontalPadding: 6
+                focusRing.inside: true
                 help: qsTranslate("Vellport", "Check for Vellport updates")
             }
             ToolbarButton {

@@ -59,6 +59,7 @@ ColumnLayout {
         }
 
         AbstractButton {
+            id: refreshButton
             objectName: "refreshAppSourceBranches"
             visible: picker.refresh !== null
             implicitWidth: 22
@@ -76,6 +77,9 @@ ColumnLayout {
             background: Rectangle {
                 radius: 6
                 color: StudioDesignTokens.secondaryAt(0.08)
+            }
+            StudioFocusRing {
+                shown: refreshButton.visualFocus
             }
             contentItem: Item {
                 StudioSymbol {

@@ -162,6 +162,27 @@ QString GitHubReleaseWebsiteCardModel::chooseFolderTitle() const
                                                                 : websiteCardText("Locate Website Folder…");
 }
 
+std::optional<QString> GitHubReleaseWebsiteCardModel::foundFolder() const
+{
+    const auto shown = profile();
+    return shown && m_viewModel ? m_viewModel->foundWebsiteFolder(*shown) : std::nullopt;
+}
+
+QString GitHubReleaseWebsiteCardModel::shownFolder() const
+{
+    const auto shown = profile();
+    if (!shown)
+        return {};
+    return foundFolder().value_or(shown->webDeploy.websiteRepoPath);
+}
+
+QString GitHubReleaseWebsiteCardModel::foundFolderLine() const
+{
+    if (!foundFolder())
+        return {};
+    return websiteCardText("Found in the app's output folder: %1").arg(folderPath());
+}
+
 QString GitHubReleaseWebsiteCardModel::branchLine() const
 {
     const auto shown = profile();
@@ -219,10 +240,7 @@ WebsiteCardNotices GitHubReleaseWebsiteCardModel::notices() const
 
 QString GitHubReleaseWebsiteCardModel::folderPath() const
 {
-    const auto shown = profile();
-    if (!shown)
-        return {};
-    const QString path = shown->webDeploy.websiteRepoPath;
+    const QString path = shownFolder();
     const QString home = QDir::homePath();
     if (path == home || path.startsWith(home + QLatin1Char('/')))
         return QLatin1Char('~') + path.mid(home.size());
@@ -278,9 +296,9 @@ void GitHubReleaseWebsiteCardModel::followKey()
 
 void GitHubReleaseWebsiteCardModel::showInFinder()
 {
-    const auto shown = profile();
-    if (shown && !shown->webDeploy.websiteRepoPath.isEmpty())
-        StudioWorkspace::shared()->selectFile(expandedWebsiteFolder(shown->webDeploy.websiteRepoPath), QString());
+    const QString folder = shownFolder();
+    if (!folder.isEmpty())
+        StudioWorkspace::shared()->selectFile(expandedWebsiteFolder(folder), QString());
 }
 
 void GitHubReleaseWebsiteCardModel::openSite()

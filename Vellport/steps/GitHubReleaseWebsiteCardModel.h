@@ -1,7 +1,8 @@
 #pragma once
 
 // The website download page card of the hosting step: where the next release is published and whether that place
-// is ready. Without a usable folder it offers to choose, locate or create one; with one it shows the publishing
+// is ready. Without a usable folder (none set that exists, none found in the app's output folder) it offers to
+// choose, locate or create one; with one it names a folder found in the output folder, and shows the publishing
 // branch, the version about to ship, the last publication, notices about local changes a release would leave out
 // or about what blocks publishing, and the publishing details. It asks the studio to inspect the website
 // repository again whenever it comes on screen and whenever the app, the folder or the branch changes.
@@ -67,6 +68,8 @@ class GitHubReleaseWebsiteCardModel : public StepProfileModel
 
     Q_PROPERTY(QString notLinkedMessage READ notLinkedMessage NOTIFY changed)
     Q_PROPERTY(QString chooseFolderTitle READ chooseFolderTitle NOTIFY changed)
+    // Names the folder found in the app's output folder that a release publishes to; empty for the folder set.
+    Q_PROPERTY(QString foundFolderLine READ foundFolderLine NOTIFY changed)
     Q_PROPERTY(QString branchLine READ branchLine NOTIFY changed)
     // Empty when git publishing is off.
     Q_PROPERTY(QString pushedContentLine READ pushedContentLine NOTIFY changed)
@@ -102,6 +105,7 @@ public:
 
     QString notLinkedMessage() const;
     QString chooseFolderTitle() const;
+    QString foundFolderLine() const;
     QString branchLine() const;
     QString pushedContentLine() const;
     QString targetVersion() const;
@@ -134,6 +138,9 @@ Q_SIGNALS:
 private:
     void followKey();
     void applyGuideRule();
+    // The folder a release writes into (StudioViewModel::websiteFolder), else the one set as it is stored.
+    QString shownFolder() const;
+    std::optional<QString> foundFolder() const;
 
     QPointer<StudioViewModel> m_viewModel;
     bool m_isWebDeployConfigured = false;

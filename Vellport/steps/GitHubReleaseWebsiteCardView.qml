@@ -129,6 +129,15 @@ Item {
                     spacing: 14
 
                     StudioText {
+                        objectName: "foundFolderLine"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: cardModel.foundFolderLine
+                        textStyle: "subheadline"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                    }
+                    StudioText {
                         objectName: "branchLine"
                         Layout.fillWidth: true
                         text: cardModel.branchLine

@@ -7,7 +7,9 @@ import Vellport.Steps
 // The release notes editor: a captioned plain-text Markdown editor whose height follows its text between 180
 // points and a cap taken from the window (GrowingNotesEditorModel); taller text scrolls inside. `text` is the
 // caller's; every edit comes back through `edited`. A change from outside lands only when it differs from what
-// is shown, and keeps the caret where it was, at most at the new end.
+// is shown, and keeps the caret where it was, at most at the new end. Tab indents inside it; Ctrl+Tab and
+// Ctrl+Shift+Tab move the focus on and back, and Escape leaves it for its frame, from where Tab goes on as from
+// the editor. The caption row says so while it has the focus.
 ColumnLayout {
     id: editor
 
@@ -33,54 +35,83 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
         }
+        StudioText {
+            objectName: "notesKeyboardHint"
+            visible: holder.hasFocus
+            text: heights.keyboardHint
+            textStyle: "caption"
+            color: StudioDesignTokens.secondary
+        }
     }
 
-    Rectangle {
-        id: frame
+    // The editor's place in the window: it holds the focus once Escape has left the text, and Tab and Shift+Tab go on
+    // from there to the controls after and before the editor (not back into it, as the focus chain would).
+    Item {
+        id: holder
+        objectName: "notesEditorFrame"
+        readonly property bool hasFocus: activeFocus || area.activeFocus
         Layout.fillWidth: true
         Layout.preferredHeight: heights.editorHeight
-        radius: 8
-        color: StudioDesignTokens.surfaceCard
-        clip: true
+        Accessible.role: Accessible.Grouping
+        Accessible.name: "Release notes in Markdown"
+        Accessible.description: heights.keyboardHint
 
-        ScrollView {
-            id: scroller
-            anchors.fill: parent
-            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
-
-            TextArea {
-                id: area
-                objectName: "notesTextArea"
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                selectByMouse: true
-                persistentSelection: true
-                padding: 8
-                color: StudioDesignTokens.primary
-                selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.35)
-                selectedTextColor: StudioDesignTokens.primary
-                font.family: StudioDesignTokens.monospaceFamily
-                font.pixelSize: StudioDesignTokens.bodySize
-                background: null
-                Accessible.name: "Release notes in Markdown"
-                Component.onCompleted: text = editor.text
-                onTextChanged: {
-                    if (text !== editor.text)
-                        editor.edited(text)
-                    editor.measure()
-                }
-                onContentHeightChanged: editor.measure()
-                onWidthChanged: editor.measure()
-            }
-        }
+        Keys.onTabPressed: event => editor.moveFocus("next", event)
+        Keys.onBacktabPressed: event => editor.moveFocus("previous", event)
 
         Rectangle {
+            id: frame
             anchors.fill: parent
-            radius: parent.radius
-            color: "transparent"
-            border.width: 1
-            border.color: StudioDesignTokens.secondaryAt(0.15)
+            radius: 8
+            color: StudioDesignTokens.surfaceCard
+            clip: true
+
+            ScrollView {
+                id: scroller
+                anchors.fill: parent
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+                TextArea {
+                    id: area
+                    objectName: "notesTextArea"
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    selectByMouse: true
+                    persistentSelection: true
+                    padding: 8
+                    color: StudioDesignTokens.primary
+                    selectionColor: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.35)
+                    selectedTextColor: StudioDesignTokens.primary
+                    font.family: StudioDesignTokens.monospaceFamily
+                    font.pixelSize: StudioDesignTokens.bodySize
+                    background: null
+                    Accessible.name: "Release notes in Markdown"
+                    Accessible.description: heights.keyboardHint
+                    Keys.onPressed: event => editor.moveFocus(heights.focusMoveForKey(event.key, event.modifiers), event)
+                    Component.onCompleted: text = editor.text
+                    onTextChanged: {
+                        if (text !== editor.text)
+                            editor.edited(text)
+                        editor.measure()
+                    }
+                    onContentHeightChanged: editor.measure()
+                    onWidthChanged: editor.measure()
+                }
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: "transparent"
+                border.width: 1
+                border.color: StudioDesignTokens.secondaryAt(0.15)
+            }
+        }
+        // Outside the frame, which clips.
+        StudioFocusRing {
+            shown: holder.hasFocus
+            radius: frame.radius
         }
     }
 
@@ -94,6 +125,21 @@ ColumnLayout {
 
     readonly property real windowHeight: Window.window ? Window.height : -1
     onWindowHeightChanged: measure()
+
+    // "next" and "previous" move the keyboard focus to the control after or before the editor, "leave" to the
+    // editor's place; anything else leaves the key to the text.
+    function moveFocus(move, event) {
+        if (move === "next" || move === "previous") {
+            const target = area.nextItemInFocusChain(move === "next")
+            if (target)
+                target.forceActiveFocus(Qt.TabFocusReason)
+        } else if (move === "leave") {
+            holder.forceActiveFocus(Qt.TabFocusReason)
+        } else {
+            return
+        }
+        event.accepted = true
+    }
 
     function measure() {
         heights.measure(area.text, area.width - area.leftPadding - area.rightPadding, area.contentHeight,

@@ -1,5 +1,8 @@
 #include "GrowingNotesEditorModel.h"
 
+#include "profiles/VellportLocalization.h"
+
+#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -56,4 +59,53 @@ void GrowingNotesEditorModel::publish(double contentHeight, double windowHeight)
     m_contentHeight = contentHeight;
     m_windowHeight = windowHeight;
     Q_EMIT heightsChanged();
+}
+
+namespace {
+
+// The modifier of the Control key: Qt names the Mac's Command key Control and its Control key Meta.
+constexpr Qt::KeyboardModifier controlKey =
+#ifdef Q_OS_MACOS
+    Qt::MetaModifier;
+#else
+    Qt::ControlModifier;
+#endif
+
+} // namespace
+
+GrowingNotesEditorModel::KeyFocusMove GrowingNotesEditorModel::keyFocusMove(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers pressed = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Escape && pressed == Qt::NoModifier)
+        return KeyFocusMove::leave;
+    if (!(pressed & controlKey) || (pressed & ~(controlKey | Qt::ShiftModifier)))
+        return KeyFocusMove::none;
+    // Shift+Tab arrives as Backtab, with or without Shift still held.
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (pressed & Qt::ShiftModifier)))
+        return KeyFocusMove::previous;
+    if (key == Qt::Key_Tab)
+        return KeyFocusMove::next;
+    return KeyFocusMove::none;
+}
+
+QString GrowingNotesEditorModel::focusMoveForKey(int key, int modifiers)
+{
+    switch (keyFocusMove(key, Qt::KeyboardModifiers(modifiers))) {
+    case KeyFocusMove::next:
+        return QStringLiteral("next");
+    case KeyFocusMove::previous:
+        return QStringLiteral("previous");
+    case KeyFocusMove::leave:
+        return QStringLiteral("leave");
+    case KeyFocusMove::none:
+        break;
+    }
+    return {};
+}
+
+QString GrowingNotesEditorModel::keyboardHint()
+{
+    const auto keyName = [](QKeyCombination keys) { return QKeySequence(keys).toString(QKeySequence::NativeText); };
+    return VellportLocalization::string(QStringLiteral("Tab indents · %1 moves on · %2 leaves the editor"))
+        .arg(keyName(controlKey | Qt::Key_Tab), keyName(QKeyCombination(Qt::Key_Escape)));
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <Qt>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -18,6 +19,8 @@ class GrowingNotesEditorModel : public QObject
     Q_PROPERTY(double contentHeight READ contentHeight NOTIFY heightsChanged)
     Q_PROPERTY(double windowHeight READ windowHeight NOTIFY heightsChanged)
     Q_PROPERTY(double editorHeight READ editorHeight NOTIFY heightsChanged)
+    // The editor's line on how the keyboard leaves it, shown while it has the focus.
+    Q_PROPERTY(QString keyboardHint READ keyboardHint CONSTANT)
 
 public:
     static constexpr double minimumHeight = 180;
@@ -50,6 +53,15 @@ public:
         return caretAfterOutsideChange(shown, incoming, caret).value_or(-1);
     }
     Q_INVOKABLE void measure(const QString &text, double contentWidth, double laidOutHeight, double windowHeight);
+
+    // What a key does to the keyboard focus in the editor, where Tab inserts a tab: Ctrl+Tab moves it on to the next
+    // control and Ctrl+Shift+Tab back to the one before, as in Qt's own text editors, and Escape leaves the editor
+    // (the text stays as it is). The Control key is the Mac's Control, not its Command.
+    enum class KeyFocusMove { none, next, previous, leave };
+    static KeyFocusMove keyFocusMove(int key, Qt::KeyboardModifiers modifiers);
+    // QML: keyFocusMove as "next", "previous", "leave" or "" for none.
+    Q_INVOKABLE static QString focusMoveForKey(int key, int modifiers);
+    static QString keyboardHint();
 
 Q_SIGNALS:
     void heightsChanged();

@@ -244,9 +244,8 @@ Item {
                                 }
                                 // Only Tab gives it the focus: its arrows take none.
                                 StudioFocusRing {
-                                    anchors.fill: parent
-                                    anchors.margins: -2
                                     shown: stepper.activeFocus
+                                    radius: stepper.radius
                                 }
                             }
                         }

@@ -80,8 +80,11 @@ ComboBox {
         implicitHeight: 24
         radius: StudioDesignTokens.radiusSmall
         color: StudioDesignTokens.withOpacity(picker.tint, picker.pressed ? 0.18 : picker.hovered ? 0.13 : 0.09)
-        border.width: picker.visualFocus ? 2 : 0
-        border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
+
+        StudioFocusRing {
+            shown: picker.visualFocus
+            radius: parent.radius
+        }
     }
 
     delegate: ItemDelegate {

@@ -57,6 +57,8 @@ Rectangle {
                 readonly property bool isSelected: index === picker.selectedIndex
 
                 objectName: picker.objectName + "-" + index
+                // Its ring over the segments beside it.
+                z: visualFocus ? 1 : 0
                 width: picker.segmentWidth
                 height: row.height
                 hoverEnabled: true
@@ -71,8 +73,11 @@ Rectangle {
                     radius: StudioDesignTokens.radiusSmall
                     color: segment.isSelected ? (StudioDesignTokens.isDark ? Qt.rgba(1, 1, 1, 0.2) : "white")
                                               : segment.hovered ? StudioDesignTokens.secondaryAt(0.08) : "transparent"
-                    border.width: segment.visualFocus ? 2 : 0
-                    border.color: StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.6)
+
+                    StudioFocusRing {
+                        shown: segment.visualFocus
+                        radius: parent.radius
+                    }
 
                     StudioShadow {
                         visible: segment.isSelected && !StudioDesignTokens.isDark

@@ -39,5 +39,9 @@ Switch {
                 }
             }
         }
+        StudioFocusRing {
+            shown: toggle.visualFocus
+            radius: parent.radius
+        }
     }
 }

@@ -24,7 +24,12 @@ CheckBox {
         color: toggle.checked ? (toggle.enabled ? StudioDesignTokens.accent : StudioDesignTokens.secondaryAt(0.35))
                               : StudioDesignTokens.surfaceCard
         border.width: toggle.checked ? 0 : 1
-        border.color: toggle.visualFocus ? StudioDesignTokens.accent : StudioDesignTokens.secondaryAt(toggle.enabled ? 0.5 : 0.25)
+        border.color: StudioDesignTokens.secondaryAt(toggle.enabled ? 0.5 : 0.25)
+
+        StudioFocusRing {
+            shown: toggle.visualFocus
+            radius: parent.radius
+        }
 
         StudioSymbol {
             anchors.centerIn: parent

@@ -61,10 +61,13 @@ ComboBox {
         implicitHeight: 24
         radius: 5
         color: picker.pressed ? StudioDesignTokens.secondaryAt(0.12) : StudioDesignTokens.surfaceCard
-        border.width: picker.visualFocus ? 2 : 1
-        border.color: picker.visualFocus ? StudioDesignTokens.withOpacity(StudioDesignTokens.accent, 0.7)
-                                         : StudioDesignTokens.borderRegular
+        border.width: 1
+        border.color: StudioDesignTokens.borderRegular
         opacity: picker.enabled ? 1 : 0.6
+    }
+    StudioFocusRing {
+        shown: picker.visualFocus
+        radius: 5
     }
     delegate: ItemDelegate {
         id: choice

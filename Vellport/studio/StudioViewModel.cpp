@@ -688,6 +688,12 @@ bool StudioViewModel::websiteRepositoryExists(const QString &profileID) const
     return profile && websiteRepositoryExists(*profile);
 }
 
+bool StudioViewModel::hasWebsiteFolder(const QString &profileID) const
+{
+    const std::optional<ProjectProfile> profile = storedProfile(profileID);
+    return profile && websiteFolder(*profile);
+}
+
 bool StudioViewModel::isSparkleConfigured(const QString &profileID) const
 {
     const std::optional<ProjectProfile> profile = storedProfile(profileID);

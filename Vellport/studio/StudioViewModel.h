@@ -294,15 +294,19 @@ public:
     // app's output folder and publishes to (SparkleAutoResolver::repositoryFolder, as the pipeline's preflight asks
     // it); none otherwise.
     std::optional<QString> foundWebsiteFolder(const ProjectProfile &profile) const;
+    // The website folder a release of the app writes into ("~" expanded): the one set when it is a folder, else the
+    // one found in the app's output folder (foundWebsiteFolder); none when neither. The folder the review, the
+    // readiness line, the Distribution mark, the inspector's website card and the hosting step name.
+    std::optional<QString> websiteFolder(const ProjectProfile &profile) const;
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
     bool websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const;
-    // Releases reach the linked folder's publishing branch through git: publishing commits and pushes, and the
-    // folder is the top of a git repository (a plain folder has nothing pushed).
+    // Releases reach that folder's publishing branch through git: publishing commits and pushes, and the folder is
+    // the top of a git repository (a plain folder has nothing pushed).
     bool pushesFromLinkedWebsite(const ProjectProfile &profile) const;
-    // The newest release published to the website linked now: its publication was made at the public feed address
-    // the linked folder's settings give (and, when releases are pushed, from a git repository). A release published
-    // to a website linked before is none of the new one's; none without a linked folder.
+    // The newest release published to the website a release writes into now (websiteFolder): its publication was
+    // made at the public feed address that folder's settings give (and, when releases are pushed, from a git
+    // repository). A release published to a website linked before is none of the new one's; none without a folder.
     std::optional<ReleaseManifest> linkedWebsiteRelease(const ProjectProfile &profile) const;
     // The row of the review built at once that blocks the release on the app's name or its website, read from the
     // settings and the folders alone (at `step` only, when given): what the readiness line, the Build Setup and
@@ -374,6 +378,8 @@ public:
     Q_INVOKABLE WizardStepStatus stepStatus(int step, const QString &profileID) const;
     Q_INVOKABLE ProfileReadiness profileReadiness(const QString &profileID) const;
     Q_INVOKABLE bool websiteRepositoryExists(const QString &profileID) const;
+    // A release of the app writes into a website folder, set or found (websiteFolder).
+    Q_INVOKABLE bool hasWebsiteFolder(const QString &profileID) const;
     Q_INVOKABLE bool isSparkleConfigured(const QString &profileID) const;
     Q_INVOKABLE QVariant buildReleasePreFlightCheck(const QString &profileID) const;
     // Per-app maps; an empty or null value when the app has no entry.

@@ -23,7 +23,7 @@ WizardStepStatus StudioViewModel::stepStatus(StudioStep step, const ProjectProfi
             return WizardStepStatus::warning(blocker->explanation);
         if (step == StudioStep::xcodeScheme)
             return m_selectedScheme.isEmpty() ? WizardStepStatus::incomplete() : WizardStepStatus::complete();
-        if (websiteRepositoryExists(profile))
+        if (websiteFolder(profile))
             return WizardStepStatus::complete();
         return !profile.githubRelease.enabled || profile.githubRelease.repoOwnerAndName.isEmpty()
             ? WizardStepStatus::incomplete()
@@ -87,10 +87,17 @@ std::optional<QString> StudioViewModel::foundWebsiteFolder(const ProjectProfile 
     return folder;
 }
 
+std::optional<QString> StudioViewModel::websiteFolder(const ProjectProfile &profile) const
+{
+    if (websiteRepositoryExists(profile))
+        return expandTilde(profile.webDeploy.websiteRepoPath);
+    return foundWebsiteFolder(profile);
+}
+
 bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const
 {
-    return websiteRepositoryExists(profile)
-        && WebsiteRepositoryInspector::isRepositoryRoot(expandTilde(profile.webDeploy.websiteRepoPath));
+    const std::optional<QString> folder = websiteFolder(profile);
+    return folder && WebsiteRepositoryInspector::isRepositoryRoot(*folder);
 }
 
 bool StudioViewModel::pushesFromLinkedWebsite(const ProjectProfile &profile) const
@@ -100,12 +107,12 @@ bool StudioViewModel::pushesFromLinkedWebsite(const ProjectProfile &profile) con
 
 std::optional<ReleaseManifest> StudioViewModel::linkedWebsiteRelease(const ProjectProfile &profile) const
 {
-    if (!websiteRepositoryExists(profile))
+    const std::optional<QString> folder = websiteFolder(profile);
+    if (!folder)
         return std::nullopt;
-    if (profile.webDeploy.gitCommitAndPush && !websiteFolderIsRepositoryRoot(profile))
+    if (profile.webDeploy.gitCommitAndPush && !WebsiteRepositoryInspector::isRepositoryRoot(*folder))
         return std::nullopt;
-    const std::optional<QUrl> feed
-        = SparkleAutoResolver::publicAppcastURL(expandTilde(profile.webDeploy.websiteRepoPath), profile);
+    const std::optional<QUrl> feed = SparkleAutoResolver::publicAppcastURL(*folder, profile);
     if (!feed)
         return std::nullopt;
     for (const ReleaseManifest &release : profile.releases()) {
@@ -122,12 +129,11 @@ bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
 
 std::optional<QString> StudioViewModel::websiteAddressRefusal(const ProjectProfile &profile) const
 {
-    const std::optional<QString> found = foundWebsiteFolder(profile);
-    if (!found && !websiteRepositoryExists(profile))
+    const std::optional<QString> folder = websiteFolder(profile);
+    if (!folder)
         return std::nullopt;
     try {
-        SparkleAutoResolver::requirePublicAppcastURL(
-            found.value_or(expandTilde(profile.webDeploy.websiteRepoPath)), profile);
+        SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
     } catch (const VellportError &error) {
         return error.message();
     }
@@ -228,7 +234,7 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
     }
     // A release publishes to a website folder found in the output folder as to a linked one.
-    if (!(websiteRepositoryExists(profile) || foundWebsiteFolder(profile)) || !profile.webDeploy.gitCommitAndPush) {
+    if (!websiteFolder(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
             QStringLiteral("Signed with Developer ID. Link a website repository in Distribution to publish releases.")};
     }
@@ -281,9 +287,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.isSparkleConfigured = isSparkleConfigured(profile);
     input.websiteFolderExists = websiteRepositoryExists(profile);
     input.foundWebsiteFolder = foundWebsiteFolder(profile);
-    input.websiteFolderIsRepositoryRoot = input.foundWebsiteFolder
-        ? WebsiteRepositoryInspector::isRepositoryRoot(*input.foundWebsiteFolder)
-        : websiteFolderIsRepositoryRoot(profile);
+    input.websiteFolderIsRepositoryRoot = websiteFolderIsRepositoryRoot(profile);
     input.websiteAddressRefusal = websiteAddressRefusal(profile);
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {

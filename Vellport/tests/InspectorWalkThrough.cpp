@@ -718,7 +718,8 @@ TEST_P(InspectorWalkThrough, CheckNowTurnsAPendingReleaseLive)
 
 // A linked website folder git can't publish from: the card says why where it would say the repository is linked,
 // with an orange dot, and the Distribute node says the same. Made a repository and its status refreshed, the
-// folder is linked and the node is ready.
+// folder is linked and the node is ready. With no folder set, the one a release finds in the app's output folder is
+// the one the card names, as the review does, instead of asking for one.
 TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
 {
     QString site;
@@ -755,6 +756,24 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
     EXPECT_TRUE(waitUntil([&] { return itemText(line) == QLatin1String("Repository linked"); }));
     EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::green);
     EXPECT_EQ(distribute(), WizardStepStatus::complete());
+
+    // No folder set any more, and a release publishes to the repository it finds in the app's output folder: the
+    // card names that folder and where it comes from, as the review does, instead of asking for one.
+    const QString found = inspector.shell.home.filePath(QStringLiteral("Releases/website"));
+    QDir().mkpath(found);
+    inspector.git.git(
+        found, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    ProjectProfile orbit = inspector.stored();
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = inspector.shell.home.filePath(QStringLiteral("Releases"));
+    inspector.controller()->profileStore()->setSelectedProfile(orbit);
+    EXPECT_TRUE(waitUntil([&] { return itemText(line) == QLatin1String("Found in the app's output folder"); }))
+        << itemText(line).toStdString();
+    EXPECT_EQ(itemText(inspector.find("websiteFolderName", web)), QStringLiteral("website"));
+    EXPECT_FALSE(inspector.find("websiteCallout", web)->isVisible());
+    EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::green);
+    EXPECT_EQ(distribute(), WizardStepStatus::complete());
+    shoot(inspector, QStringLiteral("inspector-website-found"));
 }
 
 // The stepper over the canvas reads each step's status again whenever the studio changes, not only when the step

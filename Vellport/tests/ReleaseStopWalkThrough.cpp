@@ -1,7 +1,8 @@
 // Stop, pressed at each stage of a release the user ships again from the last release's summary in the guided
 // steps: the studio comes back with its stepper header, a step chosen and that step's screen (never the empty
 // step of the summary), also when the stopped tool's last lines reach the log after the run has ended. Release
-// engines that hold a stage until the stop; the command bar's Stop button clicked in the real main window.
+// engines that hold a stage until the stop; the command bar's Stop button clicked in the real main window. And the
+// run view, while a run waits in a stage, names the version it releases.
 
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
@@ -178,6 +179,30 @@ TEST_F(ReleaseStopWalkThrough, AStopAtEveryStageGivesTheStepScreenAndHeaderBack)
         if (HasFailure())
             return;
     }
+}
+
+// While a release of v1.4.0 runs and the editor already holds v1.4.1 (as it does once the release is recorded, before
+// the run ends), the run view's subtitle names the version the run releases, as the command bar does; the toolbar
+// names the editor's.
+TEST_F(ReleaseStopWalkThrough, TheRunViewNamesTheVersionTheRunReleases)
+{
+    bool held = false;
+    shell->engines->holdAt = QStringLiteral("archive");
+    shell->engines->onHold = [&](const QString &) { held = true; };
+    start(QStringLiteral("1.4.0"), 42);
+    ASSERT_TRUE(waitUntil([&] { return held; })) << pipeline()->errorMessageText().toStdString();
+    shell->engines->onHold = {};
+    ReleaseNotesViewModel *editor = shell->controller()->viewModel()->releaseNotesVM();
+    editor->setTargetVersion(QStringLiteral("1.4.1"));
+
+    QQuickItem *badge = shell->waitForItem(QStringLiteral("versionBadge"));
+    ASSERT_NE(badge, nullptr);
+    QQuickItem *toolbar = shell->waitForItem(QStringLiteral("toolbarVersionBadge"));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return toolbar->property("text").toString() == QStringLiteral("1.4.1"); }));
+    EXPECT_EQ(badge->property("text").toString(), QStringLiteral("1.4.0"));
+    EXPECT_EQ(shell->visibleItem(QStringLiteral("runTitle"))->property("text").toString(),
+        QStringLiteral("Shipping Release\u2026"));
 }
 
 } // namespace

@@ -201,6 +201,19 @@ TEST(StudioPipelineState, ARunThatEndedCancelledIsNotAFailure)
     EXPECT_TRUE(StudioCanvasRules::showsPipelineRun(g.profile, failed));
 }
 
+// The run view and the command bar name the version the run releases while it runs, whatever the editor proposes
+// meanwhile; once the run has ended, the editor's.
+TEST(StudioPipelineState, ARunIsShownWithItsOwnVersionWhileItRuns)
+{
+    StudioPipelineState pipeline;
+    pipeline.activeReleaseVersion = QStringLiteral("1.4.0");
+    EXPECT_EQ(pipeline.runVersion(QStringLiteral("1.4.1")), QStringLiteral("1.4.1"));
+    pipeline.isRunning = true;
+    EXPECT_EQ(pipeline.runVersion(QStringLiteral("1.4.1")), QStringLiteral("1.4.0"));
+    pipeline.activeReleaseVersion.reset();
+    EXPECT_EQ(pipeline.runVersion(QStringLiteral("1.4.1")), QStringLiteral("1.4.1"));
+}
+
 TEST(StudioCommandBarModel, TheStatusLineFollowsTheRun)
 {
     PipelineFixture f;

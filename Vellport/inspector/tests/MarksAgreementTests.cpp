@@ -1,9 +1,12 @@
 // The marks of one app say what its review says: the inspector's signing and website card headers, the readiness
 // line of the sidebar and the command bar, the stepper's Signing and Distribute nodes and the review built at once,
-// over every keychain verdict, notary check state and kind of website folder. (The notary credentials over starts
-// of the program: NotaryMarksAgreementTests in the shell's tests.)
+// over every keychain verdict, notary check state and kind of website folder; and a website folder a release finds in
+// the app's output folder is the one the review, the two website cards and the Distribute node name. (The notary
+// credentials over starts of the program: NotaryMarksAgreementTests in the shell's tests.)
 
 #include "AwaitTask.h"
+#include "CanvasTestSupport.h"
+#include "GitHubReleaseWebsiteCardModel.h"
 #include "InspectorSecurityModel.h"
 #include "InspectorWebModel.h"
 #include "StudioColors.h"
@@ -207,6 +210,88 @@ TEST(MarksAgreement, EveryMarkSaysWhatTheReviewSaysOfSigningAndTheWebsite)
         }
     }
     EXPECT_EQ(cells, 3 * 3 * 4);
+}
+
+// With no website folder set, or nothing at the one set, a release publishes to the website repository it finds in
+// the app's output folder: the review says so, and so do the inspector's website card (its name, where it comes from,
+// its path; not "Setup required"), the hosting step's card (not "Choose Website Folder…") and the Distribute node.
+// Linking a folder makes that one the folder named.
+TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    ScopedRecordingWorkspace desktop;
+    const QString home = fixture.sandbox.home.path();
+    ProjectProfile orbit = publishingOrbit(fixture);
+    const QString found = home + QStringLiteral("/Releases/website");
+    initGitRepository(found);
+    fixture.select(orbit);
+
+    InspectorWebModel web;
+    showMarkedApp(web, fixture, orbit);
+    GitHubReleaseWebsiteCardModel step;
+    step.setRefreshStarter([](StudioViewModel &, const ProjectProfile &) {});
+    showMarkedApp(step, fixture, orbit);
+
+    for (const char *set : {"", "~/gone"}) {
+        SCOPED_TRACE(*set ? "a folder set that is gone" : "no folder set");
+        ProjectProfile app = fixture.stored(orbit.id);
+        app.webDeploy.websiteRepoPath = QString::fromUtf8(set);
+        app.outputDirectory = QStringLiteral("~/Releases");
+        fixture.store->setSelectedProfile(app);
+        ASSERT_EQ(studio.foundWebsiteFolder(app), found);
+        EXPECT_EQ(studio.websiteFolder(app), found);
+
+        const ReleasePreFlightItem row
+            = itemWithID(studio.buildReleasePreFlightCheck(app), ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(row.status, ReleasePreFlightStatus::ready);
+        EXPECT_TRUE(
+            row.explanation.startsWith(QStringLiteral("Website repository found in the app's output folder: ") + found))
+            << row.explanation.toStdString();
+        EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, app), WizardStepStatus::complete());
+
+        // The inspector's card.
+        EXPECT_TRUE(web.isLinked());
+        EXPECT_TRUE(web.header().isConfigured);
+        EXPECT_EQ(web.header().summary, QStringLiteral("website"));
+        EXPECT_EQ(web.folderName(), QStringLiteral("website"));
+        EXPECT_EQ(web.linkLine(), QStringLiteral("Found in the app's output folder"));
+        EXPECT_EQ(web.linkSymbol(), QStringLiteral("folder"));
+        EXPECT_EQ(web.detailsPath(), QStringLiteral("~/Releases/website"));
+        web.showInFinder();
+        EXPECT_EQ(desktop.workspace->selectedFiles.takeLast(), found);
+
+        // The hosting step's card, which the canvas shows linked.
+        EXPECT_TRUE(studio.hasWebsiteFolder(orbit.id.toString()));
+        EXPECT_TRUE(step.folderPath().endsWith(QStringLiteral("/Releases/website"))) << step.folderPath().toStdString();
+        EXPECT_EQ(step.foundFolderLine(), QStringLiteral("Found in the app's output folder: ") + step.folderPath());
+        EXPECT_EQ(step.branchLine(), QStringLiteral("Website publishing branch: main"));
+        step.showInFinder();
+        EXPECT_EQ(desktop.workspace->selectedFiles.takeLast(), found);
+    }
+
+    // A folder linked in Distribution is the one a release publishes to, and every card names it.
+    ProjectProfile app = fixture.stored(orbit.id);
+    app.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    fixture.store->setSelectedProfile(app);
+    EXPECT_EQ(studio.foundWebsiteFolder(app), std::nullopt);
+    EXPECT_EQ(studio.websiteFolder(app), home + QStringLiteral("/site"));
+    EXPECT_EQ(web.folderName(), QStringLiteral("site"));
+    EXPECT_EQ(web.linkLine(), QStringLiteral("Repository linked"));
+    EXPECT_EQ(web.detailsPath(), QStringLiteral("~/site"));
+    EXPECT_EQ(step.foundFolderLine(), QString());
+    EXPECT_EQ(step.folderPath(), QStringLiteral("~/site"));
+
+    // Neither set nor found: nothing is named, and the cards offer to choose one.
+    app.webDeploy.websiteRepoPath.clear();
+    app.outputDirectory = QStringLiteral("~/Elsewhere");
+    fixture.store->setSelectedProfile(app);
+    EXPECT_FALSE(web.isLinked());
+    EXPECT_EQ(web.header().summary, QStringLiteral("Setup required"));
+    EXPECT_FALSE(studio.hasWebsiteFolder(orbit.id.toString()));
+    EXPECT_EQ(step.foundFolderLine(), QString());
+    EXPECT_EQ(step.chooseFolderTitle(), QStringLiteral("Choose Website Folder…"));
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, app), WizardStepStatus::incomplete());
 }
 
 } // namespace

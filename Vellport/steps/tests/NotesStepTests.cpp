@@ -1,6 +1,7 @@
 // The version-and-notes step's rules: the callout, the build stepper, the quick bumps, the editor's height and
 // caret, the workflow help and the release notes renderer's blocks.
 
+#include "CanvasTestSupport.h"
 #include "GrowingNotesEditorModel.h"
 #include "QtPrinters.h"
 #include "ReleaseNotesBlockModel.h"
@@ -9,8 +10,8 @@
 #include "ReleaseNotesStudioModel.h"
 #include "ReleaseWorkflowHelpModel.h"
 #include "StudioTestSupport.h"
-#include "CanvasTestSupport.h"
 
+#include <QKeySequence>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -209,6 +210,52 @@ TEST(GrowingNotesEditorModel, PublishesLaterOnlyWhatMoved)
     QCoreApplication::processEvents();
     EXPECT_EQ(model.windowHeight(), 700);
     EXPECT_EQ(model.editorHeight(), 315);
+}
+
+// Tab stays the editor's (it indents); the keyboard leaves it by Ctrl+Tab, Ctrl+Shift+Tab and Escape, and no other
+// key or modifier moves the focus.
+TEST(GrowingNotesEditorModel, KeysThatLeaveTheEditor)
+{
+    using Move = GrowingNotesEditorModel::KeyFocusMove;
+#ifdef Q_OS_MACOS
+    const Qt::KeyboardModifier control = Qt::MetaModifier;
+    const Qt::KeyboardModifier notControl = Qt::ControlModifier;
+#else
+    const Qt::KeyboardModifier control = Qt::ControlModifier;
+    const Qt::KeyboardModifier notControl = Qt::MetaModifier;
+#endif
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        Move move;
+    } cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, Move::none},
+        {Qt::Key_Backtab, Qt::ShiftModifier, Move::none},
+        {Qt::Key_Tab, control, Move::next},
+        {Qt::Key_Tab, control | Qt::KeypadModifier, Move::next},
+        {Qt::Key_Backtab, control | Qt::ShiftModifier, Move::previous},
+        {Qt::Key_Backtab, control, Move::previous},
+        {Qt::Key_Tab, control | Qt::ShiftModifier, Move::previous},
+        {Qt::Key_Tab, control | Qt::AltModifier, Move::none},
+        {Qt::Key_Tab, notControl, Move::none},
+        {Qt::Key_Escape, Qt::NoModifier, Move::leave},
+        {Qt::Key_Escape, Qt::ShiftModifier, Move::none},
+        {Qt::Key_Return, control, Move::none},
+        {Qt::Key_A, control, Move::none},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(GrowingNotesEditorModel::keyFocusMove(c.key, c.modifiers), c.move)
+            << QKeySequence(c.key | c.modifiers.toInt()).toString().toStdString();
+    }
+    EXPECT_EQ(GrowingNotesEditorModel::focusMoveForKey(Qt::Key_Tab, control), QStringLiteral("next"));
+    EXPECT_EQ(GrowingNotesEditorModel::focusMoveForKey(Qt::Key_Escape, 0), QStringLiteral("leave"));
+    EXPECT_EQ(GrowingNotesEditorModel::focusMoveForKey(Qt::Key_Tab, 0), QString());
+#ifndef Q_OS_MACOS
+    // The hint names the keys as this desktop writes them.
+    EXPECT_EQ(GrowingNotesEditorModel::keyboardHint(),
+        QStringLiteral("Tab indents · Ctrl+Tab moves on · Esc leaves the editor"));
+#endif
 }
 
 TEST(GrowingNotesEditorModel, AnOutsideChangeKeepsTheCaretWithinTheNewText)

@@ -201,7 +201,7 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
             width: parent.width
             profileStore: root.store; router: root.router; profileID: root.profileID
             viewModel: root.studio
-            isWebDeployConfigured: root.studio.websiteRepositoryExists(root.profileID)
+            isWebDeployConfigured: root.studio.hasWebsiteFolder(root.profileID)
             autoDetectGitHubRepo: id => root.extra.appRepository ?? null
             guideAction: root.extra.guideAction ?? -1
         })";
@@ -270,6 +270,17 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     studio.store->setSelectedProfile(orbit);
     properties.remove(QStringLiteral("extra"));
     shoot(QStringLiteral("steps-hosting-plain-folder"), qml, properties, waitForStatus);
+
+    // No folder set: the release publishes to the website repository it finds in the app's output folder.
+    const QString found = studio.sandbox.home.filePath(QStringLiteral("Releases/website"));
+    QDir().mkpath(found + QStringLiteral("/.git/objects"));
+    QDir().mkpath(found + QStringLiteral("/.git/refs/heads"));
+    writeFile(found + QStringLiteral("/.git/HEAD"), "ref: refs/heads/main\n");
+    websiteRepository(*studio.git, found, true);
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = studio.sandbox.home.filePath(QStringLiteral("Releases"));
+    studio.store->setSelectedProfile(orbit);
+    shoot(QStringLiteral("steps-hosting-found-folder"), qml, properties, waitForStatus);
 }
 
 TEST_P(StepsScreenshots, ReleaseSummary)
