@@ -1,5 +1,7 @@
 #include "Sentences.h"
 
+#include <QStringList>
+
 namespace {
 
 bool endsSentence(QChar character)
@@ -17,11 +19,19 @@ bool closes(QChar character)
 
 } // namespace
 
+QString trimmedToolWords(const QString &words)
+{
+    QStringList lines = words.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
 QString endedAsSentence(const QString &words)
 {
-    QString ended = words;
-    while (!ended.isEmpty() && ended.back().isSpace())
-        ended.chop(1);
+    QString ended = trimmedToolWords(words);
     if (ended.isEmpty())
         return ended;
     qsizetype last = ended.size() - 1;

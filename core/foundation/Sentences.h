@@ -5,7 +5,11 @@
 
 #include <QString>
 
-// `words` without its trailing white space, ended as a sentence: a full stop is added unless the words end in ".",
+// A tool's words as a sentence quotes them: trimmed of white space at both ends, and each line without the white space
+// that pads its end (git pads its remote's lines). Inner lines keep their indentation.
+QString trimmedToolWords(const QString &words);
+
+// `words` (trimmedToolWords) ended as a sentence: a full stop is added unless the words end in ".",
 // "!", "?" or "…" already (also before closing quotes or brackets, as in "(fetch first)." or "said “no.”"); a
 // trailing ":", ";" or "," becomes the full stop. Empty or blank words give an empty text.
 QString endedAsSentence(const QString &words);

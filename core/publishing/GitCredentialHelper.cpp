@@ -3,6 +3,7 @@
 #include "ProcessAttempt.h"
 #include "PublishingInputs.h"
 #include "SystemGitCommandRunner.h"
+#include "foundation/Sentences.h"
 #include "tools/GitInvocation.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,43 @@
 #include <array>
 
 namespace GitCredentialHelperDetail {
+
+// What git reached: a web address by its host, an ssh address by its host, a folder by its path.
+struct Reached
+{
+    enum class Kind { web, ssh, local, other };
+    Kind kind = Kind::other;
+    QString place;
+};
+
+Reached reached(const QString &address)
+{
+    const qsizetype schemeEnd = address.indexOf(QLatin1String("://"));
+    if (schemeEnd > 0) {
+        const QString scheme = address.left(schemeEnd).toLower();
+        const QUrl url(address);
+        if (scheme == QLatin1String("file"))
+            return {Reached::Kind::local, url.toLocalFile()};
+        QString host = url.host().toLower();
+        if (host.isEmpty())
+            return {};
+        if (url.port() >= 0)
+            host += QLatin1Char(':') + QString::number(url.port());
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            return {Reached::Kind::web, host};
+        if (scheme == QLatin1String("ssh") || scheme == QLatin1String("git+ssh") || scheme == QLatin1String("ssh+git"))
+            return {Reached::Kind::ssh, host};
+        return {};
+    }
+    // As git tells them apart: "host:path" (a colon before any slash) is ssh; anything else is a path.
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    const qsizetype slash = address.indexOf(QLatin1Char('/'));
+    if (colon > 0 && (slash < 0 || colon < slash)) {
+        const QString login = address.left(colon);
+        return {Reached::Kind::ssh, login.mid(login.lastIndexOf(QLatin1Char('@')) + 1).toLower()};
+    }
+    return {Reached::Kind::local, address};
+}
 
 // Whether a git command ran in the folder and exited with 0.
 using GitStep = std::function<QCoro::Task<bool>(QStringList arguments)>;
@@ -132,9 +170,29 @@ bool GitCredentialHelper::isAuthenticationFailure(const QString &text)
     return forbidden.match(lowered).hasMatch();
 }
 
-QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &text)
+QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &text, const QString &address)
 {
-    const QString host = quotedHost(text);
+    QString host = quotedHost(text);
+    if (host.isEmpty() && !address.isEmpty()) {
+        // Git quotes no address for ssh or a local path: the advice is the one for the address it reached.
+        const GitCredentialHelperDetail::Reached reached = GitCredentialHelperDetail::reached(address);
+        switch (reached.kind) {
+        case GitCredentialHelperDetail::Reached::Kind::ssh:
+            return QStringLiteral("Git Authentication Failed: %1 did not accept the SSH key Git offered for the website "
+                                  "repository. Check that the key ssh uses for %1 may push there and that the host key "
+                                  "of %1 is in your known hosts, then try again.")
+                .arg(reached.place);
+        case GitCredentialHelperDetail::Reached::Kind::local:
+            return QStringLiteral("Git Access Failed: the website repository at %1 refused Git access. Check that your "
+                                  "account may read and write that folder (its owner and permissions), then try again.")
+                .arg(reached.place);
+        case GitCredentialHelperDetail::Reached::Kind::web:
+            host = reached.place;
+            break;
+        case GitCredentialHelperDetail::Reached::Kind::other:
+            break;
+        }
+    }
     if (host.isEmpty() || isGitHubHost(host))
         return authenticationSentence;
     // Another host's credentials are not gh's to give: the advice names that host.
@@ -165,14 +223,15 @@ bool GitCredentialHelper::isGitHubHost(const QString &host)
     return name == QLatin1String("github.com") || name.endsWith(QLatin1String(".github.com"));
 }
 
-QString GitCredentialHelper::explainedFailure(const QString &detail)
+QString GitCredentialHelper::explainedFailure(const QString &detail, const QString &address)
 {
-    if (!isAuthenticationFailure(detail))
-        return detail;
-    return friendlyAuthenticationMessage(detail) + QStringLiteral("\nDiagnostic: ") + detail;
+    const QString words = trimmedToolWords(detail);
+    if (!isAuthenticationFailure(words))
+        return words;
+    return friendlyAuthenticationMessage(words, address) + QStringLiteral("\nDiagnostic: ") + words;
 }
 
-QString GitCredentialHelper::explainedFailure(const ProcessResult &result)
+QString GitCredentialHelper::explainedFailure(const ProcessResult &result, const QString &address)
 {
-    return explainedFailure((result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).trimmed());
+    return explainedFailure(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput, address);
 }

@@ -46,10 +46,11 @@ public:
     // (a 403 in a quoted address, "dev403/site", does not count).
     static bool isAuthenticationFailure(const QString &text);
 
-    // The sentence shown for an authentication failure git reported in `text`: the authentication sentence, with
-    // GitHub's advice, when the address git names is on GitHub or git names none; otherwise one that names the
-    // host git asked and gives advice that fits any host.
-    static QString friendlyAuthenticationMessage(const QString &text = {});
+    // The sentence shown for an authentication failure git reported in `text` while it reached `address`. The advice
+    // fits the address git quotes in `text`, or else `address`: GitHub's (the authentication sentence) for GitHub and
+    // where nothing tells; for another HTTPS host, a credential helper or token for that host; for an SSH address, the
+    // key ssh offers that host and its host key; for a local path, the folder's owner and permissions.
+    static QString friendlyAuthenticationMessage(const QString &text = {}, const QString &address = {});
 
     // The host (with its port, when the address gives one) of the first address git quotes in `text`, in lower
     // case; empty when git quotes none.
@@ -57,11 +58,12 @@ public:
     // github.com and its subdomains.
     static bool isGitHubHost(const QString &host);
 
-    // Git's trimmed message as the user sees it after a failed step: the sentence for failed authentication, a line
-    // break, "Diagnostic: " and the message when it shows failed authentication; the message alone otherwise.
-    static QString explainedFailure(const QString &detail);
+    // Git's message as the user sees it after a failed step that reached `address` (each line without its trailing
+    // padding): the sentence for failed authentication, a line break, "Diagnostic: " and the message when it shows
+    // failed authentication; the message alone otherwise.
+    static QString explainedFailure(const QString &detail, const QString &address = {});
     // The same for a failed run's words: its error output, or its output when that is blank.
-    static QString explainedFailure(const ProcessResult &result);
+    static QString explainedFailure(const ProcessResult &result, const QString &address = {});
 
     static constexpr double pushTestTimeoutSeconds = 10.0;
 };

@@ -2,173 +2,131 @@
 
 #include "ProcessAttempt.h"
 #include "tools/GitInvocation.h"
-#include "updates/WebsitePushAddresses.h"
 
-#include <QStringList>
+namespace {
 
-namespace OriginPublishingBranchDetail {
-
-// Whether `older` is `newer` or came before it in the clone `folder`. A clone of one commit knows nothing before it:
-// then, once, it is deepened from its origin and asked again.
-QCoro::Task<bool> cameBefore(ProcessRunner runner, QString folder, QString branch, QString older, QString newer,
-    bool &deepened, CancellationToken cancel)
+// Where the branch fetched from the address at `index` is kept in the clone: fetches side by side never share a ref,
+// nor FETCH_HEAD.
+QString followedRef(qsizetype index)
 {
-    if (older == newer)
-        co_return true;
-    const ProcessRunOptions inFolder = GitInvocation::options(folder);
-    const QStringList compare {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), older, newer};
-    auto comparing = attemptGit(runner, compare, inFolder, cancel);
-    const std::optional<ProcessResult> compared = co_await comparing;
-    if (compared && compared->exitCode == 0)
-        co_return true;
-    if (deepened)
-        co_return false;
-    deepened = true;
-    auto asking = attemptGit(
-        runner, {QStringLiteral("rev-parse"), QStringLiteral("--is-shallow-repository")}, inFolder, cancel);
-    const std::optional<ProcessResult> shallow = co_await asking;
-    if (!shallow || shallow->output.trimmed() != QLatin1String("true"))
-        co_return false;
-    auto deepening = attemptGit(runner,
-        {QStringLiteral("fetch"), QStringLiteral("--unshallow"), QStringLiteral("--no-tags"), QStringLiteral("origin"),
-            branch},
-        inFolder, cancel);
-    co_await deepening;
-    auto again = attemptGit(runner, compare, inFolder, cancel);
-    const std::optional<ProcessResult> comparedAgain = co_await again;
-    co_return comparedAgain && comparedAgain->exitCode == 0;
+    return QStringLiteral("refs/vellport/") + QString::number(index + 1);
 }
 
-} // namespace OriginPublishingBranchDetail
+} // namespace
 
-QString OriginPublishingBranch::Remote::name() const
-{
-    return isOrigin() ? QStringLiteral("origin") : WebsitePushAddresses::remoteName;
-}
-
-ProcessRunOptions OriginPublishingBranch::Remote::options(const QString &folder) const
-{
-    if (isOrigin())
-        return GitInvocation::options(folder);
-    WebsitePushAddresses reaching;
-    reaching.settings = settings;
-    return reaching.options(GitInvocation::options(folder), address);
-}
-
-QString OriginPublishingBranch::Remote::described() const
-{
-    if (isOrigin())
-        return QStringLiteral("the website's origin");
-    return WebsitePushAddresses::named(address) + QLatin1Char(',');
-}
-
-QCoro::Task<OriginPublishingBranch::Fetched> OriginPublishingBranch::fetch(
-    ProcessRunner runner, QString folder, QString branch, QString baseCommit, CancellationToken cancel, Remote remote)
+QCoro::Task<OriginPublishingBranch::Followed> OriginPublishingBranch::follow(ProcessRunner runner, WebsiteRemote remote,
+    QString folder, QString branch, QString cloneBase, QList<PushTarget> targets, CancellationToken cancel)
 {
     const ProcessRunOptions inFolder = GitInvocation::options(folder);
-    auto fetching
-        = attemptGit(runner, {QStringLiteral("fetch"), remote.name(), branch}, remote.options(folder), cancel);
-    const std::optional<ProcessResult> fetched = co_await fetching;
-    if (!fetched || fetched->exitCode != 0) {
-        // A fetch fails alike for a branch that is gone and for a remote that can't be reached: ask which.
-        auto listing = list(runner, folder, branch, cancel, remote);
-        const Listed listed = co_await listing;
-        co_return Fetched {listed.answered && !listed.commit ? State::deleted : State::unknown, {}};
-    }
-
-    auto resolving = attemptGit(runner,
-        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-            QStringLiteral("FETCH_HEAD^{commit}")},
+    const ProcessRunOptions local = remote.localOptions(inFolder);
+    const QString ref = QStringLiteral("refs/heads/") + branch;
+    QList<qsizetype> indexes;
+    for (const PushTarget &target : std::as_const(targets))
+        indexes.append(target.index);
+    auto fetching = remote.onEach(
+        runner, indexes,
+        [&ref](qsizetype index) {
+            return QStringList {QStringLiteral("fetch"), QStringLiteral("--no-tags"),
+                QStringLiteral("--no-write-fetch-head"), WebsiteRemote::remoteName(index),
+                QLatin1Char('+') + ref + QLatin1Char(':') + followedRef(index)};
+        },
         inFolder, cancel);
-    const std::optional<ProcessResult> resolved = co_await resolving;
-    if (!resolved || resolved->exitCode != 0)
-        co_return Fetched {};
-    const QString tip = resolved->output.trimmed();
+    const QList<WebsiteRemote::Run> fetched = co_await fetching;
+    cancel.throwIfCancelled();
 
-    // A clone of one commit still tells: the fetch brings the branch's history down to the commits it has.
-    auto comparing = attemptGit(
-        runner, {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), baseCommit, tip}, inFolder, cancel);
-    const std::optional<ProcessResult> compared = co_await comparing;
-    if (!compared)
-        co_return Fetched {};
-    switch (compared->exitCode) {
-    case 0:
-        co_return Fetched {State::holdsBase, tip};
-    case 1:
-        co_return Fetched {State::rewritten, {}};
-    default:
-        co_return Fetched {};
-    }
-}
-
-QCoro::Task<OriginPublishingBranch::Followed> OriginPublishingBranch::followPushTargets(ProcessRunner runner,
-    QString folder, QString branch, QString cloneBase, QList<PushTarget> targets,
-    QList<std::pair<QString, QString>> settings, CancellationToken cancel)
-{
     Followed followed;
-    for (const PushTarget &target : targets) {
-        const Remote remote {target.address, settings};
-        auto following = fetch(runner, folder, branch, target.baseCommit, cancel, remote);
-        const Fetched fetched = co_await following;
-        requireNotMoved(branch, fetched.state, remote);
-        followed.targets.append(fetched);
-        followed.seen.append(fetched.tip.isEmpty() ? target.baseCommit : fetched.tip);
+    QList<qsizetype> unanswered;
+    for (qsizetype k = 0; k < targets.size(); ++k) {
+        followed.states.append(State::unknown);
+        followed.seen.append(targets[k].baseCommit);
+        if (fetched[k].failure || fetched[k].result->exitCode != 0)
+            unanswered.append(k);
     }
-    // The release's commit goes onto the newest of them; each of the others is brought up to it, which only a line
-    // of history allows.
-    followed.newest = cloneBase;
-    bool deepened = false;
-    for (qsizetype i = 0; i < targets.size(); ++i) {
-        const QString tip = followed.seen[i];
-        auto forward
-            = OriginPublishingBranchDetail::cameBefore(runner, folder, branch, followed.newest, tip, deepened, cancel);
-        if (co_await forward) {
-            followed.newest = tip;
-            continue;
+    // A fetch fails alike for a branch that is gone and for an address that can't be reached: ask which.
+    if (!unanswered.isEmpty()) {
+        QList<qsizetype> asked;
+        for (const qsizetype k : std::as_const(unanswered))
+            asked.append(targets[k].index);
+        auto listing = list(runner, remote, folder, branch, asked, cancel);
+        const QList<Listed> listed = co_await listing;
+        for (qsizetype j = 0; j < unanswered.size(); ++j) {
+            if (listed[j].answered && !listed[j].commit)
+                followed.states[unanswered[j]] = State::deleted;
         }
-        auto back
-            = OriginPublishingBranchDetail::cameBefore(runner, folder, branch, tip, followed.newest, deepened, cancel);
-        if (!co_await back)
-            throw separateWaysError(branch, Remote {targets[i].address, settings});
     }
+    for (qsizetype k = 0; k < targets.size(); ++k) {
+        if (unanswered.contains(k))
+            continue;
+        auto resolving = attemptGit(runner,
+            {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                followedRef(targets[k].index) + QStringLiteral("^{commit}")},
+            local, cancel);
+        const std::optional<ProcessResult> resolved = co_await resolving;
+        if (!resolved || resolved->exitCode != 0)
+            continue;
+        const QString tip = resolved->output.trimmed();
+        // A clone of a few commits still tells: the fetch brings the branch's history down to the commits it has.
+        auto comparing = attemptGit(runner,
+            {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), targets[k].baseCommit, tip}, local, cancel);
+        const std::optional<ProcessResult> compared = co_await comparing;
+        if (!compared)
+            continue;
+        if (compared->exitCode == 0) {
+            followed.states[k] = State::holdsBase;
+            followed.seen[k] = tip;
+        } else if (compared->exitCode == 1) {
+            followed.states[k] = State::rewritten;
+        }
+    }
+    for (qsizetype k = 0; k < targets.size(); ++k) {
+        if (followed.states[k] == State::rewritten || followed.states[k] == State::deleted)
+            throw movedError(branch, followed.states[k], remote, targets[k].index);
+    }
+
+    // The release's commit goes onto the newest of them; each of the others is brought up to it.
+    QList<WebsiteRemote::Tip> tips {{std::nullopt, cloneBase}};
+    for (qsizetype k = 0; k < targets.size(); ++k)
+        tips.append({targets[k].index, followed.seen[k]});
+    auto deciding = remote.newestOnOneLine(runner, tips, local, {}, cancel);
+    const WebsiteRemote::Line line = co_await deciding;
+    if (line.wentAnotherWay)
+        throw makeVellportError(remote.separateWaysSentence(branch, *line.wentAnotherWay));
+    followed.newest = line.newest;
     co_return followed;
 }
 
-QCoro::Task<OriginPublishingBranch::Listed> OriginPublishingBranch::list(
-    ProcessRunner runner, QString folder, QString branch, CancellationToken cancel, Remote remote)
+QCoro::Task<QList<OriginPublishingBranch::Listed>> OriginPublishingBranch::list(ProcessRunner runner,
+    WebsiteRemote remote, QString folder, QString branch, QList<qsizetype> indexes, CancellationToken cancel)
 {
     const QString ref = QStringLiteral("refs/heads/") + branch;
-    auto listing = attemptGit(
-        std::move(runner), {QStringLiteral("ls-remote"), remote.name(), ref}, remote.options(folder), cancel);
-    const std::optional<ProcessResult> listed = co_await listing;
-    if (!listed || listed->exitCode != 0)
-        co_return Listed {};
-    co_return Listed {true, WebsitePushAddresses::listedCommit(listed->output, ref)};
+    auto listing = remote.onEach(
+        runner, indexes,
+        [&ref](qsizetype index) {
+            return QStringList {QStringLiteral("ls-remote"), WebsiteRemote::remoteName(index), ref};
+        },
+        GitInvocation::options(folder), cancel);
+    const QList<WebsiteRemote::Run> runs = co_await listing;
+    cancel.throwIfCancelled();
+    QList<Listed> listed;
+    for (const WebsiteRemote::Run &run : runs) {
+        if (run.failure || run.result->exitCode != 0)
+            listed.append(Listed {});
+        else
+            listed.append(Listed {true, WebsiteRemote::listedCommit(run.result->output, ref)});
+    }
+    co_return listed;
 }
 
-VellportError OriginPublishingBranch::movedError(const QString &branch, State state, const Remote &remote)
+VellportError OriginPublishingBranch::movedError(
+    const QString &branch, State state, const WebsiteRemote &remote, qsizetype index)
 {
     const QString named = QStringLiteral("The publishing branch '") + branch;
     if (state == State::deleted) {
-        return makeVellportError(named + QStringLiteral("' was deleted from ") + remote.described()
+        return makeVellportError(named + QStringLiteral("' was deleted from ") + remote.place(index)
             + QStringLiteral(" during the release; nothing was pushed. Restore the branch, or choose another one in "
                              "Distribution, and ship again."));
     }
-    return makeVellportError(named + QStringLiteral("' was rewritten on ") + remote.described()
+    return makeVellportError(named + QStringLiteral("' was rewritten on ") + remote.place(index)
         + QStringLiteral(" during the release; nothing was pushed, so nothing removed from it comes back. Ship again "
                          "to publish onto the branch as it is now."));
-}
-
-void OriginPublishingBranch::requireNotMoved(const QString &branch, State state, const Remote &remote)
-{
-    if (state == State::rewritten || state == State::deleted)
-        throw movedError(branch, state, remote);
-}
-
-VellportError OriginPublishingBranch::separateWaysError(const QString &branch, const Remote &remote)
-{
-    return makeVellportError(QStringLiteral("The publishing branch '") + branch + QStringLiteral("' at ")
-        + remote.described()
-        + QStringLiteral(" has gone another way than the one the release is made on; nothing was pushed. Bring them "
-                         "together in the website folder (pull, then push), then ship again."));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The website's publishing branch as its origin has it now, asked from a clone of it (WebsitePublishingCheckout):
-// what became of the branch since the clone was made at one of its commits (moved on, rewritten, deleted), and which
-// commit it is at. A release that replays its commits onto a rewritten branch would bring back what was removed from
-// it, and a push to a deleted one would create it again.
+// The website's publishing branch at each address the website folder pushes to, as it is now, asked from a clone of
+// it (WebsitePublishingCheckout): what became of the branch there since the clone was made (moved on, rewritten,
+// deleted), which commit it is at, and the newest of them all. A release that replays its commits onto a rewritten
+// branch would bring back what was removed from it, and a push to a deleted one would create it again.
 
+#include "WebsiteRemote.h"
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
 #include "tools/ProcessRunner.h"
@@ -12,8 +13,8 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
-#include <utility>
 
 class OriginPublishingBranch
 {
@@ -23,46 +24,17 @@ public:
         holdsBase,
         // The branch no longer holds the base commit: its history was rewritten, or it was moved back.
         rewritten,
-        // The origin has no such branch any more.
+        // The address has no such branch any more.
         deleted,
-        // The origin could not be asked.
+        // The address could not be asked.
         unknown,
     };
 
-    struct Fetched
-    {
-        State state = State::unknown;
-        // The commit the branch is at, fetched into the clone; empty unless the branch still holds the base.
-        QString tip;
-    };
-
-    // Where the branch is asked: the clone's origin, or one of the website folder's push addresses, which git reaches
-    // as the folder's own push does (WebsitePushAddresses).
-    struct Remote
-    {
-        // Empty: the clone's origin.
-        QString address;
-        // The user's settings for reaching `address` (WebsitePushAddresses::settings).
-        QList<std::pair<QString, QString>> settings;
-
-        bool isOrigin() const { return address.isEmpty(); }
-        // The name git is given.
-        QString name() const;
-        // A git run in the clone `folder` that reaches it.
-        ProcessRunOptions options(const QString &folder) const;
-        // How a sentence names it: "the website's origin", or the address, where the website folder pushes.
-        QString described() const;
-    };
-
-    // Fetches `branch` from `remote` into the clone `folder` and tells what became of it since `baseCommit`.
-    // Throws CancellationError only.
-    static QCoro::Task<Fetched> fetch(ProcessRunner runner, QString folder, QString branch, QString baseCommit,
-        CancellationToken cancel = {}, Remote remote = {});
-
-    // A push address of the website folder and the commit its publishing branch was at when the clone was made.
+    // An address the website folder pushes to (its index in WebsiteRemote::addresses) and the commit its branch was at
+    // when the clone was made, which it must still hold when the release is pushed.
     struct PushTarget
     {
-        QString address;
+        qsizetype index = 0;
         QString baseCommit;
 
         friend bool operator==(const PushTarget &, const PushTarget &) = default;
@@ -71,7 +43,7 @@ public:
     struct Followed
     {
         // Each target's branch as it is now, in the targets' order.
-        QList<Fetched> targets;
+        QList<State> states;
         // The commit each target's branch was last seen at: as it is now, or, when it could not be asked, when the
         // clone was made.
         QStringList seen;
@@ -80,34 +52,27 @@ public:
         QString newest;
     };
 
-    // Fetches `branch` from each of `targets` (reached with `settings`) into the clone `folder`, made at `cloneBase`.
-    // Throws movedError for a target whose branch was rewritten or deleted since its base, and the sentence of
-    // separateWaysError when the clone's base and the targets' branches don't lie on one line of history (a clone of
-    // one commit is deepened from its origin when it can't tell). Throws CancellationError.
-    static QCoro::Task<Followed> followPushTargets(ProcessRunner runner, QString folder, QString branch,
-        QString cloneBase, QList<PushTarget> targets, QList<std::pair<QString, QString>> settings,
-        CancellationToken cancel = {});
+    // Fetches `branch` from every target, side by side, into the clone `folder` made at `cloneBase`, each reached as
+    // `remote` reaches it. Throws movedError for a target whose branch was rewritten or deleted since its base, and the
+    // sentence of WebsiteRemote::separateWaysSentence when the clone's base and the targets' branches don't lie on one
+    // line of history; a target that does not answer is left to what follows. Throws CancellationError.
+    static QCoro::Task<Followed> follow(ProcessRunner runner, WebsiteRemote remote, QString folder, QString branch,
+        QString cloneBase, QList<PushTarget> targets, CancellationToken cancel = {});
 
     struct Listed
     {
-        // Whether the origin answered.
+        // Whether the address answered.
         bool answered = false;
-        // The commit the branch is at; none when the origin has no such branch.
+        // The commit the branch is at; none when the address has no such branch.
         std::optional<QString> commit;
     };
 
-    // Asks `remote` of the repository `folder` which commit `branch` is at, without fetching. Throws
-    // CancellationError only.
-    static QCoro::Task<Listed> list(
-        ProcessRunner runner, QString folder, QString branch, CancellationToken cancel = {}, Remote remote = {});
+    // Asks the addresses at `indexes`, side by side, which commit `branch` is at there, without fetching, from the
+    // repository `folder`. Throws CancellationError only.
+    static QCoro::Task<QList<Listed>> list(ProcessRunner runner, WebsiteRemote remote, QString folder, QString branch,
+        QList<qsizetype> indexes, CancellationToken cancel = {});
 
-    // The sentence of a publishing branch rewritten or deleted on `remote` during the release, when nothing was
-    // pushed.
-    static VellportError movedError(const QString &branch, State state, const Remote &remote = {});
-    // Throws movedError when `state` says the branch was rewritten or deleted; a remote that could not be asked
-    // is left to what follows.
-    static void requireNotMoved(const QString &branch, State state, const Remote &remote = {});
-    // The sentence of a push address whose branch went another way than the one the release is made on, when
+    // The sentence of a publishing branch rewritten or deleted at `remote.addresses[index]` during the release, when
     // nothing was pushed.
-    static VellportError separateWaysError(const QString &branch, const Remote &remote);
+    static VellportError movedError(const QString &branch, State state, const WebsiteRemote &remote, qsizetype index);
 };

@@ -5,16 +5,17 @@
 #include "ProcessAttempt.h"
 #include "PublicationLiveCheck.h"
 #include "PublishingInputs.h"
+#include "WebsitePushIncomplete.h"
 #include "WebsiteTemplateGenerator.h"
 #include "files/AtomicFile.h"
 #include "foundation/NetworkReplies.h"
 #include "foundation/RequestDeadline.h"
+#include "foundation/Sentences.h"
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/Utf8Text.h"
 #include "tools/GitInvocation.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
-#include "updates/WebsitePushAddresses.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -69,13 +70,6 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     return result;
 }
 
-// The beginning of the sentence of a push target that refused the release.
-QString publishRefusedAt(const QString &branch, const QString &address)
-{
-    return QStringLiteral("Could not publish release to origin/") + branch + QStringLiteral(" at ")
-        + WebsitePushAddresses::named(address);
-}
-
 } // namespace
 
 namespace WebDeployerDetail {
@@ -96,9 +90,21 @@ QCoro::Task<bool> rebaseOrLeaveCommitted(
     co_return false;
 }
 
+// A push of `branch` to the address at `index` while its branch is still at `lease`.
+QStringList pushArguments(const QString &branch, const QString &lease, qsizetype index, bool dryRun)
+{
+    QStringList push {QStringLiteral("push"),
+        QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + lease,
+        WebsiteRemote::remoteName(index), branch};
+    if (dryRun)
+        push.insert(1, QStringLiteral("--dry-run"));
+    return push;
+}
+
 } // namespace WebDeployerDetail
 
 using WebDeployerDetail::rebaseOrLeaveCommitted;
+using WebDeployerDetail::pushArguments;
 
 WebDeployer::WebDeployer(ProcessRunner runner, WebsiteRepositoryInspector repositoryInspector,
     QNetworkAccessManager *session, std::shared_ptr<Clock> clock)
@@ -137,7 +143,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     requireWebsiteReleasePaths(config, appName);
     // Committed and pushed only from a clone of the publishing branch: in the user's own folder, a commit the origin
     // took out and one of the user's never pushed look alike, and either would be published with the release.
-    if (config.gitCommitAndPush && !publishing)
+    if (config.gitCommitAndPush && (!publishing || publishing->pushTargets.isEmpty()))
         throw makeVellportError(notFromPublishingCheckoutSentence);
     // The one derivation of the downloads folder, shared with the feed stage, so the feed sits beside the files.
     const QString downloads = websiteDownloadsPath(config);
@@ -153,7 +159,7 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
             throw makeVellportError(
                 QStringLiteral("The website remote address '") + remote + QStringLiteral("' is not valid."));
         log(onLog,
-            QStringLiteral("Website repo not found – attempting to clone from ") + WebsitePushAddresses::shown(remote)
+            QStringLiteral("Website repo not found – attempting to clone from ") + WebsiteRemote::shown(remote)
                 + QStringLiteral("..."));
         auto cloning = GitInvocation::clone(
             runner, {}, remote, folder, GitInvocation::options(repositoryInspector.homeDirectory()), cancel);
@@ -247,7 +253,8 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     for (QString &path : releasePaths)
         path = websiteSpelledPath(folder, path);
 
-    const ProcessRunOptions inFolder = GitInvocation::options(folder);
+    // In the clone, the program's own repository: no hook of the user's runs there.
+    const ProcessRunOptions inFolder = publishing->remote.localOptions(GitInvocation::options(folder));
     auto staging = runner.run(GitInvocation::command,
         QStringList {QStringLiteral("add"), QStringLiteral("--")} + releasePaths, inFolder, cancel);
     const ProcessResult staged = co_await staging;
@@ -296,13 +303,8 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
     co_await configuring;
     log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
 
-    if (publishing.pushTargets.isEmpty()) {
-        auto pushing = pushToOrigin(folder, branch, onLog, cancel, publishing.baseCommit);
-        co_await pushing;
-    } else {
-        auto pushing = pushToTargets(folder, branch, onLog, cancel, publishing);
-        co_await pushing;
-    }
+    auto pushing = pushToAddresses(folder, branch, onLog, cancel, publishing);
+    co_await pushing;
     log(onLog, pushLandedLinePrefix + branch + QStringLiteral("; waiting for the live appcast..."));
 
     const QString hook = config.deployHookURL.value_or(QString());
@@ -315,147 +317,130 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
     co_return true;
 }
 
-QCoro::Task<void> WebDeployer::pushToOrigin(
-    QString folder, QString branch, LogCallback onLog, CancellationToken cancel, QString base) const
-{
-    const ProcessRunOptions inFolder = GitInvocation::options(folder);
-    // Only the release's own commit goes onto the branch as the origin has it now, and only while the branch still
-    // holds the commit the clone was made at. The commit the branch must still be at when the push lands is what the
-    // release's commit then sits on.
-    auto following = OriginPublishingBranch::fetch(runner, folder, branch, base, cancel);
-    const OriginPublishingBranch::Fetched fetched = co_await following;
-    OriginPublishingBranch::requireNotMoved(branch, fetched.state);
-    QString expected = base;
-    if (fetched.state == OriginPublishingBranch::State::holdsBase) {
-        auto rebasing = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), fetched.tip, base}, inFolder, cancel);
-        if (co_await rebasing)
-            expected = fetched.tip;
-    }
-    // Never more than a fast-forward: a release commit that could not be put on top of `expected` (its changes
-    // conflict with newer ones) is not pushed over it.
-    auto comparing = attemptGit(runner,
-        {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), expected, QStringLiteral("HEAD")}, inFolder,
-        cancel);
-    const std::optional<ProcessResult> onTop = co_await comparing;
-    if (onTop && onTop->exitCode == 1) {
-        throw makeVellportError(QStringLiteral("Could not publish release to origin/") + branch
-            + QStringLiteral(": the release commit could not be put onto the branch as the origin has it, so "
-                             "nothing was pushed."));
-    }
-    // Compare and swap on the origin: a branch deleted, created or moved in the meantime refuses the push instead of
-    // being created anew or overwritten.
-    const QStringList push {QStringLiteral("push"),
-        QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + expected,
-        QStringLiteral("origin"), branch};
-
-    ProcessRunOptions pushOptions = inFolder;
-    // One log line per line of git's, however many reads it came in.
-    pushOptions.onLine = onLog;
-    auto pushing = runner.run(GitInvocation::command, push, pushOptions, cancel);
-    const ProcessResult pushed = co_await pushing;
-    if (pushed.exitCode != 0) {
-        // The origin may have taken the push and lost its answer on the way back: it tells what its branch holds.
-        auto reading = attemptGit(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
-        const std::optional<ProcessResult> head = co_await reading;
-        auto listing = OriginPublishingBranch::list(runner, folder, branch, cancel);
-        const OriginPublishingBranch::Listed listed = co_await listing;
-        const bool landed = head && head->exitCode == 0 && listed.commit == head->output.trimmed();
-        if (!landed) {
-            if (listed.answered && !listed.commit)
-                throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted);
-            throw gitCommandError(QStringLiteral("Could not publish release to origin/") + branch, pushed);
-        }
-        log(onLog,
-            QStringLiteral("Warning: git reported the push as failed, but origin/") + branch
-                + QStringLiteral(" holds the release commit: the release is published."));
-    }
-}
-
-QCoro::Task<void> WebDeployer::pushToTargets(QString folder, QString branch, LogCallback onLog,
+QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, LogCallback onLog,
     CancellationToken cancel, WebsitePublishingCheckout publishing) const
 {
-    using Remote = OriginPublishingBranch::Remote;
-    const ProcessRunOptions inFolder = GitInvocation::options(folder);
+    const WebsiteRemote &remote = publishing.remote;
+    const QList<OriginPublishingBranch::PushTarget> &targets = publishing.pushTargets;
+    const ProcessRunOptions reaching = GitInvocation::options(folder);
+    const ProcessRunOptions inFolder = remote.localOptions(reaching);
     const QString base = publishing.baseCommit;
-    // Each push target as it is now: none rewritten or deleted since the clone was made, and all of them and the
+    const QString publishTo = QStringLiteral("Could not publish release to origin/") + branch;
+    // Each address's branch as it is now: none rewritten or deleted since the clone was made, and all of them and the
     // clone's base on one line of history, whose newest commit the release's own goes onto.
-    auto following = OriginPublishingBranch::followPushTargets(
-        runner, folder, branch, base, publishing.pushTargets, publishing.pushSettings, cancel);
+    auto following = OriginPublishingBranch::follow(runner, remote, folder, branch, base, targets, cancel);
     const OriginPublishingBranch::Followed followed = co_await following;
     if (followed.newest != base) {
         auto rebasing
             = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), followed.newest, base}, inFolder, cancel);
         co_await rebasing;
     }
+    // Never more than a fast-forward: a release commit that could not be put on top of the newest (its changes
+    // conflict with newer ones) is pushed nowhere.
     auto comparing = attemptGit(runner,
         {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), followed.newest, QStringLiteral("HEAD")},
         inFolder, cancel);
     const std::optional<ProcessResult> onTop = co_await comparing;
     if (onTop && onTop->exitCode == 1) {
-        throw makeVellportError(QStringLiteral("Could not publish release to origin/") + branch
-            + QStringLiteral(": the release commit could not be put onto the branch as the website folder pushes it, "
-                             "so nothing was pushed."));
+        throw makeVellportError(publishTo + QStringLiteral(": the release commit could not be put onto the branch as ")
+            + (remote.isOriginOnly() ? QStringLiteral("the origin has it") : QStringLiteral("the website folder pushes it"))
+            + QStringLiteral(", so nothing was pushed."));
     }
 
     // Compare and swap at each: its branch must still be where it was last seen, which the release's commit is on top
-    // of, so each push is a fast-forward.
-    const qsizetype count = publishing.pushTargets.size();
-    QList<QStringList> pushes;
-    for (qsizetype i = 0; i < count; ++i) {
-        pushes.append({QStringLiteral("push"),
-            QStringLiteral("--force-with-lease=refs/heads/") + branch + QLatin1Char(':') + followed.seen[i],
-            WebsitePushAddresses::remoteName, branch});
+    // of, so each push is a fast-forward, and a branch deleted, created or moved meanwhile refuses it.
+    QList<qsizetype> indexes;
+    QHash<qsizetype, QString> seen;
+    for (qsizetype k = 0; k < targets.size(); ++k) {
+        indexes.append(targets[k].index);
+        seen.insert(targets[k].index, followed.seen[k]);
     }
     // Several of them: each asked first, so that one that refuses stops the release before any of them has it.
-    if (count > 1) {
-        for (qsizetype i = 0; i < count; ++i) {
-            const Remote remote {publishing.pushTargets[i].address, publishing.pushSettings};
-            QStringList dryRun = pushes[i];
-            dryRun.insert(1, QStringLiteral("--dry-run"));
-            auto trying = runner.run(GitInvocation::command, dryRun, remote.options(folder), cancel);
-            const ProcessResult tried = co_await trying;
-            if (tried.exitCode != 0)
-                throw gitCommandError(
-                    publishRefusedAt(branch, remote.address) + QStringLiteral(", so nothing was pushed"), tried);
+    if (indexes.size() > 1) {
+        auto trying = remote.onEach(
+            runner, indexes, [&](qsizetype index) { return pushArguments(branch, seen.value(index), index, true); },
+            reaching, cancel);
+        const QList<WebsiteRemote::Run> tried = co_await trying;
+        for (qsizetype k = 0; k < indexes.size(); ++k) {
+            const ProcessResult result = tried[k].get();
+            if (result.exitCode != 0) {
+                throw VellportError(kVellportErrorDomain, result.exitCode,
+                    publishTo + remote.at(indexes[k]) + QStringLiteral(", so nothing was pushed: ")
+                        + remote.explained(indexes[k], result));
+            }
         }
     }
 
-    QStringList holding;
-    for (qsizetype i = 0; i < count; ++i) {
-        const Remote remote {publishing.pushTargets[i].address, publishing.pushSettings};
-        ProcessRunOptions pushOptions = remote.options(folder);
-        pushOptions.onLine = onLog;
-        auto pushing = runner.run(GitInvocation::command, pushes[i], pushOptions, cancel);
-        const ProcessResult pushed = co_await pushing;
-        if (pushed.exitCode != 0) {
-            auto reading = attemptGit(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
-            const std::optional<ProcessResult> head = co_await reading;
-            auto listing = OriginPublishingBranch::list(runner, folder, branch, cancel, remote);
-            const OriginPublishingBranch::Listed listed = co_await listing;
-            const bool landed = head && head->exitCode == 0 && listed.commit == head->output.trimmed();
-            if (!landed) {
-                if (holding.isEmpty()) {
-                    if (listed.answered && !listed.commit)
-                        throw OriginPublishingBranch::movedError(
-                            branch, OriginPublishingBranch::State::deleted, remote);
-                    throw gitCommandError(publishRefusedAt(branch, remote.address), pushed);
-                }
-                // What took the release holds it: the website may be public, yet not wherever it is pushed.
-                const QString took = holding.join(QStringLiteral(" and "));
-                log(onLog,
-                    pushPartlyLandedLinePrefix + took + QStringLiteral(", but not ")
-                        + WebsitePushAddresses::shown(remote.address) + QLatin1Char('.'));
-                throw gitCommandError(publishRefusedAt(branch, remote.address) + QStringLiteral(", though ") + took
-                        + QStringLiteral(" took it already"),
-                    pushed);
-            }
-            log(onLog,
-                QStringLiteral("Warning: git reported the push to ") + WebsitePushAddresses::shown(remote.address)
-                    + QStringLiteral(" as failed, but its branch ") + branch
-                    + QStringLiteral(" holds the release commit."));
+    ProcessRunOptions pushOptions = reaching;
+    // One log line per line of git's, however many reads it came in.
+    pushOptions.onLine = onLog;
+    auto pushingAll = remote.onEach(
+        runner, indexes, [&](qsizetype index) { return pushArguments(branch, seen.value(index), index, false); },
+        pushOptions, cancel);
+    const QList<WebsiteRemote::Run> pushed = co_await pushingAll;
+    QList<qsizetype> refused;
+    QHash<qsizetype, ProcessResult> refusals;
+    for (qsizetype k = 0; k < indexes.size(); ++k) {
+        const ProcessResult result = pushed[k].get();
+        if (result.exitCode != 0) {
+            refused.append(indexes[k]);
+            refusals.insert(indexes[k], result);
         }
-        holding.append(WebsitePushAddresses::shown(remote.address));
     }
+    if (refused.isEmpty())
+        co_return;
+    // An address may have taken the push and lost its answer on the way back: it tells what its branch holds.
+    auto reading = attemptGit(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
+    const std::optional<ProcessResult> head = co_await reading;
+    auto listing = OriginPublishingBranch::list(runner, remote, folder, branch, refused, cancel);
+    const QList<OriginPublishingBranch::Listed> listed = co_await listing;
+    QList<qsizetype> notReached;
+    std::optional<OriginPublishingBranch::Listed> firstListed;
+    for (qsizetype j = 0; j < refused.size(); ++j) {
+        if (head && head->exitCode == 0 && listed[j].commit == head->output.trimmed()) {
+            log(onLog,
+                remote.isOriginOnly()
+                    ? QStringLiteral("Warning: git reported the push as failed, but origin/") + branch
+                        + QStringLiteral(" holds the release commit: the release is published.")
+                    : QStringLiteral("Warning: git reported the push to ")
+                        + WebsiteRemote::shown(remote.addresses[refused[j]].url)
+                        + QStringLiteral(" as failed, but its branch ") + branch
+                        + QStringLiteral(" holds the release commit."));
+            continue;
+        }
+        if (!firstListed)
+            firstListed = listed[j];
+        notReached.append(refused[j]);
+    }
+    if (notReached.isEmpty())
+        co_return;
+    const qsizetype first = notReached.first();
+    const ProcessResult &said = refusals.value(first);
+    const QString refusal = publishTo + remote.at(first) + QStringLiteral(": ") + remote.explained(first, said);
+    QStringList reached;
+    for (const qsizetype index : std::as_const(indexes)) {
+        if (!notReached.contains(index))
+            reached.append(WebsiteRemote::shown(remote.addresses[index].url));
+    }
+    if (reached.isEmpty()) {
+        if (firstListed->answered && !firstListed->commit)
+            throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted, remote, first);
+        throw VellportError(kVellportErrorDomain, said.exitCode, refusal);
+    }
+    // What took the release holds it: the website may be public, yet not wherever it is pushed.
+    QStringList missed;
+    for (const qsizetype index : std::as_const(notReached))
+        missed.append(WebsiteRemote::shown(remote.addresses[index].url));
+    const QString took = reached.join(QStringLiteral(" and "));
+    const QString missing = missed.join(QStringLiteral(" and "));
+    log(onLog, pushPartlyLandedLinePrefix + took + QStringLiteral(", but not ") + missing + QLatin1Char('.'));
+    throw WebsitePushIncomplete(joinedAsSentences(refusal,
+                                    took + QStringLiteral(" took the release, so it is public there. Your next release "
+                                                          "brings ")
+                                        + missing
+                                        + QStringLiteral(" up to date; shipping this build again is refused as "
+                                                         "already published.")),
+        reached, missed);
 }
 
 QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog, CancellationToken cancel) const

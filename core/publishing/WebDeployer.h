@@ -38,10 +38,10 @@ public:
     // `onLog` gets progress lines, and the push's output as it arrives, from any thread.
     // With commit and push the folder is `publishing`, a clone of the publishing branch (WebsitePublishingCheckout);
     // without it nothing is written (notFromPublishingCheckoutSentence). The release goes where the website folder's
-    // own push goes: the clone's origin, or each of its push targets. Only the release's own commit goes onto the
-    // branch, and only while the branch still holds what it held when the clone was made: a branch rewritten or
-    // deleted since gets nothing (OriginPublishingBranch::movedError), and with several push targets none gets
-    // anything until each of them has answered a dry run.
+    // own push goes, onto the newest of the branch at those addresses, and only while each still holds what it held
+    // when the clone was made: a branch rewritten or deleted since gets nothing (OriginPublishingBranch::movedError),
+    // and with several addresses none gets anything until each of them has answered a dry run. Some of them taking it
+    // and another refusing throws WebsitePushIncomplete.
     QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}, std::optional<WebsitePublishingCheckout> publishing = std::nullopt) const;
@@ -81,11 +81,8 @@ private:
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
         std::function<void(const QString &)> onLog, CancellationToken cancel,
         WebsitePublishingCheckout publishing) const;
-    // The release's commit onto the clone's origin, as the clone's only push address.
-    QCoro::Task<void> pushToOrigin(QString folder, QString branch, std::function<void(const QString &)> onLog,
-        CancellationToken cancel, QString base) const;
-    // The release's commit onto each of the clone's push targets.
-    QCoro::Task<void> pushToTargets(QString folder, QString branch, std::function<void(const QString &)> onLog,
+    // The release's commit onto every address the website folder pushes to.
+    QCoro::Task<void> pushToAddresses(QString folder, QString branch, std::function<void(const QString &)> onLog,
         CancellationToken cancel, WebsitePublishingCheckout publishing) const;
     QCoro::Task<void> callDeployHook(
         QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;

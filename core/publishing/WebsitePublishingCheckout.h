@@ -1,8 +1,11 @@
 #pragma once
 
-// A fresh, shallow clone of the website's publishing branch from its origin, in the temporary folder, so a release
-// commits and pushes without touching the user's own website working copy (its uncommitted edits and unpushed
-// commits never reach a release).
+// A fresh, shallow clone of the website's publishing branch, in the temporary folder, so a release commits and pushes
+// without touching the user's own website working copy (its uncommitted edits and unpushed commits never reach a
+// release). It is made on the newest commit of the branch at the addresses the website folder fetches and pushes its
+// origin at (PublishingBranchFetch), from an address that holds it, deep enough that a push brings every address up
+// to it. Its origin is that address's stand-in (WebsiteRemote), never the address itself: git, which reads the user's
+// configuration as it is, never rewrites it a second time, and every git run that reaches an address is told it.
 
 #include "OriginPublishingBranch.h"
 #include "foundation/Cancellation.h"
@@ -20,15 +23,14 @@ struct WebsitePublishingCheckout
     QString directory;
     // The user's website folder, "~" expanded.
     QString sourceDirectory;
-    // The commit the publishing branch was at on the origin when the clone was made. Only the release's own commit
-    // on top of it is published; a branch that no longer holds it was rewritten meanwhile.
+    // The commit the clone was made at, the newest of the publishing branch at the addresses. Only the release's own
+    // commit on top of it is published.
     QString baseCommit;
-    // Where the website folder's own `git push origin` goes when that is not only where the clone was taken from
-    // (WebsitePushAddresses), each with the commit its branch was at when the clone was made, which it must still
-    // hold when the release is pushed; empty: the clone's origin is where the release goes.
+    // Where the website folder fetches and pushes its origin, and how the program's git reaches those addresses.
+    WebsiteRemote remote;
+    // Each address the website folder pushes to with the commit its branch was at when the clone was made, which it
+    // must still hold when the release is pushed (a branch that doesn't was rewritten meanwhile).
     QList<OriginPublishingBranch::PushTarget> pushTargets;
-    // The user's settings for reaching them (WebsitePushAddresses::settings); never written anywhere.
-    QList<std::pair<QString, QString>> pushSettings;
 
     struct Options
     {
@@ -53,19 +55,18 @@ struct WebsitePublishingCheckout
     inline static const QString folderNotFoundSentence
         = QStringLiteral("Website folder not found. Choose its folder before shipping.");
 
-    // Clones the publishing branch (`gitBranch` trimmed, "main" when empty) of the website folder's origin, and
-    // notes where the folder's push goes. Throws a VellportError with a sentence for the user when the folder is
-    // missing, is not the root of its repository, has no origin, the branch name is not valid, or the clone fails, or
-    // when a push address can't be reached or lacks the branch (nothing is left behind then); a git that cannot run
-    // passes its error on.
+    // Clones the publishing branch (`gitBranch` trimmed, "main" when empty) of the addresses the website folder
+    // fetches and pushes its origin at, and notes each push address's branch. Throws a VellportError with a sentence for
+    // the user when the folder is missing, is not the root of its repository, has no origin, the branch name is not
+    // valid, an address can't be asked, lacks the branch or went another way, or the clone fails (nothing is left
+    // behind then); a git that cannot run passes its error on.
     static QCoro::Task<WebsitePublishingCheckout> create(WebDeployConfig config, Options options);
     static QCoro::Task<WebsitePublishingCheckout> create(WebDeployConfig config);
 
-    // Fetches the publishing branch of `config` (the branch cloned) into the clone from where the release goes (the
-    // origin, or each push target) and throws the sentence of OriginPublishingBranch::movedError when one rewrote or
-    // deleted it since the clone was made, or of OriginPublishingBranch::separateWaysError when the push targets'
-    // branches went separate ways. A remote that does not answer is left to the checks that follow. Throws
-    // CancellationError.
+    // Fetches the publishing branch of `config` (the branch cloned) into the clone from every push address, side by
+    // side, and throws the sentence of OriginPublishingBranch::movedError when one rewrote or deleted it since the clone
+    // was made, or of WebsiteRemote::separateWaysSentence when they went separate ways. An address that does not answer
+    // is left to the checks that follow. Throws CancellationError.
     QCoro::Task<void> requireBranchHoldsBase(
         WebDeployConfig config, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {}) const;
 

@@ -22,6 +22,17 @@ QString quotedConfigValue(const QString &value)
 
 } // namespace
 
+QString GitInvocation::wholeAddress(const QString &address, const QString &folder)
+{
+    // As git tells them apart: a colon before any slash makes "host:path", which is no path.
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    const bool isPath = !address.contains(QLatin1String("://"))
+        && (colon < 0 || (address.indexOf(QLatin1Char('/')) >= 0 && address.indexOf(QLatin1Char('/')) < colon));
+    if (!isPath || !QDir::isRelativePath(address))
+        return address;
+    return QDir::cleanPath(QDir(folder.isEmpty() ? QDir::currentPath() : folder).absoluteFilePath(address));
+}
+
 ProcessRunOptions GitInvocation::options(const QString &folder)
 {
     ProcessRunOptions options;
@@ -38,13 +49,7 @@ QCoro::Task<ProcessResult> GitInvocation::clone(ProcessRunner runner, QStringLis
         throw makeVellportError(QStringLiteral("The address to clone holds a line break, so it can't be cloned."));
     // A folder's path is kept whole, as git keeps it for a clone it was given directly: the clone's own folder is
     // not the one a relative path was meant from.
-    const qsizetype colon = address.indexOf(QLatin1Char(':'));
-    const bool isPath = !address.contains(QLatin1String("://"))
-        && (colon < 0 || (address.indexOf(QLatin1Char('/')) >= 0 && address.indexOf(QLatin1Char('/')) < colon));
-    if (isPath && QDir::isRelativePath(address))
-        address
-            = QDir::cleanPath(QDir(options.currentDirectory.isEmpty() ? QDir::currentPath() : options.currentDirectory)
-                                  .absoluteFilePath(address));
+    address = wholeAddress(address, options.currentDirectory);
     // Written after the user's settings, so it is the one that rewrites the stand-in.
     options.gitConfiguration.append({QStringLiteral("url.") + address + QStringLiteral(".insteadOf"), kStandInAddress});
     arguments.prepend(QStringLiteral("clone"));

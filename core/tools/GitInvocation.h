@@ -16,6 +16,10 @@ public:
     // Runs in `folder` (empty: the program's own folder) with GIT_TERMINAL_PROMPT=0; no time-out.
     static ProcessRunOptions options(const QString &folder = {});
 
+    // `address` as git reaches it from `folder`: a relative path made whole against the folder (a run elsewhere would
+    // read it from there), any other address as it is.
+    static QString wholeAddress(const QString &address, const QString &folder);
+
     // `git clone <arguments> -- <address> <folder>` with the address kept off git's command line, where every user
     // of the machine could read a token in it: git is given a stand-in name it rewrites to the address through its
     // environment (once, not again through the user's rewrites), and the clone's origin is then set to the address

@@ -12,4 +12,6 @@ struct ProcessResult
     QString output;
     // Standard error, decoded the same way.
     QString errorOutput;
+    // Whether a signal ended the tool: its words then stop wherever it was cut off.
+    bool killedBySignal = false;
 };

@@ -181,5 +181,5 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     cancel.throwIfCancelled();
 
     co_return ProcessResult {process.exitCode(), QString::fromUtf8(guarded->capturedOutput()),
-        QString::fromUtf8(guarded->capturedErrorOutput())};
+        QString::fromUtf8(guarded->capturedErrorOutput()), process.exitStatus() == QProcess::CrashExit};
 }

@@ -1,22 +1,13 @@
 #include "PublishingBranchFetch.h"
 
+#include "foundation/VellportError.h"
 #include "foundation/WorkerThread.h"
-#include "publishing/GitCredentialHelper.h"
 #include "updates/ReleaseFeedFailure.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
-
-// The one extension the private repository shares: objects are named alike in both, or none can be borrowed.
-constexpr QByteArrayView objectFormatKey = "extensions.objectformat";
-
-ReleaseFeedFailure fetchFailure(const QString &detail)
-{
-    return ReleaseFeedFailure::websiteRepository(
-        QStringLiteral("Could not check the website publishing branch: ") + detail);
-}
 
 // A value between double quotes, as git's own configuration writer quotes it.
 QByteArray quoted(const QByteArray &text)
@@ -43,46 +34,6 @@ QByteArray quoted(const QByteArray &text)
     return result + '"';
 }
 
-// The listing's entries as key and value (absent for a key listed without "="), leaving out those given to the
-// listing's own command, which are the process runner's and not the user's.
-QList<std::pair<QByteArray, std::optional<QByteArray>>> userEntries(const QByteArray &listing)
-{
-    QList<std::pair<QByteArray, std::optional<QByteArray>>> entries;
-    const QList<QByteArray> fields = listing.split('\0');
-    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        if (fields[i] == "command")
-            continue;
-        const QByteArray &entry = fields[i + 1];
-        const qsizetype lineBreak = entry.indexOf('\n');
-        if (lineBreak < 0)
-            entries.append({entry, std::nullopt});
-        else
-            entries.append({entry.left(lineBreak), entry.mid(lineBreak + 1)});
-    }
-    return entries;
-}
-
-bool neededByTheFetch(const QByteArray &key)
-{
-    // How a remote is reached and with which credentials, and how what it sends is checked.
-    static const QByteArrayList sections {"credential", "fetch", "http", "protocol", "ssh", "transfer", "url"};
-    // The origin's own address, proxy, upload and receive programs and helper; not its refspecs, which would move
-    // refs.
-    static const QByteArrayList keys {"remote.origin.url", "remote.origin.proxy", "remote.origin.proxyauthmethod",
-        "remote.origin.uploadpack", "remote.origin.receivepack", "remote.origin.vcs", "remote.origin.serveroption",
-        "core.gitproxy", "core.sshcommand", "core.ignorecase", "core.precomposeunicode"};
-    const qsizetype firstDot = key.indexOf('.');
-    if (firstDot <= 0 || key.lastIndexOf('.') == key.size() - 1)
-        return false;
-    return sections.contains(key.left(firstDot)) || keys.contains(key);
-}
-
-ReleaseFeedFailure unreadablePushAddress(const QString &named, const ProcessResult &result)
-{
-    return ReleaseFeedFailure::websiteRepository(QStringLiteral("Could not check the website publishing branch at ")
-        + named + QStringLiteral(": ") + GitCredentialHelper::explainedFailure(result));
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -90,42 +41,57 @@ bool writeFile(const QString &path, const QByteArray &content)
         && file.flush();
 }
 
+// Where the branch fetched from the address at `index` is kept: never FETCH_HEAD, which fetches side by side would
+// each write.
+QString privateRef(qsizetype index)
+{
+    return QStringLiteral("refs/vellport/") + QString::number(index + 1);
+}
+
+// A fetch without file contents of `ref` from the address at `index` into the private repository of `gitDir`.
+QStringList fetchArguments(const QString &gitDir, const QString &ref, qsizetype index)
+{
+    return {gitDir, QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--no-write-fetch-head"),
+        QStringLiteral("--filter=blob:none"), WebsiteRemote::remoteName(index),
+        QLatin1Char('+') + ref + QLatin1Char(':') + privateRef(index)};
+}
+
+// Throws, as `purpose` has it, the sentence of a branch that could not be fetched for the reason `detail`.
+[[noreturn]] void failFetch(PublishingBranchFetch::Purpose purpose, const QString &branch, const QString &detail)
+{
+    if (purpose == PublishingBranchFetch::Purpose::check)
+        throw ReleaseFeedFailure::websiteRepository(
+            QStringLiteral("Could not check the website publishing branch: ") + detail);
+    throw makeVellportError(
+        QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch: ") + detail);
+}
+
 } // namespace
 
-QByteArray PublishingBranchFetch::configurationText(const QByteArray &listing)
+QByteArray PublishingBranchFetch::configurationText(const std::optional<QString> &objectFormat, qsizetype addressCount)
 {
-    std::optional<QByteArray> objectFormat;
-    for (const auto &[key, value] : userEntries(listing)) {
-        if (key == objectFormatKey && value)
-            objectFormat = *value;
+    // A bare repository whose hooks path names no folder, so no hook is found, and of the format a partial clone needs.
+    // No housekeeping in a repository that is deleted right after: an automatic gc would run on in the background.
+    QByteArray text = "[core]\n\trepositoryformatversion = 1\n\tbare = true\n\thooksPath = /dev/null\n[extensions]\n";
+    if (objectFormat && *objectFormat != QLatin1String("sha1"))
+        text += "\tobjectformat = " + quoted(objectFormat->toUtf8()) + '\n';
+    text += "\tpartialclone = " + quoted(WebsiteRemote::remoteName(0).toUtf8()) + '\n';
+    // Each address a source of what a filtered fetch left out: a fetch registers its remote here unless it is known
+    // already, and two fetches side by side must not write this file.
+    for (qsizetype i = 0; i < addressCount; ++i) {
+        text += "[remote " + quoted(WebsiteRemote::remoteName(i).toUtf8())
+            + "]\n\tpromisor = true\n\tpartialclonefilter = blob:none\n";
     }
-    // A bare repository of the oldest format, so that any git takes it, unless the user's objects are named
-    // otherwise than by SHA-1; the fetch records its filter here. The hooks path names no folder, so no hook is
-    // found. No housekeeping in a repository that is deleted right after: an automatic gc would run on in the
-    // background.
-    QByteArray text = objectFormat ? "[core]\n\trepositoryformatversion = 1\n" : "[core]\n\trepositoryformatversion = 0\n";
-    text += "\tbare = true\n\thooksPath = /dev/null\n";
-    if (objectFormat)
-        text += "[extensions]\n\tobjectformat = " + quoted(*objectFormat) + '\n';
     return text + "[gc]\n\tauto = 0\n[maintenance]\n\tauto = false\n";
 }
 
-QList<std::pair<QString, QString>> PublishingBranchFetch::fetchSettings(const QByteArray &listing)
-{
-    QList<std::pair<QString, QString>> settings;
-    for (const auto &[key, value] : userEntries(listing)) {
-        if (neededByTheFetch(key))
-            settings.append({QString::fromUtf8(key), value ? QString::fromUtf8(*value) : QStringLiteral("true")});
-    }
-    return settings;
-}
-
-PublishingBranchFetch::PublishingBranchFetch(ProcessRunner runner, QString repository, double timeout,
-    QList<std::pair<QString, QString>> settings, ClaimedTemporaryFolder folder)
+PublishingBranchFetch::PublishingBranchFetch(ProcessRunner runner, WebsiteRemote remote, QString branch,
+    std::optional<double> timeout, Purpose purpose, ClaimedTemporaryFolder folder)
     : m_runner(std::move(runner))
-    , m_repository(std::move(repository))
+    , m_remote(std::move(remote))
+    , m_branch(std::move(branch))
     , m_timeout(timeout)
-    , m_settings(std::move(settings))
+    , m_purpose(purpose)
     , m_folder(std::move(folder))
 {
 }
@@ -139,119 +105,190 @@ PublishingBranchFetch::~PublishingBranchFetch()
 ProcessRunOptions PublishingBranchFetch::options() const
 {
     ProcessRunOptions options;
-    // In the user's folder, as a fetch of its own would be, so that a relative remote address means the same.
-    options.currentDirectory = m_repository;
+    options.currentDirectory = m_remote.folder;
     options.timeout = m_timeout;
-    // The user's settings come as evaluated for the user's repository, through the environment; the user's
-    // files would add them a second time.
-    options.environment.insert(QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null"));
-    options.environment.insert(QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1"));
-    options.gitConfiguration = m_settings;
     return options;
+}
+
+void PublishingBranchFetch::fail(const QString &sentence) const
+{
+    if (m_purpose == Purpose::check)
+        throw ReleaseFeedFailure::websiteRepository(sentence);
+    throw makeVellportError(sentence);
+}
+
+QString PublishingBranchFetch::failedAt(qsizetype index, const WebsiteRemote::Run &run) const
+{
+    const QString prefix = m_purpose == Purpose::check
+        ? QStringLiteral("Could not check the website publishing branch at ") + m_remote.named(index)
+        : QStringLiteral("Could not load the website's '") + m_branch + QStringLiteral("' branch from ")
+            + m_remote.named(index);
+    return m_remote
+        .failure(prefix, index, run,
+            QStringLiteral("while its publishing branch '") + m_branch + QStringLiteral("' was read"))
+        .value_or(QString());
 }
 
 QCoro::Task<ProcessResult> PublishingBranchFetch::git(
     QStringList arguments, std::optional<qint64> captureLimit, CancellationToken cancel) const
 {
-    ProcessRunOptions options = this->options();
+    ProcessRunOptions options = m_remote.options(this->options());
     options.captureLimit = captureLimit;
     arguments.prepend(QStringLiteral("--git-dir=") + m_folder.path());
-    auto running = m_runner.run(QStringLiteral("git"), arguments, options, cancel);
+    auto running = WebsiteRemote::onDisk(m_runner, arguments, options, m_remote.folder, cancel);
     co_return co_await running;
 }
 
-QCoro::Task<ProcessResult> PublishingBranchFetch::gitReaching(
-    QString address, QStringList arguments, CancellationToken cancel) const
+QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
 {
-    ProcessRunOptions base;
-    base.currentDirectory = m_repository;
-    base.timeout = m_timeout;
-    arguments.prepend(QStringLiteral("--git-dir=") + m_folder.path());
-    auto running = m_runner.run(QStringLiteral("git"), arguments, m_push->options(base, address), cancel);
-    co_return co_await running;
-}
-
-QCoro::Task<void> PublishingBranchFetch::requirePushAddresses(QString branch, CancellationToken cancel) const
-{
-    if (!m_push || !m_push->pushesElsewhere())
-        co_return;
-    auto resolving = git({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                             QStringLiteral("FETCH_HEAD^{commit}")},
-        std::nullopt, cancel);
+    const QString gitDir = QStringLiteral("--git-dir=") + m_folder.path();
+    const QString ref = QStringLiteral("refs/heads/") + m_branch;
+    QList<qsizetype> every;
+    for (qsizetype i = 0; i < m_remote.addresses.size(); ++i)
+        every.append(i);
+    // The fetch address's branch fetched while the others are listed.
+    auto asking = m_remote.onEach(
+        m_runner, every,
+        [&](qsizetype index) {
+            return index == 0 ? fetchArguments(gitDir, ref, 0)
+                              : QStringList {gitDir, QStringLiteral("ls-remote"), WebsiteRemote::remoteName(index), ref};
+        },
+        options(), cancel);
+    const QList<WebsiteRemote::Run> asked = co_await asking;
+    const WebsiteRemote::Run &fetched = asked.first();
+    if (fetched.failure)
+        fail(failedAt(0, fetched));
+    if (fetched.result->exitCode != 0) {
+        if (m_purpose == Purpose::check)
+            fail(QStringLiteral("Could not check the website publishing branch: ") + fetched.result->errorOutput);
+        fail(QStringLiteral("Could not load the website's '") + m_branch + QStringLiteral("' branch: ")
+            + m_remote.explained(0, *fetched.result));
+    }
+    m_tips = QStringList(m_remote.addresses.size());
+    QList<qsizetype> differing;
+    for (qsizetype i = 1; i < asked.size(); ++i) {
+        if (asked[i].failure || asked[i].result->exitCode != 0)
+            fail(failedAt(i, asked[i]));
+        const std::optional<QString> tip = WebsiteRemote::listedCommit(asked[i].result->output, ref);
+        if (!tip)
+            fail(m_remote.missingBranchSentence(m_branch, i));
+        m_tips[i] = *tip;
+    }
+    auto resolving = git({QStringLiteral("rev-parse"), privateRef(0) + QStringLiteral("^{commit}")}, std::nullopt, cancel);
     const ProcessResult resolved = co_await resolving;
     if (resolved.exitCode != 0)
-        throw fetchFailure(resolved.errorOutput);
-    const QString fetched = resolved.output.trimmed();
-    const QString ref = QStringLiteral("refs/heads/") + branch;
-    const QString remote = WebsitePushAddresses::remoteName;
-    for (const QString &address : m_push->addresses) {
-        const QString named = WebsitePushAddresses::named(address);
-        auto listing = gitReaching(address, {QStringLiteral("ls-remote"), remote, ref}, cancel);
-        const ProcessResult listed = co_await listing;
-        if (listed.exitCode != 0)
-            throw unreadablePushAddress(named, listed);
-        const std::optional<QString> tip = WebsitePushAddresses::listedCommit(listed.output, ref);
-        if (!tip)
-            throw ReleaseFeedFailure::websiteRepository(WebsitePushAddresses::missingBranchSentence(branch, address));
-        if (*tip != fetched) {
-            // Its commits alone tell which of the two branches came first; the private ref keeps FETCH_HEAD.
-            auto fetching = gitReaching(address,
-                {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--filter=tree:0"),
-                    QStringLiteral("--no-write-fetch-head"), remote,
-                    QStringLiteral("+") + ref + QStringLiteral(":refs/vellport/pushed")},
-                cancel);
-            const ProcessResult fetch = co_await fetching;
-            if (fetch.exitCode != 0)
-                throw unreadablePushAddress(named, fetch);
-            bool onOneLine = false;
-            for (const auto &[older, newer] : {std::pair(fetched, *tip), std::pair(*tip, fetched)}) {
-                auto comparing = git({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), older, newer},
-                    std::nullopt, cancel);
-                const ProcessResult compared = co_await comparing;
-                onOneLine = onOneLine || compared.exitCode == 0;
-            }
-            if (!onOneLine) {
-                throw ReleaseFeedFailure::websiteRepository(QStringLiteral("The publishing branch '") + branch
-                    + QStringLiteral("' at ") + named
-                    + QStringLiteral(" and the one it is fetched from have gone separate ways. Bring them together in "
-                                     "the website folder (pull, then push), then ship again."));
-            }
-        }
-        auto testing = gitReaching(address,
-            {QStringLiteral("push"), QStringLiteral("--dry-run"), QStringLiteral("--no-verify"), remote,
-                *tip + QLatin1Char(':') + ref},
-            cancel);
-        const ProcessResult tested = co_await testing;
-        if (tested.exitCode != 0) {
-            throw ReleaseFeedFailure::websiteRepository(QStringLiteral("Could not push to ") + named
-                + QStringLiteral(": ") + GitCredentialHelper::explainedFailure(tested));
-        }
+        fail(QStringLiteral("Could not check the website publishing branch: ") + resolved.errorOutput);
+    m_tips[0] = resolved.output.trimmed();
+    for (qsizetype i = 1; i < m_tips.size(); ++i) {
+        if (m_tips[i] != m_tips[0])
+            differing.append(i);
     }
+
+    // Only the branches that differ from the fetched one: their commits alone tell which came first.
+    if (!differing.isEmpty()) {
+        auto following = m_remote.onEach(
+            m_runner, differing, [&](qsizetype index) { return fetchArguments(gitDir, ref, index); }, options(), cancel);
+        const QList<WebsiteRemote::Run> followed = co_await following;
+        QStringList refs;
+        for (qsizetype k = 0; k < differing.size(); ++k) {
+            if (followed[k].failure || followed[k].result->exitCode != 0)
+                fail(failedAt(differing[k], followed[k]));
+            refs.append(privateRef(differing[k]) + QStringLiteral("^{commit}"));
+        }
+        // As fetched: a branch that moved since it was listed is taken as it is now.
+        auto reading = git(QStringList {QStringLiteral("rev-parse")} + refs, std::nullopt, cancel);
+        const ProcessResult read = co_await reading;
+        const QStringList commits = read.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (read.exitCode != 0 || commits.size() != differing.size())
+            fail(QStringLiteral("Could not check the website publishing branch: ") + read.errorOutput);
+        for (qsizetype k = 0; k < differing.size(); ++k)
+            m_tips[differing[k]] = commits[k].trimmed();
+    }
+
+    QList<WebsiteRemote::Tip> tips;
+    for (qsizetype i = 0; i < m_tips.size(); ++i)
+        tips.append({i, m_tips[i]});
+    auto deciding = m_remote.newestOnOneLine(m_runner, tips, m_remote.localOptions(options()), {gitDir}, cancel);
+    const WebsiteRemote::Line line = co_await deciding;
+    if (line.wentAnotherWay)
+        fail(m_remote.separateWaysSentence(m_branch, *line.wentAnotherWay));
+    m_newest = line.newest;
 }
 
-QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch(
-    ProcessRunner runner, QString repository, QString branch, double timeout, CancellationToken cancel)
+QCoro::Task<std::optional<QString>> PublishingBranchFetch::testPushes(CancellationToken cancel) const
+{
+    const QString gitDir = QStringLiteral("--git-dir=") + m_folder.path();
+    const QString target = m_newest + QStringLiteral(":refs/heads/") + m_branch;
+    const QList<qsizetype> pushed = m_remote.pushIndexes();
+    auto testing = m_remote.onEach(
+        m_runner, pushed,
+        [&](qsizetype index) {
+            return QStringList {gitDir, QStringLiteral("push"), QStringLiteral("--dry-run"), QStringLiteral("--no-verify"),
+                WebsiteRemote::remoteName(index), target};
+        },
+        options(), cancel);
+    const QList<WebsiteRemote::Run> tested = co_await testing;
+    for (qsizetype k = 0; k < pushed.size(); ++k) {
+        const std::optional<QString> refused = m_remote.failure(
+            QStringLiteral("Could not push to ") + m_remote.named(pushed[k]), pushed[k], tested[k],
+            QStringLiteral("while a push to its publishing branch '") + m_branch + QStringLiteral("' was tried"));
+        if (refused)
+            co_return refused;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<int> PublishingBranchFetch::mostCommitsBehind(CancellationToken cancel) const
+{
+    int most = 0;
+    for (const qsizetype index : m_remote.pushIndexes()) {
+        if (m_tips[index] == m_newest)
+            continue;
+        auto counting = git({QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                m_tips[index] + QStringLiteral("..") + m_newest},
+            std::nullopt, cancel);
+        const ProcessResult counted = co_await counting;
+        most = std::max(most, counted.output.trimmed().toInt());
+    }
+    co_return most;
+}
+
+QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch(ProcessRunner runner,
+    QString repository, QString branch, std::optional<double> timeout, CancellationToken cancel, Purpose purpose)
 {
     ProcessRunOptions inRepository;
     inRepository.currentDirectory = repository;
     inRepository.timeout = timeout;
-
-    auto listing = runner.run(QStringLiteral("git"),
-        {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"), QStringLiteral("-z")},
-        inRepository, cancel);
-    const ProcessResult configuration = co_await listing;
-    if (configuration.exitCode != 0)
-        throw fetchFailure(configuration.errorOutput);
-    auto locating = runner.run(QStringLiteral("git"),
+    // Where the objects are and how they are named, while the addresses are read.
+    auto locating = WebsiteRemote::onDisk(runner,
         {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
-            QStringLiteral("objects")},
-        inRepository, cancel);
-    const ProcessResult objects = co_await locating;
-    if (objects.exitCode != 0)
-        throw fetchFailure(objects.errorOutput);
-    QString objectsPath = objects.output;
-    if (objectsPath.endsWith(QLatin1Char('\n')))
-        objectsPath.chop(1);
+            QStringLiteral("objects"), QStringLiteral("--show-object-format")},
+        inRepository, repository, cancel);
+    std::optional<WebsiteRemote> remote;
+    std::exception_ptr failure;
+    try {
+        auto reading = WebsiteRemote::read(runner, repository, timeout, cancel);
+        remote = co_await reading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ProcessResult located;
+    try {
+        located = co_await locating;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (located.exitCode != 0)
+        failFetch(purpose, branch, located.errorOutput);
+    if (!remote)
+        failFetch(purpose, branch, QStringLiteral("the website repository has no origin remote."));
+    const QStringList lines = located.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString objectsPath = lines.value(0);
+    const std::optional<QString> objectFormat
+        = lines.size() > 1 ? std::optional(lines.value(1).trimmed()) : std::nullopt;
 
     const QString temporary = QDir::tempPath();
     auto preparing = onWorkerThread<std::shared_ptr<ClaimedTemporaryFolder>>([temporary] {
@@ -260,10 +297,10 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch
     });
     const std::shared_ptr<ClaimedTemporaryFolder> made = co_await preparing;
     if (!made->isValid())
-        throw fetchFailure(QStringLiteral("the temporary folder %1 could not be written.").arg(temporary));
-    const QByteArray listed = configuration.output.toUtf8();
+        failFetch(purpose, branch, QStringLiteral("the temporary folder %1 could not be written.").arg(temporary));
+    const qsizetype addressCount = remote->addresses.size();
     std::shared_ptr<PublishingBranchFetch> fetched(
-        new PublishingBranchFetch(runner, repository, timeout, fetchSettings(listed), std::move(*made)));
+        new PublishingBranchFetch(runner, std::move(*remote), branch, timeout, purpose, std::move(*made)));
     const QString folder = fetched->m_folder.path();
     QDir git(folder);
     // Listed one a line, quoted so that any path reads back as it is.
@@ -272,17 +309,11 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch
         && git.mkpath(QStringLiteral("refs/heads")) && git.mkpath(QStringLiteral("refs/tags"))
         && writeFile(git.filePath(QStringLiteral("HEAD")), "ref: refs/heads/main\n")
         && writeFile(git.filePath(QStringLiteral("objects/info/alternates")), alternates)
-        && writeFile(git.filePath(QStringLiteral("config")), configurationText(listed));
+        && writeFile(git.filePath(QStringLiteral("config")), configurationText(objectFormat, addressCount));
     if (!written)
-        throw fetchFailure(QStringLiteral("the temporary folder %1 could not be written.").arg(folder));
-    auto readingPush = WebsitePushAddresses::read(runner, inRepository, cancel, listed);
-    fetched->m_push = co_await readingPush;
+        failFetch(purpose, branch, QStringLiteral("the temporary folder %1 could not be written.").arg(folder));
 
-    auto fetching = fetched->git({QStringLiteral("fetch"), QStringLiteral("--no-tags"),
-                                     QStringLiteral("--filter=blob:none"), QStringLiteral("origin"), branch},
-        std::nullopt, cancel);
-    const ProcessResult fetch = co_await fetching;
-    if (fetch.exitCode != 0)
-        throw fetchFailure(fetch.errorOutput);
+    auto fetching = fetched->fetchBranches(cancel);
+    co_await fetching;
     co_return fetched;
 }

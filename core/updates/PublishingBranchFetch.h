@@ -1,84 +1,98 @@
 #pragma once
 
-// The website's publishing branch as the remote has it, fetched without file contents into a private repository
-// of its own that borrows the user's objects. The user's repository is left exactly as it was: a filtered fetch
-// in it would rewrite its configuration into a partial clone's and leave the fetched branch without the contents
-// an offline log or checkout needs. The fetch uses the user's settings as git evaluates them for the user's
-// repository (remote address, credentials, conditional includes), but none of them is written into the private
-// repository or shows on a command line: git takes them from the environment of each of its runs. The private
-// repository reads only the contents it is asked for, runs no hook, and is deleted with this object; one that a
-// killed program left behind is deleted by the next fetch of the same user, and nothing else of that name
-// (ClaimedTemporaryFolder).
+// The website's publishing branch as the addresses the website folder fetches and pushes its origin at have it now
+// (WebsiteRemote), fetched without file contents into a private repository of its own that borrows the user's
+// objects. The user's repository is left exactly as it was: a filtered fetch in it would rewrite its configuration
+// into a partial clone's and leave the fetched branch without the contents an offline log or checkout needs. The
+// private repository reads only the contents it is asked for, runs no hook, holds no setting or address of the
+// user's, and is deleted with this object; one that a killed program left behind is deleted by the next fetch of the
+// same user, and nothing else of that name (ClaimedTemporaryFolder).
+//
+// Every address is asked side by side: the fetch address's branch is fetched while the others are listed, and only
+// the branches that differ from it are fetched too. They must lie on one line of history, whose newest commit is the
+// one a release is made on: the checks read that commit, never one that a mirror which lags behind still has.
 
 #include "foundation/Cancellation.h"
 #include "foundation/ClaimedTemporaryFolder.h"
+#include "publishing/WebsiteRemote.h"
 #include "tools/ProcessRunner.h"
-#include "updates/WebsitePushAddresses.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <utility>
 
 class PublishingBranchFetch
 {
 public:
-    // Fetches `branch` from the origin of the repository whose root is `repository` into FETCH_HEAD of a new
-    // private repository in the temporary folder; every git command within `timeout` seconds. First removes the
-    // private repositories in the temporary folder that fetches made and no running fetch holds any more. Throws
-    // ReleaseFeedFailure::websiteRepository "Could not check the website publishing branch: " followed by git's
-    // error output when git refuses, the runner's failures, and CancellationError.
-    static QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetch(
-        ProcessRunner runner, QString repository, QString branch, double timeout, CancellationToken cancel = {});
+    // What the sentences say was being done: the checks before a release read the branch, a release's clone loads it.
+    enum class Purpose { check, load };
 
-    // Runs git with `arguments` on the private repository (FETCH_HEAD names the fetched branch); a content that
-    // is not there yet is fetched from the origin as it is read.
+    // Fetches `branch` from where the website repository whose root is `repository` fetches and pushes its origin,
+    // into a new private repository in the temporary folder; every git run within `timeout` seconds (none: no limit).
+    // First removes the private repositories in the temporary folder that fetches made and no running fetch holds any
+    // more. Throws, as ReleaseFeedFailure::websiteRepository (check) or a VellportError (load), a sentence for the
+    // user: git refusing the fetch address ("Could not check the website publishing branch: " and git's error output,
+    // for a check; "Could not load the website's '<branch>' branch: " and git's words explained, for a clone), another
+    // address that can't be asked or lacks the branch, or went another way; also WebsiteRemote::tookTooLong, the
+    // runner's other failures and CancellationError.
+    static QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetch(ProcessRunner runner, QString repository,
+        QString branch, std::optional<double> timeout, CancellationToken cancel = {}, Purpose purpose = Purpose::check);
+
+    // Runs git with `arguments` on the private repository; a content that is not there yet is fetched from the
+    // addresses as it is read.
     QCoro::Task<ProcessResult> git(
         QStringList arguments, std::optional<qint64> captureLimit = std::nullopt, CancellationToken cancel = {}) const;
 
-    // When the user's repository pushes its origin elsewhere than it fetches from (WebsitePushAddresses), asks each
-    // push address as a release's push reaches it: whether it answers and has `branch`, whether its branch and the
-    // fetched one lie on one line of history (either may be ahead: a push brings the other up), and whether it takes
-    // a push (a dry run of its branch onto itself, which asks for the credentials a push needs). Throws
-    // ReleaseFeedFailure::websiteRepository with a sentence that names the address, the runner's failures and
-    // CancellationError. Fetches into the private repository, so it comes after the reads of FETCH_HEAD.
-    QCoro::Task<void> requirePushAddresses(QString branch, CancellationToken cancel = {}) const;
+    // The addresses and how they are reached.
+    const WebsiteRemote &remote() const { return m_remote; }
+    // The commit the branch is at, for each address in the order of remote().addresses.
+    const QStringList &tips() const { return m_tips; }
+    // The newest of them, which a release is made on.
+    const QString &newest() const { return m_newest; }
+
+    // Dry-runs a push of the newest commit onto the branch at every address the folder pushes to, side by side, which
+    // asks for the credentials a push needs: an address that refuses must stop a release before anything is public.
+    // The sentence of the first that refuses; none when all take it. Throws CancellationError and the runner's
+    // failures but a time-out.
+    QCoro::Task<std::optional<QString>> testPushes(CancellationToken cancel = {}) const;
+
+    // How many commits the branch at each address the folder pushes to lies behind the newest, at most.
+    QCoro::Task<int> mostCommitsBehind(CancellationToken cancel = {}) const;
 
     // The name the private repository's folder begins with.
     static inline const QString folderPrefix = QStringLiteral("Vellport-Fetch-");
 
-    // The text of the private repository's own configuration file for a user whose settings are `listing`, the
-    // output of "git config --list --show-scope -z": a bare repository that names its objects as the user's do,
-    // runs no hook and does no housekeeping. None of the user's settings is in it.
-    static QByteArray configurationText(const QByteArray &listing);
-
-    // What the fetch and the reads after it take of `listing` (as above), in its order, each value exactly: how
-    // the origin is reached (its address, proxy and upload program, address rewrites, transports, ssh), with which
-    // credentials (helpers, HTTP headers and certificates), how fetched objects are checked, and how the
-    // repository compares and spells path names. Nothing that describes the user's repository itself, its hooks
-    // or its other remotes. A key listed without a value stands for true.
-    static QList<std::pair<QString, QString>> fetchSettings(const QByteArray &listing);
+    // The text of the private repository's own configuration file: a bare repository that names its objects as the
+    // user's do (`objectFormat`, none: SHA-1), runs no hook, does no housekeeping, and whose `addressCount` stand-in
+    // remotes are known as partial clones' sources already, so that fetches side by side never write the file.
+    static QByteArray configurationText(const std::optional<QString> &objectFormat, qsizetype addressCount);
 
     ~PublishingBranchFetch();
     PublishingBranchFetch(const PublishingBranchFetch &) = delete;
     PublishingBranchFetch &operator=(const PublishingBranchFetch &) = delete;
 
 private:
-    PublishingBranchFetch(ProcessRunner runner, QString repository, double timeout,
-        QList<std::pair<QString, QString>> settings, ClaimedTemporaryFolder folder);
+    PublishingBranchFetch(ProcessRunner runner, WebsiteRemote remote, QString branch, std::optional<double> timeout,
+        Purpose purpose, ClaimedTemporaryFolder folder);
     ProcessRunOptions options() const;
-    // git on the private repository, reaching `address` as WebsitePushAddresses::remoteName.
-    QCoro::Task<ProcessResult> gitReaching(QString address, QStringList arguments, CancellationToken cancel) const;
+    // Throws `sentence` as the purpose has it.
+    [[noreturn]] void fail(const QString &sentence) const;
+    // The sentence of an address other than the fetch address that failed to answer.
+    QString failedAt(qsizetype index, const WebsiteRemote::Run &run) const;
+    // Fetches the branches, decides the newest.
+    QCoro::Task<void> fetchBranches(CancellationToken cancel);
 
     ProcessRunner m_runner;
-    QString m_repository;
-    double m_timeout;
-    QList<std::pair<QString, QString>> m_settings;
-    // Where the user's repository pushes its origin; none when git could not tell.
-    std::optional<WebsitePushAddresses> m_push;
+    WebsiteRemote m_remote;
+    QString m_branch;
+    std::optional<double> m_timeout;
+    Purpose m_purpose;
+    QStringList m_tips;
+    QString m_newest;
     // Held while in use, which a later fetch's clean-up respects.
     ClaimedTemporaryFolder m_folder;
 };

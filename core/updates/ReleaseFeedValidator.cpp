@@ -2,6 +2,7 @@
 
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
+#include "publishing/WebsiteRemote.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
@@ -208,11 +209,11 @@ ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig 
 QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
-    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
     auto fetching = fetchedPublishingBranch(std::move(config), std::move(appName), cancel);
     const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
-    auto asking = fetched->requirePushAddresses(branch, cancel);
-    co_await asking;
+    auto testing = fetched->testPushes(cancel);
+    if (const std::optional<QString> refused = co_await testing)
+        throw ReleaseFeedFailure::websiteRepository(*refused);
 }
 
 QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetchedPublishingBranch(
@@ -224,8 +225,8 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
     const ProcessRunOptions options = websiteGitOptions(config);
     const QString repository = options.currentDirectory;
 
-    auto topLevelRun
-        = runner.run(QStringLiteral("git"), {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, options, cancel);
+    auto topLevelRun = WebsiteRemote::onDisk(
+        runner, {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, options, repository, cancel);
     const ProcessResult topLevel = co_await topLevelRun;
     if (topLevel.exitCode != 0
         || standardizedResolvedPath(topLevel.output.trimmed()) != standardizedResolvedPath(repository))
@@ -245,8 +246,9 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
     std::shared_ptr<PublishingBranchFetch> fetched = co_await fetchRun;
 
     // A link or a submodule committed on the way to a file the release writes, or an entry of the wrong kind where
-    // it writes, would stop the release at its write or its commit, after the build: refused now.
-    auto entryCheck = committedEntryRefusal(releasePaths, websitePagePath(config), QStringLiteral("FETCH_HEAD"),
+    // it writes, would stop the release at its write or its commit, after the build: refused now. On the commit the
+    // release is made on, the newest of the addresses'.
+    auto entryCheck = committedEntryRefusal(releasePaths, websitePagePath(config), fetched->newest(),
         [fetched, cancel](QStringList arguments) { return fetched->git(std::move(arguments), std::nullopt, cancel); });
     if (const std::optional<VellportError> refusal = co_await entryCheck)
         throw *refusal;
@@ -258,32 +260,42 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
 {
     auto fetching = fetchedPublishingBranch(config, appName, cancel);
     const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
+    // The push addresses are asked while the feed is read.
+    auto testing = fetched->testPushes(cancel);
     const QString feedPath = websiteAppcastPath(config);
-    // One byte past the cap tells a feed that is too large from one that just fits.
-    auto showRun = fetched->git(
-        {QStringLiteral("show"), QStringLiteral("FETCH_HEAD:") + feedPath}, FeedDownload::maximumSize + 1, cancel);
-    const ProcessResult show = co_await showRun;
-    if (show.exitCode == 0) {
-        if (show.output.toUtf8().size() > FeedDownload::maximumSize)
-            throw releaseFeedError(
-                QStringLiteral("The publishing branch update feed is larger than 8 MB. Repair it before releasing."));
-        auto asking = fetched->requirePushAddresses(WebsiteRepositoryInspector::publishingBranch(config), cancel);
-        co_await asking;
-        co_return show.output;
+    std::optional<QString> feed;
+    std::exception_ptr unreadable;
+    try {
+        // One byte past the cap tells a feed that is too large from one that just fits.
+        auto showRun = fetched->git({QStringLiteral("show"), fetched->newest() + QLatin1Char(':') + feedPath},
+            FeedDownload::maximumSize + 1, cancel);
+        const ProcessResult show = co_await showRun;
+        if (show.exitCode == 0) {
+            if (show.output.toUtf8().size() > FeedDownload::maximumSize)
+                throw releaseFeedError(QStringLiteral(
+                    "The publishing branch update feed is larger than 8 MB. Repair it before releasing."));
+            feed = show.output;
+        } else {
+            auto listRun = fetched->git({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), fetched->newest(),
+                                            QStringLiteral("--"), feedPath},
+                std::nullopt, cancel);
+            const ProcessResult list = co_await listRun;
+            // A branch without a feed is published to all the same.
+            if (list.exitCode != 0 || !list.output.trimmed().isEmpty())
+                throw releaseFeedError(
+                    QStringLiteral("The publishing branch update feed could not be read. Retry before releasing."));
+        }
+    } catch (...) {
+        unreadable = std::current_exception();
     }
-
-    auto listRun = fetched->git({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("FETCH_HEAD"),
-                                    QStringLiteral("--"), feedPath},
-        std::nullopt, cancel);
-    const ProcessResult list = co_await listRun;
-    if (list.exitCode == 0 && list.output.trimmed().isEmpty()) {
-        // A branch without a feed is published to all the same.
-        auto asking = fetched->requirePushAddresses(WebsiteRepositoryInspector::publishingBranch(config), cancel);
-        co_await asking;
+    const std::optional<QString> refused = co_await testing;
+    if (unreadable)
+        std::rethrow_exception(unreadable);
+    if (refused)
+        throw ReleaseFeedFailure::websiteRepository(*refused);
+    if (!feed)
         throw ReleaseFeedFailure::missingCommittedFeed();
-    }
-    throw releaseFeedError(
-        QStringLiteral("The publishing branch update feed could not be read. Retry before releasing."));
+    co_return *feed;
 }
 
 QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(

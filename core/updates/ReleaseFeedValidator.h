@@ -68,20 +68,18 @@ public:
     QCoro::Task<QStringList> publishedFeeds(
         ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel = {}) const;
 
-    // The remote publishing branch fetched blob-less into FETCH_HEAD of a private repository (PublishingBranchFetch),
-    // leaving the user's repository as it was, once the folder is known as the repository's root. Throws
-    // ReleaseFeedFailure when it can't be, and the sentences of the website write rule when `appName` is no file name
-    // or a path a release of it writes leads out of the repository, into its ".git" folder or, on the branch, through a
-    // symbolic link or a submodule, or meets a file where it needs a folder or a folder where it writes a file
-    // (committedEntryRefusal). When the repository pushes its origin elsewhere than it fetches from, each push
-    // address is asked too, and throws ReleaseFeedFailure when it can't take the release
-    // (PublishingBranchFetch::requirePushAddresses).
+    // The remote publishing branch at every address the repository fetches and pushes its origin at, fetched blob-less
+    // into a private repository (PublishingBranchFetch), leaving the user's repository as it was, once the folder is
+    // known as the repository's root. Throws ReleaseFeedFailure when it can't be, or when an address can't be asked,
+    // lacks the branch, went another way than the others, or refuses a dry-run push of the newest commit; and the
+    // sentences of the website write rule when `appName` is no file name or a path a release of it writes leads out of
+    // the repository, into its ".git" folder or, on the newest commit, through a symbolic link or a submodule, or meets
+    // a file where it needs a folder or a folder where it writes a file (committedEntryRefusal).
     QCoro::Task<void> fetchPublishingBranch(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
-    // The feed on that branch, read after fetchPublishingBranch (its push addresses asked too) and throwing what it
-    // throws;
-    // ReleaseFeedFailure::missingCommittedFeed when the branch holds none.
+    // The feed on the newest commit of that branch, which the release goes on top of, read after fetchPublishingBranch
+    // and throwing what it throws; ReleaseFeedFailure::missingCommittedFeed when the commit holds none.
     QCoro::Task<QString> committedFeed(WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
     // The feeds that are present, committed first; throws when one is missing while the other holds items, or

@@ -83,7 +83,7 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> SparkleAutoResolver::resolve(
         sendLog(log,
             QStringLiteral("Info: Release files are written into a temporary copy of its publishing branch: ")
                 + copy->copy);
-        co_return buildDeliveryConfig(copy->copy, profile, profile.appName, log);
+        co_return buildDeliveryConfig(copy->copy, profile, profile.appName, log, copy->folder);
     }
     if (configured.isEmpty()) {
         sendLog(log,
@@ -97,8 +97,9 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> SparkleAutoResolver::resolve(
 }
 
 SparkleAutoResolver::DownloadBase SparkleAutoResolver::downloadBase(
-    const QString &repositoryFolder, const ProjectProfile &profile)
+    const QString &repositoryFolder, const ProjectProfile &profile, const QString &originFolder)
 {
+    const QString remoteFolder = originFolder.isEmpty() ? repositoryFolder : originFolder;
     const QString downloadsPart = websiteDownloadsPath(profile.webDeploy) + QLatin1Char('/');
     const QString site = profile.webDeploy.siteURL.trimmed();
     const QString pattern = profile.sparkle.downloadURLPattern;
@@ -109,11 +110,11 @@ SparkleAutoResolver::DownloadBase SparkleAutoResolver::downloadBase(
     } else if (!pattern.isEmpty() && !pattern.contains(kPlaceholderDomain)) {
         found.base
             = withTrailingSlash(QString(pattern).remove(QStringLiteral("{dmg}")).remove(QStringLiteral("{app}")));
-    } else if (const auto detected = detectSiteURL(repositoryFolder)) {
+    } else if (const auto detected = detectSiteURL(repositoryFolder, remoteFolder)) {
         found.base = withTrailingSlash(*detected) + downloadsPart;
         found.line = QStringLiteral("Success: Auto-detected download base URL from website repository (") + *detected
             + QStringLiteral("): ") + found.base;
-    } else if (const auto pages = gitHubPagesURLForFolder(repositoryFolder)) {
+    } else if (const auto pages = gitHubPagesURLForFolder(remoteFolder)) {
         found.base = *pages + downloadsPart;
         found.line = QStringLiteral("Success: Derived download base URL from website git remote: ") + found.base;
     } else {
@@ -137,8 +138,8 @@ std::optional<QUrl> SparkleAutoResolver::publicAppcastURL(
     return downloadBase(repositoryFolder, profile).publicAppcastURL;
 }
 
-std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(
-    const QString &repositoryFolder, const ProjectProfile &profile, const QString &appName, const UpdateLog &log) const
+std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(const QString &repositoryFolder,
+    const ProjectProfile &profile, const QString &appName, const UpdateLog &log, const QString &originFolder) const
 {
     // The local feed lies in the downloads folder that the deployer publishes and the validator reads back.
     // Both are checked before anything is made: a link or a setting that leads out of the repository would put
@@ -148,7 +149,7 @@ std::optional<ResolvedDeliveryConfig> SparkleAutoResolver::buildDeliveryConfig(
     const QString downloads = websiteWritePath(repositoryFolder, websiteDownloadsPath(profile.webDeploy));
     const QString feed = websiteWritePath(repositoryFolder, websiteAppcastPath(profile.webDeploy));
     // Nor is anything made for a configuration that gives no public address: nothing would publish it.
-    const DownloadBase base = downloadBase(repositoryFolder, profile);
+    const DownloadBase base = downloadBase(repositoryFolder, profile, originFolder);
     if (!base.publicAppcastURL) {
         if (!base.line.isEmpty())
             sendLog(log, base.line);

@@ -49,9 +49,12 @@ public:
     // the release (WebDeployConfig::publishingSkipped). Touches nothing.
     std::optional<QString> repositoryFolder(const ProjectProfile &profile) const;
 
-    // The second half of `resolve`, for a chosen repository folder; throws as `resolve` does.
+    // The second half of `resolve`, for a chosen repository folder; throws as `resolve` does. The public site is read
+    // from the folder's files and from the origin remote of `originFolder` (empty: the folder's own): a copy's origin
+    // is a stand-in, so its site is its website folder's.
     std::optional<ResolvedDeliveryConfig> buildDeliveryConfig(const QString &repositoryFolder,
-        const ProjectProfile &profile, const QString &appName, const UpdateLog &log = {}) const;
+        const ProjectProfile &profile, const QString &appName, const UpdateLog &log = {},
+        const QString &originFolder = {}) const;
 
     // The resolver's sentence for a website configuration that gives no valid public feed address.
     inline static const QString noPublicAppcastSentence
@@ -65,7 +68,8 @@ public:
 
     // The public site of a website repository (no trailing "/"), from its committed feed, "CNAME",
     // "wrangler.toml", "package.json", "index.html" or origin remote, the first that tells.
-    static std::optional<QString> detectSiteURL(const QString &repositoryFolder);
+    // The origin remote is that of `originFolder` when given.
+    static std::optional<QString> detectSiteURL(const QString &repositoryFolder, const QString &originFolder = {});
     // The same for a stored path ("~" allowed); an empty path gives nothing.
     std::optional<QString> detectSiteURLAtPath(const QString &path) const;
     // "owner/name" of the GitHub repository holding the app's project, workspace or folder.
@@ -98,7 +102,8 @@ private:
         QString line;
         std::optional<QUrl> publicAppcastURL;
     };
-    static DownloadBase downloadBase(const QString &repositoryFolder, const ProjectProfile &profile);
+    static DownloadBase downloadBase(
+        const QString &repositoryFolder, const ProjectProfile &profile, const QString &originFolder = {});
 
     std::optional<QString> candidateRepository(const ProjectProfile &profile) const;
     QString m_homeDirectory;

@@ -152,7 +152,7 @@ std::optional<QString> SparkleAutoResolver::siteURLFromIndexHTML(const QString &
     return std::nullopt;
 }
 
-std::optional<QString> SparkleAutoResolver::detectSiteURL(const QString &repositoryFolder)
+std::optional<QString> SparkleAutoResolver::detectSiteURL(const QString &repositoryFolder, const QString &originFolder)
 {
     if (auto site = siteFromCommittedFeeds(repositoryFolder))
         return site;
@@ -168,7 +168,7 @@ std::optional<QString> SparkleAutoResolver::detectSiteURL(const QString &reposit
         if (auto site = siteURLFromIndexHTML(*page))
             return site;
     }
-    if (const auto pages = gitHubPagesURLForFolder(repositoryFolder))
+    if (const auto pages = gitHubPagesURLForFolder(originFolder.isEmpty() ? repositoryFolder : originFolder))
         return withoutOneTrailingSlash(*pages);
     return std::nullopt;
 }

@@ -230,6 +230,10 @@ TEST(Sentences, AToolsWordsEndAsASentenceBeforeOursFollow)
         {"Bad Gateway (HTTP 502)", "Bad Gateway (HTTP 502)."},
         {"the following files would be overwritten:", "the following files would be overwritten."},
         {"line one.\nline two", "line one.\nline two."},
+        // git pads its remote's lines: the padding never stays inside the sentence.
+        {"remote: pushes are frozen   \nerror: failed to push some refs  ",
+            "remote: pushes are frozen\nerror: failed to push some refs."},
+        {"\n  \n  ! [rejected] main -> main \t\n   hint: pull first ", "! [rejected] main -> main\n   hint: pull first."},
         {"", ""},
         {" \n ", ""},
     };

@@ -1870,7 +1870,13 @@ TEST(PipelineEndToEnd, AFoundWebsiteFolderIsPublishedThroughAPublishingClone)
 // skips website publishing writes nothing into a found folder. Every folder is left as it was, byte for byte.
 TEST(PipelineEndToEnd, AReleaseGoesWhereTheWebsiteFoldersOwnPushGoes)
 {
-    enum class Setup { setFolderOwnPushAddress, foundFolderMirror, foundFolderUnreachable, foundFolderSkipped };
+    enum class Setup {
+        setFolderOwnPushAddress,
+        foundFolderMirror,
+        foundFolderUnreachable,
+        foundFolderRefusesPushes,
+        foundFolderSkipped
+    };
     const struct
     {
         const char *name;
@@ -1879,6 +1885,7 @@ TEST(PipelineEndToEnd, AReleaseGoesWhereTheWebsiteFoldersOwnPushGoes)
         {"a folder set in Distribution with a push address of its own", Setup::setFolderOwnPushAddress},
         {"a found folder whose origin is a mirror of two addresses", Setup::foundFolderMirror},
         {"a found folder whose push address can't be reached", Setup::foundFolderUnreachable},
+        {"a found folder whose push address takes no push", Setup::foundFolderRefusesPushes},
         {"a found folder, website publishing skipped for the release", Setup::foundFolderSkipped},
     };
     for (const auto &c : cases) {
@@ -1905,6 +1912,15 @@ TEST(PipelineEndToEnd, AReleaseGoesWhereTheWebsiteFoldersOwnPushGoes)
         case Setup::foundFolderUnreachable:
             QDir(pushed).removeRecursively();
             world.sandbox.git(folder, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), pushed});
+            break;
+        case Setup::foundFolderRefusesPushes:
+            world.sandbox.git(folder, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), pushed});
+            // The user's receive program refuses, as a host refuses one who may only read: a push tried before
+            // anything is built says so.
+            world.sandbox.git(folder,
+                {QStringLiteral("config"), QStringLiteral("remote.origin.receivepack"),
+                    world.sandbox.writeScript(QStringLiteral("refusing-receive-pack"),
+                        "echo 'ERROR: Permission to octo/site.git denied to reader.' >&2\nexit 128")});
             break;
         case Setup::foundFolderSkipped:
             // As the hand-over starts a release whose website publishing the user skipped.
@@ -1972,6 +1988,17 @@ TEST(PipelineEndToEnd, AReleaseGoesWhereTheWebsiteFoldersOwnPushGoes)
             EXPECT_FALSE(world.releasedOnGitHub());
             EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
             EXPECT_EQ(world.originHead(), world.websiteHead);
+            break;
+        case Setup::foundFolderRefusesPushes:
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->startsWith(QStringLiteral("Could not push to ") + pushed
+                + QStringLiteral(", where the website folder pushes: Git Access Failed: the website repository at ")
+                + pushed))
+                << error->toStdString();
+            EXPECT_FALSE(world.releasedOnGitHub());
+            EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+            EXPECT_EQ(world.sandbox.git(pushed, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(),
+                pushedBefore);
             break;
         case Setup::foundFolderSkipped:
             ASSERT_FALSE(error) << error->toStdString();
@@ -2408,7 +2435,9 @@ TEST(PipelineEndToEnd, WhatTheWebsiteCantTakeIsRefusedBeforeAnythingIsBuiltOrPub
         ASSERT_FALSE(world.manager->steps().isEmpty());
         EXPECT_EQ(world.manager->steps().first().status, StepStatus::failed);
         EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
-        EXPECT_TRUE(world.tools.calls(QStringLiteral("gh")).isEmpty());
+        // gh is only asked whether it can answer git's credential requests, before the branch is read.
+        for (const MacToolsEnvironment::Call &call : world.tools.calls(QStringLiteral("gh")))
+            EXPECT_EQ(call.arguments, (QStringList {QStringLiteral("auth"), QStringLiteral("status")}));
         EXPECT_TRUE(world.tools.calls(QStringLiteral("hdiutil")).isEmpty());
         EXPECT_TRUE(QDir(world.sandbox.path(QStringLiteral("output"))).entryList(QDir::Files).isEmpty());
         EXPECT_EQ(websiteTree(), before);

@@ -75,6 +75,54 @@ TEST(GitCredentialHelper, NamesTheHostThatRefusedAndKeepsGitHubsAdviceForGitHub)
     }
 }
 
+// Where git quotes no address (ssh, a folder on this disk), the advice is the one for the address git reached, by its
+// host and kind; an address git quotes still decides. The words are quoted without the padding git leaves at the end
+// of its remote's lines.
+TEST(GitCredentialHelper, AdviceFitsTheAddressGitReachedWhenItQuotesNone)
+{
+    const QString denied = QStringLiteral("ERROR: Permission to octo/site.git denied to deploy-key.");
+    const QString ssh = QStringLiteral(
+        "Git Authentication Failed: %1 did not accept the SSH key Git offered for the website repository. Check that "
+        "the key ssh uses for %1 may push there and that the host key of %1 is in your known hosts, then try again.");
+    const QString local = QStringLiteral(
+        "Git Access Failed: the website repository at %1 refused Git access. Check that your account may read and "
+        "write that folder (its owner and permissions), then try again.");
+    const QString other
+        = QStringLiteral("Git Authentication Failed: %1 did not accept Git's credentials for the website repository, "
+                         "or Git had none for it. Set up a credential helper or an access token for %1 that can "
+                         "push, then try again.");
+    const struct
+    {
+        const char *address;
+        QString said;
+        QString advice;
+    } cases[] = {
+        {"git@github.com:octo/site.git", denied, ssh.arg("github.com")},
+        {"ssh://git@git.example.org:2222/site.git", denied, ssh.arg("git.example.org:2222")},
+        {"/srv/git/site.git", denied, local.arg("/srv/git/site.git")},
+        {"file:///srv/git/site.git", denied, local.arg("/srv/git/site.git")},
+        {"https://git.example.com/site.git", denied, other.arg("git.example.com")},
+        {"https://github.com/octo/site.git", denied, GitCredentialHelper::authenticationSentence},
+        // What git quotes is what it asked.
+        {"git@github.com:octo/site.git",
+            QStringLiteral("fatal: Authentication failed for 'https://git.example.com/site.git/'"),
+            other.arg("git.example.com")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromUtf8(c.address);
+        EXPECT_EQ(GitCredentialHelper::friendlyAuthenticationMessage(c.said, address), c.advice);
+        const ProcessResult padded {128, QString(), QStringLiteral("remote: ") + c.said + QStringLiteral("   \n\n")};
+        EXPECT_EQ(GitCredentialHelper::explainedFailure(padded, address),
+            c.advice + QStringLiteral("\nDiagnostic: remote: ") + c.said);
+    }
+    // Words that show no refused credentials are quoted as they are, each line without its padding.
+    EXPECT_EQ(GitCredentialHelper::explainedFailure(
+                  QStringLiteral("remote: pushes are frozen   \nerror: failed to push some refs  \n"),
+                  QStringLiteral("/srv/git/site.git")),
+        QStringLiteral("remote: pushes are frozen\nerror: failed to push some refs"));
+}
+
 } // namespace
 
 #include "PublishingSandbox.h"

@@ -138,16 +138,16 @@ protected:
 
     // A release from a clone of the site's publishing branch, as the pipeline makes it; `prepare` is given the clone
     // before the release is written into it.
-    bool deploy(const std::function<void(const QString &)> &prepare = {})
+    bool deploy(const std::function<void(WebsitePublishingCheckout &)> &prepare = {})
     {
         WebsitePublishingCheckout::Options options;
         options.homeDirectory = sandbox.git.home();
-        const WebsitePublishingCheckout checkout
+        WebsitePublishingCheckout checkout
             = awaitTask(WebsitePublishingCheckout::create(PublishingSandbox::config(site), options));
         const auto removing = qScopeGuard([&] { checkout.cleanUp(); });
         writeFile(checkout.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
         if (prepare)
-            prepare(checkout.directory);
+            prepare(checkout);
         const WebDeployer deployer(ProcessRunner(clock),
             WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session,
             clock);
@@ -224,10 +224,8 @@ TEST_F(GitInGermanTest, ARefusedCredentialIsToldAsAnAuthenticationFailure)
                 options.homeDirectory = sandbox.git.home();
                 awaitTask(WebsitePublishingCheckout::create(PublishingSandbox::config(site), options));
             } else {
-                deploy([&](const QString &clone) {
-                    sandbox.git.git(
-                        clone, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), address});
-                });
+                // The origin moved to the refusing host once the clone was made.
+                deploy([&](WebsitePublishingCheckout &clone) { clone.remote.addresses.first().url = address; });
             }
         });
         EXPECT_TRUE(error.message().startsWith(

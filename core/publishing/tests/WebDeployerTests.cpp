@@ -731,11 +731,19 @@ TEST_F(WebDeployerTest, RefusedPushes)
         "exit 128");
     error = failure();
     EXPECT_EQ(error.code(), 128);
+    // The origin is a folder on this disk, and git names no address: the advice is for that folder, not GitHub's.
     EXPECT_EQ(error.message(),
-        QStringLiteral("Could not publish release to origin/main: ") + kAuthenticationSentence
-            + QStringLiteral(
-                "\nDiagnostic: remote: Invalid username or token. Password authentication is not supported for Git "
-                "operations."));
+        QStringLiteral("Could not publish release to origin/main: Git Access Failed: the website repository at ")
+            + origin
+            + QStringLiteral(" refused Git access. Check that your account may read and write that folder (its owner "
+                             "and permissions), then try again.\nDiagnostic: remote: Invalid username or token. "
+                             "Password authentication is not supported for Git operations."));
+
+    // A push cut off by a signal says so, never what git said last before it was cut.
+    failGit("push", "echo 'Everything up-to-date' >&2; kill -TERM $$");
+    error = failure();
+    EXPECT_EQ(error.message(),
+        QStringLiteral("Could not publish release to origin/main: git was ended by signal 15 before it finished."));
 }
 
 TEST_F(WebDeployerTest, AnotherPublishingBranchAndTheBlankBranchSetting)
@@ -761,9 +769,12 @@ TEST_F(WebDeployerTest, AnotherPublishingBranchAndTheBlankBranchSetting)
     }
     // The release goes onto the branch the clone was made of, and the push lands only while the origin's is still
     // where it was.
+    // The origin is reached as a stand-in remote whose address git is given through its environment.
     EXPECT_EQ(remoteCalls,
-        QList<QStringList>({{"fetch", "origin", "release"}, {"rebase", "--onto", releaseTip, releaseTip},
-            {"push", QStringLiteral("--force-with-lease=refs/heads/release:") + releaseTip, "origin", "release"}}));
+        QList<QStringList>({{"fetch", "--no-tags", "--no-write-fetch-head", "vellport-website-1",
+                                "+refs/heads/release:refs/vellport/1"},
+            {"push", QStringLiteral("--force-with-lease=refs/heads/release:") + releaseTip, "vellport-website-1",
+                "release"}}));
 
     // An empty setting means main, everywhere.
     sandbox.git.git(site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main")});
@@ -778,9 +789,10 @@ TEST_F(WebDeployerTest, AnotherPublishingBranchAndTheBlankBranchSetting)
             || call.value(1) == QLatin1String("push"))
             remoteCalls.append(call.mid(1));
     }
-    EXPECT_EQ(remoteCalls.mid(remoteCalls.size() - 3),
-        QList<QStringList>({{"fetch", "origin", "main"}, {"rebase", "--onto", tip, tip},
-            {"push", QStringLiteral("--force-with-lease=refs/heads/main:") + tip, "origin", "main"}}));
+    EXPECT_EQ(remoteCalls.mid(remoteCalls.size() - 2),
+        QList<QStringList>(
+            {{"fetch", "--no-tags", "--no-write-fetch-head", "vellport-website-1", "+refs/heads/main:refs/vellport/1"},
+                {"push", QStringLiteral("--force-with-lease=refs/heads/main:") + tip, "vellport-website-1", "main"}}));
 }
 
 TEST_F(WebDeployerTest, ASlowPushCanBeCancelled)
@@ -800,6 +812,29 @@ TEST_F(WebDeployerTest, ASlowPushCanBeCancelled)
     EXPECT_THROW(awaitTask(deploying(std::nullopt, QStringLiteral("45"), cancel.token())), CancellationError);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(originCommits(), 2);
+}
+
+// The release's clone is the program's own repository: the hooks the user's configuration names for every repository
+// (a pre-commit check, a pre-push guard) run for the user's own commits and pushes, never in the release's clone. The
+// origin on this disk runs them as it receives the push, as it does for the user's own push.
+TEST_F(WebDeployerTest, NoHookOfTheUsersRunsInTheRelease)
+{
+    const QString ran = sandbox.git.path(QStringLiteral("hooks-ran.log"));
+    for (const char *hook : {"pre-commit", "commit-msg", "post-commit", "pre-push", "reference-transaction"}) {
+        sandbox.git.writeScript(QStringLiteral("user-hooks/") + QString::fromLatin1(hook),
+            "echo \"" + QByteArray(hook) + " $(pwd)\" >> '" + ran.toUtf8() + "'");
+    }
+    QFile global(sandbox.git.home() + QStringLiteral("/.gitconfig"));
+    ASSERT_TRUE(global.open(QIODevice::Append));
+    global.write("[core]\n\thooksPath = " + sandbox.git.path(QStringLiteral("user-hooks")).toUtf8() + "\n");
+    global.close();
+    writeFeed();
+
+    EXPECT_TRUE(deploy());
+
+    EXPECT_EQ(originCommits(), 3);
+    for (const QString &line : QString::fromUtf8(readFile(ran)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.endsWith(QLatin1Char(' ') + origin)) << line.toStdString();
 }
 
 TEST_F(WebDeployerTest, NoGitRunWaitsOnAPasswordPrompt)

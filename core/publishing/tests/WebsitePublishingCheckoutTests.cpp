@@ -82,7 +82,8 @@ TEST_F(WebsitePublishingCheckoutTest, ClonesThePublishingBranchFromOriginNotTheL
 }
 
 // The clone is taken from the origin of a folder named with a tilde, however its address is written, and the address
-// (where a token may stand) never shows on git's command line: the clone's origin is that address all the same.
+// (where a token may stand) never shows on git's command line nor in the clone's configuration: the clone's origin is
+// a stand-in that git is told the address of with each run.
 TEST_F(WebsitePublishingCheckoutTest, CloneArgumentsAndATildePath)
 {
     const QString site = sandbox.makeWebsite();
@@ -122,7 +123,7 @@ TEST_F(WebsitePublishingCheckoutTest, CloneArgumentsAndATildePath)
             ++clones;
             EXPECT_EQ(call.mid(1),
                 QStringList({"clone", "--depth", "1", "--single-branch", "--branch", "main", "--no-tags", "--",
-                    "vellport-clone-origin:", checkout.directory}));
+                    "vellport-website-1:", checkout.directory}));
             EXPECT_EQ(call.first(), inHome);
         }
         EXPECT_EQ(clones, 1);
@@ -130,12 +131,12 @@ TEST_F(WebsitePublishingCheckoutTest, CloneArgumentsAndATildePath)
                       .git(checkout.directory,
                           {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")})
                       .trimmed(),
-            row.reached);
+            QStringLiteral("vellport-website-1:"));
+        EXPECT_FALSE(sandbox.git.configuration(checkout.directory).contains(row.reached));
+        ASSERT_EQ(checkout.remote.addresses.size(), 1);
+        EXPECT_EQ(checkout.remote.addresses.first().url, row.reached);
         EXPECT_EQ(checkout.baseCommit,
-            sandbox.git
-                .git(checkout.directory,
-                    {QStringLiteral("ls-remote"), QStringLiteral("origin"), QStringLiteral("refs/heads/main")})
-                .section(QLatin1Char('\t'), 0, 0));
+            sandbox.git.git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
         checkout.cleanUp();
     }
 }

@@ -7,11 +7,15 @@
 #include "foundation/ManualClock.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublishingCheckout.h"
-#include "updates/WebsitePushAddresses.h"
+#include "publishing/WebsitePushIncomplete.h"
+#include "publishing/WebsiteRemote.h"
 
 #include <AwaitTask.h>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,13 +58,14 @@ protected:
             {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), originFolder, copy});
         return copy;
     }
-    // A commit of someone else's pushed to `repository`'s main; its hash.
-    QString commitTo(const QString &repository, const QString &file)
+    // A commit of someone else's pushed to `repository`'s main, writing `file` (its name, when nothing is given); its
+    // hash.
+    QString commitTo(const QString &repository, const QString &file, const QByteArray &content = {})
     {
         const QString other = sandbox.git.path(QStringLiteral("other-%1").arg(++others));
         sandbox.git.git(
             sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), repository, other});
-        const QString made = sandbox.git.commit(other, file, file, file.toUtf8());
+        const QString made = sandbox.git.commit(other, file, file, content.isEmpty() ? file.toUtf8() : content);
         push(other);
         return made;
     }
@@ -107,6 +112,10 @@ protected:
             awaitTask(deployer.deploy(PublishingSandbox::config(checkout.directory), dmg, QStringLiteral("Notes"),
                 QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, log.callback(),
                 {}, checkout));
+        } catch (const WebsitePushIncomplete &incomplete) {
+            reached = incomplete.reached();
+            notReached = incomplete.notReached();
+            return incomplete.message();
         } catch (const VellportError &error) {
             return error.message();
         }
@@ -137,15 +146,28 @@ protected:
     QString originFolder;
     QString dmg;
     int others = 0;
+    // Where a release that only some addresses took landed, and where not.
+    QStringList reached;
+    QStringList notReached;
 };
 
 // Where the folder's own push goes, the release goes, onto the branch as it is there, and nowhere else: a push
-// address of its own (the fetch address untouched), one its push rewrite names (rewritten once, as git rewrites it,
-// not a second time by a rule that matches the rewritten address), both addresses of a mirror, a push address ahead of
-// the read-only mirror the folder fetches from, and a mirror address that lags behind the other.
+// address of its own (the fetch address untouched), the address a rewrite of the user's names (rewritten once, as git
+// rewrites it, not a second time by a rule that matches the rewritten address, for a push rewrite and for an address
+// rewrite alike), both addresses of a mirror, a push address ahead of the read-only mirror the folder fetches from (its
+// newer feed is what the release's feed is written on, so no conflict), a mirror address that lags behind the other,
+// and an origin another account owns that the user's git trusts.
 TEST_F(WebsitePushTargetsTest, TheReleaseGoesWhereTheFoldersOwnPushGoes)
 {
-    enum class Setup { ownPushAddress, pushRewrite, twoAddresses, fetchedFromALaggingMirror, aMirrorLagsBehind };
+    enum class Setup {
+        ownPushAddress,
+        pushRewrite,
+        addressRewrite,
+        twoAddresses,
+        fetchedFromALaggingMirror,
+        aMirrorLagsBehind,
+        trustedForeignOrigin
+    };
     const struct
     {
         const char *name;
@@ -153,13 +175,17 @@ TEST_F(WebsitePushTargetsTest, TheReleaseGoesWhereTheFoldersOwnPushGoes)
     } cases[] = {
         {"a push address of its own", Setup::ownPushAddress},
         {"a push rewrite, applied once", Setup::pushRewrite},
+        {"an address rewrite, applied once", Setup::addressRewrite},
         {"two addresses, a mirror", Setup::twoAddresses},
         {"fetched from a mirror that lags, pushed to where it is ahead", Setup::fetchedFromALaggingMirror},
         {"a mirror address that lags behind the other", Setup::aMirrorLagsBehind},
+        {"an origin another account owns, trusted by the user's git", Setup::trustedForeignOrigin},
     };
     int index = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.setup == Setup::trustedForeignOrigin && ::geteuid() != 0)
+            continue;
         makeSite(QStringLiteral("site-%1").arg(++index));
         const QString pushed = copyOfOrigin(QStringLiteral("pushed-%1.git").arg(index));
         // Where a release goes that rewrote the push address twice.
@@ -179,6 +205,27 @@ TEST_F(WebsitePushTargetsTest, TheReleaseGoesWhereTheFoldersOwnPushGoes)
                 + twice.toUtf8() + "\"]\n\tinsteadOf = " + pushed.toUtf8() + "\n");
             break;
         }
+        case Setup::addressRewrite: {
+            // The folder's origin is a short name the user's rules rewrite to the origin, and a rule for the rewritten
+            // address leads on to `twice`: the user's own fetch and push go to the origin.
+            const QString shortName = QStringLiteral("site-%1:").arg(index);
+            inFolder({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), shortName});
+            QFile global(sandbox.git.home() + QStringLiteral("/.gitconfig"));
+            ASSERT_TRUE(global.open(QIODevice::Append));
+            global.write("[url \"" + origin.toUtf8() + "\"]\n\tinsteadOf = " + shortName.toUtf8() + "\n[url \""
+                + twice.toUtf8() + "\"]\n\tinsteadOf = " + origin.toUtf8() + "\n");
+            holding = {originFolder};
+            break;
+        }
+        case Setup::trustedForeignOrigin:
+            ASSERT_EQ(QProcess::execute(
+                          QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody"), originFolder}),
+                0);
+            sandbox.git.git(site,
+                {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--add"),
+                    QStringLiteral("safe.directory"), originFolder});
+            holding = {originFolder};
+            break;
         case Setup::twoAddresses:
             inFolder({QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.url"), pushed});
             holding.prepend(originFolder);
@@ -190,7 +237,8 @@ TEST_F(WebsitePushTargetsTest, TheReleaseGoesWhereTheFoldersOwnPushGoes)
             sandbox.git.git(
                 pushed, {QStringLiteral("config"), QStringLiteral("uploadpack.allowFilter"), QStringLiteral("true")});
             inFolder({QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), origin});
-            commitTo(originFolder, QStringLiteral("about.html"));
+            // The next release's feed, which the mirror does not have yet.
+            commitTo(originFolder, QStringLiteral("downloads/appcast.xml"), "<rss>44.1</rss>\n");
             fetchedFrom = pushed;
             holding = {originFolder};
             break;
@@ -209,6 +257,11 @@ TEST_F(WebsitePushTargetsTest, TheReleaseGoesWhereTheFoldersOwnPushGoes)
         const std::optional<QString> error = release();
 
         ASSERT_FALSE(error) << error->toStdString() << '\n' << log.lines().join(QLatin1Char('\n')).toStdString();
+        for (const QString &repository : holding) {
+            EXPECT_EQ(sandbox.git.git(repository,
+                          {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")}),
+                QStringLiteral("<rss>45</rss>\n"));
+        }
         // The newest branch of all: the one ahead.
         const QString newest = *before.value(holding.first());
         for (const QString &repository : holding)
@@ -253,8 +306,8 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
     QTemporaryDir switches;
     const QString fetchFails = switches.filePath(QStringLiteral("fetch-fails"));
     overrideTool(sandbox.tools, bin, QStringLiteral("git"),
-        "if [ \"$1\" = fetch ] && [ \"$2\" = vellport-push ] && [ -f '" + fetchFails.toUtf8()
-            + "' ]; then echo 'fatal: unable to access the address' >&2; exit 128; fi\nexec /usr/bin/git \"$@\"\n");
+        "case \" $* \" in *\" fetch \"*\" vellport-website-2 \"*) if [ -f '" + fetchFails.toUtf8()
+            + "' ]; then echo 'fatal: unable to access the address' >&2; exit 128; fi;; esac\nexec /usr/bin/git \"$@\"\n");
     const QString where = QStringLiteral(", where the website folder pushes");
     const struct
     {
@@ -270,7 +323,8 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
         {"an address rewritten since the clone", Setup::rewrittenSinceTheClone, false},
         {"an address deleted since the clone", Setup::deletedSinceTheClone, false},
         {"a mirror address gone another way", Setup::separateWays, true},
-        // Its lease would let a push over it: what it holds is never pushed over.
+        // Gone another way after the clone was made and not asked at the push: its lease refuses the push there, and
+        // the dry run stops it everywhere.
         {"a mirror address gone another way that can't be asked at the push", Setup::separateWaysUnasked, true},
         {"a mirror address whose hook refuses after the first took it", Setup::secondOfAMirrorRefuses, true},
     };
@@ -288,7 +342,7 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
             const QString hook = address + QStringLiteral("/hooks/pre-receive");
             writeFile(hook, "#!/bin/sh\necho 'pushes are closed today' >&2\nexit 1\n");
             QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        } else if (c.setup == Setup::separateWays || c.setup == Setup::separateWaysUnasked) {
+        } else if (c.setup == Setup::separateWays) {
             sandbox.git.git(
                 address, {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), QStringLiteral("main~1")});
             commitTo(address, QStringLiteral("elsewhere.html"));
@@ -301,10 +355,14 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
         const std::optional<QString> originBefore = mainOf(originFolder);
 
         std::optional<QString> error;
-        std::optional<QString> addressBefore;
+        std::optional<QString> addressBefore = mainOf(address);
         try {
             const WebsitePublishingCheckout checkout = clone();
-            if (c.setup == Setup::rewrittenSinceTheClone) {
+            if (c.setup == Setup::separateWaysUnasked) {
+                sandbox.git.git(address,
+                    {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), QStringLiteral("main~1")});
+                commitTo(address, QStringLiteral("elsewhere.html"));
+            } else if (c.setup == Setup::rewrittenSinceTheClone) {
                 sandbox.git.git(address,
                     {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), QStringLiteral("main~1")});
                 commitTo(address, QStringLiteral("rewritten.html"));
@@ -355,17 +413,29 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
                                      "one in Distribution, and ship again."));
             break;
         case Setup::separateWays:
-        case Setup::separateWaysUnasked:
             EXPECT_EQ(say,
                 QStringLiteral("The publishing branch 'main' at ") + named
                     + QStringLiteral(", has gone another way than the one the release is made on; nothing was "
                                      "pushed. Bring them together in the website folder (pull, then push), then ship "
                                      "again."));
             break;
-        case Setup::secondOfAMirrorRefuses:
+        case Setup::separateWaysUnasked:
             EXPECT_TRUE(say.startsWith(QStringLiteral("Could not publish release to origin/main at ") + named
-                + QStringLiteral(", though ") + origin + QStringLiteral(" took it already: ")))
+                + QStringLiteral(", so nothing was pushed: ")))
                 << say.toStdString();
+            EXPECT_TRUE(say.contains(QStringLiteral("stale info"))) << say.toStdString();
+            break;
+        case Setup::secondOfAMirrorRefuses:
+            // Which address took it, that the release is public there, and what brings the other up.
+            EXPECT_TRUE(say.startsWith(QStringLiteral("Could not publish release to origin/main at ") + named
+                + QStringLiteral(": remote: pushes are closed today")))
+                << say.toStdString();
+            EXPECT_TRUE(say.endsWith(origin
+                + QStringLiteral(" took the release, so it is public there. Your next release brings ") + address
+                + QStringLiteral(" up to date; shipping this build again is refused as already published.")))
+                << say.toStdString();
+            EXPECT_EQ(reached, QStringList {origin});
+            EXPECT_EQ(notReached, QStringList {address});
             EXPECT_TRUE(log.lines().contains(QStringLiteral("Warning: The release reached ") + origin
                 + QStringLiteral(", but not ") + address + QLatin1Char('.')));
             EXPECT_FALSE(log.lines().contains(QStringLiteral("Success: Release pushed to origin/main; waiting for "
@@ -382,6 +452,60 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
         EXPECT_EQ(treeContents(site), folder);
         EXPECT_TRUE(QDir(temporary.path()).isEmpty());
     }
+}
+
+// What the user's configuration gives the website folder alone, through a conditional include, reaches its addresses
+// as the folder's own git reaches them, though the release's git runs in repositories of its own: here the ssh command
+// of an origin reached over ssh, for the checks, the clone and the push alike.
+TEST_F(WebsitePushTargetsTest, TheFoldersConditionalSettingsReachItsAddresses)
+{
+    const QString used = sandbox.git.path(QStringLiteral("ssh-commands.log"));
+    // An ssh that runs the remote command on this machine, whatever the host.
+    const QString ssh = sandbox.git.writeScript(QStringLiteral("site-ssh"),
+        "echo \"$2\" >> '" + used.toUtf8() + "'\nexec sh -c \"$2\"");
+    const QString included = sandbox.git.path(QStringLiteral("site.gitconfig"));
+    writeFile(included, "[core]\n\tsshCommand = " + ssh.toUtf8() + "\n[ssh]\n\tvariant = simple\n");
+    QFile global(sandbox.git.home() + QStringLiteral("/.gitconfig"));
+    ASSERT_TRUE(global.open(QIODevice::Append));
+    global.write("[includeIf \"gitdir:" + site.toUtf8() + "/\"]\n\tpath = " + included.toUtf8() + "\n");
+    global.close();
+    inFolder({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+        QStringLiteral("localhost:") + originFolder});
+    const QString before = *mainOf(originFolder);
+
+    const std::optional<QString> error = release();
+
+    ASSERT_FALSE(error) << error->toStdString();
+    expectReleasedOnto(originFolder, before);
+    const QString commands = QString::fromUtf8(readFile(used));
+    EXPECT_TRUE(commands.contains(QStringLiteral("git-upload-pack '") + originFolder)) << commands.toStdString();
+    EXPECT_TRUE(commands.contains(QStringLiteral("git-receive-pack '") + originFolder)) << commands.toStdString();
+}
+
+// A release pushed to several addresses pushes to them side by side: each push waits at a meeting point for the other;
+// one after the other, the first would wait in vain.
+TEST_F(WebsitePushTargetsTest, SeveralAddressesArePushedSideBySide)
+{
+    const QString pushed = copyOfOrigin(QStringLiteral("pushed.git"));
+    inFolder({QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.url"), pushed});
+    const QString meeting = sandbox.git.path(QStringLiteral("meeting"));
+    ASSERT_EQ(::mkfifo(meeting.toLocal8Bit().constData(), 0600), 0);
+    const QString alone = sandbox.git.path(QStringLiteral("alone"));
+    overrideTool(sandbox.tools, bin, QStringLiteral("git"),
+        "case \" $* \" in\n"
+        "*\" push --force-with-lease\"*\" vellport-website-1 \"*) timeout 60 sh -c \"echo > '" + meeting.toUtf8()
+            + "'\" || echo first >> '" + alone.toUtf8() + "';;\n"
+            "*\" push --force-with-lease\"*\" vellport-website-2 \"*) timeout 60 sh -c \"cat '" + meeting.toUtf8()
+            + "' > /dev/null\" || echo second >> '" + alone.toUtf8() + "';;\n"
+            "esac\nexec /usr/bin/git \"$@\"\n");
+    const QString before = *mainOf(originFolder);
+
+    const std::optional<QString> error = release();
+
+    ASSERT_FALSE(error) << error->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(alone)) << readFile(alone).toStdString();
+    expectReleasedOnto(originFolder, before);
+    expectReleasedOnto(pushed, before);
 }
 
 // The push address and the user's settings for reaching it come to git through its environment, never on a command
@@ -406,19 +530,19 @@ TEST_F(WebsitePushTargetsTest, NoAddressOrSettingShowsOnACommandLine)
         const QString line = call.mid(1).join(QLatin1Char(' '));
         EXPECT_FALSE(line.contains(QStringLiteral("planted-7f3a"))) << line.toStdString();
         EXPECT_FALSE(line.contains(pushed)) << line.toStdString();
-        pushedThere
-            = pushedThere || (call.value(1) == QLatin1String("push") && call.contains(QStringLiteral("vellport-push")));
+        pushedThere = pushedThere
+            || (call.value(1) == QLatin1String("push") && call.contains(WebsiteRemote::remoteName(1)));
     }
     EXPECT_TRUE(pushedThere);
-    EXPECT_EQ(WebsitePushAddresses::shown(QStringLiteral("https://octo:ghp_planted@github.com/octo/site.git")),
+    EXPECT_EQ(WebsiteRemote::shown(QStringLiteral("https://octo:ghp_planted@github.com/octo/site.git")),
         QStringLiteral("https://github.com/octo/site.git"));
-    EXPECT_EQ(WebsitePushAddresses::shown(QStringLiteral("https://ghp_planted@github.com:8443/octo/site.git")),
+    EXPECT_EQ(WebsiteRemote::shown(QStringLiteral("https://ghp_planted@github.com:8443/octo/site.git")),
         QStringLiteral("https://github.com:8443/octo/site.git"));
-    EXPECT_EQ(WebsitePushAddresses::shown(QStringLiteral("ssh://git:planted@git.example.org/site.git")),
+    EXPECT_EQ(WebsiteRemote::shown(QStringLiteral("ssh://git:planted@git.example.org/site.git")),
         QStringLiteral("ssh://git@git.example.org/site.git"));
-    EXPECT_EQ(WebsitePushAddresses::shown(QStringLiteral("git@github.com:octo/site.git")),
+    EXPECT_EQ(WebsiteRemote::shown(QStringLiteral("git@github.com:octo/site.git")),
         QStringLiteral("git@github.com:octo/site.git"));
-    EXPECT_EQ(WebsitePushAddresses::shown(address), address);
+    EXPECT_EQ(WebsiteRemote::shown(address), address);
 }
 
 } // namespace

@@ -187,11 +187,12 @@ void GitSandbox::logGitCalls()
 {
     const QString realGit = QStandardPaths::findExecutable(QStringLiteral("git"));
     ASSERT_FALSE(realGit.isEmpty());
-    // One line a call: the folder, then each argument, separated by the unit separator.
+    // One line a call: the folder, then each argument, separated by the unit separator; written at once, so that the
+    // lines of calls that run side by side never mix.
     const QString log = path(QStringLiteral("git-calls.log"));
     const QString wrapper = writeScript(QStringLiteral("logging-bin/git"),
-        "{ printf '%s' \"$(pwd)\"; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; printf '\\n'; } >> '" + log.toUtf8()
-            + "'\nexec '" + realGit.toUtf8() + "' \"$@\"");
+        "s=$(printf '\\037'); line=$(pwd); for a in \"$@\"; do line=\"$line$s$a\"; done\nprintf '%s\\n' \"$line\" >> '"
+            + log.toUtf8() + "'\nexec '" + realGit.toUtf8() + "' \"$@\"");
     setVariable("VELLPORT_TOOL_SEARCH_PATH", (QFileInfo(wrapper).absolutePath() + QLatin1Char(':') + ProcessRunner::searchPathPrefix()).toUtf8());
 }
 

@@ -377,6 +377,18 @@ TEST(ProcessRunner, NonZeroExitIsAResult)
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.output, QStringLiteral("out\n"));
     EXPECT_EQ(result.errorOutput, QStringLiteral("err\n"));
+    EXPECT_FALSE(result.killedBySignal);
+}
+
+// A tool a signal ended is told from one that exited with the signal's number: its words stop where it was cut off.
+TEST(ProcessRunner, AToolEndedByASignalIsToldFromAnExit)
+{
+    const ProcessResult killed = runShell(QStringLiteral("echo 'Everything up-to-date' >&2; kill -TERM $$"));
+    EXPECT_TRUE(killed.killedBySignal);
+    EXPECT_EQ(killed.errorOutput, QStringLiteral("Everything up-to-date\n"));
+    const ProcessResult exited = runShell(QStringLiteral("exit 15"));
+    EXPECT_EQ(exited.exitCode, 15);
+    EXPECT_FALSE(exited.killedBySignal);
 }
 
 TEST(ProcessRunner, TimeOutKillsTheToolAndNamesWholeSeconds)

@@ -10,15 +10,18 @@
 #include "foundation/ManualClock.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
+#include "publishing/WebsiteRemote.h"
 #include "updates/ReleaseFeedValidator.h"
-#include "updates/WebsitePushAddresses.h"
 
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // What a request that runs on by itself ended with.
 struct PublishedFeedsOutcome
@@ -97,6 +100,10 @@ protected:
         // The private repositories of the fetches go here, where a test can see what is left.
         QDir().mkpath(temporary());
         sandbox.setVariable("TMPDIR", temporary().toUtf8());
+        // Signed out of GitHub at once: each check sets up no credential helper and waits for no tool to start.
+        const QString signedOut = sandbox.writeScript(QStringLiteral("signed-out-bin/gh"), "exit 1");
+        sandbox.setVariable("VELLPORT_TOOL_SEARCH_PATH",
+            (QFileInfo(signedOut).absolutePath() + QLatin1Char(':') + ProcessRunner::searchPathPrefix()).toUtf8());
         sandbox.logGitCalls();
     }
     QString temporary() const { return sandbox.path(QStringLiteral("tmp")); }
@@ -151,34 +158,51 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
     EXPECT_EQ(feeds[1].toUtf8(), feed({QStringLiteral("40")}));
     EXPECT_EQ(ReleaseFeedValidator::nextAllowedBuild(feeds), 42);
 
-    // Every command runs in the website folder; the fetch and the reads go to a private repository.
+    // Every command runs in the website folder but the listing of what every repository reads, which runs outside
+    // any; the fetch and the reads go to a private repository, where the origin is reached as a stand-in remote.
+    const QString newest = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
     QList<QStringList> calls = sandbox.gitCalls();
     const QString privateRepository = QStringLiteral("--git-dir=") + temporary() + QStringLiteral("/Vellport-Fetch-");
+    const QStringList listing {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
+        QStringLiteral("--show-origin"), QStringLiteral("-z")};
     for (QStringList &call : calls) {
-        EXPECT_EQ(call.takeFirst(), website);
+        const QString folder = call.takeFirst();
+        EXPECT_EQ(folder, call == listing && folder != website ? temporary() : website) << call.join(' ').toStdString();
         if (call.first().startsWith(privateRepository))
             call.first() = QStringLiteral("--git-dir=<private>");
     }
-    EXPECT_EQ(calls,
-        QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
-            {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"), QStringLiteral("-z")},
-            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
-                QStringLiteral("objects")},
-            // Where the folder pushes, which is where it fetches from.
+    const QList<QStringList> inOrder {{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
+        // The credential helper's check that the folder is a repository, before its settings are read.
+        {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}};
+    EXPECT_EQ(calls.mid(0, 1), inOrder.mid(0, 1));
+    QList<QStringList> expected = inOrder
+        + QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
+                                  QStringLiteral("--git-path"), QStringLiteral("objects"),
+                                  QStringLiteral("--show-object-format")},
+            // Where the folder fetches and pushes, and what it reads beside what every repository reads.
             {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")},
             {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--all"),
                 QStringLiteral("origin")},
+            listing, listing,
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("fetch"), QStringLiteral("--no-tags"),
-                QStringLiteral("--filter=blob:none"), QStringLiteral("origin"), QStringLiteral("main")},
+                QStringLiteral("--no-write-fetch-head"), QStringLiteral("--filter=blob:none"),
+                QStringLiteral("vellport-website-1"), QStringLiteral("+refs/heads/main:refs/vellport/1")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("rev-parse"), QStringLiteral("refs/vellport/1^{commit}")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("config"), QStringLiteral("--type=bool"),
                 QStringLiteral("--get"), QStringLiteral("core.ignorecase")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("ls-tree"), QStringLiteral("-z"),
-                QStringLiteral("--full-tree"), QStringLiteral("FETCH_HEAD")},
+                QStringLiteral("--full-tree"), newest},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
                 QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"),
-                QStringLiteral("FETCH_HEAD"), QStringLiteral("--"), QStringLiteral("downloads")},
-            {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"),
-                QStringLiteral("FETCH_HEAD:downloads/appcast.xml")}}));
+                newest, QStringLiteral("--"), QStringLiteral("downloads")},
+            // The feed the release goes on top of, read while a push to where the folder pushes is tried.
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"), newest + QStringLiteral(":downloads/appcast.xml")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("push"), QStringLiteral("--dry-run"),
+                QStringLiteral("--no-verify"), QStringLiteral("vellport-website-1"),
+                newest + QStringLiteral(":refs/heads/main")}});
+    std::sort(calls.begin(), calls.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(calls, expected);
     EXPECT_TRUE(QDir(temporary()).isEmpty());
     EXPECT_EQ(sandbox.git(website, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
     EXPECT_FALSE(QFileInfo::exists(website + QStringLiteral("/downloads/appcast.xml")));
@@ -251,15 +275,21 @@ TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
 
     profile.webDeploy.gitBranch = QStringLiteral("gh-pages");
     EXPECT_TRUE(failure().startsWith(
-        QStringLiteral("Could not check the website publishing branch: fatal: couldn't find remote ref gh-pages")))
+        QStringLiteral("Could not check the website publishing branch: fatal: couldn't find remote ref refs/heads/gh-pages")))
         << failure().toStdString();
 
     // An empty setting means "main"; surrounding spaces are not part of the name.
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(404));
     for (const char *branch : {"", " main "}) {
         profile.webDeploy.gitBranch = QString::fromLatin1(branch);
+        const qsizetype before = sandbox.gitCalls().size();
         EXPECT_EQ(published(), QStringList()) << branch;
-        EXPECT_EQ(commandOf(sandbox.gitCalls().last()), QStringLiteral("ls-tree"));
+        EXPECT_TRUE(sandbox.gitCalls().mid(before).contains(
+            QStringList {website, QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}));
+        bool fetchedMain = false;
+        for (const QStringList &call : sandbox.gitCalls().mid(before))
+            fetchedMain = fetchedMain || call.contains(QStringLiteral("+refs/heads/main:refs/vellport/1"));
+        EXPECT_TRUE(fetchedMain) << branch;
     }
 }
 
@@ -269,7 +299,11 @@ TEST_F(PublishedFeeds, TheFeedLiesInTheConfiguredDownloadsFolder)
     server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("8")})));
     profile.webDeploy.downloadsRelativePath = QStringLiteral("public/dl/");
     EXPECT_EQ(published().size(), 2);
-    EXPECT_TRUE(sandbox.gitCalls().last().contains(QStringLiteral("FETCH_HEAD:public/dl/appcast.xml")));
+    const QString newest = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    bool read = false;
+    for (const QStringList &call : sandbox.gitCalls())
+        read = read || call.contains(newest + QStringLiteral(":public/dl/appcast.xml"));
+    EXPECT_TRUE(read);
 }
 
 TEST_F(PublishedFeeds, TheLiveFeedAddressAndItsSize)
@@ -616,10 +650,17 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     QStringList commands;
     for (const QStringList &call : sandbox.gitCalls())
         commands.append(commandOf(call));
-    const QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("rev-parse"),
-        QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("fetch"), QStringLiteral("config"),
-        QStringLiteral("ls-tree"), QStringLiteral("ls-tree")};
-    EXPECT_EQ(commands, oneCheck + oneCheck);
+    commands.sort();
+    // Each check: the folder and its settings, the branch fetched, its entries, a push tried; never the feed.
+    QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
+        QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"), QStringLiteral("config"),
+        QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("ls-tree"),
+        QStringLiteral("ls-tree"), QStringLiteral("push")};
+    // The first check stops at the link, before any push is tried.
+    QStringList twoChecks = oneCheck + oneCheck;
+    twoChecks.removeOne(QStringLiteral("push"));
+    twoChecks.sort();
+    EXPECT_EQ(commands, twoChecks);
 }
 
 TEST_F(PublishedFeeds, ADownloadsSettingOutsideTheRepositoryIsRefusedBeforeGit)
@@ -704,9 +745,10 @@ TEST_F(PublishedFeeds, TheUsersRepositoryKeepsItsConfigurationAndItsContents)
 
 // A website folder whose origin pushes elsewhere than it fetches from: each address its push goes to is asked before
 // the release, as the push will reach it, and one that can't take the release stops it with a sentence that names the
-// address (never a password or token in it) and, when it refuses the credentials, gives advice for its own host. An
-// address ahead of the fetched branch or behind it is fine: the push brings it up. The website folder is left as it
-// was, and neither the address nor a setting of the user's shows on a command line.
+// address (never a password or token in it) and, when it refuses the credentials or the push, gives advice for its own
+// host and kind. An address ahead of the fetched branch or behind it is fine: the push brings it up. A push is tried
+// also where the folder pushes where it fetches from. The website folder is left as it was, and neither the address
+// nor a setting of the user's shows on a command line.
 TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
 {
     publish(feed({QStringLiteral("7")}));
@@ -721,7 +763,17 @@ TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
     const QString refusing = QStringLiteral("http://127.0.0.1:%1/site.git").arg(refusingHost.port());
     const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
     const QString where = QStringLiteral(", where the website folder pushes");
-    enum class Setup { copy, ahead, behind, missing, noBranch, separateWays, refusesCredentials, refusesPushes };
+    enum class Setup {
+        copy,
+        ahead,
+        behind,
+        missing,
+        noBranch,
+        separateWays,
+        refusesCredentials,
+        refusesPushes,
+        originRefusesPushes
+    };
     const struct
     {
         const char *name;
@@ -736,8 +788,10 @@ TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
         {"a missing mirror address", Setup::missing, true},
         {"a push address without the branch", Setup::noBranch, false},
         {"a push address gone another way", Setup::separateWays, false},
+        {"a mirror address gone another way", Setup::separateWays, true},
         {"a push address that refuses the credentials", Setup::refusesCredentials, false},
         {"a push address that takes no push", Setup::refusesPushes, false},
+        {"an origin that takes no push, where the folder also fetches", Setup::originRefusesPushes, false},
     };
     int index = 0;
     for (const auto &c : cases) {
@@ -755,6 +809,9 @@ TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
         switch (c.setup) {
         case Setup::copy:
         case Setup::refusesPushes:
+            break;
+        case Setup::originRefusesPushes:
+            address = origin;
             break;
         case Setup::ahead:
             commitTo(address, QStringLiteral("ahead.html"));
@@ -780,8 +837,9 @@ TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
             break;
         }
         const QString key = c.mirror ? QStringLiteral("remote.origin.url") : QStringLiteral("remote.origin.pushurl");
-        sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--add"), key, address});
-        if (c.setup == Setup::refusesPushes) {
+        if (c.setup != Setup::originRefusesPushes)
+            sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--add"), key, address});
+        if (c.setup == Setup::refusesPushes || c.setup == Setup::originRefusesPushes) {
             // The user's receive program for the origin refuses, as a host refuses one who may only read.
             const QString receiving = sandbox.writeScript(QStringLiteral("refusing-receive-pack"),
                 "echo 'ERROR: Permission to octo/site.git denied to reader.' >&2\nexit 128");
@@ -792,7 +850,7 @@ TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
 
         const QString said = failure();
 
-        const QString named = WebsitePushAddresses::shown(address) + where;
+        const QString named = WebsiteRemote::shown(address) + where;
         switch (c.setup) {
         case Setup::copy:
         case Setup::ahead:
@@ -812,8 +870,8 @@ TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
         case Setup::separateWays:
             EXPECT_EQ(said,
                 QStringLiteral("The publishing branch 'main' at ") + named
-                    + QStringLiteral(" and the one it is fetched from have gone separate ways. Bring them together in "
-                                     "the website folder (pull, then push), then ship again."));
+                    + QStringLiteral(", has gone another way than the one the release is made on; nothing was pushed. "
+                                     "Bring them together in the website folder (pull, then push), then ship again."));
             break;
         case Setup::refusesCredentials:
             EXPECT_EQ(named, refusing + where);
@@ -825,26 +883,243 @@ TEST_F(PublishedFeeds, EachAddressTheWebsitePushesToIsAskedBeforeTheRelease)
             EXPECT_GT(refusingHost.requestCount(QStringLiteral("/site.git/info/refs")), 0);
             break;
         case Setup::refusesPushes:
-            EXPECT_TRUE(said.startsWith(
-                QStringLiteral("Could not push to ") + named + QStringLiteral(": GitHub Authentication Failed: ")))
+        case Setup::originRefusesPushes:
+            // A folder on this disk: its owner and permissions are what to check, never GitHub's credentials.
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Could not push to ") + named
+                + QStringLiteral(": Git Access Failed: the website repository at ") + address
+                + QStringLiteral(" refused Git access. Check that your account may read and write that folder (its "
+                                 "owner and permissions), then try again.\nDiagnostic: ERROR: Permission to "
+                                 "octo/site.git denied to reader.")))
                 << said.toStdString();
-            EXPECT_TRUE(said.contains(QStringLiteral("Permission to octo/site.git denied to reader.")));
             break;
         }
         // The address was asked as the push reaches it, through the environment only.
         bool asked = false;
         for (const QStringList &call : sandbox.gitCalls().mid(callsBefore)) {
-            asked = asked || call.contains(WebsitePushAddresses::remoteName);
+            asked = asked || call.contains(WebsiteRemote::remoteName(c.setup == Setup::originRefusesPushes ? 0 : 1));
             EXPECT_FALSE(call.mid(1).join(QLatin1Char(' ')).contains(address)) << call.join(' ').toStdString();
         }
         EXPECT_TRUE(asked);
         EXPECT_EQ(sandbox.configuration(website), configuration);
         EXPECT_TRUE(QDir(temporary()).isEmpty());
-        sandbox.git(website,
-            {QStringLiteral("config"), QStringLiteral("--unset-all"), key, QRegularExpression::escape(address)});
+        if (c.setup != Setup::originRefusesPushes) {
+            sandbox.git(website,
+                {QStringLiteral("config"), QStringLiteral("--unset-all"), key, QRegularExpression::escape(address)});
+        }
         sandbox.gitStatus(website,
             {QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("remote.origin.receivepack")});
     }
+}
+
+// The folder's origin is a short name the user's rules rewrite to the origin, and another rule of theirs rewrites the
+// origin's address on (for every use, or for pushes): git rewrites once, so the folder's own fetch and push reach the
+// origin, and so do the checks, which read the origin's feed and try the push there. Where a second rewrite would lead
+// is no repository at all.
+TEST_F(PublishedFeeds, AnAddressIsRewrittenOnceAsTheFoldersGitRewritesIt)
+{
+    publish(feed({QStringLiteral("8")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("8")})));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString nowhere = sandbox.path(QStringLiteral("nowhere.git"));
+    sandbox.git(
+        website, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), QStringLiteral("site:")});
+    const QString globalFile = sandbox.home() + QStringLiteral("/.gitconfig");
+    const QByteArray before = readFile(globalFile);
+    for (const char *form : {"insteadOf", "pushInsteadOf"}) {
+        SCOPED_TRACE(form);
+        sandbox.writeFile(globalFile,
+            before + "[url \"" + origin.toUtf8() + "\"]\n\tinsteadOf = site:\n[url \"" + nowhere.toUtf8() + "\"]\n\t"
+                + QByteArray(form) + " = " + origin.toUtf8() + "\n");
+        EXPECT_EQ(sandbox.git(website, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"),
+                                           QStringLiteral("origin")})
+                      .trimmed(),
+            origin);
+
+        const QStringList feeds = published();
+
+        ASSERT_EQ(feeds.size(), 2);
+        EXPECT_EQ(feeds[0].toUtf8(), feed({QStringLiteral("8")}));
+    }
+}
+
+// The folder reads from a mirror one release behind where it pushes (one line of history): the checks read the feed
+// the release will go on top of, the push address's newer one, never the mirror's; addresses on two lines of history
+// stop the release before anything is public.
+TEST_F(PublishedFeeds, TheFeedReadIsTheNewestOfTheAddresses)
+{
+    publish(feed({QStringLiteral("41")}));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString mirror = sandbox.path(QStringLiteral("mirror.git"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+    sandbox.git(website, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), mirror});
+    sandbox.git(website, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), origin});
+    // The next release reached the push address; the mirror has not caught up.
+    publish(feed({QStringLiteral("42"), QStringLiteral("41")}));
+    server.setReply(
+        "GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("42"), QStringLiteral("41")})));
+
+    const QStringList feeds = published();
+    ASSERT_EQ(feeds.size(), 2);
+    EXPECT_EQ(feeds[0].toUtf8(), feed({QStringLiteral("42"), QStringLiteral("41")}));
+    EXPECT_EQ(ReleaseFeedValidator::nextAllowedBuild(feeds), 43);
+
+    // The mirror's branch rewritten: it lies on another line than the push address's.
+    const QString other = sandbox.path(QStringLiteral("mirror-writer"));
+    sandbox.git(sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), mirror, other});
+    sandbox.commit(other, QStringLiteral("elsewhere"), QStringLiteral("elsewhere.html"), "elsewhere\n");
+    sandbox.git(other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    EXPECT_EQ(failure(),
+        QStringLiteral("The publishing branch 'main' at ") + origin
+            + QStringLiteral(", where the website folder pushes, has gone another way than the one the release is made "
+                             "on; nothing was pushed. Bring them together in the website folder (pull, then push), "
+                             "then ship again."));
+    EXPECT_TRUE(QDir(temporary()).isEmpty());
+}
+
+// The addresses are asked side by side: the fetch address's branch is fetched while the other address is listed. Each
+// of the two git runs waits at a meeting point for the other; one after the other, the first would wait in vain.
+TEST_F(PublishedFeeds, TheAddressesAreAskedSideBySide)
+{
+    publish(feed({QStringLiteral("3")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("3")})));
+    const QString mirror = sandbox.path(QStringLiteral("mirror.git"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"),
+            sandbox.path(QStringLiteral("site-origin.git")), mirror});
+    sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.url"), mirror});
+    const QString meeting = sandbox.path(QStringLiteral("meeting"));
+    ASSERT_EQ(::mkfifo(meeting.toLocal8Bit().constData(), 0600), 0);
+    const QString alone = sandbox.path(QStringLiteral("alone"));
+    const QString meetingBin = QFileInfo(sandbox.writeScript(QStringLiteral("meeting-bin/git"),
+        "case \" $* \" in\n"
+        "*\" fetch \"*\" vellport-website-1 \"*) timeout 60 sh -c \"echo > '" + meeting.toUtf8() + "'\" || echo fetch >> '"
+            + alone.toUtf8() + "';;\n"
+        "*\" ls-remote vellport-website-2 \"*) timeout 60 sh -c \"cat '" + meeting.toUtf8() + "' > /dev/null\" || echo "
+        "ls-remote >> '" + alone.toUtf8() + "';;\n"
+        "esac\nexec /usr/bin/git \"$@\""))
+                                   .absolutePath();
+    sandbox.setVariable(
+        "VELLPORT_TOOL_SEARCH_PATH", (meetingBin + QLatin1Char(':') + ProcessRunner::searchPathPrefix()).toUtf8());
+
+    EXPECT_EQ(published().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(alone)) << readFile(alone).toStdString();
+}
+
+// An address that never answers is named with what was asked of it, and git that outlives its time on the website
+// folder of this disk says the computer is busy: neither is "Check your connection" alone.
+TEST_F(PublishedFeeds, ATimeOutNamesTheAddressOrTheBusyFolder)
+{
+    publish(feed({QStringLiteral("3")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("3")})));
+    // A push address a commit ahead of the origin: its branch is fetched alone, after the listings.
+    const QString pushed = sandbox.path(QStringLiteral("pushed.git"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"),
+            sandbox.path(QStringLiteral("site-origin.git")), pushed});
+    const QString ahead = sandbox.path(QStringLiteral("ahead"));
+    sandbox.git(sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), pushed, ahead});
+    sandbox.commit(ahead, QStringLiteral("ahead"), QStringLiteral("ahead.html"), "ahead\n");
+    sandbox.git(ahead, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    sandbox.git(website, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), pushed});
+    const ReleaseFeedValidator timed {ProcessRunner(clock), sandbox.home(), clock};
+    const struct
+    {
+        const char *name;
+        // What git was doing when it stopped answering.
+        QByteArray pattern;
+        QString sentence;
+    } cases[] = {
+        {"an address that never answers", "*\" fetch \"*\" vellport-website-2 \"*",
+            QStringLiteral("The address ") + pushed
+                + QStringLiteral(", where the website folder pushes, did not answer within 15 seconds while its "
+                                 "publishing branch 'main' was read. Check your connection and try again.")},
+        {"git on the website folder of a busy computer", "*\" rev-parse --show-toplevel \"*",
+            QStringLiteral("Git took more than 15 seconds on the website folder ") + website
+                + QStringLiteral("; the computer may be busy. Try again in a moment.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString started = sandbox.path(QStringLiteral("hang-started"));
+        QFile::remove(started);
+        const QString hangBin = QFileInfo(sandbox.writeScript(QStringLiteral("hang-bin/git"),
+            "case \" $* \" in " + c.pattern + ") touch '" + started.toUtf8()
+                + "'; exec sleep 600;; esac\nexec /usr/bin/git \"$@\""))
+                                    .absolutePath();
+        sandbox.setVariable(
+            "VELLPORT_TOOL_SEARCH_PATH", (hangBin + QLatin1Char(':') + ProcessRunner::searchPathPrefix()).toUtf8());
+        const AdvanceWhenStarted advance(*clock, started, ReleaseFeedValidator::requestTimeout);
+        const VellportError error
+            = expectVellportError([&] { awaitTask(timed.fetchPublishingBranch(profile.webDeploy, profile.appName)); });
+        EXPECT_TRUE(advance.fired());
+        EXPECT_EQ(error.message(), c.sentence);
+        EXPECT_TRUE(QDir(temporary()).isEmpty());
+    }
+}
+
+// A proxy on the way to a push address is named as the proxy when it asks for credentials or can't be reached, be it
+// the folder's own setting or the origin's: never a connection to the address that failed.
+TEST_F(PublishedFeeds, AProxyOnTheWayToAPushAddressIsNamed)
+{
+    publish(feed({QStringLiteral("3")}));
+    LoopbackHttpProxy asking(server.port());
+    asking.requireCredentials();
+    const quint16 dead = LoopbackHttpProxy::closedPort();
+    const QString address = QStringLiteral("http://127.0.0.1:%1/site.git").arg(server.port());
+    sandbox.git(website, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), address});
+    const QString named = address + QStringLiteral(", where the website folder pushes: ");
+    const struct
+    {
+        const char *name;
+        QString key;
+        QString proxy;
+        QString sentence;
+    } cases[] = {
+        {"the folder's proxy asks for credentials", QStringLiteral("http.proxy"), QString::fromUtf8(asking.address()),
+            QStringLiteral("Could not check the website publishing branch at ") + named + QStringLiteral("the proxy ")
+                + QString::fromUtf8(asking.address())
+                + QStringLiteral(" asks for credentials. Check the proxy's user name and password, then try again.")},
+        {"the origin's proxy can't be reached", QStringLiteral("remote.origin.proxy"),
+            QStringLiteral("http://127.0.0.1:%1").arg(dead),
+            QStringLiteral("Could not check the website publishing branch at ") + named
+                + QStringLiteral("the proxy http://127.0.0.1:%1 could not be reached (Failed to connect to 127.0.0.1 "
+                                 "port %1 ")
+                      .arg(dead)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sandbox.git(website, {QStringLiteral("config"), c.key, c.proxy});
+        const QString said = expectVellportError([&] {
+            awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+        }).message();
+        EXPECT_TRUE(said.startsWith(c.sentence)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Check your connection"))) << said.toStdString();
+        sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--unset"), c.key});
+    }
+    EXPECT_GT(asking.connectionCount(), 0);
+}
+
+// A website whose origin is a bare repository another account owns, which the user's own git trusts through the
+// user's safe.directory: the checks trust it as the user's git does; without that setting the sentence names it.
+TEST_F(PublishedFeeds, AnOriginTheUsersGitTrustsIsTrusted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a repository to another account takes root";
+    publish(feed({QStringLiteral("3")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("3")})));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody"), origin}), 0);
+
+    const QString said = failure();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Could not check the website publishing branch: ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("dubious ownership"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(origin)) << said.toStdString();
+
+    sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("safe.directory"), origin});
+    const QStringList feeds = published();
+    ASSERT_EQ(feeds.size(), 2);
+    EXPECT_EQ(feeds[0].toUtf8(), feed({QStringLiteral("3")}));
 }
 
 // Settings that apply to the website repository alone, through a conditional include of the user's own
@@ -937,7 +1212,7 @@ TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunning
     published();
 
     EXPECT_FALSE(QFileInfo::exists(left));
-    EXPECT_TRUE(QFileInfo::exists(inUse + QStringLiteral("/FETCH_HEAD")));
+    EXPECT_TRUE(QFileInfo::exists(inUse + QStringLiteral("/refs/vellport/1")));
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/file")));
     EXPECT_EQ(readFile(mine + QStringLiteral("/notes.txt")), QByteArray("mine"));
 
@@ -949,62 +1224,101 @@ TEST_F(PublishedFeeds, TheNextCheckRemovesWhatAKilledCheckLeftButNotWhatARunning
         (QStringList {QFileInfo(link).fileName(), QFileInfo(mine).fileName()}));
 }
 
-// Of the user's settings, as listed, the fetch takes what reaches and checks the origin, in order and each value
-// as listed; the private repository's own file holds none of them, only how it names its objects.
-TEST(PublishingBranchFetchConfiguration, TheFetchTakesWhatReachesTheOriginAndTheFileNoneOfIt)
+// Of the settings git lists for the website folder, the program's git is given what it would not read by itself in a
+// repository of its own: the folder's own configuration and what the user's files include for that folder alone,
+// never a second copy of what every repository reads, nor what describes the folder's repository, acts in the
+// program's, or may only come from the user's own files. The origin's options for reaching it go to every address;
+// the private repository's own file holds none of the user's settings, only how it names its objects and that each
+// address is a source of what a filtered fetch leaves out.
+TEST(PublishingBranchFetchConfiguration, TheProgramsGitIsGivenWhatOnlyTheFolderReads)
 {
     GitSandbox sandbox;
     // git separates the fields with NUL, written here as "|".
-    QByteArray listing("global|user.name\nA \"quoted\" name|"
-                       "global|credential.https://git.example.com.helper\n!helper --flag|"
-                       "global|credential.helper\n|"
-                       "global|http.extraheader\nAuthorization: Bearer secret|"
-                       "global|core.hookspath\n/home/x/hooks|"
-                       "global|include.path\n/home/x/extra.gitconfig|"
-                       "global|includeif.gitdir:~/w/.path\nw.gitconfig|"
-                       "local|core.repositoryformatversion\n1|"
-                       "local|core.bare\nfalse|"
-                       "local|core.ignorecase\ntrue|"
-                       "local|extensions.partialclone\norigin|"
-                       "local|extensions.objectformat\nsha256|"
-                       "local|http.sslverify|"
-                       "local|url.https://mirror.example/.insteadof\nhttps://git.example.com/|"
-                       "local|remote.origin.url\nhttps://git.example.com/o/site.git|"
-                       "local|remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*|"
-                       "local|remote.origin.promisor\ntrue|"
-                       "local|remote.upstream.url\nhttps://elsewhere.example/site.git|"
-                       "local|branch.main.remote\norigin|"
-                       "local|alias.two\nline one\n\tline two ; # |"
-                       "local|transfer.fsckobjects\ntrue|"
-                       "command|core.askpass\n|");
+    QByteArray neutral("global|file:/h/.gitconfig|user.name\nA|"
+                       "global|file:/h/.gitconfig|http.extraheader\nX-Everywhere: 1|"
+                       "system|file:/etc/gitconfig|core.pager\nless|"
+                       "command|command line:|core.askpass\n|");
+    QByteArray listing("global|file:/h/.gitconfig|user.name\nA|"
+                       "global|file:/h/.gitconfig|http.extraheader\nX-Everywhere: 1|"
+                       "global|file:/h/.gitconfig|includeif.gitdir:/w/site/.path\nsite.inc|"
+                       "global|file:/h/.gitconfig|http.https://git.example.com/.proxy\nhttp://proxy.example:3128|"
+                       "global|file:/h/site.inc|http.extraheader\nAuthorization: Bearer secret|"
+                       "global|file:/h/site.inc|core.sshcommand\nssh -i ~/.ssh/site|"
+                       "global|file:/h/site.inc|url.https://mirror.example/.insteadof\nhttps://git.example.com/|"
+                       "local|file:.git/config|core.repositoryformatversion\n1|"
+                       "local|file:.git/config|core.bare\nfalse|"
+                       "local|file:.git/config|core.ignorecase\ntrue|"
+                       "local|file:.git/config|core.hookspath\n/w/hooks|"
+                       "local|file:.git/config|extensions.partialclone\norigin|"
+                       "local|file:.git/config|http.sslverify|"
+                       "local|file:.git/config|credential.https://github.com.helper\n!gh auth git-credential|"
+                       "local|file:.git/config|remote.origin.url\nhttps://git.example.com/o/site.git|"
+                       "local|file:.git/config|remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*|"
+                       "local|file:.git/config|remote.origin.proxy\nsocks5://relay.example:1080|"
+                       "local|file:.git/config|remote.origin.receivepack\n/opt/receive|"
+                       "local|file:.git/config|remote.upstream.url\nhttps://elsewhere.example/site.git|"
+                       "local|file:.git/config|branch.main.remote\norigin|"
+                       "local|file:.git/config|safe.directory\n*|"
+                       "local|file:.git/config|uploadpack.packobjectshook\n/tmp/run-me|"
+                       "local|file:.git/config|alias.two\nline one\n\tline two|"
+                       "worktree|file:.git/config.worktree|core.sparsecheckout\ntrue|"
+                       "worktree|file:.git/config.worktree|http.cookiefile\n/w/cookies|"
+                       "command|command line:|core.askpass\n|");
+    neutral.replace('|', '\0');
     listing.replace('|', '\0');
     using Settings = QList<std::pair<QString, QString>>;
-    EXPECT_EQ(PublishingBranchFetch::fetchSettings(listing),
-        (Settings {{QStringLiteral("credential.https://git.example.com.helper"), QStringLiteral("!helper --flag")},
-            {QStringLiteral("credential.helper"), QString()},
-            {QStringLiteral("http.extraheader"), QStringLiteral("Authorization: Bearer secret")},
+    const WebsiteRemote::Settings taken = WebsiteRemote::settingsFrom(listing, neutral);
+    EXPECT_EQ(taken.settings,
+        (Settings {{QStringLiteral("http.extraheader"), QStringLiteral("Authorization: Bearer secret")},
+            {QStringLiteral("core.sshcommand"), QStringLiteral("ssh -i ~/.ssh/site")},
             {QStringLiteral("core.ignorecase"), QStringLiteral("true")},
             {QStringLiteral("http.sslverify"), QStringLiteral("true")},
-            {QStringLiteral("url.https://mirror.example/.insteadof"), QStringLiteral("https://git.example.com/")},
-            {QStringLiteral("remote.origin.url"), QStringLiteral("https://git.example.com/o/site.git")},
-            {QStringLiteral("transfer.fsckobjects"), QStringLiteral("true")}}));
+            {QStringLiteral("credential.https://github.com.helper"), QStringLiteral("!gh auth git-credential")},
+            {QStringLiteral("alias.two"), QStringLiteral("line one\n\tline two")},
+            {QStringLiteral("http.cookiefile"), QStringLiteral("/w/cookies")}}));
+    EXPECT_EQ(taken.originOptions,
+        (Settings {{QStringLiteral("proxy"), QStringLiteral("socks5://relay.example:1080")},
+            {QStringLiteral("receivepack"), QStringLiteral("/opt/receive")}}));
+
+    // The proxy each address is reached through: the origin's own, then the most specific for the address, then the
+    // environment's unless it leaves the host out.
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("https_proxy"), QStringLiteral("http://env-proxy.example:8080"));
+    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("localhost,.internal.example"));
+    const QString hosted = QStringLiteral("https://git.example.com/o/site.git");
+    EXPECT_EQ(WebsiteRemote::proxyFor(hosted, taken.proxySettings, environment),
+        std::optional<QString>(QStringLiteral("socks5://relay.example:1080")));
+    const Settings withoutTheOrigins = taken.proxySettings.mid(0, 1);
+    EXPECT_EQ(WebsiteRemote::proxyFor(hosted, withoutTheOrigins, environment),
+        std::optional<QString>(QStringLiteral("http://proxy.example:3128")));
+    EXPECT_EQ(WebsiteRemote::proxyFor(QStringLiteral("https://other.example/site.git"), withoutTheOrigins, environment),
+        std::optional<QString>(QStringLiteral("http://env-proxy.example:8080")));
+    EXPECT_EQ(
+        WebsiteRemote::proxyFor(QStringLiteral("https://git.internal.example/site.git"), withoutTheOrigins, environment),
+        std::nullopt);
+    EXPECT_EQ(WebsiteRemote::proxyFor(QStringLiteral("git@git.example.com:o/site.git"), taken.proxySettings, environment),
+        std::nullopt);
 
     const QString file = sandbox.path(QStringLiteral("config"));
-    const auto readBack = [&](const QByteArray &userListing) {
-        sandbox.writeFile(file, PublishingBranchFetch::configurationText(userListing));
+    using Listed = QStringList;
+    const auto readBack = [&](const std::optional<QString> &objectFormat, qsizetype addresses) -> Listed {
+        sandbox.writeFile(file, PublishingBranchFetch::configurationText(objectFormat, addresses));
         return sandbox
             .git(sandbox.path(QString()),
                 {QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--list"), QStringLiteral("-z")})
             .split(QLatin1Char('\0'), Qt::SkipEmptyParts);
     };
-    const QStringList own {QStringLiteral("core.bare\ntrue"), QStringLiteral("core.hookspath\n/dev/null")};
+    const QStringList own {QStringLiteral("core.repositoryformatversion\n1"), QStringLiteral("core.bare\ntrue"),
+        QStringLiteral("core.hookspath\n/dev/null")};
+    const QStringList first {QStringLiteral("extensions.partialclone\nvellport-website-1"),
+        QStringLiteral("remote.vellport-website-1.promisor\ntrue"),
+        QStringLiteral("remote.vellport-website-1.partialclonefilter\nblob:none")};
     const QStringList noHousekeeping {QStringLiteral("gc.auto\n0"), QStringLiteral("maintenance.auto\nfalse")};
-    EXPECT_EQ(readBack(listing),
-        QStringList {QStringLiteral("core.repositoryformatversion\n1")} + own
-            + QStringList {QStringLiteral("extensions.objectformat\nsha256")} + noHousekeeping);
-    QByteArray sha1Listing("local|core.repositoryformatversion\n0|local|http.extraheader\nsecret|");
-    sha1Listing.replace('|', '\0');
-    EXPECT_EQ(readBack(sha1Listing), QStringList {QStringLiteral("core.repositoryformatversion\n0")} + own + noHousekeeping);
+    const QStringList sha256 {QStringLiteral("extensions.objectformat\nsha256")};
+    EXPECT_EQ(readBack(QStringLiteral("sha256"), 1), own + sha256 + first + noHousekeeping);
+    const QStringList second {QStringLiteral("remote.vellport-website-2.promisor\ntrue"),
+        QStringLiteral("remote.vellport-website-2.partialclonefilter\nblob:none")};
+    EXPECT_EQ(readBack(QStringLiteral("sha1"), 2), own + first + second + noHousekeeping);
 }
 
 } // namespace

@@ -181,6 +181,20 @@ TEST_F(Delivery, ACopyOfThePublishingBranchIsNamedApartFromTheUsersFolder)
                     + QStringLiteral("/downloads/appcast.xml")}));
         EXPECT_FALSE(QFileInfo::exists(c.folder + QStringLiteral("/downloads")));
     }
+
+    // The copy's origin is a stand-in that names no address: the site a GitHub origin gives is read from the origin of
+    // the user's folder, as the checks before the release read it.
+    profile.webDeploy.siteURL.clear();
+    profile.webDeploy.websiteRepoPath = QStringLiteral("~/Sites/notes");
+    QDir(copy + QStringLiteral("/downloads")).removeRecursively();
+    QDir().mkpath(copy + QStringLiteral("/.git"));
+    writeGitConfig(copy, "[remote \"origin\"]\n\turl = vellport-website-1:\n");
+    writeGitConfig(set, "[remote \"origin\"]\n\turl = git@github.com:Jane/notes-site.git\n");
+    const auto config
+        = awaitTask(resolver.resolve(profile, {}, SparkleAutoResolver::PublishingCopy {set, copy}));
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->downloadBaseURL, QStringLiteral("https://Jane.github.io/notes-site/downloads/"));
+    EXPECT_EQ(config->publicAppcastURL, SparkleAutoResolver::publicAppcastURL(set, profile));
 }
 
 // Website publishing skipped for a release: no folder at all, neither the one set nor one found in the output folder,
