@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -528,8 +530,8 @@ bool SingleInstance::listen()
         // Requests wait in the socket until the event loop runs; until then later starts hear that this copy is
         // still starting.
         QTimer::singleShot(0, this, [this] {
-            m_answering = true;
-            writeDetails();
+            m_eventLoopRuns = true;
+            answerWhenReady();
         });
         return true;
     }
@@ -538,6 +540,14 @@ bool SingleInstance::listen()
     m_answering = true;
     writeDetails();
     return false;
+}
+
+void SingleInstance::answerWhenReady()
+{
+    if (m_answering || !m_eventLoopRuns || m_waitsForFirstFrame || !m_server || !m_server->isListening())
+        return;
+    m_answering = true;
+    writeDetails();
 }
 
 void SingleInstance::answer()
@@ -607,6 +617,25 @@ void SingleInstance::acceptLaterStarts()
 void SingleInstance::bringForwardOnRequest(QWindow *window)
 {
     connect(this, &SingleInstance::raiseRequested, window, [window] { bringForward(window); });
+    // The first frame of a window that shows keeps the event loop from any request until it is drawn: the loop
+    // waits for the render thread's first frame, many seconds on a loaded machine. Later starts wait for it with
+    // the starting wait rather than give up after the answer wait.
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    if (!quickWindow || !quickWindow->isVisible() || (quickWindow->windowStates() & Qt::WindowMinimized))
+        return;
+    m_waitsForFirstFrame = true;
+    const auto drawn = std::make_shared<QMetaObject::Connection>();
+    const auto failed = std::make_shared<QMetaObject::Connection>();
+    // Told on this object's thread, once the event loop is back from the frame; a scene graph that can't draw
+    // draws no frame, and the copy answers all the same.
+    const auto firstFrameDone = [this, drawn, failed] {
+        QObject::disconnect(*drawn);
+        QObject::disconnect(*failed);
+        m_waitsForFirstFrame = false;
+        answerWhenReady();
+    };
+    *drawn = connect(quickWindow, &QQuickWindow::frameSwapped, this, firstFrameDone, Qt::QueuedConnection);
+    *failed = connect(quickWindow, &QQuickWindow::sceneGraphError, this, firstFrameDone, Qt::QueuedConnection);
 }
 
 void SingleInstance::bringForward(QWindow *window)

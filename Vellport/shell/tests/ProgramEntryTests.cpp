@@ -1,5 +1,6 @@
-// The program's entry, tried on the real program as real processes: how it ends on signals and on a file-size limit.
-// The X11 tests run the program on an X server of their own.
+// The program's entry, tried on the real program as real processes: how it ends on signals and on a file-size limit,
+// and how a later start meets a copy that is still drawing its first window. The X11 tests run the program on an X
+// server of their own.
 
 #include "ProgramStarts.h"
 #include "SingleInstance.h"
@@ -84,6 +85,18 @@ QHash<QString, QString> onDisplay(QHash<QString, QString> variables, const XServ
     // The server asks for no authority; a session's own may not be there.
     variables.insert(QStringLiteral("XAUTHORITY"), QString());
     variables.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    return variables;
+}
+
+// Adds the program that holds the first frame the program draws (until a byte on its standard input, or on
+// `input` when given) to what `variables` preload.
+QHash<QString, QString> withTheFirstFrameHeld(QHash<QString, QString> variables, std::optional<int> input = {})
+{
+    const QString held = TestPaths::build(QStringLiteral("Vellport/shell/held_frame_preload.so"));
+    const QString preloaded = variables.value(QStringLiteral("LD_PRELOAD"));
+    variables.insert(QStringLiteral("LD_PRELOAD"), preloaded.isEmpty() ? held : preloaded + QLatin1Char(':') + held);
+    if (input)
+        variables.insert(QStringLiteral("HELD_FRAME_FD"), QString::number(*input));
     return variables;
 }
 
@@ -253,4 +266,23 @@ TEST(ProgramEntry, ASignalWhileTheStartLoadsQuitsOnceItCan)
     EXPECT_TRUE(program.endsWith(0));
     EXPECT_EQ(contentOf(QDir(names.profileFolder()).filePath(QStringLiteral("profiles.json"))), "[]");
     EXPECT_FALSE(isLocked(names.lockPath()));
+}
+
+// A copy whose first window is still being drawn (its event loop waits for the frame, on a loaded machine for many
+// seconds) tells a later start that it is still starting, so that the start waits for it rather than give up after
+// the few seconds it waits for an answer; once the window is drawn, the later start hands over.
+TEST(ProgramEntry, ALaterStartWaitsForACopyStillDrawingItsFirstWindow)
+{
+    XServer server;
+    ASSERT_TRUE(server.runs());
+    const ProgramHome home;
+    Start drawing(QStringLiteral("Vellport/Vellport"), {}, withTheFirstFrameHeld(onDisplay(home.variables(), server)));
+    ASSERT_TRUE(drawing.complainsWithLineBeginning("held frame")) << drawing.errors().toStdString();
+
+    Start later(QStringLiteral("Vellport/Vellport"), {}, home.variables());
+    ASSERT_TRUE(later.saysLineBeginning("Vellport is still starting")) << later.errors().toStdString();
+    drawing.tell("drawn");
+    EXPECT_TRUE(later.endsWith(0));
+    EXPECT_TRUE(later.output().contains("Vellport is already running")) << later.output().toStdString();
+    EXPECT_TRUE(drawing.runs());
 }
