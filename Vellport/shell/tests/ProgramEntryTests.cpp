@@ -1,6 +1,6 @@
-// The program's entry, tried on the real program as real processes: how it ends on signals and on a file-size limit,
-// and how a later start meets a copy that is still drawing its first window. The X11 tests run the program on an X
-// server of their own.
+// The program's entry, tried on the real program as real processes: how it ends on signals, on the display going
+// away and on a file-size limit, and how a later start meets a copy that is still drawing its first window. The X11
+// tests run the program on an X server of their own.
 
 #include "ProgramStarts.h"
 #include "SingleInstance.h"
@@ -285,4 +285,59 @@ TEST(ProgramEntry, ALaterStartWaitsForACopyStillDrawingItsFirstWindow)
     EXPECT_TRUE(later.endsWith(0));
     EXPECT_TRUE(later.output().contains("Vellport is already running")) << later.output().toStdString();
     EXPECT_TRUE(drawing.runs());
+}
+
+// Some logouts end the display before they send any signal. The program then ends as its Quit does: the profile
+// file's write in flight lands whole over the old file, nothing of it is left beside the file, the lock is free,
+// and it ends with 0, neither crashed nor cut short by the platform's own exit. Whichever thread meets the broken
+// connection first: the main thread, its window drawn, or the render thread in its first frame, which the main
+// thread waits for.
+TEST(ProgramEntry, TheDisplayGoingAwayQuitsAsTheMenuDoesWithTheWriteInFlightLanded)
+{
+    const struct
+    {
+        const char *what;
+        bool inTheFirstFrame;
+    } rows[] = {
+        {"its window drawn", false},
+        {"drawing its first frame", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        XServer server;
+        ASSERT_TRUE(server.runs());
+        const ProgramHome home;
+        const SingleInstance &names = home.names;
+        const QString profiles = QDir(names.profileFolder()).filePath(QStringLiteral("profiles.json"));
+        ASSERT_TRUE(QDir().mkdir(names.profileFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // No profiles, written as no program writes them: the start writes them anew.
+        ASSERT_TRUE(write(profiles, "[ ]"));
+        QHash<QString, QString> variables
+            = onDisplay(programWithAWriteHeld(home, QStringLiteral("profiles.json")), server);
+        // The frame is let go through a pipe of its own; the write through the standard input.
+        int frame[2] = {-1, -1};
+        ASSERT_EQ(::pipe2(frame, O_CLOEXEC), 0);
+        if (row.inTheFirstFrame)
+            variables = withTheFirstFrameHeld(variables, 3);
+
+        Start program(QStringLiteral("Vellport/Vellport"), {}, variables, {.thirdDescriptor = frame[0]});
+        ::close(frame[0]);
+        ASSERT_TRUE(program.complainsWithLineBeginning("held sync of ")) << program.errors().toStdString();
+        if (row.inTheFirstFrame) {
+            ASSERT_TRUE(program.complainsWithLineBeginning("held frame")) << program.errors().toStdString();
+        } else {
+            // It answers later starts: its window is drawn and its event loop waits.
+            ASSERT_TRUE(waitUntil([&] { return !socketNamedIn(names.lockPath()).isEmpty() || !program.runs(); }));
+        }
+        server.end();
+        ::close(frame[1]);
+        EXPECT_TRUE(program.complainsWithLineBeginning("Vellport: the display went away, quitting."))
+            << program.errors().toStdString();
+        program.tell("go on");
+        EXPECT_TRUE(program.endsWith(0));
+        EXPECT_EQ(contentOf(profiles), "[]");
+        EXPECT_EQ(entriesIn(names.profileFolder()),
+            (QStringList {QStringLiteral("instance.lock"), QStringLiteral("profiles.json")}));
+        EXPECT_FALSE(isLocked(names.lockPath()));
+    }
 }

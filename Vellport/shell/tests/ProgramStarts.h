@@ -43,6 +43,8 @@ struct Conditions
     QString readOnlyFolder = {};
     // Started as `nohup` starts it: a closed terminal's SIGHUP is ignored.
     bool hangUpIgnored = false;
+    // A descriptor of the test's, given to the start as its descriptor 3 (a second input beside the standard one).
+    int thirdDescriptor = -1;
 };
 
 // One start of the program, and what it has said so far.
@@ -83,6 +85,11 @@ public:
             }
             if (conditions.hangUpIgnored)
                 ::signal(SIGHUP, SIG_IGN);
+            // dup2() onto itself would keep it closing at exec.
+            if (conditions.thirdDescriptor == 3)
+                ::fcntl(3, F_SETFD, 0);
+            else if (conditions.thirdDescriptor >= 0 && ::dup2(conditions.thirdDescriptor, 3) != 3)
+                ::_exit(125);
             if (conditions.fileSizeLimit) {
                 ::signal(SIGXFSZ, conditions.fileSizeSignalAtDefault ? SIG_DFL : SIG_IGN);
                 struct rlimit limit = {};
