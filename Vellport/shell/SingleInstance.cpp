@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -35,6 +34,9 @@ constexpr std::chrono::milliseconds kAnswerWait {5000};
 // How long it waits for a copy that is still starting: on a loaded machine loading the windows takes many seconds.
 constexpr std::chrono::milliseconds kStartingWait {30000};
 constexpr int kRetryMilliseconds = 20;
+// How long after its event loop has started a copy waits for its window to show before it answers without its first
+// frame.
+constexpr std::chrono::milliseconds kUnshownWindowWait {3000};
 // More than a process id and a socket's path ever take.
 constexpr qsizetype kLockContentLimit = 4096;
 // The socket's name beside the lock and in a folder made for it: those folders belong to one profile folder.
@@ -531,6 +533,14 @@ bool SingleInstance::listen()
         // still starting.
         QTimer::singleShot(0, this, [this] {
             m_eventLoopRuns = true;
+            // A window the desktop does not show (one on another workspace) is drawn only once it does, and keeps
+            // the event loop from nothing meanwhile.
+            if (m_waitsForFirstFrame) {
+                QTimer::singleShot(kUnshownWindowWait, this, [this] {
+                    if (!m_firstFrameOf || !m_firstFrameOf->isExposed())
+                        firstFrameDone();
+                });
+            }
             answerWhenReady();
         });
         return true;
@@ -624,18 +634,21 @@ void SingleInstance::bringForwardOnRequest(QWindow *window)
     if (!quickWindow || !quickWindow->isVisible() || (quickWindow->windowStates() & Qt::WindowMinimized))
         return;
     m_waitsForFirstFrame = true;
-    const auto drawn = std::make_shared<QMetaObject::Connection>();
-    const auto failed = std::make_shared<QMetaObject::Connection>();
+    m_firstFrameOf = quickWindow;
     // Told on this object's thread, once the event loop is back from the frame; a scene graph that can't draw
     // draws no frame, and the copy answers all the same.
-    const auto firstFrameDone = [this, drawn, failed] {
-        QObject::disconnect(*drawn);
-        QObject::disconnect(*failed);
-        m_waitsForFirstFrame = false;
-        answerWhenReady();
-    };
-    *drawn = connect(quickWindow, &QQuickWindow::frameSwapped, this, firstFrameDone, Qt::QueuedConnection);
-    *failed = connect(quickWindow, &QQuickWindow::sceneGraphError, this, firstFrameDone, Qt::QueuedConnection);
+    connect(quickWindow, &QQuickWindow::frameSwapped, this, &SingleInstance::firstFrameDone, Qt::QueuedConnection);
+    connect(quickWindow, &QQuickWindow::sceneGraphError, this, &SingleInstance::firstFrameDone, Qt::QueuedConnection);
+}
+
+void SingleInstance::firstFrameDone()
+{
+    if (!m_waitsForFirstFrame)
+        return;
+    m_waitsForFirstFrame = false;
+    if (m_firstFrameOf)
+        disconnect(m_firstFrameOf, nullptr, this, nullptr);
+    answerWhenReady();
 }
 
 void SingleInstance::bringForward(QWindow *window)

@@ -25,6 +25,7 @@
 #include "foundation/ClaimedTemporaryFolder.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -32,6 +33,7 @@
 #include <sys/types.h>
 
 class QLocalServer;
+class QQuickWindow;
 class QWindow;
 
 class SingleInstance : public QObject
@@ -138,6 +140,7 @@ private:
     void writeDetails();
     // Tells later starts that this copy answers, once its event loop runs and its window has drawn its first frame.
     void answerWhenReady();
+    void firstFrameDone();
     void answer();
     // "process 123", or "another process" when the process is unknown.
     static QString processName(pid_t process);
@@ -155,6 +158,7 @@ private:
     // What it waits for before it answers: its event loop, and the first frame of a window that shows.
     bool m_eventLoopRuns = false;
     bool m_waitsForFirstFrame = false;
+    QPointer<QQuickWindow> m_firstFrameOf;
     QLocalServer *m_server = nullptr;
     // The folder made for the socket when no other took it; removed with the socket. Held while this copy runs, so
     // the next start that makes one removes it only after a copy that was killed.
