@@ -1,6 +1,7 @@
 // Vellport: ship Mac apps outside the App Store.
 
 #include "DesktopFileChooser.h"
+#include "DisplayLoss.h"
 #include "MonitoringSettingsViewModel.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 
@@ -21,14 +23,17 @@ int main(int argc, char *argv[])
     // writing half done; ignored, that write fails as on a full disk, and its writer says so. First of all: the guard
     // below already writes.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A logout, a shutdown, a closed terminal or Ctrl+C, from the first moment on: while the start has nothing to
+    // save (it may wait half a minute for another copy), they end it at once.
+    TerminationSignals termination;
     // One running copy per user, before anything reads or writes the profiles: a later start brings the running
     // window forward and ends here, before it asks the desktop anything or makes an application object.
     SingleInstance instance;
     if (const std::optional<int> exitCode = instance.startOrHandOver())
         return *exitCode;
-    // A logout, a shutdown, a closed terminal or Ctrl+C ask the program to quit as its Quit does, so what it is
-    // writing lands and the lock is let go; a second signal of the same kind ends it at once.
-    TerminationSignals termination;
+    // From here on they ask the program to quit as its Quit does, so what it is writing lands and the lock is let
+    // go, once the event loop runs; a second signal of the same kind ends it at once.
+    termination.quitLater();
     // Open panels are the desktop's own file chooser where its portal offers one; Qt takes its platform theme
     // once, when the application object is made.
     DesktopFileChooser::choosePlatformTheme();
@@ -40,7 +45,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellport.Vellport"));
     // Later starts wait in the socket until the window is there and the event loop answers them.
     instance.acceptLaterStarts();
-    termination.listen();
     QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [](int signal) {
         const char *name = TerminationSignals::name(signal);
         std::fprintf(stderr, "Vellport: %s received, quitting. Another %s ends it at once.\n", name, name);
@@ -76,9 +80,20 @@ int main(int argc, char *argv[])
             saved ? "Screenshot saved to %s\n" : "Could not save a screenshot to %s\n", qPrintable(screenshotPath));
         return saved ? 0 : 1;
     }
+    // The profiles and the settings are written off the main thread while the program runs; a quit waits for
+    // what is pending, while everything that writes it is still there. Any thread may ask.
+    const auto waitForWriters = [&vellport] {
+        if (vellport.hasCreatedProfileStore())
+            vellport.profileStore()->flushSaves();
+        SettingsUserDefaults::standard().sync();
+    };
+    // The display going away (a logout that ends it before any signal) ends the program as its Quit does too.
+    DisplayLoss::watch(waitForWriters);
+    // A quit asked for while the windows loaded is told now, when a quit can end the program.
+    QTimer::singleShot(0, &termination, &TerminationSignals::listen);
     const int exitCode = app.exec();
-    // The settings are written off the main thread while the program runs; what is pending lands now, while
-    // everything that writes it is still there.
-    SettingsUserDefaults::standard().sync();
+    DisplayLoss::quitting(exitCode);
+    waitForWriters();
+    DisplayLoss::quitDone();
     return exitCode;
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +34,9 @@ constexpr std::chrono::milliseconds kAnswerWait {5000};
 // How long it waits for a copy that is still starting: on a loaded machine loading the windows takes many seconds.
 constexpr std::chrono::milliseconds kStartingWait {30000};
 constexpr int kRetryMilliseconds = 20;
+// How long after its event loop has started a copy waits for its window to show before it answers without its first
+// frame.
+constexpr std::chrono::milliseconds kUnshownWindowWait {3000};
 // More than a process id and a socket's path ever take.
 constexpr qsizetype kLockContentLimit = 4096;
 // The socket's name beside the lock and in a folder made for it: those folders belong to one profile folder.
@@ -528,8 +532,16 @@ bool SingleInstance::listen()
         // Requests wait in the socket until the event loop runs; until then later starts hear that this copy is
         // still starting.
         QTimer::singleShot(0, this, [this] {
-            m_answering = true;
-            writeDetails();
+            m_eventLoopRuns = true;
+            // A window the desktop does not show (one on another workspace) is drawn only once it does, and keeps
+            // the event loop from nothing meanwhile.
+            if (m_waitsForFirstFrame) {
+                QTimer::singleShot(kUnshownWindowWait, this, [this] {
+                    if (!m_firstFrameOf || !m_firstFrameOf->isExposed())
+                        firstFrameDone();
+                });
+            }
+            answerWhenReady();
         });
         return true;
     }
@@ -538,6 +550,14 @@ bool SingleInstance::listen()
     m_answering = true;
     writeDetails();
     return false;
+}
+
+void SingleInstance::answerWhenReady()
+{
+    if (m_answering || !m_eventLoopRuns || m_waitsForFirstFrame || !m_server || !m_server->isListening())
+        return;
+    m_answering = true;
+    writeDetails();
 }
 
 void SingleInstance::answer()
@@ -607,6 +627,28 @@ void SingleInstance::acceptLaterStarts()
 void SingleInstance::bringForwardOnRequest(QWindow *window)
 {
     connect(this, &SingleInstance::raiseRequested, window, [window] { bringForward(window); });
+    // The first frame of a window that shows keeps the event loop from any request until it is drawn: the loop
+    // waits for the render thread's first frame, many seconds on a loaded machine. Later starts wait for it with
+    // the starting wait rather than give up after the answer wait.
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    if (!quickWindow || !quickWindow->isVisible() || (quickWindow->windowStates() & Qt::WindowMinimized))
+        return;
+    m_waitsForFirstFrame = true;
+    m_firstFrameOf = quickWindow;
+    // Told on this object's thread, once the event loop is back from the frame; a scene graph that can't draw
+    // draws no frame, and the copy answers all the same.
+    connect(quickWindow, &QQuickWindow::frameSwapped, this, &SingleInstance::firstFrameDone, Qt::QueuedConnection);
+    connect(quickWindow, &QQuickWindow::sceneGraphError, this, &SingleInstance::firstFrameDone, Qt::QueuedConnection);
+}
+
+void SingleInstance::firstFrameDone()
+{
+    if (!m_waitsForFirstFrame)
+        return;
+    m_waitsForFirstFrame = false;
+    if (m_firstFrameOf)
+        disconnect(m_firstFrameOf, nullptr, this, nullptr);
+    answerWhenReady();
 }
 
 void SingleInstance::bringForward(QWindow *window)

@@ -5,14 +5,15 @@
 // profiles.json: two starts that see different runtime folders (one through su, cron or a launcher that sets no
 // XDG_RUNTIME_DIR) still meet at the same lock. The first start holds the lock's file lock and names itself in it
 // (its process id); once its application object exists it listens on a local socket in a folder only the user can
-// enter, and when its event loop runs it writes the socket's path beside its process id. The socket lives in the
-// runtime folder when that is a private folder of the user's own; otherwise (another user may have made it first, as
-// in a shared temporary folder) beside the lock, or, where no socket can be made there, in a private folder of its
-// own in the temporary folder, named after the profile folder. A later start reads the socket's path in the lock,
-// asks the running copy to bring its main window forward and ends, before it makes an application object of its
-// own: handing over costs no more than the lock and one exchange on the socket. A lock on a read-only profile folder
-// still locks, though it names nobody: a later start then looks for the running copy where it would listen itself,
-// and in those private folders of the user's own.
+// enter, and when its event loop runs and its main window has drawn its first frame (which may take many seconds
+// on a loaded machine, with the event loop waiting for it), it writes the socket's path beside its process id. The
+// socket lives in the runtime folder when that is a private folder of the user's own; otherwise (another user may have
+// made it first, as in a shared temporary folder) beside the lock, or, where no socket can be made there, in a private
+// folder of its own in the temporary folder, named after the profile folder. A later start reads the socket's path in
+// the lock, asks the running copy to bring its main window forward and ends, before it makes an application object of
+// its own: handing over costs no more than the lock and one exchange on the socket. A lock on a read-only profile
+// folder still locks, though it names nobody: a later start then looks for the running copy where it would listen
+// itself, and in those private folders of the user's own.
 //
 // Only the system's file lock tells whether a copy runs: a lock file nobody holds is a dead copy's, whatever it
 // holds or is (empty, garbage, another program's process id, a link, a folder, a file nobody may open), and is taken
@@ -24,6 +25,7 @@
 #include "foundation/ClaimedTemporaryFolder.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -31,6 +33,7 @@
 #include <sys/types.h>
 
 class QLocalServer;
+class QQuickWindow;
 class QWindow;
 
 class SingleInstance : public QObject
@@ -71,7 +74,8 @@ public:
     // still starting.
     Start start();
     // Once the application object exists, after `first`: listens for later starts, and tells them from the first
-    // turn of the event loop on that this copy answers. False when later starts cannot reach it (see `problem`).
+    // turn of the event loop on that this copy answers, or from the first frame of the window given to
+    // `bringForwardOnRequest`, when that shows. False when later starts cannot reach it (see `problem`).
     bool listen();
     // Why the guard could not be used, after `unguarded`; who holds what, after `unanswered`, `stillStarting` and
     // `heldElsewhere`; why later starts cannot reach this copy, after `listen`.
@@ -84,7 +88,9 @@ public:
     // Once the application object exists: `listen`, with a line on the error output when later starts can't
     // reach this copy.
     void acceptLaterStarts();
-    // A later start's request brings `window` forward.
+    // A later start's request brings `window` forward. Before the event loop runs: when the window shows, later
+    // starts hear that this copy answers only once it has drawn its first frame; until then they hear that it is
+    // still starting, and wait for it.
     void bringForwardOnRequest(QWindow *window);
 
     static QString defaultHomeFolder();
@@ -132,6 +138,9 @@ private:
     // A tag of the profile folder for names that copies for other home folders share a folder with.
     QString profileTag() const;
     void writeDetails();
+    // Tells later starts that this copy answers, once its event loop runs and its window has drawn its first frame.
+    void answerWhenReady();
+    void firstFrameDone();
     void answer();
     // "process 123", or "another process" when the process is unknown.
     static QString processName(pid_t process);
@@ -146,6 +155,10 @@ private:
     // Whether this copy answers later starts yet, and whether the lock says what it should now.
     bool m_answering = false;
     bool m_detailsWritten = false;
+    // What it waits for before it answers: its event loop, and the first frame of a window that shows.
+    bool m_eventLoopRuns = false;
+    bool m_waitsForFirstFrame = false;
+    QPointer<QQuickWindow> m_firstFrameOf;
     QLocalServer *m_server = nullptr;
     // The folder made for the socket when no other took it; removed with the socket. Held while this copy runs, so
     // the next start that makes one removes it only after a copy that was killed.

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -24,11 +26,34 @@ struct PreviousAction
 };
 std::array<PreviousAction, kTerminationSignals.size()> previousTerminationActions;
 
-// The handler: one write(), which is safe in a signal handler; a full pipe (it never is: one byte per kind, then
-// the handler is gone) would only drop the byte.
+// Whether a signal asks for a quit, or ends the process at once; read in the handler.
+std::atomic_bool quitsLater {false};
+static_assert(std::atomic_bool::is_always_lock_free);
+
+// What a signal that ends the start at once says, in one write().
+std::string_view endingLine(int signal)
+{
+    switch (signal) {
+    case SIGTERM:
+        return "Vellport: SIGTERM received, quitting.\n";
+    case SIGHUP:
+        return "Vellport: SIGHUP received, quitting.\n";
+    default:
+        return "Vellport: SIGINT received, quitting.\n";
+    }
+}
+
+// The handler: only write() and _exit(), which are safe in a signal handler. Before the start runs on, nothing has
+// been written that could be cut short, and the lock goes with the process. Later, the signal's number goes into
+// the pipe; a full pipe (it never is: one byte per kind, then the handler is gone) would only drop the byte.
 void noteTerminationSignal(int signal)
 {
     const int savedErrno = errno;
+    if (!quitsLater.load()) {
+        const std::string_view line = endingLine(signal);
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, line.data(), line.size());
+        ::_exit(0);
+    }
     const unsigned char caught = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &caught, 1);
     errno = savedErrno;
@@ -69,6 +94,11 @@ TerminationSignals::~TerminationSignals()
             ::sigaction(kTerminationSignals[index], &previous.action, nullptr);
         previous.replaced = false;
     }
+}
+
+void TerminationSignals::quitLater()
+{
+    quitsLater = true;
 }
 
 void TerminationSignals::listen()

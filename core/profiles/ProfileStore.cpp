@@ -211,6 +211,12 @@ void ProfileStore::saveProfiles()
         persistence().schedule(m_profiles);
 }
 
+void ProfileStore::flushSaves() const
+{
+    if (m_persistence)
+        m_persistence->flushSynchronously();
+}
+
 void ProfileStore::loadProfiles()
 {
     persistence().flushSynchronously();

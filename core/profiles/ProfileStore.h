@@ -76,6 +76,9 @@ public:
 
     void loadProfiles();
     void saveProfiles();
+    // Returns once every list handed to the profile file's writer so far is written (or could not be). Any thread
+    // but the writer's: the program's end waits for it, also from another thread than the store's.
+    void flushSaves() const;
 
     std::optional<ProjectProfile> profileForProjectPath(const QString &path) const;
     ProjectProfile addProfile(const QString &name, const QString &appName);

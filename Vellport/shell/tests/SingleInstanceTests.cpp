@@ -2,51 +2,20 @@
 // single_instance_probe, which starts as the application does, with the same guard over a temporary home folder
 // and runtime folder.
 
+#include "ProgramStarts.h"
 #include "SingleInstance.h"
-#include "TerminationSignals.h"
-#include "TestPaths.h"
-#include "WaitUntil.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QLocalSocket>
-#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <memory>
 #include <pwd.h>
-#include <sched.h>
-#include <sys/file.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-// How a start is made, beyond its arguments.
-struct Conditions
-{
-    // As an ordinary user is: where the tests run as the superuser, the start can't read or write past a file's
-    // mode either.
-    bool ordinaryUser = false;
-    // Files it writes can't grow past this many bytes, as on a full disk (the write fails; the signal a write past
-    // the limit sends is ignored, as the disk's answer is an error, not an end).
-    std::optional<rlim_t> fileSizeLimit = {};
-    // As a user's `ulimit -f` leaves it: that signal at its default, which ends a process that doesn't ignore it.
-    bool fileSizeSignalAtDefault = false;
-    // A folder it sees mounted read-only, in a mount namespace of its own (see `canMountPrivately`).
-    QString readOnlyFolder = {};
-    // Started as `nohup` starts it: a closed terminal's SIGHUP is ignored.
-    bool hangUpIgnored = false;
-};
 
 // Whether this process may give a child a mount namespace of its own (the superuser, where the system allows it).
 bool canMountPrivately()
@@ -57,154 +26,6 @@ bool canMountPrivately()
             ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// One start of the program, and what it has said so far.
-class Start
-{
-public:
-    // The test program over these folders, with these options (see single_instance_probe).
-    Start(const QString &home, const QString &runtime, const QStringList &options = {}, Conditions conditions = {})
-        : Start(QStringLiteral("Vellport/shell/single_instance_probe"), QStringList {home, runtime} + options, {},
-            conditions)
-    {
-    }
-    // A program of the build (or of the system, given by its whole path) with these arguments and variables; a
-    // null value removes the variable.
-    Start(const QString &program, const QStringList &arguments, const QHash<QString, QString> &variables,
-        Conditions conditions = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
-            if (variable.value().isNull())
-                environment.remove(variable.key());
-            else
-                environment.insert(variable.key(), variable.value());
-        }
-        m_process.setProcessEnvironment(environment);
-        const QByteArray readOnly = QFile::encodeName(conditions.readOnlyFolder);
-        m_process.setChildProcessModifier([conditions, readOnly] {
-            // Mounted over itself, read-only, where only this process sees it.
-            if (!readOnly.isEmpty()
-                && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                    || ::mount(readOnly.constData(), readOnly.constData(), nullptr, MS_BIND, nullptr) != 0
-                    || ::mount(nullptr, readOnly.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0))
-                ::_exit(125);
-            if (conditions.ordinaryUser && ::geteuid() == 0) {
-                for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-                    ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
-            }
-            if (conditions.hangUpIgnored)
-                ::signal(SIGHUP, SIG_IGN);
-            if (conditions.fileSizeLimit) {
-                ::signal(SIGXFSZ, conditions.fileSizeSignalAtDefault ? SIG_DFL : SIG_IGN);
-                struct rlimit limit = {};
-                ::getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = *conditions.fileSizeLimit;
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-        });
-        m_process.start(QFileInfo(program).isAbsolute() ? program : TestPaths::build(program), arguments);
-        m_process.waitForStarted();
-    }
-    ~Start()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    // Its output holds `line` `times` times.
-    bool says(const QByteArray &line, int times = 1)
-    {
-        return waitUntil([&] {
-            m_output += m_process.readAllStandardOutput();
-            return m_output.count(line + '\n') >= times || m_process.state() == QProcess::NotRunning;
-        }) && m_output.count(line + '\n') >= times;
-    }
-    // Its output holds a line that begins with `beginning`.
-    bool saysLineBeginning(const QByteArray &beginning)
-    {
-        return waitUntil([&] {
-            m_output += m_process.readAllStandardOutput();
-            return m_output.startsWith(beginning) || m_output.contains('\n' + beginning)
-                || m_process.state() == QProcess::NotRunning;
-        }) && (m_output.startsWith(beginning) || m_output.contains('\n' + beginning));
-    }
-    // Its error output holds a line that begins with `beginning`; waited for as long as the suite lets a test run,
-    // as a start on a busy machine may take long.
-    bool complainsWithLineBeginning(const QByteArray &beginning)
-    {
-        const auto holds = [&] { return m_errors.startsWith(beginning) || m_errors.contains('\n' + beginning); };
-        return waitUntil(
-                   [&] {
-                       m_errors += m_process.readAllStandardError();
-                       return holds() || m_process.state() == QProcess::NotRunning;
-                   })
-            && holds();
-    }
-    // It was ended by the signal `number`, as the system ends a process that does not catch it.
-    ::testing::AssertionResult endsBySignal(int number)
-    {
-        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }))
-            return ::testing::AssertionFailure() << "it runs on";
-        if (m_process.exitStatus() != QProcess::CrashExit || m_process.exitCode() != number)
-            return ::testing::AssertionFailure() << "it ended with " << m_process.exitCode();
-        return ::testing::AssertionSuccess();
-    }
-    void signal(int number) { ::kill(pid(), number); }
-    // It ended by itself with that exit code.
-    ::testing::AssertionResult endsWith(int code)
-    {
-        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }))
-            return ::testing::AssertionFailure() << "it runs on";
-        m_output += m_process.readAllStandardOutput();
-        m_errors += m_process.readAllStandardError();
-        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != code)
-            return ::testing::AssertionFailure()
-                << "it ended with " << m_process.exitCode() << ": " << m_errors.toStdString();
-        return ::testing::AssertionSuccess();
-    }
-    bool runs() const { return m_process.state() == QProcess::Running; }
-    pid_t pid() const { return pid_t(m_process.processId()); }
-    // A line on its input.
-    void tell(const QByteArray &line)
-    {
-        m_process.write(line + '\n');
-        m_process.waitForBytesWritten(kHangGuardMs);
-    }
-    // Ended the way a crash or a forced quit ends it, leaving its files behind.
-    void kill()
-    {
-        m_process.kill();
-        waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
-    }
-    // Still there, holding what it holds, but it answers nothing: a hung copy.
-    void stop() { ::kill(pid(), SIGSTOP); }
-    QByteArray output() const { return m_output; }
-    QByteArray errors()
-    {
-        m_errors += m_process.readAllStandardError();
-        return m_errors;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-    QByteArray m_errors;
-};
-
-// Someone holds the file lock of the file or folder at `path`.
-bool isLocked(const QString &path)
-{
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
-    const bool locked = ::flock(file, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(file);
-    return locked;
 }
 
 // The file or folder exists and nobody but its owner may read, write or enter it.
@@ -219,39 +40,6 @@ bool isPlainFile(const QString &path)
 {
     struct stat status = {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-// What the program runs with over a home folder of the test's own, which holds every folder it writes; `runtime` is
-// its runtime folder (a null one: none is set).
-QHash<QString, QString> programVariables(const QString &home, const QString &runtime)
-{
-    const QString temporary = home + QStringLiteral("/tmp");
-    QDir().mkpath(temporary);
-    QHash<QString, QString> variables {
-        {QStringLiteral("XDG_RUNTIME_DIR"), runtime}, {QStringLiteral("TMPDIR"), temporary}};
-    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        variables.insert(QString::fromLatin1(variable), home);
-    return variables;
-}
-
-// The socket the running copy names in the lock at `lock`, once it answers; empty before, or when it listens for
-// nothing.
-QString socketNamedIn(const QString &lock)
-{
-    const QList<QByteArray> lines = contentOf(lock).split('\n');
-    return lines.size() == 3 ? QFile::decodeName(lines.at(1)) : QString();
 }
 
 // A home folder and a runtime folder of the test's own.
@@ -849,141 +637,4 @@ TEST(SingleInstance, ALockThatCannotBeWrittenStillHandsOverToTheRunningCopy)
         EXPECT_TRUE(later->output().contains("already running"));
         EXPECT_TRUE(running->says("raised shown"));
     }
-}
-
-// A user's file-size limit (`ulimit -f`) leaves the signal a write past it sends at its default, which ends a process
-// that doesn't ignore it. The program's writes fail instead, as on a full disk: asked for a picture of its window, it
-// says it could not save one and ends by itself.
-TEST(ProgramEntry, AFileSizeLimitFailsItsWritesInsteadOfEndingIt)
-{
-    QTemporaryDir home;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QHash<QString, QString> variables = programVariables(home.path(), runtime);
-    const QString picture = home.filePath(QStringLiteral("window.png"));
-    variables.insert(QStringLiteral("VELLPORT_SCREENSHOT"), picture);
-
-    Start program(QStringLiteral("Vellport/Vellport"), {}, variables,
-        {.fileSizeLimit = rlim_t(0), .fileSizeSignalAtDefault = true});
-    EXPECT_TRUE(program.endsWith(1));
-    EXPECT_TRUE(program.errors().contains("Could not save a screenshot to " + QFile::encodeName(picture)))
-        << program.errors().toStdString();
-}
-
-namespace {
-
-// The entries of a folder, hidden ones too.
-QStringList entriesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// The program over a test home whose first write of the file whose path holds `heldFile` stays in flight until
-// the test lets it go (a line on its input).
-QHash<QString, QString> programWithAWriteHeld(const QString &home, const QString &runtime, const QString &heldFile)
-{
-    QHash<QString, QString> variables = programVariables(home, runtime);
-    variables.insert(
-        QStringLiteral("LD_PRELOAD"), TestPaths::build(QStringLiteral("Vellport/shell/held_sync_preload.so")));
-    variables.insert(QStringLiteral("HELD_SYNC_PATH"), heldFile);
-    return variables;
-}
-
-} // namespace
-
-// A logout, a shutdown, a closed terminal and Ctrl+C end the program as its Quit does: a write in flight when the
-// signal comes (the settings the first start writes, the profile file's first list) lands whole, nothing of it is
-// left beside the file, the lock is free and the socket gone, and it ends as a quit ends, with 0.
-TEST(ProgramEntry, ATerminationSignalQuitsAsTheMenuDoesWithTheWriteInFlightLanded)
-{
-    const struct
-    {
-        int signal;
-        QString heldFile;
-        QString folder;
-        QStringList entries;
-        QByteArray landed;
-    } rows[] = {
-        {SIGTERM, QStringLiteral("Vellport.conf"), QStringLiteral("Vellport"), {QStringLiteral("Vellport.conf")},
-            "vellport_onboarding_v1="},
-        {SIGHUP, QStringLiteral("profiles.json"), QStringLiteral(".vellport"),
-            {QStringLiteral("instance.lock"), QStringLiteral("profiles.json")}, "[]"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(TerminationSignals::name(row.signal));
-        QTemporaryDir home;
-        const QString runtime = home.filePath(QStringLiteral("runtime"));
-        ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const SingleInstance names(home.path(), runtime);
-        Start program(
-            QStringLiteral("Vellport/Vellport"), {}, programWithAWriteHeld(home.path(), runtime, row.heldFile));
-        ASSERT_TRUE(program.complainsWithLineBeginning("held sync of ")) << program.errors().toStdString();
-
-        program.signal(row.signal);
-        const QByteArray told
-            = QByteArray("Vellport: ") + TerminationSignals::name(row.signal) + " received, quitting.";
-        EXPECT_TRUE(program.complainsWithLineBeginning(told)) << program.errors().toStdString();
-        program.tell("go on");
-        EXPECT_TRUE(program.endsWith(0));
-        const QString file = home.filePath(row.folder + QLatin1Char('/') + row.heldFile);
-        EXPECT_TRUE(contentOf(file).contains(row.landed)) << contentOf(file).toStdString();
-        EXPECT_EQ(entriesIn(home.filePath(row.folder)), row.entries);
-        EXPECT_FALSE(isLocked(names.lockPath()));
-        EXPECT_FALSE(QFileInfo::exists(names.socketPath()));
-        EXPECT_EQ(entriesIn(home.filePath(QStringLiteral("tmp"))), QStringList()) << "the release log's folder";
-    }
-}
-
-// A second signal of the same kind ends the program at once, its write still in flight. What that write left is the
-// program's own, and the next start removes it; a user's file or folder of a similar name stays. That start, made
-// as `nohup` makes it, keeps ignoring SIGHUP, and ends on one Ctrl+C as a quit ends.
-TEST(ProgramEntry, ASecondSignalEndsItAtOnceAndTheNextStartRemovesWhatItLeft)
-{
-    QTemporaryDir home;
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const SingleInstance names(home.path(), runtime);
-    const QString settings = home.filePath(QStringLiteral("Vellport"));
-    {
-        Start program(QStringLiteral("Vellport/Vellport"), {},
-            programWithAWriteHeld(home.path(), runtime, QStringLiteral("Vellport.conf")));
-        ASSERT_TRUE(program.complainsWithLineBeginning("held sync of ")) << program.errors().toStdString();
-        program.signal(SIGINT);
-        ASSERT_TRUE(program.complainsWithLineBeginning("Vellport: SIGINT received, quitting."));
-        program.signal(SIGINT);
-        EXPECT_TRUE(program.endsBySignal(SIGINT));
-    }
-    const QStringList left = entriesIn(settings);
-    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(left.first().startsWith(QStringLiteral(".Vellport.conf.vellport-")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(settings).filePath(QStringLiteral("Vellport.conf"))));
-    // The user's: what a plain atomic write would have left, and a folder named as the program's own.
-    ASSERT_TRUE(write(QDir(settings).filePath(QStringLiteral("Vellport.conf.a1B2c3")), "mine"));
-    ASSERT_TRUE(QDir(settings).mkdir(QStringLiteral(".Vellport.conf.vellport-Mine12")));
-    ASSERT_TRUE(write(QDir(settings).filePath(QStringLiteral(".Vellport.conf.vellport-Mine12/Vellport.conf")), "mine"));
-
-    Start again(
-        QStringLiteral("Vellport/Vellport"), {}, programVariables(home.path(), runtime), {.hangUpIgnored = true});
-    // Once it answers later starts (the killed copy's socket may still be there): its event loop runs.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return !again.runs()
-                || (contentOf(names.lockPath()).startsWith(QByteArray::number(again.pid()) + '\n')
-                    && !socketNamedIn(names.lockPath()).isEmpty());
-        }));
-    ASSERT_TRUE(again.runs());
-    again.signal(SIGHUP);
-    again.signal(SIGINT);
-    EXPECT_TRUE(again.endsWith(0));
-    EXPECT_TRUE(again.errors().contains("Vellport: SIGINT received, quitting.")) << again.errors().toStdString();
-    EXPECT_FALSE(again.errors().contains("SIGHUP")) << again.errors().toStdString();
-    EXPECT_EQ(entriesIn(settings),
-        (QStringList {QStringLiteral(".Vellport.conf.vellport-Mine12"), QStringLiteral("Vellport.conf"),
-            QStringLiteral("Vellport.conf.a1B2c3")}));
-    EXPECT_EQ(
-        contentOf(QDir(settings).filePath(QStringLiteral(".Vellport.conf.vellport-Mine12/Vellport.conf"))), "mine");
-    EXPECT_TRUE(
-        contentOf(QDir(settings).filePath(QStringLiteral("Vellport.conf"))).contains("vellport_onboarding_v1="));
-    EXPECT_FALSE(isLocked(names.lockPath()));
-    EXPECT_EQ(entriesIn(home.filePath(QStringLiteral("tmp"))), QStringList()) << "the release log's folders";
 }
