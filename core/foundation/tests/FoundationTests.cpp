@@ -191,6 +191,8 @@ TEST(WorkerThread, RunsOffTheCallingThreadAndCarriesResultsAndFailuresBack)
     {
         std::atomic<bool> letGo = false;
         QSemaphore mayFinish;
+        // The work returns only once the caller has let go of its own hold, so the work's is the last.
+        QSemaphore callerLetGo;
     };
     const auto probe = std::make_shared<Probe>();
     std::shared_ptr<int> held(new int(7), [probe](int *value) {
@@ -198,9 +200,13 @@ TEST(WorkerThread, RunsOffTheCallingThreadAndCarriesResultsAndFailuresBack)
         probe->mayFinish.tryAcquire(1, kHangGuardMs);
         delete value;
     });
-    auto holding = onWorkerThread<int>([held] { return *held; });
+    auto holding = onWorkerThread<int>([held, probe] {
+        probe->callerLetGo.tryAcquire(1, kHangGuardMs);
+        return *held;
+    });
     const std::weak_ptr<int> watched = held;
     held.reset();
+    probe->callerLetGo.release();
     ASSERT_TRUE(waitUntil([&] { return probe->letGo.load(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(holding.isReady());
