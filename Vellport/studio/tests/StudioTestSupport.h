@@ -342,7 +342,7 @@ void websiteRepository(FakeGit &git, const QString &folder, bool originHasMain =
     qint64 unpublishedCommits = 0);
 ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id);
 bool hasItem(const ReleasePreFlightCheck &check, qint64 id);
-// Orbit set up to publish: Developer ID, an update feed and website publishing to "~/site" (created).
+// Orbit set up to publish: Developer ID, an update feed on its own site and website publishing to "~/site" (created).
 ProjectProfile publishingOrbit(Studio &fixture);
 
 // Runs the event loop until `done` holds; false when it never did within the guard time.
