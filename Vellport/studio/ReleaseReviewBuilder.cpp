@@ -5,6 +5,7 @@
 #include "pipeline/ReleaseFileNames.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
+#include "updates/ReleaseFeedValidator.h"
 #include "updates/WebsiteFeedPaths.h"
 
 namespace {
@@ -426,6 +427,15 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
             writesIntoWebsiteFolder(input)
                 ? QStringLiteral("The feed is checked once the website folder is the root of a Git repository.")
                 : QStringLiteral("The feed is checked once the website repository's folder is found."));
+    }
+    // A feed still on the placeholder address is not asked for (it would ask someone else's site, or nobody): the
+    // row says where the site's address is set, and it stands before the review has checked anything.
+    if (web.gitCommitAndPush && writesIntoWebsiteFolder(input)) {
+        if (const std::optional<QString> refusal = ReleaseFeedValidator::placeholderFeedRefusal(input.profile)) {
+            return item(updatesItem, step, ReleasePreFlightStatus::blocker,
+                QStringLiteral("Update feed address not set"), *refusal,
+                QStringLiteral("The release stops before building until the feed has your site's address."));
+        }
     }
     // Nor from a repository the website row blocks on, whose branch the feed's check could not read either.
     if (input.findings.feed && input.findings.feed->failure && input.findings.feed->failedAtWebsiteRepository

@@ -308,17 +308,19 @@ public:
     // made at the public feed address that folder's settings give (and, when releases are pushed, from a git
     // repository). A release published to a website linked before is none of the new one's; none without a folder.
     std::optional<ReleaseManifest> linkedWebsiteRelease(const ProjectProfile &profile) const;
-    // The row of the review built at once that blocks the release on the app's name or its website, read from the
-    // settings and the folders alone (at `step` only, when given): what the readiness line, the Build Setup and
-    // Distribution marks and the inspector's website card say, so that none calls ready what the review blocks.
+    // The row of the review built at once that blocks the release on the app's name, its update feed's address or
+    // its website, read from the settings and the folders alone (at `step` only, when given): what the readiness
+    // line, the Build Setup and Distribution marks and the inspector's website card say, so that none calls ready
+    // what the review blocks.
     std::optional<ReleasePreFlightItem> settingsBlocker(
         const ProjectProfile &profile, std::optional<StudioStep> step = std::nullopt) const;
     // The delivery resolver's sentence when the website a release writes into (the linked folder, or the one found
     // for it) gives no public feed address for it.
     std::optional<QString> websiteAddressRefusal(const ProjectProfile &profile) const;
     // What the review blocks before anything runs, read from the settings and the website folder alone: the
-    // app name its files can't be named after, a website folder that is missing or no repository root, a path the
-    // release can't write, no public feed address. The explanation of settingsBlocker.
+    // app name its files can't be named after, an update feed still on the placeholder address, a website folder
+    // that is missing or no repository root, a path the release can't write, no public feed address. The
+    // explanation of settingsBlocker.
     std::optional<QString> localReleaseRefusal(const ProjectProfile &profile) const;
     // The update-signing key exists and the app's project holds the updater helper.
     bool isSparkleConfigured(const ProjectProfile &profile) const;

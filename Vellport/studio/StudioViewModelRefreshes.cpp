@@ -258,15 +258,17 @@ void StudioViewModel::watchProjectFolders()
             const std::optional<QString> project = projectPath(profile);
             if (!project)
                 continue;
-            // The project's folder sees the project renamed or removed, the folder above sees the folder itself
-            // moved away and back.
-            const QString folder = QFileInfo(*project).absolutePath();
-            QString above = QFileInfo(folder).absolutePath();
-            folders << folder << above;
-            // With both gone, the nearest folder left sees them come back.
-            while (!QFileInfo(above).isDir() && QFileInfo(above).absolutePath() != above)
-                above = QFileInfo(above).absolutePath();
-            folders << above;
+            // The project's folder sees the project renamed or removed, and every folder above it up to the root
+            // sees the one below it moved away and back; while the project is gone, the nearest of them left (the
+            // watch leaves out those that are gone) sees the way back.
+            QString folder = QFileInfo(*project).absolutePath();
+            folders << folder;
+            // The root is the folder above itself.
+            for (QString above = QFileInfo(folder).absolutePath(); above != folder;
+                 above = QFileInfo(folder).absolutePath()) {
+                folders << above;
+                folder = above;
+            }
         }
     }
     folders.removeDuplicates();

@@ -148,8 +148,9 @@ std::optional<ReleasePreFlightItem> StudioViewModel::settingsBlocker(
     input.websitePublishingSkipped = false;
     const ReleasePreFlightCheck check = ReleaseReviewBuilder::releaseCheck(input);
     for (const ReleasePreFlightItem &item : check.items) {
-        const bool fromSettings
-            = item.id == ReleaseReviewBuilder::diskImageItem || item.id == ReleaseReviewBuilder::websiteItem;
+        // Without findings, the update feed's row blocks only on its address.
+        const bool fromSettings = item.id == ReleaseReviewBuilder::diskImageItem
+            || item.id == ReleaseReviewBuilder::updatesItem || item.id == ReleaseReviewBuilder::websiteItem;
         if (fromSettings && item.status == ReleasePreFlightStatus::blocker && (!step || item.step == *step))
             return item;
     }

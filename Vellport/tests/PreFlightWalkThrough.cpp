@@ -6,6 +6,7 @@
 
 #include "GitSandbox.h"
 #include "LoadedShell.h"
+#include "LoopbackHttpServer.h"
 #include "ProfileReadiness.h"
 #include "ReleaseReviewBuilder.h"
 #include "StudioColors.h"
@@ -1000,7 +1001,7 @@ TEST_F(PreFlightTruthWalkThrough, TheBarNamesTheVersionTheRunReleasesUntilItEnds
 }
 
 // Orbit, set up to ship, was released as v1.0.5 (build 9) from a snapshot of its project, which still says 1.0.4
-// (build 7); the website's feed publishes that release.
+// (build 7); the website's feed publishes that release, on the branch and on the live site.
 class PreFlightRestartWalkThrough : public PreFlightKeychainWalkThrough
 {
 protected:
@@ -1010,16 +1011,23 @@ protected:
         loading.orbit.sourceProjectPath = loading.makeProject(
             QStringLiteral("Orbit"), QStringLiteral("1.0.4"), {QStringLiteral("Orbit"), QStringLiteral("Orbit Beta")});
         loading.orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+        loading.orbit.sparkle.downloadURLPattern
+            = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+        const QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+                                "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+                                "<title>Orbit</title><item><title>1.0.5</title><sparkle:version>9</sparkle:version>"
+                                "<sparkle:shortVersionString>1.0.5</sparkle:shortVersionString></item></channel></rss>";
         git.commit(loading.home.filePath(QStringLiteral("site")), QStringLiteral("Orbit 1.0.5 (9) DMG & update feed"),
-            QStringLiteral("downloads/appcast.xml"),
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
-            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><title>Orbit</title>"
-            "<item><title>1.0.5</title><sparkle:version>9</sparkle:version>"
-            "<sparkle:shortVersionString>1.0.5</sparkle:shortVersionString></item></channel></rss>");
+            QStringLiteral("downloads/appcast.xml"), feed);
         git.git(loading.home.filePath(QStringLiteral("site")),
             {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        LoopbackHttpServer::Reply live;
+        live.body = feed;
+        liveSite.setReply("GET", QStringLiteral("/downloads/appcast.xml"), live);
         loading.orbit.setReleases({LoadedShell::recordedRelease(QStringLiteral("1.0.5"), QStringLiteral("9"))});
     }
+
+    LoopbackHttpServer liveSite;
 };
 
 // After a restart (a new main window and studio over the same profile file) the editor proposes v1.0.6 (build 10),

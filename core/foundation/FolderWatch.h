@@ -14,7 +14,9 @@ class FolderWatch
 public:
     virtual ~FolderWatch() = default;
 
-    // Watches these folders from now on, and no others; a folder that does not exist is left out.
+    // Watches these folders from now on, and no others; a folder that does not exist is left out. A path that
+    // names another folder than when it was last given (the one there moved away, another put in its place) is
+    // watched anew.
     virtual void watch(const QStringList &folders) = 0;
 
     // Called on the watch's thread with the folder that changed.

@@ -1,6 +1,7 @@
 #include "GitHubReleaseEngine.h"
 
 #include "ProcessAttempt.h"
+#include "foundation/AsciiTransliteration.h"
 #include "foundation/ClaimedTemporaryFolder.h"
 #include "foundation/Sentences.h"
 #include "foundation/VellportError.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -231,7 +231,11 @@ struct UploadFile
 QCoro::Task<UploadFile> prepareUpload(QString dmgPath, QString temporary)
 {
     const QFileInfo image(dmgPath);
-    UploadFile upload {image.absolutePath(), GitHubReleaseEngine::assetName(image.fileName()), nullptr};
+    // The first spelling reads ICU's rules, which takes too long for the main thread.
+    const QString fileName = image.fileName();
+    auto naming = onWorkerThread<QString>([fileName] { return GitHubReleaseEngine::assetName(fileName); });
+    const QString assetName = co_await naming;
+    UploadFile upload {image.absolutePath(), assetName, nullptr};
     if (upload.name == image.fileName())
         co_return upload;
     const QString target = image.absoluteFilePath();
@@ -407,51 +411,16 @@ QCoro::Task<GitHubReleaseOutcome> publishRelease(PublishRequest request)
     co_return outcome;
 }
 
-// Latin letters with no accent to drop, as they are spelled in ASCII.
-QString spelledInAscii(const QString &text)
-{
-    static const QHash<QChar, QString> spellings {
-        {QChar(0x00C6), QStringLiteral("AE")},
-        {QChar(0x00E6), QStringLiteral("ae")},
-        {QChar(0x00D8), QStringLiteral("O")},
-        {QChar(0x00F8), QStringLiteral("o")},
-        {QChar(0x00DF), QStringLiteral("ss")},
-        {QChar(0x1E9E), QStringLiteral("SS")},
-        {QChar(0x0152), QStringLiteral("OE")},
-        {QChar(0x0153), QStringLiteral("oe")},
-        {QChar(0x0141), QStringLiteral("L")},
-        {QChar(0x0142), QStringLiteral("l")},
-        {QChar(0x0110), QStringLiteral("D")},
-        {QChar(0x0111), QStringLiteral("d")},
-        {QChar(0x00D0), QStringLiteral("D")},
-        {QChar(0x00F0), QStringLiteral("d")},
-        {QChar(0x00DE), QStringLiteral("TH")},
-        {QChar(0x00FE), QStringLiteral("th")},
-        {QChar(0x0131), QStringLiteral("i")},
-    };
-    QString spelled;
-    spelled.reserve(text.size());
-    for (const QChar character : text) {
-        const auto found = spellings.constFind(character);
-        if (found != spellings.constEnd())
-            spelled += *found;
-        else
-            spelled += character;
-    }
-    return spelled;
-}
-
 } // namespace GitHubReleaseEngineDetail
 
 QString GitHubReleaseEngine::assetName(const QString &fileName)
 {
-    // Letters, digits, "-" and "_" kept, accents dropped, letters without one spelled in ASCII, every other run of
-    // characters one dot.
+    // Spelled in ASCII where ICU knows how; of the rest, accents dropped, letters, digits, "-" and "_" kept, every
+    // other run of characters one dot.
     const auto kept = [](const QString &text) {
         QString name;
         bool separated = false;
-        const QString decomposed
-            = GitHubReleaseEngineDetail::spelledInAscii(text.normalized(QString::NormalizationForm_KD));
+        const QString decomposed = transliteratedToAscii(text).normalized(QString::NormalizationForm_KD);
         for (const QChar character : decomposed) {
             const QChar::Category category = character.category();
             if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining

@@ -84,9 +84,9 @@ public:
     // fails: a tool that cannot be run counts as missing or logged out. Throws CancellationError only.
     QCoro::Task<Readiness> readiness(CancellationToken cancel = {}) const;
 
-    // The name the disk image is uploaded under, which GitHub keeps as it is: the file's name with its accents
-    // dropped, the Latin letters that have none spelled in ASCII ("Æ" as "AE", "ß" as "ss", "Ø" as "O", ...), and
-    // every run of characters other than ASCII letters, digits, "-" and "_" made one "." (none at either end), e.g.
+    // The name the disk image is uploaded under, which GitHub keeps as it is: the file's name spelled in ASCII
+    // (transliteratedToAscii: "Æ" as "AE", "ß" as "ss", "Ħ" as "H", "Ö" as "O", "Орбита" as "Orbita"), and every
+    // run of characters other than ASCII letters, digits, "-" and "_" made one "." (none at either end), e.g.
     // "Orbit.Beta.dmg" for "Orbit (Beta).dmg"; "disk-image.dmg" when nothing is left.
     static QString assetName(const QString &fileName);
 

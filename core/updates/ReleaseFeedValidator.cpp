@@ -6,6 +6,7 @@
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
+#include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleFeedParser.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -298,6 +299,28 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
     co_return *feed;
 }
 
+QString ReleaseFeedValidator::liveFeedAddress(const ProjectProfile &profile)
+{
+    return QString(profile.sparkle.downloadURLPattern)
+        .replace(QStringLiteral("{app}"), profile.appName)
+        .replace(QStringLiteral("{dmg}"), QStringLiteral("appcast.xml"));
+}
+
+std::optional<QString> ReleaseFeedValidator::placeholderFeedRefusal(const ProjectProfile &profile)
+{
+    if (profile.sparkle.appcastPath.isEmpty())
+        return std::nullopt;
+    const QString address = liveFeedAddress(profile);
+    const QString host = QUrl(address, QUrl::StrictMode).host();
+    // The reserved domain's own names are reserved too.
+    if (host != kPlaceholderDomain && !host.endsWith(QLatin1Char('.') + kPlaceholderDomain))
+        return std::nullopt;
+    return QStringLiteral("The update feed still has the placeholder address %1. Enter your site's address as the "
+                          "Live Site URL under Publishing details in Distribution, then press the sync button "
+                          "beside it.")
+        .arg(address);
+}
+
 QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
     ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel) const
 {
@@ -307,6 +330,8 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
         throw ReleaseFeedFailure::websiteRepository(
             QStringLiteral("In Distribution, create or link a website repository and enable publishing before "
                            "releasing Sparkle updates."));
+    if (const std::optional<QString> refusal = placeholderFeedRefusal(profile))
+        throw releaseFeedError(*refusal);
     QPointer<QNetworkAccessManager> guardedSession(session);
 
     std::optional<QString> committed;
@@ -318,10 +343,7 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
             throw;
     }
 
-    const QString address = QString(profile.sparkle.downloadURLPattern)
-                                .replace(QStringLiteral("{app}"), profile.appName)
-                                .replace(QStringLiteral("{dmg}"), QStringLiteral("appcast.xml"));
-    const QUrl liveURL(address, QUrl::StrictMode);
+    const QUrl liveURL(liveFeedAddress(profile), QUrl::StrictMode);
     if (!liveURL.isValid() || (liveURL.scheme() != QLatin1String("https") && liveURL.scheme() != QLatin1String("http")))
         throw releaseFeedError(QStringLiteral("Configure a valid public Sparkle feed URL before releasing."));
 

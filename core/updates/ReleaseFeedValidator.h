@@ -62,11 +62,20 @@ public:
         const QString &build, const QString &downloadURL, const QString &signature, const QString &length);
 
     // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
-    // when present; an empty list at once when the profile has no feed. Throws the feed rules' errors,
+    // when present; an empty list at once when the profile has no feed. Throws placeholderFeedRefusal's sentence
+    // before git or the network is asked, the feed rules' errors,
     // ReleaseFeedFailure and the runner's failures; when the live feed gets no answer, a sentence naming its address
     // and the transport's reason; CancellationError once `cancel` ends a git command or the request.
     QCoro::Task<QStringList> publishedFeeds(
         ProjectProfile profile, QNetworkAccessManager *session, CancellationToken cancel = {}) const;
+
+    // The address the live feed is read from: the download pattern with "{app}" the app's name and "{dmg}"
+    // "appcast.xml".
+    static QString liveFeedAddress(const ProjectProfile &profile);
+    // The sentence that refuses a feed whose live address is still on the placeholder domain of the default
+    // download patterns (kPlaceholderDomain), telling where the site's address is set: asking there would ask
+    // someone else's site, or nobody. None when the profile has no feed or its address is another.
+    static std::optional<QString> placeholderFeedRefusal(const ProjectProfile &profile);
 
     // The remote publishing branch at every address the repository fetches and pushes its origin at, fetched blob-less
     // into a private repository (PublishingBranchFetch), leaving the user's repository as it was, once the folder is

@@ -3,7 +3,7 @@
 VELLPORT_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git gh python3 xvfb xauth lld locales
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-httpserver-dev
-  qt6-image-formats-plugins qcoro-qt6-dev libsodium-dev libgtest-dev libgmock-dev
+  qt6-image-formats-plugins qcoro-qt6-dev libsodium-dev libicu-dev libgtest-dev libgmock-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml
   clang libclang-rt-14-dev openssl dbus-daemon fonts-inter breeze-icon-theme qt6-svg-dev

@@ -73,6 +73,7 @@ struct VersionWorld : StartedWindows
         orbit.notarization.signingIdentity = kDeveloperID;
         orbit.notarization.enabled = false;
         orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+        orbit.sparkle.downloadURLPattern = QStringLiteral("https://orbit.dev/downloads/{dmg}");
         orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
         orbit.webDeploy.gitCommitAndPush = true;
         QList<ReleaseManifest> releases;
@@ -100,12 +101,12 @@ struct VersionWorld : StartedWindows
     {
         engines->app.version = version;
         engines->app.build = build;
-        engines->app.sparkleFeedURL = QStringLiteral("https://example.com/downloads/appcast.xml");
+        engines->app.sparkleFeedURL = QStringLiteral("https://orbit.dev/downloads/appcast.xml");
         ResolvedDeliveryConfig delivery;
         delivery.websiteRepoURL = engines->websiteCheckoutFolder();
         delivery.appcastURL = engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
         delivery.publicAppcastURL = QUrl(*engines->app.sparkleFeedURL);
-        delivery.downloadBaseURL = QStringLiteral("https://example.com/downloads/");
+        delivery.downloadBaseURL = QStringLiteral("https://orbit.dev/downloads/");
         delivery.downloadURLPattern = delivery.downloadBaseURL + QStringLiteral("{dmg}");
         delivery.releaseNotesURLPattern = delivery.downloadBaseURL + QStringLiteral("{app}.md");
         engines->delivery = delivery;

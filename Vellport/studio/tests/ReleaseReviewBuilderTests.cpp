@@ -1,5 +1,6 @@
 #include "ReleaseReviewBuilder.h"
 #include "StudioTestSupport.h"
+#include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleAutoResolver.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ ReleaseReviewInput publishedApp()
     input.profile.webDeploy.websiteRepoPath = QStringLiteral("/site");
     input.profile.webDeploy.gitCommitAndPush = true;
     input.profile.sparkle.appcastPath = QStringLiteral("/site/downloads/appcast.xml");
+    input.profile.sparkle.downloadURLPattern = QStringLiteral("https://orbit.dev/downloads/{dmg}");
     input.websiteFolderExists = true;
     input.isSparkleConfigured = true;
     input.notary = NotaryTestState::success(QStringLiteral("Connected to Apple Notary ('P' active in Keychain)"));
@@ -434,6 +436,38 @@ TEST(ReleaseReviewBuilder, UpdateFeedFindings)
     input.findings.feed.reset();
     EXPECT_EQ(itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem).status,
         ReleasePreFlightStatus::warning);
+}
+
+// A feed still on the placeholder address blocks at the update feed's row, from the settings alone and whatever the
+// feed's check said (it asks nothing of the placeholder), telling where the site's address is set; only where the
+// release publishes to a website, which otherwise the rows say first.
+TEST(ReleaseReviewBuilder, AFeedOnThePlaceholderAddressBlocksFromTheSettings)
+{
+    ReleaseReviewInput input = publishedApp();
+    input.profile.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    const QString sentence = *ReleaseFeedValidator::placeholderFeedRefusal(input.profile);
+    const auto updatesRow
+        = [&input] { return itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem); };
+    for (const std::optional<QString> &said : {std::optional<QString>(), std::optional<QString>(sentence),
+             std::optional<QString>(QStringLiteral("The live update feed at https://example.com/downloads/appcast.xml "
+                                                   "could not be reached (Host example.com not found). Retry before "
+                                                   "releasing."))}) {
+        input.findings.feed = said ? std::optional(ReleaseReviewFindings::Feed {said, std::nullopt}) : std::nullopt;
+        const ReleasePreFlightItem updates = updatesRow();
+        EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(updates.step, StudioStep::sparkle);
+        EXPECT_EQ(updates.headline, QStringLiteral("Update feed address not set"));
+        EXPECT_EQ(updates.explanation, sentence);
+        EXPECT_EQ(updates.consequence,
+            QStringLiteral("The release stops before building until the feed has your site's address."));
+    }
+
+    input.findings.feed.reset();
+    input.websiteFolderExists = false;
+    EXPECT_EQ(updatesRow().headline, QStringLiteral("Update feed not checked"));
+    input.websiteFolderExists = true;
+    input.profile.webDeploy.gitCommitAndPush = false;
+    EXPECT_EQ(updatesRow().headline, QStringLiteral("Sparkle updates set up"));
 }
 
 TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)

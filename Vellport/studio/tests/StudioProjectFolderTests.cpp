@@ -1,11 +1,12 @@
 // An app's project moved, renamed or removed while the window is open: the studio sees it as soon as the project
 // folders' watch tells of a change (or the review looks), every mark and the review say the project is missing,
 // and moved back the app is as it was. Real folders, moved on disk, and real git in the app's repository; the
-// watch is the test's, told of each change as the file system would tell it.
+// watch is the test's, told of each change as the file system would tell it, or the file system's own.
 
 #include "AwaitTask.h"
 #include "GitSandbox.h"
 #include "StudioTestSupport.h"
+#include "WaitUntil.h"
 #include "publishing/SystemGitCommandRunner.h"
 
 #include <QDir>
@@ -79,12 +80,13 @@ Move moveOf(const ProjectWorld &world, int way)
     }
 }
 
-TEST(StudioProjectFolders, WatchesEachProjectsFolderAndTheFolderAboveIt)
+TEST(StudioProjectFolders, WatchesEachProjectsFolderAndEveryFolderAboveIt)
 {
     ProjectWorld world;
     const QStringList watched = world.fixture.watch->folders;
-    for (const QString &folder :
-        {world.folder, world.above, QFileInfo(*world.fixture.comet.sourceProjectPath).absolutePath()})
+    for (const QString &folder : {world.folder, world.above, world.fixture.sandbox.home.path(),
+             QFileInfo(world.fixture.sandbox.home.path()).absolutePath(), QStringLiteral("/"),
+             QFileInfo(*world.fixture.comet.sourceProjectPath).absolutePath()})
         EXPECT_TRUE(watched.contains(folder)) << folder.toStdString();
 
     // Gone with the folder above it, the project is still seen coming back: the nearest folder left is watched.
@@ -145,6 +147,38 @@ TEST(StudioProjectFolders, AProjectMovedAwayIsMissingInEveryMarkAndBackItIsAsItW
         EXPECT_EQ(itemWithID(again, ReleaseReviewBuilder::appSourceItem).headline,
             QStringLiteral("Building a clean snapshot of release"));
         EXPECT_TRUE(studio.preFlightMissingProject().isEmpty());
+    }
+}
+
+// With the file system's own watch: any folder above the project moved away is seen at once by every mark, without
+// the review or another app chosen, and so is the way back, also after the review has seen the project gone.
+TEST(StudioProjectFolders, AnyFolderAboveTheProjectMovedAwayAndBackIsSeenByItself)
+{
+    ProjectWorld world;
+    world.fixture.watch->followFileSystem();
+    StudioViewModel &studio = world.studio();
+    const ProjectProfile orbit = world.fixture.orbit;
+    const QString home = world.fixture.sandbox.home.path();
+    for (const QString &moved : {world.folder, world.above, home}) {
+        SCOPED_TRACE(moved.toStdString());
+        const QString away = moved + QStringLiteral(" away");
+        ASSERT_TRUE(QDir().rename(moved, away));
+        EXPECT_TRUE(waitUntil([&] { return !world.projectExists(); }));
+        EXPECT_FALSE(studio.projectFound(orbit));
+        EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Project Missing"));
+        if (moved == home) {
+            // The review looks again and finds it gone too; the way back is still seen.
+            awaitTask(studio.reviewRelease(orbit));
+            EXPECT_EQ(itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::schemeItem).headline,
+                QStringLiteral("Xcode project not found"));
+        }
+
+        ASSERT_TRUE(QDir().rename(away, moved));
+        EXPECT_TRUE(waitUntil([&] { return world.projectExists(); }));
+        EXPECT_TRUE(studio.projectFound(orbit));
+        EXPECT_NE(studio.profileReadiness(orbit).text, QStringLiteral("Project Missing"));
+        world.fixture.answerScans();
+        ASSERT_TRUE(settle([&] { return studio.readsInFlight().isEmpty(); }));
     }
 }
 

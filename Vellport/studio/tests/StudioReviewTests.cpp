@@ -284,6 +284,54 @@ TEST(StudioReview, AFeedThatCannotBeReadBlocksWithItsSentence)
     EXPECT_EQ(updates.explanation, *fixture.feedFailure);
 }
 
+// A new user set up updates before the website: the feed still has the placeholder address of the default download
+// patterns. Whatever the feed's check said of the placeholder's site, the review's update row says the address is
+// a placeholder and where the site's address is set, and the readiness line blocks in red with the same sentence
+// instead of calling the app ready; once the site is synced into the patterns, neither stands in the way.
+TEST(StudioReview, AFeedStillOnThePlaceholderAddressBlocksUntilTheSiteIsSyncedIntoIt)
+{
+    Studio fixture;
+    appRepository(*fixture.git);
+    websiteRepository(*fixture.git, fixture.sandbox.home.filePath(QStringLiteral("site")));
+    StudioViewModel &studio = *fixture.studio;
+    ProjectProfile orbit = publishingOrbit(fixture);
+    // Signed for this Mac: no notary service to ask.
+    orbit.notarization.signingIdentity = QStringLiteral("-");
+    orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    orbit.sparkle.releaseNotesURLPattern = kDefaultReleaseNotesURLPattern;
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.dev");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    fixture.feedFailure = QStringLiteral("The live update feed at https://example.com/downloads/appcast.xml could "
+                                         "not be reached (Host example.com not found). Retry before releasing.");
+    const QString sentence = QStringLiteral("The update feed still has the placeholder address "
+                                            "https://example.com/downloads/appcast.xml. Enter your site's address as "
+                                            "the Live Site URL under Publishing details in Distribution, then press "
+                                            "the sync button beside it.");
+
+    const ProfileReadiness blocked = studio.profileReadiness(orbit);
+    EXPECT_EQ(blocked.text, QStringLiteral("Publishing Blocked"));
+    EXPECT_EQ(blocked.color, StudioColor::red);
+    EXPECT_EQ(blocked.help, sentence);
+    awaitTask(studio.reviewRelease(orbit));
+    const ReleasePreFlightItem updates = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(updates.headline, QStringLiteral("Update feed address not set"));
+    EXPECT_EQ(updates.explanation, sentence);
+
+    // What the sync button beside the site's address stores.
+    orbit = fixture.stored(orbit.id);
+    orbit.sparkle.downloadURLPattern = QStringLiteral("https://orbit.dev/downloads/{dmg}");
+    orbit.sparkle.releaseNotesURLPattern = QStringLiteral("https://orbit.dev/downloads/{app}.md");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.feedFailure.reset();
+    EXPECT_NE(studio.profileReadiness(orbit).text, QStringLiteral("Publishing Blocked"))
+        << studio.profileReadiness(orbit).help.toStdString();
+    awaitTask(studio.reviewRelease(orbit));
+    const ReleasePreFlightItem synced = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::updatesItem);
+    EXPECT_NE(synced.status, ReleasePreFlightStatus::blocker) << synced.explanation.toStdString();
+}
+
 // An entry committed on the publishing branch that the release can't write through or into (a symbolic link, a
 // submodule, a file where it needs a folder, a folder where it writes a file) blocks the review with the sentence
 // the pre-flight refuses the release with, naming the path, before anything is built. The download page is

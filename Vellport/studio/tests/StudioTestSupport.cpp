@@ -343,6 +343,7 @@ ProjectProfile publishingOrbit(Studio &fixture)
     orbit.notarization.signingIdentity = kDeveloperID;
     orbit.notarization.enabled = true;
     orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
+    orbit.sparkle.downloadURLPattern = QStringLiteral("https://orbit.dev/downloads/{dmg}");
     orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     orbit.webDeploy.gitCommitAndPush = true;
     QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site/downloads")));

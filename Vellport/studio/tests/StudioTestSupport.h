@@ -177,13 +177,28 @@ public:
 };
 
 // The project folders' watch as the test drives it: it keeps the folders the studio asks it to watch, and the test
-// tells it when one changed (after moving real folders), as the file system would.
+// tells it when one changed (after moving real folders), as the file system would; or, once it follows the file
+// system, the file system's own watch tells it.
 class ManualFolderWatch : public FolderWatch
 {
 public:
     QStringList folders;
-    void watch(const QStringList &wanted) override { folders = wanted; }
+    void watch(const QStringList &wanted) override
+    {
+        folders = wanted;
+        if (m_system)
+            m_system->watch(wanted);
+    }
     void notice(const QString &folder) const { changed(folder); }
+    void followFileSystem()
+    {
+        m_system = FolderWatch::system();
+        m_system->setOnChange([this](const QString &folder) { changed(folder); });
+        m_system->watch(folders);
+    }
+
+private:
+    std::unique_ptr<FolderWatch> m_system;
 };
 
 // A home folder with apps whose projects exist on disk.
@@ -327,7 +342,7 @@ void websiteRepository(FakeGit &git, const QString &folder, bool originHasMain =
     qint64 unpublishedCommits = 0);
 ReleasePreFlightItem itemWithID(const ReleasePreFlightCheck &check, qint64 id);
 bool hasItem(const ReleasePreFlightCheck &check, qint64 id);
-// Orbit set up to publish: Developer ID, an update feed and website publishing to "~/site" (created).
+// Orbit set up to publish: Developer ID, an update feed on its own site and website publishing to "~/site" (created).
 ProjectProfile publishingOrbit(Studio &fixture);
 
 // Runs the event loop until `done` holds; false when it never did within the guard time.

@@ -404,3 +404,25 @@ TEST(FolderWatch, TheSystemWatchSeesAFolderMovedAwayAndBack)
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Orbit.xcodeproj")));
     EXPECT_TRUE(waitUntil([&] { return noticed.contains(folder); }));
 }
+
+// A folder moved away and another one made at its path: the watch follows the one now at the path, not the one
+// that left (which the file system's watch would otherwise keep following to its new place).
+TEST(FolderWatch, TheSystemWatchFollowsTheFolderNowAtAPath)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Orbit"));
+    const QString moved = root.filePath(QStringLiteral("Orbit moved"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::unique_ptr<FolderWatch> watch = FolderWatch::system();
+    QStringList noticed;
+    watch->setOnChange([&noticed](const QString &changed) { noticed.append(changed); });
+    watch->watch({folder, root.path()});
+
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(waitUntil([&] { return noticed.contains(root.path()); }));
+    watch->watch({folder, root.path()});
+    noticed.clear();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Orbit.xcodeproj")));
+    EXPECT_TRUE(waitUntil([&] { return noticed.contains(folder); }));
+}

@@ -445,9 +445,9 @@ TEST_F(GitHubReleaseEngineTest, ReadinessFollowsTheToolAndItsLogin)
     EXPECT_TRUE(sandbox.tools.calls(QStringLiteral("gh")).isEmpty());
 }
 
-// The name the disk image is uploaded under: letters, digits, "-" and "_" kept, accents dropped, Latin letters that
-// have no accent to drop spelled in ASCII rather than removed, every other run of characters one dot, never at either
-// end, and never a name gh would take for an option.
+// The name the disk image is uploaded under: spelled in ASCII, letters of any script and without an accent to drop
+// included, rather than removed; letters, digits, "-" and "_" kept, every other run of characters one dot, never at
+// either end, and never a name gh would take for an option; nothing left, a name of its own.
 TEST(GitHubAssetName, KeepsOnlyWhatGitHubKeeps)
 {
     const std::pair<const char *, const char *> cases[] = {
@@ -458,7 +458,10 @@ TEST(GitHubAssetName, KeepsOnlyWhatGitHubKeeps)
         {"Notes Pro 2.0.dmg", "Notes.Pro.2.0.dmg"},
         {"My_App-1.dmg", "My_App-1.dmg"},
         {"- Orbit.dmg", "Orbit.dmg"},
-        {"軌道.dmg", "disk-image.dmg"},
+        {"軌道.dmg", "gui.dao.dmg"},
+        {"Орбита.dmg", "Orbita.dmg"},
+        {"🚀 ✨.dmg", "disk-image.dmg"},
+        {"Orbit ①.dmg", "Orbit.1.dmg"},
         {"Ærbit.dmg", "AErbit.dmg"},
         {"Ørbit.dmg", "Orbit.dmg"},
         {"Straße.dmg", "Strasse.dmg"},
@@ -471,6 +474,10 @@ TEST(GitHubAssetName, KeepsOnlyWhatGitHubKeeps)
         {"mæl søt bœuf łódka đak ðú þú.dmg", "mael.sot.boeuf.lodka.dak.du.thu.dmg"},
         {"Ǽther.dmg", "AEther.dmg"},
         {"Işık.dmg", "Isik.dmg"},
+        {"Ħorbit.dmg", "Horbit.dmg"},
+        {"ħal Ŀorbit ŀ.dmg", "hal.Lorbit.l.dmg"},
+        {"Ŋorbit Ŧ ĸ.dmg", "Norbit.T.q.dmg"},
+        {"Ĳssel ǅ.dmg", "IJssel.Dz.dmg"},
     };
     for (const auto &[file, uploaded] : cases)
         EXPECT_EQ(GitHubReleaseEngine::assetName(QString::fromUtf8(file)), QString::fromLatin1(uploaded)) << file;

@@ -257,6 +257,53 @@ TEST_F(PublishedFeeds, SettingsAreCheckedBeforeAnyGitOrNetwork)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A feed still on the placeholder address of the default download patterns (the reserved domain or a name under it,
+// in any case) is refused before git or the network is asked, with a sentence that names the address and says where
+// the site's address is set: asking would ask someone else's site, or nobody. A name that only looks like it is
+// asked as any other, and an app without a feed has nothing to refuse.
+TEST_F(PublishedFeeds, APlaceholderFeedAddressIsRefusedBeforeAnyGitOrNetwork)
+{
+    publish(feed({QStringLiteral("3")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("3")})));
+    // Every request goes through the proxy, which carries it to the loopback site whatever its host.
+    LoopbackHttpProxy proxy(server.port());
+    const ProxyEnvironment carried(proxy.address());
+    const qsizetype gitCallsBefore = sandbox.gitCalls().size();
+    const struct
+    {
+        QString pattern;
+        QString address;
+    } placeholders[] = {
+        {kDefaultDownloadURLPattern, QStringLiteral("https://example.com/downloads/appcast.xml")},
+        {QStringLiteral("https://Downloads.EXAMPLE.com/{app}/{dmg}"),
+            QStringLiteral("https://Downloads.EXAMPLE.com/Notes/appcast.xml")},
+    };
+    for (const auto &placeholder : placeholders) {
+        SCOPED_TRACE(placeholder.pattern.toStdString());
+        profile.sparkle.downloadURLPattern = placeholder.pattern;
+        const QString sentence = QStringLiteral("The update feed still has the placeholder address %1. Enter your "
+                                                "site's address as the Live Site URL under Publishing details in "
+                                                "Distribution, then press the sync button beside it.")
+                                     .arg(placeholder.address);
+        EXPECT_EQ(ReleaseFeedValidator::placeholderFeedRefusal(profile), sentence);
+        EXPECT_EQ(failure(), sentence);
+    }
+    EXPECT_EQ(sandbox.gitCalls().size(), gitCallsBefore);
+    EXPECT_EQ(proxy.connectionCount(), 0);
+
+    profile.sparkle.downloadURLPattern = QStringLiteral("http://myexample.com/downloads/{dmg}");
+    EXPECT_FALSE(ReleaseFeedValidator::placeholderFeedRefusal(profile));
+    profile.sparkle.downloadURLPattern = QStringLiteral("http://example.community/downloads/{dmg}");
+    EXPECT_FALSE(ReleaseFeedValidator::placeholderFeedRefusal(profile));
+    EXPECT_EQ(published().size(), 2);
+    EXPECT_GE(proxy.connectionCount(), 1);
+
+    profile.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    profile.sparkle.appcastPath.clear();
+    EXPECT_FALSE(ReleaseFeedValidator::placeholderFeedRefusal(profile));
+    EXPECT_EQ(published(), QStringList());
+}
+
 TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
 {
     QDir().mkpath(website + QStringLiteral("/downloads"));
