@@ -14,13 +14,14 @@ struct GitHubReleaseConfig;
 struct NotarizationConfig;
 struct ProjectProfile;
 struct ReleaseManifest;
+struct ReleaseNotOnWebsite;
 struct SparkleConfig;
 struct UnfinishedGitHubRelease;
 struct WebDeployConfig;
 struct WebsitePublication;
 
-#define VELLPORT_JSON_RECORD_DECLARATIONS(Record)                                                                  \
-    template<typename Writer> void encodeRecord(Writer &json, const Record &record);                              \
+#define VELLPORT_JSON_RECORD_DECLARATIONS(Record)                                                                      \
+    template<typename Writer> void encodeRecord(Writer &json, const Record &record);                                   \
     template<typename Reader> void decodeRecord(const Reader &reader, Record &record);
 
 VELLPORT_JSON_RECORD_DECLARATIONS(DMGDesignConfig)
@@ -28,6 +29,7 @@ VELLPORT_JSON_RECORD_DECLARATIONS(GitHubReleaseConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(NotarizationConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(ProjectProfile)
 VELLPORT_JSON_RECORD_DECLARATIONS(ReleaseManifest)
+VELLPORT_JSON_RECORD_DECLARATIONS(ReleaseNotOnWebsite)
 VELLPORT_JSON_RECORD_DECLARATIONS(SparkleConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(UnfinishedGitHubRelease)
 VELLPORT_JSON_RECORD_DECLARATIONS(WebDeployConfig)
@@ -41,8 +43,8 @@ template<typename Record, typename Reader> Record decodedRecord(const Reader &re
     return record;
 }
 
-#define VELLPORT_JSON_RECORD(Record)                                                                               \
-    template void encodeRecord<JsonObjectWriter>(JsonObjectWriter &, const Record &);                              \
-    template void encodeRecord<JsonTextWriter>(JsonTextWriter &, const Record &);                                  \
-    template void decodeRecord<JsonRecordReader>(const JsonRecordReader &, Record &);                              \
+#define VELLPORT_JSON_RECORD(Record)                                                                                   \
+    template void encodeRecord<JsonObjectWriter>(JsonObjectWriter &, const Record &);                                  \
+    template void encodeRecord<JsonTextWriter>(JsonTextWriter &, const Record &);                                      \
+    template void decodeRecord<JsonRecordReader>(const JsonRecordReader &, Record &);                                  \
     template void decodeRecord<JsonTapeRecordReader>(const JsonTapeRecordReader &, Record &);

@@ -294,7 +294,7 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
 
     auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, runner, cancel);
     co_await configuring;
-    log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
+    log(onLog, pushStartingLinePrefix + branch + QStringLiteral(")..."));
 
     if (publishing.pushTargets.isEmpty()) {
         auto pushing = pushToOrigin(folder, branch, onLog, cancel, publishing.baseCommit);
