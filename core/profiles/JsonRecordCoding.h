@@ -20,8 +20,8 @@ struct UnfinishedGitHubRelease;
 struct WebDeployConfig;
 struct WebsitePublication;
 
-#define VELLPORT_JSON_RECORD_DECLARATIONS(Record)                                                                      \
-    template<typename Writer> void encodeRecord(Writer &json, const Record &record);                                   \
+#define VELLPORT_JSON_RECORD_DECLARATIONS(Record)                                                                  \
+    template<typename Writer> void encodeRecord(Writer &json, const Record &record);                              \
     template<typename Reader> void decodeRecord(const Reader &reader, Record &record);
 
 VELLPORT_JSON_RECORD_DECLARATIONS(DMGDesignConfig)
@@ -43,8 +43,8 @@ template<typename Record, typename Reader> Record decodedRecord(const Reader &re
     return record;
 }
 
-#define VELLPORT_JSON_RECORD(Record)                                                                                   \
-    template void encodeRecord<JsonObjectWriter>(JsonObjectWriter &, const Record &);                                  \
-    template void encodeRecord<JsonTextWriter>(JsonTextWriter &, const Record &);                                      \
-    template void decodeRecord<JsonRecordReader>(const JsonRecordReader &, Record &);                                  \
+#define VELLPORT_JSON_RECORD(Record)                                                                               \
+    template void encodeRecord<JsonObjectWriter>(JsonObjectWriter &, const Record &);                              \
+    template void encodeRecord<JsonTextWriter>(JsonTextWriter &, const Record &);                                  \
+    template void decodeRecord<JsonRecordReader>(const JsonRecordReader &, Record &);                              \
     template void decodeRecord<JsonTapeRecordReader>(const JsonTapeRecordReader &, Record &);

@@ -13,8 +13,9 @@ QString ReleaseNotOnWebsite::explanation(const std::optional<UnfinishedGitHubRel
 {
     if (!gitHub || gitHub->version != version)
         return sentence() + QStringLiteral(" Ship v%1 again to publish it.").arg(version);
-    return sentence() + QLatin1Char(' ') + gitHub->sentence()
-        + QStringLiteral(" Shipping v%1 again publishes it on the website and ").arg(version)
+    // How GitHub's release came to be there is this very sentence's story: only what it holds is added.
+    return sentence() + QStringLiteral(" The GitHub release v") + version + gitHubReleaseHoldingClause(gitHub->holding)
+        + QStringLiteral(". Shipping v%1 again publishes it on the website and ").arg(version)
         + gitHub->nextReleasePredicate();
 }
 

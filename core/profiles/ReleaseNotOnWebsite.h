@@ -19,9 +19,9 @@ struct ReleaseNotOnWebsite
     // E.g. "v1.2.0 (build 42) did not reach the website: Vellport was closed before its website push landed, so
     // the website was not updated."
     QString sentence() const;
-    // The sentence, what GitHub holds of the version (`gitHub`, when it notes this version) and what to do: "Ship
-    // v1.2.0 again to publish it.", or with GitHub's note, "Shipping v1.2.0 again publishes it on the website and "
-    // followed by what the next release does on GitHub.
+    // The sentence, what GitHub holds of the version (`gitHub`, when it notes this version: "The GitHub release v1.2.0
+    // is already public.") and what to do: "Ship v1.2.0 again to publish it.", or with GitHub's note, "Shipping v1.2.0
+    // again publishes it on the website and " followed by what the next release does on GitHub.
     QString explanation(const std::optional<UnfinishedGitHubRelease> &gitHub) const;
 
     QJsonObject toJson() const;

@@ -4,6 +4,7 @@
 // moment of the run.
 
 #include "PipelineTestSupport.h"
+#include "ProfileTestSupport.h"
 #include "TestFiles.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
@@ -52,16 +53,6 @@ QCoro::Task<QString> branchHoldingTheRelease(WebDeployConfig, QString, Cancellat
         "<sparkle:version>42</sparkle:version><sparkle:shortVersionString>1.2.0</sparkle:shortVersionString>"
         "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
         "type=\"application/octet-stream\" sparkle:edSignature=\"SIGNATUREBASE64==\"/></item></channel></rss>");
-}
-
-// "version-build" of each record, newest first, with "*" after one saved before its push.
-QStringList historyOf(const ProjectProfile &profile)
-{
-    QStringList history;
-    for (const ReleaseManifest &release : profile.releases())
-        history.append(release.version + QLatin1Char('-') + release.buildNumber
-            + (release.recordedBeforePush == true ? QStringLiteral("*") : QString()));
-    return history;
 }
 
 // A pipeline over fake engines whose runs keep what they publish in a profile store on its file, with an earlier

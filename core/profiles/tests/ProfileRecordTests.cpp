@@ -236,9 +236,9 @@ TEST(ProjectProfileRecord, SentencesOfARunTheProgramsEndCutShort)
     otherVersion.version = QStringLiteral("1.2.0");
     EXPECT_EQ(missed.explanation(otherVersion), sentence + QStringLiteral(" Ship v1.3.0 again to publish it."));
     EXPECT_EQ(missed.explanation(gitHub),
-        sentence + QStringLiteral(" ") + gitHub.sentence()
-            + QStringLiteral(" Shipping v1.3.0 again publishes it on the website and puts its disk image there, in "
-                             "place of the one GitHub has."));
+        sentence
+            + QStringLiteral(" The GitHub release v1.3.0 is already public. Shipping v1.3.0 again publishes it on the "
+                             "website and puts its disk image there, in place of the one GitHub has."));
 }
 
 TEST(ProjectProfileRecord, NewAppProfile)

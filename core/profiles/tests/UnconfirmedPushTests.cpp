@@ -61,34 +61,12 @@ QString feedWith(const QList<std::pair<QString, QString>> &items)
 
 ReleaseManifest orbitRelease(const QString &version, const QString &build, WebsitePublicationState state)
 {
-    ReleaseManifest release;
-    release.appName = QStringLiteral("Orbit");
-    release.version = version;
-    release.buildNumber = build;
-    release.releaseDate = kPushedAt + build.toDouble();
-    release.releaseNotes = QStringLiteral("- Orbits");
-    release.dmgFileSize = 2048;
-    release.sparkleSignature = kSignature;
+    ReleaseManifest release = pushedRelease(QStringLiteral("Orbit"), version, build, kPushedAt + build.toDouble());
     release.githubPublicationSucceeded = true;
-    WebsitePublication publication;
-    publication.state = state;
-    publication.feedURL = QUrl(QStringLiteral("https://orbit.example.org/downloads/appcast.xml"));
-    publication.downloadURL = QUrl(QStringLiteral("https://orbit.example.org/downloads/Orbit.dmg"));
-    publication.expectedSignature = build == QLatin1String("42") ? kSignature : QStringLiteral("EARLIER==");
-    publication.expectedSize = 2048;
-    publication.pushedAt = kPushedAt;
-    release.websitePublication = publication;
+    release.websitePublication->state = state;
+    release.websitePublication->expectedSignature
+        = build == QLatin1String("42") ? kSignature : QStringLiteral("EARLIER==");
     return release;
-}
-
-// "version-build" of each record, newest first, with "*" after one saved before its push.
-QStringList historyOf(const ProjectProfile &profile)
-{
-    QStringList history;
-    for (const ReleaseManifest &release : profile.releases())
-        history.append(release.version + QLatin1Char('-') + release.buildNumber
-            + (release.recordedBeforePush == true ? QStringLiteral("*") : QString()));
-    return history;
 }
 
 // Orbit's profile on file: v1.1.0 (build 41) live, and v1.2.0 (build 42) saved before its push by a run the program's
