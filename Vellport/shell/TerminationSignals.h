@@ -22,6 +22,9 @@ public:
 
     // Once the application object exists: the signals caught, from before too, are told by its event loop.
     void listen();
+    // listen(), and each first signal of its kind quits the application as its Quit does, saying so on the error
+    // output.
+    void quitApplicationOnSignals();
 
     // "SIGTERM", "SIGHUP", "SIGINT".
     static const char *name(int signal);
