@@ -98,9 +98,9 @@ void PipelineManager::settleRunAtQuit()
         // is cut short, and only the website can say whether it landed: the record stays marked, and the next start
         // asks its publishing branch.
         store->settleReleaseRecordedBeforePushAtQuit(run.profile.id, *run.recordedBeforePush, landed);
-    } else if (!run.recordedBeforePush && run.keptGitHubRelease && !run.websiteDeployed
+    } else if (!run.recordedBeforePush && run.keptGitHubRelease && !began && !run.websiteDeployed
         && !run.effectiveProfile.webDeploy.websiteRepoPath.isEmpty()) {
-        // Ended while GitHub's turn ran or right after it: the website was never updated.
+        // Ended while GitHub's turn ran or right after it, before anything was pushed: the website was not updated.
         UnfinishedGitHubRelease unfinished = *run.keptGitHubRelease;
         unfinished.runEnd = UnfinishedGitHubRelease::RunEnd::quit;
         store->keepUnfinishedGitHubRelease(run.profile.id, unfinished);
