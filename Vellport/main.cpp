@@ -45,11 +45,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vellport.Vellport"));
     // Later starts wait in the socket until the window is there and the event loop answers them.
     instance.acceptLaterStarts();
-    QObject::connect(&termination, &TerminationSignals::quitRequested, &app, [](int signal) {
-        const char *name = TerminationSignals::name(signal);
-        std::fprintf(stderr, "Vellport: %s received, quitting. Another %s ends it at once.\n", name, name);
-        QCoreApplication::quit();
-    });
+    termination.quitApplicationOnSignals();
     VellportApp::applyLook();
 
     VellportApp::registerWindowRestorationDefault(SettingsUserDefaults::standard());

@@ -81,6 +81,8 @@ QString StudioCommandBarModel::statusKind() const
         return QStringLiteral("completedRelease");
     case CommandBarStatus::Kind::failedRun:
         return QStringLiteral("failedRun");
+    case CommandBarStatus::Kind::notOnWebsite:
+        return QStringLiteral("notOnWebsite");
     case CommandBarStatus::Kind::readiness:
         break;
     }

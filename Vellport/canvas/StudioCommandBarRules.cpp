@@ -64,6 +64,13 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         return failed;
     }
 
+    // The app's last release never reached the website (a quit cut its run short): its record went, this says so
+    // until a later release reaches its push.
+    if (const auto &missed = profile->releaseNotOnWebsite) {
+        return {CommandBarStatus::Kind::notOnWebsite, tr("Not on the website: %1 v%2").arg(appName, missed->version),
+            warningSymbol, orange, missed->explanation(profile->unfinishedGitHubRelease), {}};
+    }
+
     return {CommandBarStatus::Kind::readiness, tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {},
         readiness.color, readiness.help, {}};
 }

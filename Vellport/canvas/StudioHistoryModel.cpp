@@ -91,6 +91,17 @@ void StudioHistoryModel::refreshReleases()
         ? StudioHistoryRules::releases(
               m_profileStore ? m_profileStore->profiles() : QList<ProjectProfile> {}, *m_profile)
         : QList<ReleaseManifest> {};
+    std::optional<ProjectProfile> shown = m_profile;
+    if (m_profile && m_profileStore) {
+        if (const std::optional<ProjectProfile> stored
+            = StudioProfileValues::find(m_profileStore->profiles(), m_profile->id))
+            shown = stored;
+    }
+    const QString note = shown ? StudioHistoryRules::notOnWebsiteNote(*shown) : QString();
+    if (note != m_notOnWebsiteNote) {
+        m_notOnWebsiteNote = note;
+        Q_EMIT notOnWebsiteNoteChanged();
+    }
     if (!m_rows->setReleases(list))
         return;
     // Without a chosen version the newest release is the key, and it may be another one now; a chosen release

@@ -36,6 +36,8 @@ class StudioHistoryModel : public QObject, public QQmlParserStatus
     // The list's rows, newest first as the store keeps them.
     Q_PROPERTY(StudioHistoryReleaseList *rows READ rows CONSTANT)
     Q_PROPERTY(bool hasReleases READ hasReleases NOTIFY releasesChanged)
+    // That the app's last release never reached the website, and what to do; empty otherwise.
+    Q_PROPERTY(QString notOnWebsiteNote READ notOnWebsiteNote NOTIFY notOnWebsiteNoteChanged)
     Q_PROPERTY(QVariant selectedVersion READ selectedVersionValue NOTIFY selectionChanged)
     // Everything shown of the selected release (see StudioHistoryReleaseList::values); an empty map when the key
     // names no release.
@@ -62,6 +64,7 @@ public:
     // Every row as the map of StudioHistoryReleaseList::values.
     QVariantList releaseValues() const;
     bool hasReleases() const { return !releases().isEmpty(); }
+    const QString &notOnWebsiteNote() const { return m_notOnWebsiteNote; }
     const std::optional<QString> &selectedVersion() const { return m_selectedVersion; }
     std::optional<QString> selectionKey() const;
     QVariantMap selectedRelease() const;
@@ -90,6 +93,7 @@ Q_SIGNALS:
     void profileChanged();
     void initialVersionChanged();
     void releasesChanged();
+    void notOnWebsiteNoteChanged();
     void selectionChanged();
     void selectedReleaseChanged();
     // The selection moved after the sheet appeared: the list shows that row.
@@ -115,4 +119,5 @@ private:
     bool m_started = false;
     bool m_appeared = false;
     StudioHistoryReleaseList *m_rows;
+    QString m_notOnWebsiteNote;
 };

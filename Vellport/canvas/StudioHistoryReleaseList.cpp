@@ -124,8 +124,9 @@ QVariantMap StudioHistoryReleaseList::values(qsizetype row) const
         {QStringLiteral("hasPublication"), release.websitePublication.has_value()},
     };
     if (release.websitePublication) {
-        const PublicationStatus status = StudioHistoryRules::publicationStatus(release.websitePublication->state);
+        const PublicationStatus status = StudioHistoryRules::publicationStatus(release);
         value.insert(QStringLiteral("publicationText"), status.text);
+        value.insert(QStringLiteral("publicationNote"), StudioHistoryRules::publicationNote(release));
         value.insert(QStringLiteral("publicationColor"), status.colorRole);
         value.insert(QStringLiteral("publicationSymbol"), status.symbol);
         value.insert(QStringLiteral("offersCheck"), status.offersCheck);
@@ -145,9 +146,7 @@ QVariant StudioHistoryReleaseList::data(const QModelIndex &index, int role) cons
         return {};
     const ReleaseManifest &release = m_releases.at(index.row());
     const auto status = [&release] {
-        return release.websitePublication
-            ? StudioHistoryRules::publicationStatus(release.websitePublication->state)
-            : PublicationStatus {};
+        return release.websitePublication ? StudioHistoryRules::publicationStatus(release) : PublicationStatus {};
     };
     switch (Role(role)) {
     case VersionRole:

@@ -46,6 +46,30 @@ PublicationStatus StudioHistoryRules::publicationStatus(WebsitePublicationState 
         QStringLiteral("globe"), true};
 }
 
+PublicationStatus StudioHistoryRules::publicationStatus(const ReleaseManifest &release)
+{
+    if (release.isUnconfirmedPush()) {
+        return {VellportLocalization::string(QStringLiteral("Website not confirmed")), StudioColor::orange,
+            QStringLiteral("globe"), true};
+    }
+    return publicationStatus(release.websitePublication->state);
+}
+
+QString StudioHistoryRules::publicationNote(const ReleaseManifest &release)
+{
+    if (!release.websitePublication)
+        return {};
+    if (release.isUnconfirmedPush())
+        return release.publicationStatusMessage();
+    return release.websitePublication->notReachedSentence();
+}
+
+QString StudioHistoryRules::notOnWebsiteNote(const ProjectProfile &profile)
+{
+    return profile.releaseNotOnWebsite ? profile.releaseNotOnWebsite->explanation(profile.unfinishedGitHubRelease)
+                                       : QString();
+}
+
 QString StudioHistoryRules::abbreviatedDate(Instant instant, const QLocale &locale, const QTimeZone &zone)
 {
     return formatDate(instant, dateFormats(locale), true, locale, zone);

@@ -37,6 +37,14 @@ public:
         const std::optional<QString> &selectedVersion, const QList<ReleaseManifest> &releases);
 
     static PublicationStatus publicationStatus(WebsitePublicationState state);
+    // The release's own (it has a publication): a record saved before its push whose push is not confirmed is
+    // "Website not confirmed", in orange, with "Check now"; any other by its state.
+    static PublicationStatus publicationStatus(const ReleaseManifest &release);
+    // What the strip says below the status: why a push is not confirmed, or which of the website's push addresses
+    // don't hold the release; empty otherwise.
+    static QString publicationNote(const ReleaseManifest &release);
+    // What the sheet says above the list of an app whose last release never reached the website; empty otherwise.
+    static QString notOnWebsiteNote(const ProjectProfile &profile);
 
     // The row's date: abbreviated month, no weekday, short time. The detail's: full month.
     static QString abbreviatedDate(Instant instant, const QLocale &locale, const QTimeZone &zone);

@@ -100,6 +100,38 @@ StudioSheet {
             color: StudioDesignTokens.borderRegular
         }
 
+        // The app's last release never reached the website: its record went, this says so.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            visible: sheet.history.notOnWebsiteNote !== ""
+            spacing: 8
+
+            StudioSymbol {
+                Layout.alignment: Qt.AlignTop
+                name: "exclamationmark.triangle.fill"
+                size: StudioDesignTokens.captionSize
+                color: StudioDesignTokens.orange
+            }
+            StudioText {
+                objectName: "historyNotOnWebsiteNote"
+                Layout.fillWidth: true
+                text: sheet.history.notOnWebsiteNote
+                textStyle: "caption"
+                color: StudioDesignTokens.orange
+                wrapMode: Text.Wrap
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            visible: sheet.history.notOnWebsiteNote !== ""
+            color: StudioDesignTokens.borderRegular
+        }
+
         // No releases yet.
         ColumnLayout {
             Layout.fillWidth: true
@@ -305,6 +337,20 @@ StudioSheet {
                             text: qsTranslate("Vellport", "Check now")
                             onClicked: sheet.history.checkNow()
                         }
+                    }
+
+                    // Why the push is not confirmed, or the push addresses that don't hold the release.
+                    StudioText {
+                        objectName: "historyPublicationNote"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 20
+                        Layout.rightMargin: 20
+                        Layout.bottomMargin: 8
+                        visible: (sheet.selected.hasPublication ?? false) && text !== ""
+                        text: sheet.selected.publicationNote ?? ""
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.Wrap
                     }
 
                     ScrollView {

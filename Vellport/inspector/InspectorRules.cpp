@@ -342,14 +342,19 @@ QString websiteStateWord(WebsitePublicationState state)
 
 } // namespace
 
-QString websiteSummary(bool linked, const QString &folderName, const std::optional<ReleaseManifest> &latest)
+QString websiteSummary(bool linked, const QString &folderName, const std::optional<ReleaseManifest> &latest,
+    const std::optional<ReleaseNotOnWebsite> &notOnWebsite)
 {
     if (!linked)
         return inspectorText("Setup required");
+    if (notOnWebsite)
+        return folderName + QStringLiteral(" · v") + notOnWebsite->version + QLatin1Char(' ')
+            + inspectorText("not published");
     if (!latest || !latest->websitePublication)
         return folderName;
     return folderName + QStringLiteral(" · v") + latest->version + QLatin1Char(' ')
-        + websiteStateWord(latest->websitePublication->state);
+        + (latest->isUnconfirmedPush() ? inspectorText("not confirmed")
+                                       : websiteStateWord(latest->websitePublication->state));
 }
 
 QVariantMap PublicationRow::toVariant() const
@@ -359,25 +364,40 @@ QVariantMap PublicationRow::toVariant() const
         {QStringLiteral("text"), text},
         {QStringLiteral("tone"), tone.toVariant()},
         {QStringLiteral("offersCheck"), offersCheck},
+        {QStringLiteral("detail"), detail},
     };
 }
 
 PublicationRow publicationRow(const ReleaseManifest &release)
 {
+    const QString detail = release.websitePublication ? release.websitePublication->notReachedSentence() : QString();
+    if (release.isUnconfirmedPush()) {
+        return {QStringLiteral("exclamationmark.triangle.fill"),
+            inspectorText("v%1 is not confirmed on the website; check again").arg(release.version),
+            Tone {StudioColor::orange}, true, detail};
+    }
     const WebsitePublicationState state
         = release.websitePublication ? release.websitePublication->state : WebsitePublicationState::pending;
     switch (state) {
     case WebsitePublicationState::pending:
-        return {QStringLiteral("globe"), inspectorText("v%1 is publishing — usually a few minutes").arg(release.version),
-            Tone {StudioColor::accent}, true};
+        return {QStringLiteral("globe"),
+            inspectorText("v%1 is publishing — usually a few minutes").arg(release.version), Tone {StudioColor::accent},
+            true, detail};
     case WebsitePublicationState::live:
         return {QStringLiteral("checkmark.circle.fill"), inspectorText("v%1 is live").arg(release.version),
-            Tone {StudioColor::green}, false};
+            Tone {StudioColor::green}, false, detail};
     case WebsitePublicationState::needsAttention:
         break;
     }
-    return {QStringLiteral("exclamationmark.triangle.fill"), inspectorText("v%1 needs a website check").arg(release.version),
-        Tone {StudioColor::orange}, true};
+    return {QStringLiteral("exclamationmark.triangle.fill"),
+        inspectorText("v%1 needs a website check").arg(release.version), Tone {StudioColor::orange}, true, detail};
+}
+
+PublicationRow publicationRow(const ReleaseNotOnWebsite &notOnWebsite)
+{
+    return {QStringLiteral("exclamationmark.triangle.fill"),
+        inspectorText("v%1 did not reach the website; ship it again").arg(notOnWebsite.version),
+        Tone {StudioColor::orange}, false, {}};
 }
 
 std::optional<QString> localCheckoutLine(

@@ -151,20 +151,27 @@ bool canRevealAppcast(const QString &appcastPath);
 QString websiteFolderName(const QString &websiteRepoPath);
 // The newest release of the app (the store's copy) that was published to the website.
 std::optional<ReleaseManifest> latestPublishedRelease(const std::optional<ProjectProfile> &storedProfile);
-QString websiteSummary(bool linked, const QString &folderName, const std::optional<ReleaseManifest> &latest);
+// `notOnWebsite`: the app's last release, whose record went because it never reached the website; it is newer than
+// every record, so it is the one named.
+QString websiteSummary(bool linked, const QString &folderName, const std::optional<ReleaseManifest> &latest,
+    const std::optional<ReleaseNotOnWebsite> &notOnWebsite = std::nullopt);
 
 struct PublicationRow
 {
     QString symbol;
     QString text;
     Tone tone;
-    // A check can be asked for (pending, needs attention).
+    // A check can be asked for (pending, needs attention, a push not confirmed).
     bool offersCheck = false;
+    // A line below it: the push addresses that don't hold the release; empty otherwise.
+    QString detail;
     QVariantMap toVariant() const;
     friend bool operator==(const PublicationRow &, const PublicationRow &) = default;
 };
 // For a release with a publication record.
 PublicationRow publicationRow(const ReleaseManifest &release);
+// For the app's last release that never reached the website.
+PublicationRow publicationRow(const ReleaseNotOnWebsite &notOnWebsite);
 // "Local checkout: " and the branch when the checkout is not the publishing branch as it should be; nothing
 // without a status or for a clean checkout of the publishing branch.
 std::optional<QString> localCheckoutLine(

@@ -97,11 +97,19 @@ InspectorRules::CardHeader InspectorWebModel::header() const
     const bool refused = linkProblem().has_value();
     return InspectorRules::cardHeader(QStringLiteral("Website Download Page"), QStringLiteral("globe"), QString(),
         refused ? std::optional(InspectorRules::Tone {StudioColor::orange}) : std::nullopt, linked && !refused,
-        InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease()));
+        InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease(), notOnWebsite()));
+}
+
+std::optional<ReleaseNotOnWebsite> InspectorWebModel::notOnWebsite() const
+{
+    const auto shown = profile();
+    return shown ? shown->releaseNotOnWebsite : std::nullopt;
 }
 
 std::optional<InspectorRules::PublicationRow> InspectorWebModel::publicationRow() const
 {
+    if (const auto missed = notOnWebsite())
+        return InspectorRules::publicationRow(*missed);
     const auto latest = latestPublishedRelease();
     if (!latest)
         return std::nullopt;

@@ -55,7 +55,9 @@ public:
     QString publishingBranch() const;
     std::optional<ReleaseManifest> latestPublishedRelease() const;
     InspectorRules::CardHeader header() const;
-    bool hasPublicationRow() const { return latestPublishedRelease().has_value(); }
+    // The app's last release, when it never reached the website (its record went).
+    std::optional<ReleaseNotOnWebsite> notOnWebsite() const;
+    bool hasPublicationRow() const { return notOnWebsite() || latestPublishedRelease(); }
     std::optional<InspectorRules::PublicationRow> publicationRow() const;
     bool isCheckingPublication() const;
     // The site address opens only as an http or https address.

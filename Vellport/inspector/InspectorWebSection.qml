@@ -172,6 +172,16 @@ InspectorSectionCard {
                             onClicked: webModel.checkNow()
                         }
                     }
+                    // The push addresses that don't hold the release.
+                    StudioText {
+                        objectName: "publicationDetail"
+                        Layout.fillWidth: true
+                        visible: webModel.hasPublicationRow && text !== ""
+                        text: publication.row.detail ?? ""
+                        textStyle: "caption"
+                        color: StudioDesignTokens.secondary
+                        wrapMode: Text.WordWrap
+                    }
 
                     RowLayout {
                         spacing: 6

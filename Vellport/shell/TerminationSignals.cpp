@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
@@ -108,6 +109,16 @@ void TerminationSignals::listen()
     // Goes with the application object, before its event loop does.
     m_notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readCaught);
+}
+
+void TerminationSignals::quitApplicationOnSignals()
+{
+    quitLater();
+    connect(this, &TerminationSignals::quitRequested, QCoreApplication::instance(), [](int signal) {
+        const char *caught = TerminationSignals::name(signal);
+        std::fprintf(stderr, "Vellport: %s received, quitting. Another %s ends it at once.\n", caught, caught);
+        QCoreApplication::quit();
+    });
 }
 
 const char *TerminationSignals::name(int signal)

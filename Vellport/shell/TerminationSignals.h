@@ -26,6 +26,9 @@ public:
     void quitLater();
     // Once the event loop runs: the signals caught, from before too, are told by it.
     void listen();
+    // From here on each first signal of its kind quits the application as its Quit does, saying so on the error
+    // output, once listen() has been called.
+    void quitApplicationOnSignals();
 
     // "SIGTERM", "SIGHUP", "SIGINT".
     static const char *name(int signal);

@@ -33,6 +33,14 @@ WebsitePublicationLine WebsitePublicationLine::of(const QList<ReleaseManifest> &
         if (!release.websitePublication)
             continue;
         line.isShown = true;
+        // Saved as its push began and not confirmed since: neither publishing nor live until the website's branch
+        // is asked.
+        if (release.isUnconfirmedPush()) {
+            line.text = websiteCardText("Previous release v%1 is not confirmed on the website").arg(release.version);
+            line.symbol = QStringLiteral("exclamationmark.triangle");
+            line.color = StudioColor::orange;
+            break;
+        }
         switch (release.websitePublication->state) {
         case WebsitePublicationState::live:
             line.text = websiteCardText("Currently live: v%1").arg(release.version);

@@ -95,7 +95,8 @@ QList<ReleaseManifest> ReleaseVersionVerdict::recordedReleases(const ProjectProf
 {
     QList<ReleaseManifest> releases = profile.releases();
     releases.removeIf([&profile](const ReleaseManifest &release) {
-        return !release.appName.isEmpty() && release.appName.compare(profile.appName, Qt::CaseInsensitive) != 0;
+        return (!release.appName.isEmpty() && release.appName.compare(profile.appName, Qt::CaseInsensitive) != 0)
+            || release.isUnconfirmedPush();
     });
     return releases;
 }

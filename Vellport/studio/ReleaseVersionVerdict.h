@@ -59,7 +59,9 @@ struct ReleaseVersionVerdict
     static Proposal proposal(
         const VersionInfo &info, const QList<ReleaseManifest> &recorded, const VersionManaging &versions);
 
-    // The app's recorded releases, newest first; a record of another app name (an app renamed since) is left out.
+    // The app's recorded releases, newest first; a record of another app name (an app renamed since) is left out, and
+    // so is one saved as its website push began whose push is not confirmed (ReleaseManifest::isUnconfirmedPush): a
+    // release under way, or one a quit cut short that the website may never have taken, as after a stop.
     static QList<ReleaseManifest> recordedReleases(const ProjectProfile &profile);
     // "v1.1.1 (build 4)".
     static QString releaseName(const ReleaseManifest &release);

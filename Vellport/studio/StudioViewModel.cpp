@@ -414,15 +414,9 @@ void StudioViewModel::restoreEditorValues(const ProjectProfile &profile)
 
 QList<ReleaseManifest> StudioViewModel::recordedReleases(const ProjectProfile &profile) const
 {
-    QList<ReleaseManifest> releases = ReleaseVersionVerdict::recordedReleases(profile);
-    // The run's record is in the history from its push on so that a kill keeps it; until the run ends, the version
-    // it names is the one being released, not one released before.
-    if (m_recordedBeforePush && m_recordedBeforePush->profileID == profile.id) {
-        releases.removeIf([this](const ReleaseManifest &release) {
-            return release.recordedBeforePush == true && release.id() == m_recordedBeforePush->releaseID;
-        });
-    }
-    return releases;
+    // The run's record is in the history from its push on so that a kill keeps it; until what stays of it is
+    // settled, the version it names is the one being released, not one released before.
+    return ReleaseVersionVerdict::recordedReleases(profile);
 }
 
 void StudioViewModel::setRecordedBeforePush(const std::optional<ReleaseRecordKey> &record)

@@ -337,10 +337,12 @@ public:
     // releases: the editor's own for the active app. What every mark of the version asks.
     ReleaseVersionVerdict versionVerdict(const ProjectProfile &profile) const;
     // The app's recorded releases as the verdict and the editor's proposal count them
-    // (ReleaseVersionVerdict::recordedReleases), without the record of a release still under way.
+    // (ReleaseVersionVerdict::recordedReleases): neither the record of a release still under way nor one whose push is
+    // not confirmed.
     QList<ReleaseManifest> recordedReleases(const ProjectProfile &profile) const;
     // The record the release in progress put first in its app's history as its website push began, while the run
-    // lasts (PipelineManager::recordedBeforePush): a release under way, not one released.
+    // lasts (PipelineManager::recordedBeforePush): a release under way, not one released. The marks are taken anew
+    // when it changes.
     void setRecordedBeforePush(const std::optional<ReleaseRecordKey> &record);
 
     // Clears the app's website skip, checks the update feed and the notary credentials, then the app source and

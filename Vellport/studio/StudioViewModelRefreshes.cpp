@@ -292,7 +292,7 @@ QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, Ac
         if (!self)
             co_return;
     }
-    info = VersionManager::mergeReleaseHistory(info, profile.releases(), profile.appName);
+    info = VersionManager::mergeReleaseHistory(info, recordedReleases(profile), profile.appName);
     if (!isCurrent(token))
         co_return;
     setProfileVersionInfo(profile.id, info);

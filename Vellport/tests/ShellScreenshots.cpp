@@ -299,6 +299,46 @@ TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
     shoot(window, QStringLiteral("shell-review-github-left"));
 }
 
+// After a restart, a release whose run a quit cut short before its website push landed: its record went, and the
+// command bar and the inspector's website card say the release is not on the website, with what GitHub holds.
+TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
+{
+    LoadedShell shell(true, [](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        const QString site = loading.home.filePath(QStringLiteral("Sites/orbit-site"));
+        QDir().mkpath(site + QStringLiteral("/.git/objects"));
+        QDir().mkpath(site + QStringLiteral("/.git/refs/heads"));
+        writeFile(site + QStringLiteral("/.git/HEAD"), "ref: refs/heads/main\n");
+        loading.orbit.webDeploy.websiteRepoPath = site;
+        loading.orbit.webDeploy.gitCommitAndPush = true;
+        ReleaseManifest earlier = LoadedShell::recordedRelease(QStringLiteral("0.9.0"), QStringLiteral("7"));
+        WebsitePublication live;
+        live.state = WebsitePublicationState::live;
+        live.feedURL = QUrl(QStringLiteral("https://orbit.example.org/downloads/appcast.xml"));
+        live.downloadURL = QUrl(QStringLiteral("https://orbit.example.org/downloads/Orbit.dmg"));
+        live.expectedSignature = QStringLiteral("SIGNATURE==");
+        live.pushedAt = 760000000;
+        earlier.websitePublication = live;
+        loading.orbit.setReleases({earlier});
+        loading.orbit.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.0.0"), QStringLiteral("8")};
+        loading.orbit.unfinishedGitHubRelease = UnfinishedGitHubRelease {QStringLiteral("1.0.0"), QStringLiteral("8"),
+            GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::quit};
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 900);
+    shell.settle();
+    QQuickItem *webCard = shell.visibleItem(QStringLiteral("webCard"));
+    ASSERT_NE(webCard, nullptr);
+    if (!webCard->property("isExpanded").toBool())
+        QMetaObject::invokeMethod(webCard, "toggle");
+    shell.settle();
+    QQuickItem *row = shell.visibleItem(QStringLiteral("publicationText"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("text").toString(), QStringLiteral("v1.0.0 did not reach the website; ship it again"));
+    shoot(window, QStringLiteral("shell-release-not-on-website"));
+}
+
 // Test DMG: the local build's review, in its sheet over the main window.
 TEST_P(ShellScreenshots, LocalTestCheck)
 {

@@ -26,9 +26,12 @@ QString publicLeftBehind(const PipelineRun &run, bool cancelled)
             left += QStringLiteral(", but the website was not updated.");
     }
     if (landed) {
+        WebsitePublication reached;
+        reached.pushAddressesNotReached = run.websitePushNotReached;
         left = joinedAsSentences(left,
             QStringLiteral("The website had already taken the release ") + run.gitHubTag
                 + QStringLiteral(", which stays in the release history."));
+        left = joinedAsSentences(left, reached.notReachedSentence());
     }
     return left;
 }

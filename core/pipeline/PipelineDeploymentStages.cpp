@@ -7,6 +7,7 @@
 #include "profiles/ByteCountText.h"
 #include "publishing/GitHubReleaseEngine.h"
 #include "publishing/WebDeployer.h"
+#include "publishing/WebsitePushIncomplete.h"
 #include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleEngine.h"
@@ -244,14 +245,20 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     // The deployer's lines go through the inbox like every engine's, so they are in the log before the stage ends
     // and before anything the run writes after it.
     const std::shared_ptr<PipelineLogInbox> inbox = logInbox();
+    const std::shared_ptr<std::atomic<bool>> began = run.websitePushBegan;
     const std::shared_ptr<std::atomic<bool>> landed = run.websitePushLanded;
-    const ReleaseEngines::Log deployerLog = [inbox, landed](const QString &line) {
-        // The deployer's word that the origin's branch holds the release (or some of the places it is pushed to do),
-        // after which nothing it does undoes that.
+    const ReleaseEngines::Log deployerLog = [inbox, began, landed](const QString &line) {
+        // The deployer's word that it begins to push, before which nothing can have landed, and that the origin's
+        // branch holds the release (or some of the places it is pushed to do), after which nothing it does undoes
+        // that.
         const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(WebDeployer::pushStartingLinePrefix))
+            began->store(true);
         if (trimmed.startsWith(WebDeployer::pushLandedLinePrefix)
-            || trimmed.startsWith(WebDeployer::pushPartlyLandedLinePrefix))
+            || trimmed.startsWith(WebDeployer::pushPartlyLandedLinePrefix)) {
+            began->store(true);
             landed->store(true);
+        }
         inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
     };
     // The record goes into the history before anything is pushed; the run's end replaces or removes it.
@@ -265,7 +272,16 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     }
     auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
         run.notesText, icon, deployerLog, run.cancel, checkout));
-    const bool pushed = co_await deploying;
+    bool pushed = false;
+    try {
+        pushed = co_await deploying;
+    } catch (const WebsitePushIncomplete &incomplete) {
+        // Public where it landed: the run fails, and its record stays, noting where the release is not.
+        began->store(true);
+        landed->store(true);
+        run.websitePushNotReached = incomplete.notReached();
+        throw;
+    }
     run.websiteDeployed = true;
     if (!pushed) {
         updateStep(QStringLiteral("deploy"), StepStatus::skipped, QStringLiteral("Website not pushed"));

@@ -6,6 +6,7 @@
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
@@ -43,6 +44,9 @@ PipelineManager::PipelineManager(
     m_sounds = m_environment.sounds ? m_environment.sounds : std::make_shared<PlatformSoundPlayer>();
     m_logArchive = std::make_shared<PipelineLogArchive>(m_environment.temporaryDirectory, m_environment.logQueue);
     resetSteps(false);
+    // Quitting (the menu, a closed window or a signal) stops the event loop: the run never reaches its end.
+    if (auto *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &PipelineManager::settleRunAtQuit);
 }
 
 PipelineManager::~PipelineManager()
@@ -268,6 +272,7 @@ QCoro::Task<void> PipelineManager::runPipeline(QString projectURL, AppSourceSele
     run.profile = profile;
     run.kind = kind;
     run.cancel = m_activeTask->token();
+    m_activeRun = &run;
 
     bool gone = false;
     bool cancelled = false;
@@ -308,6 +313,7 @@ QCoro::Task<void> PipelineManager::runPipeline(QString projectURL, AppSourceSele
             cancelRun(run);
         else if (failure)
             failRun(run, failure);
+        m_activeRun = nullptr;
     }
 
     // The worktree goes on every outcome, and never half-way: a cancellation of the run does not reach it.

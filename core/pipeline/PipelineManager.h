@@ -142,6 +142,12 @@ public:
     Q_INVOKABLE void reset();
     // Empties the log everywhere: the visible lines, those waiting, and the log file.
     Q_INVOKABLE void clearLogs();
+    // The program quits (the application's quit, for a signal too, calls it before anything is torn down): what the
+    // run in progress keeps in the profile store is settled as far as can be known now, and is on disk when this
+    // returns. The record saved before the website push stays as pushed when the push landed, goes when the push
+    // never began (noting the release as not on the website), and stays marked for the next start to settle when
+    // the push was under way; a GitHub release made before the website was reached is noted as such.
+    void settleRunAtQuit();
     // The whole text of the log file, including lines no longer in logs().
     QCoro::Task<QString> logText() const;
     // The log file's path (it exists once something was logged).
@@ -308,4 +314,6 @@ private:
     std::optional<QString> m_monitoringReleaseID;
     // False once the manager is being destroyed; a run still waiting on an engine then ends without touching it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The run in progress, in its task's frame; null while idle.
+    PipelineRun *m_activeRun = nullptr;
 };

@@ -58,7 +58,8 @@ void PipelineManager::settleKeptRelease(PipelineRun &run, std::optional<Unfinish
     const QPointer<ProfileStore> store = m_environment.profileStore;
     // A completed run's own record replaces the one saved before its push, through "VellportReleaseCompleted".
     if (store && run.recordedBeforePush && end)
-        store->settleReleaseRecordedBeforePush(run.profile.id, *run.recordedBeforePush, run.websitePushLanded->load());
+        store->settleReleaseRecordedBeforePush(
+            run.profile.id, *run.recordedBeforePush, run.websitePushLanded->load(), run.websitePushNotReached);
     // The record is no longer a release under way: what stays of it is in the history now. A completed run's is
     // replaced only when the store takes the completion notice, which is queued already; queued calls come in the
     // order they were made.
@@ -81,4 +82,29 @@ void PipelineManager::settleKeptRelease(PipelineRun &run, std::optional<Unfinish
     }
     auto keeping = store->setUnfinishedGitHubRelease(run.profile.id, unfinished);
     Q_UNUSED(keeping) // saves on its own
+}
+
+void PipelineManager::settleRunAtQuit()
+{
+    const QPointer<ProfileStore> store = m_environment.profileStore;
+    if (!m_activeRun || !store)
+        return;
+    const PipelineRun &run = *m_activeRun;
+    const bool landed = run.websitePushLanded->load();
+    const bool began = run.websitePushBegan->load();
+    if (run.recordedBeforePush && (landed || !began)) {
+        // A push that landed stays as pushed; one that never began can't have: the record goes, as after a stop,
+        // and the app keeps a note that the release is not on the website. A push under way when the program ends
+        // is cut short, and only the website can say whether it landed: the record stays marked, and the next start
+        // asks its publishing branch.
+        store->settleReleaseRecordedBeforePushAtQuit(run.profile.id, *run.recordedBeforePush, landed);
+    } else if (!run.recordedBeforePush && run.keptGitHubRelease && !began && !run.websiteDeployed
+        && !run.effectiveProfile.webDeploy.websiteRepoPath.isEmpty()) {
+        // Ended while GitHub's turn ran or right after it, before anything was pushed: the website was not updated.
+        UnfinishedGitHubRelease unfinished = *run.keptGitHubRelease;
+        unfinished.runEnd = UnfinishedGitHubRelease::RunEnd::quit;
+        store->keepUnfinishedGitHubRelease(run.profile.id, unfinished);
+    }
+    // On disk now: the program's writers are flushed and gone next.
+    store->flushSynchronously();
 }

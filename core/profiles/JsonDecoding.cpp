@@ -262,3 +262,8 @@ double JsonListReader::number(qsizetype index) const
 {
     return JsonRecordReader::numberValue(m_array[index], jsonIndexPath(m_path, index));
 }
+
+QString JsonListReader::string(qsizetype index) const
+{
+    return JsonRecordReader::stringValue(m_array[index], jsonIndexPath(m_path, index));
+}

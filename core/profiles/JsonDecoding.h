@@ -114,6 +114,7 @@ public:
     // The element as a record; fails with a type mismatch unless it is an object.
     JsonRecordReader record(qsizetype index) const;
     double number(qsizetype index) const;
+    QString string(qsizetype index) const;
 
 private:
     QJsonArray m_array;

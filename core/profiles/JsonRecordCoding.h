@@ -14,6 +14,7 @@ struct GitHubReleaseConfig;
 struct NotarizationConfig;
 struct ProjectProfile;
 struct ReleaseManifest;
+struct ReleaseNotOnWebsite;
 struct SparkleConfig;
 struct UnfinishedGitHubRelease;
 struct WebDeployConfig;
@@ -28,6 +29,7 @@ VELLPORT_JSON_RECORD_DECLARATIONS(GitHubReleaseConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(NotarizationConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(ProjectProfile)
 VELLPORT_JSON_RECORD_DECLARATIONS(ReleaseManifest)
+VELLPORT_JSON_RECORD_DECLARATIONS(ReleaseNotOnWebsite)
 VELLPORT_JSON_RECORD_DECLARATIONS(SparkleConfig)
 VELLPORT_JSON_RECORD_DECLARATIONS(UnfinishedGitHubRelease)
 VELLPORT_JSON_RECORD_DECLARATIONS(WebDeployConfig)

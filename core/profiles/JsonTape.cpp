@@ -573,3 +573,8 @@ double JsonTapeListReader::number(qsizetype index) const
 {
     return m_tape->number(m_elements[size_t(index)]);
 }
+
+QString JsonTapeListReader::string(qsizetype index) const
+{
+    return m_tape->string(m_elements[size_t(index)]);
+}

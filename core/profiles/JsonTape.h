@@ -121,6 +121,7 @@ public:
     qsizetype size() const { return qsizetype(m_elements.size()); }
     JsonTapeRecordReader record(qsizetype index) const;
     double number(qsizetype index) const;
+    QString string(qsizetype index) const;
 
 private:
     const JsonTape *m_tape;

@@ -61,6 +61,18 @@ void JsonTextWriter::point(const QString &key, const QPointF &point)
     m_out.append(']');
 }
 
+void JsonTextWriter::strings(const QString &key, const QStringList &values)
+{
+    name(key);
+    m_out.append('[');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            m_out.append(',');
+        appendString(m_out, values[i]);
+    }
+    m_out.append(']');
+}
+
 void JsonTextWriter::appendNumber(QByteArray &out, double value)
 {
     // A QJsonValue keeps a whole number up to 2^53 as an integer, and the document writes it as one.

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 class JsonObjectWriter
 {
@@ -22,10 +23,11 @@ public:
     void boolean(const QString &key, bool value) { m_object.insert(key, value); }
     // Two finite numbers, [x, y].
     void point(const QString &key, const QPointF &point);
-    template<typename Record> void record(const QString &key, const Record &value)
+    void strings(const QString &key, const QStringList &values)
     {
-        m_object.insert(key, of(value));
+        m_object.insert(key, QJsonArray::fromStringList(values));
     }
+    template<typename Record> void record(const QString &key, const Record &value) { m_object.insert(key, of(value)); }
     template<typename Record> void list(const QString &key, const QList<Record> &values)
     {
         QJsonArray array;
@@ -54,6 +56,7 @@ public:
     void integer(const QString &key, qint64 value);
     void boolean(const QString &key, bool value);
     void point(const QString &key, const QPointF &point);
+    void strings(const QString &key, const QStringList &values);
     template<typename Record> void record(const QString &key, const Record &value)
     {
         name(key);

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,11 @@ struct ProfileStoreEnvironment
     std::shared_ptr<Clock> clock = Clock::system();
     WebsitePublicationProbe *probe = nullptr; // the shared probe when null
     std::shared_ptr<SerialQueue> persistenceQueue; // a worker queue when null
+    // Reads the update feed committed on a website's publishing branch, as ReleaseFeedValidator::committedFeed does
+    // (throwing what it throws): how the store finds out whether a push the program's end cut short landed. Null:
+    // that reader, over the home folder above.
+    std::function<QCoro::Task<QString>(WebDeployConfig config, QString appName, CancellationToken cancel)>
+        committedFeed;
 };
 
 class ProfileStore : public QObject, public ReadsInFlight
@@ -111,13 +117,26 @@ public:
     // What a release run keeps here while it publishes, so that what it made public is known after a stop, a
     // failure or the program's end, as far as the profile with `profileID` is still there. The awaitable ones
     // return once the profile file holds the change (or could not take it).
-    // Puts `record`, marked recordedBeforePush, first in the profile's history as the run's website push begins.
+    // Puts `record`, marked recordedBeforePush, first in the profile's history as the run's website push begins; the
+    // run holds it until it settles it (no check settles it meanwhile). The app's note of a release not on the
+    // website goes: this one is on its way.
     QCoro::Task<void> recordReleaseBeforePush(QUuid profileID, ReleaseManifest record);
     // The run ended without completing: the record it saved before its push stays in the history, no longer
-    // marked, and is followed as a completed one is, when the push landed; otherwise it goes.
-    void settleReleaseRecordedBeforePush(const QUuid &profileID, const QString &releaseID, bool pushLanded);
+    // marked, and is followed as a completed one is, when the push landed (`notReached`: the push addresses that
+    // refused it while another took it); otherwise it goes.
+    void settleReleaseRecordedBeforePush(
+        const QUuid &profileID, const QString &releaseID, bool pushLanded, const QStringList &notReached = {});
+    // The program quits while a run holds that record and its push has landed or never began: settled as above,
+    // except that a push that never began also leaves the note that the release is not on the website
+    // (releaseNotOnWebsite), and the app's GitHub note of the same build says the website was not updated. Nothing is
+    // followed: the next start does that.
+    void settleReleaseRecordedBeforePushAtQuit(const QUuid &profileID, const QString &releaseID, bool pushLanded);
     // Sets (or, with none, removes) what GitHub holds of a release of the app that a run did not finish.
     QCoro::Task<void> setUnfinishedGitHubRelease(QUuid profileID, std::optional<UnfinishedGitHubRelease> unfinished);
+    // The same, saved without waiting for the file.
+    void keepUnfinishedGitHubRelease(const QUuid &profileID, const std::optional<UnfinishedGitHubRelease> &unfinished);
+    // Returns once the profile file holds every list saved so far (or could not take it).
+    void flushSynchronously();
     // The checks of releases' publication (a follow-up's or one asked for), while any runs.
     QStringList readsInFlight() const override;
 
@@ -139,6 +158,18 @@ private:
     qsizetype indexOfProfile(const QUuid &id) const;
     WebsitePublicationProbe &probe() const;
     QCoro::Task<void> followPublication(QUuid profileID, QString releaseID, QString key);
+    // Whether the record is one a run saved before its push and still holds.
+    bool isHeldByRun(const QUuid &profileID, const QString &releaseID) const;
+    // A record saved before its push that no run holds any more (the program's end cut the push short): asks the
+    // website's publishing branch whether it holds the release, and keeps it as pushed, takes it out (noting the
+    // release as not on the website), or, without an answer, keeps it marked and notes when it was asked.
+    void startPushConfirmation(const QUuid &profileID, const QString &releaseID);
+    QCoro::Task<void> confirmPush(QUuid profileID, QString releaseID, ProjectProfile profile, ReleaseManifest record);
+    // How a record saved before its push is settled; see settleReleaseRecordedBeforePush and the quit's form.
+    enum class PushSettling { landed, neverLanded, neverLandedNoted };
+    // Settles it; false when the profile or the marked record is gone.
+    bool settleRecordedBeforePush(
+        const QUuid &profileID, const QString &releaseID, PushSettling settling, const QStringList &notReached = {});
     QCoro::Task<void> runManualRecheck(QUuid profileID, QString releaseID, ReleaseManifest record);
     // Saves, and returns once the profile file holds the list (or could not take it).
     QCoro::Task<void> saveAndWait();
@@ -152,6 +183,8 @@ private:
     QSet<QString> m_activeCheckingReleaseIDs;
     // The follow-ups' checks that wait for the probe's answer now (between checks a follow-up only sleeps).
     int m_followUpChecksInFlight = 0;
+    // The records runs saved before their pushes and have not settled, as "<profile id>-<release id>".
+    QSet<QString> m_recordsHeldByRuns;
     ProfileStoreEnvironment m_environment;
     QMetaObject::Connection m_quitConnection;
     // Wakes the follow-ups still waiting when the store goes away.

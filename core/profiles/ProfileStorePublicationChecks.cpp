@@ -48,8 +48,12 @@ void ProfileStore::recordCompletedRelease(const AppNotification &notification)
 
     ProjectProfile target = m_profiles[index];
     QList<ReleaseManifest> releases = target.releases();
-    releases.removeIf([&manifest](const ReleaseManifest &release) {
-        return release.version == manifest.version && release.buildNumber == manifest.buildNumber;
+    releases.removeIf([this, &manifest, &target](const ReleaseManifest &release) {
+        const bool replaced = release.version == manifest.version && release.buildNumber == manifest.buildNumber;
+        // The record its run saved before the push is among them: no run holds it any more.
+        if (replaced)
+            m_recordsHeldByRuns.remove(uuidText(target.id) + QLatin1Char('-') + release.id());
+        return replaced;
     });
     releases.prepend(manifest);
     target.setReleases(releases);
@@ -66,8 +70,10 @@ void ProfileStore::resumePendingPublicationChecks()
         const QList<ReleaseManifest> releases = profile.releases();
         if (releases.isEmpty())
             continue;
+        // A newest record still saved before its push, whose run never settled it, is asked about first.
         const ReleaseManifest &newest = releases.first();
-        if (newest.websitePublication && newest.websitePublication->state == WebsitePublicationState::pending)
+        if (newest.websitePublication
+            && (newest.websitePublication->state == WebsitePublicationState::pending || newest.isUnconfirmedPush()))
             startPublicationCheck(profile.id, newest.id());
     }
 }
@@ -87,6 +93,12 @@ std::optional<ReleaseManifest> ProfileStore::findRelease(const QUuid &profileID,
 void ProfileStore::startPublicationCheck(const QUuid &profileID, const QString &releaseID)
 {
     const auto record = findRelease(profileID, releaseID);
+    // A record saved before its push is no release to follow until the push is known to have landed: its run
+    // settles it, or, when no run holds it any more, the website's publishing branch is asked.
+    if (record && record->isUnconfirmedPush()) {
+        startPushConfirmation(profileID, releaseID);
+        return;
+    }
     if (!record || !record->websitePublication || record->websitePublication->state != WebsitePublicationState::pending)
         return;
     const QString key = followUpKey(profileID, releaseID);
@@ -207,6 +219,11 @@ void ProfileStore::recheckPublication(const QUuid &profileID, const QString &rel
     const auto record = findRelease(profileID, releaseID);
     if (!record || !record->websitePublication)
         return;
+    // Whether its push landed first: the website's publishing branch is asked, not the live site.
+    if (record->isUnconfirmedPush()) {
+        startPushConfirmation(profileID, releaseID);
+        return;
+    }
     if (m_activeCheckingReleaseIDs.contains(releaseID))
         return;
     m_activeCheckingReleaseIDs.insert(releaseID);

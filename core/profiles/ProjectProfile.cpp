@@ -117,6 +117,8 @@ template<typename Writer> void encodeRecord(Writer &json, const ProjectProfile &
     json.string(QStringLiteral("outputDirectory"), record.outputDirectory);
     if (record.recentReleases)
         json.list(QStringLiteral("recentReleases"), *record.recentReleases);
+    if (record.releaseNotOnWebsite)
+        json.record(QStringLiteral("releaseNotOnWebsite"), *record.releaseNotOnWebsite);
     if (record.selectedScheme)
         json.string(QStringLiteral("selectedScheme"), *record.selectedScheme);
     if (record.sourceProjectPath)
@@ -162,6 +164,11 @@ template<typename Reader> void decodeRecord(const Reader &reader, ProjectProfile
             profile.unfinishedGitHubRelease = decodedRecord<UnfinishedGitHubRelease>(*unfinished);
         } catch (const JsonDecodingError &) {
         }
+    }
+    try {
+        if (const auto missed = reader.optionalRecord(QStringLiteral("releaseNotOnWebsite")))
+            profile.releaseNotOnWebsite = decodedRecord<ReleaseNotOnWebsite>(*missed);
+    } catch (const JsonDecodingError &) {
     }
 }
 

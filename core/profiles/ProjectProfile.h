@@ -5,6 +5,7 @@
 
 #include "DMGDesignConfig.h"
 #include "ReleaseManifest.h"
+#include "ReleaseNotOnWebsite.h"
 #include "UnfinishedGitHubRelease.h"
 #include "WebDeployConfig.h"
 
@@ -78,6 +79,8 @@ struct ProjectProfile
     bool hasCompletedInitialSetup = false;
     // What GitHub holds of a release of the app that a run made and did not finish; absent otherwise.
     std::optional<UnfinishedGitHubRelease> unfinishedGitHubRelease;
+    // A release of the app whose record went because it never reached the website; absent otherwise.
+    std::optional<ReleaseNotOnWebsite> releaseNotOnWebsite;
 
     // A new app's profile: a fresh id, the app name as name and volume name, the default settings, and the
     // output folder given (even when empty) or "~/Desktop/Vellport/<app>".

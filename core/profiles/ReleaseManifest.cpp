@@ -30,6 +30,8 @@ QString ReleaseManifest::publicationStatusTitle() const
         return QStringLiteral("Release Needs Attention");
     if (!websitePublication)
         return QStringLiteral("Local Release Ready");
+    if (isUnconfirmedPush())
+        return QStringLiteral("Website Not Confirmed");
     switch (websitePublication->state) {
     case WebsitePublicationState::pending:
         return QStringLiteral("Website Publishing");
@@ -74,16 +76,17 @@ QString ReleaseManifest::publicationStatusMessage() const
                                  "your hosting provider\u2019s deployment, then check publication again.");
             break;
         }
-        // Saved before its push: whether the push reached the website is what the checks find out.
-        if (recordedBeforePush == true && websitePublication->state == WebsitePublicationState::pending) {
-            message = QStringLiteral("Vellport saved this record as the website push began, and the release has "
-                                     "not been confirmed since: whether the push reached the website is not known "
-                                     "yet.");
-        } else if (recordedBeforePush == true && websitePublication->state == WebsitePublicationState::needsAttention) {
-            message = QStringLiteral("Vellport was closed while it pushed this release, and the live website does "
-                                     "not show it: the push may not have reached the website. Check publication "
-                                     "again, or ship the release again.");
+        // Saved before its push: whether the push reached the website is what the check of the publishing branch
+        // finds out.
+        if (isUnconfirmedPush()) {
+            message = websitePublication->lastCheckedAt
+                ? QStringLiteral("This release's website push is not confirmed: the website's publishing branch "
+                                 "could not be read to tell whether it holds the release. Check again.")
+                : QStringLiteral("This release's website push is not confirmed: whether the website's publishing "
+                                 "branch holds it is not known yet. Check again.");
         }
+        if (const QString notReached = websitePublication->notReachedSentence(); !notReached.isEmpty())
+            message += QLatin1Char(' ') + notReached;
     }
     if (githubFailed(*this) && githubReleaseAlreadyExisted == true) {
         // A record of an older version, which refused a release GitHub had: say what is known of it.

@@ -35,12 +35,21 @@ struct ReleaseManifest
     std::optional<bool> githubReleaseAlreadyExisted;
     // True on the record a run saves as its website push begins, so that a release whose push landed is in the
     // history whatever happens to the run; the run's end replaces it with its own record or removes it. A record
-    // that still carries it was left by a run that was closed (or crashed) during or after its push. Absent
-    // otherwise.
+    // that still carries it was left by a run that was closed (or crashed) during its push: the profile store asks
+    // the website's publishing branch whether it holds the release. Absent otherwise.
     std::optional<bool> recordedBeforePush;
 
     // "<version>-<build>-<seconds since 1970>", e.g. "1.2.0-45-1700000000.0"; recomputed on every call.
     QString id() const;
+
+    // Saved before its push and not settled since (a run's own while it runs): whether the website holds the
+    // release is not confirmed, so it is neither publishing nor a version released before. A release seen live is
+    // confirmed.
+    bool isUnconfirmedPush() const
+    {
+        return recordedBeforePush == true
+            && !(websitePublication && websitePublication->state == WebsitePublicationState::live);
+    }
 
     QString publicationStatusTitle() const;
     QString publicationStatusMessage() const;

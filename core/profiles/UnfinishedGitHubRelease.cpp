@@ -2,6 +2,7 @@
 
 #include "JsonRecordCoding.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -10,9 +11,20 @@ constexpr std::array kGitHubReleaseHoldings {GitHubReleaseHolding::unknown, GitH
     GitHubReleaseHolding::publishedWithoutDiskImage, GitHubReleaseHolding::publishedUnchecked,
     GitHubReleaseHolding::draft, GitHubReleaseHolding::draftWithoutDiskImage, GitHubReleaseHolding::draftUnchecked};
 
+constexpr std::array kRunEnds {UnfinishedGitHubRelease::RunEnd::stopped, UnfinishedGitHubRelease::RunEnd::failed,
+    UnfinishedGitHubRelease::RunEnd::quit};
+
 QString runEndText(UnfinishedGitHubRelease::RunEnd end)
 {
-    return end == UnfinishedGitHubRelease::RunEnd::stopped ? QStringLiteral("stopped") : QStringLiteral("failed");
+    switch (end) {
+    case UnfinishedGitHubRelease::RunEnd::stopped:
+        return QStringLiteral("stopped");
+    case UnfinishedGitHubRelease::RunEnd::failed:
+        return QStringLiteral("failed");
+    case UnfinishedGitHubRelease::RunEnd::quit:
+        break;
+    }
+    return QStringLiteral("quit");
 }
 
 } // namespace
@@ -82,8 +94,11 @@ QString UnfinishedGitHubRelease::sentence() const
         left = QStringLiteral(", left by a release that was still running when Vellport was closed.");
     else if (*runEnd == RunEnd::stopped)
         left = QStringLiteral(", left by a release that was stopped.");
-    else
+    else if (*runEnd == RunEnd::failed)
         left = QStringLiteral(", left by a release that failed.");
+    else
+        left = QStringLiteral(", left by a release that was cut short when Vellport was closed; the website was not "
+                              "updated.");
     return QStringLiteral("The GitHub release v") + version + gitHubReleaseHoldingClause(holding) + left;
 }
 
@@ -142,13 +157,11 @@ template<typename Reader> void decodeRecord(const Reader &reader, UnfinishedGitH
             QStringLiteral("holding"), QStringLiteral("\"%1\" is not a GitHub release state").arg(holding));
     record.holding = *known;
     if (const auto end = reader.optionalString(QStringLiteral("runEnd"))) {
-        using RunEnd = UnfinishedGitHubRelease::RunEnd;
-        if (*end == runEndText(RunEnd::stopped))
-            record.runEnd = RunEnd::stopped;
-        else if (*end == runEndText(RunEnd::failed))
-            record.runEnd = RunEnd::failed;
-        else
+        const auto known = std::find_if(kRunEnds.cbegin(), kRunEnds.cend(),
+            [&end](UnfinishedGitHubRelease::RunEnd candidate) { return runEndText(candidate) == *end; });
+        if (known == kRunEnds.cend())
             reader.corrupted(QStringLiteral("runEnd"), QStringLiteral("\"%1\" is not how a run ended").arg(*end));
+        record.runEnd = *known;
     }
 }
 

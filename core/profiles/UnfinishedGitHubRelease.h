@@ -34,7 +34,8 @@ QString gitHubReleaseHoldingClause(GitHubReleaseHolding holding);
 struct UnfinishedGitHubRelease
 {
     // How the run that left it ended; none: it had not ended when it was saved (the program was closed).
-    enum class RunEnd { stopped, failed };
+    // `quit`: the program was closed during the run, before the website took the release.
+    enum class RunEnd { stopped, failed, quit };
 
     // The marketing version (the release is "v" and the version) and the build of the run.
     QString version;

@@ -25,6 +25,16 @@ std::optional<WebsitePublicationState> websitePublicationStateFromRawValue(const
     return std::nullopt;
 }
 
+QString WebsitePublication::notReachedSentence() const
+{
+    if (!pushAddressesNotReached || pushAddressesNotReached->isEmpty())
+        return {};
+    const QString addresses = pushAddressesNotReached->join(QStringLiteral(" and "));
+    return pushAddressesNotReached->size() == 1
+        ? addresses + QStringLiteral(" does not hold this release; the next release brings it up to date.")
+        : addresses + QStringLiteral(" do not hold this release; the next release brings them up to date.");
+}
+
 QJsonObject WebsitePublication::toJson() const
 {
     return JsonObjectWriter::of(*this);
@@ -40,6 +50,8 @@ template<typename Writer> void encodeRecord(Writer &json, const WebsitePublicati
         json.number(QStringLiteral("lastCheckedAt"), *record.lastCheckedAt);
     if (record.proxyAsksForCredentials)
         json.boolean(QStringLiteral("proxyAsksForCredentials"), *record.proxyAsksForCredentials);
+    if (record.pushAddressesNotReached)
+        json.strings(QStringLiteral("pushAddressesNotReached"), *record.pushAddressesNotReached);
     json.number(QStringLiteral("pushedAt"), record.pushedAt);
     json.string(QStringLiteral("state"), rawValue(record.state));
     if (record.unreachableProxy)
@@ -66,6 +78,17 @@ template<typename Reader> void decodeRecord(const Reader &reader, WebsitePublica
     publication.lastCheckedAt = reader.optionalNumber(QStringLiteral("lastCheckedAt"));
     publication.unreachableProxy = reader.optionalString(QStringLiteral("unreachableProxy"));
     publication.proxyAsksForCredentials = reader.optionalBoolean(QStringLiteral("proxyAsksForCredentials"));
+    try {
+        if (const auto stored = reader.optionalList(QStringLiteral("pushAddressesNotReached"))) {
+            QStringList addresses;
+            for (qsizetype i = 0; i < stored->size(); ++i)
+                addresses.append(stored->string(i));
+            if (!addresses.isEmpty())
+                publication.pushAddressesNotReached = addresses;
+        }
+    } catch (const JsonDecodingError &) {
+        // Another version's form: the record stands without it.
+    }
 }
 
 VELLPORT_JSON_RECORD(WebsitePublication)
@@ -75,5 +98,6 @@ bool operator==(const WebsitePublication &a, const WebsitePublication &b)
     return a.state == b.state && jsonURLText(a.feedURL) == jsonURLText(b.feedURL)
         && jsonURLText(a.downloadURL) == jsonURLText(b.downloadURL) && a.expectedSignature == b.expectedSignature
         && a.expectedSize == b.expectedSize && a.pushedAt == b.pushedAt && a.lastCheckedAt == b.lastCheckedAt
-        && a.unreachableProxy == b.unreachableProxy && a.proxyAsksForCredentials == b.proxyAsksForCredentials;
+        && a.unreachableProxy == b.unreachableProxy && a.proxyAsksForCredentials == b.proxyAsksForCredentials
+        && a.pushAddressesNotReached == b.pushAddressesNotReached;
 }

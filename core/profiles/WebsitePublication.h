@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -28,6 +29,14 @@ struct WebsitePublication
     std::optional<QString> unreachableProxy;
     // True when that proxy did answer, asking for credentials (407). Absent otherwise.
     std::optional<bool> proxyAsksForCredentials;
+    // The website folder's push addresses that refused the release while another took it, as sentences show them
+    // (without a password or token): they don't hold it until a later release reaches them. Absent when the push
+    // reached every address; a stored form this version can't read is left out, not the record.
+    std::optional<QStringList> pushAddressesNotReached;
+
+    // What pushAddressesNotReached means for the user, e.g. "/srv/b.git does not hold this release; the next release
+    // brings it up to date."; empty when the push reached every address.
+    QString notReachedSentence() const;
 
     QJsonObject toJson() const;
     // Throws JsonDecodingError.

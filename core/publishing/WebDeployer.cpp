@@ -301,7 +301,7 @@ QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folde
 
     auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, runner, cancel);
     co_await configuring;
-    log(onLog, QStringLiteral("Deploying to remote repository (origin/") + branch + QStringLiteral(")..."));
+    log(onLog, pushStartingLinePrefix + branch + QStringLiteral(")..."));
 
     auto pushing = pushToAddresses(folder, branch, onLog, cancel, publishing);
     co_await pushing;

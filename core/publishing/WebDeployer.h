@@ -46,6 +46,9 @@ public:
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}, std::optional<WebsitePublishingCheckout> publishing = std::nullopt) const;
 
+    // The log line deploy() gives just before it begins to push begins with it; the branch's name and ")..." follow.
+    // Before it nothing was pushed anywhere.
+    inline static const QString pushStartingLinePrefix = QStringLiteral("Deploying to remote repository (origin/");
     // The log line deploy() gives once every place the release goes holds it begins with it; the branch's name
     // follows. Whatever deploy() does after it, the release is public.
     inline static const QString pushLandedLinePrefix = QStringLiteral("Success: Release pushed to origin/");

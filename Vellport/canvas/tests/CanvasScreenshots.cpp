@@ -177,6 +177,43 @@ TEST_P(CanvasScreenshots, HistorySheet)
         [&] { store.recheckPublication(notes.id, newest.id()); });
 }
 
+// What a quit left in the history: the app's last release, whose record went because it never reached the website,
+// said above the list; a release whose push is not confirmed, and one some of the website's addresses refused, each
+// with its note under the strip.
+TEST_P(CanvasScreenshots, HistorySheetAfterAQuit)
+{
+    ProjectProfile notes = makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes"));
+    ReleaseManifest unconfirmed = withPublication(
+        makeRelease(QStringLiteral("Notes"), QStringLiteral("2.2.0"), QStringLiteral("220"), 795000000),
+        WebsitePublicationState::pending);
+    unconfirmed.recordedBeforePush = true;
+    unconfirmed.releaseNotes = QStringLiteral("## What's new\n- Shared notebooks");
+    ReleaseManifest partly = withPublication(
+        makeRelease(QStringLiteral("Notes"), QStringLiteral("2.1.0"), QStringLiteral("214"), 790000000),
+        WebsitePublicationState::live);
+    partly.websitePublication->pushAddressesNotReached
+        = QStringList {QStringLiteral("git@backup.example.com:jane/notes-site.git")};
+    partly.releaseNotes = QStringLiteral("## What's new\n- Faster sync of large notebooks");
+    notes.setReleases({unconfirmed, partly,
+        withPublication(makeRelease(QStringLiteral("Notes"), QStringLiteral("2.0.0"), QStringLiteral("200"), 780000000),
+            WebsitePublicationState::live)});
+    GatedProbe probe;
+    ProfileStore store(QList<ProjectProfile> {notes}, probe.environment());
+    shootHistory(*this, QStringLiteral("history-sheet-push-not-confirmed"), store, notes.id);
+
+    ProjectProfile missed = notes;
+    missed.setReleases(notes.releases().mid(1));
+    missed.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("2.2.0"), QStringLiteral("220")};
+    missed.unfinishedGitHubRelease = UnfinishedGitHubRelease {QStringLiteral("2.2.0"), QStringLiteral("220"),
+        GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::quit};
+    store.setProfiles({missed});
+    shootHistory(*this, QStringLiteral("history-sheet-not-on-website"), store, notes.id, [&] {
+        auto *note = shownWindow->findChild<QQuickItem *>(QStringLiteral("historyNotOnWebsiteNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+    });
+}
+
 TEST_P(CanvasScreenshots, HistorySheetWithoutReleases)
 {
     ProjectProfile notes = makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes"));

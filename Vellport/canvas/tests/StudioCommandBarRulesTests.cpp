@@ -1,4 +1,5 @@
 #include "CanvasTestSupport.h"
+#include "StudioColors.h"
 #include "StudioCommandBarRules.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,38 @@ TEST(StudioCommandBarRules, AStoppedOrFailedRunSaysWhatItLeftOnGitHub)
         EXPECT_EQ(status.text, c.text);
         EXPECT_EQ(status.help, c.help);
     }
+}
+
+// After a restart, an app whose last release never reached the website (a quit cut its run short, its record went)
+// says so in orange, with what GitHub holds of it and what to do, until a later release reaches its push; the app's
+// own run, running or ended, says more and goes first.
+TEST(StudioCommandBarRules, ALastReleaseThatNeverReachedTheWebsiteIsSaid)
+{
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    profile.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.0.7"), QStringLiteral("8")};
+    const QString notOnWebsite = QStringLiteral("v1.0.7 (build 8) did not reach the website: Vellport was closed "
+                                                "before its website push landed, so the website was not updated.");
+    const CommandBarStatus alone = statusOf(profile, {});
+    EXPECT_EQ(alone.kind, CommandBarStatus::Kind::notOnWebsite);
+    EXPECT_EQ(alone.text, QStringLiteral("Not on the website: Notes v1.0.7"));
+    EXPECT_EQ(alone.colorRole, StudioColor::orange);
+    EXPECT_EQ(alone.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(alone.help, notOnWebsite + QStringLiteral(" Ship v1.0.7 again to publish it."));
+
+    profile.unfinishedGitHubRelease = UnfinishedGitHubRelease {QStringLiteral("1.0.7"), QStringLiteral("8"),
+        GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::quit};
+    EXPECT_EQ(statusOf(profile, {}).help,
+        notOnWebsite
+            + QStringLiteral(" The GitHub release v1.0.7 is already public. Shipping v1.0.7 again publishes it on the "
+                             "website and puts its disk image there, in place of the one GitHub has."));
+
+    StudioPipelineState running;
+    running.isRunning = true;
+    running.activeReleaseAppName = QStringLiteral("Notes");
+    EXPECT_EQ(statusOf(profile, running).kind, CommandBarStatus::Kind::building);
+    StudioPipelineState other = running;
+    other.activeReleaseAppName = QStringLiteral("Paint");
+    EXPECT_EQ(statusOf(profile, other).kind, CommandBarStatus::Kind::notOnWebsite);
 }
 
 TEST(StudioCommandBarRules, ACompletedReleaseOfTheAppWinsOverAnErrorAndACompletedReleaseOfAnotherAppDoesNot)

@@ -1,6 +1,7 @@
 #include "CanvasTestSupport.h"
 #include "StudioHistoryModel.h"
 #include "WindowScreenshot.h"
+#include "foundation/VellportError.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -225,6 +226,63 @@ TEST_F(HistoryFixture, CheckNowAsksTheStoreForTheSelectedRelease)
     EXPECT_EQ(probe.checkedIDs, QStringList {id});
     EXPECT_FALSE(history.selectedRelease().value(QStringLiteral("isChecking")).toBool());
     EXPECT_EQ(history.selectedRelease().value(QStringLiteral("publicationText")), QStringLiteral("Website live"));
+}
+
+QCoro::Task<QString> branchThatCantBeRead(WebDeployConfig, QString, CancellationToken)
+{
+    throw makeVellportError(QStringLiteral("Could not check the website publishing branch: offline."));
+    co_return QString();
+}
+
+// A release a quit cut short is not confirmed, never publishing: the strip says why, and "Check now" asks the
+// website's publishing branch, not the live site. A release some of the website's addresses refused says which. The
+// sheet says above the list that the app's last release never reached the website, until it is shipped.
+TEST(HistorySheetNotes, WhatAQuitAndAPartlyLandedPushLeft)
+{
+    ProjectProfile profile = appWithReleases();
+    QList<ReleaseManifest> releases = profile.releases();
+    releases[0] = withPublication(releases[0], WebsitePublicationState::pending);
+    releases[0].recordedBeforePush = true;
+    releases[2].websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/b.git")};
+    profile.setReleases(releases);
+    GatedProbe probe;
+    ProfileStoreEnvironment environment = probe.environment();
+    environment.committedFeed = branchThatCantBeRead;
+    ProfileStore store(QList<ProjectProfile> {profile}, environment);
+    StudioHistoryModel history;
+    history.start(&store, profile, std::nullopt);
+    history.appear();
+
+    const QVariantMap unconfirmed = history.releaseValues().at(0).toMap();
+    EXPECT_EQ(unconfirmed.value(QStringLiteral("publicationText")), QStringLiteral("Website not confirmed"));
+    EXPECT_EQ(unconfirmed.value(QStringLiteral("publicationColor")), QStringLiteral("systemOrange"));
+    EXPECT_TRUE(unconfirmed.value(QStringLiteral("offersCheck")).toBool());
+    EXPECT_EQ(unconfirmed.value(QStringLiteral("publicationNote")),
+        QStringLiteral("This release's website push is not confirmed: whether the website's publishing branch holds "
+                       "it is not known yet. Check again."));
+    EXPECT_EQ(history.releaseValues().at(2).toMap().value(QStringLiteral("publicationNote")),
+        QStringLiteral("/srv/b.git does not hold this release; the next release brings it up to date."));
+    EXPECT_EQ(
+        history.releaseValues().at(2).toMap().value(QStringLiteral("publicationText")), QStringLiteral("Website live"));
+
+    history.checkNow();
+    EXPECT_TRUE(probe.checkedIDs.isEmpty());
+    const QVariantMap asked = history.selectedRelease();
+    EXPECT_EQ(asked.value(QStringLiteral("publicationText")), QStringLiteral("Website not confirmed"));
+    EXPECT_EQ(asked.value(QStringLiteral("publicationNote")),
+        QStringLiteral("This release's website push is not confirmed: the website's publishing branch could not be "
+                       "read to tell whether it holds the release. Check again."));
+
+    EXPECT_EQ(history.notOnWebsiteNote(), QString());
+    QSignalSpy noted(&history, &StudioHistoryModel::notOnWebsiteNoteChanged);
+    ProjectProfile missed = store.profiles().value(0);
+    missed.setReleases(releases.mid(1));
+    missed.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.2"), QStringLiteral("12")};
+    store.setProfiles({missed});
+    EXPECT_EQ(noted.count(), 1);
+    EXPECT_EQ(history.notOnWebsiteNote(),
+        QStringLiteral("v1.2 (build 12) did not reach the website: Vellport was closed before its website push "
+                       "landed, so the website was not updated. Ship v1.2 again to publish it."));
 }
 
 // An app with a long history: 10,000 releases, newest first, every third one published.

@@ -320,12 +320,13 @@ TEST(InspectorRules, WebsiteSummaryAndPublicationRows)
     const Case cases[] = {
         {WebsitePublicationState::pending,
             {QStringLiteral("globe"), QStringLiteral("v1.2 is publishing — usually a few minutes"),
-                Tone {StudioColor::accent}, true}},
+                Tone {StudioColor::accent}, true, {}}},
         {WebsitePublicationState::live,
-            {QStringLiteral("checkmark.circle.fill"), QStringLiteral("v1.2 is live"), Tone {StudioColor::green}, false}},
+            {QStringLiteral("checkmark.circle.fill"), QStringLiteral("v1.2 is live"), Tone {StudioColor::green}, false,
+                {}}},
         {WebsitePublicationState::needsAttention,
             {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("v1.2 needs a website check"),
-                Tone {StudioColor::orange}, true}},
+                Tone {StudioColor::orange}, true, {}}},
     };
     for (const Case &test : cases)
         EXPECT_EQ(publicationRow(inspectorRelease(QStringLiteral("1.2"), test.state)), test.row)
@@ -339,6 +340,36 @@ TEST(InspectorRules, WebsiteSummaryAndPublicationRows)
         inspectorRelease(QStringLiteral("1.2"), WebsitePublicationState::live),
         inspectorRelease(QStringLiteral("1.1"), WebsitePublicationState::pending)};
     EXPECT_EQ(latestPublishedRelease(profile)->version, QStringLiteral("1.2"));
+}
+
+// A push a quit cut short is not confirmed, never publishing, until the website's branch is asked again; a release
+// whose record went because it never reached the website is named, newer than every record, with no check to ask;
+// the push addresses that refused a release another took are said below its row.
+TEST(InspectorRules, WhatAQuitOrAPartlyLandedPushLeftOnTheWebsiteCard)
+{
+    ReleaseManifest unconfirmed = inspectorRelease(QStringLiteral("1.0.7"), WebsitePublicationState::pending);
+    unconfirmed.recordedBeforePush = true;
+    EXPECT_EQ(websiteSummary(true, QStringLiteral("site"), unconfirmed), QStringLiteral("site · v1.0.7 not confirmed"));
+    EXPECT_EQ(publicationRow(unconfirmed),
+        (PublicationRow {QStringLiteral("exclamationmark.triangle.fill"),
+            QStringLiteral("v1.0.7 is not confirmed on the website; check again"), Tone {StudioColor::orange}, true,
+            {}}));
+
+    const ReleaseNotOnWebsite missed {QStringLiteral("1.0.7"), QStringLiteral("8")};
+    const auto live = inspectorRelease(QStringLiteral("1.0.6"), WebsitePublicationState::live);
+    EXPECT_EQ(
+        websiteSummary(true, QStringLiteral("site"), live, missed), QStringLiteral("site · v1.0.7 not published"));
+    EXPECT_EQ(websiteSummary(false, QStringLiteral("site"), live, missed), QStringLiteral("Setup required"));
+    EXPECT_EQ(publicationRow(missed),
+        (PublicationRow {QStringLiteral("exclamationmark.triangle.fill"),
+            QStringLiteral("v1.0.7 did not reach the website; ship it again"), Tone {StudioColor::orange}, false, {}}));
+
+    ReleaseManifest partly = inspectorRelease(QStringLiteral("1.0.8"), WebsitePublicationState::live);
+    partly.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/b.git")};
+    EXPECT_EQ(publicationRow(partly),
+        (PublicationRow {QStringLiteral("checkmark.circle.fill"), QStringLiteral("v1.0.8 is live"),
+            Tone {StudioColor::green}, false,
+            QStringLiteral("/srv/b.git does not hold this release; the next release brings it up to date.")}));
 }
 
 TEST(InspectorRules, LocalCheckoutLine)

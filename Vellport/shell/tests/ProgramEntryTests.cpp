@@ -5,6 +5,7 @@
 #include "ProgramStarts.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "profiles/ProfileFile.h"
 
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -156,6 +157,54 @@ TEST(ProgramEntry, ATerminationSignalQuitsAsTheMenuDoesWithTheWriteInFlightLande
         EXPECT_FALSE(isLocked(names.lockPath()));
         EXPECT_FALSE(QFileInfo::exists(names.socketPath()));
         EXPECT_EQ(entriesIn(home.filePath(QStringLiteral("tmp"))), QStringList()) << "the release log's folder";
+    }
+}
+
+// A quit during a release, by a signal or by the menu's Quit, ends the program as a quit ends it, and what the run
+// keeps in the app's history is settled on the way out, as its end would have: a record whose push never began goes
+// (the release noted as not on the website, GitHub's note saying the website was not updated); one whose push was
+// under way stays marked, for the next start to ask the website.
+TEST(ProgramEntry, AQuitDuringAReleaseSettlesWhatItKeepsInTheHistory)
+{
+    const struct
+    {
+        int signal; // 0: the menu's Quit
+        QByteArray point;
+        bool recordStays;
+    } rows[] = {
+        {SIGTERM, "beforePush", false},
+        {SIGHUP, "push", true},
+        {0, "beforePush", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.signal ? TerminationSignals::name(row.signal) : "Quit");
+        SCOPED_TRACE(row.point.constData());
+        QTemporaryDir home;
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        Start program(QStringLiteral("Vellport/shell/release_quit_probe"),
+            {home.path(), QString::fromLatin1(row.point)}, programVariables(home.path(), runtime));
+        ASSERT_TRUE(program.says("held " + row.point)) << program.errors().toStdString();
+        if (row.signal)
+            program.signal(row.signal);
+        else
+            program.tell("quit");
+        EXPECT_TRUE(program.endsWith(0));
+
+        const ProjectProfile orbit
+            = decodeProfileFile(contentOf(home.filePath(QStringLiteral(".vellport/profiles.json")))).value(0);
+        ASSERT_TRUE(orbit.unfinishedGitHubRelease);
+        if (row.recordStays) {
+            ASSERT_EQ(orbit.releases().size(), 1);
+            EXPECT_EQ(orbit.releases().first().recordedBeforePush, true);
+            EXPECT_EQ(orbit.releases().first().publicationStatusTitle(), QStringLiteral("Website Not Confirmed"));
+            EXPECT_FALSE(orbit.releaseNotOnWebsite);
+            EXPECT_FALSE(orbit.unfinishedGitHubRelease->runEnd);
+        } else {
+            EXPECT_TRUE(orbit.releases().isEmpty());
+            EXPECT_EQ(orbit.releaseNotOnWebsite, (ReleaseNotOnWebsite {"1.2.0", "42"}));
+            EXPECT_EQ(orbit.unfinishedGitHubRelease->runEnd, UnfinishedGitHubRelease::RunEnd::quit);
+        }
     }
 }
 

@@ -25,6 +25,8 @@ struct Recorded
     QString version;
     QString build;
     bool live = false;
+    // Saved as its website push began by a run a quit cut short, GitHub's release of it made: not settled yet.
+    bool beforePush = false;
 };
 
 // One item of the website's published feed.
@@ -86,6 +88,10 @@ struct VersionWorld : StartedWindows
             WebsitePublication publication;
             publication.state = entry.live ? WebsitePublicationState::live : WebsitePublicationState::pending;
             release.websitePublication = publication;
+            if (entry.beforePush) {
+                release.recordedBeforePush = true;
+                release.githubPublicationSucceeded = true;
+            }
             releases.append(release);
         }
         orbit.setReleases(releases);
@@ -238,6 +244,12 @@ TEST(VersionMarksAgreement, AfterARestartTheEditorProposesTheNextVersionAboveWha
             {{QStringLiteral("1.2.0"), 11}}, QStringLiteral("2.0.0"), 13},
         {"a release of another app name", QStringLiteral("1.0.0"), 7,
             {{QStringLiteral("Comet"), QStringLiteral("3.0"), QStringLiteral("40")}}, {}, QStringLiteral("1.0.0"), 8},
+        // Not settled since a quit cut its push short: the website may never have taken it, so the proposal is that
+        // release again, as after a stop.
+        {"a release saved before a push a quit cut short", QStringLiteral("1.0.6"), 9,
+            {{QStringLiteral("Orbit"), QStringLiteral("1.0.7"), QStringLiteral("10"), false, true},
+                {QStringLiteral("Orbit"), QStringLiteral("1.0.6"), QStringLiteral("9"), true}},
+            {{QStringLiteral("1.0.6"), 9}}, QStringLiteral("1.0.7"), 10},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

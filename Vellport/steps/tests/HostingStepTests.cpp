@@ -320,6 +320,12 @@ TEST(WebsitePublicationLine, NamesTheNewestPublishedRelease)
     EXPECT_EQ(
         WebsitePublicationLine::of({attention}).text, QStringLiteral("Previous release v1.0.0 needs a website check"));
     EXPECT_EQ(WebsitePublicationLine::of({attention}).symbol, QStringLiteral("exclamationmark.triangle"));
+    // A push a quit cut short is not said to be publishing until the website's branch is asked.
+    ReleaseManifest unconfirmed = pending;
+    unconfirmed.recordedBeforePush = true;
+    EXPECT_EQ(WebsitePublicationLine::of({unconfirmed, live}),
+        (WebsitePublicationLine {true, QStringLiteral("Previous release v1.1.0 is not confirmed on the website"),
+            QStringLiteral("exclamationmark.triangle"), QStringLiteral("systemOrange")}));
 }
 
 namespace {

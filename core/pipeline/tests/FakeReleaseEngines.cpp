@@ -1,6 +1,7 @@
 #include "FakeReleaseEngines.h"
 
 #include "foundation/VellportError.h"
+#include "profiles/ProfileFile.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -300,6 +301,40 @@ QCoro::Task<void> FakeReleaseEngines::notarize(QString, QString, Log log, Cancel
 {
     auto entering = enter(QStringLiteral("notarize"), log, cancel);
     co_await entering;
+}
+
+ProjectProfile FakeReleaseEngines::publishingOrbit(const QString &home)
+{
+    const QDir folder(home);
+    const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
+    QDir().mkpath(project);
+    QDir().mkpath(folder.filePath(QStringLiteral("tmp")));
+    const QString downloads = QStringLiteral("https://orbit.example.org/downloads/");
+    ProjectProfile profile = ProjectProfile::forNewApp(
+        QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), folder.filePath(QStringLiteral("output")));
+    profile.sourceProjectPath = project;
+    profile.sparkle.appcastPath = folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
+    profile.sparkle.downloadURLPattern = downloads + QStringLiteral("{dmg}");
+    profile.webDeploy.websiteRepoPath = folder.filePath(QStringLiteral("site"));
+    profile.webDeploy.gitCommitAndPush = true;
+    profile.githubRelease.enabled = true;
+    profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
+    QDir().mkpath(profile.webDeploy.websiteRepoPath);
+    app.sparkleFeedURL = downloads + QStringLiteral("appcast.xml");
+    ResolvedDeliveryConfig resolved;
+    resolved.websiteRepoURL = websiteCheckoutFolder();
+    resolved.appcastURL = websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
+    resolved.publicAppcastURL = QUrl(downloads + QStringLiteral("appcast.xml"));
+    resolved.downloadBaseURL = downloads;
+    resolved.downloadURLPattern = downloads + QStringLiteral("{dmg}");
+    resolved.releaseNotesURLPattern = downloads + QStringLiteral("{app}.md");
+    delivery = resolved;
+
+    QDir().mkpath(folder.filePath(QStringLiteral(".vellport")));
+    QFile stored(folder.filePath(QStringLiteral(".vellport/profiles.json")));
+    if (stored.open(QIODevice::WriteOnly))
+        stored.write(encodeProfileFile({profile}));
+    return profile;
 }
 
 QString FakeReleaseEngines::websiteCheckoutFolder() const

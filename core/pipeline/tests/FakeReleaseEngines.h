@@ -85,6 +85,10 @@ public:
 
     QString appPath() const;
     QString checkoutFolder() const;
+    // "Orbit" in the folder `home` (its project, output, website and temporary folders there, made), shipped with a
+    // GitHub release and its feed pushed to its website, whose delivery in the website's clone these engines then
+    // resolve; its profile, written as the profile file of that home.
+    ProjectProfile publishingOrbit(const QString &home);
 
     QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override;
     QCoro::Task<AppSourceCheckout> prepareCheckout(

@@ -4,11 +4,13 @@
 // moment of the run.
 
 #include "PipelineTestSupport.h"
+#include "ProfileTestSupport.h"
 #include "TestFiles.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublicationProbe.h"
+#include "publishing/WebsitePushIncomplete.h"
 
 #include <QProcess>
 #include <QTimer>
@@ -41,14 +43,16 @@ ReleaseManifest earlierRelease()
     return release;
 }
 
-// "version-build" of each record, newest first, with "*" after one saved before its push.
-QStringList historyOf(const ProjectProfile &profile)
+// The website's publishing branch holding the fake engines' release (build 42 with their signature), as the
+// profile store reads it at its start.
+QCoro::Task<QString> branchHoldingTheRelease(WebDeployConfig, QString, CancellationToken)
 {
-    QStringList history;
-    for (const ReleaseManifest &release : profile.releases())
-        history.append(release.version + QLatin1Char('-') + release.buildNumber
-            + (release.recordedBeforePush == true ? QStringLiteral("*") : QString()));
-    return history;
+    co_return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+        "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
+        "<sparkle:version>42</sparkle:version><sparkle:shortVersionString>1.2.0</sparkle:shortVersionString>"
+        "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
+        "type=\"application/octet-stream\" sparkle:edSignature=\"SIGNATUREBASE64==\"/></item></channel></rss>");
 }
 
 // A pipeline over fake engines whose runs keep what they publish in a profile store on its file, with an earlier
@@ -77,6 +81,7 @@ public:
         environment.notifications = &f.notifications;
         environment.clock = f.clock;
         environment.probe = &probe;
+        environment.committedFeed = branchHoldingTheRelease;
         return std::make_unique<ProfileStore>(nullptr, environment);
     }
     // The app's profile as the profile file holds it now, which is what a killed program leaves.
@@ -285,11 +290,93 @@ TEST(PipelineReleaseRecords, AnEarlierRunsGitHubNoteStaysUntilItsVersionIsShippe
     }
 }
 
+// The program quits during a run (its Quit, a closed window or a signal: all end the event loop, so the run never
+// reaches its end): what the run keeps in the history is settled at the quit, on disk before the program's writers
+// go. A push that never began can't have landed: the record goes, as after a stop, and the app notes the release as
+// not on the website, GitHub's note saying so; one under way is cut short, and only the website can tell, so the
+// record stays marked for the next start to settle; one that landed stays as pushed. Ended during GitHub's turn,
+// GitHub's note says the website was not updated.
+TEST(PipelineReleaseRecords, AQuitSettlesWhatTheRunKeeps)
+{
+    const QString starting = WebDeployer::pushStartingLinePrefix + QStringLiteral("main)...");
+    const QString landed = WebDeployer::pushLandedLinePrefix + QStringLiteral("main; waiting for the live appcast...");
+    using RunEnd = UnfinishedGitHubRelease::RunEnd;
+    const struct
+    {
+        const char *name;
+        QString heldAt;
+        QStringList deployerLines;
+        QStringList history;
+        std::optional<UnfinishedGitHubRelease> gitHub;
+        bool notedNotOnWebsite;
+    } cases[] = {
+        {"during GitHub's turn", QStringLiteral("publishGitHubRelease"), {}, {"1.1.0-41"},
+            gitHubLeft(GitHubReleaseHolding::unknown, RunEnd::quit), false},
+        {"before the push began", QStringLiteral("deploy"), {}, {"1.1.0-41"},
+            gitHubLeft(GitHubReleaseHolding::published, RunEnd::quit), true},
+        {"during the push", QStringLiteral("deploy"), {starting}, {"1.2.0-42*", "1.1.0-41"},
+            gitHubLeft(GitHubReleaseHolding::published, std::nullopt), false},
+        {"after the push landed", QStringLiteral("deploy"), {starting, landed}, {"1.2.0-42", "1.1.0-41"},
+            gitHubLeft(GitHubReleaseHolding::published, std::nullopt), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        world.f.engines->logLines.insert(QStringLiteral("deploy"), c.deployerLines);
+        world.f.engines->holdAt = c.heldAt;
+        std::optional<ProjectProfile> atQuit;
+        world.f.engines->onHold = [&](const QString &) {
+            QTimer::singleShot(0, [&] {
+                world.f.manager->settleRunAtQuit();
+                atQuit = world.onDisk();
+                // As the program ends: the store goes first, then the pipeline.
+                world.store.reset();
+                world.f.manager.reset();
+            });
+        };
+        PipelineManager *manager = world.f.manager.get();
+        awaitTask(manager->runPipeline(world.f.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+            QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), world.f.profile));
+        ASSERT_TRUE(atQuit);
+        EXPECT_EQ(historyOf(*atQuit), c.history);
+        EXPECT_EQ(atQuit->unfinishedGitHubRelease, c.gitHub);
+        EXPECT_EQ(atQuit->releaseNotOnWebsite,
+            c.notedNotOnWebsite ? std::optional(ReleaseNotOnWebsite {"1.2.0", "42"}) : std::nullopt);
+        // What the run did after the quit changed nothing.
+        EXPECT_EQ(world.onDisk(), *atQuit);
+    }
+}
+
+// A push one of the website folder's addresses took and another refused: the deployer says which, the run fails and
+// its record stays as pushed, noting the address that does not hold the release, which the run's last line names too.
+TEST(PipelineReleaseRecords, APartlyLandedPushKeepsTheAddressesItDidNotReach)
+{
+    KeptReleaseFixture world;
+    world.f.engines->failures.insert(QStringLiteral("deploy"),
+        std::make_exception_ptr(WebsitePushIncomplete(
+            QStringLiteral("Could not publish release to origin/main at /srv/b.git, where the website folder pushes, "
+                           "though /srv/a.git took it already: rejected"),
+            {QStringLiteral("/srv/a.git")}, {QStringLiteral("/srv/b.git")})));
+    world.f.run();
+
+    ASSERT_TRUE(world.f.manager->errorMessage());
+    EXPECT_TRUE(world.f.manager->errorMessage()->endsWith(
+        QStringLiteral("The website had already taken the release v1.2.0, which stays in the release history. "
+                       "/srv/b.git does not hold this release; the next release brings it up to date.")))
+        << world.f.manager->errorMessage()->toStdString();
+    const ProjectProfile stored = world.afterRestart();
+    ASSERT_EQ(historyOf(stored), (QStringList {"1.2.0-42", "1.1.0-41"}));
+    const ReleaseManifest pushed = stored.releases().first();
+    EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {"/srv/b.git"});
+    EXPECT_TRUE(pushed.publicationStatusMessage().endsWith(
+        QStringLiteral("/srv/b.git does not hold this release; the next release brings it up to date.")));
+}
+
 // A copy of the program killed at any moment of a release: before the push, during it, after it landed while the
 // completed record had not reached the disk, and after it was written. Whenever the push may have landed, the release
-// is in the history the next start reads (marked as saved before its push, until the run's own record replaced it),
-// and its publication is followed from there; before the push it is not, and the GitHub release that may be public
-// is noted.
+// is in the history the next start reads (marked as saved before its push, until the run's own record replaced it);
+// that start asks the website's publishing branch about a marked one, and, the branch holding it, follows its
+// publication from there; before the push it is not, and the GitHub release that may be public is noted.
 TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
 {
     const struct
@@ -313,15 +400,19 @@ TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
             QString::fromLatin1(c.point));
         ASSERT_TRUE(killHolder(copy));
 
+        const QString file = home.filePath(QStringLiteral(".vellport/profiles.json"));
+        ASSERT_EQ(historyOf(decodeProfileFile(readFile(file)).value(0)), c.history);
+
         AppNotificationCenter notifications;
         WebsitePublicationProbe probe(notLiveYet);
         ProfileStoreEnvironment environment;
         environment.homeDirectory = home.path();
         environment.notifications = &notifications;
         environment.probe = &probe;
+        environment.committedFeed = branchHoldingTheRelease;
         ProfileStore started(nullptr, environment);
         const ProjectProfile profile = started.profiles().value(0);
-        ASSERT_EQ(historyOf(profile), c.history);
+        EXPECT_EQ(historyOf(profile), c.history.isEmpty() ? QStringList() : QStringList {"1.2.0-42"});
         EXPECT_EQ(profile.unfinishedGitHubRelease, c.gitHub);
         if (!c.history.isEmpty()) {
             const ReleaseManifest kept = profile.releases().first();

@@ -9,13 +9,11 @@
 
 #include "FakeReleaseEngines.h"
 #include "pipeline/PipelineManager.h"
-#include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
 #include "publishing/WebsitePublicationProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -65,41 +63,11 @@ int main(int argc, char **argv)
     }
     const QString home = QString::fromLocal8Bit(argv[1]);
     const QString point = QString::fromLocal8Bit(argv[2]);
-    const QDir folder(home);
-    const QString project = folder.filePath(QStringLiteral("Orbit/Orbit.xcodeproj"));
-    QDir().mkpath(project);
-    QDir().mkpath(folder.filePath(QStringLiteral("tmp")));
-
-    auto engines = std::make_shared<FakeReleaseEngines>(folder.filePath(QStringLiteral("work")));
-    const QString downloads = QStringLiteral("https://orbit.example.org/downloads/");
-    ProjectProfile profile = ProjectProfile::forNewApp(
-        QStringLiteral("Orbit"), QStringLiteral("com.example.orbit"), folder.filePath(QStringLiteral("output")));
-    profile.sourceProjectPath = project;
-    profile.sparkle.appcastPath = folder.filePath(QStringLiteral("site/downloads/appcast.xml"));
-    profile.sparkle.downloadURLPattern = downloads + QStringLiteral("{dmg}");
-    profile.webDeploy.websiteRepoPath = folder.filePath(QStringLiteral("site"));
-    profile.webDeploy.gitCommitAndPush = true;
-    profile.githubRelease.enabled = true;
-    profile.githubRelease.repoOwnerAndName = QStringLiteral("octo/orbit");
-    QDir().mkpath(profile.webDeploy.websiteRepoPath);
-    engines->app.sparkleFeedURL = downloads + QStringLiteral("appcast.xml");
-    ResolvedDeliveryConfig delivery;
-    delivery.websiteRepoURL = engines->websiteCheckoutFolder();
-    delivery.appcastURL = engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml");
-    delivery.publicAppcastURL = QUrl(downloads + QStringLiteral("appcast.xml"));
-    delivery.downloadBaseURL = downloads;
-    delivery.downloadURLPattern = downloads + QStringLiteral("{dmg}");
-    delivery.releaseNotesURLPattern = downloads + QStringLiteral("{app}.md");
-    engines->delivery = delivery;
+    auto engines = std::make_shared<FakeReleaseEngines>(QDir(home).filePath(QStringLiteral("work")));
+    const ProjectProfile profile = engines->publishingOrbit(home);
     // What the deployer says once the origin holds the release.
     engines->logLines.insert(QStringLiteral("deploy"),
         {QStringLiteral("Success: Release pushed to origin/main; waiting for the live appcast...")});
-
-    QFile stored(folder.filePath(QStringLiteral(".vellport/profiles.json")));
-    QDir().mkpath(folder.filePath(QStringLiteral(".vellport")));
-    if (!stored.open(QIODevice::WriteOnly) || stored.write(encodeProfileFile({profile})) < 0)
-        return 1;
-    stored.close();
 
     auto queue = std::make_shared<HeldWritingQueue>();
     WebsitePublicationProbe probe(neverLiveYet);
@@ -112,7 +80,7 @@ int main(int argc, char **argv)
     PipelineEnvironment environment;
     environment.engines = engines;
     environment.sounds = std::make_shared<RecordingSounds>();
-    environment.temporaryDirectory = folder.filePath(QStringLiteral("tmp"));
+    environment.temporaryDirectory = QDir(home).filePath(QStringLiteral("tmp"));
     environment.homeDirectory = home;
     environment.profileStore = &store;
     PipelineManager manager(nullptr, environment);
@@ -153,7 +121,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unknown point\n");
         return 2;
     }
-    manager.start(project, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"), QStringLiteral("1.2.0"), 42,
-        QStringLiteral("- Faster orbits"), profile);
+    manager.start(*profile.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+        QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), profile);
     return application.exec();
 }

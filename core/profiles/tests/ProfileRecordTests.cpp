@@ -1,4 +1,5 @@
 #include "profiles/JsonDecoding.h"
+#include "profiles/ProfileFile.h"
 #include "profiles/ProjectProfile.h"
 
 #include <QJsonArray>
@@ -73,6 +74,10 @@ ProjectProfile fullProfile()
     profile.recentReleases = QList<ReleaseManifest> {release, sampleRelease()};
     profile.unfinishedGitHubRelease = UnfinishedGitHubRelease {QStringLiteral("1.3.0"), QStringLiteral("46"),
         GitHubReleaseHolding::draftWithoutDiskImage, UnfinishedGitHubRelease::RunEnd::stopped};
+    profile.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.3.0"), QStringLiteral("46")};
+    profile.recentReleases->last().websitePublication = samplePublication();
+    profile.recentReleases->last().websitePublication->pushAddressesNotReached
+        = QStringList {QStringLiteral("/srv/b.git"), QStringLiteral("https://example.com/\"quoted\".git")};
     profile.hasCompletedInitialSetup = true;
     return profile;
 }
@@ -154,6 +159,86 @@ TEST(ProjectProfileRecord, TheUnfinishedGitHubReleaseNote)
     }
     profile.unfinishedGitHubRelease.reset();
     EXPECT_FALSE(profile.toJson().contains(QStringLiteral("unfinishedGitHubRelease")));
+}
+
+// What a run cut short by the program's end leaves, and what a push some addresses refused leaves: written only when
+// there is something, read back by both readers of the profile file, and a form this version can't read leaves the
+// note out, never the profile or its record.
+TEST(ProjectProfileRecord, WhatARunLeftOffTheWebsite)
+{
+    const ProjectProfile profile = fullProfile();
+    const QJsonObject json = profile.toJson();
+    EXPECT_EQ(json[QStringLiteral("releaseNotOnWebsite")].toObject(),
+        parseObject(R"({"buildNumber": "46", "version": "1.3.0"})"));
+    const QJsonValue notReached
+        = json[QStringLiteral("recentReleases")][1][QStringLiteral("websitePublication")]["pushAddressesNotReached"];
+    EXPECT_EQ(notReached.toArray(), QJsonArray({"/srv/b.git", "https://example.com/\"quoted\".git"}));
+    EXPECT_EQ(decodeProfileFile(encodeProfileFile({profile})), QList<ProjectProfile> {profile});
+    EXPECT_EQ(decodeProfileDocument(encodeProfileFile({profile})), QList<ProjectProfile> {profile});
+
+    const struct
+    {
+        const char *name;
+        QJsonObject stored;
+    } laterForms[] = {
+        {"a note of another form", edited(json, {QStringLiteral("releaseNotOnWebsite")}, QStringLiteral("1.3.0"))},
+        {"a note without its build",
+            edited(
+                json, {QStringLiteral("releaseNotOnWebsite"), QStringLiteral("buildNumber")}, QJsonValue::Undefined)},
+    };
+    for (const auto &form : laterForms) {
+        SCOPED_TRACE(form.name);
+        const QByteArray file = QJsonDocument(QJsonArray {form.stored}).toJson(QJsonDocument::Compact);
+        for (const ProjectProfile &read : {decodeProfileFile(file).value(0), decodeProfileDocument(file).value(0)}) {
+            EXPECT_FALSE(read.releaseNotOnWebsite);
+            EXPECT_EQ(read.recentReleases, profile.recentReleases);
+        }
+    }
+    for (const QJsonValue &stored : {QJsonValue(QStringLiteral("/srv/b.git")), QJsonValue(QJsonArray {1, 2}),
+             QJsonValue(QJsonArray {}), QJsonValue(QJsonValue::Null)}) {
+        QJsonArray releases = json[QStringLiteral("recentReleases")].toArray();
+        releases[1] = edited(releases[1].toObject(),
+            {QStringLiteral("websitePublication"), QStringLiteral("pushAddressesNotReached")}, stored);
+        const QByteArray file = QJsonDocument(QJsonArray {edited(json, {QStringLiteral("recentReleases")}, releases)})
+                                    .toJson(QJsonDocument::Compact);
+        const ReleaseManifest read = decodeProfileFile(file).value(0).releases().value(1);
+        ASSERT_TRUE(read.websitePublication) << file.toStdString();
+        EXPECT_FALSE(read.websitePublication->pushAddressesNotReached) << file.toStdString();
+        EXPECT_EQ(read.websitePublication->expectedSignature, samplePublication().expectedSignature);
+    }
+
+    ProjectProfile without = profile;
+    without.releaseNotOnWebsite.reset();
+    without.recentReleases->last().websitePublication->pushAddressesNotReached.reset();
+    EXPECT_FALSE(without.toJson().contains(QStringLiteral("releaseNotOnWebsite")));
+    EXPECT_FALSE(without.recentReleases->last().websitePublication->toJson().contains(
+        QStringLiteral("pushAddressesNotReached")));
+}
+
+// A run cut short by the program's end before the website took the release says so, of GitHub's release and of the
+// website; what to do follows from what GitHub holds.
+TEST(ProjectProfileRecord, SentencesOfARunTheProgramsEndCutShort)
+{
+    const UnfinishedGitHubRelease gitHub {QStringLiteral("1.3.0"), QStringLiteral("46"),
+        GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::quit};
+    EXPECT_EQ(gitHub.sentence(),
+        QStringLiteral("The GitHub release v1.3.0 is already public, left by a release that was cut short when "
+                       "Vellport was closed; the website was not updated."));
+    EXPECT_EQ(UnfinishedGitHubRelease::fromJson(gitHub.toJson()), gitHub);
+    EXPECT_EQ(gitHub.toJson()[QStringLiteral("runEnd")].toString(), QStringLiteral("quit"));
+
+    const ReleaseNotOnWebsite missed {QStringLiteral("1.3.0"), QStringLiteral("46")};
+    const QString sentence = QStringLiteral("v1.3.0 (build 46) did not reach the website: Vellport was closed before "
+                                            "its website push landed, so the website was not updated.");
+    EXPECT_EQ(missed.sentence(), sentence);
+    EXPECT_EQ(missed.explanation(std::nullopt), sentence + QStringLiteral(" Ship v1.3.0 again to publish it."));
+    UnfinishedGitHubRelease otherVersion = gitHub;
+    otherVersion.version = QStringLiteral("1.2.0");
+    EXPECT_EQ(missed.explanation(otherVersion), sentence + QStringLiteral(" Ship v1.3.0 again to publish it."));
+    EXPECT_EQ(missed.explanation(gitHub),
+        sentence
+            + QStringLiteral(" The GitHub release v1.3.0 is already public. Shipping v1.3.0 again publishes it on the "
+                             "website and puts its disk image there, in place of the one GitHub has."));
 }
 
 TEST(ProjectProfileRecord, NewAppProfile)
@@ -399,6 +484,10 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         // The proxy the last check could not get past, and whether it asked for credentials.
         std::optional<QString> proxy = std::nullopt;
         std::optional<bool> asks = std::nullopt;
+        // The push addresses that refused it while another took it.
+        QStringList notReached = {};
+        // The website was asked, without an answer.
+        bool checked = false;
     } cases[] = {
         {std::nullopt, std::nullopt, "Local Release Ready", localBase},
         {std::nullopt, false, "Release Needs Attention", localBase + githubTail},
@@ -409,15 +498,30 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         {WebsitePublicationState::needsAttention, std::nullopt, "Website Needs Attention", attention},
         {WebsitePublicationState::pending, false, "Release Needs Attention", pending + existedTail, true},
         {std::nullopt, false, "Release Needs Attention", localBase + githubTail, false},
-        {WebsitePublicationState::pending, true, "Website Publishing",
-            "Vellport saved this record as the website push began, and the release has not been confirmed since: "
-            "whether the push reached the website is not known yet.",
+        // Saved before its push, unsettled: neither publishing nor needing a hosting check until the website's
+        // publishing branch says whether the push landed; once asked without an answer, it says so.
+        {WebsitePublicationState::pending, true, "Website Not Confirmed",
+            "This release's website push is not confirmed: whether the website's publishing branch holds it is not "
+            "known yet. Check again.",
             std::nullopt, true},
-        {WebsitePublicationState::needsAttention, true, "Website Needs Attention",
-            "Vellport was closed while it pushed this release, and the live website does not show it: the push may "
-            "not have reached the website. Check publication again, or ship the release again.",
+        {WebsitePublicationState::needsAttention, true, "Website Not Confirmed",
+            "This release's website push is not confirmed: whether the website's publishing branch holds it is not "
+            "known yet. Check again.",
             std::nullopt, true},
+        {WebsitePublicationState::pending, true, "Website Not Confirmed",
+            "This release's website push is not confirmed: the website's publishing branch could not be read to tell "
+            "whether it holds the release. Check again.",
+            std::nullopt, true, std::nullopt, std::nullopt, {}, true},
         {WebsitePublicationState::live, true, "Website Live", liveBase, std::nullopt, true},
+        // A push some of the website folder's addresses refused, while another took it.
+        {WebsitePublicationState::pending, std::nullopt, "Website Publishing",
+            pending + " /srv/b.git does not hold this release; the next release brings it up to date.", std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt, {"/srv/b.git"}},
+        {WebsitePublicationState::live, std::nullopt, "Website Live",
+            liveBase
+                + " /srv/b.git and git@backup:site.git do not hold this release; the next release brings them up to "
+                  "date.",
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, {"/srv/b.git", "git@backup:site.git"}},
         {WebsitePublicationState::pending, std::nullopt, "Website Publishing",
             "Upload complete. The website can't be checked: the proxy http://proxy:3128 could not be reached. This "
             "release is not confirmed live yet.",
@@ -442,6 +546,10 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
             release.websitePublication->state = *c.state;
             release.websitePublication->unreachableProxy = c.proxy;
             release.websitePublication->proxyAsksForCredentials = c.asks;
+            if (!c.notReached.isEmpty())
+                release.websitePublication->pushAddressesNotReached = c.notReached;
+            if (c.checked)
+                release.websitePublication->lastCheckedAt = 760000000.0;
         }
         release.githubPublicationSucceeded = c.github;
         release.githubReleaseAlreadyExisted = c.existed;

@@ -53,3 +53,36 @@ inline ProjectProfile makeProfile(const QString &appName)
 {
     return ProjectProfile::forNewApp(appName, QStringLiteral("com.example.") + appName.toLower());
 }
+
+// A release of `appName` pushed to its website at `pushedAt`, its publication pending, followed under the
+// monitoring id "attempt-" and its build.
+inline ReleaseManifest pushedRelease(
+    const QString &appName, const QString &version, const QString &build, Instant pushedAt)
+{
+    ReleaseManifest manifest;
+    manifest.appName = appName;
+    manifest.version = version;
+    manifest.buildNumber = build;
+    manifest.releaseDate = pushedAt + 0.25;
+    manifest.releaseNotes = QStringLiteral("Notes");
+    manifest.dmgFileSize = 1234;
+    manifest.monitoringReleaseID = QStringLiteral("attempt-") + build;
+    WebsitePublication publication;
+    publication.feedURL = QUrl(QStringLiteral("https://example.com/downloads/appcast.xml"));
+    publication.downloadURL = QUrl(QStringLiteral("https://example.com/downloads/App.dmg"));
+    publication.expectedSignature = QStringLiteral("sig");
+    publication.expectedSize = 1234;
+    publication.pushedAt = pushedAt;
+    manifest.websitePublication = publication;
+    return manifest;
+}
+
+// "version-build" of each record of the profile, newest first, with "*" after one saved before its push.
+inline QStringList historyOf(const ProjectProfile &profile)
+{
+    QStringList history;
+    for (const ReleaseManifest &release : profile.releases())
+        history.append(release.version + QLatin1Char('-') + release.buildNumber
+            + (release.recordedBeforePush == true ? QStringLiteral("*") : QString()));
+    return history;
+}

@@ -117,26 +117,6 @@ struct FollowUpFixture
     }
 };
 
-ReleaseManifest pushedRelease(const QString &appName, const QString &version, const QString &build, Instant pushedAt)
-{
-    ReleaseManifest manifest;
-    manifest.appName = appName;
-    manifest.version = version;
-    manifest.buildNumber = build;
-    manifest.releaseDate = pushedAt + 0.25;
-    manifest.releaseNotes = QStringLiteral("Notes");
-    manifest.dmgFileSize = 1234;
-    manifest.monitoringReleaseID = QStringLiteral("attempt-") + build;
-    WebsitePublication publication;
-    publication.feedURL = QUrl(QStringLiteral("https://example.com/downloads/appcast.xml"));
-    publication.downloadURL = QUrl(QStringLiteral("https://example.com/downloads/App.dmg"));
-    publication.expectedSignature = QStringLiteral("sig");
-    publication.expectedSize = 1234;
-    publication.pushedAt = pushedAt;
-    manifest.websitePublication = publication;
-    return manifest;
-}
-
 } // namespace
 
 TEST(PublicationFollowUp, RecordedReleaseIsFollowedUntilLive)

@@ -1,0 +1,32 @@
+#pragma once
+
+// A release of the app that never reached the website: its run saved its record in the history as the website push
+// began, and Vellport was closed before the push landed, either before the push began or while it ran (the next
+// start then found the website's publishing branch without it). The record went; this note stays with the profile,
+// so the window can say so after a restart, until a later release of the app reaches its push.
+
+#include "UnfinishedGitHubRelease.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+struct ReleaseNotOnWebsite
+{
+    QString version;
+    QString buildNumber;
+
+    // E.g. "v1.2.0 (build 42) did not reach the website: Vellport was closed before its website push landed, so
+    // the website was not updated."
+    QString sentence() const;
+    // The sentence, what GitHub holds of the version (`gitHub`, when it notes this version: "The GitHub release v1.2.0
+    // is already public.") and what to do: "Ship v1.2.0 again to publish it.", or with GitHub's note, "Shipping v1.2.0
+    // again publishes it on the website and " followed by what the next release does on GitHub.
+    QString explanation(const std::optional<UnfinishedGitHubRelease> &gitHub) const;
+
+    QJsonObject toJson() const;
+    // Throws JsonDecodingError.
+    static ReleaseNotOnWebsite fromJson(const QJsonValue &value, const QString &path = {});
+
+    friend bool operator==(const ReleaseNotOnWebsite &, const ReleaseNotOnWebsite &) = default;
+};

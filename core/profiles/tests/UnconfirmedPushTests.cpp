@@ -1,0 +1,262 @@
+// A release record a run saved as its website push began and never settled (the program was closed during the push,
+// or killed): the store asks the website's publishing branch whether it holds the release, at the next start and on
+// a check asked for, and keeps the record as pushed, takes it out with a note that the release is not on the
+// website, or keeps it unconfirmed while the branch can't be read. A record a run still holds is the run's to settle.
+
+#include "AwaitTask.h"
+#include "GitSandbox.h"
+#include "ProfileTestSupport.h"
+#include "WaitUntil.h"
+#include "foundation/ManualClock.h"
+#include "foundation/VellportError.h"
+#include "profiles/ProfileFile.h"
+#include "publishing/WebsitePublicationProbe.h"
+#include "updates/ReleaseFeedFailure.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <variant>
+
+namespace {
+
+constexpr Instant kPushedAt = 760000000.0;
+const QString kSignature = QStringLiteral("RELEASESIG==");
+
+// The website's publishing branch as a test scripts it: each reading answers a feed text or throws, in order; the
+// readings asked for are noted.
+struct BranchScript
+{
+    std::deque<std::variant<QString, std::exception_ptr>> answers;
+    QList<std::pair<WebDeployConfig, QString>> asked;
+};
+
+QCoro::Task<QString> scriptedFeed(
+    std::shared_ptr<BranchScript> script, WebDeployConfig config, QString appName, CancellationToken)
+{
+    script->asked.append({config, appName});
+    if (script->answers.empty())
+        throw makeVellportError(QStringLiteral("Could not check the website publishing branch: offline."));
+    const std::variant<QString, std::exception_ptr> answer = script->answers.front();
+    script->answers.pop_front();
+    if (const auto *failure = std::get_if<std::exception_ptr>(&answer))
+        std::rethrow_exception(*failure);
+    co_return std::get<QString>(answer);
+}
+
+// A feed holding one item per (build, signature).
+QString feedWith(const QList<std::pair<QString, QString>> &items)
+{
+    QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\" "
+        "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><title>Orbit</title>");
+    for (const auto &[build, signature] : items) {
+        text += QStringLiteral("<item><title>Orbit</title><sparkle:version>%1</sparkle:version>"
+                               "<sparkle:shortVersionString>1.0</sparkle:shortVersionString>"
+                               "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
+                               "type=\"application/octet-stream\" sparkle:edSignature=\"%2\"/></item>")
+                    .arg(build, signature);
+    }
+    return text + QStringLiteral("</channel></rss>");
+}
+
+ReleaseManifest orbitRelease(const QString &version, const QString &build, WebsitePublicationState state)
+{
+    ReleaseManifest release = pushedRelease(QStringLiteral("Orbit"), version, build, kPushedAt + build.toDouble());
+    release.githubPublicationSucceeded = true;
+    release.websitePublication->state = state;
+    release.websitePublication->expectedSignature
+        = build == QLatin1String("42") ? kSignature : QStringLiteral("EARLIER==");
+    return release;
+}
+
+// Orbit's profile on file: v1.1.0 (build 41) live, and v1.2.0 (build 42) saved before its push by a run the program's
+// end cut short, GitHub's release of it public; the website folder and publishing branch set. Each start is the
+// store the program makes.
+class UnconfirmedPushFixture
+{
+public:
+    UnconfirmedPushFixture()
+    {
+        home.makeFolder(QStringLiteral("site"));
+        profile = makeProfile(QStringLiteral("Orbit"));
+        profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+        profile.webDeploy.gitCommitAndPush = true;
+        profile.webDeploy.gitBranch = QStringLiteral("gh-pages");
+        ReleaseManifest cut
+            = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::pending);
+        cut.recordedBeforePush = true;
+        profile.setReleases(
+            {cut, orbitRelease(QStringLiteral("1.1.0"), QStringLiteral("41"), WebsitePublicationState::live)});
+        profile.unfinishedGitHubRelease = UnfinishedGitHubRelease {
+            QStringLiteral("1.2.0"), QStringLiteral("42"), GitHubReleaseHolding::published, std::nullopt};
+        home.write(QStringLiteral(".vellport/profiles.json"), encodeProfileFile({profile}));
+    }
+
+    // `readsRealBranch`: the store reads the branch with git, not from the script.
+    std::unique_ptr<ProfileStore> start(bool readsRealBranch = false)
+    {
+        ProfileStoreEnvironment environment;
+        environment.homeDirectory = home.path();
+        environment.notifications = &notifications;
+        environment.clock = clock;
+        environment.probe = &probe;
+        if (!readsRealBranch) {
+            environment.committedFeed
+                = [script = script](WebDeployConfig config, QString appName, CancellationToken cancel) {
+                      return scriptedFeed(script, std::move(config), std::move(appName), std::move(cancel));
+                  };
+        }
+        return std::make_unique<ProfileStore>(nullptr, environment);
+    }
+    // What the store holds once its checks have answered.
+    ProjectProfile settled(ProfileStore &store)
+    {
+        EXPECT_TRUE(waitUntil([&] { return store.activeCheckingReleaseIDs().isEmpty(); }));
+        return store.profiles().value(0);
+    }
+
+    TemporaryHome home;
+    ProjectProfile profile;
+    AppNotificationCenter notifications;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kPushedAt + 600);
+    std::shared_ptr<BranchScript> script = std::make_shared<BranchScript>();
+    QStringList probed;
+    WebsitePublicationProbe probe {
+        [this](ReleaseManifest release, CancellationToken) -> QCoro::Task<PublicationAnswer> {
+            probed.append(release.version);
+            co_return false;
+        }};
+};
+
+const QString kCutReleaseID
+    = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::pending).id();
+
+// At the next start the publishing branch settles the record: holding the release's own item it stays, as a pushed
+// release followed like any; without it (another build's item, the same build signed otherwise, no feed at all) it
+// goes, the app notes the release as not on the website and GitHub's note says the website was not updated, and the
+// release before it is followed again; and while the branch can't be read it stays, not confirmed, asked about
+// again by a check, and never probed as publishing. The next start sees the same.
+TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
+{
+    using Answer = std::variant<QString, std::exception_ptr>;
+    const QStringList kept {"1.2.0-42", "1.1.0-41"};
+    const QStringList dropped {"1.1.0-41"};
+    const struct
+    {
+        const char *name;
+        Answer answer;
+        QStringList history;
+    } cases[] = {
+        {"the branch holds it", feedWith({{"41", "EARLIER=="}, {"42", kSignature}}), kept},
+        {"the branch holds another build", feedWith({{"41", "EARLIER=="}}), dropped},
+        {"the branch holds the build signed otherwise", feedWith({{"42", "OTHER=="}}), dropped},
+        {"the branch holds no feed", std::make_exception_ptr(ReleaseFeedFailure::missingCommittedFeed()), dropped},
+        {"the branch can't be read",
+            std::make_exception_ptr(makeVellportError(QStringLiteral("Could not check the website publishing "
+                                                                     "branch: Could not resolve host."))),
+            {"1.2.0-42*", "1.1.0-41"}},
+        {"the feed can't be read", QStringLiteral("<rss"), {"1.2.0-42*", "1.1.0-41"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnconfirmedPushFixture world;
+        world.script->answers.push_back(c.answer);
+        const std::unique_ptr<ProfileStore> store = world.start();
+        const ProjectProfile settled = world.settled(*store);
+        EXPECT_EQ(historyOf(settled), c.history);
+        // The folder and branch the release published from, with "~" as the home folder.
+        ASSERT_EQ(world.script->asked.size(), 1);
+        EXPECT_EQ(world.script->asked[0].first.websiteRepoPath, world.home.file(QStringLiteral("site")));
+        EXPECT_EQ(world.script->asked[0].first.gitBranch, QStringLiteral("gh-pages"));
+        EXPECT_EQ(world.script->asked[0].second, QStringLiteral("Orbit"));
+
+        if (c.history == kept) {
+            EXPECT_FALSE(settled.releaseNotOnWebsite);
+            EXPECT_EQ(settled.releases().first().publicationStatusTitle(), QStringLiteral("Website Publishing"));
+            EXPECT_EQ(world.probed, QStringList {"1.2.0"});
+            EXPECT_EQ(settled.unfinishedGitHubRelease->runEnd, std::nullopt);
+        } else if (c.history == dropped) {
+            EXPECT_EQ(settled.releaseNotOnWebsite, (ReleaseNotOnWebsite {"1.2.0", "42"}));
+            EXPECT_EQ(settled.unfinishedGitHubRelease->runEnd, UnfinishedGitHubRelease::RunEnd::quit);
+            // The live release before it is not probed again; nothing is publishing.
+            EXPECT_TRUE(world.probed.isEmpty());
+        } else {
+            const ReleaseManifest unconfirmed = settled.releases().first();
+            EXPECT_EQ(unconfirmed.publicationStatusTitle(), QStringLiteral("Website Not Confirmed"));
+            EXPECT_TRUE(unconfirmed.publicationStatusMessage().endsWith(QStringLiteral("Check again.")));
+            EXPECT_EQ(unconfirmed.websitePublication->lastCheckedAt, world.clock->now());
+            EXPECT_EQ(unconfirmed.websitePublication->state, WebsitePublicationState::pending);
+            EXPECT_TRUE(world.probed.isEmpty());
+            EXPECT_FALSE(settled.releaseNotOnWebsite);
+
+            // Checking again asks the branch again; this time it answers.
+            world.script->answers.push_back(feedWith({{"42", kSignature}}));
+            store->recheckPublication(settled.id, kCutReleaseID);
+            EXPECT_EQ(historyOf(world.settled(*store)), kept);
+            EXPECT_EQ(world.script->asked.size(), 2);
+        }
+        store->flushSynchronously();
+        const std::unique_ptr<ProfileStore> restarted = world.start();
+        EXPECT_EQ(historyOf(world.settled(*restarted)), historyOf(store->profiles().value(0)));
+    }
+}
+
+// A record a run saved before its push and still holds is the run's to settle: neither a check asked for nor a
+// follow-up asks the branch about it or probes it, and the run's end settles it. A new run reaching its push takes
+// the app's note of a release not on the website away.
+TEST(UnconfirmedPush, ARecordARunHoldsIsTheRunsToSettle)
+{
+    UnconfirmedPushFixture world;
+    ProjectProfile clean = world.profile;
+    clean.setReleases({orbitRelease(QStringLiteral("1.1.0"), QStringLiteral("41"), WebsitePublicationState::live)});
+    clean.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.2.0"), QStringLiteral("42")};
+    world.home.write(QStringLiteral(".vellport/profiles.json"), encodeProfileFile({clean}));
+    const std::unique_ptr<ProfileStore> store = world.start();
+
+    ReleaseManifest record
+        = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("43"), WebsitePublicationState::pending);
+    awaitTask(store->recordReleaseBeforePush(clean.id, record));
+    EXPECT_EQ(historyOf(store->profiles().value(0)), (QStringList {"1.2.0-43*", "1.1.0-41"}));
+    EXPECT_FALSE(store->profiles().value(0).releaseNotOnWebsite);
+    store->recheckPublication(clean.id, record.id());
+    store->startPublicationCheck(clean.id, record.id());
+    EXPECT_FALSE(store->isCheckingPublication(record.id()));
+    EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
+    EXPECT_TRUE(world.script->asked.isEmpty());
+
+    store->settleReleaseRecordedBeforePush(clean.id, record.id(), true, {QStringLiteral("/srv/b.git")});
+    const ReleaseManifest pushed = store->profiles().value(0).releases().first();
+    EXPECT_FALSE(pushed.recordedBeforePush);
+    EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {"/srv/b.git"});
+    EXPECT_EQ(store->activeWebsiteChecks().size(), 1);
+}
+
+// The real reading of the branch: the record stays when the website folder's origin holds the release's item on its
+// publishing branch, and goes when it holds another; what the folder has committed and not pushed counts for nothing.
+TEST(UnconfirmedPush, TheRealBranchIsRead)
+{
+    GitSandbox sandbox;
+    const QString website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
+    sandbox.commit(website, QStringLiteral("Orbit v1.2.0"), QStringLiteral("downloads/appcast.xml"),
+        feedWith({{"42", kSignature}}).toUtf8());
+    sandbox.git(
+        website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    sandbox.commit(website, QStringLiteral("local"), QStringLiteral("downloads/appcast.xml"), feedWith({}).toUtf8());
+
+    for (const QString &signature : {kSignature, QStringLiteral("OTHER==")}) {
+        SCOPED_TRACE(signature.toStdString());
+        UnconfirmedPushFixture world;
+        ProjectProfile profile = world.profile;
+        profile.webDeploy.websiteRepoPath = website;
+        profile.webDeploy.gitBranch = QStringLiteral("main");
+        QList<ReleaseManifest> releases = profile.releases();
+        releases[0].websitePublication->expectedSignature = signature;
+        profile.setReleases(releases);
+        world.home.write(QStringLiteral(".vellport/profiles.json"), encodeProfileFile({profile}));
+        const std::unique_ptr<ProfileStore> store = world.start(true);
+        EXPECT_EQ(historyOf(world.settled(*store)),
+            (signature == kSignature ? QStringList {"1.2.0-42", "1.1.0-41"} : QStringList {"1.1.0-41"}));
+    }
+}
+
+} // namespace
