@@ -13,11 +13,6 @@ void StudioInspectorController::connectModels()
     connect(store, &ProfileStore::profilesChanged, this, observe);
     connect(store, &ProfileStore::selectedProfileIDChanged, this, observe);
     connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this, observe);
-    // The record a release in progress keeps in its app's history is no released version while the run lasts.
-    PipelineManager *pipeline = m_environment.pipelineManager;
-    m_viewModel->setRecordedBeforePush(pipeline->recordedBeforePush());
-    connect(pipeline, &PipelineManager::recordedBeforePushChanged, this,
-        [this, pipeline] { m_viewModel->setRecordedBeforePush(pipeline->recordedBeforePush()); });
     // A new run takes the last release's summary away: a run that ends without one (stopped, or failed and
     // dismissed) must find a step to show.
     connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this, [this] {

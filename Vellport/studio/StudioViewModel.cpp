@@ -419,18 +419,6 @@ QList<ReleaseManifest> StudioViewModel::recordedReleases(const ProjectProfile &p
     return ReleaseVersionVerdict::recordedReleases(profile);
 }
 
-void StudioViewModel::setRecordedBeforePush(const std::optional<ReleaseRecordKey> &record)
-{
-    if (m_recordedBeforePush == record)
-        return;
-    m_recordedBeforePush = record;
-    if (m_activeProfileID) {
-        if (const std::optional<ProjectProfile> active = storedProfile(*m_activeProfileID))
-            m_releaseNotesVM->updateRecordedReleases(recordedReleases(*active));
-    }
-    bumpStepStatuses();
-}
-
 VersionInfo StudioViewModel::knownVersionInfo(const QUuid &profileID) const
 {
     VersionInfo info;

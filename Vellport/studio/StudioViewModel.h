@@ -340,10 +340,6 @@ public:
     // (ReleaseVersionVerdict::recordedReleases): neither the record of a release still under way nor one whose push is
     // not confirmed.
     QList<ReleaseManifest> recordedReleases(const ProjectProfile &profile) const;
-    // The record the release in progress put first in its app's history as its website push began, while the run
-    // lasts (PipelineManager::recordedBeforePush): a release under way, not one released. The marks are taken anew
-    // when it changes.
-    void setRecordedBeforePush(const std::optional<ReleaseRecordKey> &record);
 
     // Clears the app's website skip, checks the update feed and the notary credentials, then the app source and
     // the website repository, raced against 30 seconds (a time-out item when the limit wins), and publishes the
@@ -579,7 +575,6 @@ private:
     // The editor shows the active app's draft (restored, typed or saved), not defaults or project facts.
     bool m_editorHoldsDraft = false;
     QHash<QUuid, Draft> m_drafts;
-    std::optional<ReleaseRecordKey> m_recordedBeforePush;
 
     QHash<QUuid, ProfileFileStatus> m_profileFileStatuses;
     QHash<QUuid, QImage> m_profileIcons;

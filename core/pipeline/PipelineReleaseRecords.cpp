@@ -106,5 +106,5 @@ void PipelineManager::settleRunAtQuit()
         store->keepUnfinishedGitHubRelease(run.profile.id, unfinished);
     }
     // On disk now: the program's writers are flushed and gone next.
-    store->flushSynchronously();
+    store->flushSaves();
 }

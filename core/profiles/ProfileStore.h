@@ -135,8 +135,6 @@ public:
     QCoro::Task<void> setUnfinishedGitHubRelease(QUuid profileID, std::optional<UnfinishedGitHubRelease> unfinished);
     // The same, saved without waiting for the file.
     void keepUnfinishedGitHubRelease(const QUuid &profileID, const std::optional<UnfinishedGitHubRelease> &unfinished);
-    // Returns once the profile file holds every list saved so far (or could not take it).
-    void flushSynchronously();
     // The checks of releases' publication (a follow-up's or one asked for), while any runs.
     QStringList readsInFlight() const override;
 

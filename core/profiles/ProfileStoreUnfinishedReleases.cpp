@@ -71,12 +71,6 @@ QCoro::Task<void> ProfileStore::saveAndWait()
     co_await flushing;
 }
 
-void ProfileStore::flushSynchronously()
-{
-    if (!isInMemory())
-        persistence().flushSynchronously();
-}
-
 QCoro::Task<void> ProfileStore::recordReleaseBeforePush(QUuid profileID, ReleaseManifest record)
 {
     const qsizetype index = indexOfProfile(profileID);

@@ -195,7 +195,7 @@ TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
             EXPECT_EQ(historyOf(world.settled(*store)), kept);
             EXPECT_EQ(world.script->asked.size(), 2);
         }
-        store->flushSynchronously();
+        store->flushSaves();
         const std::unique_ptr<ProfileStore> restarted = world.start();
         EXPECT_EQ(historyOf(world.settled(*restarted)), historyOf(store->profiles().value(0)));
     }
