@@ -31,17 +31,10 @@ std::array<PreviousAction, kTerminationSignals.size()> previousTerminationAction
 std::atomic_bool quitsLater {false};
 static_assert(std::atomic_bool::is_always_lock_free);
 
-// What a signal that ends the start at once says, in one write().
-std::string_view endingLine(int signal)
+// Writes `text` to the error output with write() alone, as a signal handler may.
+void say(std::string_view text)
 {
-    switch (signal) {
-    case SIGTERM:
-        return "Vellport: SIGTERM received, quitting.\n";
-    case SIGHUP:
-        return "Vellport: SIGHUP received, quitting.\n";
-    default:
-        return "Vellport: SIGINT received, quitting.\n";
-    }
+    [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 // The handler: only write() and _exit(), which are safe in a signal handler. Before the start runs on, nothing has
@@ -51,8 +44,9 @@ void noteTerminationSignal(int signal)
 {
     const int savedErrno = errno;
     if (!quitsLater.load()) {
-        const std::string_view line = endingLine(signal);
-        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, line.data(), line.size());
+        say("Vellport: ");
+        say(TerminationSignals::name(signal));
+        say(" received, quitting.\n");
         ::_exit(0);
     }
     const unsigned char caught = static_cast<unsigned char>(signal);

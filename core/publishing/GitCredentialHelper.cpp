@@ -39,14 +39,14 @@ Reached reached(const QString &address)
             return {Reached::Kind::ssh, host};
         return {};
     }
-    // As git tells them apart: "host:path" (a colon before any slash) is ssh; anything else is a path.
-    const qsizetype colon = address.indexOf(QLatin1Char(':'));
-    const qsizetype slash = address.indexOf(QLatin1Char('/'));
-    if (colon > 0 && (slash < 0 || colon < slash)) {
-        const QString login = address.left(colon);
-        return {Reached::Kind::ssh, login.mid(login.lastIndexOf(QLatin1Char('@')) + 1).toLower()};
-    }
-    return {Reached::Kind::local, address};
+    if (GitInvocation::isPath(address))
+        return {Reached::Kind::local, address};
+    // "host:path", as ssh reaches it.
+    const QString login = address.left(address.indexOf(QLatin1Char(':')));
+    const QString host = login.mid(login.lastIndexOf(QLatin1Char('@')) + 1).toLower();
+    if (host.isEmpty())
+        return {};
+    return {Reached::Kind::ssh, host};
 }
 
 // Whether a git command ran in the folder and exited with 0.

@@ -103,25 +103,12 @@ bool bypassesProxies(const QString &host, const QProcessEnvironment &environment
     return false;
 }
 
-QCoro::Task<WebsiteRemote::Run> attempt(
-    ProcessRunner runner, QStringList arguments, ProcessRunOptions options, CancellationToken cancel)
+// A git run started already, with how it failed kept rather than thrown, so that runs started together are each
+// awaited.
+QCoro::Task<WebsiteRemote::Run> caught(QCoro::Task<ProcessResult> running)
 {
     WebsiteRemote::Run run;
     try {
-        auto running = runner.run(GitInvocation::command, arguments, options, cancel);
-        run.result = co_await running;
-    } catch (...) {
-        run.failure = std::current_exception();
-    }
-    co_return run;
-}
-
-QCoro::Task<WebsiteRemote::Run> attemptOnDisk(
-    ProcessRunner runner, QStringList arguments, ProcessRunOptions options, QString folder, CancellationToken cancel)
-{
-    WebsiteRemote::Run run;
-    try {
-        auto running = WebsiteRemote::onDisk(runner, arguments, options, folder, cancel);
         run.result = co_await running;
     } catch (...) {
         run.failure = std::current_exception();
@@ -174,15 +161,14 @@ QCoro::Task<std::optional<WebsiteRemote>> WebsiteRemote::read(
         QStringLiteral("GIT_DIR"), QDir(QDir::tempPath()).filePath(QStringLiteral("vellport-no-repository")));
     const QStringList listing {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
         QStringLiteral("--show-origin"), QStringLiteral("-z")};
-    auto fetchAddress
-        = attemptOnDisk(runner, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")},
-            inFolder, folder, cancel);
-    auto pushAddresses = attemptOnDisk(runner,
+    auto fetchAddress = caught(onDisk(runner,
+        {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}, inFolder, folder, cancel));
+    auto pushAddresses = caught(onDisk(runner,
         {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--all"),
             QStringLiteral("origin")},
-        inFolder, folder, cancel);
-    auto folderListing = attemptOnDisk(runner, listing, inFolder, folder, cancel);
-    auto neutralListing = attemptOnDisk(runner, listing, neutral, folder, cancel);
+        inFolder, folder, cancel));
+    auto folderListing = caught(onDisk(runner, listing, inFolder, folder, cancel));
+    auto neutralListing = caught(onDisk(runner, listing, neutral, folder, cancel));
     const Run fetch = co_await fetchAddress;
     const Run push = co_await pushAddresses;
     const Run listed = co_await folderListing;
@@ -318,7 +304,7 @@ QCoro::Task<QList<WebsiteRemote::Run>> WebsiteRemote::onEach(ProcessRunner runne
     // Started together; each awaited in turn while the others run on.
     std::vector<QCoro::Task<Run>> running;
     for (const qsizetype index : indexes)
-        running.push_back(attempt(runner, arguments(index), reaching, cancel));
+        running.push_back(caught(runner.run(GitInvocation::command, arguments(index), reaching, cancel)));
     QList<Run> runs;
     for (QCoro::Task<Run> &task : running) {
         const Run run = co_await task;

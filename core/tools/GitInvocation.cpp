@@ -22,13 +22,16 @@ QString quotedConfigValue(const QString &value)
 
 } // namespace
 
+bool GitInvocation::isPath(const QString &address)
+{
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    const qsizetype slash = address.indexOf(QLatin1Char('/'));
+    return !address.contains(QLatin1String("://")) && (colon < 0 || (slash >= 0 && slash < colon));
+}
+
 QString GitInvocation::wholeAddress(const QString &address, const QString &folder)
 {
-    // As git tells them apart: a colon before any slash makes "host:path", which is no path.
-    const qsizetype colon = address.indexOf(QLatin1Char(':'));
-    const bool isPath = !address.contains(QLatin1String("://"))
-        && (colon < 0 || (address.indexOf(QLatin1Char('/')) >= 0 && address.indexOf(QLatin1Char('/')) < colon));
-    if (!isPath || !QDir::isRelativePath(address))
+    if (!isPath(address) || !QDir::isRelativePath(address))
         return address;
     return QDir::cleanPath(QDir(folder.isEmpty() ? QDir::currentPath() : folder).absoluteFilePath(address));
 }

@@ -19,6 +19,9 @@ public:
     // `address` as git reaches it from `folder`: a relative path made whole against the folder (a run elsewhere would
     // read it from there), any other address as it is.
     static QString wholeAddress(const QString &address, const QString &folder);
+    // Whether git takes `address` as a folder's path: no "scheme://", and no colon before its first slash, which
+    // makes "host:path" an ssh address.
+    static bool isPath(const QString &address);
 
     // `git clone <arguments> -- <address> <folder>` with the address kept off git's command line, where every user
     // of the machine could read a token in it: git is given a stand-in name it rewrites to the address through its

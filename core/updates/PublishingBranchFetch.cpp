@@ -56,14 +56,26 @@ QStringList fetchArguments(const QString &gitDir, const QString &ref, qsizetype 
         QLatin1Char('+') + ref + QLatin1Char(':') + privateRef(index)};
 }
 
+// Throws `sentence` as `purpose` has it: a check's as a website repository failure, a clone's as a plain error.
+[[noreturn]] void failAs(PublishingBranchFetch::Purpose purpose, const QString &sentence)
+{
+    if (purpose == PublishingBranchFetch::Purpose::check)
+        throw ReleaseFeedFailure::websiteRepository(sentence);
+    throw makeVellportError(sentence);
+}
+
+// The sentence of a branch that could not be fetched, as `purpose` tells what was being done, up to its reason.
+QString fetchFailurePrefix(PublishingBranchFetch::Purpose purpose, const QString &branch)
+{
+    return purpose == PublishingBranchFetch::Purpose::check
+        ? QStringLiteral("Could not check the website publishing branch: ")
+        : QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch: ");
+}
+
 // Throws, as `purpose` has it, the sentence of a branch that could not be fetched for the reason `detail`.
 [[noreturn]] void failFetch(PublishingBranchFetch::Purpose purpose, const QString &branch, const QString &detail)
 {
-    if (purpose == PublishingBranchFetch::Purpose::check)
-        throw ReleaseFeedFailure::websiteRepository(
-            QStringLiteral("Could not check the website publishing branch: ") + detail);
-    throw makeVellportError(
-        QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch: ") + detail);
+    failAs(purpose, fetchFailurePrefix(purpose, branch) + detail);
 }
 
 } // namespace
@@ -112,9 +124,7 @@ ProcessRunOptions PublishingBranchFetch::options() const
 
 void PublishingBranchFetch::fail(const QString &sentence) const
 {
-    if (m_purpose == Purpose::check)
-        throw ReleaseFeedFailure::websiteRepository(sentence);
-    throw makeVellportError(sentence);
+    failAs(m_purpose, sentence);
 }
 
 QString PublishingBranchFetch::failedAt(qsizetype index, const WebsiteRemote::Run &run) const
@@ -159,10 +169,9 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
     if (fetched.failure)
         fail(failedAt(0, fetched));
     if (fetched.result->exitCode != 0) {
-        if (m_purpose == Purpose::check)
-            fail(QStringLiteral("Could not check the website publishing branch: ") + fetched.result->errorOutput);
-        fail(QStringLiteral("Could not load the website's '") + m_branch + QStringLiteral("' branch: ")
-            + m_remote.explained(0, *fetched.result));
+        // A check quotes git as it is; a clone explains its words for the address.
+        failFetch(m_purpose, m_branch,
+            m_purpose == Purpose::check ? fetched.result->errorOutput : m_remote.explained(0, *fetched.result));
     }
     m_tips = QStringList(m_remote.addresses.size());
     QList<qsizetype> differing;
