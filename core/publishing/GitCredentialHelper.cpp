@@ -233,5 +233,16 @@ QString GitCredentialHelper::explainedFailure(const QString &detail, const QStri
 
 QString GitCredentialHelper::explainedFailure(const ProcessResult &result, const QString &address)
 {
-    return explainedFailure(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput, address);
+    return explainedFailure(failedRunWords(result), address);
+}
+
+QString GitCredentialHelper::failedRunWords(const ProcessResult &result)
+{
+    QStringList lines
+        = trimmedToolWords(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).split(u'\n');
+    lines.removeIf([](const QString &line) { return line.trimmed() == QLatin1String("Everything up-to-date"); });
+    const QString words = lines.join(QLatin1Char('\n')).trimmed();
+    if (words.isEmpty())
+        return QStringLiteral("git exited with status %1 without saying why.").arg(result.exitCode);
+    return words;
 }

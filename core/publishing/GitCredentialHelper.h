@@ -62,8 +62,12 @@ public:
     // padding): the sentence for failed authentication, a line break, "Diagnostic: " and the message when it shows
     // failed authentication; the message alone otherwise.
     static QString explainedFailure(const QString &detail, const QString &address = {});
-    // The same for a failed run's words: its error output, or its output when that is blank.
+    // The same for a failed run's words (failedRunWords).
     static QString explainedFailure(const ProcessResult &result, const QString &address = {});
+    // What a failed git run said, as a sentence quotes it: its error output, or its output when that is blank, without
+    // the padding of each line and without the "Everything up-to-date" git closes a push with when its connection
+    // failed before any answer came (no branch was looked at, so it never tells what the address holds).
+    static QString failedRunWords(const ProcessResult &result);
 
     static constexpr double pushTestTimeoutSeconds = 10.0;
 };

@@ -340,8 +340,7 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
         // Its last words are wherever it was cut off ("Everything up-to-date", say), never its answer.
         return QStringLiteral("git was ended by signal %1 before it finished.").arg(result.exitCode);
     }
-    const QString words
-        = trimmedToolWords(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput);
+    const QString words = GitCredentialHelper::failedRunWords(result);
     const std::optional<QString> proxy = proxies.value(index);
     // Only a proxy answers 407.
     static const QRegularExpression asksForCredentials(
