@@ -67,24 +67,69 @@ bool isProxySetting(const QByteArray &key)
         || (key.startsWith("http.") && key.endsWith(".proxy") && key.size() > 11);
 }
 
-// Whether the address `url` falls under the "http.<pattern>.*" settings, as git matches them: the same scheme, host
-// and port, the pattern's path a prefix of the address's at a folder's boundary, and its user, when it names one.
-bool urlMatches(const QUrl &url, const QString &pattern)
+// How closely the "http.<pattern>.*" settings fit an address, as git ranks them when several do: the longer host
+// named first (a "*" label counts as one character), then the longer path, then a user named.
+struct PatternFit
 {
-    const QUrl matching(pattern);
-    if (!matching.isValid() || matching.scheme().compare(url.scheme(), Qt::CaseInsensitive) != 0
-        || matching.host().compare(url.host(), Qt::CaseInsensitive) != 0)
-        return false;
+    qsizetype host = 0;
+    qsizetype path = 0;
+    bool user = false;
+
+    friend auto operator<=>(const PatternFit &, const PatternFit &) = default;
+};
+
+// How the "http.<pattern>.*" settings fit the address `url`, as git matches them: the same scheme, a host whose every
+// label is the pattern's or stands under a "*" label of it, the same port, the pattern's path a prefix of the
+// address's at a folder's boundary, and its user, when it names one. None when they don't apply to it.
+std::optional<PatternFit> urlFit(const QUrl &url, const QString &pattern)
+{
+    // Read by hand: QUrl takes no "*" in a host name.
+    const qsizetype schemeEnd = pattern.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0 || pattern.left(schemeEnd).compare(url.scheme(), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString rest = pattern.mid(schemeEnd + 3);
+    const qsizetype pathStart = rest.indexOf(QLatin1Char('/'));
+    QString authority = pathStart < 0 ? rest : rest.left(pathStart);
+    QString path = pathStart < 0 ? QString() : rest.mid(pathStart);
+    PatternFit fit;
+    if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString user = authority.left(at).section(QLatin1Char(':'), 0, 0);
+        if (QUrl::fromPercentEncoding(user.toUtf8()) != url.userName())
+            return std::nullopt;
+        fit.user = true;
+        authority = authority.mid(at + 1);
+    }
+    QString host = authority;
+    QString port;
+    const qsizetype bracket = authority.lastIndexOf(QLatin1Char(']'));
+    if (const qsizetype colon = authority.lastIndexOf(QLatin1Char(':')); colon > bracket) {
+        host = authority.left(colon);
+        port = authority.mid(colon + 1);
+    }
+    host = host.toLower();
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    const QStringList patternLabels = host.split(QLatin1Char('.'));
+    const QStringList labels = url.host().toLower().split(QLatin1Char('.'));
+    if (patternLabels.size() != labels.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (patternLabels[i] != QLatin1String("*") && patternLabels[i] != labels[i])
+            return std::nullopt;
+    }
+    fit.host = host.size();
     const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    if (matching.port(defaultPort) != url.port(defaultPort))
-        return false;
-    if (!matching.userName().isEmpty() && matching.userName() != url.userName())
-        return false;
-    QString path = matching.path();
+    bool portRead = true;
+    const int patternPort = port.isEmpty() ? defaultPort : port.toInt(&portRead);
+    if (!portRead || patternPort != url.port(defaultPort))
+        return std::nullopt;
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     const QString target = url.path();
-    return path.isEmpty() || target == path || target.startsWith(path + QLatin1Char('/'));
+    if (!path.isEmpty() && target != path && !target.startsWith(path + QLatin1Char('/')))
+        return std::nullopt;
+    fit.path = path.size();
+    return fit;
 }
 
 // Whether the environment's "no_proxy" list keeps `host` off every proxy.
@@ -460,7 +505,7 @@ std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<s
     std::optional<QString> remote;
     std::optional<QString> general;
     std::optional<QString> specific;
-    qsizetype specificity = -1;
+    std::optional<PatternFit> closest;
     for (const auto &[key, value] : settings) {
         if (key == QLatin1String("remote.origin.proxy")) {
             remote = value;
@@ -468,9 +513,11 @@ std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<s
             general = value;
         } else {
             const QString pattern = key.mid(5, key.size() - 11);
-            if (urlMatches(address, pattern) && pattern.size() >= specificity) {
+            // The closest fit wins; of two that fit alike, the later, as in git.
+            const std::optional<PatternFit> fit = urlFit(address, pattern);
+            if (fit && (!closest || *fit >= *closest)) {
                 specific = value;
-                specificity = pattern.size();
+                closest = fit;
             }
         }
     }

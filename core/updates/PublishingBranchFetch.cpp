@@ -169,9 +169,8 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
     if (fetched.failure)
         fail(failedAt(0, fetched));
     if (fetched.result->exitCode != 0) {
-        // A check quotes git as it is; a clone explains its words for the address.
-        failFetch(m_purpose, m_branch,
-            m_purpose == Purpose::check ? fetched.result->errorOutput : m_remote.explained(0, *fetched.result));
+        // git's words explained for the address, as at every other one: a proxy on the way is named.
+        failFetch(m_purpose, m_branch, m_remote.explained(0, *fetched.result));
     }
     m_tips = QStringList(m_remote.addresses.size());
     QList<qsizetype> differing;

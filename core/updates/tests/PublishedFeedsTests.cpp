@@ -1146,6 +1146,57 @@ TEST_F(PublishedFeeds, AProxyOnTheWayToAPushAddressIsNamed)
     EXPECT_GT(asking.connectionCount(), 0);
 }
 
+// The website's one address, over https, behind a proxy that asks for credentials or can't be reached: the check names
+// the proxy, be it the folder's own setting, the environment's, or a setting for the address's domain that names its
+// hosts by a "*" label; never git's words about the site alone.
+TEST_F(PublishedFeeds, AProxyOnTheWayToTheOnlyAddressIsNamed)
+{
+    LoopbackHttpProxy asking(server.port());
+    asking.requireCredentials();
+    const QByteArray dead = "http://127.0.0.1:" + QByteArray::number(LoopbackHttpProxy::closedPort());
+    // A name no resolver knows: only a proxy could carry git there.
+    sandbox.git(website,
+        {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+            QStringLiteral("https://site.vellport.test/site.git")});
+    const QString prefix = QStringLiteral("Could not check the website publishing branch: the proxy ");
+    const QString asksForCredentials = prefix + QString::fromUtf8(asking.address())
+        + QStringLiteral(" asks for credentials. Check the proxy's user name and password, then try again.");
+    const QString unreachable = prefix + QString::fromUtf8(dead)
+        + QStringLiteral(" could not be reached (Failed to connect to 127.0.0.1 port %1 ")
+              .arg(QUrl(QString::fromUtf8(dead)).port());
+    const struct
+    {
+        const char *name;
+        // The folder's setting, or none for the environment's proxy.
+        QString key;
+        QByteArray proxy;
+        QString sentence;
+    } cases[] = {
+        {"the folder's proxy asks for credentials", QStringLiteral("http.proxy"), asking.address(), asksForCredentials},
+        {"the environment's proxy can't be reached", QString(), dead, unreachable},
+        {"the domain's proxy asks for credentials", QStringLiteral("http.https://*.vellport.test.proxy"),
+            asking.address(), asksForCredentials},
+        {"the domain's proxy can't be reached", QStringLiteral("http.https://*.vellport.test/site.git.proxy"), dead,
+            unreachable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ProxyEnvironment> environment;
+        if (c.key.isEmpty())
+            environment.emplace(c.proxy);
+        else
+            sandbox.git(website, {QStringLiteral("config"), c.key, QString::fromUtf8(c.proxy)});
+        const QString said = expectVellportError([&] {
+            awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+        }).message();
+        EXPECT_TRUE(said.startsWith(c.sentence)) << said.toStdString();
+        if (!c.key.isEmpty())
+            sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--unset"), c.key});
+    }
+    EXPECT_GT(asking.connectionCount(), 0);
+    EXPECT_TRUE(QDir(temporary()).isEmpty());
+}
+
 // A website whose origin is a bare repository another account owns, which the user's own git trusts through the
 // user's safe.directory: the checks trust it as the user's git does; without that setting the sentence names it.
 TEST_F(PublishedFeeds, AnOriginTheUsersGitTrustsIsTrusted)
@@ -1345,6 +1396,35 @@ TEST(PublishingBranchFetchConfiguration, TheProgramsGitIsGivenWhatOnlyTheFolderR
         std::nullopt);
     EXPECT_EQ(WebsiteRemote::proxyFor(QStringLiteral("git@git.example.com:o/site.git"), taken.proxySettings, environment),
         std::nullopt);
+
+    // git's ranking of the settings for an address: a "*" label stands for any one label of the host, the longer host
+    // named wins, then the longer path, then a user named; of two alike, the later.
+    const Settings patterns {{QStringLiteral("http.https://*.example.com.proxy"), QStringLiteral("http://any:1")},
+        {QStringLiteral("http.https://*.example.com/o.proxy"), QStringLiteral("http://path:1")},
+        {QStringLiteral("http.https://git.example.com.proxy"), QStringLiteral("http://host:1")},
+        {QStringLiteral("http.https://me@*.example.com.proxy"), QStringLiteral("http://user:1")},
+        {QStringLiteral("http.https://*.example.com:8443.proxy"), QStringLiteral("http://port:1")},
+        {QStringLiteral("http.http://*.example.com.proxy"), QStringLiteral("http://plain:1")}};
+    const QProcessEnvironment none;
+    const struct
+    {
+        const char *address;
+        const char *proxy;
+    } ranked[] = {
+        {"https://www.example.com/site.git", "http://any:1"},
+        {"https://www.example.com/o/site.git", "http://path:1"},
+        {"https://git.example.com/o/site.git", "http://host:1"},
+        {"https://me@www.example.com/site.git", "http://user:1"},
+        {"https://www.example.com:8443/site.git", "http://port:1"},
+        {"http://www.example.com/site.git", "http://plain:1"},
+        {"https://a.b.example.com/site.git", nullptr},
+        {"https://example.com/site.git", nullptr},
+    };
+    for (const auto &r : ranked) {
+        SCOPED_TRACE(r.address);
+        EXPECT_EQ(WebsiteRemote::proxyFor(QString::fromLatin1(r.address), patterns, none),
+            r.proxy ? std::optional<QString>(QString::fromLatin1(r.proxy)) : std::nullopt);
+    }
 
     const QString file = sandbox.path(QStringLiteral("config"));
     using Listed = QStringList;
