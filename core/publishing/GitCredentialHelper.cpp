@@ -49,6 +49,67 @@ Reached reached(const QString &address)
     return {Reached::Kind::ssh, host};
 }
 
+// The host ssh was refused by: the one of the ssh address git reached, else the one ssh names in `words`.
+QString sshHost(const QString &words, const QString &address)
+{
+    const Reached reachedAddress = reached(address);
+    if (reachedAddress.kind == Reached::Kind::ssh)
+        return reachedAddress.place;
+    // "git@host: Permission denied (publickey).", "No ED25519 host key is known for host and ...", "Host key for host
+    // has changed and ...".
+    static const QRegularExpression named(
+        QStringLiteral("(?:^|\\n)(?:[^@\\s:]+@)?([A-Za-z0-9.-]+): Permission denied|host key is known for "
+                       "([^\\s]+)|Host key for ([^\\s]+) "
+                       "has changed"));
+    const QRegularExpressionMatch match = named.match(words);
+    for (int group = 1; group <= 3; ++group) {
+        if (!match.captured(group).isEmpty())
+            return match.captured(group).toLower();
+    }
+    return QStringLiteral("the website's host");
+}
+
+// ssh refusing the website's host before git could ask it anything, which git only quotes: what to do for each.
+std::optional<QString> sshRefusal(const QString &words, const QString &address)
+{
+    enum class Refusal { key, changedHostKey, unknownHostKey };
+    static const struct
+    {
+        QRegularExpression words;
+        Refusal refusal;
+    } refusals[] = {
+        {QRegularExpression(QStringLiteral("Permission denied \\([^)]*publickey[^)]*\\)")), Refusal::key},
+        {QRegularExpression(QStringLiteral("Too many authentication failures")), Refusal::key},
+        // ssh's warning before it stops, with the verification's failure after it.
+        {QRegularExpression(QStringLiteral("REMOTE HOST IDENTIFICATION HAS CHANGED|Host key for \\S+ has changed")),
+            Refusal::changedHostKey},
+        {QRegularExpression(QStringLiteral("Host key verification failed")), Refusal::unknownHostKey},
+    };
+    for (const auto &known : refusals) {
+        if (!known.words.match(words).hasMatch())
+            continue;
+        const QString host = sshHost(words, address);
+        switch (known.refusal) {
+        case Refusal::key:
+            return QStringLiteral(
+                "Git Authentication Failed: %1 did not accept the SSH key Git offered for the website "
+                "repository. Add the key ssh offers for %1 to an account that may push there, or "
+                "name the key for %1 in ~/.ssh/config, then try again.")
+                .arg(host);
+        case Refusal::changedHostKey:
+            return QStringLiteral("The host key of %1 is not the one ssh knows for it, so Git did not connect. Find "
+                                  "out why it changed; if the new key is the host's own, remove the old one from "
+                                  "~/.ssh/known_hosts, connect once with ssh to accept the new one, then try again.")
+                .arg(host);
+        case Refusal::unknownHostKey:
+            return QStringLiteral("ssh does not know the host key of %1, so Git did not connect. Connect to %1 once "
+                                  "with ssh in Terminal and accept its key if it is the host's own, then try again.")
+                .arg(host);
+        }
+    }
+    return std::nullopt;
+}
+
 // Whether a git command ran in the folder and exited with 0.
 using GitStep = std::function<QCoro::Task<bool>(QStringList arguments)>;
 
@@ -226,9 +287,11 @@ bool GitCredentialHelper::isGitHubHost(const QString &host)
 QString GitCredentialHelper::explainedFailure(const QString &detail, const QString &address)
 {
     const QString words = trimmedToolWords(detail);
-    if (!isAuthenticationFailure(words))
-        return words;
-    return friendlyAuthenticationMessage(words, address) + QStringLiteral("\nDiagnostic: ") + words;
+    if (isAuthenticationFailure(words))
+        return friendlyAuthenticationMessage(words, address) + QStringLiteral("\nDiagnostic: ") + words;
+    if (const std::optional<QString> refused = GitCredentialHelperDetail::sshRefusal(words, address))
+        return *refused + QStringLiteral("\nDiagnostic: ") + words;
+    return words;
 }
 
 QString GitCredentialHelper::explainedFailure(const ProcessResult &result, const QString &address)

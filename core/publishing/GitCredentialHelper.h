@@ -59,8 +59,9 @@ public:
     static bool isGitHubHost(const QString &host);
 
     // Git's message as the user sees it after a failed step that reached `address` (each line without its trailing
-    // padding): the sentence for failed authentication, a line break, "Diagnostic: " and the message when it shows
-    // failed authentication; the message alone otherwise.
+    // padding): the sentence for failed authentication, or the next step after ssh refused the host (its key not
+    // accepted, the host's key unknown or changed), a line break, "Diagnostic: " and the message; the message alone
+    // otherwise.
     static QString explainedFailure(const QString &detail, const QString &address = {});
     // The same for a failed run's words (failedRunWords).
     static QString explainedFailure(const ProcessResult &result, const QString &address = {});

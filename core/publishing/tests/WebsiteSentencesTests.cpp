@@ -118,4 +118,52 @@ TEST_F(WebsiteSentencesTest, APushCutOffNeverSaysEverythingIsUpToDate)
     }
 }
 
+// ssh refusing the website's host (the key it offers, the host's key unknown or changed) is told with what to do next,
+// then git's words; ssh is a stand-in that refuses as the real one does.
+TEST_F(WebsiteSentencesTest, AnSshRefusalSaysWhatToDoNext)
+{
+    const QString said = sandbox.git.path(QStringLiteral("ssh-says"));
+    const QString ssh
+        = sandbox.git.writeScript(QStringLiteral("refusing-ssh"), "cat '" + said.toUtf8() + "' >&2\nexit 255");
+    inFolder({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+        QStringLiteral("git@site.vellport.test:site.git")});
+    inFolder({QStringLiteral("config"), QStringLiteral("core.sshCommand"), ssh});
+    const QString load = QStringLiteral("Could not load the website's 'main' branch: ");
+    const struct
+    {
+        const char *name;
+        QByteArray ssh;
+        QString advice;
+    } cases[] = {
+        {"the key it offers", "git@site.vellport.test: Permission denied (publickey).\n",
+            QStringLiteral("Git Authentication Failed: site.vellport.test did not accept the SSH key Git offered for "
+                           "the website repository. Add the key ssh offers for site.vellport.test to an account that "
+                           "may push there, or name the key for site.vellport.test in ~/.ssh/config, then try again.")},
+        {"a host key it does not know",
+            "No ED25519 host key is known for site.vellport.test and you have requested strict checking.\n"
+            "Host key verification failed.\n",
+            QStringLiteral("ssh does not know the host key of site.vellport.test, so Git did not connect. Connect to "
+                           "site.vellport.test once with ssh in Terminal and accept its key if it is the host's own, "
+                           "then try again.")},
+        {"a host key that changed",
+            "@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@\n"
+            "@    WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED!     @\n"
+            "@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@\n"
+            "Host key for site.vellport.test has changed and you have requested strict checking.\n"
+            "Host key verification failed.\n",
+            QStringLiteral("The host key of site.vellport.test is not the one ssh knows for it, so Git did not "
+                           "connect. Find out why it changed; if the new key is the host's own, remove the old one "
+                           "from ~/.ssh/known_hosts, connect once with ssh to accept the new one, then try again.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(said, c.ssh);
+        const QString sentence = cloneFailure();
+        EXPECT_TRUE(sentence.startsWith(load + c.advice + QStringLiteral("\nDiagnostic: "))) << sentence.toStdString();
+        EXPECT_TRUE(sentence.contains(QString::fromUtf8(c.ssh).section(QLatin1Char('\n'), -2, -2)))
+            << sentence.toStdString();
+        EXPECT_TRUE(QDir(temporary.path()).isEmpty());
+    }
+}
+
 } // namespace
