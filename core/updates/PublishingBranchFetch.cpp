@@ -292,7 +292,9 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch
     if (located.exitCode != 0)
         failFetch(purpose, branch, located.errorOutput);
     if (!remote)
-        failFetch(purpose, branch, QStringLiteral("the website repository has no origin remote."));
+        failFetch(purpose, branch,
+            QStringLiteral("the website repository has no origin remote. In the website folder, add the address it "
+                           "publishes to as its origin (git remote add origin <address>), then try again."));
     const QStringList lines = located.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString objectsPath = lines.value(0);
     const std::optional<QString> objectFormat

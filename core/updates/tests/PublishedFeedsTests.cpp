@@ -338,6 +338,13 @@ TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
             fetchedMain = fetchedMain || call.contains(QStringLiteral("+refs/heads/main:refs/vellport/1"));
         EXPECT_TRUE(fetchedMain) << branch;
     }
+
+    // A folder without an origin is told how to give it one.
+    sandbox.git(website, {QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("origin")});
+    EXPECT_EQ(failure(),
+        QStringLiteral("Could not check the website publishing branch: the website repository has no origin remote. In "
+                       "the website folder, add the address it publishes to as its origin (git remote add origin "
+                       "<address>), then try again."));
 }
 
 TEST_F(PublishedFeeds, TheFeedLiesInTheConfiguredDownloadsFolder)
