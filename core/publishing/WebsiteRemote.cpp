@@ -161,6 +161,17 @@ QCoro::Task<WebsiteRemote::Run> caught(QCoro::Task<ProcessResult> running)
     co_return run;
 }
 
+// What must never happen in the program's repositories: the user's hooks, a file-system monitor or housekeeping
+// started there.
+ProcessRunOptions withoutHooksOrHousekeeping(ProcessRunOptions base)
+{
+    base.gitConfiguration.append({QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")});
+    base.gitConfiguration.append({QStringLiteral("core.fsmonitor"), QStringLiteral("false")});
+    base.gitConfiguration.append({QStringLiteral("gc.auto"), QStringLiteral("0")});
+    base.gitConfiguration.append({QStringLiteral("maintenance.auto"), QStringLiteral("false")});
+    return base;
+}
+
 QStringList outputLines(const QString &output)
 {
     QStringList lines;
@@ -303,19 +314,22 @@ ProcessRunOptions WebsiteRemote::localOptions(ProcessRunOptions base) const
         // The longest rule that matches an address rewrites it, once: this one alone matches the stand-in.
         base.gitConfiguration.append({QStringLiteral("url.") + addresses[i].url + QStringLiteral(".insteadOf"), standIn(i)});
     }
-    // What must never happen in the program's repositories: the user's hooks, a file-system monitor or housekeeping
-    // started there.
-    base.gitConfiguration.append({QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")});
-    base.gitConfiguration.append({QStringLiteral("core.fsmonitor"), QStringLiteral("false")});
-    base.gitConfiguration.append({QStringLiteral("gc.auto"), QStringLiteral("0")});
-    base.gitConfiguration.append({QStringLiteral("maintenance.auto"), QStringLiteral("false")});
-    return base;
+    return withoutHooksOrHousekeeping(std::move(base));
 }
 
 ProcessRunOptions WebsiteRemote::options(ProcessRunOptions base) const
 {
     base.gitConfiguration += settings;
     return localOptions(std::move(base));
+}
+
+ProcessRunOptions WebsiteRemote::offlineOptions(ProcessRunOptions base) const
+{
+    base.gitConfiguration += settings;
+    // A stand-in remote without its address is read as a folder of that name: no transport may take that either.
+    base.gitConfiguration.append({QStringLiteral("protocol.allow"), QStringLiteral("never")});
+    base.gitConfiguration.append({QStringLiteral("protocol.file.allow"), QStringLiteral("never")});
+    return withoutHooksOrHousekeeping(std::move(base));
 }
 
 QList<qsizetype> WebsiteRemote::pushIndexes() const

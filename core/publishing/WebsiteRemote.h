@@ -83,6 +83,10 @@ public:
     ProcessRunOptions options(ProcessRunOptions base) const;
     // The same without the folder's settings: for the work in the program's repository that reaches no address.
     ProcessRunOptions localOptions(ProcessRunOptions base) const;
+    // `base` made to read what the program's repository holds with the folder's settings and no address at all, nor
+    // any transport: what it lacks is missing, never fetched from an address as it is read (git 2.39 has no switch
+    // for that). Hooks and housekeeping off.
+    ProcessRunOptions offlineOptions(ProcessRunOptions base) const;
 
     // The indexes of the addresses `git push origin` goes to.
     QList<qsizetype> pushIndexes() const;

@@ -139,10 +139,18 @@ QString PublishingBranchFetch::failedAt(qsizetype index, const WebsiteRemote::Ru
         .value_or(QString());
 }
 
+void PublishingBranchFetch::failAnswer(qsizetype index, const WebsiteRemote::Run &run) const
+{
+    // The fetch address is named only when it did not answer in time; its refusal quotes git, explained.
+    if (index == 0 && !run.failure)
+        failFetch(m_purpose, m_branch, m_remote.explained(0, *run.result));
+    fail(failedAt(index, run));
+}
+
 QCoro::Task<ProcessResult> PublishingBranchFetch::git(
     QStringList arguments, std::optional<qint64> captureLimit, CancellationToken cancel) const
 {
-    ProcessRunOptions options = m_remote.options(this->options());
+    ProcessRunOptions options = m_remote.offlineOptions(this->options());
     options.captureLimit = captureLimit;
     arguments.prepend(QStringLiteral("--git-dir=") + m_folder.path());
     auto running = WebsiteRemote::onDisk(m_runner, arguments, options, m_remote.folder, cancel);
@@ -166,17 +174,13 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
         options(), cancel);
     const QList<WebsiteRemote::Run> asked = co_await asking;
     const WebsiteRemote::Run &fetched = asked.first();
-    if (fetched.failure)
-        fail(failedAt(0, fetched));
-    if (fetched.result->exitCode != 0) {
-        // git's words explained for the address, as at every other one: a proxy on the way is named.
-        failFetch(m_purpose, m_branch, m_remote.explained(0, *fetched.result));
-    }
+    if (fetched.failure || fetched.result->exitCode != 0)
+        failAnswer(0, fetched);
     m_tips = QStringList(m_remote.addresses.size());
     QList<qsizetype> differing;
     for (qsizetype i = 1; i < asked.size(); ++i) {
         if (asked[i].failure || asked[i].result->exitCode != 0)
-            fail(failedAt(i, asked[i]));
+            failAnswer(i, asked[i]);
         const std::optional<QString> tip = WebsiteRemote::listedCommit(asked[i].result->output, ref);
         if (!tip)
             fail(m_remote.missingBranchSentence(m_branch, i));
@@ -200,7 +204,7 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
         QStringList refs;
         for (qsizetype k = 0; k < differing.size(); ++k) {
             if (followed[k].failure || followed[k].result->exitCode != 0)
-                fail(failedAt(differing[k], followed[k]));
+                failAnswer(differing[k], followed[k]);
             refs.append(privateRef(differing[k]) + QStringLiteral("^{commit}"));
         }
         // As fetched: a branch that moved since it was listed is taken as it is now.
@@ -221,6 +225,45 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
     if (line.wentAnotherWay)
         fail(m_remote.separateWaysSentence(m_branch, *line.wentAnotherWay));
     m_newest = line.newest;
+}
+
+QCoro::Task<void> PublishingBranchFetch::fetchContents(QStringList paths, CancellationToken cancel) const
+{
+    auto listing = git(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                           QStringLiteral("-z"), m_newest, QStringLiteral("--")}
+            + paths,
+        std::nullopt, cancel);
+    const ProcessResult listed = co_await listing;
+    if (listed.exitCode != 0)
+        fail(QStringLiteral("Could not check the website publishing branch: ") + listed.errorOutput);
+    // "<mode> blob <object>\t<path>" for each file there is.
+    QStringList missing;
+    for (const QString &entry : listed.output.split(QChar(0), Qt::SkipEmptyParts)) {
+        const QStringList fields = entry.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' '));
+        if (fields.value(1) != QLatin1String("blob"))
+            continue;
+        // The website repository's own objects are read as they are: most often it has the contents already.
+        auto looking = git({QStringLiteral("cat-file"), QStringLiteral("-e"), fields.value(2)}, std::nullopt, cancel);
+        const ProcessResult looked = co_await looking;
+        if (looked.exitCode != 0)
+            missing.append(fields.value(2));
+    }
+    if (missing.isEmpty())
+        co_return;
+    // From an address that holds the commit, the fetch address when it does.
+    const qsizetype holder = std::max<qsizetype>(0, m_tips.indexOf(m_newest));
+    const QString gitDir = QStringLiteral("--git-dir=") + m_folder.path();
+    auto fetching = m_remote.onEach(
+        m_runner, {holder},
+        [&](qsizetype index) {
+            return QStringList {gitDir, QStringLiteral("fetch"), QStringLiteral("--no-tags"),
+                       QStringLiteral("--no-write-fetch-head"), WebsiteRemote::remoteName(index)}
+            + missing;
+        },
+        options(), cancel);
+    const QList<WebsiteRemote::Run> fetched = co_await fetching;
+    if (fetched.first().failure || fetched.first().result->exitCode != 0)
+        failAnswer(holder, fetched.first());
 }
 
 QCoro::Task<std::optional<QString>> PublishingBranchFetch::testPushes(CancellationToken cancel) const

@@ -267,6 +267,9 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
     std::optional<QString> feed;
     std::exception_ptr unreadable;
     try {
+        // Fetched now, so that the read below reaches no address.
+        auto bringing = fetched->fetchContents({feedPath}, cancel);
+        co_await bringing;
         // One byte past the cap tells a feed that is too large from one that just fits.
         auto showRun = fetched->git({QStringLiteral("show"), fetched->newest() + QLatin1Char(':') + feedPath},
             FeedDownload::maximumSize + 1, cancel);

@@ -161,6 +161,8 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
     // Every command runs in the website folder but the listing of what every repository reads, which runs outside
     // any; the fetch and the reads go to a private repository, where the origin is reached as a stand-in remote.
     const QString newest = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QString feedObject
+        = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD:downloads/appcast.xml")}).trimmed();
     QList<QStringList> calls = sandbox.gitCalls();
     const QString privateRepository = QStringLiteral("--git-dir=") + temporary() + QStringLiteral("/Vellport-Fetch-");
     const QStringList listing {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
@@ -187,16 +189,22 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("fetch"), QStringLiteral("--no-tags"),
                 QStringLiteral("--no-write-fetch-head"), QStringLiteral("--filter=blob:none"),
                 QStringLiteral("vellport-website-1"), QStringLiteral("+refs/heads/main:refs/vellport/1")},
-            {QStringLiteral("--git-dir=<private>"), QStringLiteral("rev-parse"), QStringLiteral("refs/vellport/1^{commit}")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("rev-parse"),
+                QStringLiteral("refs/vellport/1^{commit}")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("config"), QStringLiteral("--type=bool"),
                 QStringLiteral("--get"), QStringLiteral("core.ignorecase")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("ls-tree"), QStringLiteral("-z"),
                 QStringLiteral("--full-tree"), newest},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
-                QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"),
-                newest, QStringLiteral("--"), QStringLiteral("downloads")},
-            // The feed the release goes on top of, read while a push to where the folder pushes is tried.
-            {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"), newest + QStringLiteral(":downloads/appcast.xml")},
+                QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"), newest,
+                QStringLiteral("--"), QStringLiteral("downloads")},
+            // The feed the release goes on top of, read while a push to where the folder pushes is tried: its
+            // content, which came with the branch (this origin filters nothing), is looked for first.
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                QStringLiteral("-z"), newest, QStringLiteral("--"), QStringLiteral("downloads/appcast.xml")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("cat-file"), QStringLiteral("-e"), feedObject},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"),
+                newest + QStringLiteral(":downloads/appcast.xml")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("push"), QStringLiteral("--dry-run"),
                 QStringLiteral("--no-verify"), QStringLiteral("vellport-website-1"),
                 newest + QStringLiteral(":refs/heads/main")}});
@@ -1029,6 +1037,33 @@ TEST_F(PublishedFeeds, TheFeedReadIsTheNewestOfTheAddresses)
                              "on; nothing was pushed. Bring them together in the website folder (pull, then push), "
                              "then ship again."));
     EXPECT_TRUE(QDir(temporary()).isEmpty());
+}
+
+// The feed on the newest commit is read from what the check fetched, never fetched as it is read: with a website
+// folder that lacks that commit and an origin that serves filtered fetches, the feed's content comes with the branch,
+// and it is read with the origin out of reach; a content the check did not fetch is missing even with the origin back.
+TEST_F(PublishedFeeds, TheFeedIsReadFromWhatTheCheckFetched)
+{
+    sandbox.serveFilteredFetches(website);
+    publish(feed({QStringLiteral("41")}));
+    publish("# Notes 4.1\n", QStringLiteral("downloads/Notes.md"));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString newest = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    ASSERT_NE(sandbox.gitStatus(website, {QStringLiteral("cat-file"), QStringLiteral("-e"), newest}), 0);
+
+    const std::shared_ptr<PublishingBranchFetch> fetched = awaitTask(PublishingBranchFetch::fetch(
+        ProcessRunner(), website, QStringLiteral("main"), ReleaseFeedValidator::requestTimeout));
+    ASSERT_EQ(fetched->newest(), newest);
+    awaitTask(fetched->fetchContents({QStringLiteral("downloads/appcast.xml")}));
+    const auto read = [&](const QString &file) {
+        return awaitTask(fetched->git({QStringLiteral("show"), newest + QLatin1Char(':') + file}));
+    };
+    ASSERT_TRUE(QDir().rename(origin, origin + QStringLiteral(".away")));
+    const ProcessResult feedRead = read(QStringLiteral("downloads/appcast.xml"));
+    ASSERT_TRUE(QDir().rename(origin + QStringLiteral(".away"), origin));
+    EXPECT_EQ(feedRead.exitCode, 0) << feedRead.errorOutput.toStdString();
+    EXPECT_EQ(feedRead.output.toUtf8(), feed({QStringLiteral("41")}));
+    EXPECT_NE(read(QStringLiteral("downloads/Notes.md")).exitCode, 0);
 }
 
 // The addresses are asked side by side: the fetch address's branch is fetched while the other address is listed. Each
