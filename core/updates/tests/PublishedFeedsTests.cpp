@@ -1066,6 +1066,51 @@ TEST_F(PublishedFeeds, TheFeedIsReadFromWhatTheCheckFetched)
     EXPECT_NE(read(QStringLiteral("downloads/Notes.md")).exitCode, 0);
 }
 
+// A feed the rules refuse on the publishing branch is named with the branch and the address it was read from: the
+// website's origin, or the address the folder pushes to that alone holds it (a draft pushed there, which the
+// read-only mirror the folder fetches from has not caught up with).
+TEST_F(PublishedFeeds, ARefusedCommittedFeedIsNamedWithItsAddress)
+{
+    publish(feed({QStringLiteral("41")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("41")})));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString mirror = sandbox.path(QStringLiteral("mirror.git"));
+    const QString draft = QStringLiteral("<?xml version=\"1.0\"?>\n<rss><channel><item>");
+    const QString atOrigin = QStringLiteral("The update feed downloads/appcast.xml on the publishing branch 'main' at "
+                                            "the website's origin");
+    const QString atPushAddress = QStringLiteral("The update feed downloads/appcast.xml on the publishing branch "
+                                                 "'main' at ")
+        + origin + QStringLiteral(", where the website folder pushes,");
+    const struct
+    {
+        const char *name;
+        QByteArray committed;
+        // Whether the folder fetches from a mirror that lags behind.
+        bool mirrored;
+        QString sentence;
+    } cases[] = {
+        {"an invalid feed at the origin", draft.toUtf8(), false,
+            atOrigin + QStringLiteral(" is invalid. Repair it before releasing.")},
+        {"an invalid build at the origin", feed({QStringLiteral("42a"), QStringLiteral("41")}), false,
+            atOrigin + QStringLiteral(" contains an invalid build number.")},
+        {"a draft only at the push address", draft.toUtf8(), true,
+            atPushAddress + QStringLiteral(" is invalid. Repair it before releasing.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mirrored) {
+            sandbox.git(sandbox.path(QString()),
+                {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+            sandbox.git(
+                website, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), mirror});
+            sandbox.git(website, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), origin});
+        }
+        publish(c.committed);
+        EXPECT_EQ(failure(), c.sentence);
+        publish(feed({QStringLiteral("41")}));
+    }
+}
+
 // The addresses are asked side by side: the fetch address's branch is fetched while the other address is listed. Each
 // of the two git runs waits at a meeting point for the other; one after the other, the first would wait in vain.
 TEST_F(PublishedFeeds, TheAddressesAreAskedSideBySide)
