@@ -488,6 +488,43 @@ std::optional<QString> WebsiteRemote::listedCommit(const QString &output, const 
     return std::nullopt;
 }
 
+QString WebsiteRemote::fetchedRef(qsizetype index)
+{
+    return QStringLiteral("refs/vellport/") + QString::number(index + 1);
+}
+
+QStringList WebsiteRemote::branchFetch(qsizetype index, const QString &branch, bool withContents)
+{
+    QStringList fetch {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--no-write-fetch-head")};
+    if (!withContents)
+        fetch.append(QStringLiteral("--filter=blob:none"));
+    return fetch
+        + QStringList {
+            remoteName(index), QStringLiteral("+refs/heads/") + branch + QLatin1Char(':') + fetchedRef(index)};
+}
+
+QCoro::Task<QList<WebsiteRemote::Listed>> WebsiteRemote::listBranch(ProcessRunner runner, QList<qsizetype> indexes,
+    QString branch, ProcessRunOptions base, QStringList leading, CancellationToken cancel) const
+{
+    const QString ref = QStringLiteral("refs/heads/") + branch;
+    auto listing = onEach(
+        std::move(runner), indexes,
+        [&](qsizetype index) {
+            return leading + QStringList {QStringLiteral("ls-remote"), remoteName(index), ref};
+        },
+        std::move(base), cancel);
+    const QList<Run> runs = co_await listing;
+    cancel.throwIfCancelled();
+    QList<Listed> listed;
+    for (const Run &run : runs) {
+        if (run.failure || run.result->exitCode != 0)
+            listed.append(Listed {false, std::nullopt, run});
+        else
+            listed.append(Listed {true, listedCommit(run.result->output, ref), run});
+    }
+    co_return listed;
+}
+
 QCoro::Task<ProcessResult> WebsiteRemote::onDisk(
     ProcessRunner runner, QStringList arguments, ProcessRunOptions options, QString folder, CancellationToken cancel)
 {

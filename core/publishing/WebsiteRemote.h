@@ -141,6 +141,29 @@ public:
     // in it); none when it listed none.
     static std::optional<QString> listedCommit(const QString &output, const QString &ref);
 
+    // The ref of the program's repository that the branch fetched from `addresses[index]` is kept in: never
+    // FETCH_HEAD, which fetches side by side would each write.
+    static QString fetchedRef(qsizetype index);
+    // git's arguments for a fetch of `branch` from `addresses[index]` into fetchedRef(index), without tags; without
+    // the files' contents unless `withContents` (a partial clone's fetch).
+    static QStringList branchFetch(qsizetype index, const QString &branch, bool withContents);
+
+    // What an address said of the branch it was asked about.
+    struct Listed
+    {
+        // Whether the address answered.
+        bool answered = false;
+        // The commit the branch is at; none when the address has no such branch.
+        std::optional<QString> commit;
+        // The listing's run, for the sentence of an address that did not answer.
+        Run run;
+    };
+    // Asks the addresses at `indexes`, side by side, which commit `branch` is at there, without fetching, in one of
+    // the program's repositories (`base`, options; `leading` arguments name it when its folder doesn't). Throws
+    // CancellationError only.
+    QCoro::Task<QList<Listed>> listBranch(ProcessRunner runner, QList<qsizetype> indexes, QString branch,
+        ProcessRunOptions base, QStringList leading = {}, CancellationToken cancel = {}) const;
+
     // git on a folder of this disk, `folder` as the sentence names it: the runner's time-out becomes tookTooLong.
     static QCoro::Task<ProcessResult> onDisk(ProcessRunner runner, QStringList arguments, ProcessRunOptions options,
         QString folder, CancellationToken cancel = {});

@@ -41,21 +41,6 @@ bool writeFile(const QString &path, const QByteArray &content)
         && file.flush();
 }
 
-// Where the branch fetched from the address at `index` is kept: never FETCH_HEAD, which fetches side by side would
-// each write.
-QString privateRef(qsizetype index)
-{
-    return QStringLiteral("refs/vellport/") + QString::number(index + 1);
-}
-
-// A fetch without file contents of `ref` from the address at `index` into the private repository of `gitDir`.
-QStringList fetchArguments(const QString &gitDir, const QString &ref, qsizetype index)
-{
-    return {gitDir, QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--no-write-fetch-head"),
-        QStringLiteral("--filter=blob:none"), WebsiteRemote::remoteName(index),
-        QLatin1Char('+') + ref + QLatin1Char(':') + privateRef(index)};
-}
-
 // Throws `sentence` as `purpose` has it: a check's as a website repository failure, a clone's as a plain error.
 [[noreturn]] void failAs(PublishingBranchFetch::Purpose purpose, const QString &sentence)
 {
@@ -160,33 +145,30 @@ QCoro::Task<ProcessResult> PublishingBranchFetch::git(
 QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
 {
     const QString gitDir = QStringLiteral("--git-dir=") + m_folder.path();
-    const QString ref = QStringLiteral("refs/heads/") + m_branch;
-    QList<qsizetype> every;
-    for (qsizetype i = 0; i < m_remote.addresses.size(); ++i)
-        every.append(i);
+    const std::function<QStringList(qsizetype)> fetchedWithoutContents
+        = [&](qsizetype index) { return QStringList {gitDir} + WebsiteRemote::branchFetch(index, m_branch, false); };
+    QList<qsizetype> others;
+    for (qsizetype i = 1; i < m_remote.addresses.size(); ++i)
+        others.append(i);
     // The fetch address's branch fetched while the others are listed.
-    auto asking = m_remote.onEach(
-        m_runner, every,
-        [&](qsizetype index) {
-            return index == 0 ? fetchArguments(gitDir, ref, 0)
-                              : QStringList {gitDir, QStringLiteral("ls-remote"), WebsiteRemote::remoteName(index), ref};
-        },
-        options(), cancel);
-    const QList<WebsiteRemote::Run> asked = co_await asking;
-    const WebsiteRemote::Run &fetched = asked.first();
+    auto fetching = m_remote.onEach(m_runner, {0}, fetchedWithoutContents, options(), cancel);
+    auto listing = m_remote.listBranch(m_runner, others, m_branch, options(), {gitDir}, cancel);
+    const QList<WebsiteRemote::Run> fetchedRuns = co_await fetching;
+    const QList<WebsiteRemote::Listed> listed = co_await listing;
+    const WebsiteRemote::Run &fetched = fetchedRuns.first();
     if (fetched.failure || fetched.result->exitCode != 0)
         failAnswer(0, fetched);
     m_tips = QStringList(m_remote.addresses.size());
     QList<qsizetype> differing;
-    for (qsizetype i = 1; i < asked.size(); ++i) {
-        if (asked[i].failure || asked[i].result->exitCode != 0)
-            failAnswer(i, asked[i]);
-        const std::optional<QString> tip = WebsiteRemote::listedCommit(asked[i].result->output, ref);
-        if (!tip)
-            fail(m_remote.missingBranchSentence(m_branch, i));
-        m_tips[i] = *tip;
+    for (qsizetype k = 0; k < others.size(); ++k) {
+        if (!listed[k].answered)
+            failAnswer(others[k], listed[k].run);
+        if (!listed[k].commit)
+            fail(m_remote.missingBranchSentence(m_branch, others[k]));
+        m_tips[others[k]] = *listed[k].commit;
     }
-    auto resolving = git({QStringLiteral("rev-parse"), privateRef(0) + QStringLiteral("^{commit}")}, std::nullopt, cancel);
+    auto resolving = git({QStringLiteral("rev-parse"), WebsiteRemote::fetchedRef(0) + QStringLiteral("^{commit}")},
+        std::nullopt, cancel);
     const ProcessResult resolved = co_await resolving;
     if (resolved.exitCode != 0)
         fail(QStringLiteral("Could not check the website publishing branch: ") + resolved.errorOutput);
@@ -198,14 +180,13 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
 
     // Only the branches that differ from the fetched one: their commits alone tell which came first.
     if (!differing.isEmpty()) {
-        auto following = m_remote.onEach(
-            m_runner, differing, [&](qsizetype index) { return fetchArguments(gitDir, ref, index); }, options(), cancel);
+        auto following = m_remote.onEach(m_runner, differing, fetchedWithoutContents, options(), cancel);
         const QList<WebsiteRemote::Run> followed = co_await following;
         QStringList refs;
         for (qsizetype k = 0; k < differing.size(); ++k) {
             if (followed[k].failure || followed[k].result->exitCode != 0)
                 failAnswer(differing[k], followed[k]);
-            refs.append(privateRef(differing[k]) + QStringLiteral("^{commit}"));
+            refs.append(WebsiteRemote::fetchedRef(differing[k]) + QStringLiteral("^{commit}"));
         }
         // As fetched: a branch that moved since it was listed is taken as it is now.
         auto reading = git(QStringList {QStringLiteral("rev-parse")} + refs, std::nullopt, cancel);
