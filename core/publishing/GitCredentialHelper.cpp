@@ -140,6 +140,14 @@ QCoro::Task<bool> configure(QString folder, GitStep gitSucceeds, ProcessRunner r
     if (!co_await inRepository)
         co_return false;
 
+    // Set before in the repository's own configuration: gh, which asks its service whether the login holds, is not
+    // asked again for a setting it would write as it is.
+    auto alreadySet = gitSucceeds({QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("--fixed-value"),
+        QStringLiteral("--get-all"), GitCredentialHelper::credentialConfigurationKey,
+        GitCredentialHelper::credentialHelperValue});
+    if (co_await alreadySet)
+        co_return true;
+
     ProcessRunOptions ghOptions;
     ghOptions.currentDirectory = folder;
     const QStringList authStatus {QStringLiteral("auth"), QStringLiteral("status")};

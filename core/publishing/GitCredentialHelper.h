@@ -28,8 +28,9 @@ public:
                          "'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git pushes.");
 
     // Writes the credential helper into the configuration of the repository holding `folder`, when the folder is
-    // in a repository and `gh` runs and is logged in. True when it was written; never fails (a cancelled run
-    // counts as a failed one).
+    // in a repository and `gh` runs and is logged in; `gh` is not asked when the repository's own configuration has
+    // the helper already. True when it was written or was there; never fails (a cancelled run counts as a failed
+    // one).
     static QCoro::Task<bool> ensureGitHubCredentialsConfigured(
         QString folder, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {});
     // The same with its git commands run through `git`, so that a caller's own git answers them; `gh` through

@@ -174,8 +174,12 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             call.first() = QStringLiteral("--git-dir=<private>");
     }
     const QList<QStringList> inOrder {{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
-        // The credential helper's check that the folder is a repository, before its settings are read.
-        {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}};
+        // The credential helper's check that the folder is a repository and lacks the helper, before its settings
+        // are read.
+        {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")},
+        {QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("--fixed-value"),
+            QStringLiteral("--get-all"), QStringLiteral("credential.https://github.com.helper"),
+            QStringLiteral("!gh auth git-credential")}};
     EXPECT_EQ(calls.mid(0, 1), inOrder.mid(0, 1));
     QList<QStringList> expected = inOrder
         + QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
@@ -715,9 +719,9 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     commands.sort();
     // Each check: the folder and its settings, the branch fetched, its entries, a push tried; never the feed.
     QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
-        QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"), QStringLiteral("config"),
-        QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("ls-tree"),
-        QStringLiteral("ls-tree"), QStringLiteral("push")};
+        QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"),
+        QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"),
+        QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
     // The first check stops at the link, before any push is tried.
     QStringList twoChecks = oneCheck + oneCheck;
     twoChecks.removeOne(QStringLiteral("push"));

@@ -1,11 +1,14 @@
-// What the user reads when the website's address refuses or drops git: only what happened, and the next step where
-// there is one. Real git against loopback servers and a stand-in ssh.
+// How the website's addresses are asked, and what the user reads when one refuses or drops git: each check asks each
+// address once, and a sentence says only what happened, with the next step where there is one. Real git against
+// loopback servers and a stand-in ssh.
 
 #include "LoopbackGitServer.h"
 #include "PublishingSandbox.h"
 #include "foundation/ManualClock.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublishingCheckout.h"
+#include "publishing/WebsiteRemote.h"
+#include "updates/ReleaseFeedValidator.h"
 
 #include <AwaitTask.h>
 #include <QNetworkAccessManager>
@@ -13,10 +16,10 @@
 
 namespace {
 
-class WebsiteSentencesTest : public ::testing::Test
+class WebsiteAddressTest : public ::testing::Test
 {
 protected:
-    WebsiteSentencesTest()
+    WebsiteAddressTest()
     {
         // Signed out of GitHub at once: no credential helper is set up, and the stand-in's start is not waited for.
         overrideTool(sandbox.tools, bin, QStringLiteral("gh"), "exit 1\n");
@@ -81,7 +84,7 @@ protected:
 // A push whose connection the server cuts, or that the folder's own http.lowSpeedTime gives up on, fails with what
 // git says of it; never with the "Everything up-to-date" git closes it with, which would read as if the address held
 // the release. Nothing was pushed.
-TEST_F(WebsiteSentencesTest, APushCutOffNeverSaysEverythingIsUpToDate)
+TEST_F(WebsiteAddressTest, APushCutOffNeverSaysEverythingIsUpToDate)
 {
     LoopbackGitServer server(sandbox.git.path(QString()));
     inFolder({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
@@ -120,7 +123,7 @@ TEST_F(WebsiteSentencesTest, APushCutOffNeverSaysEverythingIsUpToDate)
 
 // ssh refusing the website's host (the key it offers, the host's key unknown or changed) is told with what to do next,
 // then git's words; ssh is a stand-in that refuses as the real one does.
-TEST_F(WebsiteSentencesTest, AnSshRefusalSaysWhatToDoNext)
+TEST_F(WebsiteAddressTest, AnSshRefusalSaysWhatToDoNext)
 {
     const QString said = sandbox.git.path(QStringLiteral("ssh-says"));
     const QString ssh
@@ -163,6 +166,89 @@ TEST_F(WebsiteSentencesTest, AnSshRefusalSaysWhatToDoNext)
         EXPECT_TRUE(sentence.contains(QString::fromUtf8(c.ssh).section(QLatin1Char('\n'), -2, -2)))
             << sentence.toStdString();
         EXPECT_TRUE(QDir(temporary.path()).isEmpty());
+    }
+}
+
+// Each check asks each address once: the read of the branch before the build, the clone, the read before the GitHub
+// release and the push each list an address's branch at most once and try a push there at most once, and ask gh
+// whether it is logged in at most once, though each of them sets gh up as git's credential helper.
+TEST_F(WebsiteAddressTest, EachCheckAsksEachAddressOnce)
+{
+    // The stand-in gh, logged in, in place of the one that is signed out at once.
+    ASSERT_TRUE(QFile::remove(bin.filePath(QStringLiteral("bin/gh"))));
+    sandbox.logIn();
+    const QString mirror = sandbox.git.path(QStringLiteral("mirror.git"));
+    sandbox.git.git(sandbox.git.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), originFolder, mirror});
+    inFolder({QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), originFolder});
+    inFolder({QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.pushurl"), mirror});
+    sandbox.git.logGitCalls();
+    const QStringList names {WebsiteRemote::remoteName(0), WebsiteRemote::remoteName(1)};
+    struct Asked
+    {
+        QList<int> listed {0, 0};
+        QList<int> tried {0, 0};
+        int loggedInAsked = 0;
+    };
+    qsizetype gitSeen = 0;
+    qsizetype ghSeen = 0;
+    // What was asked since the last check.
+    const auto asked = [&] {
+        Asked counted;
+        const QList<QStringList> calls = sandbox.gitCalls();
+        for (const QStringList &call : calls.mid(gitSeen)) {
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (!call.contains(names[i]))
+                    continue;
+                counted.listed[i] += call.contains(QStringLiteral("ls-remote"));
+                counted.tried[i] += call.contains(QStringLiteral("push")) && call.contains(QStringLiteral("--dry-run"));
+            }
+        }
+        gitSeen = calls.size();
+        const QList<MacToolsEnvironment::Call> gh = sandbox.tools.calls(QStringLiteral("gh"));
+        for (const MacToolsEnvironment::Call &call : gh.mid(ghSeen))
+            counted.loggedInAsked += call.arguments == QStringList {QStringLiteral("auth"), QStringLiteral("status")};
+        ghSeen = gh.size();
+        return counted;
+    };
+    const auto expectAskedOnce = [](const Asked &counted, QList<int> tried) {
+        EXPECT_LE(counted.listed[0], 1);
+        EXPECT_LE(counted.listed[1], 1);
+        EXPECT_EQ(counted.tried, tried);
+        EXPECT_LE(counted.loggedInAsked, 1);
+    };
+
+    const ReleaseFeedValidator validator(ProcessRunner(), sandbox.git.home());
+    EXPECT_EQ(awaitTask(validator.committedFeed(PublishingSandbox::config(site), QStringLiteral("Notes"))),
+        QStringLiteral("<rss>44</rss>\n"));
+    {
+        SCOPED_TRACE("the read before the build");
+        const Asked counted = asked();
+        expectAskedOnce(counted, {1, 1});
+        // The fetch address's branch is fetched, the other's listed; gh set up for the website folder.
+        EXPECT_EQ(counted.listed, (QList<int> {0, 1}));
+        EXPECT_EQ(counted.loggedInAsked, 1);
+    }
+    const WebsitePublishingCheckout checkout = clone();
+    {
+        SCOPED_TRACE("the clone");
+        expectAskedOnce(asked(), {0, 0});
+    }
+    awaitTask(checkout.requireBranchHoldsBase(PublishingSandbox::config(site), ProcessRunner()));
+    {
+        SCOPED_TRACE("the read before the GitHub release");
+        expectAskedOnce(asked(), {0, 0});
+    }
+    writeFile(checkout.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+    const WebDeployer deployer(ProcessRunner(clock),
+        WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session, clock);
+    EXPECT_TRUE(awaitTask(deployer.deploy(PublishingSandbox::config(checkout.directory), dmg, QStringLiteral("Notes"),
+        QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, log.callback(), {},
+        checkout)));
+    checkout.cleanUp();
+    {
+        SCOPED_TRACE("the push");
+        expectAskedOnce(asked(), {1, 1});
     }
 }
 
