@@ -1,7 +1,7 @@
 #include "OriginPublishingBranch.h"
 
-#include "ProcessAttempt.h"
 #include "tools/GitInvocation.h"
+#include "tools/ProcessAttempt.h"
 
 QCoro::Task<OriginPublishingBranch::Followed> OriginPublishingBranch::follow(ProcessRunner runner, WebsiteRemote remote,
     QString folder, QString branch, QString cloneBase, QList<PushTarget> targets, CancellationToken cancel)

@@ -5,10 +5,10 @@
 // deleted), which commit it is at, and the newest of them all. A release that replays its commits onto a rewritten
 // branch would bring back what was removed from it, and a push to a deleted one would create it again.
 
-#include "WebsiteRemote.h"
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
 #include "tools/ProcessRunner.h"
+#include "tools/WebsiteRemote.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,12 +1,12 @@
 #include "WebsiteRepositoryInspector.h"
 
-#include "GitCredentialHelper.h"
-#include "PublishingInputs.h"
 #include "foundation/NaturalOrder.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "tools/GitCredentialHelper.h"
 #include "tools/ProcessExecutionError.h"
+#include "tools/PublishingInputs.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
 

@@ -4,10 +4,10 @@
 // credential helper setting): whether the folder is a repository root, its branch, its changes, its origin
 // and how far the publishing branch on origin lags. Never fails: every problem is the status's blocker.
 
-#include "GitCommandRunning.h"
 #include "WebsiteRepositoryStatus.h"
 #include "foundation/Cancellation.h"
 #include "profiles/WebDeployConfig.h"
+#include "tools/GitCommandRunning.h"
 
 #include <QCoroTask>
 #include <QSet>

@@ -14,8 +14,8 @@
 
 #include "foundation/Cancellation.h"
 #include "foundation/ClaimedTemporaryFolder.h"
-#include "publishing/WebsiteRemote.h"
 #include "tools/ProcessRunner.h"
+#include "tools/WebsiteRemote.h"
 
 #include <QByteArray>
 #include <QCoroTask>

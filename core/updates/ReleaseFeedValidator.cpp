@@ -2,8 +2,8 @@
 
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
-#include "publishing/WebsiteRemote.h"
 #include "publishing/WebsiteRepositoryInspector.h"
+#include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
 #include "updates/SparkleAutoResolver.h"

@@ -6,8 +6,8 @@
 #include "LoopbackHttpServer.h"
 #include "StudioTestSupport.h"
 #include "TestFiles.h"
-#include "publishing/SystemGitCommandRunner.h"
 #include "tools/ProcessExecutionError.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "publishing/GitCredentialHelper.h"
+#include "tools/GitCredentialHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "foundation/ManualClock.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublishingCheckout.h"
-#include "publishing/WebsiteRemote.h"
+#include "tools/WebsiteRemote.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <AwaitTask.h>

@@ -8,9 +8,9 @@
 #include "ToolTestSupport.h"
 #include "WaitUntil.h"
 #include "foundation/ManualClock.h"
+#include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
-#include "publishing/WebsiteRemote.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <QNetworkAccessManager>

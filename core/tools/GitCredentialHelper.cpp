@@ -247,9 +247,10 @@ QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &text, 
         const GitCredentialHelperDetail::Reached reached = GitCredentialHelperDetail::reached(address);
         switch (reached.kind) {
         case GitCredentialHelperDetail::Reached::Kind::ssh:
-            return QStringLiteral("Git Authentication Failed: %1 did not accept the SSH key Git offered for the website "
-                                  "repository. Check that the key ssh uses for %1 may push there and that the host key "
-                                  "of %1 is in your known hosts, then try again.")
+            return QStringLiteral(
+                "Git Authentication Failed: %1 did not accept the SSH key Git offered for the website "
+                "repository. Check that the key ssh uses for %1 may push there and that the host key "
+                "of %1 is in your known hosts, then try again.")
                 .arg(reached.place);
         case GitCredentialHelperDetail::Reached::Kind::local:
             return QStringLiteral("Git Access Failed: the website repository at %1 refused Git access. Check that your "

@@ -312,7 +312,8 @@ ProcessRunOptions WebsiteRemote::localOptions(ProcessRunOptions base) const
         for (const auto &[option, value] : originOptions)
             base.gitConfiguration.append({remote + option, value});
         // The longest rule that matches an address rewrites it, once: this one alone matches the stand-in.
-        base.gitConfiguration.append({QStringLiteral("url.") + addresses[i].url + QStringLiteral(".insteadOf"), standIn(i)});
+        base.gitConfiguration.append(
+            {QStringLiteral("url.") + addresses[i].url + QStringLiteral(".insteadOf"), standIn(i)});
     }
     return withoutHooksOrHousekeeping(std::move(base));
 }
@@ -412,9 +413,8 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
         const QUrl through = QUrl::fromUserInput(*proxy);
         // curl's words for a proxy it could not resolve or connect to; 1080 is its port when none is named.
         const bool unreachable = words.contains(QLatin1String("Could not resolve proxy"))
-            || words.contains(QStringLiteral("Failed to connect to %1 port %2 ")
-                                  .arg(through.host())
-                                  .arg(through.port(1080)));
+            || words.contains(
+                QStringLiteral("Failed to connect to %1 port %2 ").arg(through.host()).arg(through.port(1080)));
         if (unreachable) {
             static const QRegularExpression transportWords(QStringLiteral("unable to access '[^']*': (.*)$"));
             const QRegularExpressionMatch said = transportWords.match(words);
@@ -546,8 +546,8 @@ VellportError WebsiteRemote::tookTooLong(const QString &folder, double seconds)
                                  .arg(folder));
 }
 
-std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<std::pair<QString, QString>> &settings,
-    const QProcessEnvironment &environment)
+std::optional<QString> WebsiteRemote::proxyFor(
+    const QString &url, const QList<std::pair<QString, QString>> &settings, const QProcessEnvironment &environment)
 {
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
@@ -579,7 +579,7 @@ std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<s
         return std::nullopt;
     const QStringList variables = scheme == QLatin1String("https")
         ? QStringList {QStringLiteral("https_proxy"), QStringLiteral("HTTPS_PROXY"), QStringLiteral("all_proxy"),
-              QStringLiteral("ALL_PROXY")}
+            QStringLiteral("ALL_PROXY")}
         : QStringList {QStringLiteral("http_proxy"), QStringLiteral("all_proxy"), QStringLiteral("ALL_PROXY")};
     for (const QString &variable : variables) {
         const QString value = environment.value(variable);
@@ -606,7 +606,8 @@ QCoro::Task<WebsiteRemote::Line> WebsiteRemote::newestOnOneLine(ProcessRunner ru
             line.newest = tip.commit;
             continue;
         }
-        auto back = WebsiteRemoteDetail::cameBefore(runner, leading, tip.commit, line.newest, inRepository, named, cancel);
+        auto back
+            = WebsiteRemoteDetail::cameBefore(runner, leading, tip.commit, line.newest, inRepository, named, cancel);
         if (!co_await back) {
             line.wentAnotherWay = tip.index;
             co_return line;

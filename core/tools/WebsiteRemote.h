@@ -66,9 +66,9 @@ public:
         QList<std::pair<QString, QString>> proxySettings;
     };
     // Of `folderListing` ("git config --list --show-scope --show-origin -z" in the folder) what the program's git needs
-    // beside what it reads itself, given `neutralListing` (the same outside any repository): the entries of the folder's
-    // own configuration, and those of the user's files that only the folder reads (a conditional include met for it);
-    // never what describes the folder's repository or would act in the program's (its format, worktree, hooks,
+    // beside what it reads itself, given `neutralListing` (the same outside any repository): the entries of the
+    // folder's own configuration, and those of the user's files that only the folder reads (a conditional include met
+    // for it); never what describes the folder's repository or would act in the program's (its format, worktree, hooks,
     // branches, remotes, housekeeping, includes, address rewrites, which the addresses carry already). Each entry once,
     // in git's order; a key listed without a value stands for true.
     static Settings settingsFrom(const QByteArray &folderListing, const QByteArray &neutralListing);
@@ -118,8 +118,7 @@ public:
     // words explained for that address (a proxy that failed, the advice for its credentials). A time-out says the
     // address did not answer while it was `asked`. None when the run succeeded. Rethrows a failure that is not a
     // time-out (CancellationError, a git that could not start).
-    std::optional<QString> failure(
-        const QString &prefix, qsizetype index, const Run &run, const QString &asked) const;
+    std::optional<QString> failure(const QString &prefix, qsizetype index, const Run &run, const QString &asked) const;
     // What git said at `addresses[index]` that failed, explained for it.
     QString explained(qsizetype index, const ProcessResult &result) const;
 
@@ -171,8 +170,8 @@ public:
     static VellportError tookTooLong(const QString &folder, double seconds);
 
     // The proxy `settings` (Settings::proxySettings) and the environment `environment` have git go through for `url`.
-    static std::optional<QString> proxyFor(const QString &url, const QList<std::pair<QString, QString>> &settings,
-        const QProcessEnvironment &environment);
+    static std::optional<QString> proxyFor(
+        const QString &url, const QList<std::pair<QString, QString>> &settings, const QProcessEnvironment &environment);
 
     // A commit a branch is at, and the address it is at there; none for the commit a clone was made at.
     struct Tip
