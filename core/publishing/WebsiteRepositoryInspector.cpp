@@ -66,8 +66,7 @@ WebsiteRepositoryInspector::WebsiteRepositoryInspector(
 
 QString WebsiteRepositoryInspector::publishingBranch(const WebDeployConfig &config)
 {
-    const QString branch = config.gitBranch.trimmed();
-    return branch.isEmpty() ? QStringLiteral("main") : branch;
+    return websitePublishingBranch(config);
 }
 
 QString WebsiteRepositoryInspector::folderPath(const WebDeployConfig &config) const

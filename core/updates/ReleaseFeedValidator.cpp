@@ -2,7 +2,6 @@
 
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
-#include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
@@ -251,7 +250,7 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
 
     // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
     // a local branch.
-    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
+    const QString branch = websitePublishingBranch(config);
     if (!isValidBranchName(branch))
         throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
             "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
@@ -325,8 +324,7 @@ QCoro::Task<ReleaseFeedValidator::CommittedFeed> ReleaseFeedValidator::readCommi
     const qsizetype holder = std::max<qsizetype>(0, fetched->tips().indexOf(fetched->newest()));
     co_return CommittedFeed {*feed,
         QStringLiteral("The update feed ") + feedPath + QStringLiteral(" on the publishing branch '")
-            + WebsiteRepositoryInspector::publishingBranch(config) + QStringLiteral("' at ")
-            + fetched->remote().place(holder)};
+            + websitePublishingBranch(config) + QStringLiteral("' at ") + fetched->remote().place(holder)};
 }
 
 QString ReleaseFeedValidator::liveFeedAddress(const ProjectProfile &profile)
