@@ -209,8 +209,8 @@ TEST_P(CanvasScreenshots, HistorySheetAfterAQuit)
         EXPECT_FALSE(shown->property("text").toString().isEmpty()) << name;
         note = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
     };
-    const QImage notConfirmed = shootHistory(*this, QStringLiteral("history-sheet-push-not-confirmed"), store,
-        notes.id, [&] { findNote("historyPublicationNote"); });
+    const QImage notConfirmed = shootHistory(*this, QStringLiteral("history-sheet-push-not-confirmed"), store, notes.id,
+        [&] { findNote("historyPublicationNote"); });
     EXPECT_GE(DrawnContrast::ofDrawing(notConfirmed, note, notConfirmed.devicePixelRatio()), 4.5);
 
     ProjectProfile missed = notes;
