@@ -66,6 +66,9 @@ public:
         // Times how long the windows' buttons that came up in another's place take no press; the system clock when
         // null.
         std::shared_ptr<Clock> interactionClock;
+        // Times the time-outs of the tools the main window's studio runs (the notary check); the system clock when
+        // null.
+        std::shared_ptr<Clock> toolClock;
         // The process environment's "XCODE_RUNNING_FOR_PREVIEWS"; read from the process when absent.
         std::optional<QString> previewsVariable;
 
@@ -98,6 +101,7 @@ public:
     AlertPresenter *alerts() const;
     const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
     const std::shared_ptr<Clock> &interactionClock() const { return m_environment.interactionClock; }
+    const std::shared_ptr<Clock> &toolClock() const { return m_environment.toolClock; }
     // The floating set-up guides, which the windows and the settings hand to their signing models.
     const std::shared_ptr<FloatingGuideControllers> &guides() const { return m_environment.guides; }
     // The centre of the app-wide notifications the windows and models share.
