@@ -14,6 +14,15 @@ QStringList stepsFrom(const PipelineFixture &f, qsizetype first)
     return f.stepSummary().mid(first);
 }
 
+// publishToWebsite's release written into the website folder itself: no feed path, no commit and push.
+void writeInPlace(PipelineFixture &f)
+{
+    f.profile.sparkle.appcastPath.clear();
+    f.profile.webDeploy.gitCommitAndPush = false;
+    f.engines->delivery->websiteRepoURL = f.profile.webDeploy.websiteRepoPath;
+    f.engines->delivery->appcastURL = f.profile.webDeploy.websiteRepoPath + QStringLiteral("/downloads/appcast.xml");
+}
+
 } // namespace
 
 TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
@@ -376,13 +385,8 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
         PipelineFixture f;
         publishToWebsite(f);
         f.profile.githubRelease.enabled = true;
-        if (!c.pushed) {
-            f.profile.sparkle.appcastPath.clear();
-            f.profile.webDeploy.gitCommitAndPush = false;
-            f.engines->delivery->websiteRepoURL = f.profile.webDeploy.websiteRepoPath;
-            f.engines->delivery->appcastURL
-                = f.profile.webDeploy.websiteRepoPath + QStringLiteral("/downloads/appcast.xml");
-        }
+        if (!c.pushed)
+            writeInPlace(f);
         f.engines->holdAt = QStringLiteral("archive");
         f.engines->onHold = [&](const QString &) {
             c.duringBuild(f);
@@ -596,13 +600,8 @@ TEST(PipelineDeployment, TheWebsiteCommitIsMadeBeforeTheGitHubRelease)
         PipelineFixture f;
         publishToWebsite(f);
         f.profile.githubRelease.enabled = true;
-        if (!c.pushed) {
-            f.profile.sparkle.appcastPath.clear();
-            f.profile.webDeploy.gitCommitAndPush = false;
-            f.engines->delivery->websiteRepoURL = f.profile.webDeploy.websiteRepoPath;
-            f.engines->delivery->appcastURL
-                = f.profile.webDeploy.websiteRepoPath + QStringLiteral("/downloads/appcast.xml");
-        }
+        if (!c.pushed)
+            writeInPlace(f);
         if (c.commitRefused) {
             f.engines->failures.insert(QStringLiteral("commitWebsiteRelease"),
                 std::make_exception_ptr(VellportError(QStringLiteral("Vellport"), 128, refused)));
