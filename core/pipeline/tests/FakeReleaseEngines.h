@@ -44,6 +44,8 @@ public:
     QStringList branchReadFolders;
     QStringList websiteCheckoutSources;
     std::optional<QString> deployedPublishingBase;
+    // Whether the checkout deploy was given held the release's commit.
+    std::optional<bool> deployedCommitted;
     std::optional<QByteArray> deployedIcon;
 
     // Canned answers.
@@ -123,6 +125,10 @@ public:
         WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
     QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    // Records the call ("commitWebsiteRelease") and gives the checkout as holding the release's commit.
+    QCoro::Task<WebsitePublishingCheckout> commitWebsiteRelease(WebDeployConfig config, QString diskImage,
+        QString appName, QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon,
+        Log log, CancellationToken cancel, WebsitePublishingCheckout publishing) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<WebsitePublishingCheckout> publishing) override;

@@ -1598,6 +1598,77 @@ TEST(PipelineEndToEnd, APushDuringTheBuildIsRefusedBeforeTheGitHubRelease)
     EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
 }
 
+// The release commit is the one the website folder's own `git commit` makes, with the settings of the folder's own
+// configuration beside the user's global file: its line endings and its identity reach the published commit. One git
+// won't make (a signer that fails, no identity anywhere) is tried before anything is public: the run stops before the
+// GitHub release with git's words and the settings to look at, and the website's origin is as it was.
+TEST(PipelineEndToEnd, TheReleaseCommitIsTheWebsiteFoldersOwnAndIsTriedBeforeGitHub)
+{
+    const struct
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> folder;
+        // Set in the user's global file; an empty value unsets the key there.
+        QList<std::pair<QString, QString>> global;
+        std::optional<QString> error;
+    } cases[] = {
+        {"the folder's own line endings and identity",
+            {{"core.autocrlf", "true"}, {"user.name", "Site Owner"}, {"user.email", "owner@users.noreply.example"}}, {},
+            std::nullopt},
+        {"a signer that fails", {{"commit.gpgSign", "true"}, {"gpg.program", "{failing signer}"}}, {},
+            QStringLiteral("Could not commit release files: error: gpg failed to sign the data. The release commit is "
+                           "signed as the website folder's Git configuration says: check commit.gpgSign, gpg.format, "
+                           "user.signingKey and gpg.program there, then ship again.")},
+        {"no identity anywhere", {}, {{"user.useConfigOnly", "true"}, {"user.email", ""}},
+            QStringLiteral("Could not commit release files: fatal: no email was given and auto-detection is disabled. "
+                           "The release commit takes its author from the website folder's Git configuration: set "
+                           "user.name and user.email there, or in your global one, then ship again.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        const QString failingSigner = world.sandbox.writeScript(QStringLiteral("failing-gpg"), "exit 1");
+        for (const auto &[key, value] : c.folder) {
+            world.sandbox.git(world.website,
+                {QStringLiteral("config"), key,
+                    QString(value).replace(QStringLiteral("{failing signer}"), failingSigner)});
+        }
+        for (const auto &[key, value] : c.global) {
+            world.sandbox.git(world.website,
+                value.isEmpty()
+                    ? QStringList {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"), key}
+                    : QStringList {QStringLiteral("config"), QStringLiteral("--global"), key, value});
+        }
+        const QString before = world.originHead();
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), c.error) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(world.releasedOnGitHub(), !c.error);
+        EXPECT_EQ(world.lines().contains(QStringLiteral("   Publishing to GitHub Releases...")), !c.error);
+        if (c.error) {
+            EXPECT_EQ(world.originHead(), before);
+            EXPECT_EQ(world.manager->steps().last().id, QStringLiteral("deploy"));
+            EXPECT_EQ(world.manager->steps().last().status, StepStatus::failed);
+            EXPECT_FALSE(world.manager->completedManifest());
+        } else {
+            ASSERT_TRUE(world.manager->completedManifest());
+            EXPECT_EQ(world.sandbox
+                          .git(world.origin,
+                              {QStringLiteral("log"), QStringLiteral("-1"),
+                                  QStringLiteral("--format=%an <%ae>|%cn <%ce>"), QStringLiteral("main")})
+                          .trimmed(),
+                QStringLiteral("Site Owner <owner@users.noreply.example>|Site Owner <owner@users.noreply.example>"));
+            EXPECT_EQ(world.sandbox
+                          .git(world.origin,
+                              {QStringLiteral("diff"), QStringLiteral("--name-only"), before, QStringLiteral("main")})
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                QStringList({"downloads/Orbit.dmg", "downloads/Orbit.md", "downloads/appcast.xml"}));
+        }
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The website's publishing branch moves while the release is signed or uploaded to GitHub: a third party takes a
 // leaked file out of its history, deletes the branch, or pushes an ordinary commit. The release never brings back
 // what was taken out and never creates the branch again: a rewrite during the signing stops the run before anything
