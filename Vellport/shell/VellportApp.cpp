@@ -1,13 +1,16 @@
 #include "VellportApp.h"
 
 #include "ApplicationIconEngine.h"
+#include "DisplayLoss.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "VellportCommands.h"
 #include "foundation/SettingsUserDefaults.h"
 #include "profiles/VellportLocalization.h"
+#include "tools/ProcessExecution.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -17,6 +20,7 @@
 #include <QPainterPath>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -246,6 +250,29 @@ void VellportApp::setStudioSigning(SigningViewModel *signing)
         return;
     m_studioSigning = signing;
     Q_EMIT studioSigningChanged();
+}
+
+int VellportApp::exec()
+{
+    // A tool the system holds up past this (on a disk that hangs) is not waited for: killed, it runs nothing more of
+    // its own once the system lets it go.
+    constexpr std::chrono::seconds childrenBound {3};
+    const auto endChildren = [] { ProcessExecution::endEveryChild(QDeadlineTimer(childrenBound)); };
+    // The profiles and the settings are written off the main thread while the program runs; a quit waits for what is
+    // pending, while everything that writes it is still there. Any thread may ask.
+    const auto waitForWriters = [this] {
+        if (hasCreatedProfileStore())
+            m_profileStore->flushSaves();
+        SettingsUserDefaults::standard().sync();
+    };
+    // The display going away (a logout that ends it before any signal) ends the program as its Quit does too.
+    DisplayLoss::watch(endChildren, waitForWriters);
+    const int exitCode = QCoreApplication::exec();
+    DisplayLoss::quitting(exitCode);
+    endChildren();
+    waitForWriters();
+    DisplayLoss::quitDone();
+    return exitCode;
 }
 
 void VellportApp::showAbout()

@@ -123,6 +123,11 @@ public:
     // The discovery tips, set up at start-up (configured unless running for design previews).
     const std::shared_ptr<FeatureTipCenter> &featureTips() const { return m_featureTips; }
 
+    // Runs the application's event loop until the program quits (its Quit, a signal, or the display going away,
+    // which quits it as the Quit does), then ends the tools it started and waits for what it is saving; returns the
+    // exit code. The program's entry, once.
+    int exec();
+
     // The standard About item: the program's name, version and build.
     Q_INVOKABLE void showAbout();
 

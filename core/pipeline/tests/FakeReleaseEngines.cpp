@@ -403,6 +403,10 @@ QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QS
     deployedIcon = appIcon;
     auto entering = enter(QStringLiteral("deploy"), log, cancel);
     co_await entering;
+    if (deployer) {
+        auto deploying = deployer(config, log, cancel);
+        co_return co_await deploying;
+    }
     co_return pushes.value_or(config.gitCommitAndPush);
 }
 

@@ -75,6 +75,9 @@ public:
     std::function<QCoro::Task<GitHubReleaseOutcome>(GitHubReleaseConfig config, QString diskImage, QString appName,
         QString version, QString releaseNotes, Log log, CancellationToken cancel)>
         gitHubPublisher;
+    // When set, deploys in place of the canned answer, after the call's lines are logged (a stand-in for the tools
+    // the deployer runs).
+    std::function<QCoro::Task<bool>(WebDeployConfig config, Log log, CancellationToken cancel)> deployer;
 
     // A call named here throws this error instead of answering.
     QHash<QString, std::exception_ptr> failures;
