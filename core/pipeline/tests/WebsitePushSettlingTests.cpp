@@ -1,7 +1,9 @@
 // A release record a run saved as its website push began and never settled (the program was closed during the push,
-// or killed): the store asks the website's publishing branch whether it holds the release, at the next start and on
-// a check asked for, and keeps the record as pushed, takes it out with a note that the release is not on the
-// website, or keeps it unconfirmed while the branch can't be read. A record a run still holds is the run's to settle.
+// or killed), and one whose push some of the website folder's addresses took while another did not: the store asks
+// what the website's publishing branch says of it, at the next start, on a check asked for and after a later release,
+// and keeps the record as pushed, takes it out with a note that the release is not on the website, or keeps it
+// unconfirmed while the branch can't be read; and notes which addresses hold it. A record a run still holds is the
+// run's to settle.
 
 #include "AwaitTask.h"
 #include "GitSandbox.h"
@@ -9,9 +11,9 @@
 #include "WaitUntil.h"
 #include "foundation/ManualClock.h"
 #include "foundation/VellportError.h"
+#include "pipeline/WebsitePushSettling.h"
 #include "profiles/ProfileFile.h"
 #include "publishing/WebsitePublicationProbe.h"
-#include "updates/ReleaseFeedFailure.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -22,29 +24,37 @@ namespace {
 constexpr Instant kPushedAt = 760000000.0;
 const QString kSignature = QStringLiteral("RELEASESIG==");
 
-// The website's publishing branch as a test scripts it: each reading answers a feed text or throws, in order; the
+using BranchAnswer = std::variant<PublishedFeeds, std::exception_ptr>;
+
+// The website's publishing branch as a test scripts it: each reading answers its feeds or throws, in order; the
 // readings asked for are noted.
 struct BranchScript
 {
-    std::deque<std::variant<QString, std::exception_ptr>> answers;
+    std::deque<BranchAnswer> answers;
     QList<std::pair<WebDeployConfig, QString>> asked;
 };
 
-QCoro::Task<QString> scriptedFeed(
+QCoro::Task<PublishedFeeds> scriptedFeeds(
     std::shared_ptr<BranchScript> script, WebDeployConfig config, QString appName, CancellationToken)
 {
     script->asked.append({config, appName});
     if (script->answers.empty())
         throw makeVellportError(QStringLiteral("Could not check the website publishing branch: offline."));
-    const std::variant<QString, std::exception_ptr> answer = script->answers.front();
+    const BranchAnswer answer = script->answers.front();
     script->answers.pop_front();
     if (const auto *failure = std::get_if<std::exception_ptr>(&answer))
         std::rethrow_exception(*failure);
-    co_return std::get<QString>(answer);
+    co_return std::get<PublishedFeeds>(answer);
+}
+
+// A branch whose newest commit holds `feed` (none: no feed), as every push address has it.
+PublishedFeeds onEveryAddress(const std::optional<QString> &feed)
+{
+    return PublishedFeeds {feed, {}};
 }
 
 // A feed holding one item per (build, signature).
-QString feedWith(const QList<std::pair<QString, QString>> &items)
+QString feedHolding(const QList<std::pair<QString, QString>> &items)
 {
     QString text = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\" "
@@ -100,12 +110,13 @@ public:
         environment.notifications = &notifications;
         environment.clock = clock;
         environment.probe = &probe;
-        if (!readsRealBranch) {
-            environment.committedFeed
-                = [script = script](WebDeployConfig config, QString appName, CancellationToken cancel) {
-                      return scriptedFeed(script, std::move(config), std::move(appName), std::move(cancel));
-                  };
-        }
+        environment.settlePushes = WebsitePushSettling::settler(
+            home.path(),
+            readsRealBranch
+                ? WebsitePushSettling::FeedsReader()
+                : [script = script](WebDeployConfig config, QString appName, CancellationToken cancel) {
+                      return scriptedFeeds(script, std::move(config), std::move(appName), std::move(cancel));
+                  });
         return std::make_unique<ProfileStore>(nullptr, environment);
     }
     // What the store holds once its checks have answered.
@@ -138,24 +149,23 @@ const QString kCutReleaseID
 // again by a check, and never probed as publishing. The next start sees the same.
 TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
 {
-    using Answer = std::variant<QString, std::exception_ptr>;
     const QStringList kept {"1.2.0-42", "1.1.0-41"};
     const QStringList dropped {"1.1.0-41"};
     const struct
     {
         const char *name;
-        Answer answer;
+        BranchAnswer answer;
         QStringList history;
     } cases[] = {
-        {"the branch holds it", feedWith({{"41", "EARLIER=="}, {"42", kSignature}}), kept},
-        {"the branch holds another build", feedWith({{"41", "EARLIER=="}}), dropped},
-        {"the branch holds the build signed otherwise", feedWith({{"42", "OTHER=="}}), dropped},
-        {"the branch holds no feed", std::make_exception_ptr(ReleaseFeedFailure::missingCommittedFeed()), dropped},
+        {"the branch holds it", onEveryAddress(feedHolding({{"41", "EARLIER=="}, {"42", kSignature}})), kept},
+        {"the branch holds another build", onEveryAddress(feedHolding({{"41", "EARLIER=="}})), dropped},
+        {"the branch holds the build signed otherwise", onEveryAddress(feedHolding({{"42", "OTHER=="}})), dropped},
+        {"the branch holds no feed", onEveryAddress(std::nullopt), dropped},
         {"the branch can't be read",
             std::make_exception_ptr(makeVellportError(QStringLiteral("Could not check the website publishing "
                                                                      "branch: Could not resolve host."))),
             {"1.2.0-42*", "1.1.0-41"}},
-        {"the feed can't be read", QStringLiteral("<rss"), {"1.2.0-42*", "1.1.0-41"}},
+        {"the feed can't be read", onEveryAddress(QStringLiteral("<rss")), {"1.2.0-42*", "1.1.0-41"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +200,7 @@ TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
             EXPECT_FALSE(settled.releaseNotOnWebsite);
 
             // Checking again asks the branch again; this time it answers.
-            world.script->answers.push_back(feedWith({{"42", kSignature}}));
+            world.script->answers.push_back(onEveryAddress(feedHolding({{"42", kSignature}})));
             store->recheckPublication(settled.id, kCutReleaseID);
             EXPECT_EQ(historyOf(world.settled(*store)), kept);
             EXPECT_EQ(world.script->asked.size(), 2);
@@ -224,7 +234,8 @@ TEST(UnconfirmedPush, ARecordARunHoldsIsTheRunsToSettle)
     EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
     EXPECT_TRUE(world.script->asked.isEmpty());
 
-    store->settleReleaseRecordedBeforePush(clean.id, record.id(), true, {QStringLiteral("/srv/b.git")});
+    store->settleReleaseRecordedBeforePush(
+        clean.id, record.id(), PushSettlement {PushSettlement::Outcome::landed, {QStringLiteral("/srv/b.git")}, {}});
     const ReleaseManifest pushed = store->profiles().value(0).releases().first();
     EXPECT_FALSE(pushed.recordedBeforePush);
     EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {"/srv/b.git"});
@@ -238,10 +249,10 @@ TEST(UnconfirmedPush, TheRealBranchIsRead)
     GitSandbox sandbox;
     const QString website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
     sandbox.commit(website, QStringLiteral("Orbit v1.2.0"), QStringLiteral("downloads/appcast.xml"),
-        feedWith({{"42", kSignature}}).toUtf8());
+        feedHolding({{"42", kSignature}}).toUtf8());
     sandbox.git(
         website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
-    sandbox.commit(website, QStringLiteral("local"), QStringLiteral("downloads/appcast.xml"), feedWith({}).toUtf8());
+    sandbox.commit(website, QStringLiteral("local"), QStringLiteral("downloads/appcast.xml"), feedHolding({}).toUtf8());
 
     for (const QString &signature : {kSignature, QStringLiteral("OTHER==")}) {
         SCOPED_TRACE(signature.toStdString());
