@@ -270,4 +270,154 @@ TEST(UnconfirmedPush, TheRealBranchIsRead)
     }
 }
 
+// The push addresses of a release that reached only some, "/srv/b.git" refusing it and "/srv/c.git" not answering
+// after the push, and what each of them holds when the branch is read again.
+const QString kRefusing = QStringLiteral("/srv/b.git");
+const QString kSilent = QStringLiteral("/srv/c.git");
+
+PublishedFeeds partlyHeld(bool refusingHolds, bool silentHolds)
+{
+    const QString holding = feedHolding({{"41", "EARLIER=="}, {"42", kSignature}});
+    const QString lacking = feedHolding({{"41", "EARLIER=="}});
+    return PublishedFeeds {holding,
+        {{QStringLiteral("/srv/a.git"), holding}, {kRefusing, refusingHolds ? holding : lacking},
+            {kSilent, silentHolds ? holding : lacking}}};
+}
+
+// Orbit's v1.2.0 pushed where only /srv/a.git took it, live at its public address, on file.
+void writePartlyPushed(UnconfirmedPushFixture &world)
+{
+    ReleaseManifest partly = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::live);
+    partly.websitePublication->pushAddressesNotReached = QStringList {kRefusing};
+    partly.websitePublication->pushAddressesNotConfirmed = QStringList {kSilent};
+    world.profile.setReleases(
+        {partly, orbitRelease(QStringLiteral("1.1.0"), QStringLiteral("41"), WebsitePublicationState::live)});
+    world.profile.unfinishedGitHubRelease.reset();
+    world.home.write(QStringLiteral(".vellport/profiles.json"), encodeProfileFile({world.profile}));
+}
+
+// Which addresses hold a release that reached only some is read again at the next start, by "Check now" (which then
+// asks the public site as before) and once a later release was pushed: an address brought up since holds it, and the
+// record says so; one read without it does not hold it; while the branch can't be read, the record stays as it was.
+TEST(PartlyPushedRelease, TheAddressesAreReadAgain)
+{
+    enum class Moment { start, checkNow, nextRelease };
+    const struct
+    {
+        const char *name;
+        Moment moment;
+        BranchAnswer answer;
+        std::optional<QStringList> notReached;
+        std::optional<QStringList> notConfirmed;
+    } cases[] = {
+        {"the start, both brought up", Moment::start, partlyHeld(true, true), std::nullopt, std::nullopt},
+        {"the start, the silent one lacking it", Moment::start, partlyHeld(true, false), QStringList {kSilent},
+            std::nullopt},
+        {"the start, the branch unread", Moment::start,
+            std::make_exception_ptr(makeVellportError(QStringLiteral("offline"))), QStringList {kRefusing},
+            QStringList {kSilent}},
+        {"a check, both brought up", Moment::checkNow, partlyHeld(true, true), std::nullopt, std::nullopt},
+        {"a check, the refusing one still lacking it", Moment::checkNow, partlyHeld(false, true),
+            QStringList {kRefusing}, std::nullopt},
+        {"the next release, both brought up", Moment::nextRelease, partlyHeld(true, true), std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnconfirmedPushFixture world;
+        writePartlyPushed(world);
+        if (c.moment == Moment::start)
+            world.script->answers.push_back(c.answer);
+        const std::unique_ptr<ProfileStore> store = world.start();
+        const QString partlyID = world.profile.releases().first().id();
+        if (c.moment != Moment::start) {
+            // The start read the branch without an answer: nothing changed.
+            const ProjectProfile unread = world.settled(*store);
+            EXPECT_EQ(unread.releases().first().websitePublication->pushAddressesNotReached, QStringList {kRefusing});
+            world.script->answers.push_back(c.answer);
+        }
+        if (c.moment == Moment::checkNow)
+            store->recheckPublication(world.profile.id, partlyID);
+        if (c.moment == Moment::nextRelease) {
+            ReleaseManifest next
+                = orbitRelease(QStringLiteral("1.3.0"), QStringLiteral("43"), WebsitePublicationState::pending);
+            world.notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(next));
+            EXPECT_TRUE(waitUntil([&] { return store->findRelease(world.profile.id, next.id()).has_value(); }));
+        }
+        world.settled(*store);
+        const std::optional<ReleaseManifest> partly = store->findRelease(world.profile.id, partlyID);
+        ASSERT_TRUE(partly);
+        EXPECT_EQ(partly->websitePublication->pushAddressesNotReached, c.notReached);
+        EXPECT_EQ(partly->websitePublication->pushAddressesNotConfirmed, c.notConfirmed);
+        EXPECT_EQ(partly->websitePublication->state, WebsitePublicationState::live);
+        EXPECT_EQ(partly->publicationStatusTitle(),
+            c.notReached || c.notConfirmed ? QStringLiteral("Website Needs Attention")
+                                           : QStringLiteral("Website Live"));
+        // Read once by the start, and once more by the check or the release.
+        EXPECT_EQ(world.script->asked.size(), c.moment == Moment::start ? 1 : 2);
+        EXPECT_EQ(world.probed.contains(QStringLiteral("1.2.0")), c.moment == Moment::checkNow);
+        // On file as the store holds it.
+        store->flushSaves();
+        const std::unique_ptr<ProfileStore> restarted = world.start();
+        const std::optional<ReleaseManifest> reread = restarted->findRelease(world.profile.id, partlyID);
+        EXPECT_EQ(reread->websitePublication->pushAddressesNotReached, c.notReached);
+        EXPECT_TRUE(waitUntil([&] { return restarted->activeCheckingReleaseIDs().isEmpty(); }));
+    }
+}
+
+// A push the program's end cut short, that the mirror did not take before the end: the start finds the release on the
+// branch where the origin took it, keeps the record as pushed and notes that the mirror does not hold it.
+TEST(PartlyPushedRelease, ACutPushThatReachedOneAddressIsKeptWithTheOther)
+{
+    UnconfirmedPushFixture world;
+    world.script->answers.push_back(partlyHeld(false, true));
+    const std::unique_ptr<ProfileStore> store = world.start();
+    const ProjectProfile settled = world.settled(*store);
+    EXPECT_EQ(historyOf(settled), (QStringList {"1.2.0-42", "1.1.0-41"}));
+    EXPECT_EQ(settled.releases().first().websitePublication->pushAddressesNotReached, QStringList {kRefusing});
+    EXPECT_FALSE(settled.releaseNotOnWebsite);
+}
+
+// The real reading of the branch at each address the website folder pushes to: a mirror that lags behind the
+// release does not hold it; brought up by a later push, it does; gone, nothing can be read, and nothing is decided.
+TEST(PartlyPushedRelease, TheRealBranchIsReadAtEachAddress)
+{
+    GitSandbox sandbox;
+    const QString website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
+    sandbox.commit(website, QStringLiteral("Orbit v1.1.0"), QStringLiteral("downloads/appcast.xml"),
+        feedHolding({{"41", "EARLIER=="}}).toUtf8());
+    const QStringList pushMain {
+        QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")};
+    sandbox.git(website, pushMain);
+    const QString origin
+        = sandbox.git(website, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")})
+              .trimmed();
+    const QString mirror = sandbox.path(QStringLiteral("mirror.git"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+    sandbox.git(
+        website, {QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.url"), mirror});
+    // The release reaches the origin alone.
+    sandbox.commit(website, QStringLiteral("Orbit v1.2.0"), QStringLiteral("downloads/appcast.xml"),
+        feedHolding({{"41", "EARLIER=="}, {"42", kSignature}}).toUtf8());
+    sandbox.git(website, {QStringLiteral("push"), QStringLiteral("-q"), origin, QStringLiteral("main")});
+
+    WebDeployConfig config;
+    config.websiteRepoPath = website;
+    config.gitBranch = QStringLiteral("main");
+    config.gitCommitAndPush = true;
+    const ReleaseManifest release
+        = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::live);
+    const auto decided = [&] {
+        return WebsitePushSettling::decide(
+            release, awaitTask(WebsitePushSettling::readFeeds(sandbox.home(), config, QStringLiteral("Orbit"))));
+    };
+    EXPECT_EQ(decided(), (PushSettlement {PushSettlement::Outcome::landed, {mirror}, {}}));
+
+    sandbox.git(website, {QStringLiteral("push"), QStringLiteral("-q"), mirror, QStringLiteral("main")});
+    EXPECT_EQ(decided(), (PushSettlement {PushSettlement::Outcome::landed, {}, {}}));
+
+    ASSERT_TRUE(QDir().rename(mirror, mirror + QStringLiteral(".gone")));
+    EXPECT_THROW(decided(), VellportError);
+}
+
 } // namespace
