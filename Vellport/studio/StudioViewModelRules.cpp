@@ -234,6 +234,17 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (verdict.isWarning()) {
         return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
     }
+    // The app's last release did not reach the website, or its push is not confirmed there: the app is not ready and
+    // green while the window says so.
+    if (profile.releaseNotOnWebsite) {
+        return {StudioColor::orange, QStringLiteral("Not on the Website"),
+            profile.releaseNotOnWebsite->explanation(profile.unfinishedGitHubRelease)};
+    }
+    if (const QList<ReleaseManifest> releases = profile.releases();
+        !releases.isEmpty() && releases.first().isUnconfirmedPush()) {
+        return {
+            StudioColor::orange, QStringLiteral("Website Not Confirmed"), releases.first().publicationStatusMessage()};
+    }
     // A release publishes to a website folder found in the output folder as to a linked one.
     if (!websiteFolder(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
