@@ -190,7 +190,9 @@ private:
     // may have brought those addresses up.
     void startPartialPushSettling(const QUuid &profileID, const QString &exceptReleaseID = {});
     void settlePushesOf(const QUuid &profileID, const QStringList &releaseIDs);
-    QCoro::Task<void> settlePushes(QUuid profileID, QStringList releaseIDs, ProjectProfile profile);
+    QCoro::Task<void> settlePushes(QUuid profileID, QStringList releaseIDs);
+    // What settlePushes answers of the records (of a profile the store holds); nothing learned when it fails.
+    QCoro::Task<QList<PushSettlement>> askedPushSettlements(QUuid profileID, QStringList releaseIDs);
     // What the settlement says, written into the record: one saved before its push is kept as pushed (and followed),
     // taken out with the note that the release is not on the website, or, without an answer, kept marked with when
     // it was asked; another's push addresses are those the branch was read without.

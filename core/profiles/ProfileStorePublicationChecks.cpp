@@ -242,14 +242,8 @@ QCoro::Task<void> ProfileStore::runManualRecheck(QUuid profileID, QString releas
     const QPointer<ProfileStore> self(this);
     // A release that reached only some of the website folder's push addresses: which hold it is read again first.
     if (record.websitePublication->isPartial() && m_environment.settlePushes) {
-        auto settling = m_environment.settlePushes(
-            m_profiles[indexOfProfile(profileID)], QList<ReleaseManifest> {record}, m_lifetime.token());
-        QList<PushSettlement> settled;
-        try {
-            settled = co_await settling;
-        } catch (...) {
-            // Nothing learned: the addresses stay as the record has them.
-        }
+        auto settling = askedPushSettlements(profileID, QStringList {releaseID});
+        const QList<PushSettlement> settled = co_await settling;
         if (!self)
             co_return;
         self->applyPushSettlement(profileID, releaseID, settled.value(0));

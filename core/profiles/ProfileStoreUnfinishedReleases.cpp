@@ -171,22 +171,28 @@ void ProfileStore::settlePushesOf(const QUuid &profileID, const QStringList &rel
     for (const QString &releaseID : std::as_const(asked))
         m_activeCheckingReleaseIDs.insert(releaseID);
     Q_EMIT activeCheckingReleaseIDsChanged();
-    settlePushes(profileID, asked, m_profiles[index]);
+    settlePushes(profileID, asked);
 }
 
-QCoro::Task<void> ProfileStore::settlePushes(QUuid profileID, QStringList releaseIDs, ProjectProfile profile)
+QCoro::Task<QList<PushSettlement>> ProfileStore::askedPushSettlements(QUuid profileID, QStringList releaseIDs)
 {
-    const QPointer<ProfileStore> self(this);
     QList<ReleaseManifest> records;
     for (const QString &releaseID : std::as_const(releaseIDs))
         records.append(findRelease(profileID, releaseID).value_or(ReleaseManifest()));
-    auto asking = m_environment.settlePushes(profile, records, m_lifetime.token());
-    QList<PushSettlement> settled;
+    auto asking = m_environment.settlePushes(m_profiles[indexOfProfile(profileID)], records, m_lifetime.token());
     try {
-        settled = co_await asking;
+        co_return co_await asking;
     } catch (...) {
-        // Nothing learned: every record stays as it is, not confirmed.
+        // Nothing learned: every record stays as it is.
     }
+    co_return QList<PushSettlement>();
+}
+
+QCoro::Task<void> ProfileStore::settlePushes(QUuid profileID, QStringList releaseIDs)
+{
+    const QPointer<ProfileStore> self(this);
+    auto asking = askedPushSettlements(profileID, releaseIDs);
+    const QList<PushSettlement> settled = co_await asking;
     if (!self)
         co_return;
     for (const QString &releaseID : std::as_const(releaseIDs))
