@@ -240,8 +240,10 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {StudioColor::orange, QStringLiteral("Not on the Website"),
             profile.releaseNotOnWebsite->explanation(profile.unfinishedGitHubRelease)};
     }
-    if (const QList<ReleaseManifest> releases = profile.releases();
-        !releases.isEmpty() && releases.first().isUnconfirmedPush()) {
+    // A run's own record, saved as its push began, is the run's to settle.
+    if (const QList<ReleaseManifest> releases = profile.releases(); !releases.isEmpty()
+        && releases.first().isUnconfirmedPush()
+        && !(m_profileStore && m_profileStore->isHeldByRun(profile.id, releases.first().id()))) {
         return {
             StudioColor::orange, QStringLiteral("Website Not Confirmed"), releases.first().publicationStatusMessage()};
     }

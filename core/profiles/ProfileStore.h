@@ -159,6 +159,8 @@ public:
     void keepUnfinishedGitHubRelease(const QUuid &profileID, const std::optional<UnfinishedGitHubRelease> &unfinished);
     // The checks of releases' publication (a follow-up's or one asked for), while any runs.
     QStringList readsInFlight() const override;
+    // Whether the record is one a run saved before its push and still holds.
+    bool isHeldByRun(const QUuid &profileID, const QString &releaseID) const;
 
 Q_SIGNALS:
     void profilesChanged();
@@ -178,8 +180,6 @@ private:
     qsizetype indexOfProfile(const QUuid &id) const;
     WebsitePublicationProbe &probe() const;
     QCoro::Task<void> followPublication(QUuid profileID, QString releaseID, QString key);
-    // Whether the record is one a run saved before its push and still holds.
-    bool isHeldByRun(const QUuid &profileID, const QString &releaseID) const;
     // Whether the record's push is one to settle: saved before its push and no run holds it any more (the program's
     // end cut the push short), or one that reached only some of the website folder's push addresses.
     bool hasPushToSettle(const QUuid &profileID, const ReleaseManifest &record) const;
