@@ -96,7 +96,7 @@ InspectorRules::CardHeader InspectorWebModel::header() const
     // A folder the release refuses is linked, but no place to publish to.
     const bool refused = linkProblem().has_value();
     return InspectorRules::cardHeader(QStringLiteral("Website Download Page"), QStringLiteral("globe"), QString(),
-        refused ? std::optional(InspectorRules::Tone {StudioColor::orange}) : std::nullopt, linked && !refused,
+        InspectorRules::websiteStatusColor(refused, linked ? publicationRow() : std::nullopt), linked && !refused,
         InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease(), notOnWebsite()));
 }
 
@@ -109,7 +109,7 @@ std::optional<ReleaseNotOnWebsite> InspectorWebModel::notOnWebsite() const
 std::optional<InspectorRules::PublicationRow> InspectorWebModel::publicationRow() const
 {
     if (const auto missed = notOnWebsite())
-        return InspectorRules::publicationRow(*missed);
+        return InspectorRules::publicationRow(*missed, profile()->unfinishedGitHubRelease);
     const auto latest = latestPublishedRelease();
     if (!latest)
         return std::nullopt;

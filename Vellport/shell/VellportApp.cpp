@@ -6,6 +6,7 @@
 #include "ReleaseNotificationsViewModel.h"
 #include "VellportCommands.h"
 #include "foundation/SettingsUserDefaults.h"
+#include "pipeline/WebsitePushSettling.h"
 #include "profiles/VellportLocalization.h"
 #include "tools/ProcessExecution.h"
 
@@ -208,7 +209,11 @@ ProfileStore *VellportApp::profileStore()
     if (!m_profileStore) {
         std::shared_ptr<MonitoringRecorder> recorder
             = m_environment.monitoring ? m_environment.monitoring->recorder() : nullptr;
-        m_profileStore = std::make_unique<ProfileStore>(recorder, m_environment.profileStore);
+        ProfileStoreEnvironment environment = m_environment.profileStore;
+        // What became of a release's website push is read from the website's publishing branch.
+        if (!environment.settlePushes)
+            environment.settlePushes = WebsitePushSettling::settler(environment.homeDirectory);
+        m_profileStore = std::make_unique<ProfileStore>(recorder, environment);
         QJSEngine::setObjectOwnership(m_profileStore.get(), QJSEngine::CppOwnership);
     }
     return m_profileStore.get();

@@ -41,7 +41,8 @@ WebsitePublicationLine WebsitePublicationLine::of(const QList<ReleaseManifest> &
             line.color = StudioColor::orange;
             break;
         }
-        switch (release.websitePublication->state) {
+        // A push that reached only some of the website folder's addresses needs a check, however the site looks.
+        switch (release.websitePublication->shownState()) {
         case WebsitePublicationState::live:
             line.text = websiteCardText("Currently live: v%1").arg(release.version);
             line.symbol = QStringLiteral("checkmark.circle.fill");

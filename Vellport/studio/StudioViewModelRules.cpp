@@ -234,6 +234,19 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (verdict.isWarning()) {
         return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
     }
+    // The app's last release did not reach the website, or its push is not confirmed there: the app is not ready and
+    // green while the window says so.
+    if (profile.releaseNotOnWebsite) {
+        return {StudioColor::orange, QStringLiteral("Not on the Website"),
+            profile.releaseNotOnWebsite->explanation(profile.unfinishedGitHubRelease)};
+    }
+    // A run's own record, saved as its push began, is the run's to settle.
+    if (const QList<ReleaseManifest> releases = profile.releases(); !releases.isEmpty()
+        && releases.first().isUnconfirmedPush()
+        && !(m_profileStore && m_profileStore->isHeldByRun(profile.id, releases.first().id()))) {
+        return {
+            StudioColor::orange, QStringLiteral("Website Not Confirmed"), releases.first().publicationStatusMessage()};
+    }
     // A release publishes to a website folder found in the output folder as to a linked one.
     if (!websiteFolder(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),

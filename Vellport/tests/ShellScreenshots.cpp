@@ -335,7 +335,13 @@ TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
     shell.settle();
     QQuickItem *row = shell.visibleItem(QStringLiteral("publicationText"));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->property("text").toString(), QStringLiteral("v1.0.0 did not reach the website; ship it again"));
+    EXPECT_EQ(row->property("text").toString(), QStringLiteral("v1.0.0 did not reach the website"));
+    // What GitHub holds of it, and what shipping it again does, once.
+    QQuickItem *detail = shell.visibleItem(QStringLiteral("publicationDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->property("text").toString(),
+        QStringLiteral("The GitHub release v1.0.0 is already public. Shipping v1.0.0 again publishes it on the website "
+                       "and puts its disk image there, in place of the one GitHub has."));
     shoot(window, QStringLiteral("shell-release-not-on-website"));
 }
 

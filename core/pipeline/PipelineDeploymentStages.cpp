@@ -317,10 +317,15 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
     try {
         pushed = co_await deploying;
     } catch (const WebsitePushIncomplete &incomplete) {
-        // Public where it landed: the run fails, and its record stays, noting where the release is not.
+        // Public where it landed: the run fails, and its record stays, noting where the release is not, or may not
+        // be. Where no address could tell, the record stays unconfirmed.
         began->store(true);
-        landed->store(true);
         run.websitePushNotReached = incomplete.notReached();
+        run.websitePushNotConfirmed = incomplete.notConfirmed();
+        if (incomplete.reached().isEmpty())
+            run.websitePushUnconfirmed = true;
+        else
+            landed->store(true);
         throw;
     }
     run.websiteDeployed = true;

@@ -70,6 +70,15 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     return result;
 }
 
+// The addresses at `indexes` as sentences show them.
+QStringList shownPushAddresses(const WebsiteRemote &remote, const QList<qsizetype> &indexes)
+{
+    QStringList shown;
+    for (const qsizetype index : indexes)
+        shown.append(WebsiteRemote::shown(remote.addresses[index].url));
+    return shown;
+}
+
 } // namespace
 
 namespace WebDeployerDetail {
@@ -464,7 +473,10 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
     const std::optional<ProcessResult> head = co_await reading;
     auto listing = OriginPublishingBranch::list(runner, remote, folder, branch, refused, cancel);
     const QList<OriginPublishingBranch::Listed> listed = co_await listing;
+    // An address that answers tells what its branch holds; one that can't be asked (its server went away before it
+    // answered) may hold the release or not: it is not confirmed either way.
     QList<qsizetype> notReached;
+    QList<qsizetype> notConfirmed;
     std::optional<OriginPublishingBranch::Listed> firstListed;
     for (qsizetype j = 0; j < refused.size(); ++j) {
         if (head && head->exitCode == 0 && listed[j].commit == head->output.trimmed()) {
@@ -480,37 +492,50 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
         }
         if (!firstListed)
             firstListed = listed[j];
-        notReached.append(refused[j]);
+        (listed[j].answered ? notReached : notConfirmed).append(refused[j]);
     }
-    if (notReached.isEmpty())
+    if (notReached.isEmpty() && notConfirmed.isEmpty())
         co_return;
-    const qsizetype first = notReached.first();
+    // The first address that refused and is not known to hold the release, as git said it.
+    qsizetype first = refused.first();
+    for (const qsizetype index : std::as_const(refused)) {
+        if (notReached.contains(index) || notConfirmed.contains(index)) {
+            first = index;
+            break;
+        }
+    }
     const ProcessResult &said = refusals.value(first);
     const QString refusal = publishTo + remote.at(first) + QStringLiteral(": ") + remote.explained(first, said);
     QStringList reached;
     for (const qsizetype index : std::as_const(indexes)) {
-        if (!notReached.contains(index))
+        if (!notReached.contains(index) && !notConfirmed.contains(index))
             reached.append(WebsiteRemote::shown(remote.addresses[index].url));
     }
-    if (reached.isEmpty()) {
+    const QStringList missed = shownPushAddresses(remote, notReached);
+    const QStringList unconfirmed = shownPushAddresses(remote, notConfirmed);
+    if (reached.isEmpty() && unconfirmed.isEmpty()) {
         if (firstListed->answered && !firstListed->commit)
             throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted, remote, first);
         throw VellportError(kVellportErrorDomain, said.exitCode, refusal);
     }
+    if (reached.isEmpty()) {
+        // None is known to hold it, and one may: whether the release was published is not known.
+        throw WebsitePushIncomplete(
+            joinedAsSentences(refusal,
+                WebsitePublication::holdingClause(missed, unconfirmed, QStringLiteral("the release"), true)
+                    + QLatin1Char('.')),
+            reached, missed, unconfirmed);
+    }
     // What took the release holds it: the website may be public, yet not wherever it is pushed.
-    QStringList missed;
-    for (const qsizetype index : std::as_const(notReached))
-        missed.append(WebsiteRemote::shown(remote.addresses[index].url));
     const QString took = reached.join(QStringLiteral(" and "));
-    const QString missing = missed.join(QStringLiteral(" and "));
-    log(onLog, pushPartlyLandedLinePrefix + took + QStringLiteral(", but not ") + missing + QLatin1Char('.'));
-    throw WebsitePushIncomplete(joinedAsSentences(refusal,
-                                    took + QStringLiteral(" took the release, so it is public there. Your next release "
-                                                          "brings ")
-                                        + missing
-                                        + QStringLiteral(" up to date; shipping this build again is refused as "
-                                                         "already published.")),
-        reached, missed);
+    const QString holding = WebsitePublication::holdingClause(missed, unconfirmed, QStringLiteral("it"));
+    log(onLog, pushPartlyLandedLinePrefix + took + QStringLiteral("; ") + holding + QLatin1Char('.'));
+    throw WebsitePushIncomplete(
+        joinedAsSentences(refusal,
+            took + QStringLiteral(" took the release; ") + holding + QStringLiteral(". Your next release brings ")
+                + (missed + unconfirmed).join(QStringLiteral(" and "))
+                + QStringLiteral(" up to date; shipping this build again is refused as already published.")),
+        reached, missed, unconfirmed);
 }
 
 QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog, CancellationToken cancel) const

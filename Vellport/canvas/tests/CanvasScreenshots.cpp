@@ -213,6 +213,15 @@ TEST_P(CanvasScreenshots, HistorySheetAfterAQuit)
         [&] { findNote("historyPublicationNote"); });
     EXPECT_GE(DrawnContrast::ofDrawing(notConfirmed, note, notConfirmed.devicePixelRatio()), 4.5);
 
+    // The one some addresses did not take or did not confirm, selected: a check, never live, each address said once.
+    ProjectProfile partlyNewest = notes;
+    QList<ReleaseManifest> partlyFirst = notes.releases().mid(1);
+    partlyFirst[0].websitePublication->pushAddressesNotConfirmed
+        = QStringList {QStringLiteral("/Volumes/Backup/notes-site.git")};
+    partlyNewest.setReleases(partlyFirst);
+    store.setProfiles({partlyNewest});
+    shootHistory(*this, QStringLiteral("history-sheet-push-partly-landed"), store, notes.id);
+
     ProjectProfile missed = notes;
     missed.setReleases(notes.releases().mid(1));
     missed.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("2.2.0"), QStringLiteral("220")};

@@ -673,6 +673,30 @@ TEST(StudioViewModel, ReadinessLadder)
     EXPECT_EQ(studio.profileReadiness(profile).color, StudioColor::green);
     for (const ProfileReadiness &readiness : {studio.profileReadiness(missing), studio.profileReadiness(profile)})
         EXPECT_FALSE(readiness.help.isEmpty());
+    // The last release did not reach the website, or its push is not confirmed there (a quit cut it short): never
+    // ready and green, neither while the start asks the website's publishing branch.
+    {
+        ProjectProfile missed = profile;
+        missed.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.0.7"), QStringLiteral("8")};
+        const ProfileReadiness notOnWebsite = studio.profileReadiness(missed);
+        EXPECT_EQ(notOnWebsite.text, QStringLiteral("Not on the Website"));
+        EXPECT_EQ(notOnWebsite.color, StudioColor::orange);
+        EXPECT_EQ(notOnWebsite.help, missed.releaseNotOnWebsite->explanation(std::nullopt));
+        ProjectProfile cut = profile;
+        ReleaseManifest unconfirmed;
+        unconfirmed.appName = QStringLiteral("Orbit");
+        unconfirmed.version = QStringLiteral("1.0.7");
+        unconfirmed.buildNumber = QStringLiteral("8");
+        WebsitePublication publication;
+        publication.pushedAt = 760000000.0;
+        unconfirmed.websitePublication = publication;
+        unconfirmed.recordedBeforePush = true;
+        cut.setReleases({unconfirmed});
+        const ProfileReadiness notConfirmed = studio.profileReadiness(cut);
+        EXPECT_EQ(notConfirmed.text, QStringLiteral("Website Not Confirmed"));
+        EXPECT_EQ(notConfirmed.color, StudioColor::orange);
+        EXPECT_EQ(notConfirmed.help, unconfirmed.publicationStatusMessage());
+    }
     // The folder status decides once it is known.
     studio.refreshProfileFileStatuses({missing}, false);
     fixture.waitForFileStatuses(1);
