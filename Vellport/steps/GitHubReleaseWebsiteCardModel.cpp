@@ -138,6 +138,15 @@ void GitHubReleaseWebsiteCardModel::setGuideAction(int action)
     Q_EMIT inputsChanged();
 }
 
+void GitHubReleaseWebsiteCardModel::setFocusedControl(const QString &control)
+{
+    if (m_focusedControl == control)
+        return;
+    m_focusedControl = control;
+    applyGuideRule();
+    Q_EMIT inputsChanged();
+}
+
 void GitHubReleaseWebsiteCardModel::setShowingPublishingDetails(bool showing)
 {
     if (m_showingPublishingDetails == showing)
@@ -146,10 +155,11 @@ void GitHubReleaseWebsiteCardModel::setShowingPublishingDetails(bool showing)
     Q_EMIT showingPublishingDetailsChanged();
 }
 
-// The guide's actions 1 and 2 point into the details; the card never closes them by itself.
+// The guide's actions 1 and 2 point into the details, and so does a move to the Live Site URL field that the review's
+// blocker asks for; the card never closes them by itself.
 void GitHubReleaseWebsiteCardModel::applyGuideRule()
 {
-    if (m_guideAction == 1 || m_guideAction == 2)
+    if (m_guideAction == 1 || m_guideAction == 2 || m_focusedControl == ReleaseReviewBuilder::liveSiteURLControl)
         setShowingPublishingDetails(true);
 }
 

@@ -314,9 +314,10 @@ public:
     // what the review blocks.
     std::optional<ReleasePreFlightItem> settingsBlocker(
         const ProjectProfile &profile, std::optional<StudioStep> step = std::nullopt) const;
-    // The delivery resolver's sentence when the website a release writes into (the linked folder, or the one found
-    // for it) gives no public feed address for it.
-    std::optional<QString> websiteAddressRefusal(const ProjectProfile &profile) const;
+    // Whether a release of the app publishes an update feed, into which website folder, at which address, and what
+    // refuses it (SparkleAutoResolver::releaseFeed, as the run asks it): what the review's update feed and website
+    // rows, the readiness line, the Distribution mark and the inspector's cards say of the feed.
+    ReleaseFeed releaseFeed(const ProjectProfile &profile) const;
     // What the review blocks before anything runs, read from the settings and the website folder alone: the
     // app name its files can't be named after, an update feed still on the placeholder address, a website folder
     // that is missing or no repository root, a path the release can't write, no public feed address. The

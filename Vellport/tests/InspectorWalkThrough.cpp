@@ -845,11 +845,12 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Updates")); }));
     inspector.toggleCard("sparkleCard");
 
-    // A website repository chosen in the column's panel: Distribute is ready.
+    // A website repository chosen in the column's panel, whose CNAME names its site: Distribute is ready.
     const QString site = inspector.shell.home.filePath(QStringLiteral("Sites/demo"));
     QDir().mkpath(site);
     inspector.git.git(
         site, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    writeFile(site + QStringLiteral("/CNAME"), "demo.example.org\n");
     QQuickItem *web = inspector.find("webCard");
     inspector.toggleCard("webCard");
     QQuickItem *choose = nullptr;

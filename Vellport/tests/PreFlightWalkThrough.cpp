@@ -1325,6 +1325,131 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
             StudioStep::xcodeScheme, ReleaseReviewBuilder::diskImageItem}),
     [](const testing::TestParamInfo<WebsiteRefusal> &info) { return std::string(info.param.name); });
 
+// MARK: The update feed's address
+
+// Orbit with its website folder found in its output folder (none set), its updater integrated, no
+// feed path, the default download pattern, no site address. Its release would publish a feed on the placeholder
+// address, so the bar says publishing is blocked and the review blocks with the sentence that says where the address
+// is set; the blocker's own button and Fix (Return) both lead to the Distribution step with its Live Site URL field in
+// view and focused. The address typed there and synced lifts the blocker in the bar and the review.
+class PreFlightFeedAddressWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        git.makeRepositoryWithOrigin(QStringLiteral("site"));
+        found = loading.home.filePath(QStringLiteral("Releases/website"));
+        git.git(git.path(QString()),
+            {QStringLiteral("clone"), QStringLiteral("-q"), git.path(QStringLiteral("site-origin.git")), found});
+        loading.orbit.outputDirectory = loading.home.filePath(QStringLiteral("Releases"));
+        loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.sparkle.appcastPath.clear();
+        writeFile(loading.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
+        writeFile(loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
+    }
+
+    // The Live Site URL field of the step shown, once it is in the canvas's view with the keyboard focus.
+    QQuickItem *focusedSiteField() const
+    {
+        QQuickItem *field = nullptr;
+        const bool focused = waitUntil([&] {
+            const QList<QQuickItem *> canvases = shell->visibleItems([](QQuickItem *item) {
+                return QByteArray(item->metaObject()->className()).startsWith("StudioCenterCanvasView");
+            });
+            if (canvases.size() != 1)
+                return false;
+            const QList<QQuickItem *> fields = shell->visibleItems([&](QQuickItem *item) {
+                return item->objectName() == ReleaseReviewBuilder::liveSiteURLControl && item->height() > 0
+                    && canvases.first()->isAncestorOf(item);
+            });
+            if (fields.size() != 1 || !fields.first()->hasActiveFocus())
+                return false;
+            // Wholly inside the canvas, below the stepper, once the scroll has ended.
+            const QRectF canvas = LoadedShell::sceneRect(canvases.first());
+            const QRectF shown = LoadedShell::sceneRect(fields.first());
+            if (!canvas.contains(shown))
+                return false;
+            field = fields.first();
+            return true;
+        });
+        EXPECT_TRUE(focused) << "the Live Site URL field is not in view with the focus";
+        return field;
+    }
+
+    GitSandbox git;
+    QString found;
+};
+
+TEST_F(PreFlightFeedAddressWalkThrough, TheBlockersButtonsLeadToTheLiveSiteURLWhereTheAddressIsSet)
+{
+    const QString sentence = QStringLiteral("The update feed still has the placeholder address "
+                                            "https://example.com/downloads/appcast.xml. Enter your site's address as "
+                                            "the Live Site URL under Publishing details in Distribution, then press "
+                                            "the sync button beside it.");
+    EXPECT_TRUE(waitUntil([&] { return commandBarStatus() == QStringLiteral("Publishing Blocked: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    StudioRouter *router = controller()->router();
+
+    // The blocker's own button.
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Cannot Ship Release Yet"));
+    const QString card = QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::updatesItem);
+    const QStringList said = cardTexts(ReleaseReviewBuilder::updatesItem);
+    EXPECT_TRUE(said.contains(sentence)) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Review Distribution"))) << said.join(QLatin1Char('|')).toStdString();
+    QQuickItem *stepButton = nullptr;
+    for (QQuickItem *item : shell->visibleItems(
+             [](QQuickItem *candidate) { return candidate->objectName() == QLatin1String("stepButton"); })) {
+        if (shown(card)->isAncestorOf(item))
+            stepButton = item;
+    }
+    ASSERT_NE(stepButton, nullptr);
+    shell->click(stepButton);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(router->currentStep(), StudioStep::githubRelease);
+    ASSERT_NE(focusedSiteField(), nullptr);
+    EXPECT_EQ(router->focusedControl(), QString());
+
+    // Elsewhere, then Fix, with Return.
+    router->go(StudioStep::sparkle);
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_EQ(text(QStringLiteral("footerButton_fix")), QStringLiteral("Fix Distribute \u2192"));
+    shell->press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(router->currentStep(), StudioStep::githubRelease);
+    QQuickItem *field = focusedSiteField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(pipeline()->isRunning());
+
+    // The address typed where the focus is, and synced into the feed's patterns.
+    shell->type(QStringLiteral("https://orbit.example.org"));
+    EXPECT_TRUE(waitUntil([this] {
+        return shell->app->profileStore()->selectedProfile()->webDeploy.siteURL
+            == QLatin1String("https://orbit.example.org");
+    }));
+    QQuickItem *sync = nullptr;
+    for (QQuickItem *item : shell->visibleItems(
+             [](QQuickItem *candidate) { return candidate->objectName() == QLatin1String("syncSiteButton"); })) {
+        if (field->parentItem()->isAncestorOf(item))
+            sync = item;
+    }
+    ASSERT_NE(sync, nullptr);
+    ASSERT_TRUE(sync->isEnabled());
+    shell->click(sync);
+    const ProjectProfile orbit = *shell->app->profileStore()->selectedProfile();
+    EXPECT_EQ(orbit.sparkle.downloadURLPattern, QStringLiteral("https://orbit.example.org/downloads/{dmg}"));
+    EXPECT_EQ(orbit.sparkle.releaseNotesURLPattern, QStringLiteral("https://orbit.example.org/downloads/{app}.md"));
+    EXPECT_TRUE(waitUntil([&] { return commandBarStatus() == QStringLiteral("Ready to Ship: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_TRUE(
+        cardTexts(ReleaseReviewBuilder::updatesItem).contains(QStringLiteral("Update feed published unchecked")))
+        << cardTexts(ReleaseReviewBuilder::updatesItem).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown(QStringLiteral("footerButton_fix")), nullptr);
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+}
+
 // MARK: A test build's result page beside a release's
 
 // Orbit with a website folder and its address, and a GitHub release, set up: what a release's page reports on and a
