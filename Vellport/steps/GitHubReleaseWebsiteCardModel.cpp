@@ -15,15 +15,6 @@ QString websiteCardText(const char *key)
     return VellportLocalization::string(QString::fromUtf8(key));
 }
 
-QString expandedWebsiteFolder(const QString &path)
-{
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
 } // namespace
 
 WebsitePublicationLine WebsitePublicationLine::of(const QList<ReleaseManifest> &releases)
@@ -115,6 +106,8 @@ void GitHubReleaseWebsiteCardModel::setViewModel(StudioViewModel *viewModel)
 {
     if (StudioBinding::follow(m_viewModel, viewModel, this, [this](StudioViewModel *followed) {
             connect(followed, &StudioViewModel::websiteStatusesChanged, this, &StepProfileModel::changed);
+            // A folder found, moved or gone changes the folder statuses.
+            connect(followed, &StudioViewModel::stepStatusesChanged, this, &StepProfileModel::changed);
             connect(followed->releaseNotesVM(), &ReleaseNotesViewModel::targetVersionChanged, this,
                 &StepProfileModel::changed);
         }))
@@ -163,21 +156,28 @@ void GitHubReleaseWebsiteCardModel::applyGuideRule()
         setShowingPublishingDetails(true);
 }
 
-QString GitHubReleaseWebsiteCardModel::notLinkedMessage() const
+bool GitHubReleaseWebsiteCardModel::websiteFolderLost() const
 {
     const auto shown = profile();
-    if (!shown || shown->webDeploy.websiteRepoPath.isEmpty())
+    return shown && m_viewModel && m_viewModel->websiteFolderLost(*shown);
+}
+
+QString GitHubReleaseWebsiteCardModel::notLinkedMessage() const
+{
+    if (!websiteFolderLost())
         return websiteCardText(
             "Choose where to publish your app. Create a website repository, or link one you already use.");
+    const auto shown = profile();
+    if (shown && shown->webDeploy.websiteRepoPath.isEmpty())
+        return websiteCardText("The website folder of the app's earlier releases is no longer in its output folder. "
+                               "Locate it, or create a new website repository before reviewing the release.");
     return websiteCardText("The saved website folder is unavailable. Locate it, or create a new website repository "
                            "before reviewing the release.");
 }
 
 QString GitHubReleaseWebsiteCardModel::chooseFolderTitle() const
 {
-    const auto shown = profile();
-    return !shown || shown->webDeploy.websiteRepoPath.isEmpty() ? websiteCardText("Choose Website Folder…")
-                                                                : websiteCardText("Locate Website Folder…");
+    return websiteFolderLost() ? websiteCardText("Locate Website Folder…") : websiteCardText("Choose Website Folder…");
 }
 
 std::optional<QString> GitHubReleaseWebsiteCardModel::foundFolder() const
@@ -189,9 +189,9 @@ std::optional<QString> GitHubReleaseWebsiteCardModel::foundFolder() const
 QString GitHubReleaseWebsiteCardModel::shownFolder() const
 {
     const auto shown = profile();
-    if (!shown)
+    if (!shown || !m_viewModel)
         return {};
-    return foundFolder().value_or(shown->webDeploy.websiteRepoPath);
+    return m_viewModel->shownWebsiteFolder(*shown);
 }
 
 QString GitHubReleaseWebsiteCardModel::foundFolderLine() const
@@ -259,7 +259,7 @@ WebsiteCardNotices GitHubReleaseWebsiteCardModel::notices() const
 QString GitHubReleaseWebsiteCardModel::folderPath() const
 {
     const QString path = shownFolder();
-    const QString home = QDir::homePath();
+    const QString home = m_viewModel ? m_viewModel->homeDirectory() : QDir::homePath();
     if (path == home || path.startsWith(home + QLatin1Char('/')))
         return QLatin1Char('~') + path.mid(home.size());
     return path;
@@ -316,7 +316,7 @@ void GitHubReleaseWebsiteCardModel::showInFinder()
 {
     const QString folder = shownFolder();
     if (!folder.isEmpty())
-        StudioWorkspace::shared()->selectFile(expandedWebsiteFolder(folder), QString());
+        StudioWorkspace::shared()->selectFile(folder, QString());
 }
 
 void GitHubReleaseWebsiteCardModel::openSite()

@@ -142,7 +142,9 @@ Q_SIGNALS:
 private:
     void followKey();
     void applyGuideRule();
-    // The folder a release writes into (StudioViewModel::websiteFolder), else the one set as it is stored.
+    // A release writes into no website folder, though the app had one (StudioViewModel::websiteFolderLost).
+    bool websiteFolderLost() const;
+    // The app's website folder as its marks show it (StudioViewModel::shownWebsiteFolder).
     QString shownFolder() const;
     std::optional<QString> foundFolder() const;
 

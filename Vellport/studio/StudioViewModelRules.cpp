@@ -94,6 +94,17 @@ std::optional<QString> StudioViewModel::websiteFolder(const ProjectProfile &prof
     return foundWebsiteFolder(profile);
 }
 
+bool StudioViewModel::websiteFolderLost(const ProjectProfile &profile) const
+{
+    if (websiteFolder(profile))
+        return false;
+    if (!profile.webDeploy.websiteRepoPath.isEmpty())
+        return true;
+    const QList<ReleaseManifest> releases = profile.releases();
+    return std::any_of(releases.cbegin(), releases.cend(),
+        [](const ReleaseManifest &release) { return release.websitePublication.has_value(); });
+}
+
 bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const
 {
     const std::optional<QString> folder = websiteFolder(profile);

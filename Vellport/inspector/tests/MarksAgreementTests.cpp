@@ -12,6 +12,7 @@
 #include "StudioColors.h"
 #include "StudioTestSupport.h"
 #include "TestFiles.h"
+#include "WebsiteAdvancedSettingsModel.h"
 
 #include <QDir>
 #include <QProcess>
@@ -288,10 +289,58 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
     fixture.store->setSelectedProfile(app);
     EXPECT_FALSE(web.isLinked());
     EXPECT_EQ(web.header().summary, QStringLiteral("Setup required"));
+    EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website deployment is not configured."));
     EXPECT_FALSE(studio.hasWebsiteFolder(orbit.id.toString()));
     EXPECT_EQ(step.foundFolderLine(), QString());
     EXPECT_EQ(step.chooseFolderTitle(), QStringLiteral("Choose Website Folder…"));
     EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, app), WizardStepStatus::incomplete());
+
+    // The releases were published from a folder found in the output folder, which has moved away since (with the
+    // project's grandparent, say): the folder is not found, which is not publishing never set up.
+    app.setReleases({withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.0")),
+        WebsitePublicationState::live)});
+    fixture.store->setSelectedProfile(app);
+    EXPECT_FALSE(web.isLinked());
+    EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website folder not found."));
+    EXPECT_EQ(web.notLinkedMessage(),
+        QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder. Choose it, "
+                       "or create a new one."));
+    EXPECT_EQ(step.chooseFolderTitle(), QStringLiteral("Locate Website Folder…"));
+    EXPECT_TRUE(step.notLinkedMessage().startsWith(
+        QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder.")));
+    // A folder set that is gone is named.
+    app.webDeploy.websiteRepoPath = QStringLiteral("~/gone");
+    fixture.store->setSelectedProfile(app);
+    EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website folder not found."));
+    EXPECT_EQ(web.notLinkedMessage(),
+        QStringLiteral("Nothing exists at ~/gone. Choose the website repository's folder, or create a new one."));
+    EXPECT_TRUE(step.notLinkedMessage().startsWith(QStringLiteral("The saved website folder is unavailable.")));
+}
+
+// A folder found in the app's output folder is no setting: the advanced settings offer no unlinking of it (which did
+// nothing), and offer it again for a folder set.
+TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
+{
+    Studio fixture;
+    const QString home = fixture.sandbox.home.path();
+    ProjectProfile orbit = publishingOrbit(fixture);
+    initGitRepository(home + QStringLiteral("/Releases/website"));
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = QStringLiteral("~/Releases");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    WebsiteAdvancedSettingsModel settings;
+    settings.setProfileStore(fixture.store.get());
+    settings.setProfileID(orbit.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(fixture.studio->foundWebsiteFolder(orbit));
+    EXPECT_FALSE(settings.canUnlink());
+
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_TRUE(settings.canUnlink());
+    settings.unlinkWebsiteRepository();
+    EXPECT_EQ(fixture.stored(orbit.id).webDeploy.websiteRepoPath, QString());
+    EXPECT_FALSE(settings.canUnlink());
 }
 
 } // namespace
