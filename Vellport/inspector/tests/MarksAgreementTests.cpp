@@ -8,6 +8,7 @@
 #include "CanvasTestSupport.h"
 #include "GitHubReleaseWebsiteCardModel.h"
 #include "InspectorSecurityModel.h"
+#include "InspectorSparkleModel.h"
 #include "InspectorWebModel.h"
 #include "StudioColors.h"
 #include "StudioTestSupport.h"
@@ -343,4 +344,68 @@ TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
     EXPECT_FALSE(settings.canUnlink());
 }
 
+// An app whose website folder is found in its output folder, its updater integrated, no feed path, the default
+// download pattern, no site address. Every mark says what the review and the run say of its feed: the readiness line
+// and the Distribution mark block with the placeholder's sentence, the inspector's website card names it as what keeps
+// the folder from publishing, and its updates card, integrated, is marked orange with the sentence as its readiness.
+// Once the site's address is set, all of them are clear.
+TEST(MarksAgreement, AFoundFoldersFeedOnThePlaceholderAddressIsRefusedByEveryMark)
+{
+    SigningTools tools;
+    tools.identities({{kMarksCertificateHash, kDeveloperID}});
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const QString home = fixture.sandbox.home.path();
+    initGitRepository(home + QStringLiteral("/Releases/website"));
+    // Its origin holds the publishing branch, as the status read finds it.
+    websiteRepository(*fixture.git, home + QStringLiteral("/Releases/website"));
+    writeFile(home + QStringLiteral("/.sparkle/ed25519_priv"), "key");
+    writeFile(home + QStringLiteral("/Projects/Orbit/Orbit/SparkleUpdater.swift"), "// helper");
+    studio.refreshSparkleKeyState();
+    studio.signingVM()->scanCertificates();
+    ASSERT_TRUE(settle([&] { return !studio.signingVM()->isScanningCerts(); }));
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.enabled = false;
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = QStringLiteral("~/Releases");
+    orbit.sparkle.appcastPath.clear();
+    orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    InspectorSparkleModel updates;
+    showMarkedApp(updates, fixture, orbit);
+    InspectorWebModel web;
+    showMarkedApp(web, fixture, orbit);
+    ASSERT_TRUE(updates.isConfigured());
+    const QString sentence = *studio.releaseFeed(orbit).refused(ReleaseFeed::Refusal::placeholderAddress);
+    EXPECT_TRUE(sentence.startsWith(QStringLiteral("The update feed still has the placeholder address "
+                                                   "https://example.com/downloads/appcast.xml.")))
+        << sentence.toStdString();
+
+    const ReleasePreFlightItem row
+        = itemWithID(studio.buildReleasePreFlightCheck(orbit), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(row.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(row.explanation, sentence);
+    EXPECT_EQ(studio.profileReadiness(orbit).help, sentence);
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, orbit), WizardStepStatus::warning(sentence));
+    EXPECT_EQ(web.linkProblem(), sentence);
+    EXPECT_EQ(web.header().dot.role, StudioColor::orange);
+    EXPECT_FALSE(updates.header().isConfigured);
+    EXPECT_EQ(updates.header().dot.role, StudioColor::orange);
+    EXPECT_EQ(updates.header().summary, QStringLiteral("Signing key active · Updater integrated"));
+    EXPECT_EQ(studio.updatePublishingReadiness(orbit.id.toString()).text, sentence);
+
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_EQ(studio.releaseFeed(orbit).refused(), std::nullopt);
+    EXPECT_EQ(itemWithID(studio.buildReleasePreFlightCheck(orbit), ReleaseReviewBuilder::updatesItem).status,
+        ReleasePreFlightStatus::warning);
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Ready to Ship"))
+        << studio.profileReadiness(orbit).help.toStdString();
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, orbit), WizardStepStatus::complete());
+    EXPECT_EQ(web.linkProblem(), std::nullopt);
+    EXPECT_EQ(web.header().dot.role, StudioColor::green);
+    EXPECT_TRUE(updates.header().isConfigured);
+    EXPECT_EQ(updates.header().dot.role, StudioColor::green);
+}
 } // namespace
