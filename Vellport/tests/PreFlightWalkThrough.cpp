@@ -815,6 +815,7 @@ protected:
         git.git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         loading.orbit.webDeploy.websiteRepoPath = site;
         loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
         writeFile(loading.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
         writeFile(loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
     }
@@ -1013,6 +1014,7 @@ protected:
         loading.orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
         loading.orbit.sparkle.downloadURLPattern
             = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+        loading.orbit.webDeploy.siteURL = liveSite.url(QStringLiteral("/")).toString();
         const QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
                                 "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
                                 "<title>Orbit</title><item><title>1.0.5</title><sparkle:version>9</sparkle:version>"
@@ -1376,6 +1378,31 @@ protected:
         return field;
     }
 
+    // The texts the inspector column's card `card` shows while opened (it is closed again after).
+    QStringList inspectorCardTexts(const QString &card) const
+    {
+        // The column shown at once, without sliding in, and its cards opened without a move.
+        shell->setReduceMotion(true);
+        controller()->setInspectorVisible(true);
+        shell->settle();
+        QQuickItem *shownCard = waitForShown(card);
+        if (!shownCard)
+            return {};
+        const QList<QQuickItem *> headers = shownCard->findChildren<QQuickItem *>(QStringLiteral("sectionHeader"));
+        if (headers.isEmpty())
+            return {};
+        const auto toggled = [&](bool open) {
+            shell->click(headers.first());
+            return waitUntil([&] { return shownCard->property("isExpanded").toBool() == open; });
+        };
+        if (!toggled(true))
+            return {};
+        shell->settle();
+        const QStringList texts = shownTexts({shownCard});
+        toggled(false);
+        return texts;
+    }
+
     GitSandbox git;
     QString found;
 };
@@ -1389,6 +1416,16 @@ TEST_F(PreFlightFeedAddressWalkThrough, TheBlockersButtonsLeadToTheLiveSiteURLWh
     EXPECT_TRUE(waitUntil([&] { return commandBarStatus() == QStringLiteral("Publishing Blocked: Orbit v1.0.0"); }))
         << commandBarStatus().toStdString();
     StudioRouter *router = controller()->router();
+    // The inspector says the same: the updater is integrated, and its feed has no address of the site's yet, which
+    // the website card names as what keeps the found folder from publishing.
+    const QStringList updates = inspectorCardTexts(QStringLiteral("sparkleCard"));
+    EXPECT_TRUE(updates.contains(QStringLiteral("Updater integrated in project"))) << updates.join('|').toStdString();
+    EXPECT_TRUE(updates.contains(QStringLiteral("Public update destination needed")))
+        << updates.join('|').toStdString();
+    EXPECT_TRUE(updates.contains(sentence)) << updates.join('|').toStdString();
+    const QStringList website = inspectorCardTexts(QStringLiteral("webCard"));
+    EXPECT_TRUE(website.contains(QStringLiteral("website"))) << website.join('|').toStdString();
+    EXPECT_TRUE(website.contains(sentence)) << website.join('|').toStdString();
 
     // The blocker's own button.
     ASSERT_TRUE(shipAndReview());

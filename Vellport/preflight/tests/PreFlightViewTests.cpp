@@ -483,6 +483,22 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, blocked.properties(check));
     }
     {
+        // The feed still on the placeholder address: the one blocker, put right at the Distribution step's Live Site
+        // URL, whose Fix button leads there.
+        ReviewedOrbit placeholder([](ReviewedOrbit &orbit) {
+            orbit.orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+            orbit.orbit.webDeploy.siteURL.clear();
+            orbit.apps.store->setSelectedProfile(orbit.orbit);
+        });
+        const QVariant check = placeholder.review();
+        const ReleasePreFlightItem updates
+            = itemWithID(check.value<ReleasePreFlightCheck>(), ReleaseReviewBuilder::updatesItem);
+        EXPECT_EQ(updates.status, VS::blocker) << statuses(check);
+        EXPECT_EQ(updates.step, StudioStep::githubRelease);
+        EXPECT_EQ(updates.control, ReleaseReviewBuilder::liveSiteURLControl);
+        shoot(QStringLiteral("preflight-feed-address"), releaseSheetWindow, placeholder.properties(check));
+    }
+    {
         // While the review checks, the sheet shows the provisional review: first during the feed and notary
         // phase, then while the app source is read.
         ReviewedOrbit checking;
