@@ -141,6 +141,10 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
             + QStringLiteral("' without changing the local website checkout"));
         copy = SparkleAutoResolver::PublishingCopy {checkout->sourceDirectory, checkout->directory};
     }
+    // The feed the release publishes, read from what it is written into (the branch's files, in a copy), is refused
+    // as the preflight refused the folder's, before anything is created, signed or written.
+    requirePublishableFeed(
+        SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).releaseFeed(resolving, copy));
     auto resolvingDelivery
         = engine(m_engines->resolveDelivery(resolving, copy, logInbox()->callback(QStringLiteral("   "))));
     const std::optional<ResolvedDeliveryConfig> delivery = co_await resolvingDelivery;
@@ -169,11 +173,8 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
         const QString expected = embeddedFeedAddress(profile);
         // The address as it is written, escapes kept: a site path with "%20" is the same address as the app's.
         const QString resolved = delivery->publicAppcastURL.toString(QUrl::FullyEncoded);
-        if (expected != resolved) {
-            throw makeVellportError(QStringLiteral("The Sparkle feed URL embedded in this app (") + expected
-                + QStringLiteral(") does not match the appcast Vellport will deploy (") + resolved
-                + QStringLiteral("). Sync the website URL with the Sparkle URL pattern before releasing."));
-        }
+        if (expected != resolved)
+            throw makeVellportError(SparkleAutoResolver::appFeedAddressDiffersSentence(expected, resolved));
         if (!profile.webDeploy.gitCommitAndPush) {
             throw makeVellportError(QStringLiteral(
                 "Sparkle updates are configured, but automatic website publishing is off. Enable Git commit and push "

@@ -5,6 +5,7 @@
 
 #include "PipelineManager.h"
 #include "tools/AppSourceCheckout.h"
+#include "updates/ReleaseFeed.h"
 
 #include <QStringList>
 #include <atomic>
@@ -115,6 +116,10 @@ QString embeddedFeedAddress(const ProjectProfile &profile);
 // Throws the sentence that names the app's project when nothing exists at `project` (moved or removed since the
 // review), before the run fails on a file inside it.
 void requireProjectPresent(const QString &project, const QString &appName);
+
+// Throws what refuses the release's update feed (SparkleAutoResolver::releaseFeed): a placeholder address as the feed
+// rules' error, the others in the program's domain.
+void requirePublishableFeed(const ReleaseFeed &feed);
 
 // The separator line of the log: 53 "━".
 QString pipelineSeparatorLine();

@@ -392,7 +392,8 @@ TEST(GitHubReleaseWebsiteCardModel, TextsFollowTheFolderAndTheBranch)
     card.openSite();
     EXPECT_EQ(desktop.workspace->openedURLs, QList<QUrl> {QUrl(QStringLiteral("https://orbit.app"))});
 
-    orbit.webDeploy.websiteRepoPath = QDir::homePath() + QStringLiteral("/Sites/orbit");
+    // Under the home folder the program's "~" stands for.
+    orbit.webDeploy.websiteRepoPath = studio.studio->homeDirectory() + QStringLiteral("/Sites/orbit");
     studio.store->setSelectedProfile(orbit);
     EXPECT_EQ(card.folderPath(), QStringLiteral("~/Sites/orbit"));
     card.showInFinder();

@@ -533,6 +533,10 @@ TEST(StudioViewModel, StepStatuses)
     profile.githubRelease.enabled = false;
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
+    // Its feed would go out on the placeholder address until the site's is set, which the step shows.
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile),
+        WizardStepStatus::warning(*studio.releaseFeed(profile).refused()));
+    profile.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
     EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile), WizardStepStatus::complete());
 
     EXPECT_EQ(studio.stepStatus(StudioStep::distributionSuccess, profile), WizardStepStatus::complete());
@@ -616,6 +620,7 @@ TEST(StudioViewModel, ReadinessLadder)
     ProjectProfile withFoundSite = profile;
     withFoundSite.outputDirectory = QStringLiteral("~/Output");
     withFoundSite.webDeploy.gitCommitAndPush = true;
+    withFoundSite.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
     const QString foundSite = fixture.sandbox.home.filePath(QStringLiteral("Output/website"));
     QDir().mkpath(foundSite);
     ASSERT_EQ(QProcess::execute(QStringLiteral("git"),
@@ -626,6 +631,7 @@ TEST(StudioViewModel, ReadinessLadder)
     EXPECT_EQ(studio.profileReadiness(withFoundSite).text, QStringLiteral("Signing Set"));
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     profile.webDeploy.gitCommitAndPush = true;
+    profile.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
     // A linked folder that is gone, or that git can't publish from, blocks as the review blocks.
     ProfileReadiness blockedSite = studio.profileReadiness(profile);
     EXPECT_EQ(blockedSite.text, QStringLiteral("Publishing Blocked"));

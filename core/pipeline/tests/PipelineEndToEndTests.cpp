@@ -1484,6 +1484,63 @@ TEST(PipelineEndToEnd, AWebsiteFolderIsRefusedBeforeTheBuildOnlyWhenItIsNoReposi
     }
 }
 
+// An app whose website folder is found in its output folder, without a feed path of its own, and whose feed address
+// comes out on the placeholder domain (however it is written: the default pattern, a site with a trailing dot, one
+// without a scheme): its release would publish a feed and a page linking to someone else's site, so the preflight
+// refuses it with the review's sentence before anything is built, signed, published on GitHub or pushed, whether it
+// pushes or writes in place. A branch whose own files give the placeholder address while the folder's don't (its
+// CNAME is an edit never committed) is refused as its feed stage reads the branch, before the signature and GitHub.
+TEST(PipelineEndToEnd, AFeedOnThePlaceholderAddressIsRefusedBeforeAnythingIsSignedOrPushed)
+{
+    const QString sentence = QStringLiteral("The update feed still has the placeholder address "
+                                            "https://example.com/downloads/appcast.xml. Enter your site's address as "
+                                            "the Live Site URL under Publishing details in Distribution, then press "
+                                            "the sync button beside it.");
+    const struct
+    {
+        const char *name;
+        QString siteURL;
+        bool commitAndPush = true;
+        // The folder's CNAME names a site the branch's files don't: only the feed stage, reading them, refuses.
+        bool uncommittedSite = false;
+    } cases[] = {
+        {"the default pattern and no site", QString()},
+        {"a site on the placeholder with a trailing dot", QStringLiteral("https://example.com.")},
+        {"a placeholder site without a scheme", QStringLiteral("Example.com")},
+        {"written in place, without commit and push", QString(), false},
+        {"a site only the folder's uncommitted CNAME names", QString(), true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.findWebsiteInOutputFolder(c.commitAndPush);
+        world.profile.webDeploy.siteURL = c.siteURL;
+        world.profile.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+        const QString found = world.sandbox.path(QStringLiteral("output/website"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+        if (c.uncommittedSite)
+            world.sandbox.writeFile(found + QStringLiteral("/CNAME"), "orbit.example.org\n");
+        const QString originBefore = world.originHead();
+        const QString folderBefore
+            = world.sandbox.git(found, {QStringLiteral("status"), QStringLiteral("--porcelain")}) + world.head(found);
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), sentence) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty(), !c.uncommittedSite);
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("sign_update")).isEmpty());
+        EXPECT_FALSE(world.releasedOnGitHub());
+        EXPECT_EQ(world.originHead(), originBefore);
+        EXPECT_EQ(
+            world.sandbox.git(found, {QStringLiteral("status"), QStringLiteral("--porcelain")}) + world.head(found),
+            folderBefore);
+        EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads")));
+        EXPECT_FALSE(world.manager->completedManifest());
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The found website folder the release is published from changes while the app is built (an edit, another branch
 // checked out): the release is published from a clone of its publishing branch, so neither reaches it, and the folder
 // is left as the user made it.
@@ -2524,6 +2581,7 @@ TEST(PipelineEndToEnd, AnUnreachableLiveSiteIsNamed)
 {
     ReleaseWorld world;
     world.profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/downloads/{dmg}");
+    world.profile.webDeploy.siteURL = QStringLiteral("http://127.0.0.1:1/");
     world.release();
     const QString sentence = QStringLiteral("The live update feed at http://127.0.0.1:1/downloads/appcast.xml could "
                                             "not be reached (Connection refused). Retry before releasing.");
