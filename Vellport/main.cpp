@@ -1,7 +1,6 @@
 // Vellport: ship Mac apps outside the App Store.
 
 #include "DesktopFileChooser.h"
-#include "DisplayLoss.h"
 #include "MonitoringSettingsViewModel.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -76,20 +75,7 @@ int main(int argc, char *argv[])
             saved ? "Screenshot saved to %s\n" : "Could not save a screenshot to %s\n", qPrintable(screenshotPath));
         return saved ? 0 : 1;
     }
-    // The profiles and the settings are written off the main thread while the program runs; a quit waits for
-    // what is pending, while everything that writes it is still there. Any thread may ask.
-    const auto waitForWriters = [&vellport] {
-        if (vellport.hasCreatedProfileStore())
-            vellport.profileStore()->flushSaves();
-        SettingsUserDefaults::standard().sync();
-    };
-    // The display going away (a logout that ends it before any signal) ends the program as its Quit does too.
-    DisplayLoss::watch(waitForWriters);
     // A quit asked for while the windows loaded is told now, when a quit can end the program.
     QTimer::singleShot(0, &termination, &TerminationSignals::listen);
-    const int exitCode = app.exec();
-    DisplayLoss::quitting(exitCode);
-    waitForWriters();
-    DisplayLoss::quitDone();
-    return exitCode;
+    return vellport.exec();
 }

@@ -14,7 +14,8 @@ import Vellport.Studio
 // `isGuideContinuationActive` and `isOnboardingPreview`), actions as function properties, and reports
 // `isDraggingBackground` through its own property. While the onboarding guide is
 // active the canvas scrolls the control it points at (the one `findGuideTarget` finds by the target's scroll
-// identity) into the middle.
+// identity) into the middle; so it does with a control a move to a step asked for (the router's focusedControl),
+// which it also gives the keyboard focus.
 Rectangle {
     id: canvas
 
@@ -139,7 +140,10 @@ Rectangle {
                 generateGitNotes: () => controller.generateNotes()
             })
         case "SparkleStepView":
-            return Object.assign(profileValues, { viewModel: studio ? studio.sparkleVM : null })
+            return Object.assign(profileValues, {
+                viewModel: studio ? studio.sparkleVM : null,
+                studioViewModel: studio
+            })
         case "GitHubReleaseStepView":
             return Object.assign(profileValues, {
                 viewModel: studio,
@@ -335,8 +339,45 @@ Rectangle {
         if (target.length === 0 || !scroller.visible)
             return
         const item = canvas.findGuideTarget.call(canvas, screenHolder, target)
-        if (!item)
+        if (item)
+            scrollIntoMiddle(item)
+    }
+
+    // The control a move asked for (the router's focusedControl): in the middle and focused once the step's screen
+    // shows it, then forgotten. The screen may still be coming, or opening what holds the control: a few looks.
+    Timer {
+        id: focusedControlScroll
+
+        property int looks: 0
+
+        interval: 80
+        onTriggered: canvas.focusAskedControl()
+    }
+    Connections {
+        target: canvas.router
+        function onFocusedControlChanged() {
+            if (canvas.router.focusedControl.length === 0)
+                return
+            focusedControlScroll.looks = 0
+            focusedControlScroll.restart()
+        }
+    }
+    function focusAskedControl() {
+        const identity = canvas.router ? canvas.router.focusedControl : ""
+        if (identity.length === 0)
             return
+        const item = scroller.visible ? canvas.findGuideTarget.call(canvas, screenHolder, identity) : null
+        if (!item || !item.visible || item.height <= 0) {
+            if (++focusedControlScroll.looks < 25)
+                focusedControlScroll.restart()
+            return
+        }
+        scrollIntoMiddle(item)
+        item.forceActiveFocus(Qt.OtherFocusReason)
+        canvas.router.clearFocusedControl()
+    }
+
+    function scrollIntoMiddle(item) {
         const centre = item.mapToItem(screenHolder, 0, item.height / 2).y
         const top = Math.max(0, Math.min(centre - scroller.height / 2, scroller.contentHeight - scroller.height))
         if (StudioDesignTokens.reduceMotion) {

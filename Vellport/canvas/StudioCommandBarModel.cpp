@@ -83,6 +83,8 @@ QString StudioCommandBarModel::statusKind() const
         return QStringLiteral("failedRun");
     case CommandBarStatus::Kind::notOnWebsite:
         return QStringLiteral("notOnWebsite");
+    case CommandBarStatus::Kind::websiteNotConfirmed:
+        return QStringLiteral("websiteNotConfirmed");
     case CommandBarStatus::Kind::readiness:
         break;
     }

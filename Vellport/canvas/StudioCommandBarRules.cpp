@@ -70,6 +70,15 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         return {CommandBarStatus::Kind::notOnWebsite, tr("Not on the website: %1 v%2").arg(appName, missed->version),
             warningSymbol, orange, missed->explanation(profile->unfinishedGitHubRelease), {}};
     }
+    // The app's last release was saved as its push began and the push is not confirmed (a quit cut it short): never
+    // ready, until the website's publishing branch says what became of it.
+    if (const QList<ReleaseManifest> releases = profile->releases();
+        !releases.isEmpty() && releases.first().isUnconfirmedPush()) {
+        const ReleaseManifest &unconfirmed = releases.first();
+        return {CommandBarStatus::Kind::websiteNotConfirmed,
+            tr("Website not confirmed: %1 v%2").arg(appName, unconfirmed.version), warningSymbol, orange,
+            unconfirmed.publicationStatusMessage(), {}};
+    }
 
     return {CommandBarStatus::Kind::readiness, tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {},
         readiness.color, readiness.help, {}};
@@ -85,7 +94,8 @@ CommandBarStatus StudioCommandBarRules::completedRelease(const ProjectProfile &p
         publication = stored->websitePublication;
     const std::optional<bool> github = manifest.githubPublicationSucceeded;
     const bool githubFailed = github == false;
-    const auto state = publication ? std::optional(publication->state) : std::nullopt;
+    // A push that reached only some of the website folder's addresses needs a check, however the public site looks.
+    const auto state = publication ? std::optional(publication->shownState()) : std::nullopt;
 
     CommandBarStatus status;
     status.kind = CommandBarStatus::Kind::completedRelease;

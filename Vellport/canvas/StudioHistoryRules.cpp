@@ -52,7 +52,8 @@ PublicationStatus StudioHistoryRules::publicationStatus(const ReleaseManifest &r
         return {VellportLocalization::string(QStringLiteral("Website not confirmed")), StudioColor::orange,
             QStringLiteral("globe"), true};
     }
-    return publicationStatus(release.websitePublication->state);
+    // A push that reached only some of the website folder's addresses is the warning, however the public site looks.
+    return publicationStatus(release.websitePublication->shownState());
 }
 
 QString StudioHistoryRules::publicationNote(const ReleaseManifest &release)

@@ -38,7 +38,8 @@ public:
 
     static PublicationStatus publicationStatus(WebsitePublicationState state);
     // The release's own (it has a publication): a record saved before its push whose push is not confirmed is
-    // "Website not confirmed", in orange, with "Check now"; any other by its state.
+    // "Website not confirmed", in orange, with "Check now"; one whose push reached only some of the website folder's
+    // addresses needs attention; any other by its state.
     static PublicationStatus publicationStatus(const ReleaseManifest &release);
     // What the strip says below the status: why a push is not confirmed, or which of the website's push addresses
     // don't hold the release; empty otherwise.

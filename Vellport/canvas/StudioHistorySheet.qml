@@ -121,7 +121,8 @@ StudioSheet {
                 Layout.fillWidth: true
                 text: sheet.history.notOnWebsiteNote
                 textStyle: "caption"
-                color: StudioDesignTokens.orange
+                // Text this small reads only in the label colour; the orange mark beside it says it is a warning.
+                color: StudioDesignTokens.primary
                 wrapMode: Text.Wrap
             }
         }
@@ -349,7 +350,8 @@ StudioSheet {
                         visible: (sheet.selected.hasPublication ?? false) && text !== ""
                         text: sheet.selected.publicationNote ?? ""
                         textStyle: "caption"
-                        color: StudioDesignTokens.secondary
+                        // Not the secondary colour: an explanation this small has to read.
+                        color: StudioDesignTokens.primary
                         wrapMode: Text.Wrap
                     }
 

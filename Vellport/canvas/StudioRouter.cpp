@@ -21,10 +21,26 @@ StudioRouter::StudioRouter(FeatureReporter reporter, QObject *parent)
 
 void StudioRouter::setCurrentStep(StudioStep step)
 {
+    // A control asked for by an earlier move is not this one's.
+    setFocusedControl({});
     const StudioStep previous = m_currentStep;
     m_currentStep = step;
     Q_EMIT currentStepChanged();
     reportStepChange(previous);
+}
+
+void StudioRouter::go(StudioStep step, const QString &control)
+{
+    setCurrentStep(step);
+    setFocusedControl(control);
+}
+
+void StudioRouter::setFocusedControl(const QString &control)
+{
+    if (m_focusedControl == control)
+        return;
+    m_focusedControl = control;
+    Q_EMIT focusedControlChanged();
 }
 
 void StudioRouter::go(int step)

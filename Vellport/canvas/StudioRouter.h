@@ -18,6 +18,9 @@ class StudioRouter : public QObject
     QML_ELEMENT
     // The raw value (1 to 8) of the step shown.
     Q_PROPERTY(int currentStep READ currentStepValue WRITE setCurrentStepValue NOTIFY currentStepChanged)
+    // A control of the step shown that the move to it asked to bring into view and give the keyboard focus, by the
+    // scroll identity the coach marks know it by; empty for none. The canvas clears it once the control has it.
+    Q_PROPERTY(QString focusedControl READ focusedControl NOTIFY focusedControlChanged)
 
 public:
     // Receives the feature word of a step that was entered.
@@ -32,6 +35,10 @@ public:
     void setCurrentStep(StudioStep step);
 
     void go(StudioStep step) { setCurrentStep(step); }
+    // Shows the step and asks for its control `control` (empty: none) in view and focused.
+    void go(StudioStep step, const QString &control);
+    const QString &focusedControl() const { return m_focusedControl; }
+    Q_INVOKABLE void clearFocusedControl() { setFocusedControl({}); }
     // A raw value outside 1 to 8 is ignored.
     Q_INVOKABLE void go(int step);
     // The neighbouring step; at either end nothing happens at all.
@@ -43,13 +50,16 @@ public:
 
 Q_SIGNALS:
     void currentStepChanged();
+    void focusedControlChanged();
 
 private:
     int currentStepValue() const { return rawValue(m_currentStep); }
     void setCurrentStepValue(int step) { go(step); }
     void moveBy(int offset);
     void reportStepChange(StudioStep previous);
+    void setFocusedControl(const QString &control);
 
     StudioStep m_currentStep = StudioStep::xcodeScheme;
+    QString m_focusedControl;
     FeatureReporter m_reporter;
 };

@@ -354,7 +354,7 @@ QString websiteSummary(bool linked, const QString &folderName, const std::option
         return folderName;
     return folderName + QStringLiteral(" · v") + latest->version + QLatin1Char(' ')
         + (latest->isUnconfirmedPush() ? inspectorText("not confirmed")
-                                       : websiteStateWord(latest->websitePublication->state));
+                                       : websiteStateWord(latest->websitePublication->shownState()));
 }
 
 QVariantMap PublicationRow::toVariant() const
@@ -376,8 +376,9 @@ PublicationRow publicationRow(const ReleaseManifest &release)
             inspectorText("v%1 is not confirmed on the website; check again").arg(release.version),
             Tone {StudioColor::orange}, true, detail};
     }
+    // A push that reached only some of the website folder's addresses needs a check, however the public site looks.
     const WebsitePublicationState state
-        = release.websitePublication ? release.websitePublication->state : WebsitePublicationState::pending;
+        = release.websitePublication ? release.websitePublication->shownState() : WebsitePublicationState::pending;
     switch (state) {
     case WebsitePublicationState::pending:
         return {QStringLiteral("globe"),
@@ -393,11 +394,25 @@ PublicationRow publicationRow(const ReleaseManifest &release)
         inspectorText("v%1 needs a website check").arg(release.version), Tone {StudioColor::orange}, true, detail};
 }
 
-PublicationRow publicationRow(const ReleaseNotOnWebsite &notOnWebsite)
+PublicationRow publicationRow(
+    const ReleaseNotOnWebsite &notOnWebsite, const std::optional<UnfinishedGitHubRelease> &gitHub)
 {
+    // With GitHub's release of the version, the line below says what GitHub holds and what shipping again does.
+    if (notOnWebsite.isOnGitHub(gitHub)) {
+        return {QStringLiteral("exclamationmark.triangle.fill"),
+            inspectorText("v%1 did not reach the website").arg(notOnWebsite.version), Tone {StudioColor::orange}, false,
+            notOnWebsite.nextStep(gitHub)};
+    }
     return {QStringLiteral("exclamationmark.triangle.fill"),
         inspectorText("v%1 did not reach the website; ship it again").arg(notOnWebsite.version),
         Tone {StudioColor::orange}, false, {}};
+}
+
+std::optional<Tone> websiteStatusColor(bool refused, const std::optional<PublicationRow> &row)
+{
+    if (refused || (row && row->tone.role == StudioColor::orange))
+        return Tone {StudioColor::orange};
+    return std::nullopt;
 }
 
 std::optional<QString> localCheckoutLine(

@@ -163,15 +163,22 @@ struct PublicationRow
     Tone tone;
     // A check can be asked for (pending, needs attention, a push not confirmed).
     bool offersCheck = false;
-    // A line below it: the push addresses that don't hold the release; empty otherwise.
+    // A line below it: the push addresses that don't hold the release, or what GitHub holds of a release that did
+    // not reach the website; empty otherwise.
     QString detail;
     QVariantMap toVariant() const;
     friend bool operator==(const PublicationRow &, const PublicationRow &) = default;
 };
 // For a release with a publication record.
 PublicationRow publicationRow(const ReleaseManifest &release);
-// For the app's last release that never reached the website.
-PublicationRow publicationRow(const ReleaseNotOnWebsite &notOnWebsite);
+// For the app's last release that never reached the website, with what GitHub holds of it (`gitHub`, when it notes
+// the version).
+PublicationRow publicationRow(
+    const ReleaseNotOnWebsite &notOnWebsite, const std::optional<UnfinishedGitHubRelease> &gitHub = std::nullopt);
+// The card's dot: orange for a folder the release refuses, and while the publication row warns (the last release
+// did not reach the website, is not confirmed there, or is not wherever the website is pushed); otherwise by the
+// card's configuration.
+std::optional<Tone> websiteStatusColor(bool refused, const std::optional<PublicationRow> &row);
 // "Local checkout: " and the branch when the checkout is not the publishing branch as it should be; nothing
 // without a status or for a clean checkout of the publishing branch.
 std::optional<QString> localCheckoutLine(

@@ -28,6 +28,8 @@ void InspectorSparkleModel::followViewModel(StudioViewModel *viewModel)
     // An injection's outcome comes once it has forgotten the updater look-ups: the card looks again.
     connect(sparkle, &SparkleViewModel::sparkleInjectionStatusChanged, this, &InspectorCardModel::changed);
     connect(viewModel, &StudioViewModel::profileFileStatusesChanged, this, &InspectorCardModel::changed);
+    // What refuses the feed follows the folders and the settings.
+    connect(viewModel, &StudioViewModel::stepStatusesChanged, this, &InspectorCardModel::changed);
 }
 
 bool InspectorSparkleModel::keyPresent() const
@@ -61,8 +63,13 @@ InspectorRules::CardHeader InspectorSparkleModel::header() const
     }
     const bool key = keyPresent();
     const bool updater = updaterFound();
+    // Integrated, but the feed a release publishes is refused (its address still the placeholder's, say): the mark
+    // says so, as the website card's and the review do, and the card's readiness says why.
+    const auto shown = profile();
+    const bool refused = key && updater && shown && viewModel() && viewModel()->releaseFeed(*shown).refusal;
     return InspectorRules::cardHeader(QStringLiteral("Sparkle 2 Updates"), QStringLiteral("sparkles"), QString(),
-        std::nullopt, key && updater, InspectorRules::sparkleSummary(key, updater, appcastPath()));
+        refused ? std::optional(InspectorRules::Tone {StudioColor::orange}) : std::nullopt, key && updater && !refused,
+        InspectorRules::sparkleSummary(key, updater, appcastPath()));
 }
 
 QString InspectorSparkleModel::warningTitle() const

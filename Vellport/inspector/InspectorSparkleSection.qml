@@ -94,7 +94,8 @@ InspectorSectionCard {
                         viewName: "UpdatePublishingReadinessView"
                         inputs: ({
                                 "profileStore": section.profileStore,
-                                "profileID": section.profileID
+                                "profileID": section.profileID,
+                                "viewModel": section.viewModel
                             })
                     }
                     ColumnLayout {

@@ -37,6 +37,31 @@ std::optional<QString> InspectorWebModel::foundFolder() const
     return shown && viewModel() ? viewModel()->foundWebsiteFolder(*shown) : std::nullopt;
 }
 
+QString InspectorWebModel::notLinkedTitle() const
+{
+    const auto shown = profile();
+    // A folder set that is gone, or the one earlier releases were published from, is not found: publishing was set up.
+    if (shown && viewModel() && viewModel()->websiteFolderLost(*shown))
+        return VellportLocalization::string(QStringLiteral("Website folder not found."));
+    return VellportLocalization::string(QStringLiteral("Website deployment is not configured."));
+}
+
+QString InspectorWebModel::notLinkedMessage() const
+{
+    const auto shown = profile();
+    if (!shown || !viewModel() || !viewModel()->websiteFolderLost(*shown)) {
+        return VellportLocalization::string(
+            QStringLiteral("Link a website repository to publish the DMG and Sparkle update feed on every release."));
+    }
+    if (!shown->webDeploy.websiteRepoPath.isEmpty()) {
+        return VellportLocalization::string(QStringLiteral("Nothing exists at %1. Choose the website repository's "
+                                                           "folder, or create a new one."))
+            .arg(detailsPath());
+    }
+    return VellportLocalization::string(QStringLiteral("The website folder of the app's earlier releases is no longer "
+                                                       "in its output folder. Choose it, or create a new one."));
+}
+
 std::optional<QString> InspectorWebModel::linkProblem() const
 {
     const auto shown = profile();
@@ -66,7 +91,7 @@ QString InspectorWebModel::folderName() const
     const auto shown = profile();
     if (!shown)
         return {};
-    return InspectorRules::websiteFolderName(foundFolder().value_or(shown->webDeploy.websiteRepoPath));
+    return InspectorRules::websiteFolderName(viewModel() ? viewModel()->shownWebsiteFolder(*shown) : QString());
 }
 
 bool InspectorWebModel::commitsAndPushes() const
@@ -96,7 +121,7 @@ InspectorRules::CardHeader InspectorWebModel::header() const
     // A folder the release refuses is linked, but no place to publish to.
     const bool refused = linkProblem().has_value();
     return InspectorRules::cardHeader(QStringLiteral("Website Download Page"), QStringLiteral("globe"), QString(),
-        refused ? std::optional(InspectorRules::Tone {StudioColor::orange}) : std::nullopt, linked && !refused,
+        InspectorRules::websiteStatusColor(refused, linked ? publicationRow() : std::nullopt), linked && !refused,
         InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease(), notOnWebsite()));
 }
 
@@ -109,7 +134,7 @@ std::optional<ReleaseNotOnWebsite> InspectorWebModel::notOnWebsite() const
 std::optional<InspectorRules::PublicationRow> InspectorWebModel::publicationRow() const
 {
     if (const auto missed = notOnWebsite())
-        return InspectorRules::publicationRow(*missed);
+        return InspectorRules::publicationRow(*missed, profile()->unfinishedGitHubRelease);
     const auto latest = latestPublishedRelease();
     if (!latest)
         return std::nullopt;
@@ -139,8 +164,7 @@ QString InspectorWebModel::detailsPath() const
     const auto shown = profile();
     if (!shown || !viewModel())
         return {};
-    return InspectorRules::abbreviatedHomePath(
-        foundFolder().value_or(shown->webDeploy.websiteRepoPath), viewModel()->homeDirectory());
+    return InspectorRules::abbreviatedHomePath(viewModel()->shownWebsiteFolder(*shown), viewModel()->homeDirectory());
 }
 
 std::optional<WebsiteRepositoryStatus> InspectorWebModel::websiteStatus() const
@@ -179,9 +203,7 @@ void InspectorWebModel::showInFinder()
     if (!shown || !viewModel())
         return;
     // The folder a release writes into; a folder set that is gone is still shown as the user set it.
-    const QString folder = viewModel()->websiteFolder(*shown).value_or(shown->webDeploy.websiteRepoPath.isEmpty()
-            ? QString()
-            : expandTildeInPath(shown->webDeploy.websiteRepoPath, viewModel()->homeDirectory()));
+    const QString folder = viewModel()->shownWebsiteFolder(*shown);
     if (!folder.isEmpty())
         StudioWorkspace::shared()->selectFile(folder, QString());
 }

@@ -22,6 +22,9 @@ class InspectorWebModel : public InspectorCardModel
     QML_ELEMENT
     Q_PROPERTY(QVariantMap header READ headerValue NOTIFY changed)
     Q_PROPERTY(bool isLinked READ isLinked NOTIFY changed)
+    // The callout's two lines while no folder is linked or found: never set up, or a folder no longer found.
+    Q_PROPERTY(QString notLinkedTitle READ notLinkedTitle NOTIFY changed)
+    Q_PROPERTY(QString notLinkedMessage READ notLinkedMessage NOTIFY changed)
     // Why the folder can't be published to (the review's blocker); empty when it can.
     Q_PROPERTY(QString linkProblem READ linkProblemText NOTIFY changed)
     // The line under the folder's name: the link problem, else where the folder comes from.
@@ -46,6 +49,8 @@ public:
     bool isLinked() const;
     // No folder is set (or nothing is at the one set): the release publishes to the one found in the output folder.
     std::optional<QString> foundFolder() const;
+    QString notLinkedTitle() const;
+    QString notLinkedMessage() const;
     // The review's blocker of the folder, as the Distribution mark shows it; none without a folder.
     std::optional<QString> linkProblem() const;
     QString linkLine() const;

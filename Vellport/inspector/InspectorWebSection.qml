@@ -57,15 +57,17 @@ InspectorSectionCard {
                         spacing: 8
 
                         StudioText {
+                            objectName: "websiteCalloutTitle"
                             Layout.fillWidth: true
-                            text: qsTranslate("Vellport", "Website deployment is not configured.")
+                            text: webModel.notLinkedTitle
                             textStyle: "caption"
                             font.weight: Font.Bold
                             wrapMode: Text.WordWrap
                         }
                         StudioText {
+                            objectName: "websiteCalloutMessage"
                             Layout.fillWidth: true
-                            text: qsTranslate("Vellport", "Link a website repository to publish the DMG and Sparkle update feed on every release.")
+                            text: webModel.notLinkedMessage
                             textStyle: "caption"
                             color: StudioDesignTokens.secondary
                             wrapMode: Text.WordWrap

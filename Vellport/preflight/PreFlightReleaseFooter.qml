@@ -21,7 +21,7 @@ StudioSheetBand {
     // up in another's place takes none for a moment).
     property var takesPress: function (kind) { return true }
 
-    signal goToStep(int step)
+    signal goToStep(int step, string control)
     signal shipAnyway
     signal dismiss
 
@@ -37,7 +37,7 @@ StudioSheetBand {
             break
         case "fix":
         case "configure":
-            footer.goToStep(button.step)
+            footer.goToStep(button.step, button.control)
             break
         default:
             footer.shipAnyway()

@@ -38,7 +38,8 @@ Item {
     signal sourceSelectionChange(var selection)
     signal commitWebsite
     signal toggleWebsitePublishing
-    signal goToStep(int step)
+    // `control`: the control of the step to bring into view and focus (empty: the step as a whole).
+    signal goToStep(int step, string control)
     signal autoFixBuild(var build)
     signal shipAnyway
     signal dismiss
@@ -344,7 +345,7 @@ Item {
                             objectName: "reviewWebsiteButton"
                             text: qsTranslate("Vellport", "Review website")
                             onClicked: {
-                                sheet.goToStep(6)
+                                sheet.goToStep(6, "")
                                 sheet.closeRequested()
                             }
                         }
@@ -359,7 +360,7 @@ Item {
                         width: itemsColumn.rowWidth
                         enabled: !sheet.isChecking
                         item: modelData
-                        onGoToStep: step => sheet.goToStep(step)
+                        onGoToStep: (step, control) => sheet.goToStep(step, control)
                         onAutoFixBuild: build => sheet.autoFixBuild(build)
                     }
                 }
@@ -413,7 +414,7 @@ Item {
             Layout.fillWidth: true
             check: sheet.check
             websiteRepoPath: sheet.profileFacts.websiteRepoPath ?? ""
-            onGoToStep: step => sheet.goToStep(step)
+            onGoToStep: (step, control) => sheet.goToStep(step, control)
             onShipAnyway: sheet.shipAnyway()
             onDismiss: sheet.dismiss()
         }

@@ -31,6 +31,7 @@ QVariantMap preFlightButtonValue(const PreFlightButton &button)
         {QStringLiteral("step"), button.step},
         {QStringLiteral("isDefault"), button.isDefault},
         {QStringLiteral("symbol"), button.symbol},
+        {QStringLiteral("control"), button.control},
     };
 }
 
@@ -160,20 +161,22 @@ PreFlightFooter PreFlightRules::releaseFooter(const ReleasePreFlightCheck &check
         footer.hintColor = StudioColor::red;
         footer.hintText = preFlightText("Resolve all blockers above to build and ship this release.");
         const ReleasePreFlightItem &first = blockers.first();
-        footer.buttons.append({QStringLiteral("fix"), fixLabel(first), rawValue(first.step), true, {}});
+        footer.buttons.append({QStringLiteral("fix"), fixLabel(first), rawValue(first.step), true, {}, first.control});
     } else if (!warnings.isEmpty()) {
         footer.hintSymbol = QStringLiteral("info.circle.fill");
         footer.hintColor = StudioColor::orange;
         footer.hintText = preFlightText("Review the notice above before shipping.");
         const ReleasePreFlightItem &first = warnings.first();
-        footer.buttons.append({QStringLiteral("configure"), configureLabel(first), rawValue(first.step), false, {}});
+        footer.buttons.append(
+            {QStringLiteral("configure"), configureLabel(first), rawValue(first.step), false, {}, first.control});
         footer.buttons.append(mainButton);
     } else if (!skipped.isEmpty()) {
         footer.hintSymbol = QStringLiteral("info.circle.fill");
         footer.hintColor = StudioColor::secondary;
         footer.hintText = preFlightText("Skipped steps are optional. DMG will be built and signed locally.");
         const ReleasePreFlightItem &first = skipped.first();
-        footer.buttons.append({QStringLiteral("configure"), configureLabel(first), rawValue(first.step), false, {}});
+        footer.buttons.append(
+            {QStringLiteral("configure"), configureLabel(first), rawValue(first.step), false, {}, first.control});
         footer.buttons.append(mainButton);
     } else {
         footer.hintSymbol = QStringLiteral("checkmark.seal.fill");

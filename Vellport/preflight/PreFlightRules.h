@@ -42,6 +42,8 @@ struct PreFlightButton
     bool isDefault = false;
     // An SF Symbols name drawn before the label; empty for none.
     QString symbol;
+    // The control of that step a Fix or Configure button brings into view and focuses (the item's); empty for none.
+    QString control = {};
 
     friend bool operator==(const PreFlightButton &, const PreFlightButton &) = default;
 };

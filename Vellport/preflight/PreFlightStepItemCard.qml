@@ -16,7 +16,8 @@ StudioCard {
     // Whether the holder takes Auto-Fix answers; without it the button never shows.
     property bool offersAutoFix: true
 
-    signal goToStep(int step)
+    // `control`: the control of the step where the finding is put right (empty: the step as a whole).
+    signal goToStep(int step, string control)
     signal autoFixBuild(var build)
 
     readonly property var style: PreFlightRules.card(item, offersAutoFix)
@@ -126,7 +127,7 @@ StudioCard {
                 symbol: "arrow.right"
                 symbolAfterText: true
                 symbolSpacing: 4
-                onClicked: card.goToStep(card.item.step)
+                onClicked: card.goToStep(card.item.step, card.item.control)
             }
         }
     }

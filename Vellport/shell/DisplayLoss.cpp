@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -36,7 +37,8 @@ std::atomic<int> taker {nobody};
 std::atomic_flag told;
 
 std::thread::id mainThreadId;
-// Set once, before anything can read it, and kept for the rest of the process.
+// Set once, before anything can read them, and kept for the rest of the process.
+std::function<void()> *children = nullptr;
 std::function<void()> *writers = nullptr;
 
 using ConnectionError = int (*)(xcb_connection_t *);
@@ -55,6 +57,8 @@ bool connectionBroken()
 
 [[noreturn]] void endNow(int exitCode)
 {
+    // The children, ended, are reaped here: nothing the program started outlives it, not even as an entry.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) { }
     std::fflush(nullptr);
     ::_exit(exitCode);
 }
@@ -87,6 +91,16 @@ bool take(Taker who)
     return taker.compare_exchange_strong(expected, who);
 }
 
+// The quit as the end of the event loop runs it, on this thread: the tools end first, so that nothing they do comes
+// after what the quit settles; then what listens for aboutToQuit, then the writers.
+[[noreturn]] void quitAndEnd()
+{
+    (*children)();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    (*writers)();
+    endNow(0);
+}
+
 [[noreturn]] void endAfterLoss(bool onMainThread)
 {
     if (phase.load() == quitDone)
@@ -96,24 +110,22 @@ bool take(Taker who)
         if (onMainThread) {
             if (!take(mainThread))
                 waitForTheEnd();
-            // The quit as the end of the event loop runs it: its hooks, then the writers.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
-            (*writers)();
-            endNow(0);
+            quitAndEnd();
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { endAfterLoss(true); }, Qt::QueuedConnection);
-        // The main thread may be waiting for this very thread (for the frame it was drawing): then it never comes.
+        // The main thread may be waiting for this very thread (for the frame it was drawing): then it never comes,
+        // and runs nothing until the end, so the quit runs here in its place.
         std::this_thread::sleep_for(kMainThreadGrace);
         if (phase.load() == watching) {
             if (!take(otherThread))
                 waitForTheEnd();
-            (*writers)();
-            endNow(0);
+            quitAndEnd();
         }
     }
-    // The program quits by itself already, and waits for its writers.
+    // The program quits by itself already: it ends its children and waits for its writers.
     if (onMainThread) {
+        (*children)();
         (*writers)();
         endNow(finalExitCode.load());
     }
@@ -141,7 +153,7 @@ void onExit()
 
 using namespace lostDisplay;
 
-void DisplayLoss::watch(std::function<void()> waitForWriters)
+void DisplayLoss::watch(std::function<void()> endChildren, std::function<void()> waitForWriters)
 {
     if (phase.load() != idle || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
@@ -154,6 +166,7 @@ void DisplayLoss::watch(std::function<void()> waitForWriters)
     if (!connectionError)
         return;
     connection = x11->connection();
+    children = new std::function<void()>(std::move(endChildren));
     writers = new std::function<void()>(std::move(waitForWriters));
     mainThreadId = std::this_thread::get_id();
     phase = watching;
@@ -183,7 +196,7 @@ void DisplayLoss::quitDone()
 
 #else
 
-void DisplayLoss::watch(std::function<void()>) { }
+void DisplayLoss::watch(std::function<void()>, std::function<void()>) { }
 void DisplayLoss::quitting(int) { }
 void DisplayLoss::quitDone() { }
 

@@ -4,6 +4,7 @@
 #include "WebsiteFolderEdits.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/VersionNumbers.h"
+#include "updates/SparkleAutoResolver.h"
 #include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ QString joinPath(const QString &folder, const QString &relative)
 
 bool needsPattern(const QString &pattern)
 {
-    return pattern.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(pattern);
+    return pattern.isEmpty() || isPlaceholderAddress(pattern);
 }
 
 } // namespace
@@ -121,7 +122,7 @@ ProjectProfile withCreatedRepository(ProjectProfile profile, const QString &path
     profile.sparkle.appcastPath = joinPath(path, websiteAppcastPath(profile.webDeploy));
     if (detectedSiteURL) {
         QString &site = profile.webDeploy.siteURL;
-        if (site.isEmpty() || WebsiteFolderEdits::isPlaceholderAddress(site))
+        if (site.isEmpty() || isPlaceholderAddress(site))
             site = *detectedSiteURL;
         // The patterns follow the detected address even when the stored one was kept, into the downloads folder
         // where the feed and the releases go.

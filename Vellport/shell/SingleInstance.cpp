@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -212,9 +214,11 @@ bool makeUsable(const QByteArray &path)
 
 enum class Reply { answered, silent, unreachable };
 
-// Asks the copy listening at `path` to bring its window forward, waiting for its answer until `deadline`. Plain
-// system calls: a later start has no application object, and needs none for this.
-Reply askToComeForward(const QString &path, const QDeadlineTimer &deadline)
+// Asks the copy listening at `path` to bring its window forward, waiting for its answer until `deadline`, and then, as
+// long as `later` gives one, until a later deadline. Plain system calls: a later start has no application object,
+// and needs none for this.
+Reply askToComeForward(
+    const QString &path, QDeadlineTimer deadline, const std::function<std::optional<QDeadlineTimer>()> &later = {})
 {
     const QByteArray name = QFile::encodeName(path);
     struct sockaddr_un address = {};
@@ -237,6 +241,12 @@ Reply askToComeForward(const QString &path, const QDeadlineTimer &deadline)
             const int ready = ::poll(&readable, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
             if (ready < 0 && errno == EINTR)
                 continue;
+            if (ready == 0 && later) {
+                if (const std::optional<QDeadlineTimer> longer = later()) {
+                    deadline = *longer;
+                    continue;
+                }
+            }
             if (ready <= 0)
                 break;
             char buffer[64];
@@ -375,13 +385,20 @@ SingleInstance::Start SingleInstance::start()
         const Details &details = lock.details;
         const pid_t holder = lock.holder > 0 ? lock.holder : details.process;
         const QString holds = QStringLiteral("%1 holds %2").arg(processName(holder), lockPath());
-        if (details.state == Details::starting) {
-            // It has taken the lock and is loading its windows: it answers once they are there.
+        // The deadline of the wait for a copy that is still starting, once this start waits for one; none once it
+        // has passed.
+        const auto waitForStartingCopy = [&]() -> std::optional<QDeadlineTimer> {
             if (!startingDeadline) {
                 startingDeadline = QDeadlineTimer(m_startingWait);
                 Q_EMIT waitingForStartingCopy();
             }
-            if (startingDeadline->hasExpired()) {
+            if (startingDeadline->hasExpired())
+                return std::nullopt;
+            return *startingDeadline;
+        };
+        if (details.state == Details::starting) {
+            // It has taken the lock and is loading its windows: it answers once they are there.
+            if (!waitForStartingCopy()) {
                 m_problem = holds;
                 return Start::stillStarting;
             }
@@ -397,9 +414,14 @@ SingleInstance::Start SingleInstance::start()
         // own that it made for the socket.
         const QStringList sockets
             = details.state == Details::answering ? QStringList {details.socket} : ownSockets + socketsInOwnFolders();
+        // A copy of the program that could not write them (a read-only profile folder) can't say that it is still
+        // starting either: once it has not answered for the answer wait, it is waited for as one that says so.
+        const bool unmarked = details.state == Details::none && runsThisProgram(lock.holder);
+        const std::function<std::optional<QDeadlineTimer>()> waitLonger
+            = unmarked ? std::function(waitForStartingCopy) : nullptr;
         Reply reply = Reply::unreachable;
         for (const QString &socket : sockets) {
-            reply = askToComeForward(socket, answerDeadline);
+            reply = askToComeForward(socket, answerDeadline, waitLonger);
             if (reply != Reply::unreachable)
                 break;
         }
@@ -410,6 +432,10 @@ SingleInstance::Start SingleInstance::start()
             return Start::unanswered;
         }
         // The running copy listens in a moment, or it has ended meanwhile.
+        if (answerDeadline.hasExpired() && waitLonger) {
+            if (const std::optional<QDeadlineTimer> longer = waitLonger())
+                answerDeadline = *longer;
+        }
         if (answerDeadline.hasExpired()) {
             if (details.state == Details::none && lock.holder > 0 && !runsThisProgram(lock.holder)) {
                 m_problem = QStringLiteral("another program, %1, holds its lock %2")

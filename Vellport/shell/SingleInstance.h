@@ -13,7 +13,8 @@
 // the lock, asks the running copy to bring its main window forward and ends, before it makes an application object of
 // its own: handing over costs no more than the lock and one exchange on the socket. A lock on a read-only profile
 // folder still locks, though it names nobody: a later start then looks for the running copy where it would listen
-// itself, and in those private folders of the user's own.
+// itself, and in those private folders of the user's own, and waits for one that has not answered within the answer
+// wait as for a copy that says it is still starting, since such a copy can't say so.
 //
 // Only the system's file lock tells whether a copy runs: a lock file nobody holds is a dead copy's, whatever it
 // holds or is (empty, garbage, another program's process id, a link, a folder, a file nobody may open), and is taken

@@ -48,6 +48,8 @@ StudioInspectorController::Environment StudioInspectorController::Environment::s
         environment.studio.guides = app->guides();
         environment.studio.tips = app->featureTips();
         environment.interactionClock = app->interactionClock();
+        if (app->toolClock())
+            environment.studio.runner = ProcessRunner(app->toolClock());
     }
     return environment;
 }

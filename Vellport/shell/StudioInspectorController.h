@@ -339,7 +339,7 @@ public:
     Q_INVOKABLE void preFlightSourceSelectionChanged(const QString &profileID, const QVariantMap &selection);
     Q_INVOKABLE void preFlightCommitWebsite(const QString &profileID);
     Q_INVOKABLE void preFlightToggleWebsitePublishing(const QString &profileID);
-    Q_INVOKABLE void preFlightGoToStep(const QString &profileID, int step);
+    Q_INVOKABLE void preFlightGoToStep(const QString &profileID, int step, const QString &control = {});
     Q_INVOKABLE void preFlightAutoFixBuild(const QString &profileID, qint64 build);
     Q_INVOKABLE void preFlightShipAnyway(const QString &profileID);
     Q_INVOKABLE void preFlightDismiss();

@@ -89,15 +89,16 @@ void StudioInspectorController::preFlightToggleWebsitePublishing(const QString &
         m_viewModel->skipWebsitePublishingForRelease(*shown);
 }
 
-void StudioInspectorController::preFlightGoToStep(const QString &profileID, int step)
+void StudioInspectorController::preFlightGoToStep(const QString &profileID, int step, const QString &control)
 {
     const std::optional<StudioStep> target = studioStepFromRawValue(step);
     setShowingPreFlightSheet(false);
     if (const std::optional<ProjectProfile> shown = profile(profileID))
         m_perProfileUnifiedMode.insert(shown->id, false);
     setAllInOne(false);
+    // With the control where the finding is put right in view and focused, when the item names one.
     if (target)
-        goToStep(*target);
+        m_router->go(*target, control);
 }
 
 void StudioInspectorController::preFlightAutoFixBuild(const QString &profileID, qint64 build)

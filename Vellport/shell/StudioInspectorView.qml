@@ -576,8 +576,8 @@ Rectangle {
             function onToggleWebsitePublishing() {
                 windowController.preFlightToggleWebsitePublishing(preFlightSheet.profileID)
             }
-            function onGoToStep(step) {
-                windowController.preFlightGoToStep(preFlightSheet.profileID, step)
+            function onGoToStep(step, control) {
+                windowController.preFlightGoToStep(preFlightSheet.profileID, step, control)
             }
             function onAutoFixBuild(build) {
                 windowController.preFlightAutoFixBuild(preFlightSheet.profileID, build)

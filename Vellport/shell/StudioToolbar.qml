@@ -210,8 +210,10 @@ ToolBar {
             CheckForUpdatesButton {
                 objectName: "toolbarCheckForUpdates"
                 buttonStyle: "borderless"
-                // Room for its focus ring inside.
-                labelHorizontalPadding: 6
+                // Room for its focus ring inside, around the label as the toolbar's symbol buttons leave it: as high
+                // as they are.
+                implicitHeight: 28
+                labelHorizontalPadding: 7
                 focusRing.inside: true
                 help: qsTranslate("Vellport", "Check for Vellport updates")
             }

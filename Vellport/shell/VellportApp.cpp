@@ -1,13 +1,17 @@
 #include "VellportApp.h"
 
 #include "ApplicationIconEngine.h"
+#include "DisplayLoss.h"
 #include "MonitoringSettingsViewModel.h"
 #include "ReleaseNotificationsViewModel.h"
 #include "VellportCommands.h"
 #include "foundation/SettingsUserDefaults.h"
+#include "pipeline/WebsitePushSettling.h"
 #include "profiles/VellportLocalization.h"
+#include "tools/ProcessExecution.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -17,6 +21,7 @@
 #include <QPainterPath>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -204,7 +209,11 @@ ProfileStore *VellportApp::profileStore()
     if (!m_profileStore) {
         std::shared_ptr<MonitoringRecorder> recorder
             = m_environment.monitoring ? m_environment.monitoring->recorder() : nullptr;
-        m_profileStore = std::make_unique<ProfileStore>(recorder, m_environment.profileStore);
+        ProfileStoreEnvironment environment = m_environment.profileStore;
+        // What became of a release's website push is read from the website's publishing branch.
+        if (!environment.settlePushes)
+            environment.settlePushes = WebsitePushSettling::settler(environment.homeDirectory);
+        m_profileStore = std::make_unique<ProfileStore>(recorder, environment);
         QJSEngine::setObjectOwnership(m_profileStore.get(), QJSEngine::CppOwnership);
     }
     return m_profileStore.get();
@@ -246,6 +255,29 @@ void VellportApp::setStudioSigning(SigningViewModel *signing)
         return;
     m_studioSigning = signing;
     Q_EMIT studioSigningChanged();
+}
+
+int VellportApp::exec()
+{
+    // A tool the system holds up past this (on a disk that hangs) is not waited for: killed, it runs nothing more of
+    // its own once the system lets it go.
+    constexpr std::chrono::seconds childrenBound {3};
+    const auto endChildren = [] { ProcessExecution::endEveryChild(QDeadlineTimer(childrenBound)); };
+    // The profiles and the settings are written off the main thread while the program runs; a quit waits for what is
+    // pending, while everything that writes it is still there. Any thread may ask.
+    const auto waitForWriters = [this] {
+        if (hasCreatedProfileStore())
+            m_profileStore->flushSaves();
+        SettingsUserDefaults::standard().sync();
+    };
+    // The display going away (a logout that ends it before any signal) ends the program as its Quit does too.
+    DisplayLoss::watch(endChildren, waitForWriters);
+    const int exitCode = QCoreApplication::exec();
+    DisplayLoss::quitting(exitCode);
+    endChildren();
+    waitForWriters();
+    DisplayLoss::quitDone();
+    return exitCode;
 }
 
 void VellportApp::showAbout()

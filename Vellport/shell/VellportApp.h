@@ -66,6 +66,9 @@ public:
         // Times how long the windows' buttons that came up in another's place take no press; the system clock when
         // null.
         std::shared_ptr<Clock> interactionClock;
+        // Times the time-outs of the tools the main window's studio runs (the notary check); the system clock when
+        // null.
+        std::shared_ptr<Clock> toolClock;
         // The process environment's "XCODE_RUNNING_FOR_PREVIEWS"; read from the process when absent.
         std::optional<QString> previewsVariable;
 
@@ -98,6 +101,7 @@ public:
     AlertPresenter *alerts() const;
     const std::shared_ptr<UserDefaults> &defaults() const { return m_environment.defaults; }
     const std::shared_ptr<Clock> &interactionClock() const { return m_environment.interactionClock; }
+    const std::shared_ptr<Clock> &toolClock() const { return m_environment.toolClock; }
     // The floating set-up guides, which the windows and the settings hand to their signing models.
     const std::shared_ptr<FloatingGuideControllers> &guides() const { return m_environment.guides; }
     // The centre of the app-wide notifications the windows and models share.
@@ -118,6 +122,11 @@ public:
 
     // The discovery tips, set up at start-up (configured unless running for design previews).
     const std::shared_ptr<FeatureTipCenter> &featureTips() const { return m_featureTips; }
+
+    // Runs the application's event loop until the program quits (its Quit, a signal, or the display going away,
+    // which quits it as the Quit does), then ends the tools it started and waits for what it is saving; returns the
+    // exit code. The program's entry, once.
+    int exec();
 
     // The standard About item: the program's name, version and build.
     Q_INVOKABLE void showAbout();

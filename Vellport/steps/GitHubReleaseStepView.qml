@@ -142,6 +142,7 @@ Item {
                 viewModel: screen.viewModel
                 isWebDeployConfigured: screen.isWebDeployConfigured
                 guideAction: screen.guideAction
+                focusedControl: screen.router ? screen.router.focusedControl : ""
                 selectWebsiteFolder: () => StudioOpenPanels.presentNewBesideFolder(websiteFolderPanel, screen,
                                                                                     "websiteFolder",
                                                                                     websiteCard.model.folderPath)

@@ -15,15 +15,6 @@ QString websiteCardText(const char *key)
     return VellportLocalization::string(QString::fromUtf8(key));
 }
 
-QString expandedWebsiteFolder(const QString &path)
-{
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
 } // namespace
 
 WebsitePublicationLine WebsitePublicationLine::of(const QList<ReleaseManifest> &releases)
@@ -41,7 +32,8 @@ WebsitePublicationLine WebsitePublicationLine::of(const QList<ReleaseManifest> &
             line.color = StudioColor::orange;
             break;
         }
-        switch (release.websitePublication->state) {
+        // A push that reached only some of the website folder's addresses needs a check, however the site looks.
+        switch (release.websitePublication->shownState()) {
         case WebsitePublicationState::live:
             line.text = websiteCardText("Currently live: v%1").arg(release.version);
             line.symbol = QStringLiteral("checkmark.circle.fill");
@@ -115,6 +107,8 @@ void GitHubReleaseWebsiteCardModel::setViewModel(StudioViewModel *viewModel)
 {
     if (StudioBinding::follow(m_viewModel, viewModel, this, [this](StudioViewModel *followed) {
             connect(followed, &StudioViewModel::websiteStatusesChanged, this, &StepProfileModel::changed);
+            // A folder found, moved or gone changes the folder statuses.
+            connect(followed, &StudioViewModel::stepStatusesChanged, this, &StepProfileModel::changed);
             connect(followed->releaseNotesVM(), &ReleaseNotesViewModel::targetVersionChanged, this,
                 &StepProfileModel::changed);
         }))
@@ -138,6 +132,15 @@ void GitHubReleaseWebsiteCardModel::setGuideAction(int action)
     Q_EMIT inputsChanged();
 }
 
+void GitHubReleaseWebsiteCardModel::setFocusedControl(const QString &control)
+{
+    if (m_focusedControl == control)
+        return;
+    m_focusedControl = control;
+    applyGuideRule();
+    Q_EMIT inputsChanged();
+}
+
 void GitHubReleaseWebsiteCardModel::setShowingPublishingDetails(bool showing)
 {
     if (m_showingPublishingDetails == showing)
@@ -146,28 +149,36 @@ void GitHubReleaseWebsiteCardModel::setShowingPublishingDetails(bool showing)
     Q_EMIT showingPublishingDetailsChanged();
 }
 
-// The guide's actions 1 and 2 point into the details; the card never closes them by itself.
+// The guide's actions 1 and 2 point into the details, and so does a move to the Live Site URL field that the review's
+// blocker asks for; the card never closes them by itself.
 void GitHubReleaseWebsiteCardModel::applyGuideRule()
 {
-    if (m_guideAction == 1 || m_guideAction == 2)
+    if (m_guideAction == 1 || m_guideAction == 2 || m_focusedControl == ReleaseReviewBuilder::liveSiteURLControl)
         setShowingPublishingDetails(true);
+}
+
+bool GitHubReleaseWebsiteCardModel::websiteFolderLost() const
+{
+    const auto shown = profile();
+    return shown && m_viewModel && m_viewModel->websiteFolderLost(*shown);
 }
 
 QString GitHubReleaseWebsiteCardModel::notLinkedMessage() const
 {
-    const auto shown = profile();
-    if (!shown || shown->webDeploy.websiteRepoPath.isEmpty())
+    if (!websiteFolderLost())
         return websiteCardText(
             "Choose where to publish your app. Create a website repository, or link one you already use.");
+    const auto shown = profile();
+    if (shown && shown->webDeploy.websiteRepoPath.isEmpty())
+        return websiteCardText("The website folder of the app's earlier releases is no longer in its output folder. "
+                               "Locate it, or create a new website repository before reviewing the release.");
     return websiteCardText("The saved website folder is unavailable. Locate it, or create a new website repository "
                            "before reviewing the release.");
 }
 
 QString GitHubReleaseWebsiteCardModel::chooseFolderTitle() const
 {
-    const auto shown = profile();
-    return !shown || shown->webDeploy.websiteRepoPath.isEmpty() ? websiteCardText("Choose Website Folder…")
-                                                                : websiteCardText("Locate Website Folder…");
+    return websiteFolderLost() ? websiteCardText("Locate Website Folder…") : websiteCardText("Choose Website Folder…");
 }
 
 std::optional<QString> GitHubReleaseWebsiteCardModel::foundFolder() const
@@ -179,9 +190,9 @@ std::optional<QString> GitHubReleaseWebsiteCardModel::foundFolder() const
 QString GitHubReleaseWebsiteCardModel::shownFolder() const
 {
     const auto shown = profile();
-    if (!shown)
+    if (!shown || !m_viewModel)
         return {};
-    return foundFolder().value_or(shown->webDeploy.websiteRepoPath);
+    return m_viewModel->shownWebsiteFolder(*shown);
 }
 
 QString GitHubReleaseWebsiteCardModel::foundFolderLine() const
@@ -249,7 +260,7 @@ WebsiteCardNotices GitHubReleaseWebsiteCardModel::notices() const
 QString GitHubReleaseWebsiteCardModel::folderPath() const
 {
     const QString path = shownFolder();
-    const QString home = QDir::homePath();
+    const QString home = m_viewModel ? m_viewModel->homeDirectory() : QDir::homePath();
     if (path == home || path.startsWith(home + QLatin1Char('/')))
         return QLatin1Char('~') + path.mid(home.size());
     return path;
@@ -306,7 +317,7 @@ void GitHubReleaseWebsiteCardModel::showInFinder()
 {
     const QString folder = shownFolder();
     if (!folder.isEmpty())
-        StudioWorkspace::shared()->selectFile(expandedWebsiteFolder(folder), QString());
+        StudioWorkspace::shared()->selectFile(folder, QString());
 }
 
 void GitHubReleaseWebsiteCardModel::openSite()

@@ -63,6 +63,8 @@ class GitHubReleaseWebsiteCardModel : public StepProfileModel
     Q_PROPERTY(bool isWebDeployConfigured READ isWebDeployConfigured WRITE setWebDeployConfigured NOTIFY inputsChanged)
     // The onboarding guide's current action; -1 for none.
     Q_PROPERTY(int guideAction READ guideAction WRITE setGuideAction NOTIFY inputsChanged)
+    // The control a move to the step asked for (StudioRouter::focusedControl); empty for none.
+    Q_PROPERTY(QString focusedControl READ focusedControl WRITE setFocusedControl NOTIFY inputsChanged)
     Q_PROPERTY(bool showingPublishingDetails READ showingPublishingDetails WRITE setShowingPublishingDetails NOTIFY
             showingPublishingDetailsChanged)
 
@@ -99,6 +101,8 @@ public:
     void setWebDeployConfigured(bool configured);
     int guideAction() const { return m_guideAction; }
     void setGuideAction(int action);
+    const QString &focusedControl() const { return m_focusedControl; }
+    void setFocusedControl(const QString &control);
     bool showingPublishingDetails() const { return m_showingPublishingDetails; }
     void setShowingPublishingDetails(bool showing);
     void setRefreshStarter(RefreshStarter starter) { m_startRefresh = std::move(starter); }
@@ -138,13 +142,16 @@ Q_SIGNALS:
 private:
     void followKey();
     void applyGuideRule();
-    // The folder a release writes into (StudioViewModel::websiteFolder), else the one set as it is stored.
+    // A release writes into no website folder, though the app had one (StudioViewModel::websiteFolderLost).
+    bool websiteFolderLost() const;
+    // The app's website folder as its marks show it (StudioViewModel::shownWebsiteFolder).
     QString shownFolder() const;
     std::optional<QString> foundFolder() const;
 
     QPointer<StudioViewModel> m_viewModel;
     bool m_isWebDeployConfigured = false;
     int m_guideAction = -1;
+    QString m_focusedControl;
     bool m_showingPublishingDetails = false;
     bool m_onScreen = false;
     std::optional<QString> m_refreshedKey;

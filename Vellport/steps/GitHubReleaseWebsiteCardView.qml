@@ -21,6 +21,8 @@ Item {
     property var selectWebsiteFolder: function () {}
     // The onboarding guide's current action; -1 for none.
     property int guideAction: -1
+    // The control a move to the step asked for (the router's focusedControl); empty for none.
+    property string focusedControl
 
     // "Create Website…": asks for the create-website-repository sheet.
     signal createRepository
@@ -37,6 +39,7 @@ Item {
         viewModel: card.viewModel
         isWebDeployConfigured: card.isWebDeployConfigured
         guideAction: card.guideAction
+        focusedControl: card.focusedControl
     }
 
     Component.onCompleted: cardModel.appear()

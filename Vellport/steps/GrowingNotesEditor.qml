@@ -8,8 +8,8 @@ import Vellport.Steps
 // points and a cap taken from the window (GrowingNotesEditorModel); taller text scrolls inside. `text` is the
 // caller's; every edit comes back through `edited`. A change from outside lands only when it differs from what
 // is shown, and keeps the caret where it was, at most at the new end. Tab indents inside it; Ctrl+Tab and
-// Ctrl+Shift+Tab move the focus on and back, and Escape leaves it for its frame, from where Tab goes on as from
-// the editor. The caption row says so while it has the focus.
+// Ctrl+Shift+Tab move the focus on and back, and Escape leaves it for the control after it, as Ctrl+Tab does. The
+// caption row says so while it has the focus.
 ColumnLayout {
     id: editor
 
@@ -44,20 +44,14 @@ ColumnLayout {
         }
     }
 
-    // The editor's place in the window: it holds the focus once Escape has left the text, and Tab and Shift+Tab go on
-    // from there to the controls after and before the editor (not back into it, as the focus chain would).
     Item {
         id: holder
-        objectName: "notesEditorFrame"
-        readonly property bool hasFocus: activeFocus || area.activeFocus
+        readonly property bool hasFocus: area.activeFocus
         Layout.fillWidth: true
         Layout.preferredHeight: heights.editorHeight
         Accessible.role: Accessible.Grouping
         Accessible.name: "Release notes in Markdown"
         Accessible.description: heights.keyboardHint
-
-        Keys.onTabPressed: event => editor.moveFocus("next", event)
-        Keys.onBacktabPressed: event => editor.moveFocus("previous", event)
 
         Rectangle {
             id: frame
@@ -126,18 +120,15 @@ ColumnLayout {
     readonly property real windowHeight: Window.window ? Window.height : -1
     onWindowHeightChanged: measure()
 
-    // "next" and "previous" move the keyboard focus to the control after or before the editor, "leave" to the
-    // editor's place; anything else leaves the key to the text.
+    // "next" and "leave" move the keyboard focus to the control after the editor, "previous" to the one before it:
+    // a control that shows the focus ring, so the keyboard's place stays in sight once the editor's ring has gone.
+    // Anything else leaves the key to the text.
     function moveFocus(move, event) {
-        if (move === "next" || move === "previous") {
-            const target = area.nextItemInFocusChain(move === "next")
-            if (target)
-                target.forceActiveFocus(Qt.TabFocusReason)
-        } else if (move === "leave") {
-            holder.forceActiveFocus(Qt.TabFocusReason)
-        } else {
+        if (move !== "next" && move !== "previous" && move !== "leave")
             return
-        }
+        const target = area.nextItemInFocusChain(move !== "previous")
+        if (target)
+            target.forceActiveFocus(Qt.TabFocusReason)
         event.accepted = true
     }
 

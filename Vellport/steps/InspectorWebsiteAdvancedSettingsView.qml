@@ -105,6 +105,8 @@ ColumnLayout {
 
     StudioButton {
         objectName: "unlinkWebsiteButton"
+        // A folder found in the app's output folder is used while it is there: there is no setting to unlink.
+        visible: settingsModel.canUnlink
         buttonStyle: "borderless"
         destructive: true
         textStyle: "caption2"

@@ -16,6 +16,8 @@ Item {
     property StudioRouter router
     property string profileID
     property SparkleViewModel viewModel
+    // The studio, which tells what a release does with the app's feed.
+    property StudioViewModel studioViewModel
     property bool isOnboardingPreview: false
     // The onboarding guide's current action, -1 for none, and whether the guide points at the continue button.
     property int guideAction: -1
@@ -200,6 +202,7 @@ Item {
                     card.profileStore = Qt.binding(() => screen.profileStore)
                     card.profileID = Qt.binding(() => screen.profileID)
                     card.viewModel = Qt.binding(() => screen.viewModel)
+                    card.studioViewModel = Qt.binding(() => screen.studioViewModel)
                     card.isOnboardingPreview = Qt.binding(() => screen.isOnboardingPreview)
                 }
             }

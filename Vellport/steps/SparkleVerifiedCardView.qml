@@ -14,6 +14,8 @@ ColumnLayout {
     property ProfileStore profileStore
     property string profileID
     property SparkleViewModel viewModel
+    // The studio, which tells what a release does with the app's feed.
+    property StudioViewModel studioViewModel
     property bool isOnboardingPreview: false
 
     property bool showingIntegrationDetails: false
@@ -62,6 +64,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 profileStore: card.profileStore
                 profileID: card.profileID
+                viewModel: card.studioViewModel
             }
             StudioDisclosureGroup {
                 objectName: "integrationDetails"

@@ -3,5 +3,13 @@
 UpdatePublishingReadiness UpdatePublishingReadinessModel::readiness() const
 {
     const auto shown = profile();
-    return shown ? UpdatePublishingReadiness::of(*shown) : UpdatePublishingReadiness::of(ProjectProfile());
+    if (!shown || !m_viewModel)
+        return UpdatePublishingReadiness::of(shown.value_or(ProjectProfile()), ReleaseFeed());
+    return UpdatePublishingReadiness::of(*shown, m_viewModel->releaseFeed(*shown));
+}
+
+void UpdatePublishingReadinessModel::watchSources()
+{
+    // A website folder found, moved or gone changes the folder statuses, which the marks follow.
+    watch(m_viewModel.data(), &StudioViewModel::stepStatusesChanged);
 }

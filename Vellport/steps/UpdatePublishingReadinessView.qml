@@ -1,16 +1,18 @@
 import QtQuick
 import QtQuick.Layouts
 import Vellport.Canvas
+import Vellport.Studio
 import Vellport.Steps
 
 // Whether the app's updates can reach its users: "Update feed checked at release review" in the secondary colour
-// when it publishes to a website folder with a feed, else "Public update destination needed" in orange, each with
-// its explanation. It changes nothing.
+// when it publishes to a website folder with a feed, else in orange what refuses its address or what to set up, each
+// with its explanation. It changes nothing.
 ColumnLayout {
     id: readinessView
 
     property ProfileStore profileStore
     property string profileID
+    property StudioViewModel viewModel
 
     spacing: 6
 
@@ -18,6 +20,7 @@ ColumnLayout {
         id: readinessModel
         profileStore: readinessView.profileStore
         profileID: readinessView.profileID
+        viewModel: readinessView.viewModel
     }
 
     readonly property color tone: StudioDesignTokens.colorForRole(readinessModel.readiness.color)

@@ -42,6 +42,12 @@ bool WebsiteAdvancedSettingsModel::canSync() const
     return !siteURL().isEmpty();
 }
 
+bool WebsiteAdvancedSettingsModel::canUnlink() const
+{
+    const auto shown = profile();
+    return shown && !shown->webDeploy.websiteRepoPath.isEmpty();
+}
+
 bool WebsiteAdvancedSettingsModel::siteDiffers() const
 {
     const auto shown = profile();

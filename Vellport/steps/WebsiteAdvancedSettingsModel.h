@@ -3,7 +3,7 @@
 // The advanced website settings of the app shown (the inspector's website card and the hosting step's website
 // card show the same form): the live site address, copied on request into the update feed's download and notes
 // address patterns, a warning for an app that has shipped when the site and the feed's downloads no longer share
-// a folder, and unlinking the website repository. Every edit is saved at once.
+// a folder, and unlinking the website repository set for it. Every edit is saved at once.
 
 #include "StepProfileModel.h"
 
@@ -18,6 +18,7 @@ class WebsiteAdvancedSettingsModel : public StepProfileModel
     Q_PROPERTY(QString siteURL READ siteURL NOTIFY changed)
     Q_PROPERTY(bool canSync READ canSync NOTIFY changed)
     Q_PROPERTY(bool siteDiffers READ siteDiffers NOTIFY changed)
+    Q_PROPERTY(bool canUnlink READ canUnlink NOTIFY changed)
 
 public:
     using StepProfileModel::StepProfileModel;
@@ -25,6 +26,8 @@ public:
     QString siteURL() const;
     bool canSync() const;
     bool siteDiffers() const;
+    // A website folder is set: a folder found in the app's output folder is no setting there is to unlink.
+    bool canUnlink() const;
 
     // For an app with a recorded release: the site's downloads folder and the folder of the feed's download
     // address differ in host (any case), scheme, port or path. False when either address does not parse.

@@ -32,6 +32,7 @@ struct ReleasePreFlightItem
     Q_PROPERTY(QString explanation MEMBER explanation)
     Q_PROPERTY(QVariant consequence READ consequenceValue)
     Q_PROPERTY(QVariant recommendedBuild READ recommendedBuildValue)
+    Q_PROPERTY(QString control MEMBER control)
 
 public:
     qint64 id = 0;
@@ -44,6 +45,9 @@ public:
     QString explanation;
     std::optional<QString> consequence;
     std::optional<qint64> recommendedBuild;
+    // The control of the step where the finding is put right, by its scroll identity (StudioRouter::focusedControl);
+    // empty for the step as a whole.
+    QString control = {};
 
     // The step's raw value, 1 to 8.
     int stepValue() const { return rawValue(step); }

@@ -5,7 +5,6 @@
 #include "pipeline/ReleaseFileNames.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/SigningCertificate.h"
-#include "updates/ReleaseFeedValidator.h"
 #include "updates/WebsiteFeedPaths.h"
 
 namespace {
@@ -408,7 +407,9 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
             QStringLiteral("Update feed skipped for this release"),
             QStringLiteral("Website publishing is off for this release, so the update feed is left as it is."));
     }
-    if (input.profile.sparkle.appcastPath.isEmpty()) {
+    // A release publishes a feed into every website folder it publishes to, with a feed path of the app's or not.
+    const ReleaseFeed &feed = input.feed;
+    if (input.profile.sparkle.appcastPath.isEmpty() && !feed.isPublished()) {
         return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Sparkle updates not set up"),
             QStringLiteral("No update feed is configured for this app."),
             QStringLiteral("Installed copies are not told about this release."));
@@ -428,14 +429,22 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
                 ? QStringLiteral("The feed is checked once the website folder is the root of a Git repository.")
                 : QStringLiteral("The feed is checked once the website repository's folder is found."));
     }
-    // A feed still on the placeholder address is not asked for (it would ask someone else's site, or nobody): the
-    // row says where the site's address is set, and it stands before the review has checked anything.
-    if (web.gitCommitAndPush && writesIntoWebsiteFolder(input)) {
-        if (const std::optional<QString> refusal = ReleaseFeedValidator::placeholderFeedRefusal(input.profile)) {
-            return item(updatesItem, step, ReleasePreFlightStatus::blocker,
-                QStringLiteral("Update feed address not set"), *refusal,
-                QStringLiteral("The release stops before building until the feed has your site's address."));
-        }
+    // A feed still on the placeholder address is not asked for (it would ask someone else's site, or nobody), nor
+    // published: the row says where the site's address is set, leads there, and stands before the review has
+    // checked anything. So does a feed published at another address than the one the app carries.
+    const auto addressBlocker = [](const QString &headline, const QString &refusal, const QString &consequence) {
+        ReleasePreFlightItem blocker = item(
+            updatesItem, StudioStep::githubRelease, ReleasePreFlightStatus::blocker, headline, refusal, consequence);
+        blocker.control = liveSiteURLControl;
+        return blocker;
+    };
+    if (const std::optional<QString> refusal = feed.refused(ReleaseFeed::Refusal::placeholderAddress)) {
+        return addressBlocker(QStringLiteral("Update feed address not set"), *refusal,
+            QStringLiteral("The release stops before building until the feed has your site's address."));
+    }
+    if (const std::optional<QString> refusal = feed.refused(ReleaseFeed::Refusal::differsFromApp)) {
+        return addressBlocker(QStringLiteral("Update feed address differs"), *refusal,
+            QStringLiteral("The release stops before building until the app and the website name one feed address."));
     }
     // Nor from a repository the website row blocks on, whose branch the feed's check could not read either.
     if (input.findings.feed && input.findings.feed->failure && input.findings.feed->failedAtWebsiteRepository
@@ -457,6 +466,19 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
                 + QStringLiteral(" has already been published or is too low. Use build ") + QString::number(next)
                 + QStringLiteral(" or higher."),
             QStringLiteral("Installed copies ignore an update whose build is not higher than theirs."), next);
+    }
+    // Without a feed path of the app's own, nothing is read before the build: the row says where the feed goes.
+    if (input.profile.sparkle.appcastPath.isEmpty()) {
+        if (!feed.address) {
+            return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
+                QStringLiteral("The feed is published once the website configuration gives its public address."));
+        }
+        return item(updatesItem, step, ReleasePreFlightStatus::warning,
+            QStringLiteral("Update feed published unchecked"),
+            QStringLiteral("The release adds its item to the update feed at %1 without checking the build against it. "
+                           "Set the Appcast XML Output Path in Sparkle Updates to check it before building.")
+                .arg(feed.address->toDisplayString()),
+            QStringLiteral("Installed copies ignore an update whose build is not higher than theirs."));
     }
     if (!input.isSparkleConfigured) {
         return item(updatesItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Sparkle is not integrated"),
@@ -564,8 +586,8 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
     // the files are pushed or only written into the folder. The row leads to the step that shows the value.
     if (const std::optional<QString> refusal = websitePathRefusal(input.profile, true))
         return notReady(*refusal, refusesAppName(input.profile.appName) ? StudioStep::xcodeScheme : step);
-    if (input.websiteAddressRefusal)
-        return notReady(*input.websiteAddressRefusal, step);
+    if (const std::optional<QString> refusal = input.feed.refused(ReleaseFeed::Refusal::noPublicAddress))
+        return notReady(*refusal, step);
     if (!web.gitCommitAndPush) {
         return item(websiteItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Website publishing is off"),
             found ? where + QStringLiteral("The release files are written there but not committed or pushed.")

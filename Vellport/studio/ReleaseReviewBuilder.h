@@ -12,6 +12,7 @@
 #include "publishing/GitHubReleaseEngine.h"
 #include "tools/AppSourceSelection.h"
 #include "tools/AppSourceStatus.h"
+#include "updates/ReleaseFeed.h"
 
 #include <QStringList>
 #include <optional>
@@ -83,9 +84,9 @@ struct ReleaseReviewInput
     // The website folder the release writes into (the one set, or the one found) is the top of a git working tree,
     // which publishing with commit and push needs.
     bool websiteFolderIsRepositoryRoot = true;
-    // The delivery resolver's sentence when the website configuration gives no public feed address for the
-    // release (SparkleAutoResolver::requirePublicAppcastURL on the website folder, set or found).
-    std::optional<QString> websiteAddressRefusal;
+    // Whether the release publishes an update feed, into which website folder, at which address, and what refuses it
+    // (SparkleAutoResolver::releaseFeed), as the run asks it.
+    ReleaseFeed feed;
     // The custom disk-image background, when one is chosen: whether its file exists, and whether it reads as a
     // picture.
     bool customBackgroundExists = true;
@@ -110,6 +111,10 @@ public:
     static constexpr qint64 timeOutItem = 11;
     static constexpr qint64 xcodeItem = 12;
     static constexpr qint64 publishingItem = 13;
+
+    // The Live Site URL field of the Distribution step's publishing details, where the feed's address is set: the
+    // scroll identity of the Distribute stage's first coach mark, which it bears.
+    static inline const QString liveSiteURLControl = QStringLiteral("guide-action-6-1");
 
     // The signing row's headlines while the chosen certificate is looked for, and once it is known to be
     // missing; the stepper's signing node says the same.

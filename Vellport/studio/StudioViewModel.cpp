@@ -841,7 +841,7 @@ WebsiteStatusRefreshButtonState StudioViewModel::websiteStatusRefreshButton(cons
 UpdatePublishingReadiness StudioViewModel::updatePublishingReadiness(const QString &profileID) const
 {
     const std::optional<ProjectProfile> profile = storedProfile(profileID);
-    return profile ? UpdatePublishingReadiness::of(*profile) : UpdatePublishingReadiness();
+    return profile ? UpdatePublishingReadiness::of(*profile, releaseFeed(*profile)) : UpdatePublishingReadiness();
 }
 
 QCoro::Task<QVariant> StudioViewModel::nothingToAwait()

@@ -184,12 +184,13 @@ public:
         friend bool operator==(const WebsiteStatusRecord &, const WebsiteStatusRecord &) = default;
     };
     const QHash<QUuid, WebsiteStatusRecord> &websiteStatusRecords() const { return m_websiteStatuses; }
-    // The app's website status as last read from the folder a read of it reads now (websiteStatusFolder); none when
+    // The app's website status as last read from the folder a read of it reads now (shownWebsiteFolder); none when
     // another folder, or none, was read.
     std::optional<WebsiteRepositoryStatus> websiteStatus(const ProjectProfile &profile) const;
-    // The folder whose status a read of the app's website reads: the one a release publishes from, set or found
-    // (WebsitePublishingCheckout::publishingProfile), else the one set ("~" expanded); empty when none is set.
-    QString websiteStatusFolder(const ProjectProfile &profile) const;
+    // The app's website folder as its marks name it and a read of its status reads it ("~" expanded): the one a
+    // release writes into, set or found (websiteFolder), else the one set, gone as it may be; empty when none is set.
+    // The website status line, the hosting step's card and the inspector's website card all show this one.
+    QString shownWebsiteFolder(const ProjectProfile &profile) const;
     // The branch names on each app's website origin.
     const QHash<QUuid, QStringList> &websiteAvailableBranches() const { return m_websiteAvailableBranches; }
     const QSet<QUuid> &refreshingWebsiteProfileIDs() const { return m_refreshingWebsiteProfileIDs; }
@@ -262,7 +263,7 @@ public:
     // The picture panel's file was refused as the drop refuses it: the app's artwork chooser says so.
     void refuseBackgroundPicture(const QUuid &profileID) { Q_EMIT backgroundPictureRefused(profileID); }
     void refreshSparkleKeyState();
-    // Reads the publishing status of the app's website repository (the folder websiteStatusFolder names) and the
+    // Reads the publishing status of the app's website repository (the folder shownWebsiteFolder names) and the
     // branches on its origin, side by side, when the app commits and pushes to a website folder; forgets both
     // otherwise. Never fails.
     QCoro::Task<void> refreshWebsiteStatus(ProjectProfile profile);
@@ -298,6 +299,11 @@ public:
     // one found in the app's output folder (foundWebsiteFolder); none when neither. The folder the review, the
     // readiness line, the Distribution mark, the inspector's website card and the hosting step name.
     std::optional<QString> websiteFolder(const ProjectProfile &profile) const;
+    // A release of the app writes into no website folder, though it had one: the one set is gone (and none is found in
+    // the app's output folder), or, with none set, its releases were published to a website whose folder is found no
+    // more (moved away with the output folder). The website cards then say the folder is not found, not that
+    // publishing was never set up.
+    bool websiteFolderLost(const ProjectProfile &profile) const;
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
     bool websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const;
@@ -314,9 +320,10 @@ public:
     // what the review blocks.
     std::optional<ReleasePreFlightItem> settingsBlocker(
         const ProjectProfile &profile, std::optional<StudioStep> step = std::nullopt) const;
-    // The delivery resolver's sentence when the website a release writes into (the linked folder, or the one found
-    // for it) gives no public feed address for it.
-    std::optional<QString> websiteAddressRefusal(const ProjectProfile &profile) const;
+    // Whether a release of the app publishes an update feed, into which website folder, at which address, and what
+    // refuses it (SparkleAutoResolver::releaseFeed, as the run asks it): what the review's update feed and website
+    // rows, the readiness line, the Distribution mark and the inspector's cards say of the feed.
+    ReleaseFeed releaseFeed(const ProjectProfile &profile) const;
     // What the review blocks before anything runs, read from the settings and the website folder alone: the
     // app name its files can't be named after, an update feed still on the placeholder address, a website folder
     // that is missing or no repository root, a path the release can't write, no public feed address. The

@@ -5,7 +5,6 @@
 
 #include "StudioViewModel.h"
 #include "profiles/ProfileStore.h"
-#include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/AppIconDataCache.h"
 #include "tools/AppSourceInspector.h"
@@ -405,18 +404,20 @@ QCoro::Task<void> StudioViewModel::refreshWebsiteStatus(ProjectProfile profile)
     co_await reading;
 }
 
-QString StudioViewModel::websiteStatusFolder(const ProjectProfile &profile) const
+QString StudioViewModel::shownWebsiteFolder(const ProjectProfile &profile) const
 {
-    // The one rule of the folder a release publishes from; without one (nothing set or found) the folder set.
-    const QString folder
-        = WebsitePublishingCheckout::publishingProfile(profile, m_environment.homeDirectory).webDeploy.websiteRepoPath;
-    return folder.trimmed().isEmpty() ? QString() : expandTilde(folder);
+    // The folder a release writes into (with commit and push the one WebsitePublishingCheckout::publishingProfile
+    // names too); without one (nothing set or found) the folder set.
+    if (const std::optional<QString> folder = websiteFolder(profile))
+        return *folder;
+    const QString &set = profile.webDeploy.websiteRepoPath;
+    return set.trimmed().isEmpty() ? QString() : expandTilde(set);
 }
 
 std::optional<WebsiteRepositoryStatus> StudioViewModel::websiteStatus(const ProjectProfile &profile) const
 {
     const auto record = m_websiteStatuses.constFind(profile.id);
-    if (record == m_websiteStatuses.cend() || record->folder != websiteStatusFolder(profile))
+    if (record == m_websiteStatuses.cend() || record->folder != shownWebsiteFolder(profile))
         return std::nullopt;
     return record->status;
 }
@@ -432,7 +433,7 @@ QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsite
         Q_EMIT refreshingWebsiteProfileIDsChanged();
     }
     // The folder set, or found in the output folder with none set there, is read as the release reads it.
-    const QString folder = websiteStatusFolder(profile);
+    const QString folder = shownWebsiteFolder(profile);
     // An empty path would make git work in the program's own folder.
     if (!profile.webDeploy.gitCommitAndPush || folder.isEmpty()) {
         forgetWebsiteStatus(id);

@@ -94,6 +94,17 @@ std::optional<QString> StudioViewModel::websiteFolder(const ProjectProfile &prof
     return foundWebsiteFolder(profile);
 }
 
+bool StudioViewModel::websiteFolderLost(const ProjectProfile &profile) const
+{
+    if (websiteFolder(profile))
+        return false;
+    if (!profile.webDeploy.websiteRepoPath.isEmpty())
+        return true;
+    const QList<ReleaseManifest> releases = profile.releases();
+    return std::any_of(releases.cbegin(), releases.cend(),
+        [](const ReleaseManifest &release) { return release.websitePublication.has_value(); });
+}
+
 bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const
 {
     const std::optional<QString> folder = websiteFolder(profile);
@@ -112,7 +123,7 @@ std::optional<ReleaseManifest> StudioViewModel::linkedWebsiteRelease(const Proje
         return std::nullopt;
     if (profile.webDeploy.gitCommitAndPush && !WebsiteRepositoryInspector::isRepositoryRoot(*folder))
         return std::nullopt;
-    const std::optional<QUrl> feed = SparkleAutoResolver::publicAppcastURL(*folder, profile);
+    const std::optional<QUrl> feed = releaseFeed(profile).address;
     if (!feed)
         return std::nullopt;
     for (const ReleaseManifest &release : profile.releases()) {
@@ -127,17 +138,9 @@ bool StudioViewModel::isSparkleConfigured(const ProjectProfile &profile) const
     return m_sparkleVM->hasSparklePrivKey() && m_sparkleVM->updaterFileURL(profile).has_value();
 }
 
-std::optional<QString> StudioViewModel::websiteAddressRefusal(const ProjectProfile &profile) const
+ReleaseFeed StudioViewModel::releaseFeed(const ProjectProfile &profile) const
 {
-    const std::optional<QString> folder = websiteFolder(profile);
-    if (!folder)
-        return std::nullopt;
-    try {
-        SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
-    } catch (const VellportError &error) {
-        return error.message();
-    }
-    return std::nullopt;
+    return SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).releaseFeed(profile);
 }
 
 std::optional<ReleasePreFlightItem> StudioViewModel::settingsBlocker(
@@ -234,6 +237,19 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (verdict.isWarning()) {
         return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
     }
+    // The app's last release did not reach the website, or its push is not confirmed there: the app is not ready and
+    // green while the window says so.
+    if (profile.releaseNotOnWebsite) {
+        return {StudioColor::orange, QStringLiteral("Not on the Website"),
+            profile.releaseNotOnWebsite->explanation(profile.unfinishedGitHubRelease)};
+    }
+    // A run's own record, saved as its push began, is the run's to settle.
+    if (const QList<ReleaseManifest> releases = profile.releases(); !releases.isEmpty()
+        && releases.first().isUnconfirmedPush()
+        && !(m_profileStore && m_profileStore->isHeldByRun(profile.id, releases.first().id()))) {
+        return {
+            StudioColor::orange, QStringLiteral("Website Not Confirmed"), releases.first().publicationStatusMessage()};
+    }
     // A release publishes to a website folder found in the output folder as to a linked one.
     if (!websiteFolder(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),
@@ -289,7 +305,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.websiteFolderExists = websiteRepositoryExists(profile);
     input.foundWebsiteFolder = foundWebsiteFolder(profile);
     input.websiteFolderIsRepositoryRoot = websiteFolderIsRepositoryRoot(profile);
-    input.websiteAddressRefusal = websiteAddressRefusal(profile);
+    input.feed = releaseFeed(profile);
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {
         const QString picture = design.backgroundPath ? expandTilde(*design.backgroundPath) : QString();

@@ -2,12 +2,25 @@
 
 #include "profiles/VellportLocalization.h"
 
-UpdatePublishingReadiness UpdatePublishingReadiness::of(const ProjectProfile &profile)
+UpdatePublishingReadiness UpdatePublishingReadiness::of(const ProjectProfile &profile, const ReleaseFeed &feed)
 {
     UpdatePublishingReadiness readiness;
-    readiness.isReady = !profile.webDeploy.websiteRepoPath.isEmpty() && profile.webDeploy.gitCommitAndPush
+    readiness.isReady = feed.isPublished() && !feed.refusal && profile.webDeploy.gitCommitAndPush
         && !profile.sparkle.appcastPath.isEmpty();
-    if (readiness.isReady) {
+    if (const std::optional<QString> refusal = feed.refused()) {
+        // What the review blocks on, in the review's words, which say where it is put right.
+        readiness.label = VellportLocalization::string(QStringLiteral("Public update destination needed"));
+        readiness.symbol = QStringLiteral("exclamationmark.triangle");
+        readiness.text = *refusal;
+        readiness.color = StudioColor::orange;
+    } else if (feed.address && profile.sparkle.appcastPath.isEmpty()) {
+        readiness.label = VellportLocalization::string(QStringLiteral("Update feed published unchecked"));
+        readiness.symbol = QStringLiteral("exclamationmark.triangle");
+        readiness.text = QStringLiteral("Releases add their item to the update feed at %1 without checking the build "
+                                        "against it. Set the Appcast XML Output Path to check it at release review.")
+                             .arg(feed.address->toDisplayString());
+        readiness.color = StudioColor::orange;
+    } else if (readiness.isReady) {
         readiness.label = VellportLocalization::string(QStringLiteral("Update feed checked at release review"));
         readiness.symbol = QStringLiteral("info.circle");
         readiness.text = QStringLiteral(

@@ -1,10 +1,12 @@
 #pragma once
 
 // Whether an app's updates can reach its users, as the update-framework screens explain it under their status:
-// ready when the app commits and pushes to a website folder and has a feed path; otherwise what to set up.
+// ready when the app commits and pushes to the website folder its feed is published into (set or found) and has a
+// feed path, and nothing refuses the feed's address; otherwise what refuses it, or what to set up.
 
 #include "StudioColors.h"
 #include "profiles/ProjectProfile.h"
+#include "updates/ReleaseFeed.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +31,8 @@ public:
     // A colour role of StudioColor for the whole block.
     QString color = StudioColor::orange;
 
-    static UpdatePublishingReadiness of(const ProjectProfile &profile);
+    // `feed`: what a release of the profile does with its feed (StudioViewModel::releaseFeed).
+    static UpdatePublishingReadiness of(const ProjectProfile &profile, const ReleaseFeed &feed);
 
     friend bool operator==(const UpdatePublishingReadiness &, const UpdatePublishingReadiness &) = default;
 };

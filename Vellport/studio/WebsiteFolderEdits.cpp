@@ -19,11 +19,6 @@ bool needsFeedPattern(const QString &pattern)
 
 } // namespace
 
-bool isPlaceholderAddress(const QString &address)
-{
-    return address.contains(kPlaceholderDomain);
-}
-
 QString addressBase(const QString &siteURL)
 {
     return withTrailingSlash(siteURL.trimmed());

@@ -12,8 +12,6 @@
 
 namespace WebsiteFolderEdits {
 
-// The address holds the placeholder domain of the default download patterns: it is not set up.
-bool isPlaceholderAddress(const QString &address);
 // The site address as a base for patterns: trimmed, ending in "/".
 QString addressBase(const QString &siteURL);
 // The downloads folder as a part of an address: the setting ending in "/", "downloads/" when it is empty.

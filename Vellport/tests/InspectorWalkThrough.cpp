@@ -728,6 +728,7 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
         QDir().mkpath(site);
         loading.orbit.webDeploy.websiteRepoPath = site;
         loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
     });
     ASSERT_NE(inspector.shell.root, nullptr);
     inspector.settle();
@@ -774,6 +775,27 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
     EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::green);
     EXPECT_EQ(distribute(), WizardStepStatus::complete());
     shoot(inspector, QStringLiteral("inspector-website-found"));
+
+    // A release was published from it, then the output folder moved away (with the project's grandparent, say): the
+    // card says the folder is not found, never that website publishing was not set up.
+    orbit = inspector.stored(orbit.id);
+    ReleaseManifest published = LoadedShell::recordedRelease(QStringLiteral("1.0.0"), QStringLiteral("8"));
+    WebsitePublication live;
+    live.state = WebsitePublicationState::live;
+    live.feedURL = QUrl(QStringLiteral("https://orbit.example.org/downloads/appcast.xml"));
+    live.downloadURL = QUrl(QStringLiteral("https://orbit.example.org/downloads/Orbit.dmg"));
+    published.websitePublication = live;
+    orbit.setReleases({published});
+    ASSERT_TRUE(QDir().rename(inspector.shell.home.filePath(QStringLiteral("Releases")),
+        inspector.shell.home.filePath(QStringLiteral("Releases moved"))));
+    inspector.controller()->profileStore()->setSelectedProfile(orbit);
+    QQuickItem *callout = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (callout = inspector.find("websiteCallout", web)) && callout->isVisible(); }));
+    EXPECT_EQ(itemText(inspector.find("websiteCalloutTitle", web)), QStringLiteral("Website folder not found."));
+    EXPECT_EQ(itemText(inspector.find("websiteCalloutMessage", web)),
+        QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder. Choose it, "
+                       "or create a new one."));
+    shoot(inspector, QStringLiteral("inspector-website-folder-not-found"));
 }
 
 // The stepper over the canvas reads each step's status again whenever the studio changes, not only when the step
@@ -845,11 +867,12 @@ TEST(InspectorStepperMarks, TurnCompleteAsTheColumnSetsTheAppUpAndAfterALiveRele
     EXPECT_TRUE(waitUntil([&] { return checked(QStringLiteral("Updates")); }));
     inspector.toggleCard("sparkleCard");
 
-    // A website repository chosen in the column's panel: Distribute is ready.
+    // A website repository chosen in the column's panel, whose CNAME names its site: Distribute is ready.
     const QString site = inspector.shell.home.filePath(QStringLiteral("Sites/demo"));
     QDir().mkpath(site);
     inspector.git.git(
         site, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+    writeFile(site + QStringLiteral("/CNAME"), "demo.example.org\n");
     QQuickItem *web = inspector.find("webCard");
     inspector.toggleCard("webCard");
     QQuickItem *choose = nullptr;

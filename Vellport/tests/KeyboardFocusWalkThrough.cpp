@@ -1,9 +1,11 @@
 // Tab through the main window, light and dark, on the Version & Notes step (the toolbar, the sidebar, the stepper,
 // the version row with its build stepper and quick bumps, the notes editor, the step's buttons and the command bar):
 // every control the keyboard focus stops at shows the one focus ring, and the ring holds a 3:1 contrast against the
-// control and against what lies around it, measured on the drawn window. The notes editor keeps Tab for indenting;
-// Ctrl+Tab, Ctrl+Shift+Tab and Escape take the focus out of it, as its hint says.
+// control and against what lies around it, measured on the drawn window; a ring drawn inside its control keeps clear
+// of the label. The notes editor keeps Tab for indenting; Ctrl+Tab, Ctrl+Shift+Tab and Escape take the focus out of
+// it, as its hint says.
 
+#include "DrawnContrast.h"
 #include "LoadedShell.h"
 #include "SettledScreenshot.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -30,22 +33,6 @@ QString describeTabStop(QQuickItem *item)
     if (!label.isEmpty())
         text += QStringLiteral(" \"") + label + QLatin1Char('"');
     return text;
-}
-
-// WCAG 2's relative luminance of an sRGB colour, and the contrast ratio of two colours.
-double relativeLuminance(QColor colour)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double contrastRatio(QColor a, QColor b)
-{
-    const double first = relativeLuminance(a);
-    const double second = relativeLuminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 // How the focus ring shows at one Tab stop, measured on the window drawn with the focus and without it. Across each
@@ -98,7 +85,7 @@ RingMeasure measureRing(
         const auto best = [&](QColor against) {
             double ratio = 1;
             for (const QColor &colour : ringColours)
-                ratio = std::max(ratio, contrastRatio(colour, against));
+                ratio = std::max(ratio, DrawnContrast::ratio(colour, against));
             return ratio;
         };
         weakest.againstControl = std::min(weakest.againstControl, best(unfocused.pixelColor(*inside)));
@@ -107,6 +94,33 @@ RingMeasure measureRing(
             {weakest.againstCovered, best(unfocused.pixelColor(*outer)), best(unfocused.pixelColor(*inner))});
     }
     return weakest;
+}
+
+// The room a ring drawn inside its control leaves the control's label: the least distance, in points, from the
+// ring's inner edge to what the control draws within it, measured on the window drawn without the focus. A pixel is
+// drawn when it stands 1.5:1 from the colour most met just inside the ring; the faint rim of a smoothed glyph is not.
+// None when nothing is drawn there.
+std::optional<double> roomInsideRing(const QImage &unfocused, const QRectF &ring, qreal scale, qreal thickness)
+{
+    const QRectF within = ring.adjusted(thickness, thickness, -thickness, -thickness);
+    // The pixels wholly inside the ring.
+    const QRect pixels(QPoint(int(std::ceil(within.left() * scale)), int(std::ceil(within.top() * scale))),
+        QPoint(int(std::floor(within.right() * scale)) - 1, int(std::floor(within.bottom() * scale)) - 1));
+    if (pixels.isEmpty() || !unfocused.rect().contains(pixels))
+        return std::nullopt;
+    const QColor under = DrawnContrast::ground(unfocused, pixels);
+    QRect drawn;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (DrawnContrast::ratio(under, unfocused.pixelColor(x, y)) >= 1.5)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    if (drawn.isEmpty())
+        return std::nullopt;
+    return std::min({drawn.left() - pixels.left(), pixels.right() - drawn.right(), drawn.top() - pixels.top(),
+               pixels.bottom() - drawn.bottom()})
+        / scale;
 }
 
 // The focus rings shown in the window now.
@@ -200,6 +214,15 @@ TEST_P(KeyboardFocusWalkThrough, EveryTabStopShowsTheOneRingInContrast)
             EXPECT_TRUE(shownRings(shell).isEmpty()) << name.toStdString();
             const RingMeasure measure
                 = measureRing(focused, unfocused, area, scale, ring->property("thickness").toReal() / 2);
+            // A ring inside its control keeps clear of the label, as the toolbar's symbol buttons do.
+            if (ring->property("inside").toBool()) {
+                const std::optional<double> room
+                    = roomInsideRing(unfocused, area, scale, ring->property("thickness").toReal());
+                if (!room || *room < 2)
+                    faults.append(name
+                        + QStringLiteral(": the ring inside it leaves its label %1 points")
+                              .arg(room ? QString::number(*room) : QStringLiteral("no")));
+            }
             if (measure.againstControl < 3 || measure.againstSurroundings < 3 || measure.againstCovered < 3) {
                 faults.append(name
                     + QStringLiteral(": %1:1 against the control, %2:1 around it, %3:1 against what it covers")
@@ -297,22 +320,23 @@ TEST_P(KeyboardFocusWalkThrough, EveryTabStopShowsTheOneRingInContrast)
     shell.press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->activeFocusItem(), beforeEditor) << describeTabStop(window->activeFocusItem()).toStdString();
 
-    // Escape leaves the editor with what was typed: the ring stays around the editor's place, from where Tab goes
-    // on and Shift+Tab back as from the editor.
-    for (const bool forward : {true, false}) {
-        notes->forceActiveFocus(Qt::TabFocusReason);
-        notes->setProperty("cursorPosition", notes->property("length"));
-        shell.type(QStringLiteral("!"));
-        shell.press(Qt::Key_Escape);
-        QQuickItem *left = window->activeFocusItem();
-        ASSERT_NE(left, nullptr);
-        EXPECT_EQ(left->objectName(), QStringLiteral("notesEditorFrame"));
-        EXPECT_TRUE(editor->releaseNotesText().endsWith(QLatin1Char('!'))) << editor->releaseNotesText().toStdString();
-        if (forward)
-            checkStop(left);
-        EXPECT_EQ(next(forward), forward ? afterEditor : beforeEditor) << forward;
-    }
-    EXPECT_EQ(editor->releaseNotesText(), QStringLiteral("# What's New\n- Faster orbits!!"));
+    // Escape leaves the editor with what was typed for the control after it, as Ctrl+Tab does: the editor's ring and
+    // its hint go, and that control shows the one ring. Shift+Tab goes back into the editor.
+    notes->forceActiveFocus(Qt::TabFocusReason);
+    notes->setProperty("cursorPosition", notes->property("length"));
+    shell.type(QStringLiteral("!"));
+    EXPECT_NE(shell.visibleItem(QStringLiteral("notesKeyboardHint")), nullptr);
+    shell.press(Qt::Key_Escape);
+    QQuickItem *left = window->activeFocusItem();
+    ASSERT_EQ(left, afterEditor) << describeTabStop(left).toStdString();
+    EXPECT_EQ(shell.visibleItem(QStringLiteral("notesKeyboardHint")), nullptr);
+    EXPECT_EQ(editor->releaseNotesText(), QStringLiteral("# What's New\n- Faster orbits!"));
+    const QList<QQuickItem *> ringsAfterEscape = shownRings(shell);
+    ASSERT_EQ(ringsAfterEscape.size(), 1);
+    EXPECT_TRUE(left->isAncestorOf(ringsAfterEscape.first()));
+    shoot(window, QStringLiteral("shell-notes-editor-left"));
+    checkStop(left);
+    EXPECT_EQ(next(false), notes);
 
     // The stops this screen has: the toolbar's six, the stepper's six nodes, the version row's field, build
     // stepper and three bumps, the editor, the step's two buttons and the command bar's three, among others.

@@ -2,20 +2,19 @@
 // repository sheet and the certificate file picker open above their sheets, and each picker starts at the value
 // it edits or in its own last folder, never in another picker's; a panel answers with the row it shows chosen.
 
+#include "DrawnContrast.h"
 #include "LoadedShell.h"
 #include "SigningViewModel.h"
 #include "onboarding/OnboardingProgressStore.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -440,51 +439,10 @@ TEST(OpenPanelsWalkThrough, TheCertificatePickerAnswersWithTheFileItShowsChosen)
 
 namespace {
 
-// How far apart two colours stand for the eye (1 to 21), as the contrast guidelines for symbols count it.
-double contrast(QRgb a, QRgb b)
-{
-    const auto luminance = [](QRgb colour) {
-        const auto linear = [](int channel) {
-            const double value = channel / 255.0;
-            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
-    };
-    const double lighter = std::max(luminance(a), luminance(b));
-    const double darker = std::min(luminance(a), luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-// How a symbol drawn in `rect` of the picture stands out from what it is drawn on: the colour most met on the
-// rectangle's edge is the ground, the pixel farthest from it the symbol.
+// How a symbol drawn in `rect` of the picture stands out from what it is drawn on.
 double symbolContrast(const QImage &picture, const QRectF &rect)
 {
-    const QRect pixels = QRectF(rect.topLeft() * picture.devicePixelRatio(), rect.size() * picture.devicePixelRatio())
-                             .toAlignedRect()
-                             .intersected(picture.rect());
-    QHash<QRgb, int> edge;
-    for (int x = pixels.left(); x <= pixels.right(); ++x) {
-        ++edge[picture.pixel(x, pixels.top())];
-        ++edge[picture.pixel(x, pixels.bottom())];
-    }
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        ++edge[picture.pixel(pixels.left(), y)];
-        ++edge[picture.pixel(pixels.right(), y)];
-    }
-    QRgb ground = 0;
-    int most = 0;
-    for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            ground = it.key();
-        }
-    }
-    double farthest = 1;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            farthest = std::max(farthest, contrast(ground, picture.pixel(x, y)));
-    }
-    return farthest;
+    return DrawnContrast::ofDrawing(picture, rect, picture.devicePixelRatio());
 }
 
 } // namespace

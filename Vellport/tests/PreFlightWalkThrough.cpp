@@ -815,6 +815,7 @@ protected:
         git.git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         loading.orbit.webDeploy.websiteRepoPath = site;
         loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
         writeFile(loading.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
         writeFile(loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
     }
@@ -1013,6 +1014,7 @@ protected:
         loading.orbit.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
         loading.orbit.sparkle.downloadURLPattern
             = liveSite.url(QStringLiteral("/downloads/")).toString() + QStringLiteral("{dmg}");
+        loading.orbit.webDeploy.siteURL = liveSite.url(QStringLiteral("/")).toString();
         const QByteArray feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
                                 "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
                                 "<title>Orbit</title><item><title>1.0.5</title><sparkle:version>9</sparkle:version>"
@@ -1324,6 +1326,166 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
                            "bytes, and at most 244 fit. Shorten the app name."),
             StudioStep::xcodeScheme, ReleaseReviewBuilder::diskImageItem}),
     [](const testing::TestParamInfo<WebsiteRefusal> &info) { return std::string(info.param.name); });
+
+// MARK: The update feed's address
+
+// Orbit with its website folder found in its output folder (none set), its updater integrated, no
+// feed path, the default download pattern, no site address. Its release would publish a feed on the placeholder
+// address, so the bar says publishing is blocked and the review blocks with the sentence that says where the address
+// is set; the blocker's own button and Fix (Return) both lead to the Distribution step with its Live Site URL field in
+// view and focused. The address typed there and synced lifts the blocker in the bar and the review.
+class PreFlightFeedAddressWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        git.makeRepositoryWithOrigin(QStringLiteral("site"));
+        found = loading.home.filePath(QStringLiteral("Releases/website"));
+        git.git(git.path(QString()),
+            {QStringLiteral("clone"), QStringLiteral("-q"), git.path(QStringLiteral("site-origin.git")), found});
+        loading.orbit.outputDirectory = loading.home.filePath(QStringLiteral("Releases"));
+        loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.sparkle.appcastPath.clear();
+        writeFile(loading.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
+        writeFile(loading.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
+    }
+
+    // The Live Site URL field of the step shown, once it is in the canvas's view with the keyboard focus.
+    QQuickItem *focusedSiteField() const
+    {
+        QQuickItem *field = nullptr;
+        const bool focused = waitUntil([&] {
+            const QList<QQuickItem *> canvases = shell->visibleItems([](QQuickItem *item) {
+                return QByteArray(item->metaObject()->className()).startsWith("StudioCenterCanvasView");
+            });
+            if (canvases.size() != 1)
+                return false;
+            const QList<QQuickItem *> fields = shell->visibleItems([&](QQuickItem *item) {
+                return item->objectName() == ReleaseReviewBuilder::liveSiteURLControl && item->height() > 0
+                    && canvases.first()->isAncestorOf(item);
+            });
+            if (fields.size() != 1 || !fields.first()->hasActiveFocus())
+                return false;
+            // Wholly inside the canvas, below the stepper, once the scroll has ended.
+            const QRectF canvas = LoadedShell::sceneRect(canvases.first());
+            const QRectF shown = LoadedShell::sceneRect(fields.first());
+            if (!canvas.contains(shown))
+                return false;
+            field = fields.first();
+            return true;
+        });
+        EXPECT_TRUE(focused) << "the Live Site URL field is not in view with the focus";
+        return field;
+    }
+
+    // The texts the inspector column's card `card` shows while opened (it is closed again after).
+    QStringList inspectorCardTexts(const QString &card) const
+    {
+        // The column shown at once, without sliding in, and its cards opened without a move.
+        shell->setReduceMotion(true);
+        controller()->setInspectorVisible(true);
+        shell->settle();
+        QQuickItem *shownCard = waitForShown(card);
+        if (!shownCard)
+            return {};
+        const QList<QQuickItem *> headers = shownCard->findChildren<QQuickItem *>(QStringLiteral("sectionHeader"));
+        if (headers.isEmpty())
+            return {};
+        const auto toggled = [&](bool open) {
+            shell->click(headers.first());
+            return waitUntil([&] { return shownCard->property("isExpanded").toBool() == open; });
+        };
+        if (!toggled(true))
+            return {};
+        shell->settle();
+        const QStringList texts = shownTexts({shownCard});
+        toggled(false);
+        return texts;
+    }
+
+    GitSandbox git;
+    QString found;
+};
+
+TEST_F(PreFlightFeedAddressWalkThrough, TheBlockersButtonsLeadToTheLiveSiteURLWhereTheAddressIsSet)
+{
+    const QString sentence = QStringLiteral("The update feed still has the placeholder address "
+                                            "https://example.com/downloads/appcast.xml. Enter your site's address as "
+                                            "the Live Site URL under Publishing details in Distribution, then press "
+                                            "the sync button beside it.");
+    EXPECT_TRUE(waitUntil([&] { return commandBarStatus() == QStringLiteral("Publishing Blocked: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    StudioRouter *router = controller()->router();
+    // The inspector says the same: the updater is integrated, and its feed has no address of the site's yet, which
+    // the website card names as what keeps the found folder from publishing.
+    const QStringList updates = inspectorCardTexts(QStringLiteral("sparkleCard"));
+    EXPECT_TRUE(updates.contains(QStringLiteral("Updater integrated in project"))) << updates.join('|').toStdString();
+    EXPECT_TRUE(updates.contains(QStringLiteral("Public update destination needed")))
+        << updates.join('|').toStdString();
+    EXPECT_TRUE(updates.contains(sentence)) << updates.join('|').toStdString();
+    const QStringList website = inspectorCardTexts(QStringLiteral("webCard"));
+    EXPECT_TRUE(website.contains(QStringLiteral("website"))) << website.join('|').toStdString();
+    EXPECT_TRUE(website.contains(sentence)) << website.join('|').toStdString();
+
+    // The blocker's own button.
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_EQ(text(QStringLiteral("sheetTitle")), QStringLiteral("Cannot Ship Release Yet"));
+    const QString card = QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::updatesItem);
+    const QStringList said = cardTexts(ReleaseReviewBuilder::updatesItem);
+    EXPECT_TRUE(said.contains(sentence)) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Review Distribution"))) << said.join(QLatin1Char('|')).toStdString();
+    QQuickItem *stepButton = nullptr;
+    for (QQuickItem *item : shell->visibleItems(
+             [](QQuickItem *candidate) { return candidate->objectName() == QLatin1String("stepButton"); })) {
+        if (shown(card)->isAncestorOf(item))
+            stepButton = item;
+    }
+    ASSERT_NE(stepButton, nullptr);
+    shell->click(stepButton);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(router->currentStep(), StudioStep::githubRelease);
+    ASSERT_NE(focusedSiteField(), nullptr);
+    EXPECT_EQ(router->focusedControl(), QString());
+
+    // Elsewhere, then Fix, with Return.
+    router->go(StudioStep::sparkle);
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_EQ(text(QStringLiteral("footerButton_fix")), QStringLiteral("Fix Distribute \u2192"));
+    shell->press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(router->currentStep(), StudioStep::githubRelease);
+    QQuickItem *field = focusedSiteField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(pipeline()->isRunning());
+
+    // The address typed where the focus is, and synced into the feed's patterns.
+    shell->type(QStringLiteral("https://orbit.example.org"));
+    EXPECT_TRUE(waitUntil([this] {
+        return shell->app->profileStore()->selectedProfile()->webDeploy.siteURL
+            == QLatin1String("https://orbit.example.org");
+    }));
+    QQuickItem *sync = nullptr;
+    for (QQuickItem *item : shell->visibleItems(
+             [](QQuickItem *candidate) { return candidate->objectName() == QLatin1String("syncSiteButton"); })) {
+        if (field->parentItem()->isAncestorOf(item))
+            sync = item;
+    }
+    ASSERT_NE(sync, nullptr);
+    ASSERT_TRUE(sync->isEnabled());
+    shell->click(sync);
+    const ProjectProfile orbit = *shell->app->profileStore()->selectedProfile();
+    EXPECT_EQ(orbit.sparkle.downloadURLPattern, QStringLiteral("https://orbit.example.org/downloads/{dmg}"));
+    EXPECT_EQ(orbit.sparkle.releaseNotesURLPattern, QStringLiteral("https://orbit.example.org/downloads/{app}.md"));
+    EXPECT_TRUE(waitUntil([&] { return commandBarStatus() == QStringLiteral("Ready to Ship: Orbit v1.0.0"); }))
+        << commandBarStatus().toStdString();
+    ASSERT_TRUE(shipAndReview());
+    EXPECT_TRUE(
+        cardTexts(ReleaseReviewBuilder::updatesItem).contains(QStringLiteral("Update feed published unchecked")))
+        << cardTexts(ReleaseReviewBuilder::updatesItem).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown(QStringLiteral("footerButton_fix")), nullptr);
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+}
 
 // MARK: A test build's result page beside a release's
 

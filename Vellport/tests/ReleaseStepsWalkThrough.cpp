@@ -307,6 +307,7 @@ TEST(ReleaseStepsWalkThrough, TheMirrorsSignInIsOfferedBesideALinkedWebsiteAndTh
         QDir().mkpath(site);
         loading.orbit.webDeploy.websiteRepoPath = site;
         loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
         loading.orbit.githubRelease.enabled = true;
         loading.orbit.githubRelease.repoOwnerAndName = QStringLiteral("orbitlabs/orbit");
     });

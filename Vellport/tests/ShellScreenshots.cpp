@@ -311,6 +311,7 @@ TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
         writeFile(site + QStringLiteral("/.git/HEAD"), "ref: refs/heads/main\n");
         loading.orbit.webDeploy.websiteRepoPath = site;
         loading.orbit.webDeploy.gitCommitAndPush = true;
+        loading.orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
         ReleaseManifest earlier = LoadedShell::recordedRelease(QStringLiteral("0.9.0"), QStringLiteral("7"));
         WebsitePublication live;
         live.state = WebsitePublicationState::live;
@@ -335,8 +336,45 @@ TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
     shell.settle();
     QQuickItem *row = shell.visibleItem(QStringLiteral("publicationText"));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->property("text").toString(), QStringLiteral("v1.0.0 did not reach the website; ship it again"));
+    EXPECT_EQ(row->property("text").toString(), QStringLiteral("v1.0.0 did not reach the website"));
+    // What GitHub holds of it, and what shipping it again does, once.
+    QQuickItem *detail = shell.visibleItem(QStringLiteral("publicationDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->property("text").toString(),
+        QStringLiteral("The GitHub release v1.0.0 is already public. Shipping v1.0.0 again publishes it on the website "
+                       "and puts its disk image there, in place of the one GitHub has."));
     shoot(window, QStringLiteral("shell-release-not-on-website"));
+}
+
+// The review's blocker of a found website folder's feed still on the placeholder address, pressed: the Distribution
+// step with its publishing details open, the Live Site URL field in view and focused, and the command bar blocked.
+TEST_P(ShellScreenshots, TheFeedAddressBlockerLandsOnTheLiveSiteURL)
+{
+    GitSandbox git;
+    LoadedShell shell(true, [&git](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        git.makeRepositoryWithOrigin(QStringLiteral("site"));
+        git.git(git.path(QString()),
+            {QStringLiteral("clone"), QStringLiteral("-q"), git.path(QStringLiteral("site-origin.git")),
+                loading.home.filePath(QStringLiteral("Releases/website"))});
+        loading.orbit.outputDirectory = loading.home.filePath(QStringLiteral("Releases"));
+        loading.orbit.webDeploy.gitCommitAndPush = true;
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 900);
+    shell.settle();
+    shell.controller()->router()->go(StudioStep::githubRelease, ReleaseReviewBuilder::liveSiteURLControl);
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        field = shell.visibleItem(ReleaseReviewBuilder::liveSiteURLControl);
+        return field && field->hasActiveFocus() && shell.controller()->router()->focusedControl().isEmpty();
+    }));
+    ASSERT_TRUE(waitUntil([&] {
+        return shell.controller()->commandBarReadiness().value(QStringLiteral("text")).toString()
+            == QStringLiteral("Publishing Blocked");
+    }));
+    shoot(window, QStringLiteral("shell-feed-address-live-site-url"));
 }
 
 // Test DMG: the local build's review, in its sheet over the main window.

@@ -151,6 +151,12 @@ void expectContinueLabel(QQuickItem *button, bool textFirst)
     EXPECT_EQ(font.weight(), textFirst ? QFont::DemiBold : QFont::Medium);
 }
 
+// Waits until the notary check running now has answered, whatever it answered: false only when it never does.
+bool notaryCheckEnded(const SigningViewModel &signing)
+{
+    return waitUntil([&] { return !signing.notaryTestStatus().isTesting(); });
+}
+
 QImage samplePicture()
 {
     QImage image(64, 40, QImage::Format_RGB32);
@@ -241,8 +247,13 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
         return shell.tools.calls(QStringLiteral("security")).size() == scansBefore + 2
             && !studio->signingVM()->isScanningCerts();
     }));
+    // The held check ends when it is let go, however long it was held: its time-out counts on the fixture's clock,
+    // which a busy machine does not move. Whatever it answers ends the wait.
+    EXPECT_GE(shell.toolClock->sleeperCount(), 1);
     shell.signing.release();
-    ASSERT_TRUE(waitUntil([&] { return studio->signingVM()->notaryTestStatus().isSuccess(); }));
+    ASSERT_TRUE(notaryCheckEnded(*studio->signingVM()));
+    EXPECT_TRUE(studio->signingVM()->notaryTestStatus().isSuccess())
+        << studio->signingVM()->notaryTestStatus().message.toStdString();
     EXPECT_EQ(readFile(shell.signing.scripts.filePath(QStringLiteral("runs"))), QByteArray("run\n"));
 
     // No identity in the keychain: the assistant, and its local test mode.
@@ -264,7 +275,9 @@ TEST(StepScreensWalkThrough, BuildSigningAndDiskImageThroughTheMainWindow)
     EXPECT_EQ(stored().notarization.developerTeamID, QStringLiteral("AB12CD34EF"));
     // The answer for the identity before counts no more: the choice is checked at once.
     EXPECT_TRUE(studio->signingVM()->notaryTestStatus(stored()).isTesting());
-    ASSERT_TRUE(waitUntil([&] { return studio->signingVM()->notaryTestStatus(stored()).isSuccess(); }));
+    ASSERT_TRUE(notaryCheckEnded(*studio->signingVM()));
+    EXPECT_TRUE(studio->signingVM()->notaryTestStatus(stored()).isSuccess())
+        << studio->signingVM()->notaryTestStatus().message.toStdString();
     EXPECT_EQ(readFile(shell.signing.scripts.filePath(QStringLiteral("runs"))), QByteArray("run\nrun\n"));
 
     // The keychain changes under the picker: its rows are replaced, and the closed menu still names the choice,

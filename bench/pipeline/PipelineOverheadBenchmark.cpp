@@ -172,6 +172,14 @@ public:
         auto call = m_inner->publishGitHubRelease(config, diskImage, appName, version, releaseNotes, log, cancel);
         co_return co_await timed(std::move(call));
     }
+    QCoro::Task<WebsitePublishingCheckout> commitWebsiteRelease(WebDeployConfig config, QString diskImage,
+        QString appName, QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon,
+        Log log, CancellationToken cancel, WebsitePublishingCheckout publishing) override
+    {
+        auto call = m_inner->commitWebsiteRelease(
+            config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishing);
+        co_return co_await timed(std::move(call));
+    }
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<WebsitePublishingCheckout> publishing) override

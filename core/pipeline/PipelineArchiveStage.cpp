@@ -3,6 +3,7 @@
 #include "PipelineRun.h"
 #include "foundation/VellportError.h"
 #include "tools/VersionManager.h"
+#include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
 #include "updates/WebsiteFeedPaths.h"
@@ -110,7 +111,7 @@ QString updateSigningKeyPath(const ProjectProfile &profile)
 
 QString embeddedFeedAddress(const ProjectProfile &profile)
 {
-    return QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+    return SparkleAutoResolver::appFeedAddress(profile);
 }
 
 QCoro::Task<void> PipelineManager::ensureUpdateFramework(PipelineRun &run, XcodeProjectInfo project)

@@ -18,20 +18,27 @@ QString publicLeftBehind(const PipelineRun &run, bool cancelled)
     QString left;
     if (run.gitHubHolding) {
         left = QStringLiteral("The GitHub release ") + run.gitHubTag + gitHubReleaseHoldingClause(*run.gitHubHolding);
-        if (landed || run.websiteDeployed)
+        if (landed || run.websiteDeployed || run.websitePushUnconfirmed)
             left += QLatin1Char('.');
         else if (cancelled)
             left += QStringLiteral(", but the website update was stopped before it finished.");
         else
             left += QStringLiteral(", but the website was not updated.");
     }
-    if (landed) {
-        WebsitePublication reached;
-        reached.pushAddressesNotReached = run.websitePushNotReached;
+    // The deployer's own sentence said which addresses took a push that reached only some, and what brings the
+    // others up: the history's part is added alone.
+    if (run.websitePushUnconfirmed) {
+        left = joinedAsSentences(left,
+            QStringLiteral("The release ") + run.gitHubTag
+                + QStringLiteral(" stays in the release history, not confirmed, until the website's publishing "
+                                 "branch tells whether it holds it."));
+    } else if (landed && (!run.websitePushNotReached.isEmpty() || !run.websitePushNotConfirmed.isEmpty())) {
+        left = joinedAsSentences(
+            left, QStringLiteral("The release ") + run.gitHubTag + QStringLiteral(" stays in the release history."));
+    } else if (landed) {
         left = joinedAsSentences(left,
             QStringLiteral("The website had already taken the release ") + run.gitHubTag
                 + QStringLiteral(", which stays in the release history."));
-        left = joinedAsSentences(left, reached.notReachedSentence());
     }
     return left;
 }

@@ -35,6 +35,50 @@ const QString kSkippedForRelease = QStringLiteral("Skipped for this release");
 
 } // namespace
 
+// Named, not anonymous: the deployment stage's coroutine frame holds it.
+namespace PipelineDeploymentStagesDetail {
+
+// What the website is given of a release.
+struct WebsiteRelease
+{
+    WebDeployConfig config;
+    QString download;
+    std::optional<QByteArray> icon;
+};
+
+// The website's part of the release, once the feed file the update-feed stage changed is known to carry exactly this
+// release.
+WebsiteRelease websiteRelease(ReleaseEngines &engines, const ProjectProfile &profile, const AppInfo &app,
+    const ResolvedDeliveryConfig &delivery, const DeploymentArtifacts &artifacts)
+{
+    WebsiteRelease website {
+        profile.webDeploy, releaseDownloadAddress(delivery.downloadURLPattern, profile.appName), std::nullopt};
+    website.config.websiteRepoPath = delivery.websiteRepoURL;
+    const QImage image = engines.resolveIcon(profile.sourceProjectPath, profile.appName, profile.outputDirectory);
+    if (!image.isNull()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") && !png.isEmpty())
+            website.icon = png;
+    }
+    if (!artifacts.sparkleSignature)
+        throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
+    QString reason;
+    const std::optional<QString> feed = readUtf8File(delivery.appcastURL, &reason);
+    if (!feed) {
+        throw makeVellportError(QStringLiteral("The update feed ") + delivery.appcastURL
+            + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
+    }
+    ReleaseFeedValidator::requireMatchingItem(*feed, app.version, app.build, website.download,
+        *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
+    return website;
+}
+
+} // namespace PipelineDeploymentStagesDetail
+
+using PipelineDeploymentStagesDetail::WebsiteRelease;
+using PipelineDeploymentStagesDetail::websiteRelease;
+
 QCoro::Task<DeploymentArtifacts> PipelineManager::runDeploymentStages(PipelineRun &run, QString diskImage, AppInfo app)
 {
     // What the clean-up needs, should this object be gone by then.
@@ -97,6 +141,10 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
             + QStringLiteral("' without changing the local website checkout"));
         copy = SparkleAutoResolver::PublishingCopy {checkout->sourceDirectory, checkout->directory};
     }
+    // The feed the release publishes, read from what it is written into (the branch's files, in a copy), is refused
+    // as the preflight refused the folder's, before anything is created, signed or written.
+    requirePublishableFeed(
+        SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).releaseFeed(resolving, copy));
     auto resolvingDelivery
         = engine(m_engines->resolveDelivery(resolving, copy, logInbox()->callback(QStringLiteral("   "))));
     const std::optional<ResolvedDeliveryConfig> delivery = co_await resolvingDelivery;
@@ -125,11 +173,8 @@ QCoro::Task<std::optional<ResolvedDeliveryConfig>> PipelineManager::feedStage(Pi
         const QString expected = embeddedFeedAddress(profile);
         // The address as it is written, escapes kept: a site path with "%20" is the same address as the app's.
         const QString resolved = delivery->publicAppcastURL.toString(QUrl::FullyEncoded);
-        if (expected != resolved) {
-            throw makeVellportError(QStringLiteral("The Sparkle feed URL embedded in this app (") + expected
-                + QStringLiteral(") does not match the appcast Vellport will deploy (") + resolved
-                + QStringLiteral("). Sync the website URL with the Sparkle URL pattern before releasing."));
-        }
+        if (expected != resolved)
+            throw makeVellportError(SparkleAutoResolver::appFeedAddressDiffersSentence(expected, resolved));
         if (!profile.webDeploy.gitCommitAndPush) {
             throw makeVellportError(QStringLiteral(
                 "Sparkle updates are configured, but automatic website publishing is off. Enable Git commit and push "
@@ -168,9 +213,45 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         co_return;
     }
 
+    // The deployer's lines go through the inbox like every engine's, so they are in the log before the stage ends
+    // and before anything the run writes after it.
+    const std::shared_ptr<PipelineLogInbox> inbox = logInbox();
+    const std::shared_ptr<std::atomic<bool>> began = run.websitePushBegan;
+    const std::shared_ptr<std::atomic<bool>> landed = run.websitePushLanded;
+    const ReleaseEngines::Log deployerLog = [inbox, began, landed](const QString &line) {
+        // The deployer's word that it begins to push, before which nothing can have landed, and that the origin's
+        // branch holds the release (or some of the places it is pushed to do), after which nothing it does undoes
+        // that.
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(WebDeployer::pushStartingLinePrefix))
+            began->store(true);
+        if (trimmed.startsWith(WebDeployer::pushLandedLinePrefix)
+            || trimmed.startsWith(WebDeployer::pushPartlyLandedLinePrefix)) {
+            began->store(true);
+            landed->store(true);
+        }
+        inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
+    };
+
+    // A release that commits and pushes makes its commit before anything is public: one the website folder's git
+    // won't make (no identity, a signer that fails) stops the release before GitHub has it, and the GitHub release
+    // then waits only on the push.
+    const bool commitsFirst = delivery && checkout && profile.webDeploy.gitCommitAndPush;
+    std::optional<WebsiteRelease> website;
+
     if (profile.githubRelease.enabled) {
         auto rechecking = recheckWebsiteEntries(run, delivery, checkout);
         co_await rechecking;
+    }
+    if (commitsFirst) {
+        updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Syncing website & appcast..."));
+        website = websiteRelease(*m_engines, profile, app, *delivery, artifacts);
+        auto committing = engine(m_engines->commitWebsiteRelease(website->config, diskImage, profile.appName,
+            app.version, app.build, run.notesText, website->icon, deployerLog, run.cancel, *checkout));
+        checkout = co_await committing;
+    }
+
+    if (profile.githubRelease.enabled) {
         // GitHub's turn shows on the deployment's row, which the website takes over once GitHub is done.
         updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Publishing to GitHub Releases..."));
         appendLog(QStringLiteral("   Publishing to GitHub Releases..."));
@@ -217,50 +298,11 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         co_return;
     }
     updateStep(QStringLiteral("deploy"), StepStatus::running, QStringLiteral("Syncing website & appcast..."));
-    const QString download = releaseDownloadAddress(delivery->downloadURLPattern, profile.appName);
-    WebDeployConfig deployConfig = profile.webDeploy;
-    deployConfig.websiteRepoPath = delivery->websiteRepoURL;
+    if (!website)
+        website = websiteRelease(*m_engines, profile, app, *delivery, artifacts);
+    const WebDeployConfig &deployConfig = website->config;
+    const QString &download = website->download;
 
-    std::optional<QByteArray> icon;
-    const QImage image = m_engines->resolveIcon(profile.sourceProjectPath, profile.appName, profile.outputDirectory);
-    if (!image.isNull()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") && !png.isEmpty())
-            icon = png;
-    }
-
-    if (!artifacts.sparkleSignature)
-        throw makeVellportError(QStringLiteral("Missing Sparkle signature; upload stopped."));
-    // The feed file the stage has just changed must carry exactly this release before anything is pushed.
-    QString reason;
-    const std::optional<QString> feed = readUtf8File(delivery->appcastURL, &reason);
-    if (!feed) {
-        throw makeVellportError(QStringLiteral("The update feed ") + delivery->appcastURL
-            + QStringLiteral(" could not be read: ") + reason + QLatin1Char('.'));
-    }
-    ReleaseFeedValidator::requireMatchingItem(
-        *feed, app.version, app.build, download, *artifacts.sparkleSignature, QString::number(artifacts.dmgSize));
-
-    // The deployer's lines go through the inbox like every engine's, so they are in the log before the stage ends
-    // and before anything the run writes after it.
-    const std::shared_ptr<PipelineLogInbox> inbox = logInbox();
-    const std::shared_ptr<std::atomic<bool>> began = run.websitePushBegan;
-    const std::shared_ptr<std::atomic<bool>> landed = run.websitePushLanded;
-    const ReleaseEngines::Log deployerLog = [inbox, began, landed](const QString &line) {
-        // The deployer's word that it begins to push, before which nothing can have landed, and that the origin's
-        // branch holds the release (or some of the places it is pushed to do), after which nothing it does undoes
-        // that.
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(WebDeployer::pushStartingLinePrefix))
-            began->store(true);
-        if (trimmed.startsWith(WebDeployer::pushLandedLinePrefix)
-            || trimmed.startsWith(WebDeployer::pushPartlyLandedLinePrefix)) {
-            began->store(true);
-            landed->store(true);
-        }
-        inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
-    };
     // The record goes into the history before anything is pushed; the run's end replaces or removes it.
     if (deployConfig.gitCommitAndPush) {
         if (const std::optional<WebsitePublication> publication = pendingPublication(*delivery, download, artifacts)) {
@@ -271,15 +313,20 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         }
     }
     auto deploying = engine(m_engines->deploy(deployConfig, diskImage, profile.appName, app.version, app.build,
-        run.notesText, icon, deployerLog, run.cancel, checkout));
+        run.notesText, website->icon, deployerLog, run.cancel, checkout));
     bool pushed = false;
     try {
         pushed = co_await deploying;
     } catch (const WebsitePushIncomplete &incomplete) {
-        // Public where it landed: the run fails, and its record stays, noting where the release is not.
+        // Public where it landed: the run fails, and its record stays, noting where the release is not, or may not
+        // be. Where no address could tell, the record stays unconfirmed.
         began->store(true);
-        landed->store(true);
         run.websitePushNotReached = incomplete.notReached();
+        run.websitePushNotConfirmed = incomplete.notConfirmed();
+        if (incomplete.reached().isEmpty())
+            run.websitePushUnconfirmed = true;
+        else
+            landed->store(true);
         throw;
     }
     run.websiteDeployed = true;

@@ -102,10 +102,17 @@ const QString &PipelineLogArchive::folderPrefix()
 
 PipelineLogArchive::~PipelineLogArchive()
 {
+    close();
+}
+
+void PipelineLogArchive::close()
+{
     // The removal is the last write: whichever write runs from now on removes the file and its folder instead
     // of writing, so no late write can make them again.
     {
         QMutexLocker locker(&m_pending->lock);
+        if (m_pending->closed)
+            return;
         m_pending->closed = true;
         m_pending->bytes.clear();
         if (m_pending->writeQueued)

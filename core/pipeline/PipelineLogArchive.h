@@ -35,6 +35,9 @@ public:
     void append(const QString &text);
     // Queues the truncation of the file to nothing.
     void reset();
+    // Queues the removal of the file and its folder as the last write: nothing is written after it. For an end of
+    // the program that may skip the archive's own; the destructor does it too. Any thread.
+    void close();
     // The whole file, read after every request queued before; empty when it is missing or not UTF-8.
     QCoro::Task<QString> contents() const;
     // Returns once every request queued so far has run.

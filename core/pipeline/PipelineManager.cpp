@@ -44,9 +44,17 @@ PipelineManager::PipelineManager(
     m_sounds = m_environment.sounds ? m_environment.sounds : std::make_shared<PlatformSoundPlayer>();
     m_logArchive = std::make_shared<PipelineLogArchive>(m_environment.temporaryDirectory, m_environment.logQueue);
     resetSteps(false);
-    // Quitting (the menu, a closed window or a signal) stops the event loop: the run never reaches its end.
+    // Quitting (the menu, a closed window, a signal or the display's end) stops the event loop: the run never
+    // reaches its end. Direct: the display's end may quit on another thread than this object's.
     if (auto *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &PipelineManager::settleRunAtQuit);
+        connect(application, &QCoreApplication::aboutToQuit, this, &PipelineManager::endAtQuit, Qt::DirectConnection);
+}
+
+void PipelineManager::endAtQuit()
+{
+    settleRunAtQuit();
+    m_logArchive->close();
+    m_logArchive->waitForPendingWrites();
 }
 
 PipelineManager::~PipelineManager()

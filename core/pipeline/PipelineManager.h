@@ -213,6 +213,10 @@ private:
     void setActiveReleaseAppName(std::optional<QString> name);
     void setActiveReleaseVersion(std::optional<QString> version);
     void setRecordedBeforePush(std::optional<ReleaseRecordKey> record);
+    // The program quits: settleRunAtQuit, and the release log's file and folder go, as the program's end may skip
+    // this object's own; both on disk when this returns. On whichever thread quits: the display's end may quit on
+    // another than the main one, while the main thread waits for that one.
+    void endAtQuit();
     void setErrorMessage(std::optional<QString> message);
 
     QString expandTilde(const QString &path) const;

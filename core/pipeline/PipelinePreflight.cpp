@@ -177,10 +177,10 @@ void PipelineManager::requireWebsiteDestination(const PipelineRun &run)
     const QString configured = profile.webDeploy.websiteRepoPath;
     // The folder the feed stage will find: the configured one, or one found in the output folder. With commit and
     // push the run's profile names it already, and the release is written into a clone of its publishing branch;
-    // otherwise into the folder itself.
-    const std::optional<QString> folder
-        = SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).repositoryFolder(profile);
-    if (!folder) {
+    // otherwise into the folder itself. Its feed is published at the address the review names, and refused as the
+    // review refuses it, before anything is built.
+    const ReleaseFeed feed = SparkleAutoResolver(ProcessRunner(), m_environment.homeDirectory).releaseFeed(profile);
+    if (!feed.websiteFolder) {
         // A configured website that is gone would leave the release unpublished.
         if (!configured.isEmpty())
             throw makeVellportError(WebsitePublishingCheckout::folderNotFoundSentence);
@@ -188,8 +188,16 @@ void PipelineManager::requireWebsiteDestination(const PipelineRun &run)
     }
     requireWebsiteReleasePaths(profile.webDeploy, profile.appName);
     if (!profile.webDeploy.gitCommitAndPush)
-        requireWritableWebsiteFolder(run, *folder);
-    SparkleAutoResolver::requirePublicAppcastURL(*folder, profile);
+        requireWritableWebsiteFolder(run, *feed.websiteFolder);
+    requirePublishableFeed(feed);
+}
+
+void requirePublishableFeed(const ReleaseFeed &feed)
+{
+    if (const std::optional<QString> placeholder = feed.refused(ReleaseFeed::Refusal::placeholderAddress))
+        throw releaseFeedError(*placeholder);
+    if (const std::optional<QString> refusal = feed.refused())
+        throw makeVellportError(*refusal);
 }
 
 void PipelineManager::requireWritableWebsiteFolder(const PipelineRun &run, const QString &folder)

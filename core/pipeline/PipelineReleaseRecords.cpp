@@ -4,6 +4,23 @@
 #include "PipelineRun.h"
 #include "profiles/ProfileStore.h"
 
+namespace {
+
+// What the run knows of its website push: landed (where, and where not), never landed, or, when no address could
+// tell after the push, not known.
+PushSettlement pushSettlement(const PipelineRun &run)
+{
+    PushSettlement push;
+    push.outcome = run.websitePushLanded->load() ? PushSettlement::Outcome::landed
+        : run.websitePushUnconfirmed             ? PushSettlement::Outcome::unknown
+                                                 : PushSettlement::Outcome::neverLanded;
+    push.notReached = run.websitePushNotReached;
+    push.notConfirmed = run.websitePushNotConfirmed;
+    return push;
+}
+
+} // namespace
+
 QCoro::Task<void> PipelineManager::keepGitHubReleaseStarting(PipelineRun &run, AppInfo app)
 {
     const QPointer<ProfileStore> store = m_environment.profileStore;
@@ -58,8 +75,7 @@ void PipelineManager::settleKeptRelease(PipelineRun &run, std::optional<Unfinish
     const QPointer<ProfileStore> store = m_environment.profileStore;
     // A completed run's own record replaces the one saved before its push, through "VellportReleaseCompleted".
     if (store && run.recordedBeforePush && end)
-        store->settleReleaseRecordedBeforePush(
-            run.profile.id, *run.recordedBeforePush, run.websitePushLanded->load(), run.websitePushNotReached);
+        store->settleReleaseRecordedBeforePush(run.profile.id, *run.recordedBeforePush, pushSettlement(run));
     // The record is no longer a release under way: what stays of it is in the history now. A completed run's is
     // replaced only when the store takes the completion notice, which is queued already; queued calls come in the
     // order they were made.
@@ -97,7 +113,7 @@ void PipelineManager::settleRunAtQuit()
         // and the app keeps a note that the release is not on the website. A push under way when the program ends
         // is cut short, and only the website can say whether it landed: the record stays marked, and the next start
         // asks its publishing branch.
-        store->settleReleaseRecordedBeforePushAtQuit(run.profile.id, *run.recordedBeforePush, landed);
+        store->settleReleaseRecordedBeforePushAtQuit(run.profile.id, *run.recordedBeforePush, pushSettlement(run));
     } else if (!run.recordedBeforePush && run.keptGitHubRelease && !began && !run.websiteDeployed
         && !run.effectiveProfile.webDeploy.websiteRepoPath.isEmpty()) {
         // Ended while GitHub's turn ran or right after it, before anything was pushed: the website was not updated.

@@ -5,6 +5,7 @@
 
 #include "PipelineManager.h"
 #include "tools/AppSourceCheckout.h"
+#include "updates/ReleaseFeed.h"
 
 #include <QStringList>
 #include <atomic>
@@ -50,14 +51,17 @@ struct PipelineRun
     // Set by the deployment: what the GitHub release left on GitHub ("v" and the version under `gitHubTag`; none
     // while nothing), whether the deployer finished with the website, whether it began to push and whether the
     // website's push landed (the deployer said so, from any thread), so that a run that stops, fails or is cut short
-    // by the program's end in between says what is public; and the push addresses that refused a release another
-    // took.
+    // by the program's end in between says what is public; the push addresses that refused a release another took
+    // (and those that could not be asked afterwards); and whether no address could tell, after the push, whether it
+    // took the release.
     std::optional<GitHubReleaseHolding> gitHubHolding;
     QString gitHubTag;
     bool websiteDeployed = false;
     std::shared_ptr<std::atomic<bool>> websitePushBegan = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> websitePushLanded = std::make_shared<std::atomic<bool>>(false);
     QStringList websitePushNotReached;
+    QStringList websitePushNotConfirmed;
+    bool websitePushUnconfirmed = false;
     // What the run keeps in the profile store while it publishes (when the manager has one): the id of the record
     // saved before the website push, what it noted there of its GitHub release, and the note of an earlier run it
     // took the place of (put back when this run leaves none of its own).
@@ -112,6 +116,10 @@ QString embeddedFeedAddress(const ProjectProfile &profile);
 // Throws the sentence that names the app's project when nothing exists at `project` (moved or removed since the
 // review), before the run fails on a file inside it.
 void requireProjectPresent(const QString &project, const QString &appName);
+
+// Throws what refuses the release's update feed (SparkleAutoResolver::releaseFeed): a placeholder address as the feed
+// rules' error, the others in the program's domain.
+void requirePublishableFeed(const ReleaseFeed &feed);
 
 // The separator line of the log: 53 "━".
 QString pipelineSeparatorLine();

@@ -116,8 +116,17 @@ public:
     virtual QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
         = 0;
+    // With commit and push: writes the release into the publishing checkout `publishing` (the website folder of
+    // `config`) and commits it there as the website folder's own git would, before anything is public; gives the
+    // checkout holding that commit, which deploy then pushes. Throws a sentence for the user when the commit can't be
+    // made (naming the setting of the website folder's git configuration to look at).
+    virtual QCoro::Task<WebsitePublishingCheckout> commitWebsiteRelease(WebDeployConfig config, QString diskImage,
+        QString appName, QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon,
+        Log log, CancellationToken cancel, WebsitePublishingCheckout publishing)
+        = 0;
     // Writes the release into the website folder of `config` and, with commit and push on, pushes it; true when
-    // it was pushed. `publishing`: the publishing checkout, when the folder is one.
+    // it was pushed. `publishing`: the publishing checkout, when the folder is one; one that holds the release's
+    // commit (commitWebsiteRelease) is only pushed.
     virtual QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version,
         QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<WebsitePublishingCheckout> publishing)

@@ -214,6 +214,15 @@ QCoro::Task<GitHubReleaseOutcome> SystemReleaseEngines::publishGitHubRelease(Git
     co_return co_await publishing;
 }
 
+QCoro::Task<WebsitePublishingCheckout> SystemReleaseEngines::commitWebsiteRelease(WebDeployConfig config,
+    QString diskImage, QString appName, QString version, QString build, QString releaseNotes,
+    std::optional<QByteArray> appIcon, Log log, CancellationToken cancel, WebsitePublishingCheckout publishing)
+{
+    auto committing = webDeployer.commitRelease(
+        config, diskImage, appName, version, build, releaseNotes, appIcon, log, cancel, publishing);
+    co_return co_await committing;
+}
+
 QCoro::Task<bool> SystemReleaseEngines::deploy(WebDeployConfig config, QString diskImage, QString appName,
     QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon, Log log,
     CancellationToken cancel, std::optional<WebsitePublishingCheckout> publishing)

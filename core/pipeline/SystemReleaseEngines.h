@@ -65,6 +65,9 @@ public:
         WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
     QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    QCoro::Task<WebsitePublishingCheckout> commitWebsiteRelease(WebDeployConfig config, QString diskImage,
+        QString appName, QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon,
+        Log log, CancellationToken cancel, WebsitePublishingCheckout publishing) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<WebsitePublishingCheckout> publishing) override;

@@ -28,6 +28,26 @@
 class MonitoringRecorder;
 class WebsitePublicationProbe;
 
+// What the website's publishing branch told of a release's push, or that it could not be read.
+struct PushSettlement
+{
+    enum class Outcome {
+        // The branch holds the release, at the newest commit of the addresses.
+        landed,
+        // It doesn't.
+        neverLanded,
+        // It could not be read.
+        unknown,
+    };
+    Outcome outcome = Outcome::unknown;
+    // The push addresses, as sentences show them, whose branch was read without the release, and those that could
+    // not be asked.
+    QStringList notReached;
+    QStringList notConfirmed;
+
+    friend bool operator==(const PushSettlement &, const PushSettlement &) = default;
+};
+
 // What the store reaches outside itself; tests replace each part.
 struct ProfileStoreEnvironment
 {
@@ -36,11 +56,12 @@ struct ProfileStoreEnvironment
     std::shared_ptr<Clock> clock = Clock::system();
     WebsitePublicationProbe *probe = nullptr; // the shared probe when null
     std::shared_ptr<SerialQueue> persistenceQueue; // a worker queue when null
-    // Reads the update feed committed on a website's publishing branch, as ReleaseFeedValidator::committedFeed does
-    // (throwing what it throws): how the store finds out whether a push the program's end cut short landed. Null:
-    // that reader, over the home folder above.
-    std::function<QCoro::Task<QString>(WebDeployConfig config, QString appName, CancellationToken cancel)>
-        committedFeed;
+    // Finds out what became of the website pushes of `records`, releases of `profile` whose push the program's end
+    // cut short or that reached only some of the addresses the website folder pushes to: one settlement each, in
+    // order. Null: such records stay as they are.
+    std::function<QCoro::Task<QList<PushSettlement>>(
+        ProjectProfile profile, QList<ReleaseManifest> records, CancellationToken cancel)>
+        settlePushes;
 };
 
 class ProfileStore : public QObject, public ReadsInFlight
@@ -122,21 +143,24 @@ public:
     // website goes: this one is on its way.
     QCoro::Task<void> recordReleaseBeforePush(QUuid profileID, ReleaseManifest record);
     // The run ended without completing: the record it saved before its push stays in the history, no longer
-    // marked, and is followed as a completed one is, when the push landed (`notReached`: the push addresses that
-    // refused it while another took it); otherwise it goes.
-    void settleReleaseRecordedBeforePush(
-        const QUuid &profileID, const QString &releaseID, bool pushLanded, const QStringList &notReached = {});
+    // marked, and is followed as a completed one is, when the push landed (keeping the push addresses the settlement
+    // names); it goes when the push never landed; and when whether it landed is not known (no address could be asked
+    // after the push), it stays marked, no longer the run's, and the website's publishing branch is asked.
+    void settleReleaseRecordedBeforePush(const QUuid &profileID, const QString &releaseID, const PushSettlement &push);
     // The program quits while a run holds that record and its push has landed or never began: settled as above,
     // except that a push that never began also leaves the note that the release is not on the website
     // (releaseNotOnWebsite), and the app's GitHub note of the same build says the website was not updated. Nothing is
     // followed: the next start does that.
-    void settleReleaseRecordedBeforePushAtQuit(const QUuid &profileID, const QString &releaseID, bool pushLanded);
+    void settleReleaseRecordedBeforePushAtQuit(
+        const QUuid &profileID, const QString &releaseID, const PushSettlement &push);
     // Sets (or, with none, removes) what GitHub holds of a release of the app that a run did not finish.
     QCoro::Task<void> setUnfinishedGitHubRelease(QUuid profileID, std::optional<UnfinishedGitHubRelease> unfinished);
     // The same, saved without waiting for the file.
     void keepUnfinishedGitHubRelease(const QUuid &profileID, const std::optional<UnfinishedGitHubRelease> &unfinished);
     // The checks of releases' publication (a follow-up's or one asked for), while any runs.
     QStringList readsInFlight() const override;
+    // Whether the record is one a run saved before its push and still holds.
+    bool isHeldByRun(const QUuid &profileID, const QString &releaseID) const;
 
 Q_SIGNALS:
     void profilesChanged();
@@ -156,18 +180,28 @@ private:
     qsizetype indexOfProfile(const QUuid &id) const;
     WebsitePublicationProbe &probe() const;
     QCoro::Task<void> followPublication(QUuid profileID, QString releaseID, QString key);
-    // Whether the record is one a run saved before its push and still holds.
-    bool isHeldByRun(const QUuid &profileID, const QString &releaseID) const;
-    // A record saved before its push that no run holds any more (the program's end cut the push short): asks the
-    // website's publishing branch whether it holds the release, and keeps it as pushed, takes it out (noting the
-    // release as not on the website), or, without an answer, keeps it marked and notes when it was asked.
-    void startPushConfirmation(const QUuid &profileID, const QString &releaseID);
-    QCoro::Task<void> confirmPush(QUuid profileID, QString releaseID, ProjectProfile profile, ReleaseManifest record);
+    // Whether the record's push is one to settle: saved before its push and no run holds it any more (the program's
+    // end cut the push short), or one that reached only some of the website folder's push addresses.
+    bool hasPushToSettle(const QUuid &profileID, const ReleaseManifest &record) const;
+    // Asks (settlePushes) what became of the push of the record `releaseID`, and of the app's other records whose push
+    // reached only some addresses, those not under a check already; the records are under a check meanwhile.
+    void startPushSettling(const QUuid &profileID, const QString &releaseID);
+    // The same for the app's records whose push reached only some addresses, but `exceptReleaseID`'s: a later push
+    // may have brought those addresses up.
+    void startPartialPushSettling(const QUuid &profileID, const QString &exceptReleaseID = {});
+    void settlePushesOf(const QUuid &profileID, const QStringList &releaseIDs);
+    QCoro::Task<void> settlePushes(QUuid profileID, QStringList releaseIDs);
+    // What settlePushes answers of the records (of a profile the store holds); nothing learned when it fails.
+    QCoro::Task<QList<PushSettlement>> askedPushSettlements(QUuid profileID, QStringList releaseIDs);
+    // What the settlement says, written into the record: one saved before its push is kept as pushed (and followed),
+    // taken out with the note that the release is not on the website, or, without an answer, kept marked with when
+    // it was asked; another's push addresses are those the branch was read without.
+    void applyPushSettlement(const QUuid &profileID, const QString &releaseID, const PushSettlement &push);
     // How a record saved before its push is settled; see settleReleaseRecordedBeforePush and the quit's form.
     enum class PushSettling { landed, neverLanded, neverLandedNoted };
     // Settles it; false when the profile or the marked record is gone.
     bool settleRecordedBeforePush(
-        const QUuid &profileID, const QString &releaseID, PushSettling settling, const QStringList &notReached = {});
+        const QUuid &profileID, const QString &releaseID, PushSettling settling, const PushSettlement &push = {});
     QCoro::Task<void> runManualRecheck(QUuid profileID, QString releaseID, ReleaseManifest record);
     // Saves, and returns once the profile file holds the list (or could not take it).
     QCoro::Task<void> saveAndWait();

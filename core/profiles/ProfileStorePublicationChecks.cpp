@@ -61,6 +61,9 @@ void ProfileStore::recordCompletedRelease(const AppNotification &notification)
     replaceProfileAt(index, target);
     saveProfiles();
     startPublicationCheck(target.id, manifest.id());
+    // Where this release was pushed, the releases before it are now too.
+    if (manifest.websitePublication)
+        startPartialPushSettling(target.id, manifest.id());
 }
 
 void ProfileStore::resumePendingPublicationChecks()
@@ -75,6 +78,9 @@ void ProfileStore::resumePendingPublicationChecks()
         if (newest.websitePublication
             && (newest.websitePublication->state == WebsitePublicationState::pending || newest.isUnconfirmedPush()))
             startPublicationCheck(profile.id, newest.id());
+        // Which addresses hold the releases that reached only some is read again too, those under a check already
+        // aside.
+        startPartialPushSettling(profile.id);
     }
 }
 
@@ -96,7 +102,7 @@ void ProfileStore::startPublicationCheck(const QUuid &profileID, const QString &
     // A record saved before its push is no release to follow until the push is known to have landed: its run
     // settles it, or, when no run holds it any more, the website's publishing branch is asked.
     if (record && record->isUnconfirmedPush()) {
-        startPushConfirmation(profileID, releaseID);
+        startPushSettling(profileID, releaseID);
         return;
     }
     if (!record || !record->websitePublication || record->websitePublication->state != WebsitePublicationState::pending)
@@ -221,7 +227,7 @@ void ProfileStore::recheckPublication(const QUuid &profileID, const QString &rel
         return;
     // Whether its push landed first: the website's publishing branch is asked, not the live site.
     if (record->isUnconfirmedPush()) {
-        startPushConfirmation(profileID, releaseID);
+        startPushSettling(profileID, releaseID);
         return;
     }
     if (m_activeCheckingReleaseIDs.contains(releaseID))
@@ -234,7 +240,15 @@ void ProfileStore::recheckPublication(const QUuid &profileID, const QString &rel
 QCoro::Task<void> ProfileStore::runManualRecheck(QUuid profileID, QString releaseID, ReleaseManifest record)
 {
     const QPointer<ProfileStore> self(this);
-    auto checking = probe().check(record, m_lifetime.token());
+    // A release that reached only some of the website folder's push addresses: which hold it is read again first.
+    if (record.websitePublication->isPartial() && m_environment.settlePushes) {
+        auto settling = askedPushSettlements(profileID, QStringList {releaseID});
+        const QList<PushSettlement> settled = co_await settling;
+        if (!self)
+            co_return;
+        self->applyPushSettlement(profileID, releaseID, settled.value(0));
+    }
+    auto checking = self->probe().check(record, self->m_lifetime.token());
     const PublicationAnswer answer = co_await checking;
     if (!self)
         co_return;

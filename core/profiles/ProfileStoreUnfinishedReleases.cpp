@@ -1,13 +1,9 @@
 // The profile store's part that keeps what a release run made public before the run ended: the record saved as its
-// website push begins, and what its GitHub release left on GitHub; and that finds out, for a record whose push the
-// program's end cut short, whether the website took it.
+// website push begins, and what its GitHub release left on GitHub; and that writes down, for a record whose push the
+// program's end cut short or that reached only some addresses, what the website's publishing branch says of it.
 
 #include "ProfileStore.h"
 #include "foundation/WorkerThread.h"
-#include "publishing/WebsitePublishingCheckout.h"
-#include "updates/ReleaseFeedFailure.h"
-#include "updates/ReleaseFeedValidator.h"
-#include "updates/SparkleFeedParser.h"
 
 #include <QPointer>
 
@@ -18,47 +14,13 @@ QString heldRecordKey(const QUuid &profileID, const QString &releaseID)
     return uuidText(profileID) + QLatin1Char('-') + releaseID;
 }
 
+// A list of push addresses as the record keeps it: none when empty.
+std::optional<QStringList> keptPushAddresses(const QStringList &addresses)
+{
+    return addresses.isEmpty() ? std::nullopt : std::optional(addresses);
+}
+
 } // namespace
-
-namespace ProfileStoreDetail {
-
-// What the website's publishing branch says of a release.
-enum class BranchHolding { holds, lacks, unknown };
-
-QCoro::Task<QString> readCommittedFeed(
-    QString homeDirectory, WebDeployConfig config, QString appName, CancellationToken cancel)
-{
-    const ReleaseFeedValidator validator(ProcessRunner(), homeDirectory);
-    auto reading = validator.committedFeed(config, appName, cancel);
-    co_return co_await reading;
-}
-
-// The release's own item (its build, with the signature the push carried) in the feed the branch holds. A branch
-// without a feed holds no release; a branch that can't be read, or a feed that can't, says nothing.
-QCoro::Task<BranchHolding> branchHolding(QCoro::Task<QString> reading, ReleaseManifest record)
-{
-    QString feed;
-    try {
-        feed = co_await reading;
-    } catch (const ReleaseFeedFailure &failure) {
-        co_return failure.kind() == ReleaseFeedFailure::Kind::missingCommittedFeed ? BranchHolding::lacks
-                                                                                   : BranchHolding::unknown;
-    } catch (...) {
-        co_return BranchHolding::unknown;
-    }
-    const std::optional<QList<SparkleFeedItem>> items = SparkleFeedParser::parse(feed);
-    if (!items)
-        co_return BranchHolding::unknown;
-    for (const SparkleFeedItem &item : *items) {
-        if (item.version == record.buildNumber && item.edSignature == record.websitePublication->expectedSignature)
-            co_return BranchHolding::holds;
-    }
-    co_return BranchHolding::lacks;
-}
-
-} // namespace ProfileStoreDetail
-
-using ProfileStoreDetail::BranchHolding;
 
 QCoro::Task<void> ProfileStore::saveAndWait()
 {
@@ -95,7 +57,7 @@ bool ProfileStore::isHeldByRun(const QUuid &profileID, const QString &releaseID)
 }
 
 bool ProfileStore::settleRecordedBeforePush(
-    const QUuid &profileID, const QString &releaseID, PushSettling settling, const QStringList &notReached)
+    const QUuid &profileID, const QString &releaseID, PushSettling settling, const PushSettlement &push)
 {
     m_recordsHeldByRuns.remove(heldRecordKey(profileID, releaseID));
     const qsizetype index = indexOfProfile(profileID);
@@ -110,8 +72,10 @@ bool ProfileStore::settleRecordedBeforePush(
         return false;
     if (settling == PushSettling::landed) {
         found->recordedBeforePush.reset();
-        if (!notReached.isEmpty() && found->websitePublication)
-            found->websitePublication->pushAddressesNotReached = notReached;
+        if (found->websitePublication) {
+            found->websitePublication->pushAddressesNotReached = keptPushAddresses(push.notReached);
+            found->websitePublication->pushAddressesNotConfirmed = keptPushAddresses(push.notConfirmed);
+        }
         profile.hasCompletedInitialSetup = true;
     } else {
         if (settling == PushSettling::neverLandedNoted) {
@@ -131,71 +95,153 @@ bool ProfileStore::settleRecordedBeforePush(
 }
 
 void ProfileStore::settleReleaseRecordedBeforePush(
-    const QUuid &profileID, const QString &releaseID, bool pushLanded, const QStringList &notReached)
+    const QUuid &profileID, const QString &releaseID, const PushSettlement &push)
 {
+    if (push.outcome == PushSettlement::Outcome::unknown) {
+        // No address answered after the push: the record stays marked, no longer the run's, and the branch is asked.
+        m_recordsHeldByRuns.remove(heldRecordKey(profileID, releaseID));
+        startPushSettling(profileID, releaseID);
+        return;
+    }
+    const bool landed = push.outcome == PushSettlement::Outcome::landed;
     if (!settleRecordedBeforePush(
-            profileID, releaseID, pushLanded ? PushSettling::landed : PushSettling::neverLanded, notReached))
+            profileID, releaseID, landed ? PushSettling::landed : PushSettling::neverLanded, push))
         return;
     // The newest record is followed again: the pushed one, or the one the dropped record had put behind it.
     const QList<ReleaseManifest> releases = m_profiles[indexOfProfile(profileID)].releases();
     if (!releases.isEmpty())
         startPublicationCheck(profileID, releases.first().id());
+    // Where this push landed, the releases before it are now too.
+    if (landed)
+        startPartialPushSettling(profileID, releaseID);
 }
 
 void ProfileStore::settleReleaseRecordedBeforePushAtQuit(
-    const QUuid &profileID, const QString &releaseID, bool pushLanded)
+    const QUuid &profileID, const QString &releaseID, const PushSettlement &push)
 {
-    settleRecordedBeforePush(profileID, releaseID, pushLanded ? PushSettling::landed : PushSettling::neverLandedNoted);
+    settleRecordedBeforePush(profileID, releaseID,
+        push.outcome == PushSettlement::Outcome::landed ? PushSettling::landed : PushSettling::neverLandedNoted, push);
 }
 
-void ProfileStore::startPushConfirmation(const QUuid &profileID, const QString &releaseID)
+bool ProfileStore::hasPushToSettle(const QUuid &profileID, const ReleaseManifest &record) const
+{
+    if (!record.websitePublication)
+        return false;
+    if (record.isUnconfirmedPush())
+        return !isHeldByRun(profileID, record.id());
+    return record.websitePublication->isPartial();
+}
+
+void ProfileStore::startPushSettling(const QUuid &profileID, const QString &releaseID)
+{
+    const std::optional<ReleaseManifest> record = findRelease(profileID, releaseID);
+    if (!record || !hasPushToSettle(profileID, *record) || m_activeCheckingReleaseIDs.contains(releaseID))
+        return;
+    QStringList releaseIDs {releaseID};
+    for (const ReleaseManifest &release : m_profiles[indexOfProfile(profileID)].releases()) {
+        if (release.id() != releaseID && !release.isUnconfirmedPush() && hasPushToSettle(profileID, release))
+            releaseIDs.append(release.id());
+    }
+    settlePushesOf(profileID, releaseIDs);
+}
+
+void ProfileStore::startPartialPushSettling(const QUuid &profileID, const QString &exceptReleaseID)
 {
     const qsizetype index = indexOfProfile(profileID);
-    const std::optional<ReleaseManifest> record = findRelease(profileID, releaseID);
-    if (index < 0 || !record || !record->isUnconfirmedPush() || !record->websitePublication
-        || isHeldByRun(profileID, releaseID) || m_activeCheckingReleaseIDs.contains(releaseID))
+    if (index < 0)
         return;
-    m_activeCheckingReleaseIDs.insert(releaseID);
-    Q_EMIT activeCheckingReleaseIDsChanged();
-    confirmPush(profileID, releaseID, m_profiles[index], *record);
+    QStringList releaseIDs;
+    for (const ReleaseManifest &release : m_profiles[index].releases()) {
+        if (release.id() != exceptReleaseID && !release.isUnconfirmedPush() && hasPushToSettle(profileID, release))
+            releaseIDs.append(release.id());
+    }
+    settlePushesOf(profileID, releaseIDs);
 }
 
-QCoro::Task<void> ProfileStore::confirmPush(
-    QUuid profileID, QString releaseID, ProjectProfile profile, ReleaseManifest record)
+void ProfileStore::settlePushesOf(const QUuid &profileID, const QStringList &releaseIDs)
+{
+    const qsizetype index = indexOfProfile(profileID);
+    QStringList asked;
+    for (const QString &releaseID : releaseIDs) {
+        if (!m_activeCheckingReleaseIDs.contains(releaseID))
+            asked.append(releaseID);
+    }
+    if (index < 0 || asked.isEmpty() || !m_environment.settlePushes)
+        return;
+    for (const QString &releaseID : std::as_const(asked))
+        m_activeCheckingReleaseIDs.insert(releaseID);
+    Q_EMIT activeCheckingReleaseIDsChanged();
+    settlePushes(profileID, asked);
+}
+
+QCoro::Task<QList<PushSettlement>> ProfileStore::askedPushSettlements(QUuid profileID, QStringList releaseIDs)
+{
+    QList<ReleaseManifest> records;
+    for (const QString &releaseID : std::as_const(releaseIDs))
+        records.append(findRelease(profileID, releaseID).value_or(ReleaseManifest()));
+    auto asking = m_environment.settlePushes(m_profiles[indexOfProfile(profileID)], records, m_lifetime.token());
+    try {
+        co_return co_await asking;
+    } catch (...) {
+        // Nothing learned: every record stays as it is.
+    }
+    co_return QList<PushSettlement>();
+}
+
+QCoro::Task<void> ProfileStore::settlePushes(QUuid profileID, QStringList releaseIDs)
 {
     const QPointer<ProfileStore> self(this);
-    // The one folder and branch a release of the app publishes from, as the run that pushed it chose them.
-    const WebDeployConfig config
-        = WebsitePublishingCheckout::publishingProfile(profile, m_environment.homeDirectory).webDeploy;
-    auto reading = m_environment.committedFeed
-        ? m_environment.committedFeed(config, profile.appName, m_lifetime.token())
-        : ProfileStoreDetail::readCommittedFeed(
-            m_environment.homeDirectory, config, profile.appName, m_lifetime.token());
-    auto asking = ProfileStoreDetail::branchHolding(std::move(reading), record);
-    const BranchHolding holding = co_await asking;
+    auto asking = askedPushSettlements(profileID, releaseIDs);
+    const QList<PushSettlement> settled = co_await asking;
     if (!self)
         co_return;
-    self->m_activeCheckingReleaseIDs.remove(releaseID);
+    for (const QString &releaseID : std::as_const(releaseIDs))
+        self->m_activeCheckingReleaseIDs.remove(releaseID);
     Q_EMIT self->activeCheckingReleaseIDsChanged();
+    for (qsizetype i = 0; i < releaseIDs.size(); ++i)
+        self->applyPushSettlement(profileID, releaseIDs[i], settled.value(i));
+}
+
+void ProfileStore::applyPushSettlement(const QUuid &profileID, const QString &releaseID, const PushSettlement &push)
+{
     // A run may have taken the app on meanwhile; a record settled or gone meanwhile is left as it is.
-    const std::optional<ReleaseManifest> now = self->findRelease(profileID, releaseID);
-    if (!now || !now->isUnconfirmedPush() || self->isHeldByRun(profileID, releaseID))
-        co_return;
-    switch (holding) {
-    case BranchHolding::holds:
-        self->settleReleaseRecordedBeforePush(profileID, releaseID, true);
-        break;
-    case BranchHolding::lacks:
-        if (self->settleRecordedBeforePush(profileID, releaseID, PushSettling::neverLandedNoted)) {
-            const QList<ReleaseManifest> releases = self->m_profiles[self->indexOfProfile(profileID)].releases();
+    const std::optional<ReleaseManifest> now = findRelease(profileID, releaseID);
+    if (!now || !hasPushToSettle(profileID, *now))
+        return;
+    if (!now->isUnconfirmedPush()) {
+        // Pushed where some addresses took it: which of them hold it now, when the branch could be read.
+        if (push.outcome == PushSettlement::Outcome::unknown)
+            return;
+        const qsizetype index = indexOfProfile(profileID);
+        ProjectProfile profile = m_profiles[index];
+        QList<ReleaseManifest> releases = profile.releases();
+        for (ReleaseManifest &release : releases) {
+            if (release.id() != releaseID)
+                continue;
+            release.websitePublication->pushAddressesNotReached = keptPushAddresses(push.notReached);
+            release.websitePublication->pushAddressesNotConfirmed = keptPushAddresses(push.notConfirmed);
+        }
+        profile.setReleases(releases);
+        replaceProfileAt(index, profile);
+        saveProfiles();
+        return;
+    }
+    switch (push.outcome) {
+    case PushSettlement::Outcome::landed:
+    case PushSettlement::Outcome::neverLanded:
+        if (settleRecordedBeforePush(profileID, releaseID,
+                push.outcome == PushSettlement::Outcome::landed ? PushSettling::landed : PushSettling::neverLandedNoted,
+                push)) {
+            // The newest record is followed: the pushed one, or the one the dropped record had put behind it.
+            const QList<ReleaseManifest> releases = m_profiles[indexOfProfile(profileID)].releases();
             if (!releases.isEmpty())
-                self->startPublicationCheck(profileID, releases.first().id());
+                startPublicationCheck(profileID, releases.first().id());
         }
         break;
-    case BranchHolding::unknown:
+    case PushSettlement::Outcome::unknown:
         // Kept as it is, not confirmed: the record says when the branch was asked, and the next start or a check
         // asks again.
-        self->applyPublicationResult(profileID, releaseID, std::nullopt);
+        applyPublicationResult(profileID, releaseID, std::nullopt);
         break;
     }
 }

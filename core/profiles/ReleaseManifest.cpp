@@ -32,7 +32,8 @@ QString ReleaseManifest::publicationStatusTitle() const
         return QStringLiteral("Local Release Ready");
     if (isUnconfirmedPush())
         return QStringLiteral("Website Not Confirmed");
-    switch (websitePublication->state) {
+    // A push that reached only some of the website folder's addresses needs attention, however the public site looks.
+    switch (websitePublication->shownState()) {
     case WebsitePublicationState::pending:
         return QStringLiteral("Website Publishing");
     case WebsitePublicationState::live:

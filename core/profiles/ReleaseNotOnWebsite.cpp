@@ -11,10 +11,20 @@ QString ReleaseNotOnWebsite::sentence() const
 
 QString ReleaseNotOnWebsite::explanation(const std::optional<UnfinishedGitHubRelease> &gitHub) const
 {
-    if (!gitHub || gitHub->version != version)
-        return sentence() + QStringLiteral(" Ship v%1 again to publish it.").arg(version);
-    // How GitHub's release came to be there is this very sentence's story: only what it holds is added.
-    return sentence() + QStringLiteral(" The GitHub release v") + version + gitHubReleaseHoldingClause(gitHub->holding)
+    return sentence() + QLatin1Char(' ') + nextStep(gitHub);
+}
+
+bool ReleaseNotOnWebsite::isOnGitHub(const std::optional<UnfinishedGitHubRelease> &gitHub) const
+{
+    return gitHub && gitHub->version == version;
+}
+
+QString ReleaseNotOnWebsite::nextStep(const std::optional<UnfinishedGitHubRelease> &gitHub) const
+{
+    if (!isOnGitHub(gitHub))
+        return QStringLiteral("Ship v%1 again to publish it.").arg(version);
+    // How GitHub's release came to be there is the sentence's story: only what it holds is added.
+    return QStringLiteral("The GitHub release v") + version + gitHubReleaseHoldingClause(gitHub->holding)
         + QStringLiteral(". Shipping v%1 again publishes it on the website and ").arg(version)
         + gitHub->nextReleasePredicate();
 }

@@ -23,6 +23,10 @@ struct ReleaseNotOnWebsite
     // is already public.") and what to do: "Ship v1.2.0 again to publish it.", or with GitHub's note, "Shipping v1.2.0
     // again publishes it on the website and " followed by what the next release does on GitHub.
     QString explanation(const std::optional<UnfinishedGitHubRelease> &gitHub) const;
+    // The explanation without the sentence: what GitHub holds, when `gitHub` notes this version, and what to do.
+    QString nextStep(const std::optional<UnfinishedGitHubRelease> &gitHub) const;
+    // Whether `gitHub` is a note of this version.
+    bool isOnGitHub(const std::optional<UnfinishedGitHubRelease> &gitHub) const;
 
     QJsonObject toJson() const;
     // Throws JsonDecodingError.

@@ -25,14 +25,47 @@ std::optional<WebsitePublicationState> websitePublicationStateFromRawValue(const
     return std::nullopt;
 }
 
+bool WebsitePublication::isPartial() const
+{
+    return (pushAddressesNotReached && !pushAddressesNotReached->isEmpty())
+        || (pushAddressesNotConfirmed && !pushAddressesNotConfirmed->isEmpty());
+}
+
+WebsitePublicationState WebsitePublication::shownState() const
+{
+    return isPartial() ? WebsitePublicationState::needsAttention : state;
+}
+
+QString WebsitePublication::holdingClause(
+    const QStringList &notReached, const QStringList &notConfirmed, const QString &object, bool startsSentence)
+{
+    const QString and_ = QStringLiteral(" and ");
+    QString clause;
+    if (!notReached.isEmpty()) {
+        clause = notReached.join(and_)
+            + (notReached.size() == 1 ? QStringLiteral(" does not hold ") : QStringLiteral(" do not hold ")) + object;
+    }
+    if (!notConfirmed.isEmpty()) {
+        // Named after the others, the release is "it" by then.
+        const QString whether
+            = (clause.isEmpty() && startsSentence ? QStringLiteral("Whether ") : QStringLiteral("whether "))
+            + notConfirmed.join(and_)
+            + (notConfirmed.size() == 1 ? QStringLiteral(" holds ") : QStringLiteral(" hold "))
+            + (clause.isEmpty() ? object : QStringLiteral("it")) + QStringLiteral(" is not confirmed");
+        clause = clause.isEmpty() ? whether : clause + and_ + whether;
+    }
+    return clause;
+}
+
 QString WebsitePublication::notReachedSentence() const
 {
-    if (!pushAddressesNotReached || pushAddressesNotReached->isEmpty())
+    if (!isPartial())
         return {};
-    const QString addresses = pushAddressesNotReached->join(QStringLiteral(" and "));
-    return pushAddressesNotReached->size() == 1
-        ? addresses + QStringLiteral(" does not hold this release; the next release brings it up to date.")
-        : addresses + QStringLiteral(" do not hold this release; the next release brings them up to date.");
+    const QStringList notReached = pushAddressesNotReached.value_or(QStringList());
+    const QStringList notConfirmed = pushAddressesNotConfirmed.value_or(QStringList());
+    return holdingClause(notReached, notConfirmed, QStringLiteral("this release"), true)
+        + (notReached.size() + notConfirmed.size() == 1 ? QStringLiteral("; the next release brings it up to date.")
+                                                        : QStringLiteral("; the next release brings them up to date."));
 }
 
 QJsonObject WebsitePublication::toJson() const
@@ -50,6 +83,8 @@ template<typename Writer> void encodeRecord(Writer &json, const WebsitePublicati
         json.number(QStringLiteral("lastCheckedAt"), *record.lastCheckedAt);
     if (record.proxyAsksForCredentials)
         json.boolean(QStringLiteral("proxyAsksForCredentials"), *record.proxyAsksForCredentials);
+    if (record.pushAddressesNotConfirmed)
+        json.strings(QStringLiteral("pushAddressesNotConfirmed"), *record.pushAddressesNotConfirmed);
     if (record.pushAddressesNotReached)
         json.strings(QStringLiteral("pushAddressesNotReached"), *record.pushAddressesNotReached);
     json.number(QStringLiteral("pushedAt"), record.pushedAt);
@@ -57,6 +92,27 @@ template<typename Writer> void encodeRecord(Writer &json, const WebsitePublicati
     if (record.unreachableProxy)
         json.string(QStringLiteral("unreachableProxy"), *record.unreachableProxy);
 }
+
+namespace {
+
+// A list of push addresses; none when it is empty or of another version's form: the record stands without it.
+template<typename Reader> std::optional<QStringList> storedPushAddresses(const Reader &reader, const QString &key)
+{
+    try {
+        if (const auto stored = reader.optionalList(key)) {
+            QStringList addresses;
+            for (qsizetype i = 0; i < stored->size(); ++i)
+                addresses.append(stored->string(i));
+            if (!addresses.isEmpty())
+                return addresses;
+        }
+    } catch (const JsonDecodingError &) {
+        // Left out, as an absent list.
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 WebsitePublication WebsitePublication::fromJson(const QJsonValue &value, const QString &path)
 {
@@ -78,17 +134,8 @@ template<typename Reader> void decodeRecord(const Reader &reader, WebsitePublica
     publication.lastCheckedAt = reader.optionalNumber(QStringLiteral("lastCheckedAt"));
     publication.unreachableProxy = reader.optionalString(QStringLiteral("unreachableProxy"));
     publication.proxyAsksForCredentials = reader.optionalBoolean(QStringLiteral("proxyAsksForCredentials"));
-    try {
-        if (const auto stored = reader.optionalList(QStringLiteral("pushAddressesNotReached"))) {
-            QStringList addresses;
-            for (qsizetype i = 0; i < stored->size(); ++i)
-                addresses.append(stored->string(i));
-            if (!addresses.isEmpty())
-                publication.pushAddressesNotReached = addresses;
-        }
-    } catch (const JsonDecodingError &) {
-        // Another version's form: the record stands without it.
-    }
+    publication.pushAddressesNotReached = storedPushAddresses(reader, QStringLiteral("pushAddressesNotReached"));
+    publication.pushAddressesNotConfirmed = storedPushAddresses(reader, QStringLiteral("pushAddressesNotConfirmed"));
 }
 
 VELLPORT_JSON_RECORD(WebsitePublication)
@@ -99,5 +146,6 @@ bool operator==(const WebsitePublication &a, const WebsitePublication &b)
         && jsonURLText(a.downloadURL) == jsonURLText(b.downloadURL) && a.expectedSignature == b.expectedSignature
         && a.expectedSize == b.expectedSize && a.pushedAt == b.pushedAt && a.lastCheckedAt == b.lastCheckedAt
         && a.unreachableProxy == b.unreachableProxy && a.proxyAsksForCredentials == b.proxyAsksForCredentials
-        && a.pushAddressesNotReached == b.pushAddressesNotReached;
+        && a.pushAddressesNotReached == b.pushAddressesNotReached
+        && a.pushAddressesNotConfirmed == b.pushAddressesNotConfirmed;
 }

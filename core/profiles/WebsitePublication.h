@@ -30,13 +30,26 @@ struct WebsitePublication
     // True when that proxy did answer, asking for credentials (407). Absent otherwise.
     std::optional<bool> proxyAsksForCredentials;
     // The website folder's push addresses that refused the release while another took it, as sentences show them
-    // (without a password or token): they don't hold it until a later release reaches them. Absent when the push
-    // reached every address; a stored form this version can't read is left out, not the record.
+    // (without a password or token), and whose branch was read without it: they don't hold it until a later release
+    // reaches them. Absent when the push reached every address; a stored form this version can't read is left out,
+    // not the record.
     std::optional<QStringList> pushAddressesNotReached;
+    // The push addresses that reported the push as failed and could not be asked afterwards (a server that went away
+    // before it answered): they may hold the release. Absent when none; read as the list above.
+    std::optional<QStringList> pushAddressesNotConfirmed;
 
-    // What pushAddressesNotReached means for the user, e.g. "/srv/b.git does not hold this release; the next release
-    // brings it up to date."; empty when the push reached every address.
+    // Whether some place the website folder pushes to is not known to hold the release: the push reached only some.
+    bool isPartial() const;
+    // The state the marks show: a partial push needs attention, however the public site looks.
+    WebsitePublicationState shownState() const;
+    // What the two lists mean for the user, once, e.g. "/srv/b.git does not hold this release; the next release brings
+    // it up to date."; empty when the push reached every address.
     QString notReachedSentence() const;
+    // Says of the addresses `notReached` that they don't hold `object` ("this release", "it") and of `notConfirmed`
+    // that whether they hold it is not confirmed, in one clause: "/srv/b.git does not hold it and whether
+    // /srv/c.git holds it is not confirmed". Begins with a capital letter when `startsSentence`.
+    static QString holdingClause(const QStringList &notReached, const QStringList &notConfirmed, const QString &object,
+        bool startsSentence = false);
 
     QJsonObject toJson() const;
     // Throws JsonDecodingError.

@@ -70,6 +70,15 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     return result;
 }
 
+// The addresses at `indexes` as sentences show them.
+QStringList shownPushAddresses(const WebsiteRemote &remote, const QList<qsizetype> &indexes)
+{
+    QStringList shown;
+    for (const qsizetype index : indexes)
+        shown.append(WebsiteRemote::shown(remote.addresses[index].url));
+    return shown;
+}
+
 } // namespace
 
 namespace WebDeployerDetail {
@@ -120,6 +129,34 @@ QNetworkAccessManager *WebDeployer::effectiveSession() const
     return session ? session.data() : sharedNetworkSession();
 }
 
+VellportError WebDeployer::commitError(const ProcessResult &result)
+{
+    const QString words = trimmedToolWords(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput);
+    // git's advice on an unknown identity (the commands to run) surrounds its decisive line, "fatal: ...".
+    QString decisive = words;
+    for (const QString &line : words.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("fatal: ")) || line.startsWith(QLatin1String("error: "))) {
+            decisive = line.trimmed();
+            break;
+        }
+    }
+    const QString prefix = QStringLiteral("Could not commit release files: ");
+    QString settings;
+    if (words.contains(QLatin1String("identity unknown")) || words.contains(QLatin1String("auto-detect"))
+        || words.contains(QLatin1String("ident name"))) {
+        settings = QStringLiteral("The release commit takes its author from the website folder's Git configuration: "
+                                  "set user.name and user.email there, or in your global one, then ship again.");
+    } else if (words.contains(QLatin1String("sign"), Qt::CaseInsensitive)
+        || words.contains(QLatin1String("gpg"), Qt::CaseInsensitive)) {
+        settings
+            = QStringLiteral("The release commit is signed as the website folder's Git configuration says: check "
+                             "commit.gpgSign, gpg.format, user.signingKey and gpg.program there, then ship again.");
+    } else {
+        return gitCommandError(QStringLiteral("Could not commit release files"), result);
+    }
+    return VellportError(kVellportErrorDomain, result.exitCode, joinedAsSentences(prefix + decisive, settings));
+}
+
 QString WebDeployer::commitMessage(const QString &appName, const QString &version, const QString &build)
 {
     return QStringLiteral("Release ") + appName + QStringLiteral(" v") + version + QStringLiteral(" (build ") + build
@@ -134,6 +171,34 @@ VellportError WebDeployer::gitCommandError(const QString &prefix, const ProcessR
 }
 
 QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version,
+    QString build, QString releaseNotes, std::optional<QByteArray> appIconData, LogCallback onLog,
+    CancellationToken cancel, std::optional<WebsitePublishingCheckout> publishing) const
+{
+    if (!config.gitCommitAndPush || !publishing) {
+        // Without a clone, a release that commits and pushes is refused before anything is written.
+        auto writing
+            = writeRelease(config, dmgPath, appName, build, releaseNotes, appIconData, onLog, cancel, publishing);
+        co_await writing;
+        co_return false;
+    }
+    if (!publishing->releaseCommitted) {
+        auto committing = commitRelease(
+            config, dmgPath, appName, version, build, releaseNotes, appIconData, onLog, cancel, *publishing);
+        publishing = co_await committing;
+    }
+    auto pushing = pushRelease(config, repositoryInspector.folderPath(config),
+        WebsiteRepositoryInspector::publishingBranch(config), onLog, cancel, *publishing);
+    co_return co_await pushing;
+}
+
+WebsiteRepositoryInspector WebDeployer::inspectorIn(const WebsitePublishingCheckout &publishing) const
+{
+    return WebsiteRepositoryInspector(
+        std::make_shared<SystemGitCommandRunner>(runner, publishing.remote.options({}).gitConfiguration),
+        repositoryInspector.homeDirectory());
+}
+
+QCoro::Task<QStringList> WebDeployer::writeRelease(WebDeployConfig config, QString dmgPath, QString appName,
     QString build, QString releaseNotes, std::optional<QByteArray> appIconData, LogCallback onLog,
     CancellationToken cancel, std::optional<WebsitePublishingCheckout> publishing) const
 {
@@ -173,10 +238,10 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
 
     const bool commitAndPush = config.gitCommitAndPush;
     const QString appcast = websiteAppcastPath(config);
-    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
     if (commitAndPush) {
         // Only the feed, which the update-feed stage writes first, may have changed.
-        auto checking = repositoryInspector.inspect(config, {appcast}, true, cancel);
+        const WebsiteRepositoryInspector inClone = inspectorIn(*publishing);
+        auto checking = inClone.inspect(config, {appcast}, true, cancel);
         const WebsiteRepositoryStatus status = co_await checking;
         if (status.blocker)
             throw makeVellportError(*status.blocker);
@@ -236,16 +301,27 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
         }
     }
 
-    if (!commitAndPush)
-        co_return false;
-
     QStringList releasePaths {dmgRelative, notesRelative, appcast};
     if (hasPage)
         releasePaths.append(pageRelative);
     if (appIconData)
         releasePaths.append(iconRelative);
+    co_return releasePaths;
+}
+
+QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfig config, QString dmgPath,
+    QString appName, QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIconData,
+    LogCallback onLog, CancellationToken cancel, WebsitePublishingCheckout publishing) const
+{
+    // Only ever a release that commits and pushes: the checks of one run whatever the settings say.
+    config.gitCommitAndPush = true;
+    auto writing = writeRelease(config, dmgPath, appName, build, releaseNotes, appIconData, onLog, cancel, publishing);
+    QStringList releasePaths = co_await writing;
+    const QString folder = repositoryInspector.folderPath(config);
+
     const QSet<QString> expected(releasePaths.cbegin(), releasePaths.cend());
-    auto checkingAgain = repositoryInspector.inspect(config, expected, true, cancel);
+    const WebsiteRepositoryInspector inClone = inspectorIn(publishing);
+    auto checkingAgain = inClone.inspect(config, expected, true, cancel);
     const WebsiteRepositoryStatus beforeCommit = co_await checkingAgain;
     if (beforeCommit.blocker)
         throw makeVellportError(*beforeCommit.blocker);
@@ -253,8 +329,9 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     for (QString &path : releasePaths)
         path = websiteSpelledPath(folder, path);
 
-    // In the clone, the program's own repository: no hook of the user's runs there.
-    const ProcessRunOptions inFolder = publishing->remote.localOptions(GitInvocation::options(folder));
+    // In the clone, the program's own repository, as the website folder's own git: its identity, signing and line
+    // endings, and no hook of the user's.
+    const ProcessRunOptions inFolder = publishing.remote.options(GitInvocation::options(folder));
     auto staging = runner.run(GitInvocation::command,
         QStringList {QStringLiteral("add"), QStringLiteral("--")} + releasePaths, inFolder, cancel);
     const ProcessResult staged = co_await staging;
@@ -268,16 +345,16 @@ QCoro::Task<bool> WebDeployer::deploy(WebDeployConfig config, QString dmgPath, Q
     const ProcessResult committed = co_await committing;
     // A rerun of a release that is already committed has nothing new to commit.
     if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
-        throw gitCommandError(QStringLiteral("Could not commit release files"), committed);
-
-    auto pushing = pushRelease(config, folder, branch, onLog, cancel, *publishing);
-    co_return co_await pushing;
+        throw commitError(committed);
+    publishing.releaseCommitted = true;
+    co_return publishing;
 }
 
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,
     CancellationToken cancel, WebsitePublishingCheckout publishing) const
 {
-    auto checking = repositoryInspector.inspect(config, {}, true, cancel);
+    const WebsiteRepositoryInspector inClone = inspectorIn(publishing);
+    auto checking = inClone.inspect(config, {}, true, cancel);
     const WebsiteRepositoryStatus status = co_await checking;
     if (status.blocker)
         throw makeVellportError(*status.blocker);
@@ -324,6 +401,8 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
     const QList<OriginPublishingBranch::PushTarget> &targets = publishing.pushTargets;
     const ProcessRunOptions reaching = GitInvocation::options(folder);
     const ProcessRunOptions inFolder = remote.localOptions(reaching);
+    // A rebase makes the release's commit again: as the website folder's own git would, as commitRelease made it.
+    const ProcessRunOptions asTheFolder = remote.options(reaching);
     const QString base = publishing.baseCommit;
     const QString publishTo = QStringLiteral("Could not publish release to origin/") + branch;
     // Each address's branch as it is now: none rewritten or deleted since the clone was made, and all of them and the
@@ -332,7 +411,7 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
     const OriginPublishingBranch::Followed followed = co_await following;
     if (followed.newest != base) {
         auto rebasing
-            = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), followed.newest, base}, inFolder, cancel);
+            = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), followed.newest, base}, asTheFolder, cancel);
         co_await rebasing;
     }
     // Never more than a fast-forward: a release commit that could not be put on top of the newest (its changes
@@ -394,7 +473,10 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
     const std::optional<ProcessResult> head = co_await reading;
     auto listing = OriginPublishingBranch::list(runner, remote, folder, branch, refused, cancel);
     const QList<OriginPublishingBranch::Listed> listed = co_await listing;
+    // An address that answers tells what its branch holds; one that can't be asked (its server went away before it
+    // answered) may hold the release or not: it is not confirmed either way.
     QList<qsizetype> notReached;
+    QList<qsizetype> notConfirmed;
     std::optional<OriginPublishingBranch::Listed> firstListed;
     for (qsizetype j = 0; j < refused.size(); ++j) {
         if (head && head->exitCode == 0 && listed[j].commit == head->output.trimmed()) {
@@ -410,37 +492,50 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
         }
         if (!firstListed)
             firstListed = listed[j];
-        notReached.append(refused[j]);
+        (listed[j].answered ? notReached : notConfirmed).append(refused[j]);
     }
-    if (notReached.isEmpty())
+    if (notReached.isEmpty() && notConfirmed.isEmpty())
         co_return;
-    const qsizetype first = notReached.first();
+    // The first address that refused and is not known to hold the release, as git said it.
+    qsizetype first = refused.first();
+    for (const qsizetype index : std::as_const(refused)) {
+        if (notReached.contains(index) || notConfirmed.contains(index)) {
+            first = index;
+            break;
+        }
+    }
     const ProcessResult &said = refusals.value(first);
     const QString refusal = publishTo + remote.at(first) + QStringLiteral(": ") + remote.explained(first, said);
     QStringList reached;
     for (const qsizetype index : std::as_const(indexes)) {
-        if (!notReached.contains(index))
+        if (!notReached.contains(index) && !notConfirmed.contains(index))
             reached.append(WebsiteRemote::shown(remote.addresses[index].url));
     }
-    if (reached.isEmpty()) {
+    const QStringList missed = shownPushAddresses(remote, notReached);
+    const QStringList unconfirmed = shownPushAddresses(remote, notConfirmed);
+    if (reached.isEmpty() && unconfirmed.isEmpty()) {
         if (firstListed->answered && !firstListed->commit)
             throw OriginPublishingBranch::movedError(branch, OriginPublishingBranch::State::deleted, remote, first);
         throw VellportError(kVellportErrorDomain, said.exitCode, refusal);
     }
+    if (reached.isEmpty()) {
+        // None is known to hold it, and one may: whether the release was published is not known.
+        throw WebsitePushIncomplete(
+            joinedAsSentences(refusal,
+                WebsitePublication::holdingClause(missed, unconfirmed, QStringLiteral("the release"), true)
+                    + QLatin1Char('.')),
+            reached, missed, unconfirmed);
+    }
     // What took the release holds it: the website may be public, yet not wherever it is pushed.
-    QStringList missed;
-    for (const qsizetype index : std::as_const(notReached))
-        missed.append(WebsiteRemote::shown(remote.addresses[index].url));
     const QString took = reached.join(QStringLiteral(" and "));
-    const QString missing = missed.join(QStringLiteral(" and "));
-    log(onLog, pushPartlyLandedLinePrefix + took + QStringLiteral(", but not ") + missing + QLatin1Char('.'));
-    throw WebsitePushIncomplete(joinedAsSentences(refusal,
-                                    took + QStringLiteral(" took the release, so it is public there. Your next release "
-                                                          "brings ")
-                                        + missing
-                                        + QStringLiteral(" up to date; shipping this build again is refused as "
-                                                         "already published.")),
-        reached, missed);
+    const QString holding = WebsitePublication::holdingClause(missed, unconfirmed, QStringLiteral("it"));
+    log(onLog, pushPartlyLandedLinePrefix + took + QStringLiteral("; ") + holding + QLatin1Char('.'));
+    throw WebsitePushIncomplete(
+        joinedAsSentences(refusal,
+            took + QStringLiteral(" took the release; ") + holding + QStringLiteral(". Your next release brings ")
+                + (missed + unconfirmed).join(QStringLiteral(" and "))
+                + QStringLiteral(" up to date; shipping this build again is refused as already published.")),
+        reached, missed, unconfirmed);
 }
 
 QCoro::Task<void> WebDeployer::callDeployHook(QString address, LogCallback onLog, CancellationToken cancel) const

@@ -41,10 +41,22 @@ public:
     // own push goes, onto the newest of the branch at those addresses, and only while each still holds what it held
     // when the clone was made: a branch rewritten or deleted since gets nothing (OriginPublishingBranch::movedError),
     // and with several addresses none gets anything until each of them has answered a dry run. Some of them taking it
-    // and another refusing throws WebsitePushIncomplete.
+    // and another refusing throws WebsitePushIncomplete. Given a clone that holds the release's commit already
+    // (commitRelease), only pushes it.
     QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
         CancellationToken cancel = {}, std::optional<WebsitePublishingCheckout> publishing = std::nullopt) const;
+
+    // The first half of deploy with commit and push, so that a commit git won't make is known before anything is
+    // public: writes the release's files into the clone `publishing` and commits exactly them with the feed. Every git
+    // run in the clone that reads or writes its work tree, index or commits (the checks, add, commit, a rebase) takes
+    // the website folder's own settings, so the commit is the one the folder's own `git commit` would make: its
+    // identity, its signature, its line endings. Gives `publishing` holding the commit. Throws as deploy does; a commit
+    // git refuses throws commitError.
+    QCoro::Task<WebsitePublishingCheckout> commitRelease(WebDeployConfig config, QString dmgPath, QString appName,
+        QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIconData,
+        std::function<void(const QString &)> onLog, CancellationToken cancel,
+        WebsitePublishingCheckout publishing) const;
 
     // The log line deploy() gives just before it begins to push begins with it; the branch's name and ")..." follow.
     // Before it nothing was pushed anywhere.
@@ -70,6 +82,10 @@ public:
     // "Diagnostic: " line when git's message shows failed authentication; git's exit status as the code.
     static VellportError gitCommandError(const QString &prefix, const ProcessResult &result);
 
+    // The error of a release commit git refused: git's decisive words and, when they tell of the author's identity or
+    // of signing, the settings to look at in the website folder's git configuration; git's exit status as the code.
+    static VellportError commitError(const ProcessResult &result);
+
     // The commit message of a release.
     static QString commitMessage(const QString &appName, const QString &version, const QString &build);
 
@@ -81,6 +97,14 @@ public:
 
 private:
     QNetworkAccessManager *effectiveSession() const;
+    // The checks before anything is written (with commit and push) and the release's files written into the folder;
+    // gives the paths of the release's files, the feed's among them.
+    QCoro::Task<QStringList> writeRelease(WebDeployConfig config, QString dmgPath, QString appName, QString build,
+        QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog,
+        CancellationToken cancel, std::optional<WebsitePublishingCheckout> publishing) const;
+    // The inspector for the clone `publishing`: its git takes the website folder's settings, as every other git run
+    // there does, so its status reads the files as the commit will.
+    WebsiteRepositoryInspector inspectorIn(const WebsitePublishingCheckout &publishing) const;
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
         std::function<void(const QString &)> onLog, CancellationToken cancel,
         WebsitePublishingCheckout publishing) const;

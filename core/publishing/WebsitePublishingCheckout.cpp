@@ -113,7 +113,7 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
         throw makeVellportError(loadFailure + based->errorOutput.trimmed());
     }
 
-    WebsitePublishingCheckout made {checkout, source, based->output.trimmed(), remote, {}};
+    WebsitePublishingCheckout made {checkout, source, based->output.trimmed(), remote, {}, false};
     for (const qsizetype index : remote.pushIndexes())
         made.pushTargets.append({index, fetched->tips().at(index)});
 

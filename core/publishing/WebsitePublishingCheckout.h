@@ -31,6 +31,8 @@ struct WebsitePublishingCheckout
     // Each address the website folder pushes to with the commit its branch was at when the clone was made, which it
     // must still hold when the release is pushed (a branch that doesn't was rewritten meanwhile).
     QList<OriginPublishingBranch::PushTarget> pushTargets;
+    // Whether the clone holds the release's commit (WebDeployer::commitRelease), which is then only to be pushed.
+    bool releaseCommitted = false;
 
     struct Options
     {

@@ -3,13 +3,116 @@
 #include "ProcessRunner.h"
 #include "foundation/VellportError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The children that run now (each leads a process group of its own), for an end that skips the objects' own ends.
+// Made once and never destroyed: that end may come from an exit handler, after static objects are gone.
+struct RunningChildren
+{
+    std::mutex lock;
+    std::vector<pid_t> pids;
+};
+
+RunningChildren &runningChildren()
+{
+    static auto *children = new RunningChildren;
+    return *children;
+}
+
+// Milliseconds left until `deadline`, for poll(): -1 for none.
+int pollTimeout(const QDeadlineTimer &deadline)
+{
+    if (deadline.isForever())
+        return -1;
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, 60000));
+}
+
+// Waits until `process` has ended (a zombie has), or until `deadline`.
+bool waitForEnd(pid_t process, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        const int watch = int(::syscall(SYS_pidfd_open, process, 0));
+        if (watch < 0 && errno == ESRCH)
+            return true;
+        if (watch >= 0) {
+            pollfd ended {watch, POLLIN, 0};
+            int ready = 0;
+            while ((ready = ::poll(&ended, 1, pollTimeout(deadline))) < 0 && errno == EINTR) { }
+            ::close(watch);
+            if (ready > 0)
+                return true;
+        } else {
+            // A system that can't watch a process: it is asked again shortly.
+            char path[32];
+            std::snprintf(path, sizeof path, "/proc/%d", int(process));
+            struct stat status = {};
+            if (::stat(path, &status) != 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
+// A process of the process group `group` that has not ended (a zombie has), as the system lists it; 0 when there is
+// none.
+pid_t livingMemberOf(pid_t group)
+{
+    DIR *processes = ::opendir("/proc");
+    if (!processes)
+        return 0;
+    pid_t found = 0;
+    while (const dirent *entry = ::readdir(processes)) {
+        char *end = nullptr;
+        const long process = std::strtol(entry->d_name, &end, 10);
+        if (process <= 0 || *end != '\0')
+            continue;
+        char path[48];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", process);
+        const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        char stat[512];
+        const ssize_t length = ::read(file, stat, sizeof stat - 1);
+        ::close(file);
+        if (length <= 0)
+            continue;
+        stat[length] = '\0';
+        // "pid (name) state parent group ...": the name may hold anything, so it ends at the last ")".
+        const char *afterName = std::strrchr(stat, ')');
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (afterName && std::sscanf(afterName + 1, " %c %d %d", &state, &parent, &processGroup) == 3
+            && processGroup == group && state != 'Z' && state != 'X') {
+            found = pid_t(process);
+            break;
+        }
+    }
+    ::closedir(processes);
+    return found;
+}
+
+} // namespace
 
 ProcessExecution::ProcessExecution(std::optional<qint64> captureLimit, std::function<void(const QString &)> onOutput,
     std::function<void(const QString &)> onLine)
@@ -52,7 +155,38 @@ ProcessExecution::~ProcessExecution()
         killGroup();
         m_process.waitForFinished(2000);
     }
+    forgetChild();
     closeInput();
+}
+
+bool ProcessExecution::endEveryChild(QDeadlineTimer deadline)
+{
+    std::vector<pid_t> children;
+    {
+        RunningChildren &running = runningChildren();
+        const std::lock_guard locker(running.lock);
+        children = running.pids;
+    }
+    for (const pid_t child : children) {
+        ::kill(-child, SIGKILL);
+        // The child may not have made its group yet.
+        ::kill(child, SIGKILL);
+    }
+    bool ended = true;
+    for (const pid_t child : children) {
+        // The child first: until it has made its group, nothing else is in it.
+        if (!waitForEnd(child, deadline)) {
+            ended = false;
+            continue;
+        }
+        while (const pid_t member = livingMemberOf(child)) {
+            if (!waitForEnd(member, deadline)) {
+                ended = false;
+                break;
+            }
+        }
+    }
+    return ended;
 }
 
 void ProcessExecution::attachStandardInput(const QByteArray &bytes)
@@ -113,6 +247,13 @@ void ProcessExecution::start()
     m_process.start();
     // The child holds its own copy of the input's read end by now.
     closeInput();
+    const qint64 child = m_process.processId();
+    if (child > 0 && !m_gone) {
+        RunningChildren &running = runningChildren();
+        const std::lock_guard locker(running.lock);
+        running.pids.push_back(pid_t(child));
+        m_listedChild = child;
+    }
 }
 
 void ProcessExecution::stop(std::exception_ptr error)
@@ -142,8 +283,19 @@ void ProcessExecution::markGone()
     if (m_gone)
         return;
     m_gone = true;
+    forgetChild();
     closeInput();
     Q_EMIT processGone();
+}
+
+void ProcessExecution::forgetChild()
+{
+    if (m_listedChild <= 0)
+        return;
+    RunningChildren &running = runningChildren();
+    const std::lock_guard locker(running.lock);
+    std::erase(running.pids, pid_t(m_listedChild));
+    m_listedChild = 0;
 }
 
 void ProcessExecution::closeInput()

@@ -7,6 +7,7 @@
 #include "Utf8StreamDecoder.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QProcess>
 #include <exception>
@@ -44,6 +45,12 @@ public:
     QByteArray capturedOutput() const { return kept(m_output); }
     QByteArray capturedErrorOutput() const { return kept(m_errorOutput); }
 
+    // For an end of the program that skips the objects' own ends (which kill their children): kills every child that
+    // runs now, with everything it started (its process group), and returns once none of them runs any more, or at
+    // `deadline` (false then). The children are not reaped: their objects, or the system after the program, do that.
+    // Any thread.
+    static bool endEveryChild(QDeadlineTimer deadline);
+
     // Deletes the execution once its child has been reaped, killing the child's group first if it still runs,
     // so that dropping a run never blocks on a dying child.
     struct Disposer
@@ -66,6 +73,8 @@ private:
     void killGroup();
     void markGone();
     void closeInput();
+    // Takes the child off the list endEveryChild ends.
+    void forgetChild();
 
     QProcess m_process;
     std::optional<qint64> m_limit;
@@ -80,6 +89,8 @@ private:
     QString m_outputLine;
     QString m_errorLine;
     int m_inputFd = -1;
+    // The child's process id while it is on the list endEveryChild ends; 0 otherwise.
+    qint64 m_listedChild = 0;
     bool m_ownerOnlyFiles = false;
     bool m_launched = false;
     bool m_ended = false;

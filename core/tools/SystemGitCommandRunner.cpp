@@ -7,6 +7,7 @@ QCoro::Task<ProcessResult> SystemGitCommandRunner::run(
 {
     ProcessRunOptions options = GitInvocation::options(directory);
     options.timeout = timeoutSeconds;
+    options.gitConfiguration = gitConfiguration;
     auto pending = runner.run(GitInvocation::command, arguments, options, cancel);
     co_return co_await pending;
 }

@@ -9,8 +9,10 @@
 class SystemGitCommandRunner : public GitCommandRunning
 {
 public:
-    explicit SystemGitCommandRunner(ProcessRunner runner = ProcessRunner())
+    explicit SystemGitCommandRunner(
+        ProcessRunner runner = ProcessRunner(), QList<std::pair<QString, QString>> gitConfiguration = {})
         : runner(std::move(runner))
+        , gitConfiguration(std::move(gitConfiguration))
     {
     }
 
@@ -20,4 +22,6 @@ public:
     static constexpr double timeoutSeconds = 15.0;
 
     ProcessRunner runner;
+    // Settings every run takes (ProcessRunOptions::gitConfiguration).
+    QList<std::pair<QString, QString>> gitConfiguration;
 };

@@ -81,7 +81,9 @@ public:
     // `base` made to run the program's git in a repository of its own: every address as its stand-in remote, the
     // folder's settings, hooks and housekeeping off, all through the environment.
     ProcessRunOptions options(ProcessRunOptions base) const;
-    // The same without the folder's settings: for the work in the program's repository that reaches no address.
+    // The same without the folder's settings: for the work in the program's repository that reaches no address and
+    // neither reads nor writes its work tree, index or commits (which take the folder's settings, as its own git
+    // would).
     ProcessRunOptions localOptions(ProcessRunOptions base) const;
     // `base` made to read what the program's repository holds with the folder's settings and no address at all, nor
     // any transport: what it lacks is missing, never fetched from an address as it is read (git 2.39 has no switch

@@ -338,10 +338,12 @@ std::optional<QString> ReleaseFeedValidator::placeholderFeedRefusal(const Projec
 {
     if (profile.sparkle.appcastPath.isEmpty())
         return std::nullopt;
-    const QString address = liveFeedAddress(profile);
-    const QString host = QUrl(address, QUrl::StrictMode).host();
-    // The reserved domain's own names are reserved too.
-    if (host != kPlaceholderDomain && !host.endsWith(QLatin1Char('.') + kPlaceholderDomain))
+    return placeholderAddressRefusal(liveFeedAddress(profile));
+}
+
+std::optional<QString> ReleaseFeedValidator::placeholderAddressRefusal(const QString &address)
+{
+    if (!isPlaceholderAddress(address))
         return std::nullopt;
     return QStringLiteral("The update feed still has the placeholder address %1. Enter your site's address as the "
                           "Live Site URL under Publishing details in Distribution, then press the sync button "

@@ -76,9 +76,11 @@ public:
     // "appcast.xml".
     static QString liveFeedAddress(const ProjectProfile &profile);
     // The sentence that refuses a feed whose live address is still on the placeholder domain of the default
-    // download patterns (kPlaceholderDomain), telling where the site's address is set: asking there would ask
+    // download patterns (isPlaceholderAddress), telling where the site's address is set: asking there would ask
     // someone else's site, or nobody. None when the profile has no feed or its address is another.
     static std::optional<QString> placeholderFeedRefusal(const ProjectProfile &profile);
+    // The same sentence for a feed published at `address`; none when the address is another.
+    static std::optional<QString> placeholderAddressRefusal(const QString &address);
 
     // The remote publishing branch at every address the repository fetches and pushes its origin at, fetched blob-less
     // into a private repository (PublishingBranchFetch), leaving the user's repository as it was, once the folder is

@@ -2,6 +2,7 @@
 
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "updates/ReleaseFeedValidator.h"
 #include "updates/UpdateTemplates.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -24,6 +25,21 @@ bool looksLikeWebsite(const QString &folder)
 }
 
 } // namespace
+
+bool isPlaceholderAddress(const QString &address)
+{
+    QString text = address.trimmed();
+    // A pattern's placeholders are no part of its host; a host typed without a scheme is one all the same.
+    text.replace(QStringLiteral("{app}"), QStringLiteral("app"))
+        .replace(QStringLiteral("{dmg}"), QStringLiteral("app"));
+    if (!text.contains(QLatin1String("://")))
+        text.prepend(text.startsWith(QLatin1String("//")) ? QStringLiteral("https:") : QStringLiteral("https://"));
+    // The host as the network reads it: lower case, a trailing dot naming the same host.
+    QString host = QUrl(text).host();
+    while (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    return host == kPlaceholderDomain || host.endsWith(QLatin1Char('.') + kPlaceholderDomain);
+}
 
 SparkleAutoResolver::SparkleAutoResolver(ProcessRunner runner, QString homeDirectory)
     : runner(std::move(runner))
@@ -104,10 +120,10 @@ SparkleAutoResolver::DownloadBase SparkleAutoResolver::downloadBase(
     const QString site = profile.webDeploy.siteURL.trimmed();
     const QString pattern = profile.sparkle.downloadURLPattern;
     DownloadBase found;
-    if (!site.isEmpty() && !site.contains(kPlaceholderDomain)) {
+    if (!site.isEmpty() && !isPlaceholderAddress(site)) {
         found.base = withTrailingSlash(site) + downloadsPart;
         found.line = QStringLiteral("Success: Derived download base URL from hosting site URL: ") + found.base;
-    } else if (!pattern.isEmpty() && !pattern.contains(kPlaceholderDomain)) {
+    } else if (!pattern.isEmpty() && !isPlaceholderAddress(pattern)) {
         found.base
             = withTrailingSlash(QString(pattern).remove(QStringLiteral("{dmg}")).remove(QStringLiteral("{app}")));
     } else if (const auto detected = detectSiteURL(repositoryFolder, remoteFolder)) {
@@ -126,10 +142,48 @@ SparkleAutoResolver::DownloadBase SparkleAutoResolver::downloadBase(
     return found;
 }
 
-void SparkleAutoResolver::requirePublicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile)
+ReleaseFeed SparkleAutoResolver::releaseFeed(
+    const ProjectProfile &profile, const std::optional<PublishingCopy> &copy) const
 {
-    if (!publicAppcastURL(repositoryFolder, profile))
-        throw makeVellportError(noPublicAppcastSentence);
+    ReleaseFeed feed;
+    feed.isConfigured = !profile.sparkle.appcastPath.isEmpty();
+    feed.websiteFolder = copy ? std::optional(copy->folder) : repositoryFolder(profile);
+    if (!feed.websiteFolder)
+        return feed;
+    feed.address = copy ? downloadBase(copy->copy, profile, copy->folder).publicAppcastURL
+                        : downloadBase(*feed.websiteFolder, profile).publicAppcastURL;
+    const auto refuse = [&feed](ReleaseFeed::Refusal refusal, const QString &sentence) {
+        feed.refusal = refusal;
+        feed.refusalSentence = sentence;
+        return feed;
+    };
+    // The address the app carries first: installed copies ask it.
+    if (feed.isConfigured) {
+        if (const std::optional<QString> refusal = ReleaseFeedValidator::placeholderFeedRefusal(profile))
+            return refuse(ReleaseFeed::Refusal::placeholderAddress, *refusal);
+    }
+    if (!feed.address)
+        return refuse(ReleaseFeed::Refusal::noPublicAddress, noPublicAppcastSentence);
+    const QString address = feed.address->toString(QUrl::FullyEncoded);
+    if (const std::optional<QString> refusal = ReleaseFeedValidator::placeholderAddressRefusal(address))
+        return refuse(ReleaseFeed::Refusal::placeholderAddress, *refusal);
+    // The address as it is written, escapes kept: a site path with "%20" is the same address as the app's.
+    if (feed.isConfigured && appFeedAddress(profile) != address)
+        return refuse(
+            ReleaseFeed::Refusal::differsFromApp, appFeedAddressDiffersSentence(appFeedAddress(profile), address));
+    return feed;
+}
+
+QString SparkleAutoResolver::appFeedAddress(const ProjectProfile &profile)
+{
+    return QString(profile.sparkle.downloadURLPattern).replace(QLatin1String("{dmg}"), QLatin1String("appcast.xml"));
+}
+
+QString SparkleAutoResolver::appFeedAddressDiffersSentence(const QString &appAddress, const QString &feedAddress)
+{
+    return QStringLiteral("The Sparkle feed URL embedded in this app (") + appAddress
+        + QStringLiteral(") does not match the appcast Vellport will deploy (") + feedAddress
+        + QStringLiteral("). Sync the website URL with the Sparkle URL pattern before releasing.");
 }
 
 std::optional<QUrl> SparkleAutoResolver::publicAppcastURL(

@@ -6,6 +6,7 @@
 
 #include "profiles/ProjectProfile.h"
 #include "tools/ProcessRunner.h"
+#include "updates/ReleaseFeed.h"
 #include "updates/ResolvedDeliveryConfig.h"
 #include "updates/TextFileAccess.h"
 
@@ -15,6 +16,10 @@
 
 // The reserved example domain of the default download patterns: a site, pattern or link on it is not set up.
 inline const QString kPlaceholderDomain = QStringLiteral("example.com");
+
+// The address (a site, a pattern with "{app}" and "{dmg}", a link) is on kPlaceholderDomain or a name under it, in
+// any case of its letters, its host written with a trailing dot or the whole address without a scheme too.
+bool isPlaceholderAddress(const QString &address);
 
 class SparkleAutoResolver
 {
@@ -49,6 +54,16 @@ public:
     // the release (WebDeployConfig::publishingSkipped). Touches nothing.
     std::optional<QString> repositoryFolder(const ProjectProfile &profile) const;
 
+    // Whether a release of the profile publishes an update feed (into the folder repositoryFolder names), at which
+    // public address, and what refuses it: no valid address, an address (or, with a feed path, the app's own) on the
+    // placeholder domain, or an app that carries another address than the one the feed is published at. With
+    // `copy`, the site is read from the copy as `resolve` reads it. Touches nothing.
+    ReleaseFeed releaseFeed(const ProjectProfile &profile, const std::optional<PublishingCopy> &copy = {}) const;
+    // The feed address an app of the profile carries: the download pattern with "{dmg}" "appcast.xml".
+    static QString appFeedAddress(const ProjectProfile &profile);
+    // The sentence of an app that carries `appAddress` while its feed is published at `feedAddress`.
+    static QString appFeedAddressDiffersSentence(const QString &appAddress, const QString &feedAddress);
+
     // The second half of `resolve`, for a chosen repository folder; throws as `resolve` does. The public site is read
     // from the folder's files and from the origin remote of `originFolder` (empty: the folder's own): a copy's origin
     // is a stand-in, so its site is its website folder's.
@@ -59,9 +74,6 @@ public:
     // The resolver's sentence for a website configuration that gives no valid public feed address.
     inline static const QString noPublicAppcastSentence
         = QStringLiteral("Could not derive a valid public appcast URL from the website configuration.");
-    // Throws noPublicAppcastSentence when `buildDeliveryConfig` finds no valid public feed address for a release
-    // of the profile from `repositoryFolder` (the settings, then what the repository tells). Touches nothing.
-    static void requirePublicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile);
     // The public feed address a release of the profile from `repositoryFolder` would publish now (what a release's
     // website publication records); none when the configuration gives no valid one. Touches nothing.
     static std::optional<QUrl> publicAppcastURL(const QString &repositoryFolder, const ProjectProfile &profile);

@@ -51,7 +51,7 @@ std::optional<QString> siteFromCommittedFeeds(const QString &folder)
             continue;
         for (const QRegularExpression *pattern : {&enclosure, &notes}) {
             const std::optional<QString> link = firstCapture(*pattern, *text);
-            if (!link || link->contains(kPlaceholderDomain))
+            if (!link || isPlaceholderAddress(*link))
                 continue;
             if (const auto origin = SparkleAutoResolver::siteOrigin(*link))
                 return origin;
@@ -145,7 +145,7 @@ std::optional<QString> SparkleAutoResolver::siteURLFromIndexHTML(const QString &
     };
     for (const QRegularExpression &pattern : patterns) {
         const auto link = firstCapture(pattern, text);
-        if (!link || link->contains(kPlaceholderDomain))
+        if (!link || isPlaceholderAddress(*link))
             continue;
         return siteOrigin(*link);
     }

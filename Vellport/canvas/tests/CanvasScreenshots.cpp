@@ -3,6 +3,7 @@
 // show more than one flat colour.
 
 #include "CanvasScreenshotSupport.h"
+#include "DrawnContrast.h"
 #include "VellportQmlModules.h"
 
 #include <QQuickItem>
@@ -126,10 +127,10 @@ namespace {
 
 // The history sheet of one app of the store, on the canvas background. The store's publication checks may be held
 // by the test (a gated probe), to show one running.
-void shootHistory(CanvasScreenshots &fixture, const QString &name, ProfileStore &store, const QUuid &profileID,
+QImage shootHistory(CanvasScreenshots &fixture, const QString &name, ProfileStore &store, const QUuid &profileID,
     const std::function<void()> &afterLoad = {})
 {
-    fixture.shoot(name, R"(
+    return fixture.shoot(name, R"(
 import QtQuick
 import Vellport.Canvas
 Window {
@@ -179,7 +180,7 @@ TEST_P(CanvasScreenshots, HistorySheet)
 
 // What a quit left in the history: the app's last release, whose record went because it never reached the website,
 // said above the list; a release whose push is not confirmed, and one some of the website's addresses refused, each
-// with its note under the strip.
+// with its note under the strip. The explanations read, light and dark.
 TEST_P(CanvasScreenshots, HistorySheetAfterAQuit)
 {
     ProjectProfile notes = makeProfile(QStringLiteral("Notes"), QStringLiteral("com.jane.notes"));
@@ -199,7 +200,27 @@ TEST_P(CanvasScreenshots, HistorySheetAfterAQuit)
             WebsitePublicationState::live)});
     GatedProbe probe;
     ProfileStore store(QList<ProjectProfile> {notes}, probe.environment());
-    shootHistory(*this, QStringLiteral("history-sheet-push-not-confirmed"), store, notes.id);
+    // Each explanation is small text, which reads at 4.5:1 against the sheet, measured on the drawn sheet.
+    QRectF note;
+    const auto findNote = [&](const char *name) {
+        auto *shown = shownWindow->findChild<QQuickItem *>(QLatin1String(name));
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->isVisible()) << name;
+        EXPECT_FALSE(shown->property("text").toString().isEmpty()) << name;
+        note = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+    };
+    const QImage notConfirmed = shootHistory(*this, QStringLiteral("history-sheet-push-not-confirmed"), store, notes.id,
+        [&] { findNote("historyPublicationNote"); });
+    EXPECT_GE(DrawnContrast::ofDrawing(notConfirmed, note, notConfirmed.devicePixelRatio()), 4.5);
+
+    // The one some addresses did not take or did not confirm, selected: a check, never live, each address said once.
+    ProjectProfile partlyNewest = notes;
+    QList<ReleaseManifest> partlyFirst = notes.releases().mid(1);
+    partlyFirst[0].websitePublication->pushAddressesNotConfirmed
+        = QStringList {QStringLiteral("/Volumes/Backup/notes-site.git")};
+    partlyNewest.setReleases(partlyFirst);
+    store.setProfiles({partlyNewest});
+    shootHistory(*this, QStringLiteral("history-sheet-push-partly-landed"), store, notes.id);
 
     ProjectProfile missed = notes;
     missed.setReleases(notes.releases().mid(1));
@@ -207,11 +228,9 @@ TEST_P(CanvasScreenshots, HistorySheetAfterAQuit)
     missed.unfinishedGitHubRelease = UnfinishedGitHubRelease {QStringLiteral("2.2.0"), QStringLiteral("220"),
         GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::quit};
     store.setProfiles({missed});
-    shootHistory(*this, QStringLiteral("history-sheet-not-on-website"), store, notes.id, [&] {
-        auto *note = shownWindow->findChild<QQuickItem *>(QStringLiteral("historyNotOnWebsiteNote"));
-        ASSERT_NE(note, nullptr);
-        EXPECT_TRUE(note->isVisible());
-    });
+    const QImage notOnWebsite = shootHistory(*this, QStringLiteral("history-sheet-not-on-website"), store, notes.id,
+        [&] { findNote("historyNotOnWebsiteNote"); });
+    EXPECT_GE(DrawnContrast::ofDrawing(notOnWebsite, note, notOnWebsite.devicePixelRatio()), 4.5);
 }
 
 TEST_P(CanvasScreenshots, HistorySheetWithoutReleases)

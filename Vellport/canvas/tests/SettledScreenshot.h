@@ -1,7 +1,8 @@
 #pragma once
 
 // The one rule every picture of a window is taken by, so that the light and the dark picture of a state show the
-// same: motion reduced, no read or scan in flight, the window active, and the frame equal to the one before it.
+// same: motion reduced and nothing still moving, no read or scan in flight, the window active, and the frame equal to
+// the one before it.
 
 #include "WaitUntil.h"
 #include "WindowScreenshot.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,11 +34,10 @@ inline void setReduceMotion(QQmlEngine &engine, bool reduce)
     EXPECT_TRUE(done) << setter.errorString().toStdString();
 }
 
-// What the objects under `roots` (themselves, their children and the items the windows among them draw) read or
-// scan now, by kind: the view models ask their own reads.
-inline QStringList readsInFlight(const QList<QObject *> &roots)
+// Calls `visit` with each object under `roots`: themselves, their children and the items the windows among them
+// draw.
+inline void forEachObjectUnder(const QList<QObject *> &roots, const std::function<void(QObject *)> &visit)
 {
-    QStringList reads;
     QList<QObject *> pending = roots;
     QSet<QObject *> seen;
     while (!pending.isEmpty()) {
@@ -44,8 +45,7 @@ inline QStringList readsInFlight(const QList<QObject *> &roots)
         if (!object || seen.contains(object))
             continue;
         seen.insert(object);
-        if (const auto *model = dynamic_cast<const ReadsInFlight *>(object))
-            reads.append(model->readsInFlight());
+        visit(object);
         pending.append(object->children());
         if (auto *window = qobject_cast<QQuickWindow *>(object))
             pending.append(window->contentItem());
@@ -54,9 +54,38 @@ inline QStringList readsInFlight(const QList<QObject *> &roots)
                 pending.append(child);
         }
     }
+}
+
+// What the objects under `roots` read or scan now, by kind: the view models ask their own reads.
+inline QStringList readsInFlight(const QList<QObject *> &roots)
+{
+    QStringList reads;
+    forEachObjectUnder(roots, [&](QObject *object) {
+        if (const auto *model = dynamic_cast<const ReadsInFlight *>(object))
+            reads.append(model->readsInFlight());
+    });
     reads.removeDuplicates();
     reads.sort();
     return reads;
+}
+
+// The animations under `roots` on their way to an end now (a behaviour's among them): a fade or a move that began
+// before motion was reduced runs its course. One that repeats for good, a spinner's, has no end and is left out, as
+// is one paused.
+inline QStringList animationsRunning(const QList<QObject *> &roots)
+{
+    QStringList running;
+    forEachObjectUnder(roots, [&](QObject *object) {
+        // Animation.Infinite is kept as any count below zero.
+        if (!object->inherits("QQuickAbstractAnimation") || !object->property("running").toBool()
+            || object->property("paused").toBool() || object->property("loops").toInt() < 0)
+            return;
+        running.append(
+            (QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(' ') + object->objectName())
+                .trimmed());
+    });
+    running.sort();
+    return running;
 }
 
 // The window's picture once a frame is the same as the one before it (at most 60 frames); null when it never draws.
@@ -73,7 +102,7 @@ inline QImage steadyFrame(QQuickWindow *window)
 }
 
 // The window's picture once it has settled:
-// - motion reduced: a move, fade or turn shows where it ends;
+// - motion reduced: a move, fade or turn shows where it ends, and one already under way has ended;
 // - no read or scan in flight among the window's objects and `models` (asked through ReadsInFlight), except the
 //   kinds in `held`, which the test holds on purpose to show them running;
 // - the window active, as a window the user works in is (a focused field shows its ring);
@@ -93,6 +122,12 @@ inline QImage frame(QQuickWindow *window, const QList<QObject *> &models = {}, c
         return std::all_of(running.cbegin(), running.cend(), [&](const QString &read) { return held.contains(read); });
     });
     EXPECT_TRUE(quiet) << "still running: " << running.join(QStringLiteral(", ")).toStdString();
+    QStringList moving;
+    const bool still = waitUntil([&] {
+        moving = animationsRunning(roots);
+        return moving.isEmpty();
+    });
+    EXPECT_TRUE(still) << "still moving: " << moving.join(QStringLiteral(", ")).toStdString();
     window->requestActivate();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window, kHangGuardMs)) << window->objectName().toStdString();
     return steadyFrame(window);

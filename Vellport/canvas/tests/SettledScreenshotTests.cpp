@@ -10,6 +10,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -105,6 +107,70 @@ TEST(SettledScreenshot, WaitsForTheReadsInFlightOfTheWindowsModels)
     const QImage held = SettledScreenshot::frame(window, {&model}, {QStringLiteral("tool check")});
     EXPECT_FALSE(held.isNull());
     EXPECT_EQ(SettledScreenshot::readsInFlight({window, &model}), QStringList {QStringLiteral("tool check")});
+}
+
+// A window whose colour changes at the end of an animation that began before the picture was asked for, with
+// motion not yet reduced: it holds still on the way, where two frames in a row are alike. Its panel fades in by a
+// behaviour, as slowly.
+const QByteArray kAnimatedWindow = R"(
+import QtQuick
+import Vellport.Canvas
+Window {
+    width: 200; height: 120; visible: true
+    Rectangle {
+        id: fill
+        anchors.fill: parent
+        color: "#c80000"
+        Rectangle {
+            objectName: "panel"
+            width: 40; height: 40
+            color: "#0000c8"
+            opacity: 0
+            Behavior on opacity {
+                NumberAnimation { duration: StudioDesignTokens.duration(600); easing.type: Easing.OutCubic }
+            }
+        }
+        // Turns for good (in place): no picture waits for it.
+        RotationAnimation on rotation {
+            loops: Animation.Infinite
+            from: 0
+            to: 0
+        }
+    }
+    SequentialAnimation {
+        objectName: "change"
+        PauseAnimation { duration: StudioDesignTokens.duration(400) }
+        PropertyAction { target: fill; property: "color"; value: "#00c800" }
+    }
+}
+)";
+
+// The picture shows where an animation under way ends, not a still moment of it; one that never ends is not
+// waited for.
+TEST(SettledScreenshot, WaitsForTheAnimationsUnderWay)
+{
+    const auto engine = loadWindow(kAnimatedWindow);
+    ASSERT_EQ(engine->rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    SettledScreenshot::setReduceMotion(*engine, false);
+    ASSERT_FALSE(WindowScreenshot::grabWhenRendered(window).isNull());
+    QObject *change = window->findChild<QObject *>(QStringLiteral("change"));
+    ASSERT_NE(change, nullptr);
+    QObject *panel = window->findChild<QObject *>(QStringLiteral("panel"));
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(change, "start");
+    panel->setProperty("opacity", 1);
+    EXPECT_EQ(SettledScreenshot::animationsRunning({window}),
+        (QStringList {QStringLiteral("QQuickNumberAnimation"), QStringLiteral("QQuickSequentialAnimation change")}));
+
+    const QImage settled = SettledScreenshot::frame(window);
+    ASSERT_FALSE(settled.isNull());
+    EXPECT_EQ(settled.pixelColor(100, 60), QColor(0, 200, 0));
+    // Blue, give or take the rounding of a translucent batch drawn whole.
+    const QColor shown = settled.pixelColor(20, 20);
+    EXPECT_LE(std::max({shown.red(), shown.green(), std::abs(shown.blue() - 200)}), 2) << shown.name().toStdString();
+    EXPECT_TRUE(SettledScreenshot::animationsRunning({window}).isEmpty());
 }
 
 // A sheet over a window: a header and a footer that run to its edges, and a body between them. `header` and

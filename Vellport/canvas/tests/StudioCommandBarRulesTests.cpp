@@ -59,6 +59,8 @@ TEST(StudioCommandBarRules, CompletedReleaseLinesFollowTheStoredPublicationAndTh
         const char *text;
         const char *symbol;
         const char *color;
+        // The stored copy's push reached only some of the website folder's addresses.
+        bool partial = false;
     };
     using S = WebsitePublicationState;
     const Case cases[] = {
@@ -76,6 +78,9 @@ TEST(StudioCommandBarRules, CompletedReleaseLinesFollowTheStoredPublicationAndTh
             "systemOrange"},
         {S::pending, std::nullopt, false, "v1.4 ready locally; GitHub publication failed",
             "exclamationmark.triangle.fill", "systemOrange"},
+        // Live at its public address, yet not wherever the website is pushed: a check, never live.
+        {S::pending, S::live, std::nullopt, "Uploaded Notes v1.4; check website", "exclamationmark.triangle.fill",
+            "systemOrange", true},
     };
     for (const Case &test : cases) {
         ReleaseManifest manifest = makeRelease(QStringLiteral("Notes"), QStringLiteral("1.4"));
@@ -83,8 +88,12 @@ TEST(StudioCommandBarRules, CompletedReleaseLinesFollowTheStoredPublicationAndTh
             manifest = withPublication(manifest, *test.manifestState);
         manifest.githubPublicationSucceeded = test.github;
         ProjectProfile profile = makeProfile(QStringLiteral("notes"));
-        if (test.storedState)
-            profile.setReleases({withPublication(manifest, *test.storedState)});
+        if (test.storedState) {
+            ReleaseManifest stored = withPublication(manifest, *test.storedState);
+            if (test.partial)
+                stored.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/b.git")};
+            profile.setReleases({stored});
+        }
         StudioPipelineState pipeline;
         pipeline.activeReleaseAppName = QStringLiteral("Notes");
         pipeline.completedManifest = manifest;
@@ -218,6 +227,33 @@ TEST(StudioCommandBarRules, ALastReleaseThatNeverReachedTheWebsiteIsSaid)
     StudioPipelineState other = running;
     other.activeReleaseAppName = QStringLiteral("Paint");
     EXPECT_EQ(statusOf(profile, other).kind, CommandBarStatus::Kind::notOnWebsite);
+}
+
+// At a start after a quit during the push, the app's last record says its push is not confirmed: the bar says so in
+// orange at once, never that the app is ready, until the website's publishing branch has been read; the app's own run
+// goes first.
+TEST(StudioCommandBarRules, ALastReleaseWhosePushIsNotConfirmedIsSaid)
+{
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    ReleaseManifest cut = withPublication(
+        makeRelease(QStringLiteral("Notes"), QStringLiteral("1.0.7")), WebsitePublicationState::pending);
+    cut.recordedBeforePush = true;
+    profile.setReleases({cut});
+    const CommandBarStatus status = statusOf(profile, {});
+    EXPECT_EQ(status.kind, CommandBarStatus::Kind::websiteNotConfirmed);
+    EXPECT_EQ(status.text, QStringLiteral("Website not confirmed: Notes v1.0.7"));
+    EXPECT_EQ(status.colorRole, StudioColor::orange);
+    EXPECT_EQ(status.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(status.help, cut.publicationStatusMessage());
+
+    StudioPipelineState running;
+    running.isRunning = true;
+    running.activeReleaseAppName = QStringLiteral("Notes");
+    EXPECT_EQ(statusOf(profile, running).kind, CommandBarStatus::Kind::building);
+    // Settled as pushed, it is the readiness again.
+    cut.recordedBeforePush.reset();
+    profile.setReleases({cut});
+    EXPECT_EQ(statusOf(profile, {}).kind, CommandBarStatus::Kind::readiness);
 }
 
 TEST(StudioCommandBarRules, ACompletedReleaseOfTheAppWinsOverAnErrorAndACompletedReleaseOfAnotherAppDoesNot)

@@ -228,10 +228,11 @@ TEST_F(HistoryFixture, CheckNowAsksTheStoreForTheSelectedRelease)
     EXPECT_EQ(history.selectedRelease().value(QStringLiteral("publicationText")), QStringLiteral("Website live"));
 }
 
-QCoro::Task<QString> branchThatCantBeRead(WebDeployConfig, QString, CancellationToken)
+// What the website's publishing branch says of every record asked about: nothing, it can't be read.
+QCoro::Task<QList<PushSettlement>> branchThatCantBeRead(
+    ProjectProfile, QList<ReleaseManifest> records, CancellationToken)
 {
-    throw makeVellportError(QStringLiteral("Could not check the website publishing branch: offline."));
-    co_return QString();
+    co_return QList<PushSettlement>(records.size());
 }
 
 // A release a quit cut short is not confirmed, never publishing: the strip says why, and "Check now" asks the
@@ -247,7 +248,7 @@ TEST(HistorySheetNotes, WhatAQuitAndAPartlyLandedPushLeft)
     profile.setReleases(releases);
     GatedProbe probe;
     ProfileStoreEnvironment environment = probe.environment();
-    environment.committedFeed = branchThatCantBeRead;
+    environment.settlePushes = branchThatCantBeRead;
     ProfileStore store(QList<ProjectProfile> {profile}, environment);
     StudioHistoryModel history;
     history.start(&store, profile, std::nullopt);
@@ -262,8 +263,9 @@ TEST(HistorySheetNotes, WhatAQuitAndAPartlyLandedPushLeft)
                        "it is not known yet. Check again."));
     EXPECT_EQ(history.releaseValues().at(2).toMap().value(QStringLiteral("publicationNote")),
         QStringLiteral("/srv/b.git does not hold this release; the next release brings it up to date."));
-    EXPECT_EQ(
-        history.releaseValues().at(2).toMap().value(QStringLiteral("publicationText")), QStringLiteral("Website live"));
+    // Live at its public address, yet not wherever the website folder pushes: the warning, never live.
+    EXPECT_EQ(history.releaseValues().at(2).toMap().value(QStringLiteral("publicationText")),
+        QStringLiteral("Website needs attention"));
 
     history.checkNow();
     EXPECT_TRUE(probe.checkedIDs.isEmpty());
@@ -341,8 +343,12 @@ Window {
 
     QString selectedTitle() const
     {
-        return sheet->property("history").value<QObject *>()->property("selectedRelease").toMap().value(
-            QStringLiteral("title")).toString();
+        return sheet->property("history")
+            .value<QObject *>()
+            ->property("selectedRelease")
+            .toMap()
+            .value(QStringLiteral("title"))
+            .toString();
     }
     QQuickItem *row(int index) const
     {

@@ -343,33 +343,68 @@ TEST(InspectorRules, WebsiteSummaryAndPublicationRows)
 }
 
 // A push a quit cut short is not confirmed, never publishing, until the website's branch is asked again; a release
-// whose record went because it never reached the website is named, newer than every record, with no check to ask;
-// the push addresses that refused a release another took are said below its row.
+// whose record went because it never reached the website is named, newer than every record, with no check to ask, and
+// with what GitHub holds of it; a push some of the website folder's addresses did not take, or did not confirm, needs
+// a check, however the public site looks, the addresses said below its row. Each warns with the card's dot too.
 TEST(InspectorRules, WhatAQuitOrAPartlyLandedPushLeftOnTheWebsiteCard)
 {
+    const QString warning = QStringLiteral("exclamationmark.triangle.fill");
+    const Tone orange {StudioColor::orange};
     ReleaseManifest unconfirmed = inspectorRelease(QStringLiteral("1.0.7"), WebsitePublicationState::pending);
     unconfirmed.recordedBeforePush = true;
-    EXPECT_EQ(websiteSummary(true, QStringLiteral("site"), unconfirmed), QStringLiteral("site · v1.0.7 not confirmed"));
-    EXPECT_EQ(publicationRow(unconfirmed),
-        (PublicationRow {QStringLiteral("exclamationmark.triangle.fill"),
-            QStringLiteral("v1.0.7 is not confirmed on the website; check again"), Tone {StudioColor::orange}, true,
-            {}}));
-
-    const ReleaseNotOnWebsite missed {QStringLiteral("1.0.7"), QStringLiteral("8")};
+    ReleaseManifest refused = inspectorRelease(QStringLiteral("1.0.8"), WebsitePublicationState::live);
+    refused.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/b.git")};
+    ReleaseManifest silent = inspectorRelease(QStringLiteral("1.0.8"), WebsitePublicationState::pending);
+    silent.websitePublication->pushAddressesNotConfirmed = QStringList {QStringLiteral("/srv/c.git")};
     const auto live = inspectorRelease(QStringLiteral("1.0.6"), WebsitePublicationState::live);
-    EXPECT_EQ(
-        websiteSummary(true, QStringLiteral("site"), live, missed), QStringLiteral("site · v1.0.7 not published"));
-    EXPECT_EQ(websiteSummary(false, QStringLiteral("site"), live, missed), QStringLiteral("Setup required"));
-    EXPECT_EQ(publicationRow(missed),
-        (PublicationRow {QStringLiteral("exclamationmark.triangle.fill"),
-            QStringLiteral("v1.0.7 did not reach the website; ship it again"), Tone {StudioColor::orange}, false, {}}));
+    const ReleaseNotOnWebsite missed {QStringLiteral("1.0.7"), QStringLiteral("8")};
+    const UnfinishedGitHubRelease onGitHub {
+        QStringLiteral("1.0.7"), QStringLiteral("8"), GitHubReleaseHolding::published, std::nullopt};
 
-    ReleaseManifest partly = inspectorRelease(QStringLiteral("1.0.8"), WebsitePublicationState::live);
-    partly.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/b.git")};
-    EXPECT_EQ(publicationRow(partly),
-        (PublicationRow {QStringLiteral("checkmark.circle.fill"), QStringLiteral("v1.0.8 is live"),
-            Tone {StudioColor::green}, false,
-            QStringLiteral("/srv/b.git does not hold this release; the next release brings it up to date.")}));
+    const struct
+    {
+        const char *name;
+        std::optional<ReleaseManifest> latest;
+        std::optional<ReleaseNotOnWebsite> notOnWebsite;
+        std::optional<UnfinishedGitHubRelease> gitHub;
+        QString summary;
+        PublicationRow row;
+        std::optional<Tone> dot;
+    } cases[] = {
+        {"live everywhere", live, std::nullopt, std::nullopt, "site · v1.0.6 live",
+            {QStringLiteral("checkmark.circle.fill"), QStringLiteral("v1.0.6 is live"), Tone {StudioColor::green},
+                false, {}},
+            std::nullopt},
+        {"a push a quit cut short", unconfirmed, std::nullopt, std::nullopt, "site · v1.0.7 not confirmed",
+            {warning, QStringLiteral("v1.0.7 is not confirmed on the website; check again"), orange, true, {}}, orange},
+        {"not on the website", live, missed, std::nullopt, "site · v1.0.7 not published",
+            {warning, QStringLiteral("v1.0.7 did not reach the website; ship it again"), orange, false, {}}, orange},
+        {"not on the website, public on GitHub", live, missed, onGitHub, "site · v1.0.7 not published",
+            {warning, QStringLiteral("v1.0.7 did not reach the website"), orange, false,
+                QStringLiteral("The GitHub release v1.0.7 is already public. Shipping v1.0.7 again publishes it on "
+                               "the website and puts its disk image there, in place of the one GitHub has.")},
+            orange},
+        {"live, an address refused it", refused, std::nullopt, std::nullopt, "site · v1.0.8 needs checking",
+            {warning, QStringLiteral("v1.0.8 needs a website check"), orange, true,
+                QStringLiteral("/srv/b.git does not hold this release; the next release brings it up to date.")},
+            orange},
+        {"publishing, an address not confirmed", silent, std::nullopt, std::nullopt, "site · v1.0.8 needs checking",
+            {warning, QStringLiteral("v1.0.8 needs a website check"), orange, true,
+                QStringLiteral(
+                    "Whether /srv/c.git holds this release is not confirmed; the next release brings it up to date.")},
+            orange},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(websiteSummary(true, QStringLiteral("site"), c.latest, c.notOnWebsite), c.summary);
+        const PublicationRow row
+            = c.notOnWebsite ? publicationRow(*c.notOnWebsite, c.gitHub) : publicationRow(*c.latest);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(websiteStatusColor(false, row), c.dot);
+    }
+    EXPECT_EQ(websiteSummary(false, QStringLiteral("site"), live, missed), QStringLiteral("Setup required"));
+    EXPECT_EQ(websiteStatusColor(true, std::nullopt), orange);
+    EXPECT_EQ(websiteStatusColor(false, std::nullopt), std::nullopt);
 }
 
 TEST(InspectorRules, LocalCheckoutLine)

@@ -8,10 +8,12 @@
 #include "CanvasTestSupport.h"
 #include "GitHubReleaseWebsiteCardModel.h"
 #include "InspectorSecurityModel.h"
+#include "InspectorSparkleModel.h"
 #include "InspectorWebModel.h"
 #include "StudioColors.h"
 #include "StudioTestSupport.h"
 #include "TestFiles.h"
+#include "WebsiteAdvancedSettingsModel.h"
 
 #include <QDir>
 #include <QProcess>
@@ -288,10 +290,122 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
     fixture.store->setSelectedProfile(app);
     EXPECT_FALSE(web.isLinked());
     EXPECT_EQ(web.header().summary, QStringLiteral("Setup required"));
+    EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website deployment is not configured."));
     EXPECT_FALSE(studio.hasWebsiteFolder(orbit.id.toString()));
     EXPECT_EQ(step.foundFolderLine(), QString());
     EXPECT_EQ(step.chooseFolderTitle(), QStringLiteral("Choose Website Folder…"));
     EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, app), WizardStepStatus::incomplete());
+
+    // The releases were published from a folder found in the output folder, which has moved away since (with the
+    // project's grandparent, say): the folder is not found, which is not publishing never set up.
+    app.setReleases({withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.0")),
+        WebsitePublicationState::live)});
+    fixture.store->setSelectedProfile(app);
+    EXPECT_FALSE(web.isLinked());
+    EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website folder not found."));
+    EXPECT_EQ(web.notLinkedMessage(),
+        QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder. Choose it, "
+                       "or create a new one."));
+    EXPECT_EQ(step.chooseFolderTitle(), QStringLiteral("Locate Website Folder…"));
+    EXPECT_TRUE(step.notLinkedMessage().startsWith(
+        QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder.")));
+    // A folder set that is gone is named.
+    app.webDeploy.websiteRepoPath = QStringLiteral("~/gone");
+    fixture.store->setSelectedProfile(app);
+    EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website folder not found."));
+    EXPECT_EQ(web.notLinkedMessage(),
+        QStringLiteral("Nothing exists at ~/gone. Choose the website repository's folder, or create a new one."));
+    EXPECT_TRUE(step.notLinkedMessage().startsWith(QStringLiteral("The saved website folder is unavailable.")));
 }
 
+// A folder found in the app's output folder is no setting: the advanced settings offer no unlinking of it (which did
+// nothing), and offer it again for a folder set.
+TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
+{
+    Studio fixture;
+    const QString home = fixture.sandbox.home.path();
+    ProjectProfile orbit = publishingOrbit(fixture);
+    initGitRepository(home + QStringLiteral("/Releases/website"));
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = QStringLiteral("~/Releases");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    WebsiteAdvancedSettingsModel settings;
+    settings.setProfileStore(fixture.store.get());
+    settings.setProfileID(orbit.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(fixture.studio->foundWebsiteFolder(orbit));
+    EXPECT_FALSE(settings.canUnlink());
+
+    orbit.webDeploy.websiteRepoPath = QStringLiteral("~/site");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_TRUE(settings.canUnlink());
+    settings.unlinkWebsiteRepository();
+    EXPECT_EQ(fixture.stored(orbit.id).webDeploy.websiteRepoPath, QString());
+    EXPECT_FALSE(settings.canUnlink());
+}
+
+// An app whose website folder is found in its output folder, its updater integrated, no feed path, the default
+// download pattern, no site address. Every mark says what the review and the run say of its feed: the readiness line
+// and the Distribution mark block with the placeholder's sentence, the inspector's website card names it as what keeps
+// the folder from publishing, and its updates card, integrated, is marked orange with the sentence as its readiness.
+// Once the site's address is set, all of them are clear.
+TEST(MarksAgreement, AFoundFoldersFeedOnThePlaceholderAddressIsRefusedByEveryMark)
+{
+    SigningTools tools;
+    tools.identities({{kMarksCertificateHash, kDeveloperID}});
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const QString home = fixture.sandbox.home.path();
+    initGitRepository(home + QStringLiteral("/Releases/website"));
+    // Its origin holds the publishing branch, as the status read finds it.
+    websiteRepository(*fixture.git, home + QStringLiteral("/Releases/website"));
+    writeFile(home + QStringLiteral("/.sparkle/ed25519_priv"), "key");
+    writeFile(home + QStringLiteral("/Projects/Orbit/Orbit/SparkleUpdater.swift"), "// helper");
+    studio.refreshSparkleKeyState();
+    studio.signingVM()->scanCertificates();
+    ASSERT_TRUE(settle([&] { return !studio.signingVM()->isScanningCerts(); }));
+    ProjectProfile orbit = publishingOrbit(fixture);
+    orbit.notarization.enabled = false;
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = QStringLiteral("~/Releases");
+    orbit.sparkle.appcastPath.clear();
+    orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    InspectorSparkleModel updates;
+    showMarkedApp(updates, fixture, orbit);
+    InspectorWebModel web;
+    showMarkedApp(web, fixture, orbit);
+    ASSERT_TRUE(updates.isConfigured());
+    const QString sentence = *studio.releaseFeed(orbit).refused(ReleaseFeed::Refusal::placeholderAddress);
+    EXPECT_TRUE(sentence.startsWith(QStringLiteral("The update feed still has the placeholder address "
+                                                   "https://example.com/downloads/appcast.xml.")))
+        << sentence.toStdString();
+
+    const ReleasePreFlightItem row
+        = itemWithID(studio.buildReleasePreFlightCheck(orbit), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(row.status, ReleasePreFlightStatus::blocker);
+    EXPECT_EQ(row.explanation, sentence);
+    EXPECT_EQ(studio.profileReadiness(orbit).help, sentence);
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, orbit), WizardStepStatus::warning(sentence));
+    EXPECT_EQ(web.linkProblem(), sentence);
+    EXPECT_EQ(web.header().dot.role, StudioColor::orange);
+    EXPECT_FALSE(updates.header().isConfigured);
+    EXPECT_EQ(updates.header().dot.role, StudioColor::orange);
+    EXPECT_EQ(updates.header().summary, QStringLiteral("Signing key active · Updater integrated"));
+    EXPECT_EQ(studio.updatePublishingReadiness(orbit.id.toString()).text, sentence);
+
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
+    fixture.store->setSelectedProfile(orbit);
+    EXPECT_EQ(studio.releaseFeed(orbit).refused(), std::nullopt);
+    EXPECT_EQ(itemWithID(studio.buildReleasePreFlightCheck(orbit), ReleaseReviewBuilder::updatesItem).status,
+        ReleasePreFlightStatus::warning);
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Ready to Ship"))
+        << studio.profileReadiness(orbit).help.toStdString();
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, orbit), WizardStepStatus::complete());
+    EXPECT_EQ(web.linkProblem(), std::nullopt);
+    EXPECT_EQ(web.header().dot.role, StudioColor::green);
+    EXPECT_TRUE(updates.header().isConfigured);
+    EXPECT_EQ(updates.header().dot.role, StudioColor::green);
+}
 } // namespace

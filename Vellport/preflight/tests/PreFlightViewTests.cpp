@@ -179,7 +179,7 @@ TEST_P(PreFlightViews, ReleaseSheetFixesTheFirstBlockerInReviewOrder)
     const QVariantMap properties = forOrbit(apps, {{QStringLiteral("check"), blockedReview()}});
     const Loaded sheet = load(releaseSheetWindow, properties);
     ASSERT_NE(sheet.view, nullptr);
-    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
+    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int, QString)));
     QSignalSpy ships(sheet.view, SIGNAL(shipAnyway()));
     QSignalSpy dismissals(sheet.view, SIGNAL(dismiss()));
 
@@ -192,12 +192,35 @@ TEST_P(PreFlightViews, ReleaseSheetFixesTheFirstBlockerInReviewOrder)
     sheet.click(sheet.item("footerButton_fix"));
     sheet.key(Qt::Key_Return);
     EXPECT_EQ(steps.size(), 2);
-    for (const auto &call : steps)
+    for (const auto &call : steps) {
         EXPECT_EQ(call.first().toInt(), rawValue(StudioStep::sparkle));
+        EXPECT_EQ(call.last().toString(), QString());
+    }
     EXPECT_EQ(ships.size(), 0);
 
     sheet.key(Qt::Key_Escape);
     EXPECT_EQ(dismissals.size(), 1);
+
+    // A blocker put right at one control of its step (the feed's address, at the Live Site URL): Fix, Return and the
+    // card's own button all ask for that control.
+    ReleasePreFlightItem address = viewItem(1, StudioStep::githubRelease, VS::blocker);
+    address.control = ReleaseReviewBuilder::liveSiteURLControl;
+    const Loaded addressSheet = load(releaseSheetWindow,
+        forOrbit(
+            apps, {{QStringLiteral("check"), viewReview({address, viewItem(2, StudioStep::xcodeScheme, VS::ready)})}}));
+    ASSERT_NE(addressSheet.view, nullptr);
+    QSignalSpy addressSteps(addressSheet.view, SIGNAL(goToStep(int, QString)));
+    EXPECT_EQ(addressSheet.text("footerButton_fix"), QStringLiteral("Fix Distribute \u2192"));
+    addressSheet.click(addressSheet.item("footerButton_fix"));
+    addressSheet.key(Qt::Key_Return);
+    QQuickItem *card = addressSheet.item("itemCard_1");
+    ASSERT_NE(card, nullptr);
+    addressSheet.click(Loaded::findItem(card, QStringLiteral("stepButton")));
+    ASSERT_EQ(addressSteps.size(), 3);
+    for (const auto &call : addressSteps) {
+        EXPECT_EQ(call.first().toInt(), rawValue(StudioStep::githubRelease));
+        EXPECT_EQ(call.last().toString(), ReleaseReviewBuilder::liveSiteURLControl);
+    }
 }
 
 TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
@@ -207,7 +230,7 @@ TEST_P(PreFlightViews, ReleaseSheetWhileCheckingOnlyCancels)
         = forOrbit(apps, {{QStringLiteral("check"), blockedReview()}, {QStringLiteral("isChecking"), true}});
     const Loaded sheet = load(releaseSheetWindow, properties);
     ASSERT_NE(sheet.view, nullptr);
-    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
+    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int, QString)));
     QSignalSpy dismissals(sheet.view, SIGNAL(dismiss()));
 
     EXPECT_EQ(sheet.text("sheetTitle"), QStringLiteral("Checking Release"));
@@ -239,7 +262,7 @@ TEST_P(PreFlightViews, ReleaseSheetShipsWithReturnAndAutoFixes)
     const QVariantMap warnings = forOrbit(apps, {{QStringLiteral("check"), warningReview()}});
     const Loaded sheet = load(releaseSheetWindow, warnings);
     ASSERT_NE(sheet.view, nullptr);
-    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int)));
+    QSignalSpy steps(sheet.view, SIGNAL(goToStep(int, QString)));
     QSignalSpy ships(sheet.view, SIGNAL(shipAnyway()));
     QSignalSpy fixes(sheet.view, SIGNAL(autoFixBuild(QVariant)));
 
@@ -458,6 +481,22 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::notarizationItem), VS::blocker) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::updatesItem), VS::blocker) << statuses(check);
         shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, blocked.properties(check));
+    }
+    {
+        // The feed still on the placeholder address: the one blocker, put right at the Distribution step's Live Site
+        // URL, whose Fix button leads there.
+        ReviewedOrbit placeholder([](ReviewedOrbit &orbit) {
+            orbit.orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+            orbit.orbit.webDeploy.siteURL.clear();
+            orbit.apps.store->setSelectedProfile(orbit.orbit);
+        });
+        const QVariant check = placeholder.review();
+        const ReleasePreFlightItem updates
+            = itemWithID(check.value<ReleasePreFlightCheck>(), ReleaseReviewBuilder::updatesItem);
+        EXPECT_EQ(updates.status, VS::blocker) << statuses(check);
+        EXPECT_EQ(updates.step, StudioStep::githubRelease);
+        EXPECT_EQ(updates.control, ReleaseReviewBuilder::liveSiteURLControl);
+        shoot(QStringLiteral("preflight-feed-address"), releaseSheetWindow, placeholder.properties(check));
     }
     {
         // While the review checks, the sheet shows the provisional review: first during the feed and notary

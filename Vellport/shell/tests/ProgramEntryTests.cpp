@@ -2,9 +2,11 @@
 // away and on a file-size limit, and how a later start meets a copy that is still drawing its first window. The X11
 // tests run the program on an X server of their own.
 
+#include "ProcessExit.h"
 #include "ProgramStarts.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "pipeline/PipelineLogArchive.h"
 #include "profiles/ProfileFile.h"
 
 #include <QTemporaryDir>
@@ -388,5 +390,103 @@ TEST(ProgramEntry, TheDisplayGoingAwayQuitsAsTheMenuDoesWithTheWriteInFlightLand
         EXPECT_EQ(entriesIn(names.profileFolder()),
             (QStringList {QStringLiteral("instance.lock"), QStringLiteral("profiles.json")}));
         EXPECT_FALSE(isLocked(names.lockPath()));
+    }
+}
+
+// The display going away during a release ends the release as the menu's Quit does. The tool at work (gh making the
+// GitHub release, git pushing the website) ends, with what it started, before the program does, so none of the
+// release's work is done after the end; what the run keeps in the history is settled as at a quit (a GitHub release
+// made before the website was reached is noted so, a push under way stays for the next start to ask the website),
+// the release log's folder goes, and it ends with 0. Whichever thread meets the broken connection first: the main
+// thread, the window drawn, or the render thread in its first frame, which the main thread waits for.
+TEST(ProgramEntry, TheDisplayGoingAwayDuringAReleaseEndsItsToolsAsTheQuitDoes)
+{
+    const struct
+    {
+        QByteArray point;
+        bool inTheFirstFrame;
+    } rows[] = {
+        {"gh", false},
+        {"gh", true},
+        {"pushing", false},
+        {"pushing", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.point.constData());
+        SCOPED_TRACE(row.inTheFirstFrame ? "drawing its first frame" : "its window drawn");
+        XServer server;
+        ASSERT_TRUE(server.runs());
+        const ProgramHome home;
+        // gh and git: asked about a release, there is none; anything else runs until it is ended, with a process of
+        // its own that would finish the work later.
+        const QString tools = home.filePath(QStringLiteral("tools"));
+        const QString started = home.filePath(QStringLiteral("started"));
+        const QString done = home.filePath(QStringLiteral("done"));
+        ASSERT_TRUE(QDir().mkdir(tools));
+        for (const char *tool : {"gh", "git"}) {
+            const QString path = QDir(tools).filePath(QString::fromLatin1(tool));
+            ASSERT_TRUE(write(path,
+                "#!/bin/sh\n"
+                "if [ \"$1 $2\" = 'release view' ]; then echo 'release not found' >&2; exit 1; fi\n"
+                "(sleep 600; echo late > '"
+                    + QFile::encodeName(done)
+                    + "') &\n"
+                      "echo $$ $! > '"
+                    + QFile::encodeName(started)
+                    + "'\n"
+                      "echo 'standing in'\n"
+                      "wait\n"
+                      "echo late > '"
+                    + QFile::encodeName(done) + "'\n"));
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QHash<QString, QString> variables = onDisplay(home.variables(), server);
+        variables.insert(QStringLiteral("VELLPORT_TOOL_SEARCH_PATH"), tools + QStringLiteral(":/usr/bin:/bin"));
+        int frame[2] = {-1, -1};
+        ASSERT_EQ(::pipe2(frame, O_CLOEXEC), 0);
+        if (row.inTheFirstFrame)
+            variables = withTheFirstFrameHeld(variables, 3);
+
+        Start program(QStringLiteral("Vellport/shell/release_quit_probe"), {home.path, QString::fromLatin1(row.point)},
+            variables, {.thirdDescriptor = frame[0]});
+        ::close(frame[0]);
+        ASSERT_TRUE(program.says("held " + row.point)) << program.errors().toStdString();
+        const QList<QByteArray> processes = contentOf(started).trimmed().split(' ');
+        ASSERT_EQ(processes.size(), 2) << contentOf(started).toStdString();
+        const pid_t tool = pid_t(processes.at(0).toInt());
+        const pid_t toolsOwn = pid_t(processes.at(1).toInt());
+        ASSERT_GT(tool, 0);
+        ASSERT_GT(toolsOwn, 0);
+        if (row.inTheFirstFrame) {
+            ASSERT_TRUE(program.complainsWithLineBeginning("held frame")) << program.errors().toStdString();
+        } else {
+            ASSERT_TRUE(program.says("drawn")) << program.errors().toStdString();
+        }
+        server.end();
+        ::close(frame[1]);
+        EXPECT_TRUE(program.complainsWithLineBeginning("Vellport: the display went away, quitting."))
+            << program.errors().toStdString();
+        EXPECT_TRUE(program.endsWith(0));
+        // Ended before the program was: asked once, without waiting.
+        EXPECT_TRUE(processEndsWithin(tool, 0));
+        EXPECT_TRUE(processEndsWithin(toolsOwn, 0));
+        EXPECT_FALSE(QFileInfo::exists(done));
+
+        const ProjectProfile orbit
+            = decodeProfileFile(contentOf(home.filePath(QStringLiteral(".vellport/profiles.json")))).value(0);
+        ASSERT_TRUE(orbit.unfinishedGitHubRelease);
+        if (row.point == "gh") {
+            EXPECT_TRUE(orbit.releases().isEmpty());
+            EXPECT_EQ(orbit.unfinishedGitHubRelease->version, QStringLiteral("1.2.0"));
+            EXPECT_EQ(orbit.unfinishedGitHubRelease->runEnd, UnfinishedGitHubRelease::RunEnd::quit);
+        } else {
+            ASSERT_EQ(orbit.releases().size(), 1);
+            EXPECT_EQ(orbit.releases().first().recordedBeforePush, true);
+            EXPECT_FALSE(orbit.unfinishedGitHubRelease->runEnd);
+        }
+        const QStringList logFolders = QDir(home.filePath(QStringLiteral("tmp")))
+                                           .entryList({PipelineLogArchive::folderPrefix() + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(logFolders, QStringList());
     }
 }

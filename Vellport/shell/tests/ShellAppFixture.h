@@ -3,7 +3,8 @@
 // The application's process-wide objects over a temporary home folder and fakes: in-memory defaults, its own
 // notification centre, recording windows and alerts, release engines that answer at once (or hold), a sound player
 // that records what it is asked to play, a consent model that sends nothing, release notifications without a
-// centre, an updater of a development build and floating guides whose keychain poll waits on a manual clock.
+// centre, an updater of a development build, floating guides whose keychain poll waits on a manual clock and studio
+// tools whose time-outs count on one.
 
 #include "FakeReleaseEngines.h"
 #include "MonitoringSettingsViewModel.h"
@@ -35,6 +36,9 @@ struct AppFixture
     std::unique_ptr<ReleaseNotificationsViewModel> releaseNotifications;
     // The Developer ID guide polls the keychain only as a test moves this clock on.
     std::shared_ptr<ManualClock> guideClock = std::make_shared<ManualClock>();
+    // The studio's tools (the notary check) time out only as a test moves this clock on: however busy the machine,
+    // a check the test holds ends when the test lets it.
+    std::shared_ptr<ManualClock> toolClock = std::make_shared<ManualClock>();
     std::unique_ptr<VellportApp> app;
 
     AppFixture()
@@ -74,6 +78,7 @@ struct AppFixture
         environment.pipeline.temporaryDirectory = home.filePath(QStringLiteral("tmp"));
         QDir().mkpath(environment.pipeline.temporaryDirectory);
         environment.interactionClock = interactionClock;
+        environment.toolClock = toolClock;
         environment.makeUpdater = [this] {
             SparkleUpdaterViewModel::Environment updater;
             updater.bundle = ApplicationBundle {};

@@ -638,3 +638,61 @@ TEST(SingleInstance, ALockThatCannotBeWrittenStillHandsOverToTheRunningCopy)
         EXPECT_TRUE(running->says("raised shown"));
     }
 }
+
+// A copy that sees the profile folder read-only can't mark its lock as starting. A later start that finds it silent
+// while it still loads waits for it as for a copy that says so, and hands over once it answers; one that is still
+// silent when the starting wait is over is named with its lock.
+TEST(SingleInstance, ACopyThatCannotMarkItsLockIsWaitedForWhileItStarts)
+{
+    if (!canMountPrivately())
+        GTEST_SKIP() << "no mount namespace of its own can be given to a start here";
+    const struct
+    {
+        const char *what;
+        bool loads;
+    } rows[] = {
+        {"a copy that loads meanwhile", true},
+        {"a copy still loading when the start stops waiting", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        Folders folders;
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        ASSERT_TRUE(QDir().mkpath(folders.home));
+        ASSERT_TRUE(QDir().mkdir(folders.names.profileFolder(), ownerOnly));
+        ASSERT_TRUE(QDir().mkdir(folders.runtime, ownerOnly));
+        const QString temporary = folders.temporary.filePath(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkdir(temporary, ownerOnly));
+        // As a copy of the program left it: the folder read-only, the lock can't be made there.
+        ASSERT_TRUE(write(folders.names.lockPath(), {}));
+        const Conditions readOnly {.ordinaryUser = true, .readOnlyFolder = folders.names.profileFolder()};
+        const auto start = [&](const QStringList &options) {
+            return std::make_unique<Start>(QStringLiteral("Vellport/shell/single_instance_probe"),
+                QStringList {folders.home, folders.runtime} + options,
+                QHash<QString, QString> {{QStringLiteral("TMPDIR"), temporary}}, readOnly);
+        };
+        const auto loading = start({QStringLiteral("--paused")});
+        ASSERT_TRUE(loading->says("starting")) << loading->errors().toStdString();
+        // It listens, but answers nothing until it has loaded.
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(folders.names.socketPath()) || !loading->runs(); }));
+        ASSERT_EQ(contentOf(folders.names.lockPath()), QByteArray());
+
+        QStringList options {QStringLiteral("--answer-wait=300")};
+        if (!row.loads)
+            options.append(QStringLiteral("--starting-wait=300"));
+        const auto later = start(options);
+        ASSERT_TRUE(later->saysLineBeginning("Vellport is still starting")) << later->errors().toStdString();
+        if (row.loads) {
+            loading->tell("loaded");
+            EXPECT_TRUE(later->endsWith(0)) << later->errors().toStdString();
+            EXPECT_TRUE(later->output().contains("already running"));
+            EXPECT_TRUE(loading->says("raised shown"));
+        } else {
+            EXPECT_TRUE(later->endsWith(1));
+            const QByteArray said = later->errors();
+            EXPECT_TRUE(said.contains("already running, but it gave no answer")) << said.toStdString();
+            EXPECT_TRUE(said.contains(folders.names.lockPath().toUtf8())) << said.toStdString();
+        }
+        EXPECT_TRUE(loading->runs());
+    }
+}

@@ -180,7 +180,9 @@ struct Verdict
     QString message;
 };
 
-void expectMarksSay(const VersionMarks &marks, const Verdict &verdict)
+// `pushNotConfirmed`: the app's last release was saved as its push began and not settled since, so nothing calls the
+// app ready.
+void expectMarksSay(const VersionMarks &marks, const Verdict &verdict, bool pushNotConfirmed = false)
 {
     using Severity = VersionValidation::Severity;
     const bool blocks = verdict.severity == Severity::blocker;
@@ -207,6 +209,9 @@ void expectMarksSay(const VersionMarks &marks, const Verdict &verdict)
         EXPECT_EQ(marks.readiness.text, QStringLiteral("Check Version"));
         EXPECT_EQ(marks.readiness.color, StudioColor::orange);
         EXPECT_EQ(marks.readiness.help, verdict.message);
+    } else if (pushNotConfirmed) {
+        EXPECT_EQ(marks.readiness.text, QStringLiteral("Website Not Confirmed"));
+        EXPECT_EQ(marks.readiness.color, StudioColor::orange);
     } else {
         EXPECT_EQ(marks.readiness.text, QStringLiteral("Ready to Ship"));
         EXPECT_EQ(marks.readiness.color, StudioColor::green);
@@ -264,8 +269,8 @@ TEST(VersionMarksAgreement, AfterARestartTheEditorProposesTheNextVersionAboveWha
         const ReleaseNotesViewModel &editor = *window->viewModel()->releaseNotesVM();
         EXPECT_EQ(editor.targetVersion(), row.version);
         EXPECT_EQ(editor.targetBuild(), row.build);
-        // The proposal is what every mark calls ready.
-        expectMarksSay(readMarks(world, *window), {});
+        // The proposal is what every mark calls ready, but while the last release's push is not confirmed.
+        expectMarksSay(readMarks(world, *window), {}, !row.recorded.isEmpty() && row.recorded.constFirst().beforePush);
     }
 }
 

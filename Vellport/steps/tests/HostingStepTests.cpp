@@ -326,6 +326,12 @@ TEST(WebsitePublicationLine, NamesTheNewestPublishedRelease)
     EXPECT_EQ(WebsitePublicationLine::of({unconfirmed, live}),
         (WebsitePublicationLine {true, QStringLiteral("Previous release v1.1.0 is not confirmed on the website"),
             QStringLiteral("exclamationmark.triangle"), QStringLiteral("systemOrange")}));
+    // Live at its public address, yet not wherever the website folder pushes: a check, never live.
+    ReleaseManifest partly = live;
+    partly.websitePublication->pushAddressesNotConfirmed = QStringList {QStringLiteral("/srv/b.git")};
+    EXPECT_EQ(WebsitePublicationLine::of({partly}),
+        (WebsitePublicationLine {true, QStringLiteral("Previous release v1.2.0 needs a website check"),
+            QStringLiteral("exclamationmark.triangle"), QStringLiteral("systemOrange")}));
 }
 
 namespace {
@@ -386,7 +392,8 @@ TEST(GitHubReleaseWebsiteCardModel, TextsFollowTheFolderAndTheBranch)
     card.openSite();
     EXPECT_EQ(desktop.workspace->openedURLs, QList<QUrl> {QUrl(QStringLiteral("https://orbit.app"))});
 
-    orbit.webDeploy.websiteRepoPath = QDir::homePath() + QStringLiteral("/Sites/orbit");
+    // Under the home folder the program's "~" stands for.
+    orbit.webDeploy.websiteRepoPath = studio.studio->homeDirectory() + QStringLiteral("/Sites/orbit");
     studio.store->setSelectedProfile(orbit);
     EXPECT_EQ(card.folderPath(), QStringLiteral("~/Sites/orbit"));
     card.showInFinder();

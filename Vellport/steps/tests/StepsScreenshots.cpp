@@ -3,6 +3,7 @@
 
 #include "CanvasScreenshotSupport.h"
 #include "MacToolsEnvironment.h"
+#include "ReleaseReviewBuilder.h"
 #include "StepsTestSupport.h"
 #include "StudioProfileValues.h"
 #include "StudioRouter.h"
@@ -281,6 +282,20 @@ TEST_P(StepsScreenshots, HostingAndDistributionStep)
     orbit.outputDirectory = studio.sandbox.home.filePath(QStringLiteral("Releases"));
     studio.store->setSelectedProfile(orbit);
     shoot(QStringLiteral("steps-hosting-found-folder"), qml, properties, waitForStatus);
+
+    // Its feed still on the placeholder address, and the review's blocker asked for the Live Site URL: the details
+    // open on it, with nothing to unlink for a folder found.
+    orbit.webDeploy.siteURL.clear();
+    orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    studio.store->setSelectedProfile(orbit);
+    router.go(StudioStep::githubRelease, ReleaseReviewBuilder::liveSiteURLControl);
+    shoot(QStringLiteral("steps-hosting-found-folder-address"), screenWindow(screen, 820, 1180), properties, [&] {
+        waitForStatus();
+        auto *unlink
+            = shownWindow ? shownWindow->findChild<QQuickItem *>(QStringLiteral("unlinkWebsiteButton")) : nullptr;
+        ASSERT_NE(unlink, nullptr);
+        EXPECT_FALSE(unlink->isVisible());
+    });
 }
 
 TEST_P(StepsScreenshots, ReleaseSummary)

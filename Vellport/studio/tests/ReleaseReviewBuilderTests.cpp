@@ -34,9 +34,24 @@ ReleaseReviewInput publishedApp()
     input.profile.sparkle.appcastPath = QStringLiteral("/site/downloads/appcast.xml");
     input.profile.sparkle.downloadURLPattern = QStringLiteral("https://orbit.dev/downloads/{dmg}");
     input.websiteFolderExists = true;
+    input.feed.websiteFolder = QStringLiteral("/site");
+    input.feed.address = QUrl(QStringLiteral("https://orbit.dev/downloads/appcast.xml"));
+    input.feed.isConfigured = true;
     input.isSparkleConfigured = true;
     input.notary = NotaryTestState::success(QStringLiteral("Connected to Apple Notary ('P' active in Keychain)"));
     return input;
+}
+
+// The feed of the input's folder as the resolver answers for a website configuration without a public address (the
+// sentence given), or with one.
+ReleaseFeed feedRefused(ReleaseFeed feed, const std::optional<QString> &addressRefusal)
+{
+    if (addressRefusal) {
+        feed.address.reset();
+        feed.refusal = ReleaseFeed::Refusal::noPublicAddress;
+        feed.refusalSentence = *addressRefusal;
+    }
+    return feed;
 }
 
 TEST(ReleaseReviewBuilder, APlainAppIsBuiltLocallyWithWarningsAndSkips)
@@ -438,36 +453,83 @@ TEST(ReleaseReviewBuilder, UpdateFeedFindings)
         ReleasePreFlightStatus::warning);
 }
 
-// A feed still on the placeholder address blocks at the update feed's row, from the settings alone and whatever the
-// feed's check said (it asks nothing of the placeholder), telling where the site's address is set; only where the
-// release publishes to a website, which otherwise the rows say first.
+// A feed the release publishes at the placeholder address, or at another than the app carries (what the feed's answer
+// refuses), blocks at the update feed's row from the settings alone, whatever the feed's check said (it asks nothing of
+// the placeholder), with a feed path of the app's or without, pushed or written in place; the row leads to the
+// Distribution step's Live Site URL field, where the address is set. A feed published without a feed path of the app's
+// is said to go out unchecked, at its address, never "not set up"; a release that publishes no feed says so.
 TEST(ReleaseReviewBuilder, AFeedOnThePlaceholderAddressBlocksFromTheSettings)
 {
     ReleaseReviewInput input = publishedApp();
     input.profile.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
     const QString sentence = *ReleaseFeedValidator::placeholderFeedRefusal(input.profile);
+    input.feed.refusal = ReleaseFeed::Refusal::placeholderAddress;
+    input.feed.refusalSentence = sentence;
     const auto updatesRow
         = [&input] { return itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::updatesItem); };
+    const auto expectBlocked = [&](const QString &headline, const QString &explanation, const QString &consequence) {
+        const ReleasePreFlightItem updates = updatesRow();
+        EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(updates.step, StudioStep::githubRelease);
+        EXPECT_EQ(updates.stepTitle, QStringLiteral("Distribute"));
+        EXPECT_EQ(updates.control, ReleaseReviewBuilder::liveSiteURLControl);
+        EXPECT_EQ(updates.headline, headline);
+        EXPECT_EQ(updates.explanation, explanation);
+        EXPECT_EQ(updates.consequence, consequence);
+    };
+    const QString noAddress
+        = QStringLiteral("The release stops before building until the feed has your site's address.");
     for (const std::optional<QString> &said : {std::optional<QString>(), std::optional<QString>(sentence),
              std::optional<QString>(QStringLiteral("The live update feed at https://example.com/downloads/appcast.xml "
                                                    "could not be reached (Host example.com not found). Retry before "
                                                    "releasing."))}) {
         input.findings.feed = said ? std::optional(ReleaseReviewFindings::Feed {said, std::nullopt}) : std::nullopt;
-        const ReleasePreFlightItem updates = updatesRow();
-        EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
-        EXPECT_EQ(updates.step, StudioStep::sparkle);
-        EXPECT_EQ(updates.headline, QStringLiteral("Update feed address not set"));
-        EXPECT_EQ(updates.explanation, sentence);
-        EXPECT_EQ(updates.consequence,
-            QStringLiteral("The release stops before building until the feed has your site's address."));
+        expectBlocked(QStringLiteral("Update feed address not set"), sentence, noAddress);
     }
-
     input.findings.feed.reset();
-    input.websiteFolderExists = false;
-    EXPECT_EQ(updatesRow().headline, QStringLiteral("Update feed not checked"));
-    input.websiteFolderExists = true;
+    // Written in place, and a folder found in the output folder with no feed path of the app's (an app
+    // whose updater is integrated): the same.
     input.profile.webDeploy.gitCommitAndPush = false;
-    EXPECT_EQ(updatesRow().headline, QStringLiteral("Sparkle updates set up"));
+    expectBlocked(QStringLiteral("Update feed address not set"), sentence, noAddress);
+    input.profile.webDeploy.gitCommitAndPush = true;
+    input.profile.webDeploy.websiteRepoPath.clear();
+    input.websiteFolderExists = false;
+    input.foundWebsiteFolder = QStringLiteral("/output/website");
+    input.feed.websiteFolder = input.foundWebsiteFolder;
+    input.profile.sparkle.appcastPath.clear();
+    input.feed.isConfigured = false;
+    expectBlocked(QStringLiteral("Update feed address not set"), sentence, noAddress);
+    // The checks before it: a folder git can't publish from.
+    input.websiteFolderIsRepositoryRoot = false;
+    EXPECT_EQ(updatesRow().headline, QStringLiteral("Update feed not checked"));
+    input.websiteFolderIsRepositoryRoot = true;
+
+    // A site address set: published at it, unchecked without a feed path.
+    input.feed.refusal.reset();
+    input.feed.address = QUrl(QStringLiteral("https://orbit.dev/downloads/appcast.xml"));
+    ReleasePreFlightItem updates = updatesRow();
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(updates.step, StudioStep::sparkle);
+    EXPECT_EQ(updates.control, QString());
+    EXPECT_EQ(updates.headline, QStringLiteral("Update feed published unchecked"));
+    EXPECT_EQ(updates.explanation,
+        QStringLiteral("The release adds its item to the update feed at https://orbit.dev/downloads/appcast.xml "
+                       "without checking the build against it. Set the Appcast XML Output Path in Sparkle Updates to "
+                       "check it before building."));
+    // No folder, no feed path: no feed at all.
+    input.feed = ReleaseFeed();
+    input.foundWebsiteFolder.reset();
+    EXPECT_EQ(updatesRow().headline, QStringLiteral("Sparkle updates not set up"));
+
+    // With a feed path, an app that carries another address than the site gives.
+    input = publishedApp();
+    const QString differs
+        = SparkleAutoResolver::appFeedAddressDiffersSentence(QStringLiteral("https://orbit.dev/downloads/appcast.xml"),
+            QStringLiteral("https://moved.dev/downloads/appcast.xml"));
+    input.feed.refusal = ReleaseFeed::Refusal::differsFromApp;
+    input.feed.refusalSentence = differs;
+    expectBlocked(QStringLiteral("Update feed address differs"), differs,
+        QStringLiteral("The release stops before building until the app and the website name one feed address."));
 }
 
 TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
@@ -639,7 +701,7 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
         input.websiteFolderExists = !c.setFolder.isEmpty() && c.setFolderExists;
         input.foundWebsiteFolder = c.foundFolder;
         input.websiteFolderIsRepositoryRoot = c.repositoryRoot;
-        input.websiteAddressRefusal = c.addressRefusal;
+        input.feed = feedRefused(input.feed, c.addressRefusal);
         input.findings.website = c.read;
         const ReleasePreFlightItem website
             = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
@@ -703,7 +765,7 @@ TEST(ReleaseReviewBuilder, WhatTheWebsiteCantTakeBlocksTheWebsiteRow)
         input.profile.appName = c.appName;
         input.profile.webDeploy.downloadsRelativePath = c.downloads;
         input.profile.webDeploy.gitCommitAndPush = c.push;
-        input.websiteAddressRefusal = c.addressRefusal;
+        input.feed = feedRefused(input.feed, c.addressRefusal);
         const ReleasePreFlightItem website
             = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
         EXPECT_EQ(website.status, ReleasePreFlightStatus::blocker);

@@ -533,6 +533,10 @@ TEST(StudioViewModel, StepStatuses)
     profile.githubRelease.enabled = false;
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     QDir().mkpath(fixture.sandbox.home.filePath(QStringLiteral("site")));
+    // Its feed would go out on the placeholder address until the site's is set, which the step shows.
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile),
+        WizardStepStatus::warning(*studio.releaseFeed(profile).refused()));
+    profile.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
     EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, profile), WizardStepStatus::complete());
 
     EXPECT_EQ(studio.stepStatus(StudioStep::distributionSuccess, profile), WizardStepStatus::complete());
@@ -616,6 +620,7 @@ TEST(StudioViewModel, ReadinessLadder)
     ProjectProfile withFoundSite = profile;
     withFoundSite.outputDirectory = QStringLiteral("~/Output");
     withFoundSite.webDeploy.gitCommitAndPush = true;
+    withFoundSite.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
     const QString foundSite = fixture.sandbox.home.filePath(QStringLiteral("Output/website"));
     QDir().mkpath(foundSite);
     ASSERT_EQ(QProcess::execute(QStringLiteral("git"),
@@ -626,6 +631,7 @@ TEST(StudioViewModel, ReadinessLadder)
     EXPECT_EQ(studio.profileReadiness(withFoundSite).text, QStringLiteral("Signing Set"));
     profile.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     profile.webDeploy.gitCommitAndPush = true;
+    profile.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
     // A linked folder that is gone, or that git can't publish from, blocks as the review blocks.
     ProfileReadiness blockedSite = studio.profileReadiness(profile);
     EXPECT_EQ(blockedSite.text, QStringLiteral("Publishing Blocked"));
@@ -673,6 +679,30 @@ TEST(StudioViewModel, ReadinessLadder)
     EXPECT_EQ(studio.profileReadiness(profile).color, StudioColor::green);
     for (const ProfileReadiness &readiness : {studio.profileReadiness(missing), studio.profileReadiness(profile)})
         EXPECT_FALSE(readiness.help.isEmpty());
+    // The last release did not reach the website, or its push is not confirmed there (a quit cut it short): never
+    // ready and green, neither while the start asks the website's publishing branch.
+    {
+        ProjectProfile missed = profile;
+        missed.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.0.7"), QStringLiteral("8")};
+        const ProfileReadiness notOnWebsite = studio.profileReadiness(missed);
+        EXPECT_EQ(notOnWebsite.text, QStringLiteral("Not on the Website"));
+        EXPECT_EQ(notOnWebsite.color, StudioColor::orange);
+        EXPECT_EQ(notOnWebsite.help, missed.releaseNotOnWebsite->explanation(std::nullopt));
+        ProjectProfile cut = profile;
+        ReleaseManifest unconfirmed;
+        unconfirmed.appName = QStringLiteral("Orbit");
+        unconfirmed.version = QStringLiteral("1.0.7");
+        unconfirmed.buildNumber = QStringLiteral("8");
+        WebsitePublication publication;
+        publication.pushedAt = 760000000.0;
+        unconfirmed.websitePublication = publication;
+        unconfirmed.recordedBeforePush = true;
+        cut.setReleases({unconfirmed});
+        const ProfileReadiness notConfirmed = studio.profileReadiness(cut);
+        EXPECT_EQ(notConfirmed.text, QStringLiteral("Website Not Confirmed"));
+        EXPECT_EQ(notConfirmed.color, StudioColor::orange);
+        EXPECT_EQ(notConfirmed.help, unconfirmed.publicationStatusMessage());
+    }
     // The folder status decides once it is known.
     studio.refreshProfileFileStatuses({missing}, false);
     fixture.waitForFileStatuses(1);

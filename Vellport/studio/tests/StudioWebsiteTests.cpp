@@ -307,33 +307,62 @@ TEST(StudioWebsite, TheRefreshButtonFollowsTheRunningRefresh)
     EXPECT_FALSE(studio.websiteStatusRefreshButton(id).isRefreshing);
 }
 
+// Ready when a release pushes the feed to the website folder it publishes into, set or found (the feed's answer says
+// which), with a feed path of the app's and nothing refusing the address; otherwise what refuses it in the review's
+// words, the feed published unchecked without a feed path, or what to set up.
 TEST(StudioWebsite, UpdatesArePublishableWithAWebsiteThatIsPushedToAndAFeed)
 {
     ProjectProfile ready = StudioSandbox::profile(QStringLiteral("Orbit"), std::nullopt);
-    ready.webDeploy.websiteRepoPath = QStringLiteral("~/site");
     ready.webDeploy.gitCommitAndPush = true;
-    ready.sparkle.appcastPath = QStringLiteral("~/site/downloads/appcast.xml");
-    const UpdatePublishingReadiness yes = UpdatePublishingReadiness::of(ready);
+    ready.sparkle.appcastPath = QStringLiteral("downloads/appcast.xml");
+    ReleaseFeed published;
+    published.websiteFolder = QStringLiteral("/home/jane/Releases/website");
+    published.address = QUrl(QStringLiteral("https://orbit.dev/downloads/appcast.xml"));
+    published.isConfigured = true;
+    // No folder set: the one found is published to.
+    const UpdatePublishingReadiness yes = UpdatePublishingReadiness::of(ready, published);
     EXPECT_TRUE(yes.isReady);
     EXPECT_EQ(yes.label, QStringLiteral("Update feed checked at release review"));
     EXPECT_EQ(yes.symbol, QStringLiteral("info.circle"));
     EXPECT_EQ(yes.color, StudioColor::secondary);
     EXPECT_TRUE(yes.text.startsWith(QStringLiteral("Integration is ready.")));
 
-    const std::function<void(ProjectProfile &)> missing[] = {
-        [](ProjectProfile &p) { p.webDeploy.websiteRepoPath.clear(); },
-        [](ProjectProfile &p) { p.webDeploy.gitCommitAndPush = false; },
-        [](ProjectProfile &p) { p.sparkle.appcastPath.clear(); },
+    const QString sentence = QStringLiteral("The update feed still has the placeholder address "
+                                            "https://example.com/downloads/appcast.xml. Enter your site's address.");
+    ReleaseFeed placeholder = published;
+    placeholder.refusal = ReleaseFeed::Refusal::placeholderAddress;
+    placeholder.refusalSentence = sentence;
+    ProjectProfile withoutFeedPath = ready;
+    withoutFeedPath.sparkle.appcastPath.clear();
+    ProjectProfile withoutPush = ready;
+    withoutPush.webDeploy.gitCommitAndPush = false;
+    const struct
+    {
+        const char *what;
+        ProjectProfile profile;
+        ReleaseFeed feed;
+        QString label;
+        QString text;
+    } cases[] = {
+        {"no folder set or found", ready, ReleaseFeed(), QStringLiteral("Public update destination needed"),
+            QStringLiteral("In Distribution, create or link a website repository")},
+        {"written in place", withoutPush, published, QStringLiteral("Public update destination needed"),
+            QStringLiteral("In Distribution, create or link a website repository")},
+        {"the address refused", ready, placeholder, QStringLiteral("Public update destination needed"), sentence},
+        {"the address refused, no feed path", withoutFeedPath, placeholder,
+            QStringLiteral("Public update destination needed"), sentence},
+        {"no feed path", withoutFeedPath, published, QStringLiteral("Update feed published unchecked"),
+            QStringLiteral("Releases add their item to the update feed at https://orbit.dev/downloads/appcast.xml "
+                           "without checking the build against it.")},
     };
-    for (const auto &remove : missing) {
-        ProjectProfile profile = ready;
-        remove(profile);
-        const UpdatePublishingReadiness no = UpdatePublishingReadiness::of(profile);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const UpdatePublishingReadiness no = UpdatePublishingReadiness::of(c.profile, c.feed);
         EXPECT_FALSE(no.isReady);
-        EXPECT_EQ(no.label, QStringLiteral("Public update destination needed"));
+        EXPECT_EQ(no.label, c.label);
         EXPECT_EQ(no.symbol, QStringLiteral("exclamationmark.triangle"));
         EXPECT_EQ(no.color, StudioColor::orange);
-        EXPECT_TRUE(no.text.startsWith(QStringLiteral("In Distribution, create or link a website repository")));
+        EXPECT_TRUE(no.text.startsWith(c.text)) << no.text.toStdString();
     }
 }
 
@@ -579,6 +608,7 @@ TEST(StudioWebsite, AFoundWebsiteFolderIsReviewedByWhatItsOriginHolds)
         ProjectProfile orbit = fixture.stored(fixture.orbit.id);
         orbit.outputDirectory = git.path(QStringLiteral("output"));
         orbit.webDeploy.gitCommitAndPush = true;
+        orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
         fixture.store->setSelectedProfile(orbit);
         fixture.select(orbit);
         const QString configuration = git.configuration(found);
@@ -707,4 +737,80 @@ TEST(StudioWebsite, TheReviewAsksEachAddressOnceInEachCheck)
     EXPECT_EQ(tried, (QList<int> {1, 1}));
     EXPECT_EQ(QString::fromUtf8(readFile(asked)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
         QStringList {QStringLiteral("auth status")});
+}
+
+// An app whose website folder is found in its output folder, its updater integrated, no feed path, the default
+// download pattern. Its release would publish a feed, so the review, the readiness line, the Distribution mark and the
+// updates card say the one thing the run does (SparkleAutoResolver::releaseFeed): blocked while the feed's address is
+// still the placeholder's, however the site is written, with one sentence that leads to the Live Site URL; published,
+// unchecked, at the site's address once it is set.
+TEST(StudioWebsite, TheReviewTheReadinessAndTheUpdatesCardSayWhatTheRunDoesWithAFoundFoldersFeed)
+{
+    SigningTools signing;
+    signing.identities({{QStringLiteral("2222222222222222222222222222222222222222"), kDeveloperID}});
+    GitSandbox git;
+    git.makeRepositoryWithOrigin(QStringLiteral("site"));
+    const QString found = git.path(QStringLiteral("output/website"));
+    git.git(git.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), git.path(QStringLiteral("site-origin.git")), found});
+    Studio fixture(false, std::make_shared<SystemGitCommandRunner>());
+    StudioViewModel &studio = *fixture.studio;
+    studio.signingVM()->scanCertificates();
+    ASSERT_TRUE(settle([&] { return !studio.signingVM()->isScanningCerts(); }));
+    // The updater is integrated: the signing key and the app's helper are there.
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral(".sparkle/ed25519_priv")), "key");
+    writeFile(fixture.sandbox.home.filePath(QStringLiteral("Projects/Orbit/Orbit/SparkleUpdater.swift")), "// helper");
+    studio.refreshSparkleKeyState();
+    ProjectProfile orbit = fixture.stored(fixture.orbit.id);
+    orbit.notarization.signingIdentity = kDeveloperID;
+    orbit.outputDirectory = git.path(QStringLiteral("output"));
+    orbit.webDeploy.gitCommitAndPush = true;
+    orbit.sparkle.appcastPath.clear();
+    orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    ASSERT_TRUE(studio.isSparkleConfigured(orbit));
+    const QString id = orbit.id.toString(QUuid::WithoutBraces);
+    const QString sentence = QStringLiteral("The update feed still has the placeholder address "
+                                            "https://example.com/downloads/appcast.xml. Enter your site's address as "
+                                            "the Live Site URL under Publishing details in Distribution, then press "
+                                            "the sync button beside it.");
+
+    for (const QString &siteURL : {QString(), QStringLiteral("https://example.com."), QStringLiteral("example.com"),
+             QStringLiteral("EXAMPLE.COM/")}) {
+        SCOPED_TRACE(siteURL.toStdString());
+        orbit.webDeploy.siteURL = siteURL;
+        fixture.store->setSelectedProfile(orbit);
+        fixture.select(orbit);
+        EXPECT_EQ(studio.releaseFeed(orbit).websiteFolder, found);
+
+        awaitTask(studio.reviewRelease(orbit));
+        ASSERT_TRUE(studio.preFlightCheck());
+        const ReleasePreFlightItem updates = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::updatesItem);
+        EXPECT_EQ(updates.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(updates.headline, QStringLiteral("Update feed address not set"));
+        EXPECT_EQ(updates.explanation, sentence);
+        EXPECT_EQ(updates.step, StudioStep::githubRelease);
+        EXPECT_EQ(updates.control, ReleaseReviewBuilder::liveSiteURLControl);
+        const ProfileReadiness bar = studio.profileReadiness(orbit);
+        EXPECT_EQ(bar.text, QStringLiteral("Publishing Blocked"));
+        EXPECT_EQ(bar.color, StudioColor::red);
+        EXPECT_EQ(bar.help, sentence);
+        EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, orbit), WizardStepStatus::warning(sentence));
+        const UpdatePublishingReadiness card = studio.updatePublishingReadiness(id);
+        EXPECT_FALSE(card.isReady);
+        EXPECT_EQ(card.text, sentence);
+    }
+
+    orbit.webDeploy.siteURL = QStringLiteral("https://orbit.example.org");
+    fixture.store->setSelectedProfile(orbit);
+    awaitTask(studio.reviewRelease(orbit));
+    ASSERT_TRUE(studio.preFlightCheck());
+    const ReleasePreFlightItem updates = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::updatesItem);
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(updates.headline, QStringLiteral("Update feed published unchecked"));
+    EXPECT_TRUE(updates.explanation.contains(QStringLiteral("https://orbit.example.org/downloads/appcast.xml")))
+        << updates.explanation.toStdString();
+    EXPECT_FALSE(studio.preFlightCheck()->hasBlockers());
+    EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Ready to Ship"));
+    EXPECT_EQ(studio.stepStatus(StudioStep::githubRelease, orbit), WizardStepStatus::complete());
+    EXPECT_EQ(studio.updatePublishingReadiness(id).label, QStringLiteral("Update feed published unchecked"));
 }

@@ -383,15 +383,30 @@ QCoro::Task<GitHubReleaseOutcome> FakeReleaseEngines::publishGitHubRelease(GitHu
     co_return gitHubOutcome;
 }
 
+QCoro::Task<WebsitePublishingCheckout> FakeReleaseEngines::commitWebsiteRelease(WebDeployConfig, QString, QString,
+    QString, QString, QString, std::optional<QByteArray>, Log log, CancellationToken cancel,
+    WebsitePublishingCheckout publishing)
+{
+    auto entering = enter(QStringLiteral("commitWebsiteRelease"), log, cancel);
+    co_await entering;
+    publishing.releaseCommitted = true;
+    co_return publishing;
+}
+
 QCoro::Task<bool> FakeReleaseEngines::deploy(WebDeployConfig config, QString, QString, QString, QString, QString,
     std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
     std::optional<WebsitePublishingCheckout> publishing)
 {
     deployedConfig = config;
     deployedPublishingBase = publishing ? std::optional(publishing->baseCommit) : std::nullopt;
+    deployedCommitted = publishing ? std::optional(publishing->releaseCommitted) : std::nullopt;
     deployedIcon = appIcon;
     auto entering = enter(QStringLiteral("deploy"), log, cancel);
     co_await entering;
+    if (deployer) {
+        auto deploying = deployer(config, log, cancel);
+        co_return co_await deploying;
+    }
     co_return pushes.value_or(config.gitCommitAndPush);
 }
 

@@ -44,6 +44,8 @@ public:
     QStringList branchReadFolders;
     QStringList websiteCheckoutSources;
     std::optional<QString> deployedPublishingBase;
+    // Whether the checkout deploy was given held the release's commit.
+    std::optional<bool> deployedCommitted;
     std::optional<QByteArray> deployedIcon;
 
     // Canned answers.
@@ -73,6 +75,9 @@ public:
     std::function<QCoro::Task<GitHubReleaseOutcome>(GitHubReleaseConfig config, QString diskImage, QString appName,
         QString version, QString releaseNotes, Log log, CancellationToken cancel)>
         gitHubPublisher;
+    // When set, deploys in place of the canned answer, after the call's lines are logged (a stand-in for the tools
+    // the deployer runs).
+    std::function<QCoro::Task<bool>(WebDeployConfig config, Log log, CancellationToken cancel)> deployer;
 
     // A call named here throws this error instead of answering.
     QHash<QString, std::exception_ptr> failures;
@@ -123,6 +128,10 @@ public:
         WebsitePublishingCheckout checkout, WebDeployConfig config, CancellationToken cancel) override;
     QCoro::Task<GitHubReleaseOutcome> publishGitHubRelease(GitHubReleaseConfig config, QString diskImage,
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel) override;
+    // Records the call ("commitWebsiteRelease") and gives the checkout as holding the release's commit.
+    QCoro::Task<WebsitePublishingCheckout> commitWebsiteRelease(WebDeployConfig config, QString diskImage,
+        QString appName, QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon,
+        Log log, CancellationToken cancel, WebsitePublishingCheckout publishing) override;
     QCoro::Task<bool> deploy(WebDeployConfig config, QString diskImage, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIcon, Log log, CancellationToken cancel,
         std::optional<WebsitePublishingCheckout> publishing) override;

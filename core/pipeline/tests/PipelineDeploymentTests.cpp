@@ -14,6 +14,15 @@ QStringList stepsFrom(const PipelineFixture &f, qsizetype first)
     return f.stepSummary().mid(first);
 }
 
+// publishToWebsite's release written into the website folder itself: no feed path, no commit and push.
+void writeInPlace(PipelineFixture &f)
+{
+    f.profile.sparkle.appcastPath.clear();
+    f.profile.webDeploy.gitCommitAndPush = false;
+    f.engines->delivery->websiteRepoURL = f.profile.webDeploy.websiteRepoPath;
+    f.engines->delivery->appcastURL = f.profile.webDeploy.websiteRepoPath + QStringLiteral("/downloads/appcast.xml");
+}
+
 } // namespace
 
 TEST(PipelineDeployment, SignsFeedsAndPushesARelease)
@@ -303,8 +312,8 @@ TEST(PipelineDeployment, EachFailureOfTheFeedAndDeploymentStagesStopsTheRun)
 
 TEST(PipelineDeployment, ACancellationInTheFeedOrDeploymentStagesRemovesTheClone)
 {
-    for (const char *engine :
-        {"prepareWebsiteCheckout", "resolveDelivery", "signUpdate", "publishGitHubRelease", "deploy"}) {
+    for (const char *engine : {"prepareWebsiteCheckout", "resolveDelivery", "signUpdate", "commitWebsiteRelease",
+             "publishGitHubRelease", "deploy"}) {
         SCOPED_TRACE(engine);
         PipelineFixture f;
         publishToWebsite(f);
@@ -376,13 +385,8 @@ TEST(PipelineDeployment, TheWebsiteIsCheckedAgainJustBeforeTheGitHubRelease)
         PipelineFixture f;
         publishToWebsite(f);
         f.profile.githubRelease.enabled = true;
-        if (!c.pushed) {
-            f.profile.sparkle.appcastPath.clear();
-            f.profile.webDeploy.gitCommitAndPush = false;
-            f.engines->delivery->websiteRepoURL = f.profile.webDeploy.websiteRepoPath;
-            f.engines->delivery->appcastURL
-                = f.profile.webDeploy.websiteRepoPath + QStringLiteral("/downloads/appcast.xml");
-        }
+        if (!c.pushed)
+            writeInPlace(f);
         f.engines->holdAt = QStringLiteral("archive");
         f.engines->onHold = [&](const QString &) {
             c.duringBuild(f);
@@ -568,5 +572,58 @@ TEST(PipelineDeployment, AGitHubReleaseThatAlreadyExistedIsRecordedAsSuch)
         EXPECT_EQ(manifest.publicationStatusTitle(), QStringLiteral("Website Publishing"));
         EXPECT_TRUE(manifest.websitePublication);
         EXPECT_TRUE(f.noticesNamed(ReleaseNotificationEvent::notificationName()).isEmpty());
+    }
+}
+
+// A release that commits and pushes makes its website commit in the clone before the GitHub release, and pushes it
+// after: a commit git refuses (the website folder's identity or signing) stops the run before anything is public. A
+// release written into the folder in place keeps GitHub first.
+TEST(PipelineDeployment, TheWebsiteCommitIsMadeBeforeTheGitHubRelease)
+{
+    const QString refused = QStringLiteral(
+        "Could not commit release files: error: gpg failed to sign the data. The release commit is signed as the "
+        "website folder's Git configuration says: check commit.gpgSign, gpg.format, user.signingKey and gpg.program "
+        "there, then ship again.");
+    const struct
+    {
+        const char *name;
+        bool pushed;
+        bool commitRefused;
+        QStringList calls;
+    } cases[] = {
+        {"committed and pushed", true, false, {"commitWebsiteRelease", "publishGitHubRelease", "deploy"}},
+        {"a commit git refuses", true, true, {"commitWebsiteRelease"}},
+        {"written in place", false, false, {"publishGitHubRelease", "deploy"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        publishToWebsite(f);
+        f.profile.githubRelease.enabled = true;
+        if (!c.pushed)
+            writeInPlace(f);
+        if (c.commitRefused) {
+            f.engines->failures.insert(QStringLiteral("commitWebsiteRelease"),
+                std::make_exception_ptr(VellportError(QStringLiteral("Vellport"), 128, refused)));
+        }
+        f.run();
+
+        QStringList publishing;
+        for (const QString &call : std::as_const(f.engines->calls)) {
+            if (call == QLatin1String("commitWebsiteRelease") || call == QLatin1String("publishGitHubRelease")
+                || call == QLatin1String("deploy"))
+                publishing.append(call);
+        }
+        EXPECT_EQ(publishing, c.calls);
+        if (c.commitRefused) {
+            EXPECT_EQ(f.manager->errorMessage(), refused);
+            EXPECT_EQ(f.stepSummary().last(), QStringLiteral("deploy:Failed:") + refused);
+            EXPECT_FALSE(f.manager->completedManifest());
+        } else {
+            ASSERT_FALSE(f.manager->errorMessage()) << f.manager->errorMessage()->toStdString();
+            // The push is given the clone holding the commit.
+            EXPECT_EQ(f.engines->deployedCommitted, c.pushed ? std::optional(true) : std::nullopt);
+        }
+        EXPECT_FALSE(QFileInfo::exists(f.engines->websiteCheckoutFolder()));
     }
 }

@@ -1484,6 +1484,63 @@ TEST(PipelineEndToEnd, AWebsiteFolderIsRefusedBeforeTheBuildOnlyWhenItIsNoReposi
     }
 }
 
+// An app whose website folder is found in its output folder, without a feed path of its own, and whose feed address
+// comes out on the placeholder domain (however it is written: the default pattern, a site with a trailing dot, one
+// without a scheme): its release would publish a feed and a page linking to someone else's site, so the preflight
+// refuses it with the review's sentence before anything is built, signed, published on GitHub or pushed, whether it
+// pushes or writes in place. A branch whose own files give the placeholder address while the folder's don't (its
+// CNAME is an edit never committed) is refused as its feed stage reads the branch, before the signature and GitHub.
+TEST(PipelineEndToEnd, AFeedOnThePlaceholderAddressIsRefusedBeforeAnythingIsSignedOrPushed)
+{
+    const QString sentence = QStringLiteral("The update feed still has the placeholder address "
+                                            "https://example.com/downloads/appcast.xml. Enter your site's address as "
+                                            "the Live Site URL under Publishing details in Distribution, then press "
+                                            "the sync button beside it.");
+    const struct
+    {
+        const char *name;
+        QString siteURL;
+        bool commitAndPush = true;
+        // The folder's CNAME names a site the branch's files don't: only the feed stage, reading them, refuses.
+        bool uncommittedSite = false;
+    } cases[] = {
+        {"the default pattern and no site", QString()},
+        {"a site on the placeholder with a trailing dot", QStringLiteral("https://example.com.")},
+        {"a placeholder site without a scheme", QStringLiteral("Example.com")},
+        {"written in place, without commit and push", QString(), false},
+        {"a site only the folder's uncommitted CNAME names", QString(), true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        world.findWebsiteInOutputFolder(c.commitAndPush);
+        world.profile.webDeploy.siteURL = c.siteURL;
+        world.profile.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+        const QString found = world.sandbox.path(QStringLiteral("output/website"));
+        world.sandbox.git(
+            world.sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), world.origin, found});
+        if (c.uncommittedSite)
+            world.sandbox.writeFile(found + QStringLiteral("/CNAME"), "orbit.example.org\n");
+        const QString originBefore = world.originHead();
+        const QString folderBefore
+            = world.sandbox.git(found, {QStringLiteral("status"), QStringLiteral("--porcelain")}) + world.head(found);
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), sentence) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty(), !c.uncommittedSite);
+        EXPECT_TRUE(world.tools.calls(QStringLiteral("sign_update")).isEmpty());
+        EXPECT_FALSE(world.releasedOnGitHub());
+        EXPECT_EQ(world.originHead(), originBefore);
+        EXPECT_EQ(
+            world.sandbox.git(found, {QStringLiteral("status"), QStringLiteral("--porcelain")}) + world.head(found),
+            folderBefore);
+        EXPECT_FALSE(QFileInfo::exists(found + QStringLiteral("/downloads")));
+        EXPECT_FALSE(world.manager->completedManifest());
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The found website folder the release is published from changes while the app is built (an edit, another branch
 // checked out): the release is published from a clone of its publishing branch, so neither reaches it, and the folder
 // is left as the user made it.
@@ -1596,6 +1653,77 @@ TEST(PipelineEndToEnd, APushDuringTheBuildIsRefusedBeforeTheGitHubRelease)
     EXPECT_EQ(deploy.status, StepStatus::failed);
     EXPECT_FALSE(world.manager->completedManifest());
     EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+// The release commit is the one the website folder's own `git commit` makes, with the settings of the folder's own
+// configuration beside the user's global file: its line endings and its identity reach the published commit. One git
+// won't make (a signer that fails, no identity anywhere) is tried before anything is public: the run stops before the
+// GitHub release with git's words and the settings to look at, and the website's origin is as it was.
+TEST(PipelineEndToEnd, TheReleaseCommitIsTheWebsiteFoldersOwnAndIsTriedBeforeGitHub)
+{
+    const struct
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> folder;
+        // Set in the user's global file; an empty value unsets the key there.
+        QList<std::pair<QString, QString>> global;
+        std::optional<QString> error;
+    } cases[] = {
+        {"the folder's own line endings and identity",
+            {{"core.autocrlf", "true"}, {"user.name", "Site Owner"}, {"user.email", "owner@users.noreply.example"}}, {},
+            std::nullopt},
+        {"a signer that fails", {{"commit.gpgSign", "true"}, {"gpg.program", "{failing signer}"}}, {},
+            QStringLiteral("Could not commit release files: error: gpg failed to sign the data. The release commit is "
+                           "signed as the website folder's Git configuration says: check commit.gpgSign, gpg.format, "
+                           "user.signingKey and gpg.program there, then ship again.")},
+        {"no identity anywhere", {}, {{"user.useConfigOnly", "true"}, {"user.email", ""}},
+            QStringLiteral("Could not commit release files: fatal: no email was given and auto-detection is disabled. "
+                           "The release commit takes its author from the website folder's Git configuration: set "
+                           "user.name and user.email there, or in your global one, then ship again.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        const QString failingSigner = world.sandbox.writeScript(QStringLiteral("failing-gpg"), "exit 1");
+        for (const auto &[key, value] : c.folder) {
+            world.sandbox.git(world.website,
+                {QStringLiteral("config"), key,
+                    QString(value).replace(QStringLiteral("{failing signer}"), failingSigner)});
+        }
+        for (const auto &[key, value] : c.global) {
+            world.sandbox.git(world.website,
+                value.isEmpty()
+                    ? QStringList {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"), key}
+                    : QStringList {QStringLiteral("config"), QStringLiteral("--global"), key, value});
+        }
+        const QString before = world.originHead();
+
+        world.release();
+
+        EXPECT_EQ(world.manager->errorMessage(), c.error) << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(world.releasedOnGitHub(), !c.error);
+        EXPECT_EQ(world.lines().contains(QStringLiteral("   Publishing to GitHub Releases...")), !c.error);
+        if (c.error) {
+            EXPECT_EQ(world.originHead(), before);
+            EXPECT_EQ(world.manager->steps().last().id, QStringLiteral("deploy"));
+            EXPECT_EQ(world.manager->steps().last().status, StepStatus::failed);
+            EXPECT_FALSE(world.manager->completedManifest());
+        } else {
+            ASSERT_TRUE(world.manager->completedManifest());
+            EXPECT_EQ(world.sandbox
+                          .git(world.origin,
+                              {QStringLiteral("log"), QStringLiteral("-1"),
+                                  QStringLiteral("--format=%an <%ae>|%cn <%ce>"), QStringLiteral("main")})
+                          .trimmed(),
+                QStringLiteral("Site Owner <owner@users.noreply.example>|Site Owner <owner@users.noreply.example>"));
+            EXPECT_EQ(world.sandbox
+                          .git(world.origin,
+                              {QStringLiteral("diff"), QStringLiteral("--name-only"), before, QStringLiteral("main")})
+                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                QStringList({"downloads/Orbit.dmg", "downloads/Orbit.md", "downloads/appcast.xml"}));
+        }
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // The website's publishing branch moves while the release is signed or uploaded to GitHub: a third party takes a
@@ -2453,6 +2581,7 @@ TEST(PipelineEndToEnd, AnUnreachableLiveSiteIsNamed)
 {
     ReleaseWorld world;
     world.profile.sparkle.downloadURLPattern = QStringLiteral("http://127.0.0.1:1/downloads/{dmg}");
+    world.profile.webDeploy.siteURL = QStringLiteral("http://127.0.0.1:1/");
     world.release();
     const QString sentence = QStringLiteral("The live update feed at http://127.0.0.1:1/downloads/appcast.xml could "
                                             "not be reached (Connection refused). Retry before releasing.");

@@ -103,6 +103,10 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
     const QString addressSentence
         = QStringLiteral("Could not derive a valid public appcast URL from the website configuration.");
     const QString goneSentence = QStringLiteral("Website folder not found. Choose its folder before shipping.");
+    const QString placeholderSentence = QStringLiteral(
+        "The update feed still has the placeholder address https://example.com/downloads/appcast.xml. Enter your "
+        "site's address as the Live Site URL under Publishing details in Distribution, then press the sync button "
+        "beside it.");
     const QString linkSentence = QStringLiteral("The website path 'downloads/Orbit.dmg' passes through the symbolic "
                                                 "link 'downloads', and release files are written only into real "
                                                 "folders of the website repository.");
@@ -118,7 +122,8 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
         bool foundToo = false;
         QString appName = QStringLiteral("Orbit");
         QString downloads = {};
-        QString siteURL = {};
+        // The site's address; the default patterns' placeholder is refused.
+        QString siteURL = QStringLiteral("https://orbit.example.org");
         bool branchLink = false;
         PipelineRunKind kind = PipelineRunKind::release;
         bool branchRead = false;
@@ -126,7 +131,7 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
     };
     const Case cases[] = {
         {.name = "pushed without a feed: the branch is read", .branchRead = true},
-        {.name = "pushed with a feed: the feed's check reads it", .feed = true},
+        {.name = "pushed with a feed: the feed's check reads it", .feed = true, .siteURL = QString()},
         {.name = "written in place", .push = false},
         {.name = "a link on the branch", .branchLink = true, .branchRead = true, .error = linkSentence},
         {.name = "an app name with a slash",
@@ -182,6 +187,14 @@ TEST(PipelineWebsiteCheck, WhatTheReleaseWritesIsCheckedBeforeTheBuild)
             .folder = QStringLiteral("output/website"),
             .downloads = QStringLiteral(".git/hooks"),
             .error = gitSentence.arg(".git/hooks")},
+        {.name = "a website found in the output folder, its feed on the placeholder address",
+            .folder = QStringLiteral("output/website"),
+            .siteURL = QString(),
+            .error = placeholderSentence},
+        {.name = "a website configured, its feed on the placeholder address with a trailing dot, in place",
+            .push = false,
+            .siteURL = QStringLiteral("https://example.com."),
+            .error = placeholderSentence},
         {.name = "no website at all",
             .push = false,
             .folder = QString(),

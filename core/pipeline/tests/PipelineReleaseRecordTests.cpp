@@ -6,6 +6,8 @@
 #include "PipelineTestSupport.h"
 #include "ProfileTestSupport.h"
 #include "TestFiles.h"
+#include "WaitUntil.h"
+#include "pipeline/WebsitePushSettling.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
 #include "publishing/WebDeployer.h"
@@ -45,14 +47,22 @@ ReleaseManifest earlierRelease()
 
 // The website's publishing branch holding the fake engines' release (build 42 with their signature), as the
 // profile store reads it at its start.
-QCoro::Task<QString> branchHoldingTheRelease(WebDeployConfig, QString, CancellationToken)
+QCoro::Task<PublishedFeeds> branchHoldingTheRelease(WebDeployConfig, QString, CancellationToken)
 {
-    co_return QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
-        "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
-        "<sparkle:version>42</sparkle:version><sparkle:shortVersionString>1.2.0</sparkle:shortVersionString>"
-        "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
-        "type=\"application/octet-stream\" sparkle:edSignature=\"SIGNATUREBASE64==\"/></item></channel></rss>");
+    co_return PublishedFeeds {
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
+            "<sparkle:version>42</sparkle:version><sparkle:shortVersionString>1.2.0</sparkle:shortVersionString>"
+            "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
+            "type=\"application/octet-stream\" sparkle:edSignature=\"SIGNATUREBASE64==\"/></item></channel></rss>"),
+        {}};
+}
+
+QCoro::Task<PublishedFeeds> branchThatCantBeRead(WebDeployConfig, QString, CancellationToken)
+{
+    throw makeVellportError(QStringLiteral("Could not check the website publishing branch: offline."));
+    co_return PublishedFeeds();
 }
 
 // A pipeline over fake engines whose runs keep what they publish in a profile store on its file, with an earlier
@@ -81,7 +91,10 @@ public:
         environment.notifications = &f.notifications;
         environment.clock = f.clock;
         environment.probe = &probe;
-        environment.committedFeed = branchHoldingTheRelease;
+        environment.settlePushes = WebsitePushSettling::settler(
+            home, [reader = reader](WebDeployConfig config, QString appName, CancellationToken cancel) {
+                return (*reader)(std::move(config), std::move(appName), std::move(cancel));
+            });
         return std::make_unique<ProfileStore>(nullptr, environment);
     }
     // The app's profile as the profile file holds it now, which is what a killed program leaves.
@@ -98,6 +111,9 @@ public:
     }
 
     PipelineFixture f;
+    // How the store reads the website's publishing branch.
+    std::shared_ptr<WebsitePushSettling::FeedsReader> reader
+        = std::make_shared<WebsitePushSettling::FeedsReader>(branchHoldingTheRelease);
     WebsitePublicationProbe probe {notLiveYet};
     QString home;
     std::unique_ptr<ProfileStore> store;
@@ -347,29 +363,60 @@ TEST(PipelineReleaseRecords, AQuitSettlesWhatTheRunKeeps)
     }
 }
 
-// A push one of the website folder's addresses took and another refused: the deployer says which, the run fails and
-// its record stays as pushed, noting the address that does not hold the release, which the run's last line names too.
+// A push one of the website folder's addresses took and another refused, or could not be asked about afterwards: the
+// deployer says which, the run fails and its record stays as pushed, noting the address that does not hold the
+// release or may not; the run's last line adds only that the record stays. A push no address is known to hold, that
+// one may hold, stays in the history as not confirmed, and the website's publishing branch is asked at once.
 TEST(PipelineReleaseRecords, APartlyLandedPushKeepsTheAddressesItDidNotReach)
 {
-    KeptReleaseFixture world;
-    world.f.engines->failures.insert(QStringLiteral("deploy"),
-        std::make_exception_ptr(WebsitePushIncomplete(
-            QStringLiteral("Could not publish release to origin/main at /srv/b.git, where the website folder pushes, "
-                           "though /srv/a.git took it already: rejected"),
-            {QStringLiteral("/srv/a.git")}, {QStringLiteral("/srv/b.git")})));
-    world.f.run();
+    const QString refusal = QStringLiteral("Could not publish release to origin/main at /srv/b.git: rejected");
+    const QString stays = QStringLiteral(" The GitHub release v1.2.0 is already public. The release v1.2.0 stays in "
+                                         "the release history.");
+    const QString staysUnconfirmed = QStringLiteral(
+        " The GitHub release v1.2.0 is already public. The release v1.2.0 stays in the release history, not "
+        "confirmed, until the website's publishing branch tells whether it holds it.");
+    const QStringList a {QStringLiteral("/srv/a.git")};
+    const QStringList b {QStringLiteral("/srv/b.git")};
+    const struct
+    {
+        const char *name;
+        QStringList reached;
+        QStringList notReached;
+        QStringList notConfirmed;
+        // Whether the branch can be read when the store asks it.
+        bool branchReadable;
+        QString errorEnd;
+        QStringList history;
+        std::optional<QStringList> storedNotReached;
+        std::optional<QStringList> storedNotConfirmed;
+    } cases[] = {
+        {"another address refused", a, b, {}, true, stays, {"1.2.0-42", "1.1.0-41"}, b, std::nullopt},
+        {"another address could not be asked", a, {}, b, true, stays, {"1.2.0-42", "1.1.0-41"}, std::nullopt, b},
+        {"no address is known to hold it, the branch unread", {}, {}, a, false, staysUnconfirmed,
+            {"1.2.0-42*", "1.1.0-41"}, std::nullopt, std::nullopt},
+        {"no address is known to hold it, the branch holding it", {}, {}, a, true, staysUnconfirmed,
+            {"1.2.0-42", "1.1.0-41"}, std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        if (!c.branchReadable)
+            *world.reader = branchThatCantBeRead;
+        world.f.engines->failures.insert(QStringLiteral("deploy"),
+            std::make_exception_ptr(WebsitePushIncomplete(refusal, c.reached, c.notReached, c.notConfirmed)));
+        world.f.run();
 
-    ASSERT_TRUE(world.f.manager->errorMessage());
-    EXPECT_TRUE(world.f.manager->errorMessage()->endsWith(
-        QStringLiteral("The website had already taken the release v1.2.0, which stays in the release history. "
-                       "/srv/b.git does not hold this release; the next release brings it up to date.")))
-        << world.f.manager->errorMessage()->toStdString();
-    const ProjectProfile stored = world.afterRestart();
-    ASSERT_EQ(historyOf(stored), (QStringList {"1.2.0-42", "1.1.0-41"}));
-    const ReleaseManifest pushed = stored.releases().first();
-    EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {"/srv/b.git"});
-    EXPECT_TRUE(pushed.publicationStatusMessage().endsWith(
-        QStringLiteral("/srv/b.git does not hold this release; the next release brings it up to date.")));
+        ASSERT_TRUE(world.f.manager->errorMessage());
+        EXPECT_EQ(*world.f.manager->errorMessage(), refusal + QLatin1Char('.') + c.errorEnd);
+        EXPECT_TRUE(waitUntil([&] { return world.store->activeCheckingReleaseIDs().isEmpty(); }));
+        world.store->flushSaves();
+        const ProjectProfile stored = world.onDisk();
+        ASSERT_EQ(historyOf(stored), c.history);
+        const ReleaseManifest pushed = stored.releases().first();
+        EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, c.storedNotReached);
+        EXPECT_EQ(pushed.websitePublication->pushAddressesNotConfirmed, c.storedNotConfirmed);
+        EXPECT_FALSE(stored.releaseNotOnWebsite);
+    }
 }
 
 // A copy of the program killed at any moment of a release: before the push, during it, after it landed while the
@@ -409,7 +456,7 @@ TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
         environment.homeDirectory = home.path();
         environment.notifications = &notifications;
         environment.probe = &probe;
-        environment.committedFeed = branchHoldingTheRelease;
+        environment.settlePushes = WebsitePushSettling::settler(home.path(), branchHoldingTheRelease);
         ProfileStore started(nullptr, environment);
         const ProjectProfile profile = started.profiles().value(0);
         EXPECT_EQ(historyOf(profile), c.history.isEmpty() ? QStringList() : QStringList {"1.2.0-42"});

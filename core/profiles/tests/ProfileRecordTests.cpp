@@ -78,6 +78,8 @@ ProjectProfile fullProfile()
     profile.recentReleases->last().websitePublication = samplePublication();
     profile.recentReleases->last().websitePublication->pushAddressesNotReached
         = QStringList {QStringLiteral("/srv/b.git"), QStringLiteral("https://example.com/\"quoted\".git")};
+    profile.recentReleases->last().websitePublication->pushAddressesNotConfirmed
+        = QStringList {QStringLiteral("git@backup:site.git")};
     profile.hasCompletedInitialSetup = true;
     return profile;
 }
@@ -173,6 +175,10 @@ TEST(ProjectProfileRecord, WhatARunLeftOffTheWebsite)
     const QJsonValue notReached
         = json[QStringLiteral("recentReleases")][1][QStringLiteral("websitePublication")]["pushAddressesNotReached"];
     EXPECT_EQ(notReached.toArray(), QJsonArray({"/srv/b.git", "https://example.com/\"quoted\".git"}));
+    EXPECT_EQ(
+        json[QStringLiteral("recentReleases")][1][QStringLiteral("websitePublication")]["pushAddressesNotConfirmed"]
+            .toArray(),
+        QJsonArray({"git@backup:site.git"}));
     EXPECT_EQ(decodeProfileFile(encodeProfileFile({profile})), QList<ProjectProfile> {profile});
     EXPECT_EQ(decodeProfileDocument(encodeProfileFile({profile})), QList<ProjectProfile> {profile});
 
@@ -197,14 +203,19 @@ TEST(ProjectProfileRecord, WhatARunLeftOffTheWebsite)
     for (const QJsonValue &stored : {QJsonValue(QStringLiteral("/srv/b.git")), QJsonValue(QJsonArray {1, 2}),
              QJsonValue(QJsonArray {}), QJsonValue(QJsonValue::Null)}) {
         QJsonArray releases = json[QStringLiteral("recentReleases")].toArray();
-        releases[1] = edited(releases[1].toObject(),
-            {QStringLiteral("websitePublication"), QStringLiteral("pushAddressesNotReached")}, stored);
+        for (const QString &key :
+            {QStringLiteral("pushAddressesNotReached"), QStringLiteral("pushAddressesNotConfirmed")})
+            releases[1] = edited(releases[1].toObject(), {QStringLiteral("websitePublication"), key}, stored);
         const QByteArray file = QJsonDocument(QJsonArray {edited(json, {QStringLiteral("recentReleases")}, releases)})
                                     .toJson(QJsonDocument::Compact);
-        const ReleaseManifest read = decodeProfileFile(file).value(0).releases().value(1);
-        ASSERT_TRUE(read.websitePublication) << file.toStdString();
-        EXPECT_FALSE(read.websitePublication->pushAddressesNotReached) << file.toStdString();
-        EXPECT_EQ(read.websitePublication->expectedSignature, samplePublication().expectedSignature);
+        for (const ProjectProfile &profileRead :
+            {decodeProfileFile(file).value(0), decodeProfileDocument(file).value(0)}) {
+            const ReleaseManifest read = profileRead.releases().value(1);
+            ASSERT_TRUE(read.websitePublication) << file.toStdString();
+            EXPECT_FALSE(read.websitePublication->pushAddressesNotReached) << file.toStdString();
+            EXPECT_FALSE(read.websitePublication->pushAddressesNotConfirmed) << file.toStdString();
+            EXPECT_EQ(read.websitePublication->expectedSignature, samplePublication().expectedSignature);
+        }
     }
 
     ProjectProfile without = profile;
@@ -488,6 +499,8 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
         QStringList notReached = {};
         // The website was asked, without an answer.
         bool checked = false;
+        // The push addresses that could not be asked after reporting the push as failed.
+        QStringList notConfirmed = {};
     } cases[] = {
         {std::nullopt, std::nullopt, "Local Release Ready", localBase},
         {std::nullopt, false, "Release Needs Attention", localBase + githubTail},
@@ -513,15 +526,26 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
             "whether it holds the release. Check again.",
             std::nullopt, true, std::nullopt, std::nullopt, {}, true},
         {WebsitePublicationState::live, true, "Website Live", liveBase, std::nullopt, true},
-        // A push some of the website folder's addresses refused, while another took it.
-        {WebsitePublicationState::pending, std::nullopt, "Website Publishing",
+        // A push some of the website folder's addresses refused, or could not be asked about, while another took
+        // it: it needs attention, however the public site looks, and each thing is said once.
+        {WebsitePublicationState::pending, std::nullopt, "Website Needs Attention",
             pending + " /srv/b.git does not hold this release; the next release brings it up to date.", std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, {"/srv/b.git"}},
-        {WebsitePublicationState::live, std::nullopt, "Website Live",
+        {WebsitePublicationState::live, std::nullopt, "Website Needs Attention",
             liveBase
                 + " /srv/b.git and git@backup:site.git do not hold this release; the next release brings them up to "
                   "date.",
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, {"/srv/b.git", "git@backup:site.git"}},
+        {WebsitePublicationState::live, std::nullopt, "Website Needs Attention",
+            liveBase
+                + " Whether /srv/b.git holds this release is not confirmed; the next release brings it up to date.",
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, false, {"/srv/b.git"}},
+        {WebsitePublicationState::pending, std::nullopt, "Website Needs Attention",
+            pending
+                + " /srv/b.git does not hold this release and whether /srv/c.git and /srv/d.git hold it is not "
+                  "confirmed; the next release brings them up to date.",
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, {"/srv/b.git"}, false,
+            {"/srv/c.git", "/srv/d.git"}},
         {WebsitePublicationState::pending, std::nullopt, "Website Publishing",
             "Upload complete. The website can't be checked: the proxy http://proxy:3128 could not be reached. This "
             "release is not confirmed live yet.",
@@ -548,6 +572,8 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
             release.websitePublication->proxyAsksForCredentials = c.asks;
             if (!c.notReached.isEmpty())
                 release.websitePublication->pushAddressesNotReached = c.notReached;
+            if (!c.notConfirmed.isEmpty())
+                release.websitePublication->pushAddressesNotConfirmed = c.notConfirmed;
             if (c.checked)
                 release.websitePublication->lastCheckedAt = 760000000.0;
         }

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "PublishingSandbox.h"
 #include "foundation/ManualClock.h"
 #include "publishing/WebDeployer.h"
@@ -8,6 +9,7 @@
 #include <LoopbackHttpServer.h>
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,12 @@ protected:
         used.websiteRepoPath = publishing();
         return used;
     }
+    WebDeployConfig publishingConfigOf(const WebsitePublishingCheckout &clone) const
+    {
+        WebDeployConfig used = config;
+        used.websiteRepoPath = clone.directory;
+        return used;
+    }
     std::optional<WebsitePublishingCheckout> publishingClone() const
     {
         return config.gitCommitAndPush ? checkout : std::nullopt;
@@ -100,6 +108,46 @@ protected:
     bool deploy(std::optional<QByteArray> icon = QByteArray("icon-png"), const QString &build = QStringLiteral("45"))
     {
         return awaitTask(deploying(icon, build));
+    }
+    // The release's first half alone, into the clone of `publishing()`: its commit, nothing pushed.
+    WebsitePublishingCheckout commitOnly()
+    {
+        const WebDeployConfig used = publishingConfig();
+        checkoutUsed = true;
+        return awaitTask(
+            deployer().commitRelease(used, dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"), QStringLiteral("45"),
+                QStringLiteral("## 1.2.0\n- Sync\n"), QByteArray("icon-png"), log.callback(), {}, *checkout));
+    }
+    // `git config` in the website folder, or in the user's global file.
+    void setInFolder(const QString &key, const QString &value) const
+    {
+        sandbox.git.git(site, {QStringLiteral("config"), key, value});
+    }
+    void setGlobally(const QString &key, const std::optional<QString> &value) const
+    {
+        sandbox.git.git(site,
+            value ? QStringList {QStringLiteral("config"), QStringLiteral("--global"), key, *value}
+                  : QStringList {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset"), key});
+    }
+    // A key pair made by ssh-keygen for signing commits; its private key's path. Empty when ssh-keygen can't run.
+    QString sshSigningKey() const
+    {
+        const QString key = sandbox.git.path(QStringLiteral("signing/key"));
+        QDir().mkpath(QFileInfo(key).path());
+        QProcess keygen;
+        keygen.start(QStringLiteral("ssh-keygen"),
+            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+                QStringLiteral("-C"), QString(), QStringLiteral("-f"), key});
+        if (!keygen.waitForFinished(kHangGuardMs) || keygen.exitCode() != 0)
+            return {};
+        return key;
+    }
+    // "<name> <e-mail>" of the author and of the committer of the branch main's last commit in the origin.
+    QStringList lastIdentities() const
+    {
+        return inOrigin({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%an <%ae>%n%cn <%ce>"),
+                            QStringLiteral("main")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     VellportError failure(std::optional<QByteArray> icon = std::nullopt)
     {
@@ -1187,6 +1235,149 @@ TEST_F(WebDeployerTest, AReleaseOfAWebsiteFolderPublishesOnlyWhatItsOriginHolds)
         EXPECT_EQ(folderGit({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), folderHead);
         EXPECT_FALSE(QFileInfo::exists(website + QStringLiteral("/downloads/Notes.dmg")));
     }
+}
+
+// What the website folder's own configuration sets, beside the user's global file, the release commit follows as the
+// folder's own `git commit` would: its line endings (the clone's checks read the files as the folder's git does), its
+// author and committer, its signature; also when the commit is made again on top of work pushed meanwhile.
+struct FolderSettingCase
+{
+    const char *name;
+    // Set in the website folder; "{signing key}" stands for the key ssh-keygen makes.
+    QList<std::pair<QString, QString>> folder;
+    // Set in the user's global file; no value unsets the key there.
+    QList<std::pair<QString, std::optional<QString>>> global;
+    // Someone else pushes a page after the clone was made: the release is rebased onto it.
+    bool newerWork;
+    // "<name> <e-mail>" of the pushed commit's author and committer.
+    QString identity;
+    bool signedCommit;
+};
+
+class WebDeployerFolderSettingTest : public WebDeployerTest, public ::testing::WithParamInterface<FolderSettingCase>
+{
+};
+
+TEST_P(WebDeployerFolderSettingTest, TheReleaseCommitIsTheOneTheFoldersOwnGitWouldMake)
+{
+    const FolderSettingCase &c = GetParam();
+    const QString key = c.signedCommit ? sshSigningKey() : QString();
+    if (c.signedCommit && key.isEmpty())
+        GTEST_SKIP() << "ssh-keygen can't make a signing key here";
+    for (const auto &[name, value] : c.folder)
+        setInFolder(name, QString(value).replace(QStringLiteral("{signing key}"), key));
+    for (const auto &[name, value] : c.global)
+        setGlobally(name, value);
+    writeFeed();
+    const QString before = inOrigin({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
+    if (c.newerWork)
+        moveOnOrigin(Move::otherCommit, origin, before, sandbox.git.path(QStringLiteral("other")));
+
+    EXPECT_TRUE(deploy()) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+    expectReleasedOnto(origin, c.newerWork ? mainTip(sandbox.git.path(QStringLiteral("other"))).value() : before, 1);
+    // Only the release's files, the text ones committed as the folder's git commits them.
+    EXPECT_EQ(inOrigin({QStringLiteral("show"), QStringLiteral("--name-only"), QStringLiteral("--format="),
+                           QStringLiteral("main")})
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({"downloads/Notes.dmg", "downloads/Notes.md", "downloads/appcast.xml", "downloads/icon.png",
+            "index.html"}));
+    EXPECT_EQ(inOrigin({QStringLiteral("show"), QStringLiteral("main:index.html")}),
+        QStringLiteral("<a href=\"downloads/Notes.dmg?v=45\">Download</a>\n"));
+    EXPECT_EQ(lastIdentities(), QStringList({c.identity, c.identity}));
+    if (c.signedCommit) {
+        const QString allowed = sandbox.git.path(QStringLiteral("signing/allowed"));
+        writeFile(allowed, "* " + readFile(key + QStringLiteral(".pub")));
+        EXPECT_EQ(inOrigin({QStringLiteral("-c"), QStringLiteral("gpg.ssh.allowedSignersFile=") + allowed,
+                               QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%G?"),
+                               QStringLiteral("main")})
+                      .trimmed(),
+            QStringLiteral("G"));
+    } else {
+        EXPECT_FALSE(inOrigin({QStringLiteral("cat-file"), QStringLiteral("commit"), QStringLiteral("main")})
+                         .contains(QStringLiteral("gpgsig")));
+    }
+}
+
+const QString kGlobalIdentity = QStringLiteral("Vellport Test <test@vellport.invalid>");
+const QString kFolderIdentity = QStringLiteral("Site Owner <owner@users.noreply.example>");
+
+INSTANTIATE_TEST_SUITE_P(WebDeployer, WebDeployerFolderSettingTest,
+    ::testing::Values(FolderSettingCase {"LineEndings", {{"core.autocrlf", "true"}}, {}, false, kGlobalIdentity, false},
+        FolderSettingCase {"IdentityBesideTheGlobalOne",
+            {{"user.name", "Site Owner"}, {"user.email", "owner@users.noreply.example"}}, {}, true, kFolderIdentity,
+            false},
+        FolderSettingCase {"EmailOnlyInTheFolder", {{"user.email", "owner@users.noreply.example"}},
+            {{"user.useConfigOnly", QStringLiteral("true")}, {"user.email", std::nullopt}}, false,
+            QStringLiteral("Vellport Test <owner@users.noreply.example>"), false},
+        FolderSettingCase {"SigningOnlyInTheFolder",
+            {{"commit.gpgSign", "true"}, {"gpg.format", "ssh"}, {"user.signingKey", "{signing key}"}}, {}, true,
+            kGlobalIdentity, true}),
+    [](const ::testing::TestParamInfo<FolderSettingCase> &info) { return std::string(info.param.name); });
+
+// A commit git won't make in the website folder (a signer that fails, no identity) is refused by the release's first
+// half, with git's decisive words and the settings to look at, before anything is pushed.
+TEST_F(WebDeployerTest, ACommitGitWontMakeIsRefusedWithTheSettingToLookAt)
+{
+    const QString failingSigner = sandbox.git.writeScript(QStringLiteral("failing-gpg"), "exit 1");
+    const struct
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> folder;
+        QList<std::pair<QString, std::optional<QString>>> global;
+        QString error;
+    } cases[] = {
+        {"a signer that fails", {{"commit.gpgSign", "true"}, {"gpg.program", failingSigner}}, {},
+            QStringLiteral("Could not commit release files: error: gpg failed to sign the data. The release commit is "
+                           "signed as the website folder's Git configuration says: check commit.gpgSign, gpg.format, "
+                           "user.signingKey and gpg.program there, then ship again.")},
+        {"no e-mail anywhere", {}, {{"user.useConfigOnly", QStringLiteral("true")}, {"user.email", std::nullopt}},
+            QStringLiteral("Could not commit release files: fatal: no email was given and auto-detection is disabled. "
+                           "The release commit takes its author from the website folder's Git configuration: set "
+                           "user.name and user.email there, or in your global one, then ship again.")},
+    };
+    const int commits = originCommits();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[name, value] : c.folder)
+            setInFolder(name, value);
+        for (const auto &[name, value] : c.global)
+            setGlobally(name, value);
+        writeFeed();
+        const VellportError error = expectVellportError([&] { commitOnly(); });
+        EXPECT_EQ(error.message(), c.error);
+        EXPECT_EQ(error.code(), 128);
+        EXPECT_EQ(originCommits(), commits);
+        // As it was, for the next case.
+        for (const auto &[name, value] : c.folder)
+            sandbox.git.git(site, {QStringLiteral("config"), QStringLiteral("--unset"), name});
+        setGlobally(QStringLiteral("user.email"), QStringLiteral("test@vellport.invalid"));
+    }
+}
+
+// The first half commits in the clone and pushes nothing; given that clone, deploy only pushes the commit.
+TEST_F(WebDeployerTest, TheReleaseCommitIsMadeFirstAndPushedLater)
+{
+    writeFeed();
+    const QString before = inOrigin({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
+    const WebsitePublishingCheckout committed = commitOnly();
+    EXPECT_TRUE(committed.releaseCommitted);
+    EXPECT_EQ(inOrigin({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), before);
+    EXPECT_EQ(
+        sandbox.git
+            .git(committed.directory, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
+            .trimmed(),
+        QStringLiteral("Release Notes v1.2.0 (build 45) DMG & update feed"));
+    EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(WebDeployer::pushStartingLinePrefix));
+
+    LogSink pushLog;
+    // The disk image is gone by now: the push needs nothing but the commit.
+    QFile::remove(dmg);
+    EXPECT_TRUE(awaitTask(deployer().deploy(publishingConfigOf(committed), dmg, QStringLiteral("Notes"),
+        QStringLiteral("1.2.0"), QStringLiteral("45"), QString(), std::nullopt, pushLog.callback(), {}, committed)));
+    expectReleasedOnto(origin, before, 1);
+    EXPECT_TRUE(pushLog.lines().value(0).startsWith(WebDeployer::pushStartingLinePrefix))
+        << pushLog.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(WebDeployerErrors, GitCommandErrorTakesStandardErrorThenOutput)

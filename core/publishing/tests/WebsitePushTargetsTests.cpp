@@ -115,6 +115,7 @@ protected:
         } catch (const WebsitePushIncomplete &incomplete) {
             reached = incomplete.reached();
             notReached = incomplete.notReached();
+            notConfirmed = incomplete.notConfirmed();
             return incomplete.message();
         } catch (const VellportError &error) {
             return error.message();
@@ -146,9 +147,10 @@ protected:
     QString originFolder;
     QString dmg;
     int others = 0;
-    // Where a release that only some addresses took landed, and where not.
+    // Where a release that only some addresses took landed, where not, and where it can't be told.
     QStringList reached;
     QStringList notReached;
+    QStringList notConfirmed;
 };
 
 // Where the folder's own push goes, the release goes, onto the branch as it is there, and nowhere else: a push
@@ -258,8 +260,8 @@ TEST_F(WebsitePushTargetsTest, TheReleaseGoesWhereTheFoldersOwnPushGoes)
 
         ASSERT_FALSE(error) << error->toStdString() << '\n' << log.lines().join(QLatin1Char('\n')).toStdString();
         for (const QString &repository : holding) {
-            EXPECT_EQ(sandbox.git.git(repository,
-                          {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")}),
+            EXPECT_EQ(
+                sandbox.git.git(repository, {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")}),
                 QStringLiteral("<rss>45</rss>\n"));
         }
         // The newest branch of all: the one ahead.
@@ -307,7 +309,8 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
     const QString fetchFails = switches.filePath(QStringLiteral("fetch-fails"));
     overrideTool(sandbox.tools, bin, QStringLiteral("git"),
         "case \" $* \" in *\" fetch \"*\" vellport-website-2 \"*) if [ -f '" + fetchFails.toUtf8()
-            + "' ]; then echo 'fatal: unable to access the address' >&2; exit 128; fi;; esac\nexec /usr/bin/git \"$@\"\n");
+            + "' ]; then echo 'fatal: unable to access the address' >&2; exit 128; fi;; esac\nexec /usr/bin/git "
+              "\"$@\"\n");
     const QString where = QStringLiteral(", where the website folder pushes");
     const struct
     {
@@ -426,18 +429,19 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
             EXPECT_TRUE(say.contains(QStringLiteral("stale info"))) << say.toStdString();
             break;
         case Setup::secondOfAMirrorRefuses:
-            // Which address took it, that the release is public there, and what brings the other up.
+            // Which address took it, which does not hold it, and what brings that one up, once.
             EXPECT_TRUE(say.startsWith(QStringLiteral("Could not publish release to origin/main at ") + named
                 + QStringLiteral(": remote: pushes are closed today")))
                 << say.toStdString();
-            EXPECT_TRUE(say.endsWith(origin
-                + QStringLiteral(" took the release, so it is public there. Your next release brings ") + address
+            EXPECT_TRUE(say.endsWith(QStringLiteral(". ") + origin + QStringLiteral(" took the release; ") + address
+                + QStringLiteral(" does not hold it. Your next release brings ") + address
                 + QStringLiteral(" up to date; shipping this build again is refused as already published.")))
                 << say.toStdString();
             EXPECT_EQ(reached, QStringList {origin});
             EXPECT_EQ(notReached, QStringList {address});
+            EXPECT_TRUE(notConfirmed.isEmpty());
             EXPECT_TRUE(log.lines().contains(QStringLiteral("Warning: The release reached ") + origin
-                + QStringLiteral(", but not ") + address + QLatin1Char('.')));
+                + QStringLiteral("; ") + address + QStringLiteral(" does not hold it.")));
             EXPECT_FALSE(log.lines().contains(QStringLiteral("Success: Release pushed to origin/main; waiting for "
                                                              "the live appcast...")));
             break;
@@ -454,6 +458,87 @@ TEST_F(WebsitePushTargetsTest, AnAddressThatCantTakeTheReleaseStopsIt)
     }
 }
 
+// An address whose server takes the push and goes away before it answers: git reports the push as failed. An address
+// that can be asked afterwards tells whether its branch holds the release; one that can't is not confirmed, never said
+// not to hold it, and its record says so. With no other address known to hold it, whether the release was published
+// is not known.
+TEST_F(WebsitePushTargetsTest, AnAddressWhoseServerDiesAfterTakingThePushIsNotConfirmed)
+{
+    enum class Setup { mirrorStaysDown, mirrorAnswersAgain, onlyAddressStaysDown };
+    const struct
+    {
+        const char *name;
+        Setup setup;
+    } cases[] = {
+        {"a mirror's server goes away", Setup::mirrorStaysDown},
+        {"a mirror's answer is lost, its server stays", Setup::mirrorAnswersAgain},
+        {"the only address's server goes away", Setup::onlyAddressStaysDown},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSite(QStringLiteral("dying-site-%1").arg(++index));
+        const bool mirror = c.setup != Setup::onlyAddressStaysDown;
+        const QString dying = mirror ? copyOfOrigin(QStringLiteral("dying-%1.git").arg(index)) : originFolder;
+        if (mirror)
+            inFolder({QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.url"), dying});
+        // Once the branch is updated, before receive-pack reports it: the server is killed, and, to stay down, its
+        // repository is gone from where it is asked.
+        const QByteArray away = c.setup == Setup::mirrorAnswersAgain ? QByteArray() : "mv \"$PWD\" \"$PWD.down\"\n";
+        const QString hook = dying + QStringLiteral("/hooks/reference-transaction");
+        writeFile(hook, "#!/bin/sh\n[ \"$1\" = committed ] || exit 0\n" + away + "kill -9 $PPID\n");
+        QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::optional<QString> originBefore = mainOf(originFolder);
+        reached.clear();
+        notReached.clear();
+        notConfirmed.clear();
+
+        const std::optional<QString> error = release();
+
+        const QString down = dying + QStringLiteral(".down");
+        if (QFileInfo::exists(down)) {
+            QFile::remove(down + QStringLiteral("/hooks/reference-transaction"));
+            ASSERT_TRUE(QDir().rename(down, dying));
+        }
+        // The address took the release in every case.
+        expectReleasedOnto(dying, *originBefore);
+        switch (c.setup) {
+        case Setup::mirrorStaysDown:
+            ASSERT_TRUE(error) << log.lines().join(QLatin1Char('\n')).toStdString();
+            expectReleasedOnto(originFolder, *originBefore);
+            EXPECT_TRUE(error->startsWith(QStringLiteral("Could not publish release to origin/main at ") + dying
+                + QStringLiteral(", where the website folder pushes: ")))
+                << error->toStdString();
+            EXPECT_TRUE(error->endsWith(QStringLiteral(". ") + origin + QStringLiteral(" took the release; whether ")
+                + dying + QStringLiteral(" holds it is not confirmed. Your next release brings ") + dying
+                + QStringLiteral(" up to date; shipping this build again is refused as already published.")))
+                << error->toStdString();
+            EXPECT_FALSE(error->contains(QStringLiteral("does not hold"))) << error->toStdString();
+            EXPECT_EQ(reached, QStringList {origin});
+            EXPECT_TRUE(notReached.isEmpty());
+            EXPECT_EQ(notConfirmed, QStringList {dying});
+            break;
+        case Setup::mirrorAnswersAgain:
+            EXPECT_FALSE(error) << error->toStdString();
+            expectReleasedOnto(originFolder, *originBefore);
+            EXPECT_TRUE(log.lines().contains(QStringLiteral("Warning: git reported the push to ") + dying
+                + QStringLiteral(" as failed, but its branch main holds the release commit.")));
+            break;
+        case Setup::onlyAddressStaysDown:
+            ASSERT_TRUE(error) << log.lines().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(error->startsWith(QStringLiteral("Could not publish release to origin/main: ")))
+                << error->toStdString();
+            EXPECT_TRUE(error->endsWith(
+                QStringLiteral(". Whether ") + origin + QStringLiteral(" holds the release is not confirmed.")))
+                << error->toStdString();
+            EXPECT_TRUE(reached.isEmpty());
+            EXPECT_EQ(notConfirmed, QStringList {origin});
+            break;
+        }
+        EXPECT_TRUE(QDir(temporary.path()).isEmpty());
+    }
+}
+
 // What the user's configuration gives the website folder alone, through a conditional include, reaches its addresses
 // as the folder's own git reaches them, though the release's git runs in repositories of its own: here the ssh command
 // of an origin reached over ssh, for the checks, the clone and the push alike.
@@ -461,8 +546,8 @@ TEST_F(WebsitePushTargetsTest, TheFoldersConditionalSettingsReachItsAddresses)
 {
     const QString used = sandbox.git.path(QStringLiteral("ssh-commands.log"));
     // An ssh that runs the remote command on this machine, whatever the host.
-    const QString ssh = sandbox.git.writeScript(QStringLiteral("site-ssh"),
-        "echo \"$2\" >> '" + used.toUtf8() + "'\nexec sh -c \"$2\"");
+    const QString ssh = sandbox.git.writeScript(
+        QStringLiteral("site-ssh"), "echo \"$2\" >> '" + used.toUtf8() + "'\nexec sh -c \"$2\"");
     const QString included = sandbox.git.path(QStringLiteral("site.gitconfig"));
     writeFile(included, "[core]\n\tsshCommand = " + ssh.toUtf8() + "\n[ssh]\n\tvariant = simple\n");
     QFile global(sandbox.git.home() + QStringLiteral("/.gitconfig"));
@@ -493,11 +578,13 @@ TEST_F(WebsitePushTargetsTest, SeveralAddressesArePushedSideBySide)
     const QString alone = sandbox.git.path(QStringLiteral("alone"));
     overrideTool(sandbox.tools, bin, QStringLiteral("git"),
         "case \" $* \" in\n"
-        "*\" push --force-with-lease\"*\" vellport-website-1 \"*) timeout 60 sh -c \"echo > '" + meeting.toUtf8()
-            + "'\" || echo first >> '" + alone.toUtf8() + "';;\n"
-            "*\" push --force-with-lease\"*\" vellport-website-2 \"*) timeout 60 sh -c \"cat '" + meeting.toUtf8()
-            + "' > /dev/null\" || echo second >> '" + alone.toUtf8() + "';;\n"
-            "esac\nexec /usr/bin/git \"$@\"\n");
+        "*\" push --force-with-lease\"*\" vellport-website-1 \"*) timeout 60 sh -c \"echo > '"
+            + meeting.toUtf8() + "'\" || echo first >> '" + alone.toUtf8()
+            + "';;\n"
+              "*\" push --force-with-lease\"*\" vellport-website-2 \"*) timeout 60 sh -c \"cat '"
+            + meeting.toUtf8() + "' > /dev/null\" || echo second >> '" + alone.toUtf8()
+            + "';;\n"
+              "esac\nexec /usr/bin/git \"$@\"\n");
     const QString before = *mainOf(originFolder);
 
     const std::optional<QString> error = release();
@@ -530,8 +617,8 @@ TEST_F(WebsitePushTargetsTest, NoAddressOrSettingShowsOnACommandLine)
         const QString line = call.mid(1).join(QLatin1Char(' '));
         EXPECT_FALSE(line.contains(QStringLiteral("planted-7f3a"))) << line.toStdString();
         EXPECT_FALSE(line.contains(pushed)) << line.toStdString();
-        pushedThere = pushedThere
-            || (call.value(1) == QLatin1String("push") && call.contains(WebsiteRemote::remoteName(1)));
+        pushedThere
+            = pushedThere || (call.value(1) == QLatin1String("push") && call.contains(WebsiteRemote::remoteName(1)));
     }
     EXPECT_TRUE(pushedThere);
     EXPECT_EQ(WebsiteRemote::shown(QStringLiteral("https://octo:ghp_planted@github.com/octo/site.git")),

@@ -4,6 +4,7 @@
 #include "ProcessExit.h"
 #include "ToolTestSupport.h"
 #include "foundation/ManualClock.h"
+#include "tools/ProcessExecution.h"
 #include "tools/ProcessExecutionError.h"
 #include "tools/ProcessRunner.h"
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -484,6 +486,43 @@ TEST(ProcessRunner, CancellingEndsTheToolAndEverythingItStartedWithinASecond)
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(processEndsWithin(child, int(std::max<qint64>(0, 1000 - elapsed))));
     EXPECT_TRUE(processEndsWithin(grandchild, int(std::max<qint64>(0, 1000 - sinceCancel.elapsed()))));
+}
+
+// An end of the program that skips the runs' own ends (the display gone, the main thread held) ends every tool that
+// runs and what each started, from another thread than the runs', and returns only once they have all ended; a tool
+// that has finished is left alone, and nothing is waited for once nothing runs.
+TEST(ProcessRunner, EndingEveryChildEndsTheToolsAndWhatTheyStartedBeforeItReturns)
+{
+    QTemporaryDir folder;
+    const QString done = folder.filePath(QStringLiteral("done"));
+    ProcessRunner runner;
+    EXPECT_TRUE(ProcessExecution::endEveryChild(QDeadlineTimer(0)));
+    // A tool that has run and ended is no longer the program's to end.
+    EXPECT_EQ(runShell(QStringLiteral("exit 0")).exitCode, 0);
+
+    FirstLine started;
+    pid_t child = 0;
+    pid_t grandchild = 0;
+    bool ended = false;
+    started.react = [&](const QString &line) {
+        child = line.section(QLatin1Char(' '), 0, 0).toInt();
+        grandchild = line.section(QLatin1Char(' '), 1, 1).toInt();
+        // As the display's end does it: from another thread, while the run's own thread waits for it.
+        std::thread([&] { ended = ProcessExecution::endEveryChild(QDeadlineTimer(10000)); }).join();
+        EXPECT_TRUE(processEndsWithin(child, 0));
+        EXPECT_TRUE(processEndsWithin(grandchild, 0));
+    };
+    ProcessRunOptions options;
+    options.onOutput = started.sink();
+    const ProcessResult result = awaitTask(runner.run(kShell,
+        {QStringLiteral("-c"), QStringLiteral("(sleep 60; touch '%1') & echo $$ $!; wait; touch '%1'").arg(done)},
+        options));
+    EXPECT_TRUE(ended);
+    ASSERT_GT(child, 0);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(result.killedBySignal);
+    EXPECT_FALSE(QFileInfo::exists(done));
+    EXPECT_TRUE(ProcessExecution::endEveryChild(QDeadlineTimer(0)));
 }
 
 TEST(ProcessRunner, CancelledBeforeTheCallLaunchesNothing)

@@ -270,9 +270,9 @@ TEST_F(PublishedFeeds, SettingsAreCheckedBeforeAnyGitOrNetwork)
 }
 
 // A feed still on the placeholder address of the default download patterns (the reserved domain or a name under it,
-// in any case) is refused before git or the network is asked, with a sentence that names the address and says where
-// the site's address is set: asking would ask someone else's site, or nobody. A name that only looks like it is
-// asked as any other, and an app without a feed has nothing to refuse.
+// in any case, with a trailing dot or without a scheme) is refused before git or the network is asked, with a sentence
+// that names the address and says where the site's address is set: asking would ask someone else's site, or nobody. A
+// name that only looks like it is asked as any other, and an app without a feed has nothing to refuse.
 TEST_F(PublishedFeeds, APlaceholderFeedAddressIsRefusedBeforeAnyGitOrNetwork)
 {
     publish(feed({QStringLiteral("3")}));
@@ -289,6 +289,10 @@ TEST_F(PublishedFeeds, APlaceholderFeedAddressIsRefusedBeforeAnyGitOrNetwork)
         {kDefaultDownloadURLPattern, QStringLiteral("https://example.com/downloads/appcast.xml")},
         {QStringLiteral("https://Downloads.EXAMPLE.com/{app}/{dmg}"),
             QStringLiteral("https://Downloads.EXAMPLE.com/Notes/appcast.xml")},
+        // The same host written with its trailing dot, and an address without a scheme.
+        {QStringLiteral("https://example.com./downloads/{dmg}"),
+            QStringLiteral("https://example.com./downloads/appcast.xml")},
+        {QStringLiteral("example.com/downloads/{dmg}"), QStringLiteral("example.com/downloads/appcast.xml")},
     };
     for (const auto &placeholder : placeholders) {
         SCOPED_TRACE(placeholder.pattern.toStdString());

@@ -197,6 +197,164 @@ TEST_F(Delivery, ACopyOfThePublishingBranchIsNamedApartFromTheUsersFolder)
     EXPECT_EQ(config->publicAppcastURL, SparkleAutoResolver::publicAppcastURL(set, profile));
 }
 
+// The placeholder domain of the default patterns however an address names it: in any case, with a trailing dot on its
+// host, under a name of its own, without a scheme, as a pattern with its placeholders; a name that only looks like it
+// is another site's.
+TEST(PlaceholderAddress, IsTheReservedDomainHoweverTheAddressIsWritten)
+{
+    const struct
+    {
+        const char *address;
+        bool placeholder;
+    } cases[] = {
+        {"https://example.com/downloads/{dmg}", true},
+        {"https://example.com./downloads/{dmg}", true},
+        {"https://EXAMPLE.COM./downloads/appcast.xml", true},
+        {"https://Downloads.Example.com/{app}/{dmg}", true},
+        {"example.com/downloads/{dmg}", true},
+        {"  example.com.  ", true},
+        {"//example.com/downloads/", true},
+        {"http://user@example.com:8080/downloads/", true},
+        {"https://myexample.com/downloads/{dmg}", false},
+        {"https://example.community/downloads/{dmg}", false},
+        {"https://example.com.evil.org/downloads/", false},
+        {"https://notes.example.org/downloads/", false},
+        {"https://cdn.host.org/example.com/{dmg}", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isPlaceholderAddress(QString::fromUtf8(c.address)), c.placeholder) << c.address;
+}
+
+// Whether a release publishes an update feed, into which folder and at which address, as the review, the command bar,
+// the inspector and the run ask it: a feed goes into every website folder a release writes into, set or found in the
+// app's output folder, with a feed path of the app's or without; an address on the placeholder domain is refused
+// whichever setting it comes from, the one the app carries (with a feed path) first; and an app that carries another
+// address than the one the feed is published at is refused too.
+TEST_F(Delivery, TheReleaseFeedSaysWhetherWhereAndAtWhichAddressAFeedIsPublished)
+{
+    const QString set = path(QStringLiteral("Sites/notes"));
+    const QString found = path(QStringLiteral("Vellport/Notes/website"));
+    const QString placeholderSentence
+        = QStringLiteral("The update feed still has the placeholder address %1. Enter your site's address as the Live "
+                         "Site URL under Publishing details in Distribution, then press the sync button beside it.");
+    const QString placeholderFeed = QStringLiteral("https://example.com/downloads/appcast.xml");
+    const QString site = QStringLiteral("https://notes.example.org");
+    const QString siteFeed = QStringLiteral("https://notes.example.org/downloads/appcast.xml");
+    const QString sitePattern = QStringLiteral("https://notes.example.org/downloads/{dmg}");
+    enum Folder { none, setFolder, foundFolder, setAndGoneFound };
+    using Refusal = ReleaseFeed::Refusal;
+    const struct
+    {
+        const char *name;
+        Folder folder;
+        QString appcastPath;
+        QString siteURL;
+        QString pattern;
+        std::optional<QString> address;
+        std::optional<Refusal> refusal = std::nullopt;
+        QString sentence = {};
+    } cases[] = {
+        {"no folder: no feed, whatever the settings", none, QStringLiteral("downloads/appcast.xml"), QString(),
+            kDefaultDownloadURLPattern, std::nullopt},
+        // Found, no feed path, no site, the default pattern.
+        {"found, no feed path, the default pattern", foundFolder, QString(), QString(), kDefaultDownloadURLPattern,
+            placeholderFeed, Refusal::placeholderAddress, placeholderSentence.arg(placeholderFeed)},
+        {"set, no feed path, the default pattern", setFolder, QString(), QString(), kDefaultDownloadURLPattern,
+            placeholderFeed, Refusal::placeholderAddress, placeholderSentence.arg(placeholderFeed)},
+        {"set and gone, healed, the default pattern", setAndGoneFound, QString(), QString(), kDefaultDownloadURLPattern,
+            placeholderFeed, Refusal::placeholderAddress, placeholderSentence.arg(placeholderFeed)},
+        {"found, a feed path, a placeholder host with a trailing dot", foundFolder,
+            QStringLiteral("downloads/appcast.xml"), QString(), QStringLiteral("https://example.com./downloads/{dmg}"),
+            placeholderFeed, Refusal::placeholderAddress,
+            placeholderSentence.arg(QStringLiteral("https://example.com./downloads/appcast.xml"))},
+        {"found, a feed path, a placeholder pattern without a scheme", foundFolder,
+            QStringLiteral("downloads/appcast.xml"), QString(), QStringLiteral("example.com/downloads/{dmg}"),
+            placeholderFeed, Refusal::placeholderAddress,
+            placeholderSentence.arg(QStringLiteral("example.com/downloads/appcast.xml"))},
+        {"found, a site on the placeholder with a trailing dot", foundFolder, QString(),
+            QStringLiteral("https://example.com."), kDefaultDownloadURLPattern, placeholderFeed,
+            Refusal::placeholderAddress, placeholderSentence.arg(placeholderFeed)},
+        {"found, a site without a scheme", foundFolder, QString(), QStringLiteral("notes.example.org"),
+            kDefaultDownloadURLPattern, std::nullopt, Refusal::noPublicAddress,
+            SparkleAutoResolver::noPublicAppcastSentence},
+        // The app carries the pattern's address: with a feed path the site alone does not make it real.
+        {"found, a feed path, a real site, the default pattern", foundFolder, QStringLiteral("downloads/appcast.xml"),
+            site, kDefaultDownloadURLPattern, siteFeed, Refusal::placeholderAddress,
+            placeholderSentence.arg(placeholderFeed)},
+        {"found, no feed path, a real site", foundFolder, QString(), site, kDefaultDownloadURLPattern, siteFeed},
+        {"found, a feed path, site and pattern synced", foundFolder, QStringLiteral("downloads/appcast.xml"), site,
+            sitePattern, siteFeed},
+        {"set, a feed path, a real pattern only", setFolder, QStringLiteral("downloads/appcast.xml"), QString(),
+            sitePattern, siteFeed},
+        {"set, a feed path, a site another than the pattern", setFolder, QStringLiteral("downloads/appcast.xml"),
+            QStringLiteral("https://moved.example.org"), sitePattern,
+            QStringLiteral("https://moved.example.org/downloads/appcast.xml"), Refusal::differsFromApp,
+            SparkleAutoResolver::appFeedAddressDiffersSentence(
+                siteFeed, QStringLiteral("https://moved.example.org/downloads/appcast.xml"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path(QStringLiteral("Sites"))).removeRecursively();
+        QDir(path(QStringLiteral("Vellport"))).removeRecursively();
+        if (c.folder == setFolder)
+            QDir().mkpath(set + QStringLiteral("/.git"));
+        if (c.folder == foundFolder || c.folder == setAndGoneFound)
+            QDir().mkpath(found + QStringLiteral("/.git"));
+        profile.webDeploy.websiteRepoPath = c.folder == setFolder ? QStringLiteral("~/Sites/notes")
+            : c.folder == setAndGoneFound                         ? QStringLiteral("~/Gone/site")
+                                                                  : QString();
+        profile.sparkle.appcastPath = c.appcastPath;
+        profile.webDeploy.siteURL = c.siteURL;
+        profile.sparkle.downloadURLPattern = c.pattern;
+
+        const ReleaseFeed feed = resolver.releaseFeed(profile);
+        EXPECT_EQ(feed.websiteFolder,
+            c.folder == none            ? std::nullopt
+                : c.folder == setFolder ? std::optional(set)
+                                        : std::optional(found));
+        EXPECT_EQ(feed.isPublished(), c.folder != none);
+        EXPECT_EQ(feed.isConfigured, !c.appcastPath.isEmpty());
+        EXPECT_EQ(feed.address, c.address ? std::optional(QUrl(*c.address)) : std::nullopt);
+        EXPECT_EQ(feed.refusal, c.refusal);
+        EXPECT_EQ(feed.refused(), c.refusal ? std::optional(c.sentence) : std::nullopt);
+        // The release writes the feed's links at the address the answer names.
+        if (c.folder != none && c.address) {
+            const std::optional<ResolvedDeliveryConfig> delivery = resolve();
+            ASSERT_TRUE(delivery.has_value());
+            EXPECT_EQ(delivery->publicAppcastURL, QUrl(*c.address));
+        }
+    }
+
+    // Publishing skipped for the release: no feed, nothing refused.
+    QDir().mkpath(found + QStringLiteral("/.git"));
+    profile.webDeploy.publishingSkipped = true;
+    const ReleaseFeed skipped = resolver.releaseFeed(profile);
+    EXPECT_FALSE(skipped.isPublished());
+    EXPECT_EQ(skipped.address, std::nullopt);
+    EXPECT_EQ(skipped.refused(), std::nullopt);
+}
+
+// A release written into a copy of the publishing branch reads its site from the copy, as the resolver does: a branch
+// whose CNAME names the placeholder domain is refused there though the user's folder names a real site.
+TEST_F(Delivery, TheReleaseFeedOfACopyIsReadFromTheCopy)
+{
+    const QString found = path(QStringLiteral("Vellport/Notes/website"));
+    const QString copy = path(QStringLiteral("tmp/Vellport-Website-1"));
+    QDir().mkpath(found + QStringLiteral("/.git"));
+    QDir().mkpath(copy + QStringLiteral("/.git"));
+    writeFile(found + QStringLiteral("/CNAME"), "notes.example.org\n");
+    writeFile(copy + QStringLiteral("/CNAME"), "Example.COM.\n");
+    EXPECT_EQ(
+        resolver.releaseFeed(profile).address, QUrl(QStringLiteral("https://notes.example.org/downloads/appcast.xml")));
+    EXPECT_EQ(resolver.releaseFeed(profile).refusal, std::nullopt);
+    const ReleaseFeed fromCopy = resolver.releaseFeed(profile, SparkleAutoResolver::PublishingCopy {found, copy});
+    EXPECT_EQ(fromCopy.websiteFolder, found);
+    EXPECT_EQ(fromCopy.refusal, ReleaseFeed::Refusal::placeholderAddress);
+    EXPECT_TRUE(fromCopy.refusalSentence.contains(QStringLiteral("https://example.com./downloads/appcast.xml")))
+        << fromCopy.refusalSentence.toStdString();
+}
+
 // Website publishing skipped for a release: no folder at all, neither the one set nor one found in the output folder,
 // and nothing is made in either.
 TEST_F(Delivery, AReleaseThatSkipsWebsitePublishingHasNoFolder)
@@ -579,12 +737,8 @@ TEST_F(Delivery, AConfigurationWithoutAPublicAddressMakesNothing)
         profile.webDeploy.siteURL = c.siteURL;
         profile.webDeploy.downloadsRelativePath = c.downloads;
         profile.sparkle.downloadURLPattern = c.pattern.isEmpty() ? kDefaultDownloadURLPattern : c.pattern;
-        std::optional<QString> refusal;
-        try {
-            SparkleAutoResolver::requirePublicAppcastURL(site, profile);
-        } catch (const VellportError &error) {
-            refusal = error.message();
-        }
+        const std::optional<QString> refusal
+            = resolver.releaseFeed(profile).refused(ReleaseFeed::Refusal::noPublicAddress);
         const std::optional<ResolvedDeliveryConfig> config = resolve();
         EXPECT_EQ(config.has_value(), c.derived);
         if (c.derived) {

@@ -1,7 +1,9 @@
 // A release record a run saved as its website push began and never settled (the program was closed during the push,
-// or killed): the store asks the website's publishing branch whether it holds the release, at the next start and on
-// a check asked for, and keeps the record as pushed, takes it out with a note that the release is not on the
-// website, or keeps it unconfirmed while the branch can't be read. A record a run still holds is the run's to settle.
+// or killed), and one whose push some of the website folder's addresses took while another did not: the store asks
+// what the website's publishing branch says of it, at the next start, on a check asked for and after a later release,
+// and keeps the record as pushed, takes it out with a note that the release is not on the website, or keeps it
+// unconfirmed while the branch can't be read; and notes which addresses hold it. A record a run still holds is the
+// run's to settle.
 
 #include "AwaitTask.h"
 #include "GitSandbox.h"
@@ -9,9 +11,9 @@
 #include "WaitUntil.h"
 #include "foundation/ManualClock.h"
 #include "foundation/VellportError.h"
+#include "pipeline/WebsitePushSettling.h"
 #include "profiles/ProfileFile.h"
 #include "publishing/WebsitePublicationProbe.h"
-#include "updates/ReleaseFeedFailure.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -22,29 +24,37 @@ namespace {
 constexpr Instant kPushedAt = 760000000.0;
 const QString kSignature = QStringLiteral("RELEASESIG==");
 
-// The website's publishing branch as a test scripts it: each reading answers a feed text or throws, in order; the
+using BranchAnswer = std::variant<PublishedFeeds, std::exception_ptr>;
+
+// The website's publishing branch as a test scripts it: each reading answers its feeds or throws, in order; the
 // readings asked for are noted.
 struct BranchScript
 {
-    std::deque<std::variant<QString, std::exception_ptr>> answers;
+    std::deque<BranchAnswer> answers;
     QList<std::pair<WebDeployConfig, QString>> asked;
 };
 
-QCoro::Task<QString> scriptedFeed(
+QCoro::Task<PublishedFeeds> scriptedFeeds(
     std::shared_ptr<BranchScript> script, WebDeployConfig config, QString appName, CancellationToken)
 {
     script->asked.append({config, appName});
     if (script->answers.empty())
         throw makeVellportError(QStringLiteral("Could not check the website publishing branch: offline."));
-    const std::variant<QString, std::exception_ptr> answer = script->answers.front();
+    const BranchAnswer answer = script->answers.front();
     script->answers.pop_front();
     if (const auto *failure = std::get_if<std::exception_ptr>(&answer))
         std::rethrow_exception(*failure);
-    co_return std::get<QString>(answer);
+    co_return std::get<PublishedFeeds>(answer);
+}
+
+// A branch whose newest commit holds `feed` (none: no feed), as every push address has it.
+PublishedFeeds onEveryAddress(const std::optional<QString> &feed)
+{
+    return PublishedFeeds {feed, {}};
 }
 
 // A feed holding one item per (build, signature).
-QString feedWith(const QList<std::pair<QString, QString>> &items)
+QString feedHolding(const QList<std::pair<QString, QString>> &items)
 {
     QString text = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\" "
@@ -100,12 +110,13 @@ public:
         environment.notifications = &notifications;
         environment.clock = clock;
         environment.probe = &probe;
-        if (!readsRealBranch) {
-            environment.committedFeed
-                = [script = script](WebDeployConfig config, QString appName, CancellationToken cancel) {
-                      return scriptedFeed(script, std::move(config), std::move(appName), std::move(cancel));
-                  };
-        }
+        environment.settlePushes = WebsitePushSettling::settler(
+            home.path(),
+            readsRealBranch
+                ? WebsitePushSettling::FeedsReader()
+                : [script = script](WebDeployConfig config, QString appName, CancellationToken cancel) {
+                      return scriptedFeeds(script, std::move(config), std::move(appName), std::move(cancel));
+                  });
         return std::make_unique<ProfileStore>(nullptr, environment);
     }
     // What the store holds once its checks have answered.
@@ -138,24 +149,23 @@ const QString kCutReleaseID
 // again by a check, and never probed as publishing. The next start sees the same.
 TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
 {
-    using Answer = std::variant<QString, std::exception_ptr>;
     const QStringList kept {"1.2.0-42", "1.1.0-41"};
     const QStringList dropped {"1.1.0-41"};
     const struct
     {
         const char *name;
-        Answer answer;
+        BranchAnswer answer;
         QStringList history;
     } cases[] = {
-        {"the branch holds it", feedWith({{"41", "EARLIER=="}, {"42", kSignature}}), kept},
-        {"the branch holds another build", feedWith({{"41", "EARLIER=="}}), dropped},
-        {"the branch holds the build signed otherwise", feedWith({{"42", "OTHER=="}}), dropped},
-        {"the branch holds no feed", std::make_exception_ptr(ReleaseFeedFailure::missingCommittedFeed()), dropped},
+        {"the branch holds it", onEveryAddress(feedHolding({{"41", "EARLIER=="}, {"42", kSignature}})), kept},
+        {"the branch holds another build", onEveryAddress(feedHolding({{"41", "EARLIER=="}})), dropped},
+        {"the branch holds the build signed otherwise", onEveryAddress(feedHolding({{"42", "OTHER=="}})), dropped},
+        {"the branch holds no feed", onEveryAddress(std::nullopt), dropped},
         {"the branch can't be read",
             std::make_exception_ptr(makeVellportError(QStringLiteral("Could not check the website publishing "
                                                                      "branch: Could not resolve host."))),
             {"1.2.0-42*", "1.1.0-41"}},
-        {"the feed can't be read", QStringLiteral("<rss"), {"1.2.0-42*", "1.1.0-41"}},
+        {"the feed can't be read", onEveryAddress(QStringLiteral("<rss")), {"1.2.0-42*", "1.1.0-41"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +200,7 @@ TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
             EXPECT_FALSE(settled.releaseNotOnWebsite);
 
             // Checking again asks the branch again; this time it answers.
-            world.script->answers.push_back(feedWith({{"42", kSignature}}));
+            world.script->answers.push_back(onEveryAddress(feedHolding({{"42", kSignature}})));
             store->recheckPublication(settled.id, kCutReleaseID);
             EXPECT_EQ(historyOf(world.settled(*store)), kept);
             EXPECT_EQ(world.script->asked.size(), 2);
@@ -224,7 +234,8 @@ TEST(UnconfirmedPush, ARecordARunHoldsIsTheRunsToSettle)
     EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
     EXPECT_TRUE(world.script->asked.isEmpty());
 
-    store->settleReleaseRecordedBeforePush(clean.id, record.id(), true, {QStringLiteral("/srv/b.git")});
+    store->settleReleaseRecordedBeforePush(
+        clean.id, record.id(), PushSettlement {PushSettlement::Outcome::landed, {QStringLiteral("/srv/b.git")}, {}});
     const ReleaseManifest pushed = store->profiles().value(0).releases().first();
     EXPECT_FALSE(pushed.recordedBeforePush);
     EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {"/srv/b.git"});
@@ -238,10 +249,10 @@ TEST(UnconfirmedPush, TheRealBranchIsRead)
     GitSandbox sandbox;
     const QString website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
     sandbox.commit(website, QStringLiteral("Orbit v1.2.0"), QStringLiteral("downloads/appcast.xml"),
-        feedWith({{"42", kSignature}}).toUtf8());
+        feedHolding({{"42", kSignature}}).toUtf8());
     sandbox.git(
         website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
-    sandbox.commit(website, QStringLiteral("local"), QStringLiteral("downloads/appcast.xml"), feedWith({}).toUtf8());
+    sandbox.commit(website, QStringLiteral("local"), QStringLiteral("downloads/appcast.xml"), feedHolding({}).toUtf8());
 
     for (const QString &signature : {kSignature, QStringLiteral("OTHER==")}) {
         SCOPED_TRACE(signature.toStdString());
@@ -257,6 +268,156 @@ TEST(UnconfirmedPush, TheRealBranchIsRead)
         EXPECT_EQ(historyOf(world.settled(*store)),
             (signature == kSignature ? QStringList {"1.2.0-42", "1.1.0-41"} : QStringList {"1.1.0-41"}));
     }
+}
+
+// The push addresses of a release that reached only some, "/srv/b.git" refusing it and "/srv/c.git" not answering
+// after the push, and what each of them holds when the branch is read again.
+const QString kRefusing = QStringLiteral("/srv/b.git");
+const QString kSilent = QStringLiteral("/srv/c.git");
+
+PublishedFeeds partlyHeld(bool refusingHolds, bool silentHolds)
+{
+    const QString holding = feedHolding({{"41", "EARLIER=="}, {"42", kSignature}});
+    const QString lacking = feedHolding({{"41", "EARLIER=="}});
+    return PublishedFeeds {holding,
+        {{QStringLiteral("/srv/a.git"), holding}, {kRefusing, refusingHolds ? holding : lacking},
+            {kSilent, silentHolds ? holding : lacking}}};
+}
+
+// Orbit's v1.2.0 pushed where only /srv/a.git took it, live at its public address, on file.
+void writePartlyPushed(UnconfirmedPushFixture &world)
+{
+    ReleaseManifest partly = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::live);
+    partly.websitePublication->pushAddressesNotReached = QStringList {kRefusing};
+    partly.websitePublication->pushAddressesNotConfirmed = QStringList {kSilent};
+    world.profile.setReleases(
+        {partly, orbitRelease(QStringLiteral("1.1.0"), QStringLiteral("41"), WebsitePublicationState::live)});
+    world.profile.unfinishedGitHubRelease.reset();
+    world.home.write(QStringLiteral(".vellport/profiles.json"), encodeProfileFile({world.profile}));
+}
+
+// Which addresses hold a release that reached only some is read again at the next start, by "Check now" (which then
+// asks the public site as before) and once a later release was pushed: an address brought up since holds it, and the
+// record says so; one read without it does not hold it; while the branch can't be read, the record stays as it was.
+TEST(PartlyPushedRelease, TheAddressesAreReadAgain)
+{
+    enum class Moment { start, checkNow, nextRelease };
+    const struct
+    {
+        const char *name;
+        Moment moment;
+        BranchAnswer answer;
+        std::optional<QStringList> notReached;
+        std::optional<QStringList> notConfirmed;
+    } cases[] = {
+        {"the start, both brought up", Moment::start, partlyHeld(true, true), std::nullopt, std::nullopt},
+        {"the start, the silent one lacking it", Moment::start, partlyHeld(true, false), QStringList {kSilent},
+            std::nullopt},
+        {"the start, the branch unread", Moment::start,
+            std::make_exception_ptr(makeVellportError(QStringLiteral("offline"))), QStringList {kRefusing},
+            QStringList {kSilent}},
+        {"a check, both brought up", Moment::checkNow, partlyHeld(true, true), std::nullopt, std::nullopt},
+        {"a check, the refusing one still lacking it", Moment::checkNow, partlyHeld(false, true),
+            QStringList {kRefusing}, std::nullopt},
+        {"the next release, both brought up", Moment::nextRelease, partlyHeld(true, true), std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnconfirmedPushFixture world;
+        writePartlyPushed(world);
+        if (c.moment == Moment::start)
+            world.script->answers.push_back(c.answer);
+        const std::unique_ptr<ProfileStore> store = world.start();
+        const QString partlyID = world.profile.releases().first().id();
+        if (c.moment != Moment::start) {
+            // The start read the branch without an answer: nothing changed.
+            const ProjectProfile unread = world.settled(*store);
+            EXPECT_EQ(unread.releases().first().websitePublication->pushAddressesNotReached, QStringList {kRefusing});
+            world.script->answers.push_back(c.answer);
+        }
+        if (c.moment == Moment::checkNow)
+            store->recheckPublication(world.profile.id, partlyID);
+        if (c.moment == Moment::nextRelease) {
+            ReleaseManifest next
+                = orbitRelease(QStringLiteral("1.3.0"), QStringLiteral("43"), WebsitePublicationState::pending);
+            world.notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(next));
+            EXPECT_TRUE(waitUntil([&] { return store->findRelease(world.profile.id, next.id()).has_value(); }));
+        }
+        world.settled(*store);
+        const std::optional<ReleaseManifest> partly = store->findRelease(world.profile.id, partlyID);
+        ASSERT_TRUE(partly);
+        EXPECT_EQ(partly->websitePublication->pushAddressesNotReached, c.notReached);
+        EXPECT_EQ(partly->websitePublication->pushAddressesNotConfirmed, c.notConfirmed);
+        EXPECT_EQ(partly->websitePublication->state, WebsitePublicationState::live);
+        EXPECT_EQ(partly->publicationStatusTitle(),
+            c.notReached || c.notConfirmed ? QStringLiteral("Website Needs Attention")
+                                           : QStringLiteral("Website Live"));
+        // Read once by the start, and once more by the check or the release.
+        EXPECT_EQ(world.script->asked.size(), c.moment == Moment::start ? 1 : 2);
+        EXPECT_EQ(world.probed.contains(QStringLiteral("1.2.0")), c.moment == Moment::checkNow);
+        // On file as the store holds it.
+        store->flushSaves();
+        const std::unique_ptr<ProfileStore> restarted = world.start();
+        const std::optional<ReleaseManifest> reread = restarted->findRelease(world.profile.id, partlyID);
+        EXPECT_EQ(reread->websitePublication->pushAddressesNotReached, c.notReached);
+        EXPECT_TRUE(waitUntil([&] { return restarted->activeCheckingReleaseIDs().isEmpty(); }));
+    }
+}
+
+// A push the program's end cut short, that the mirror did not take before the end: the start finds the release on the
+// branch where the origin took it, keeps the record as pushed and notes that the mirror does not hold it.
+TEST(PartlyPushedRelease, ACutPushThatReachedOneAddressIsKeptWithTheOther)
+{
+    UnconfirmedPushFixture world;
+    world.script->answers.push_back(partlyHeld(false, true));
+    const std::unique_ptr<ProfileStore> store = world.start();
+    const ProjectProfile settled = world.settled(*store);
+    EXPECT_EQ(historyOf(settled), (QStringList {"1.2.0-42", "1.1.0-41"}));
+    EXPECT_EQ(settled.releases().first().websitePublication->pushAddressesNotReached, QStringList {kRefusing});
+    EXPECT_FALSE(settled.releaseNotOnWebsite);
+}
+
+// The real reading of the branch at each address the website folder pushes to: a mirror that lags behind the
+// release does not hold it; brought up by a later push, it does; gone, nothing can be read, and nothing is decided.
+TEST(PartlyPushedRelease, TheRealBranchIsReadAtEachAddress)
+{
+    GitSandbox sandbox;
+    const QString website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
+    sandbox.commit(website, QStringLiteral("Orbit v1.1.0"), QStringLiteral("downloads/appcast.xml"),
+        feedHolding({{"41", "EARLIER=="}}).toUtf8());
+    const QStringList pushMain {
+        QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")};
+    sandbox.git(website, pushMain);
+    const QString origin
+        = sandbox.git(website, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")})
+              .trimmed();
+    const QString mirror = sandbox.path(QStringLiteral("mirror.git"));
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+    sandbox.git(
+        website, {QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.url"), mirror});
+    // The release reaches the origin alone.
+    sandbox.commit(website, QStringLiteral("Orbit v1.2.0"), QStringLiteral("downloads/appcast.xml"),
+        feedHolding({{"41", "EARLIER=="}, {"42", kSignature}}).toUtf8());
+    sandbox.git(website, {QStringLiteral("push"), QStringLiteral("-q"), origin, QStringLiteral("main")});
+
+    WebDeployConfig config;
+    config.websiteRepoPath = website;
+    config.gitBranch = QStringLiteral("main");
+    config.gitCommitAndPush = true;
+    const ReleaseManifest release
+        = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::live);
+    const auto decided = [&] {
+        return WebsitePushSettling::decide(
+            release, awaitTask(WebsitePushSettling::readFeeds(sandbox.home(), config, QStringLiteral("Orbit"))));
+    };
+    EXPECT_EQ(decided(), (PushSettlement {PushSettlement::Outcome::landed, {mirror}, {}}));
+
+    sandbox.git(website, {QStringLiteral("push"), QStringLiteral("-q"), mirror, QStringLiteral("main")});
+    EXPECT_EQ(decided(), (PushSettlement {PushSettlement::Outcome::landed, {}, {}}));
+
+    ASSERT_TRUE(QDir().rename(mirror, mirror + QStringLiteral(".gone")));
+    EXPECT_THROW(decided(), VellportError);
 }
 
 } // namespace
