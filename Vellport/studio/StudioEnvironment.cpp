@@ -1,9 +1,9 @@
 #include "StudioEnvironment.h"
 
 #include "foundation/SettingsUserDefaults.h"
-#include "publishing/SystemGitCommandRunner.h"
 #include "tools/AppIconResolver.h"
 #include "tools/ReleaseNotesGenerator.h"
+#include "tools/SystemGitCommandRunner.h"
 #include "tools/VersionManager.h"
 #include "tools/XcodeEnvironmentValidator.h"
 #include "updates/ReleaseFeedValidator.h"

@@ -445,13 +445,13 @@ QCoro::Task<std::optional<WebsiteRepositoryStatus>> StudioViewModel::readWebsite
 
     QPointer<StudioViewModel> self(this);
     const WebsiteRepositoryInspector inspector(m_environment.git, m_environment.homeDirectory);
-    auto inspecting = inspector.inspectPublishingDestination(reading, profile.appName, cancel);
-    auto listing = inspector.publishingBranches(reading);
+    auto inspecting = inspector.inspectPublishingDestinationAndBranches(reading, profile.appName, cancel);
     std::optional<WebsiteRepositoryStatus> status;
     QStringList branches;
     try {
-        status = co_await inspecting;
-        branches = co_await listing;
+        const WebsiteRepositoryInspector::Destination destination = co_await inspecting;
+        status = destination.status;
+        branches = destination.branches;
     } catch (const CancellationError &) {
         if (self)
             finishWebsiteStatusRefresh(id);

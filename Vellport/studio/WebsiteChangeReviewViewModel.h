@@ -8,8 +8,8 @@
 
 #include "foundation/Cancellation.h"
 #include "profiles/WebDeployConfig.h"
-#include "publishing/GitCommandRunning.h"
 #include "publishing/WebsiteChangeReview.h"
+#include "tools/GitCommandRunning.h"
 
 #include <QCoroTask>
 #include <QObject>

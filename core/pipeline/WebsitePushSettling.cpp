@@ -3,7 +3,7 @@
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/WebsitePublishingCheckout.h"
-#include "publishing/WebsiteRemote.h"
+#include "tools/WebsiteRemote.h"
 #include "publishing/WebsiteRepositoryInspector.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"

@@ -1,12 +1,12 @@
 #include "CreateWebsiteRepoViewModel.h"
 
-#include "GitCredentialHelper.h"
 #include "GitHubCLIInstaller.h"
 #include "GitHubService.h"
-#include "ProcessAttempt.h"
 #include "WebsiteTemplateGenerator.h"
 #include "tools/AppIconResolver.h"
+#include "tools/GitCredentialHelper.h"
 #include "tools/GitInvocation.h"
+#include "tools/ProcessAttempt.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "GitHubReleaseEngine.h"
 
-#include "ProcessAttempt.h"
 #include "foundation/AsciiTransliteration.h"
 #include "foundation/ClaimedTemporaryFolder.h"
 #include "foundation/Sentences.h"
 #include "foundation/VellportError.h"
 #include "foundation/WorkerThread.h"
+#include "tools/ProcessAttempt.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,35 +1,18 @@
 #include "OriginPublishingBranch.h"
 
-#include "ProcessAttempt.h"
 #include "tools/GitInvocation.h"
-
-namespace {
-
-// Where the branch fetched from the address at `index` is kept in the clone: fetches side by side never share a ref,
-// nor FETCH_HEAD.
-QString followedRef(qsizetype index)
-{
-    return QStringLiteral("refs/vellport/") + QString::number(index + 1);
-}
-
-} // namespace
+#include "tools/ProcessAttempt.h"
 
 QCoro::Task<OriginPublishingBranch::Followed> OriginPublishingBranch::follow(ProcessRunner runner, WebsiteRemote remote,
     QString folder, QString branch, QString cloneBase, QList<PushTarget> targets, CancellationToken cancel)
 {
     const ProcessRunOptions inFolder = GitInvocation::options(folder);
     const ProcessRunOptions local = remote.localOptions(inFolder);
-    const QString ref = QStringLiteral("refs/heads/") + branch;
     QList<qsizetype> indexes;
     for (const PushTarget &target : std::as_const(targets))
         indexes.append(target.index);
     auto fetching = remote.onEach(
-        runner, indexes,
-        [&ref](qsizetype index) {
-            return QStringList {QStringLiteral("fetch"), QStringLiteral("--no-tags"),
-                QStringLiteral("--no-write-fetch-head"), WebsiteRemote::remoteName(index),
-                QLatin1Char('+') + ref + QLatin1Char(':') + followedRef(index)};
-        },
+        runner, indexes, [&branch](qsizetype index) { return WebsiteRemote::branchFetch(index, branch, true); },
         inFolder, cancel);
     const QList<WebsiteRemote::Run> fetched = co_await fetching;
     cancel.throwIfCancelled();
@@ -59,7 +42,7 @@ QCoro::Task<OriginPublishingBranch::Followed> OriginPublishingBranch::follow(Pro
             continue;
         auto resolving = attemptGit(runner,
             {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                followedRef(targets[k].index) + QStringLiteral("^{commit}")},
+                WebsiteRemote::fetchedRef(targets[k].index) + QStringLiteral("^{commit}")},
             local, cancel);
         const std::optional<ProcessResult> resolved = co_await resolving;
         if (!resolved || resolved->exitCode != 0)
@@ -98,23 +81,9 @@ QCoro::Task<OriginPublishingBranch::Followed> OriginPublishingBranch::follow(Pro
 QCoro::Task<QList<OriginPublishingBranch::Listed>> OriginPublishingBranch::list(ProcessRunner runner,
     WebsiteRemote remote, QString folder, QString branch, QList<qsizetype> indexes, CancellationToken cancel)
 {
-    const QString ref = QStringLiteral("refs/heads/") + branch;
-    auto listing = remote.onEach(
-        runner, indexes,
-        [&ref](qsizetype index) {
-            return QStringList {QStringLiteral("ls-remote"), WebsiteRemote::remoteName(index), ref};
-        },
-        GitInvocation::options(folder), cancel);
-    const QList<WebsiteRemote::Run> runs = co_await listing;
-    cancel.throwIfCancelled();
-    QList<Listed> listed;
-    for (const WebsiteRemote::Run &run : runs) {
-        if (run.failure || run.result->exitCode != 0)
-            listed.append(Listed {});
-        else
-            listed.append(Listed {true, WebsiteRemote::listedCommit(run.result->output, ref)});
-    }
-    co_return listed;
+    auto listing = remote.listBranch(
+        std::move(runner), std::move(indexes), std::move(branch), GitInvocation::options(folder), {}, cancel);
+    co_return co_await listing;
 }
 
 VellportError OriginPublishingBranch::movedError(

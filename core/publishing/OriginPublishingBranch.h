@@ -5,10 +5,10 @@
 // deleted), which commit it is at, and the newest of them all. A release that replays its commits onto a rewritten
 // branch would bring back what was removed from it, and a push to a deleted one would create it again.
 
-#include "WebsiteRemote.h"
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
 #include "tools/ProcessRunner.h"
+#include "tools/WebsiteRemote.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -59,13 +59,7 @@ public:
     static QCoro::Task<Followed> follow(ProcessRunner runner, WebsiteRemote remote, QString folder, QString branch,
         QString cloneBase, QList<PushTarget> targets, CancellationToken cancel = {});
 
-    struct Listed
-    {
-        // Whether the address answered.
-        bool answered = false;
-        // The commit the branch is at; none when the address has no such branch.
-        std::optional<QString> commit;
-    };
+    using Listed = WebsiteRemote::Listed;
 
     // Asks the addresses at `indexes`, side by side, which commit `branch` is at there, without fetching, from the
     // repository `folder`. Throws CancellationError only.

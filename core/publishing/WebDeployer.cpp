@@ -1,10 +1,7 @@
 #include "WebDeployer.h"
 
-#include "GitCredentialHelper.h"
 #include "OriginPublishingBranch.h"
-#include "ProcessAttempt.h"
 #include "PublicationLiveCheck.h"
-#include "PublishingInputs.h"
 #include "WebsitePushIncomplete.h"
 #include "WebsiteTemplateGenerator.h"
 #include "files/AtomicFile.h"
@@ -13,7 +10,10 @@
 #include "foundation/Sentences.h"
 #include "foundation/SharedNetworkSession.h"
 #include "foundation/Utf8Text.h"
+#include "tools/GitCredentialHelper.h"
 #include "tools/GitInvocation.h"
+#include "tools/ProcessAttempt.h"
+#include "tools/PublishingInputs.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
 

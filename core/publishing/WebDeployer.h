@@ -5,7 +5,6 @@
 // commits exactly the release files with the feed, brings them onto the publishing branch, pushes and calls the
 // deploy hook. Also decides, afterwards, whether a pushed release is live.
 
-#include "SystemGitCommandRunner.h"
 #include "WebsitePublishingCheckout.h"
 #include "WebsiteRepositoryInspector.h"
 #include "foundation/Cancellation.h"
@@ -14,6 +13,7 @@
 #include "profiles/ReleaseManifest.h"
 #include "profiles/WebDeployConfig.h"
 #include "tools/ProcessRunner.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -3,11 +3,11 @@
 // Shows the website repository's pending changes and commits exactly what was shown. Failures of its own rules
 // are errors of the domain "Vellport.WebsiteReview" with code 1.
 
-#include "GitCommandRunning.h"
 #include "WebsiteChangeReview.h"
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
 #include "profiles/WebDeployConfig.h"
+#include "tools/GitCommandRunning.h"
 
 #include <QCoroTask>
 #include <memory>

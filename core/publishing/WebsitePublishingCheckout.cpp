@@ -1,16 +1,16 @@
 #include "WebsitePublishingCheckout.h"
 
-#include "GitCredentialHelper.h"
 #include "OriginPublishingBranch.h"
-#include "PublishingInputs.h"
-#include "SystemGitCommandRunner.h"
 #include "WebsiteRepositoryInspector.h"
 #include "foundation/OwnerOnlyTemporary.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "tools/GitCredentialHelper.h"
 #include "tools/GitInvocation.h"
-#include "updates/SparkleAutoResolver.h"
+#include "tools/PublishingInputs.h"
+#include "tools/SystemGitCommandRunner.h"
 #include "updates/PublishingBranchFetch.h"
+#include "updates/SparkleAutoResolver.h"
 
 #include <QDir>
 #include <QFileInfo>

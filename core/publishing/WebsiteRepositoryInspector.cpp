@@ -1,12 +1,12 @@
 #include "WebsiteRepositoryInspector.h"
 
-#include "GitCredentialHelper.h"
-#include "PublishingInputs.h"
 #include "foundation/NaturalOrder.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
+#include "tools/GitCredentialHelper.h"
 #include "tools/ProcessExecutionError.h"
+#include "tools/PublishingInputs.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
 
@@ -66,8 +66,7 @@ WebsiteRepositoryInspector::WebsiteRepositoryInspector(
 
 QString WebsiteRepositoryInspector::publishingBranch(const WebDeployConfig &config)
 {
-    const QString branch = config.gitBranch.trimmed();
-    return branch.isEmpty() ? QStringLiteral("main") : branch;
+    return websitePublishingBranch(config);
 }
 
 QString WebsiteRepositoryInspector::folderPath(const WebDeployConfig &config) const
@@ -204,50 +203,74 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
 QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishingDestination(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
+    auto inspecting = inspectPublishingDestinationAndBranches(std::move(config), std::move(appName), cancel);
+    const Destination destination = co_await inspecting;
+    co_return destination.status;
+}
+
+QCoro::Task<WebsiteRepositoryInspector::Destination>
+WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
+    WebDeployConfig config, QString appName, CancellationToken cancel) const
+{
     auto inspecting = inspect(config, {}, false);
-    WebsiteRepositoryStatus status = co_await inspecting;
-    if (status.blocker)
-        co_return status;
+    const WebsiteRepositoryStatus inspected = co_await inspecting;
+    Destination destination {inspected, {}};
+    WebsiteRepositoryStatus &status = destination.status;
     const QString branch = status.publishingBranch;
     const QString folder = folderPath(config);
     const QStringList releasePaths = websiteReleasePaths(config, appName);
+    if (!status.blocker) {
+        try {
+            requireWebsiteReleasePaths(config, appName);
+        } catch (const VellportError &error) {
+            status.blocker = error.message();
+        }
+    }
+    if (!status.blocker) {
+        auto validating = PublishingInputs::isValidBranchName(git, branch, folder);
+        if (!co_await validating)
+            status.blocker = PublishingInputs::invalidBranchMessage(branch);
+    }
+    if (!status.blocker) {
+        auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, git);
+        co_await configuring;
+    }
+
+    // One listing of origin's branches, whatever the folder's status: the names to choose from, and whether the
+    // publishing branch is among them.
+    std::optional<ProcessResult> remote;
+    std::exception_ptr unlisted;
     try {
-        requireWebsiteReleasePaths(config, appName);
-    } catch (const VellportError &error) {
-        status.blocker = error.message();
-        co_return status;
+        cancel.throwIfCancelled();
+        const QStringList lsRemote {QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("origin")};
+        auto pendingRemote = git->run(lsRemote, folder);
+        remote = co_await pendingRemote;
+        if (remote->exitCode == 0)
+            destination.branches = branchNames(remote->output);
+    } catch (...) {
+        unlisted = std::current_exception();
     }
-
-    auto validating = PublishingInputs::isValidBranchName(git, branch, folder);
-    if (!co_await validating) {
-        status.blocker = PublishingInputs::invalidBranchMessage(branch);
-        co_return status;
-    }
-
-    auto configuring = GitCredentialHelper::ensureGitHubCredentialsConfigured(folder, git);
-    co_await configuring;
+    if (status.blocker)
+        co_return destination;
 
     const QString remoteRef = QStringLiteral("refs/heads/") + branch;
     try {
-        cancel.throwIfCancelled();
-        const QStringList lsRemote {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"),
-            QStringLiteral("--heads"), QStringLiteral("origin"), remoteRef};
-        auto pendingRemote = git->run(lsRemote, folder);
-        const ProcessResult remote = co_await pendingRemote;
-        if (remote.exitCode == 2) {
-            status.blocker = QStringLiteral("Publishing branch 'origin/") + branch
-                + QStringLiteral(
-                    "' was not found. Push that branch in your Git client, or choose a published branch in "
-                    "Publishing details.");
-            co_return status;
-        }
-        if (remote.exitCode != 0) {
-            const QString said = remote.errorOutput.trimmed();
+        if (unlisted)
+            std::rethrow_exception(unlisted);
+        if (remote->exitCode != 0) {
+            const QString said = remote->errorOutput.trimmed();
             status.blocker = GitCredentialHelper::isAuthenticationFailure(said)
                 ? GitCredentialHelper::friendlyAuthenticationMessage(said)
                 : QStringLiteral("Could not access 'origin/") + branch
                     + QStringLiteral("'. Check your connection and Git credentials, then refresh the status.");
-            co_return status;
+            co_return destination;
+        }
+        if (!destination.branches.contains(branch)) {
+            status.blocker = QStringLiteral("Publishing branch 'origin/") + branch
+                + QStringLiteral(
+                    "' was not found. Push that branch in your Git client, or choose a published branch in "
+                    "Publishing details.");
+            co_return destination;
         }
 
         const QStringList fetch {
@@ -256,7 +279,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
         const ProcessResult fetched = co_await pendingFetch;
         // A failed fetch leaves the count unknown; it blocks nothing.
         if (fetched.exitCode != 0)
-            co_return status;
+            co_return destination;
 
         // The release is written into a clone of this branch: a link or a submodule committed on the way to one of
         // its files, or an entry of the wrong kind where it writes, would stop it at the write, after the build.
@@ -264,7 +287,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
             [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); });
         if (const std::optional<VellportError> refusal = co_await entryCheck) {
             status.blocker = refusal->message();
-            co_return status;
+            co_return destination;
         }
 
         auto listing = localBranches(config);
@@ -281,12 +304,12 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspectPublishi
             if (ok)
                 status.excludedCommitCount = value;
         }
-        co_return status;
+        co_return destination;
     } catch (const std::exception &error) {
         status.blocker = QStringLiteral("Could not check the website publishing branch: ") + describe(error);
         status.excludedCommitCount.reset();
         status.timedOut = timedOut(error);
-        co_return status;
+        co_return destination;
     }
 }
 
@@ -302,15 +325,20 @@ QCoro::Task<QStringList> WebsiteRepositoryInspector::publishingBranches(WebDeplo
     }
     if (result.exitCode != 0)
         co_return {};
+    co_return branchNames(result.output);
+}
+
+QStringList WebsiteRepositoryInspector::branchNames(const QString &listing)
+{
     QStringList names;
     const QString prefix = QStringLiteral("refs/heads/");
-    for (const QString &line : TextLines::nonEmptyLines(result.output)) {
+    for (const QString &line : TextLines::nonEmptyLines(listing)) {
         const QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         if (!fields.isEmpty() && fields.last().startsWith(prefix))
             names.append(fields.last().mid(prefix.size()));
     }
     sortNaturally(names);
-    co_return names;
+    return names;
 }
 
 QCoro::Task<QStringList> WebsiteRepositoryInspector::localBranches(WebDeployConfig config) const

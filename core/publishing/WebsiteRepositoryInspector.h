@@ -4,10 +4,10 @@
 // credential helper setting): whether the folder is a repository root, its branch, its changes, its origin
 // and how far the publishing branch on origin lags. Never fails: every problem is the status's blocker.
 
-#include "GitCommandRunning.h"
 #include "WebsiteRepositoryStatus.h"
 #include "foundation/Cancellation.h"
 #include "profiles/WebDeployConfig.h"
+#include "tools/GitCommandRunning.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -47,6 +47,17 @@ public:
 
     // Branch names on origin, in the order a file browser lists names; empty on any failure.
     QCoro::Task<QStringList> publishingBranches(WebDeployConfig config) const;
+
+    struct Destination
+    {
+        WebsiteRepositoryStatus status;
+        QStringList branches;
+    };
+    // inspectPublishingDestination and publishingBranches, with one listing of origin's branches for both.
+    QCoro::Task<Destination> inspectPublishingDestinationAndBranches(
+        WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
+    // The branch names of `git ls-remote --heads` output, in the order of publishingBranches.
+    static QStringList branchNames(const QString &listing);
     // Local branch names in the same order, each named by its ref below "refs/heads/" (git's short form would
     // turn a branch that shares a tag's name into "heads/<name>"); empty on any failure.
     QCoro::Task<QStringList> localBranches(WebDeployConfig config) const;

@@ -5,7 +5,7 @@
 
 #include "AppSourceBranch.h"
 #include "AppSourceStatus.h"
-#include "publishing/GitCommandRunning.h"
+#include "tools/GitCommandRunning.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
-#include "publishing/GitCredentialHelper.h"
+#include "tools/GitCredentialHelper.h"
 #include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>

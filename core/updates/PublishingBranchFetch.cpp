@@ -41,21 +41,6 @@ bool writeFile(const QString &path, const QByteArray &content)
         && file.flush();
 }
 
-// Where the branch fetched from the address at `index` is kept: never FETCH_HEAD, which fetches side by side would
-// each write.
-QString privateRef(qsizetype index)
-{
-    return QStringLiteral("refs/vellport/") + QString::number(index + 1);
-}
-
-// A fetch without file contents of `ref` from the address at `index` into the private repository of `gitDir`.
-QStringList fetchArguments(const QString &gitDir, const QString &ref, qsizetype index)
-{
-    return {gitDir, QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--no-write-fetch-head"),
-        QStringLiteral("--filter=blob:none"), WebsiteRemote::remoteName(index),
-        QLatin1Char('+') + ref + QLatin1Char(':') + privateRef(index)};
-}
-
 // Throws `sentence` as `purpose` has it: a check's as a website repository failure, a clone's as a plain error.
 [[noreturn]] void failAs(PublishingBranchFetch::Purpose purpose, const QString &sentence)
 {
@@ -139,10 +124,18 @@ QString PublishingBranchFetch::failedAt(qsizetype index, const WebsiteRemote::Ru
         .value_or(QString());
 }
 
+void PublishingBranchFetch::failAnswer(qsizetype index, const WebsiteRemote::Run &run) const
+{
+    // The fetch address is named only when it did not answer in time; its refusal quotes git, explained.
+    if (index == 0 && !run.failure)
+        failFetch(m_purpose, m_branch, m_remote.explained(0, *run.result));
+    fail(failedAt(index, run));
+}
+
 QCoro::Task<ProcessResult> PublishingBranchFetch::git(
     QStringList arguments, std::optional<qint64> captureLimit, CancellationToken cancel) const
 {
-    ProcessRunOptions options = m_remote.options(this->options());
+    ProcessRunOptions options = m_remote.offlineOptions(this->options());
     options.captureLimit = captureLimit;
     arguments.prepend(QStringLiteral("--git-dir=") + m_folder.path());
     auto running = WebsiteRemote::onDisk(m_runner, arguments, options, m_remote.folder, cancel);
@@ -152,38 +145,30 @@ QCoro::Task<ProcessResult> PublishingBranchFetch::git(
 QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
 {
     const QString gitDir = QStringLiteral("--git-dir=") + m_folder.path();
-    const QString ref = QStringLiteral("refs/heads/") + m_branch;
-    QList<qsizetype> every;
-    for (qsizetype i = 0; i < m_remote.addresses.size(); ++i)
-        every.append(i);
+    const std::function<QStringList(qsizetype)> fetchedWithoutContents
+        = [&](qsizetype index) { return QStringList {gitDir} + WebsiteRemote::branchFetch(index, m_branch, false); };
+    QList<qsizetype> others;
+    for (qsizetype i = 1; i < m_remote.addresses.size(); ++i)
+        others.append(i);
     // The fetch address's branch fetched while the others are listed.
-    auto asking = m_remote.onEach(
-        m_runner, every,
-        [&](qsizetype index) {
-            return index == 0 ? fetchArguments(gitDir, ref, 0)
-                              : QStringList {gitDir, QStringLiteral("ls-remote"), WebsiteRemote::remoteName(index), ref};
-        },
-        options(), cancel);
-    const QList<WebsiteRemote::Run> asked = co_await asking;
-    const WebsiteRemote::Run &fetched = asked.first();
-    if (fetched.failure)
-        fail(failedAt(0, fetched));
-    if (fetched.result->exitCode != 0) {
-        // A check quotes git as it is; a clone explains its words for the address.
-        failFetch(m_purpose, m_branch,
-            m_purpose == Purpose::check ? fetched.result->errorOutput : m_remote.explained(0, *fetched.result));
-    }
+    auto fetching = m_remote.onEach(m_runner, {0}, fetchedWithoutContents, options(), cancel);
+    auto listing = m_remote.listBranch(m_runner, others, m_branch, options(), {gitDir}, cancel);
+    const QList<WebsiteRemote::Run> fetchedRuns = co_await fetching;
+    const QList<WebsiteRemote::Listed> listed = co_await listing;
+    const WebsiteRemote::Run &fetched = fetchedRuns.first();
+    if (fetched.failure || fetched.result->exitCode != 0)
+        failAnswer(0, fetched);
     m_tips = QStringList(m_remote.addresses.size());
     QList<qsizetype> differing;
-    for (qsizetype i = 1; i < asked.size(); ++i) {
-        if (asked[i].failure || asked[i].result->exitCode != 0)
-            fail(failedAt(i, asked[i]));
-        const std::optional<QString> tip = WebsiteRemote::listedCommit(asked[i].result->output, ref);
-        if (!tip)
-            fail(m_remote.missingBranchSentence(m_branch, i));
-        m_tips[i] = *tip;
+    for (qsizetype k = 0; k < others.size(); ++k) {
+        if (!listed[k].answered)
+            failAnswer(others[k], listed[k].run);
+        if (!listed[k].commit)
+            fail(m_remote.missingBranchSentence(m_branch, others[k]));
+        m_tips[others[k]] = *listed[k].commit;
     }
-    auto resolving = git({QStringLiteral("rev-parse"), privateRef(0) + QStringLiteral("^{commit}")}, std::nullopt, cancel);
+    auto resolving = git({QStringLiteral("rev-parse"), WebsiteRemote::fetchedRef(0) + QStringLiteral("^{commit}")},
+        std::nullopt, cancel);
     const ProcessResult resolved = co_await resolving;
     if (resolved.exitCode != 0)
         fail(QStringLiteral("Could not check the website publishing branch: ") + resolved.errorOutput);
@@ -195,14 +180,13 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
 
     // Only the branches that differ from the fetched one: their commits alone tell which came first.
     if (!differing.isEmpty()) {
-        auto following = m_remote.onEach(
-            m_runner, differing, [&](qsizetype index) { return fetchArguments(gitDir, ref, index); }, options(), cancel);
+        auto following = m_remote.onEach(m_runner, differing, fetchedWithoutContents, options(), cancel);
         const QList<WebsiteRemote::Run> followed = co_await following;
         QStringList refs;
         for (qsizetype k = 0; k < differing.size(); ++k) {
             if (followed[k].failure || followed[k].result->exitCode != 0)
-                fail(failedAt(differing[k], followed[k]));
-            refs.append(privateRef(differing[k]) + QStringLiteral("^{commit}"));
+                failAnswer(differing[k], followed[k]);
+            refs.append(WebsiteRemote::fetchedRef(differing[k]) + QStringLiteral("^{commit}"));
         }
         // As fetched: a branch that moved since it was listed is taken as it is now.
         auto reading = git(QStringList {QStringLiteral("rev-parse")} + refs, std::nullopt, cancel);
@@ -222,6 +206,45 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
     if (line.wentAnotherWay)
         fail(m_remote.separateWaysSentence(m_branch, *line.wentAnotherWay));
     m_newest = line.newest;
+}
+
+QCoro::Task<void> PublishingBranchFetch::fetchContents(QStringList paths, CancellationToken cancel) const
+{
+    auto listing = git(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                           QStringLiteral("-z"), m_newest, QStringLiteral("--")}
+            + paths,
+        std::nullopt, cancel);
+    const ProcessResult listed = co_await listing;
+    if (listed.exitCode != 0)
+        fail(QStringLiteral("Could not check the website publishing branch: ") + listed.errorOutput);
+    // "<mode> blob <object>\t<path>" for each file there is.
+    QStringList missing;
+    for (const QString &entry : listed.output.split(QChar(0), Qt::SkipEmptyParts)) {
+        const QStringList fields = entry.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' '));
+        if (fields.value(1) != QLatin1String("blob"))
+            continue;
+        // The website repository's own objects are read as they are: most often it has the contents already.
+        auto looking = git({QStringLiteral("cat-file"), QStringLiteral("-e"), fields.value(2)}, std::nullopt, cancel);
+        const ProcessResult looked = co_await looking;
+        if (looked.exitCode != 0)
+            missing.append(fields.value(2));
+    }
+    if (missing.isEmpty())
+        co_return;
+    // From an address that holds the commit, the fetch address when it does.
+    const qsizetype holder = std::max<qsizetype>(0, m_tips.indexOf(m_newest));
+    const QString gitDir = QStringLiteral("--git-dir=") + m_folder.path();
+    auto fetching = m_remote.onEach(
+        m_runner, {holder},
+        [&](qsizetype index) {
+            return QStringList {gitDir, QStringLiteral("fetch"), QStringLiteral("--no-tags"),
+                       QStringLiteral("--no-write-fetch-head"), WebsiteRemote::remoteName(index)}
+            + missing;
+        },
+        options(), cancel);
+    const QList<WebsiteRemote::Run> fetched = co_await fetching;
+    if (fetched.first().failure || fetched.first().result->exitCode != 0)
+        failAnswer(holder, fetched.first());
 }
 
 QCoro::Task<std::optional<QString>> PublishingBranchFetch::testPushes(CancellationToken cancel) const
@@ -293,7 +316,9 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> PublishingBranchFetch::fetch
     if (located.exitCode != 0)
         failFetch(purpose, branch, located.errorOutput);
     if (!remote)
-        failFetch(purpose, branch, QStringLiteral("the website repository has no origin remote."));
+        failFetch(purpose, branch,
+            QStringLiteral("the website repository has no origin remote. In the website folder, add the address it "
+                           "publishes to as its origin (git remote add origin <address>), then try again."));
     const QStringList lines = located.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString objectsPath = lines.value(0);
     const std::optional<QString> objectFormat

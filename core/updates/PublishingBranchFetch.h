@@ -14,8 +14,8 @@
 
 #include "foundation/Cancellation.h"
 #include "foundation/ClaimedTemporaryFolder.h"
-#include "publishing/WebsiteRemote.h"
 #include "tools/ProcessRunner.h"
+#include "tools/WebsiteRemote.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -42,10 +42,16 @@ public:
     static QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetch(ProcessRunner runner, QString repository,
         QString branch, std::optional<double> timeout, CancellationToken cancel = {}, Purpose purpose = Purpose::check);
 
-    // Runs git with `arguments` on the private repository; a content that is not there yet is fetched from the
-    // addresses as it is read.
+    // Runs git with `arguments` on the private repository, reaching no address: a content that was not fetched
+    // (fetchContents) is missing, never fetched as it is read. Throws WebsiteRemote::tookTooLong, the runner's other
+    // failures and CancellationError.
     QCoro::Task<ProcessResult> git(
         QStringList arguments, std::optional<qint64> captureLimit = std::nullopt, CancellationToken cancel = {}) const;
+
+    // Brings the contents of the files at `paths` on the newest commit, which the branch was fetched without, from an
+    // address that holds that commit, unless the website repository has them already. Throws the sentences fetch
+    // throws for an address that can't be asked, and CancellationError.
+    QCoro::Task<void> fetchContents(QStringList paths, CancellationToken cancel = {}) const;
 
     // The addresses and how they are reached.
     const WebsiteRemote &remote() const { return m_remote; }
@@ -83,6 +89,8 @@ private:
     [[noreturn]] void fail(const QString &sentence) const;
     // The sentence of an address other than the fetch address that failed to answer.
     QString failedAt(qsizetype index, const WebsiteRemote::Run &run) const;
+    // Throws the sentence of the address at `index` that failed to answer `run`.
+    [[noreturn]] void failAnswer(qsizetype index, const WebsiteRemote::Run &run) const;
     // Fetches the branches, decides the newest.
     QCoro::Task<void> fetchBranches(CancellationToken cancel);
 

@@ -2,8 +2,7 @@
 
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
-#include "publishing/WebsiteRemote.h"
-#include "publishing/WebsiteRepositoryInspector.h"
+#include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
 #include "updates/SparkleAutoResolver.h"
@@ -67,22 +66,36 @@ std::optional<qint64> ReleaseFeedValidator::buildValue(const QString &text)
 
 QList<SparkleFeedItem> ReleaseFeedValidator::validatedFeedItems(const QString &feedText)
 {
+    return validatedFeedItems(feedText, QStringLiteral("The update feed"));
+}
+
+namespace {
+
+void requireValidBuildsOf(const QList<SparkleFeedItem> &items, const QString &named)
+{
+    for (const SparkleFeedItem &item : items) {
+        if (!ReleaseFeedValidator::buildValue(item.version))
+            throw releaseFeedError(named + QStringLiteral(" contains an invalid build number."));
+    }
+}
+
+} // namespace
+
+QList<SparkleFeedItem> ReleaseFeedValidator::validatedFeedItems(const QString &feedText, const QString &named)
+{
     if (SparkleFeedParser::entityExpansionSize(feedText) > SparkleFeedParser::maximumEntityExpansion)
-        throw releaseFeedError(QStringLiteral(
-            "The update feed declares entities that expand to more than 2 MB of text. Repair it before releasing."));
+        throw releaseFeedError(named
+            + QStringLiteral(" declares entities that expand to more than 2 MB of text. Repair it before releasing."));
     const auto items = SparkleFeedParser::parse(feedText);
     if (!items)
-        throw releaseFeedError(QStringLiteral("The update feed is invalid. Repair it before releasing."));
-    requireValidBuilds(*items);
+        throw releaseFeedError(named + QStringLiteral(" is invalid. Repair it before releasing."));
+    requireValidBuildsOf(*items, named);
     return *items;
 }
 
 void ReleaseFeedValidator::requireValidBuilds(const QList<SparkleFeedItem> &items)
 {
-    for (const SparkleFeedItem &item : items) {
-        if (!buildValue(item.version))
-            throw releaseFeedError(QStringLiteral("The update feed contains an invalid build number."));
-    }
+    requireValidBuildsOf(items, QStringLiteral("The update feed"));
 }
 
 namespace {
@@ -237,7 +250,7 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
 
     // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
     // a local branch.
-    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
+    const QString branch = websitePublishingBranch(config);
     if (!isValidBranchName(branch))
         throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
             "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
@@ -259,6 +272,14 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
 QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
+    auto reading = readCommittedFeed(std::move(config), std::move(appName), cancel);
+    const CommittedFeed read = co_await reading;
+    co_return read.text;
+}
+
+QCoro::Task<ReleaseFeedValidator::CommittedFeed> ReleaseFeedValidator::readCommittedFeed(
+    WebDeployConfig config, QString appName, CancellationToken cancel) const
+{
     auto fetching = fetchedPublishingBranch(config, appName, cancel);
     const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
     // The push addresses are asked while the feed is read.
@@ -267,6 +288,9 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
     std::optional<QString> feed;
     std::exception_ptr unreadable;
     try {
+        // Fetched now, so that the read below reaches no address.
+        auto bringing = fetched->fetchContents({feedPath}, cancel);
+        co_await bringing;
         // One byte past the cap tells a feed that is too large from one that just fits.
         auto showRun = fetched->git({QStringLiteral("show"), fetched->newest() + QLatin1Char(':') + feedPath},
             FeedDownload::maximumSize + 1, cancel);
@@ -296,7 +320,11 @@ QCoro::Task<QString> ReleaseFeedValidator::committedFeed(
         throw ReleaseFeedFailure::websiteRepository(*refused);
     if (!feed)
         throw ReleaseFeedFailure::missingCommittedFeed();
-    co_return *feed;
+    // Where the release's own commit goes on top of it.
+    const qsizetype holder = std::max<qsizetype>(0, fetched->tips().indexOf(fetched->newest()));
+    co_return CommittedFeed {*feed,
+        QStringLiteral("The update feed ") + feedPath + QStringLiteral(" on the publishing branch '")
+            + websitePublishingBranch(config) + QStringLiteral("' at ") + fetched->remote().place(holder)};
 }
 
 QString ReleaseFeedValidator::liveFeedAddress(const ProjectProfile &profile)
@@ -338,8 +366,11 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
 
     std::optional<QString> committed;
     try {
-        auto committedRun = committedFeed(profile.webDeploy, profile.appName, cancel);
-        committed = co_await committedRun;
+        auto committedRun = readCommittedFeed(profile.webDeploy, profile.appName, cancel);
+        const CommittedFeed read = co_await committedRun;
+        // Refused naming the feed and where it is, which the rules below would not.
+        validatedFeedItems(read.text, read.named);
+        committed = read.text;
     } catch (const ReleaseFeedFailure &failure) {
         if (failure.kind() != ReleaseFeedFailure::Kind::missingCommittedFeed)
             throw;

@@ -42,6 +42,9 @@ public:
 
     // The feed's items in document order; throws when the feed is invalid or holds an invalid build.
     static QList<SparkleFeedItem> validatedFeedItems(const QString &feedText);
+    // The same, the sentences naming the feed as `named` does ("The update feed <path> on ...") where the rules'
+    // own say "The update feed".
+    static QList<SparkleFeedItem> validatedFeedItems(const QString &feedText, const QString &named);
 
     // One more than the highest build of the feeds (1 when they hold none); throws for an invalid feed or when
     // the highest build is the largest 64-bit number.
@@ -107,6 +110,15 @@ public:
 private:
     // How each git command of the committed feed runs: in the website folder, within the time limit.
     ProcessRunOptions websiteGitOptions(const WebDeployConfig &config) const;
+    // The feed on the newest commit of the publishing branch, and how a sentence names it: its path, the branch and
+    // the address it was read from.
+    struct CommittedFeed
+    {
+        QString text;
+        QString named;
+    };
+    QCoro::Task<CommittedFeed> readCommittedFeed(
+        WebDeployConfig config, QString appName, CancellationToken cancel) const;
     // fetchPublishingBranch, keeping what it fetched for reading.
     QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetchedPublishingBranch(
         WebDeployConfig config, QString appName, CancellationToken cancel) const;

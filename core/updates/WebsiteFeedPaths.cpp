@@ -22,6 +22,12 @@ QString websiteAppcastPath(const WebDeployConfig &config)
     return websiteDownloadsPath(config) + QStringLiteral("/appcast.xml");
 }
 
+QString websitePublishingBranch(const WebDeployConfig &config)
+{
+    const QString branch = config.gitBranch.trimmed();
+    return branch.isEmpty() ? QStringLiteral("main") : branch;
+}
+
 QString localAppcastPath(const ProjectProfile &profile)
 {
     if (profile.sparkle.appcastPath.isEmpty())

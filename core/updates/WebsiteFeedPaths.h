@@ -25,6 +25,9 @@ QString websiteDownloadsPath(const WebDeployConfig &config);
 // The feed relative to the repository root: the downloads folder followed by "/appcast.xml".
 QString websiteAppcastPath(const WebDeployConfig &config);
 
+// The branch the files and the feed are published on: the setting trimmed, or "main".
+QString websitePublishingBranch(const WebDeployConfig &config);
+
 // The app's local feed file: inside its website folder, where releases write it, when the profile has one;
 // else the profile's own feed path as stored ("~" not expanded). Empty when the app publishes no feed.
 QString localAppcastPath(const ProjectProfile &profile);

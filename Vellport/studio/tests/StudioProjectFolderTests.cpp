@@ -7,7 +7,7 @@
 #include "GitSandbox.h"
 #include "StudioTestSupport.h"
 #include "WaitUntil.h"
-#include "publishing/SystemGitCommandRunner.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <QDir>
 #include <QFileInfo>

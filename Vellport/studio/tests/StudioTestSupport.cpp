@@ -313,8 +313,6 @@ void websiteRepository(
     replies.insert(QStringLiteral("remote get-url origin"), printed(QStringLiteral("https://github.com/orbit/site\n")));
     replies.insert(QStringLiteral("check-ref-format --branch main"), printed(QStringLiteral("main\n")));
     const QString heads = kCommit + QStringLiteral("\trefs/heads/main\n");
-    replies.insert(QStringLiteral("ls-remote --exit-code --heads origin refs/heads/main"),
-        originHasMain ? printed(heads) : ProcessResult {2, {}, {}});
     replies.insert(QStringLiteral("ls-remote --heads origin"), printed(originHasMain ? heads : QString()));
     replies.insert(QStringLiteral("fetch --no-tags origin refs/heads/main"), printed({}));
     replies.insert(

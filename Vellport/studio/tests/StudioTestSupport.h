@@ -16,8 +16,8 @@
 #include "foundation/ManualClock.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectProfile.h"
-#include "publishing/GitCommandRunning.h"
 #include "tools/AppIconResolving.h"
+#include "tools/GitCommandRunning.h"
 #include "tools/VersionManaging.h"
 #include "tools/XcodeProjectInfo.h"
 

@@ -5,8 +5,9 @@
 #include "GitSandbox.h"
 #include "LoopbackHttpServer.h"
 #include "StudioTestSupport.h"
-#include "publishing/SystemGitCommandRunner.h"
+#include "TestFiles.h"
 #include "tools/ProcessExecutionError.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -152,10 +153,9 @@ TEST(StudioWebsite, ARequestedRefreshRunsOnceAtATime)
     studio.requestWebsiteStatusRefresh(orbit.id.toString());
     studio.requestWebsiteStatusRefresh(orbit);
     QCoreApplication::processEvents();
-    // One refresh: its status inspection and its branch listing, side by side.
-    ASSERT_EQ(fixture.git->gate.count(), 2);
+    // One refresh, which lists origin's branches once, after the folder's status.
+    ASSERT_EQ(fixture.git->gate.count(), 1);
     EXPECT_EQ(fixture.git->gate.arguments(0).join(' '), QStringLiteral("rev-parse --show-toplevel"));
-    EXPECT_EQ(fixture.git->gate.arguments(1).join(' '), QStringLiteral("ls-remote --heads origin"));
     ASSERT_TRUE(answerIn(*fixture.git, site(fixture), [&] { return studio.refreshingWebsiteProfileIDs().isEmpty(); }));
     EXPECT_TRUE(studio.websiteStatus(orbit).has_value());
 }
@@ -511,7 +511,7 @@ TEST(StudioWebsite, AWebsiteCheckThatOutlivedItsTimeLimitBlocksNothing)
     awaitTask(studio.refreshWebsiteStatus(orbit));
     EXPECT_EQ(studio.profileReadiness(orbit).text, QStringLiteral("Website Linked"));
 
-    const QString branchRead = QStringLiteral("ls-remote --exit-code --heads origin refs/heads/main");
+    const QString branchRead = QStringLiteral("ls-remote --heads origin");
     fixture.git->failures.insert(branchRead, std::make_exception_ptr(ProcessExecutionError::timedOut(15)));
     awaitTask(studio.refreshWebsiteStatus(orbit));
     const QString notChecked = QStringLiteral("Could not check the website publishing branch: The command did not "
@@ -691,6 +691,52 @@ TEST(StudioWebsite, TheReviewNamesTheWebsiteFolderFoundInTheOutputFolder)
             QStringLiteral("Website repository found in the app's output folder: ") + found + QStringLiteral(". ")
                 + c.explanation);
     }
+}
+
+// The review asks each of the website's addresses once in each of its two website checks, and gh whether it is
+// logged in once: the feed check fetches the fetch address's branch, lists the other's and tries a push at each; the
+// website check lists origin's branches once, for the publishing branch and the branch picker alike.
+TEST(StudioWebsite, TheReviewAsksEachAddressOnceInEachCheck)
+{
+    GitSandbox git;
+    LoopbackHttpServer liveSite;
+    const QString folder = git.makeRepositoryWithOrigin(QStringLiteral("site"));
+    const QString origin = git.path(QStringLiteral("site-origin.git"));
+    const QString mirror = git.path(QStringLiteral("mirror.git"));
+    git.git(
+        git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+    git.git(folder, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), origin});
+    git.git(
+        folder, {QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.pushurl"), mirror});
+    LoopbackHttpServer::Reply missing;
+    missing.status = 404;
+    liveSite.setReply("GET", QStringLiteral("/downloads/appcast.xml"), missing);
+    git.logGitCalls();
+    // Logged in to GitHub, as the stand-in says of every question.
+    const QString asked = git.path(QStringLiteral("gh-asked"));
+    git.writeScript(QStringLiteral("logging-bin/gh"), "echo \"$*\" >> '" + asked.toUtf8() + "'");
+    Studio fixture(false, std::make_shared<SystemGitCommandRunner>(), true);
+    const ProjectProfile orbit = shownPublishingFrom(fixture, folder, liveSite, QStringLiteral("-"));
+    const qsizetype before = git.gitCalls().size();
+
+    awaitTask(fixture.studio->reviewRelease(orbit));
+
+    // By address: the stand-in remotes of the feed check, and origin (its fetch address) of the website check.
+    QList<int> listed {0, 0};
+    QList<int> tried {0, 0};
+    for (const QStringList &call : git.gitCalls().mid(before)) {
+        const qsizetype address = call.contains(QStringLiteral("vellport-website-2"))                        ? 1
+            : call.contains(QStringLiteral("vellport-website-1")) || call.contains(QStringLiteral("origin")) ? 0
+                                                                                                             : -1;
+        if (address < 0)
+            continue;
+        listed[address] += call.contains(QStringLiteral("ls-remote"));
+        tried[address] += call.contains(QStringLiteral("push")) && call.contains(QStringLiteral("--dry-run"));
+    }
+    EXPECT_EQ(listed, (QList<int> {1, 1}));
+    EXPECT_EQ(tried, (QList<int> {1, 1}));
+    EXPECT_EQ(QString::fromUtf8(readFile(asked)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList {QStringLiteral("auth status")});
 }
 
 // An app whose website folder is found in its output folder, its updater integrated, no feed path, the default

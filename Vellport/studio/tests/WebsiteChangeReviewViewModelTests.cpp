@@ -5,7 +5,7 @@
 #include "GitSandbox.h"
 #include "StudioTestSupport.h"
 #include "WebsiteChangeReviewViewModel.h"
-#include "publishing/SystemGitCommandRunner.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "publishing/GitCredentialHelper.h"
+#include "tools/GitCredentialHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -167,9 +167,11 @@ TEST(GitCredentialHelper, WritesTheHelperIntoTheRepositoryWhenLoggedIn)
     EXPECT_EQ(configuredHelper(sandbox, site), QStringLiteral("!gh auth git-credential"));
     EXPECT_EQ(GitCredentialHelper::credentialConfigurationKey, QStringLiteral("credential.https://github.com.helper"));
     EXPECT_FALSE(readFile(QDir(sandbox.git.home()).filePath(QStringLiteral(".gitconfig"))).contains("credential"));
-    // Again: the same value again.
+    EXPECT_EQ(sandbox.tools.calls(QStringLiteral("gh")).size(), 2);
+    // Again: there already, so gh is not asked, and it stays as it is.
     EXPECT_TRUE(awaitTask(GitCredentialHelper::ensureGitHubCredentialsConfigured(site)));
     EXPECT_EQ(configuredHelper(sandbox, site), QStringLiteral("!gh auth git-credential"));
+    EXPECT_EQ(sandbox.tools.calls(QStringLiteral("gh")).size(), 2);
 }
 
 TEST(GitCredentialHelper, WithoutTheToolNothingIsWritten)

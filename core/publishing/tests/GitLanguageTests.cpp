@@ -4,10 +4,10 @@
 #include "HangGuard.h"
 #include "PublishingSandbox.h"
 #include "foundation/ManualClock.h"
-#include "publishing/SystemGitCommandRunner.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsiteRepositoryInspector.h"
+#include "tools/SystemGitCommandRunner.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <AwaitTask.h>

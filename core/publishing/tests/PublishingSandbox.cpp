@@ -1,6 +1,6 @@
 #include "PublishingSandbox.h"
 
-#include "publishing/SystemGitCommandRunner.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "QtPrinters.h"
 #include "ToolTestSupport.h"
 #include "profiles/WebDeployConfig.h"
-#include "publishing/GitCommandRunning.h"
+#include "tools/GitCommandRunning.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

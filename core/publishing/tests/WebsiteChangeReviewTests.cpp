@@ -1,6 +1,6 @@
 #include "PublishingSandbox.h"
-#include "publishing/SystemGitCommandRunner.h"
 #include "publishing/WebsiteChangeReviewService.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <AwaitTask.h>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublishingCheckout.h"
 #include "publishing/WebsitePushIncomplete.h"
-#include "publishing/WebsiteRemote.h"
+#include "tools/WebsiteRemote.h"
 
 #include <AwaitTask.h>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "PublishingSandbox.h"
-#include "publishing/SystemGitCommandRunner.h"
 #include "publishing/WebsiteRepositoryInspector.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <AwaitTask.h>
 #include <LoopbackHttpServer.h>
@@ -321,7 +321,7 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
     auto git = answering(listed);
     awaitTask(scripted(git).inspectPublishingDestination(config, kInspectedApp));
     const QList<QStringList> expected {
-        {"ls-remote", "--exit-code", "--heads", "origin", "refs/heads/main"},
+        {"ls-remote", "--heads", "origin"},
         {"fetch", "--no-tags", "origin", "refs/heads/main"},
         {"config", "--type=bool", "--get", "core.ignorecase"},
         {"ls-tree", "-z", "--full-tree", "FETCH_HEAD"},
@@ -476,8 +476,12 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingBranchThatGitRefuses)
             std::optional(QStringLiteral("The publishing branch '") + branch
                 + QStringLiteral("' is not a valid Git branch name.")))
             << branch.toStdString();
-        for (const QStringList &call : git->calls)
-            EXPECT_NE(call.first(), QStringLiteral("ls-remote")) << branch.toStdString();
+        // Only git's check of the name is given it: origin's branches are listed for the choice of another one.
+        for (const QStringList &call : git->calls) {
+            if (call.first() != QLatin1String("check-ref-format")) {
+                EXPECT_FALSE(call.contains(branch)) << call.join(QLatin1Char(' ')).toStdString();
+            }
+        }
     }
 }
 

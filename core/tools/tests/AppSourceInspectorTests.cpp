@@ -1,10 +1,10 @@
 #include "AwaitTask.h"
 #include "GitSandbox.h"
-#include "publishing/SystemGitCommandRunner.h"
+#include "foundation/ManualClock.h"
 #include "tools/AppSourceInspector.h"
 #include "tools/AppSourceSelection.h"
 #include "tools/ProcessExecutionError.h"
-#include "foundation/ManualClock.h"
+#include "tools/SystemGitCommandRunner.h"
 
 #include <QDir>
 #include <QFile>

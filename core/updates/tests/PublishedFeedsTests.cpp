@@ -8,9 +8,9 @@
 #include "ToolTestSupport.h"
 #include "WaitUntil.h"
 #include "foundation/ManualClock.h"
+#include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
 #include "updates/PublishingBranchFetch.h"
-#include "publishing/WebsiteRemote.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <QNetworkAccessManager>
@@ -161,6 +161,8 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
     // Every command runs in the website folder but the listing of what every repository reads, which runs outside
     // any; the fetch and the reads go to a private repository, where the origin is reached as a stand-in remote.
     const QString newest = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QString feedObject
+        = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD:downloads/appcast.xml")}).trimmed();
     QList<QStringList> calls = sandbox.gitCalls();
     const QString privateRepository = QStringLiteral("--git-dir=") + temporary() + QStringLiteral("/Vellport-Fetch-");
     const QStringList listing {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
@@ -172,8 +174,12 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             call.first() = QStringLiteral("--git-dir=<private>");
     }
     const QList<QStringList> inOrder {{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
-        // The credential helper's check that the folder is a repository, before its settings are read.
-        {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}};
+        // The credential helper's check that the folder is a repository and lacks the helper, before its settings
+        // are read.
+        {QStringLiteral("rev-parse"), QStringLiteral("--git-dir")},
+        {QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("--fixed-value"),
+            QStringLiteral("--get-all"), QStringLiteral("credential.https://github.com.helper"),
+            QStringLiteral("!gh auth git-credential")}};
     EXPECT_EQ(calls.mid(0, 1), inOrder.mid(0, 1));
     QList<QStringList> expected = inOrder
         + QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
@@ -187,16 +193,22 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("fetch"), QStringLiteral("--no-tags"),
                 QStringLiteral("--no-write-fetch-head"), QStringLiteral("--filter=blob:none"),
                 QStringLiteral("vellport-website-1"), QStringLiteral("+refs/heads/main:refs/vellport/1")},
-            {QStringLiteral("--git-dir=<private>"), QStringLiteral("rev-parse"), QStringLiteral("refs/vellport/1^{commit}")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("rev-parse"),
+                QStringLiteral("refs/vellport/1^{commit}")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("config"), QStringLiteral("--type=bool"),
                 QStringLiteral("--get"), QStringLiteral("core.ignorecase")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("ls-tree"), QStringLiteral("-z"),
                 QStringLiteral("--full-tree"), newest},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
-                QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"),
-                newest, QStringLiteral("--"), QStringLiteral("downloads")},
-            // The feed the release goes on top of, read while a push to where the folder pushes is tried.
-            {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"), newest + QStringLiteral(":downloads/appcast.xml")},
+                QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"), newest,
+                QStringLiteral("--"), QStringLiteral("downloads")},
+            // The feed the release goes on top of, read while a push to where the folder pushes is tried: its
+            // content, which came with the branch (this origin filters nothing), is looked for first.
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                QStringLiteral("-z"), newest, QStringLiteral("--"), QStringLiteral("downloads/appcast.xml")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("cat-file"), QStringLiteral("-e"), feedObject},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("show"),
+                newest + QStringLiteral(":downloads/appcast.xml")},
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("push"), QStringLiteral("--dry-run"),
                 QStringLiteral("--no-verify"), QStringLiteral("vellport-website-1"),
                 newest + QStringLiteral(":refs/heads/main")}});
@@ -342,6 +354,13 @@ TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
             fetchedMain = fetchedMain || call.contains(QStringLiteral("+refs/heads/main:refs/vellport/1"));
         EXPECT_TRUE(fetchedMain) << branch;
     }
+
+    // A folder without an origin is told how to give it one.
+    sandbox.git(website, {QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("origin")});
+    EXPECT_EQ(failure(),
+        QStringLiteral("Could not check the website publishing branch: the website repository has no origin remote. In "
+                       "the website folder, add the address it publishes to as its origin (git remote add origin "
+                       "<address>), then try again."));
 }
 
 TEST_F(PublishedFeeds, TheFeedLiesInTheConfiguredDownloadsFolder)
@@ -704,9 +723,9 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     commands.sort();
     // Each check: the folder and its settings, the branch fetched, its entries, a push tried; never the feed.
     QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
-        QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"), QStringLiteral("config"),
-        QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("ls-tree"),
-        QStringLiteral("ls-tree"), QStringLiteral("push")};
+        QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"),
+        QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"),
+        QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
     // The first check stops at the link, before any push is tried.
     QStringList twoChecks = oneCheck + oneCheck;
     twoChecks.removeOne(QStringLiteral("push"));
@@ -1028,6 +1047,78 @@ TEST_F(PublishedFeeds, TheFeedReadIsTheNewestOfTheAddresses)
     EXPECT_TRUE(QDir(temporary()).isEmpty());
 }
 
+// The feed on the newest commit is read from what the check fetched, never fetched as it is read: with a website
+// folder that lacks that commit and an origin that serves filtered fetches, the feed's content comes with the branch,
+// and it is read with the origin out of reach; a content the check did not fetch is missing even with the origin back.
+TEST_F(PublishedFeeds, TheFeedIsReadFromWhatTheCheckFetched)
+{
+    sandbox.serveFilteredFetches(website);
+    publish(feed({QStringLiteral("41")}));
+    publish("# Notes 4.1\n", QStringLiteral("downloads/Notes.md"));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString newest = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    ASSERT_NE(sandbox.gitStatus(website, {QStringLiteral("cat-file"), QStringLiteral("-e"), newest}), 0);
+
+    const std::shared_ptr<PublishingBranchFetch> fetched = awaitTask(PublishingBranchFetch::fetch(
+        ProcessRunner(), website, QStringLiteral("main"), ReleaseFeedValidator::requestTimeout));
+    ASSERT_EQ(fetched->newest(), newest);
+    awaitTask(fetched->fetchContents({QStringLiteral("downloads/appcast.xml")}));
+    const auto read = [&](const QString &file) {
+        return awaitTask(fetched->git({QStringLiteral("show"), newest + QLatin1Char(':') + file}));
+    };
+    ASSERT_TRUE(QDir().rename(origin, origin + QStringLiteral(".away")));
+    const ProcessResult feedRead = read(QStringLiteral("downloads/appcast.xml"));
+    ASSERT_TRUE(QDir().rename(origin + QStringLiteral(".away"), origin));
+    EXPECT_EQ(feedRead.exitCode, 0) << feedRead.errorOutput.toStdString();
+    EXPECT_EQ(feedRead.output.toUtf8(), feed({QStringLiteral("41")}));
+    EXPECT_NE(read(QStringLiteral("downloads/Notes.md")).exitCode, 0);
+}
+
+// A feed the rules refuse on the publishing branch is named with the branch and the address it was read from: the
+// website's origin, or the address the folder pushes to that alone holds it (a draft pushed there, which the
+// read-only mirror the folder fetches from has not caught up with).
+TEST_F(PublishedFeeds, ARefusedCommittedFeedIsNamedWithItsAddress)
+{
+    publish(feed({QStringLiteral("41")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("41")})));
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString mirror = sandbox.path(QStringLiteral("mirror.git"));
+    const QString draft = QStringLiteral("<?xml version=\"1.0\"?>\n<rss><channel><item>");
+    const QString atOrigin = QStringLiteral("The update feed downloads/appcast.xml on the publishing branch 'main' at "
+                                            "the website's origin");
+    const QString atPushAddress = QStringLiteral("The update feed downloads/appcast.xml on the publishing branch "
+                                                 "'main' at ")
+        + origin + QStringLiteral(", where the website folder pushes,");
+    const struct
+    {
+        const char *name;
+        QByteArray committed;
+        // Whether the folder fetches from a mirror that lags behind.
+        bool mirrored;
+        QString sentence;
+    } cases[] = {
+        {"an invalid feed at the origin", draft.toUtf8(), false,
+            atOrigin + QStringLiteral(" is invalid. Repair it before releasing.")},
+        {"an invalid build at the origin", feed({QStringLiteral("42a"), QStringLiteral("41")}), false,
+            atOrigin + QStringLiteral(" contains an invalid build number.")},
+        {"a draft only at the push address", draft.toUtf8(), true,
+            atPushAddress + QStringLiteral(" is invalid. Repair it before releasing.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mirrored) {
+            sandbox.git(sandbox.path(QString()),
+                {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+            sandbox.git(
+                website, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), mirror});
+            sandbox.git(website, {QStringLiteral("config"), QStringLiteral("remote.origin.pushurl"), origin});
+        }
+        publish(c.committed);
+        EXPECT_EQ(failure(), c.sentence);
+        publish(feed({QStringLiteral("41")}));
+    }
+}
+
 // The addresses are asked side by side: the fetch address's branch is fetched while the other address is listed. Each
 // of the two git runs waits at a meeting point for the other; one after the other, the first would wait in vain.
 TEST_F(PublishedFeeds, TheAddressesAreAskedSideBySide)
@@ -1148,6 +1239,57 @@ TEST_F(PublishedFeeds, AProxyOnTheWayToAPushAddressIsNamed)
         sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--unset"), c.key});
     }
     EXPECT_GT(asking.connectionCount(), 0);
+}
+
+// The website's one address, over https, behind a proxy that asks for credentials or can't be reached: the check names
+// the proxy, be it the folder's own setting, the environment's, or a setting for the address's domain that names its
+// hosts by a "*" label; never git's words about the site alone.
+TEST_F(PublishedFeeds, AProxyOnTheWayToTheOnlyAddressIsNamed)
+{
+    LoopbackHttpProxy asking(server.port());
+    asking.requireCredentials();
+    const QByteArray dead = "http://127.0.0.1:" + QByteArray::number(LoopbackHttpProxy::closedPort());
+    // A name no resolver knows: only a proxy could carry git there.
+    sandbox.git(website,
+        {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+            QStringLiteral("https://site.vellport.test/site.git")});
+    const QString prefix = QStringLiteral("Could not check the website publishing branch: the proxy ");
+    const QString asksForCredentials = prefix + QString::fromUtf8(asking.address())
+        + QStringLiteral(" asks for credentials. Check the proxy's user name and password, then try again.");
+    const QString unreachable = prefix + QString::fromUtf8(dead)
+        + QStringLiteral(" could not be reached (Failed to connect to 127.0.0.1 port %1 ")
+              .arg(QUrl(QString::fromUtf8(dead)).port());
+    const struct
+    {
+        const char *name;
+        // The folder's setting, or none for the environment's proxy.
+        QString key;
+        QByteArray proxy;
+        QString sentence;
+    } cases[] = {
+        {"the folder's proxy asks for credentials", QStringLiteral("http.proxy"), asking.address(), asksForCredentials},
+        {"the environment's proxy can't be reached", QString(), dead, unreachable},
+        {"the domain's proxy asks for credentials", QStringLiteral("http.https://*.vellport.test.proxy"),
+            asking.address(), asksForCredentials},
+        {"the domain's proxy can't be reached", QStringLiteral("http.https://*.vellport.test/site.git.proxy"), dead,
+            unreachable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ProxyEnvironment> environment;
+        if (c.key.isEmpty())
+            environment.emplace(c.proxy);
+        else
+            sandbox.git(website, {QStringLiteral("config"), c.key, QString::fromUtf8(c.proxy)});
+        const QString said = expectVellportError([&] {
+            awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+        }).message();
+        EXPECT_TRUE(said.startsWith(c.sentence)) << said.toStdString();
+        if (!c.key.isEmpty())
+            sandbox.git(website, {QStringLiteral("config"), QStringLiteral("--unset"), c.key});
+    }
+    EXPECT_GT(asking.connectionCount(), 0);
+    EXPECT_TRUE(QDir(temporary()).isEmpty());
 }
 
 // A website whose origin is a bare repository another account owns, which the user's own git trusts through the
@@ -1349,6 +1491,35 @@ TEST(PublishingBranchFetchConfiguration, TheProgramsGitIsGivenWhatOnlyTheFolderR
         std::nullopt);
     EXPECT_EQ(WebsiteRemote::proxyFor(QStringLiteral("git@git.example.com:o/site.git"), taken.proxySettings, environment),
         std::nullopt);
+
+    // git's ranking of the settings for an address: a "*" label stands for any one label of the host, the longer host
+    // named wins, then the longer path, then a user named; of two alike, the later.
+    const Settings patterns {{QStringLiteral("http.https://*.example.com.proxy"), QStringLiteral("http://any:1")},
+        {QStringLiteral("http.https://*.example.com/o.proxy"), QStringLiteral("http://path:1")},
+        {QStringLiteral("http.https://git.example.com.proxy"), QStringLiteral("http://host:1")},
+        {QStringLiteral("http.https://me@*.example.com.proxy"), QStringLiteral("http://user:1")},
+        {QStringLiteral("http.https://*.example.com:8443.proxy"), QStringLiteral("http://port:1")},
+        {QStringLiteral("http.http://*.example.com.proxy"), QStringLiteral("http://plain:1")}};
+    const QProcessEnvironment none;
+    const struct
+    {
+        const char *address;
+        const char *proxy;
+    } ranked[] = {
+        {"https://www.example.com/site.git", "http://any:1"},
+        {"https://www.example.com/o/site.git", "http://path:1"},
+        {"https://git.example.com/o/site.git", "http://host:1"},
+        {"https://me@www.example.com/site.git", "http://user:1"},
+        {"https://www.example.com:8443/site.git", "http://port:1"},
+        {"http://www.example.com/site.git", "http://plain:1"},
+        {"https://a.b.example.com/site.git", nullptr},
+        {"https://example.com/site.git", nullptr},
+    };
+    for (const auto &r : ranked) {
+        SCOPED_TRACE(r.address);
+        EXPECT_EQ(WebsiteRemote::proxyFor(QString::fromLatin1(r.address), patterns, none),
+            r.proxy ? std::optional<QString>(QString::fromLatin1(r.proxy)) : std::nullopt);
+    }
 
     const QString file = sandbox.path(QStringLiteral("config"));
     using Listed = QStringList;

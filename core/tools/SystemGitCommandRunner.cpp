@@ -2,7 +2,8 @@
 
 #include "tools/GitInvocation.h"
 
-QCoro::Task<ProcessResult> SystemGitCommandRunner::run(QStringList arguments, QString directory, CancellationToken cancel) const
+QCoro::Task<ProcessResult> SystemGitCommandRunner::run(
+    QStringList arguments, QString directory, CancellationToken cancel) const
 {
     ProcessRunOptions options = GitInvocation::options(directory);
     options.timeout = timeoutSeconds;

@@ -16,7 +16,8 @@ public:
     {
     }
 
-    QCoro::Task<ProcessResult> run(QStringList arguments, QString directory, CancellationToken cancel = {}) const override;
+    QCoro::Task<ProcessResult> run(
+        QStringList arguments, QString directory, CancellationToken cancel = {}) const override;
 
     static constexpr double timeoutSeconds = 15.0;
 

@@ -66,9 +66,9 @@ public:
         QList<std::pair<QString, QString>> proxySettings;
     };
     // Of `folderListing` ("git config --list --show-scope --show-origin -z" in the folder) what the program's git needs
-    // beside what it reads itself, given `neutralListing` (the same outside any repository): the entries of the folder's
-    // own configuration, and those of the user's files that only the folder reads (a conditional include met for it);
-    // never what describes the folder's repository or would act in the program's (its format, worktree, hooks,
+    // beside what it reads itself, given `neutralListing` (the same outside any repository): the entries of the
+    // folder's own configuration, and those of the user's files that only the folder reads (a conditional include met
+    // for it); never what describes the folder's repository or would act in the program's (its format, worktree, hooks,
     // branches, remotes, housekeeping, includes, address rewrites, which the addresses carry already). Each entry once,
     // in git's order; a key listed without a value stands for true.
     static Settings settingsFrom(const QByteArray &folderListing, const QByteArray &neutralListing);
@@ -85,6 +85,10 @@ public:
     // neither reads nor writes its work tree, index or commits (which take the folder's settings, as its own git
     // would).
     ProcessRunOptions localOptions(ProcessRunOptions base) const;
+    // `base` made to read what the program's repository holds with the folder's settings and no address at all, nor
+    // any transport: what it lacks is missing, never fetched from an address as it is read (git 2.39 has no switch
+    // for that). Hooks and housekeeping off.
+    ProcessRunOptions offlineOptions(ProcessRunOptions base) const;
 
     // The indexes of the addresses `git push origin` goes to.
     QList<qsizetype> pushIndexes() const;
@@ -116,8 +120,7 @@ public:
     // words explained for that address (a proxy that failed, the advice for its credentials). A time-out says the
     // address did not answer while it was `asked`. None when the run succeeded. Rethrows a failure that is not a
     // time-out (CancellationError, a git that could not start).
-    std::optional<QString> failure(
-        const QString &prefix, qsizetype index, const Run &run, const QString &asked) const;
+    std::optional<QString> failure(const QString &prefix, qsizetype index, const Run &run, const QString &asked) const;
     // What git said at `addresses[index]` that failed, explained for it.
     QString explained(qsizetype index, const ProcessResult &result) const;
 
@@ -139,6 +142,29 @@ public:
     // in it); none when it listed none.
     static std::optional<QString> listedCommit(const QString &output, const QString &ref);
 
+    // The ref of the program's repository that the branch fetched from `addresses[index]` is kept in: never
+    // FETCH_HEAD, which fetches side by side would each write.
+    static QString fetchedRef(qsizetype index);
+    // git's arguments for a fetch of `branch` from `addresses[index]` into fetchedRef(index), without tags; without
+    // the files' contents unless `withContents` (a partial clone's fetch).
+    static QStringList branchFetch(qsizetype index, const QString &branch, bool withContents);
+
+    // What an address said of the branch it was asked about.
+    struct Listed
+    {
+        // Whether the address answered.
+        bool answered = false;
+        // The commit the branch is at; none when the address has no such branch.
+        std::optional<QString> commit;
+        // The listing's run, for the sentence of an address that did not answer.
+        Run run;
+    };
+    // Asks the addresses at `indexes`, side by side, which commit `branch` is at there, without fetching, in one of
+    // the program's repositories (`base`, options; `leading` arguments name it when its folder doesn't). Throws
+    // CancellationError only.
+    QCoro::Task<QList<Listed>> listBranch(ProcessRunner runner, QList<qsizetype> indexes, QString branch,
+        ProcessRunOptions base, QStringList leading = {}, CancellationToken cancel = {}) const;
+
     // git on a folder of this disk, `folder` as the sentence names it: the runner's time-out becomes tookTooLong.
     static QCoro::Task<ProcessResult> onDisk(ProcessRunner runner, QStringList arguments, ProcessRunOptions options,
         QString folder, CancellationToken cancel = {});
@@ -146,8 +172,8 @@ public:
     static VellportError tookTooLong(const QString &folder, double seconds);
 
     // The proxy `settings` (Settings::proxySettings) and the environment `environment` have git go through for `url`.
-    static std::optional<QString> proxyFor(const QString &url, const QList<std::pair<QString, QString>> &settings,
-        const QProcessEnvironment &environment);
+    static std::optional<QString> proxyFor(
+        const QString &url, const QList<std::pair<QString, QString>> &settings, const QProcessEnvironment &environment);
 
     // A commit a branch is at, and the address it is at there; none for the commit a clone was made at.
     struct Tip

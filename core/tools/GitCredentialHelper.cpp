@@ -49,6 +49,67 @@ Reached reached(const QString &address)
     return {Reached::Kind::ssh, host};
 }
 
+// The host ssh was refused by: the one of the ssh address git reached, else the one ssh names in `words`.
+QString sshHost(const QString &words, const QString &address)
+{
+    const Reached reachedAddress = reached(address);
+    if (reachedAddress.kind == Reached::Kind::ssh)
+        return reachedAddress.place;
+    // "git@host: Permission denied (publickey).", "No ED25519 host key is known for host and ...", "Host key for host
+    // has changed and ...".
+    static const QRegularExpression named(
+        QStringLiteral("(?:^|\\n)(?:[^@\\s:]+@)?([A-Za-z0-9.-]+): Permission denied|host key is known for "
+                       "([^\\s]+)|Host key for ([^\\s]+) "
+                       "has changed"));
+    const QRegularExpressionMatch match = named.match(words);
+    for (int group = 1; group <= 3; ++group) {
+        if (!match.captured(group).isEmpty())
+            return match.captured(group).toLower();
+    }
+    return QStringLiteral("the website's host");
+}
+
+// ssh refusing the website's host before git could ask it anything, which git only quotes: what to do for each.
+std::optional<QString> sshRefusal(const QString &words, const QString &address)
+{
+    enum class Refusal { key, changedHostKey, unknownHostKey };
+    static const struct
+    {
+        QRegularExpression words;
+        Refusal refusal;
+    } refusals[] = {
+        {QRegularExpression(QStringLiteral("Permission denied \\([^)]*publickey[^)]*\\)")), Refusal::key},
+        {QRegularExpression(QStringLiteral("Too many authentication failures")), Refusal::key},
+        // ssh's warning before it stops, with the verification's failure after it.
+        {QRegularExpression(QStringLiteral("REMOTE HOST IDENTIFICATION HAS CHANGED|Host key for \\S+ has changed")),
+            Refusal::changedHostKey},
+        {QRegularExpression(QStringLiteral("Host key verification failed")), Refusal::unknownHostKey},
+    };
+    for (const auto &known : refusals) {
+        if (!known.words.match(words).hasMatch())
+            continue;
+        const QString host = sshHost(words, address);
+        switch (known.refusal) {
+        case Refusal::key:
+            return QStringLiteral(
+                "Git Authentication Failed: %1 did not accept the SSH key Git offered for the website "
+                "repository. Add the key ssh offers for %1 to an account that may push there, or "
+                "name the key for %1 in ~/.ssh/config, then try again.")
+                .arg(host);
+        case Refusal::changedHostKey:
+            return QStringLiteral("The host key of %1 is not the one ssh knows for it, so Git did not connect. Find "
+                                  "out why it changed; if the new key is the host's own, remove the old one from "
+                                  "~/.ssh/known_hosts, connect once with ssh to accept the new one, then try again.")
+                .arg(host);
+        case Refusal::unknownHostKey:
+            return QStringLiteral("ssh does not know the host key of %1, so Git did not connect. Connect to %1 once "
+                                  "with ssh in Terminal and accept its key if it is the host's own, then try again.")
+                .arg(host);
+        }
+    }
+    return std::nullopt;
+}
+
 // Whether a git command ran in the folder and exited with 0.
 using GitStep = std::function<QCoro::Task<bool>(QStringList arguments)>;
 
@@ -78,6 +139,14 @@ QCoro::Task<bool> configure(QString folder, GitStep gitSucceeds, ProcessRunner r
     auto inRepository = gitSucceeds({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")});
     if (!co_await inRepository)
         co_return false;
+
+    // Set before in the repository's own configuration: gh, which asks its service whether the login holds, is not
+    // asked again for a setting it would write as it is.
+    auto alreadySet = gitSucceeds({QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("--fixed-value"),
+        QStringLiteral("--get-all"), GitCredentialHelper::credentialConfigurationKey,
+        GitCredentialHelper::credentialHelperValue});
+    if (co_await alreadySet)
+        co_return true;
 
     ProcessRunOptions ghOptions;
     ghOptions.currentDirectory = folder;
@@ -178,9 +247,10 @@ QString GitCredentialHelper::friendlyAuthenticationMessage(const QString &text, 
         const GitCredentialHelperDetail::Reached reached = GitCredentialHelperDetail::reached(address);
         switch (reached.kind) {
         case GitCredentialHelperDetail::Reached::Kind::ssh:
-            return QStringLiteral("Git Authentication Failed: %1 did not accept the SSH key Git offered for the website "
-                                  "repository. Check that the key ssh uses for %1 may push there and that the host key "
-                                  "of %1 is in your known hosts, then try again.")
+            return QStringLiteral(
+                "Git Authentication Failed: %1 did not accept the SSH key Git offered for the website "
+                "repository. Check that the key ssh uses for %1 may push there and that the host key "
+                "of %1 is in your known hosts, then try again.")
                 .arg(reached.place);
         case GitCredentialHelperDetail::Reached::Kind::local:
             return QStringLiteral("Git Access Failed: the website repository at %1 refused Git access. Check that your "
@@ -226,12 +296,25 @@ bool GitCredentialHelper::isGitHubHost(const QString &host)
 QString GitCredentialHelper::explainedFailure(const QString &detail, const QString &address)
 {
     const QString words = trimmedToolWords(detail);
-    if (!isAuthenticationFailure(words))
-        return words;
-    return friendlyAuthenticationMessage(words, address) + QStringLiteral("\nDiagnostic: ") + words;
+    if (isAuthenticationFailure(words))
+        return friendlyAuthenticationMessage(words, address) + QStringLiteral("\nDiagnostic: ") + words;
+    if (const std::optional<QString> refused = GitCredentialHelperDetail::sshRefusal(words, address))
+        return *refused + QStringLiteral("\nDiagnostic: ") + words;
+    return words;
 }
 
 QString GitCredentialHelper::explainedFailure(const ProcessResult &result, const QString &address)
 {
-    return explainedFailure(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput, address);
+    return explainedFailure(failedRunWords(result), address);
+}
+
+QString GitCredentialHelper::failedRunWords(const ProcessResult &result)
+{
+    QStringList lines
+        = trimmedToolWords(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput).split(u'\n');
+    lines.removeIf([](const QString &line) { return line.trimmed() == QLatin1String("Everything up-to-date"); });
+    const QString words = lines.join(QLatin1Char('\n')).trimmed();
+    if (words.isEmpty())
+        return QStringLiteral("git exited with status %1 without saying why.").arg(result.exitCode);
+    return words;
 }

@@ -67,24 +67,69 @@ bool isProxySetting(const QByteArray &key)
         || (key.startsWith("http.") && key.endsWith(".proxy") && key.size() > 11);
 }
 
-// Whether the address `url` falls under the "http.<pattern>.*" settings, as git matches them: the same scheme, host
-// and port, the pattern's path a prefix of the address's at a folder's boundary, and its user, when it names one.
-bool urlMatches(const QUrl &url, const QString &pattern)
+// How closely the "http.<pattern>.*" settings fit an address, as git ranks them when several do: the longer host
+// named first (a "*" label counts as one character), then the longer path, then a user named.
+struct PatternFit
 {
-    const QUrl matching(pattern);
-    if (!matching.isValid() || matching.scheme().compare(url.scheme(), Qt::CaseInsensitive) != 0
-        || matching.host().compare(url.host(), Qt::CaseInsensitive) != 0)
-        return false;
+    qsizetype host = 0;
+    qsizetype path = 0;
+    bool user = false;
+
+    friend auto operator<=>(const PatternFit &, const PatternFit &) = default;
+};
+
+// How the "http.<pattern>.*" settings fit the address `url`, as git matches them: the same scheme, a host whose every
+// label is the pattern's or stands under a "*" label of it, the same port, the pattern's path a prefix of the
+// address's at a folder's boundary, and its user, when it names one. None when they don't apply to it.
+std::optional<PatternFit> urlFit(const QUrl &url, const QString &pattern)
+{
+    // Read by hand: QUrl takes no "*" in a host name.
+    const qsizetype schemeEnd = pattern.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0 || pattern.left(schemeEnd).compare(url.scheme(), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const QString rest = pattern.mid(schemeEnd + 3);
+    const qsizetype pathStart = rest.indexOf(QLatin1Char('/'));
+    QString authority = pathStart < 0 ? rest : rest.left(pathStart);
+    QString path = pathStart < 0 ? QString() : rest.mid(pathStart);
+    PatternFit fit;
+    if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString user = authority.left(at).section(QLatin1Char(':'), 0, 0);
+        if (QUrl::fromPercentEncoding(user.toUtf8()) != url.userName())
+            return std::nullopt;
+        fit.user = true;
+        authority = authority.mid(at + 1);
+    }
+    QString host = authority;
+    QString port;
+    const qsizetype bracket = authority.lastIndexOf(QLatin1Char(']'));
+    if (const qsizetype colon = authority.lastIndexOf(QLatin1Char(':')); colon > bracket) {
+        host = authority.left(colon);
+        port = authority.mid(colon + 1);
+    }
+    host = host.toLower();
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    const QStringList patternLabels = host.split(QLatin1Char('.'));
+    const QStringList labels = url.host().toLower().split(QLatin1Char('.'));
+    if (patternLabels.size() != labels.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (patternLabels[i] != QLatin1String("*") && patternLabels[i] != labels[i])
+            return std::nullopt;
+    }
+    fit.host = host.size();
     const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    if (matching.port(defaultPort) != url.port(defaultPort))
-        return false;
-    if (!matching.userName().isEmpty() && matching.userName() != url.userName())
-        return false;
-    QString path = matching.path();
+    bool portRead = true;
+    const int patternPort = port.isEmpty() ? defaultPort : port.toInt(&portRead);
+    if (!portRead || patternPort != url.port(defaultPort))
+        return std::nullopt;
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     const QString target = url.path();
-    return path.isEmpty() || target == path || target.startsWith(path + QLatin1Char('/'));
+    if (!path.isEmpty() && target != path && !target.startsWith(path + QLatin1Char('/')))
+        return std::nullopt;
+    fit.path = path.size();
+    return fit;
 }
 
 // Whether the environment's "no_proxy" list keeps `host` off every proxy.
@@ -114,6 +159,17 @@ QCoro::Task<WebsiteRemote::Run> caught(QCoro::Task<ProcessResult> running)
         run.failure = std::current_exception();
     }
     co_return run;
+}
+
+// What must never happen in the program's repositories: the user's hooks, a file-system monitor or housekeeping
+// started there.
+ProcessRunOptions withoutHooksOrHousekeeping(ProcessRunOptions base)
+{
+    base.gitConfiguration.append({QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")});
+    base.gitConfiguration.append({QStringLiteral("core.fsmonitor"), QStringLiteral("false")});
+    base.gitConfiguration.append({QStringLiteral("gc.auto"), QStringLiteral("0")});
+    base.gitConfiguration.append({QStringLiteral("maintenance.auto"), QStringLiteral("false")});
+    return base;
 }
 
 QStringList outputLines(const QString &output)
@@ -256,21 +312,25 @@ ProcessRunOptions WebsiteRemote::localOptions(ProcessRunOptions base) const
         for (const auto &[option, value] : originOptions)
             base.gitConfiguration.append({remote + option, value});
         // The longest rule that matches an address rewrites it, once: this one alone matches the stand-in.
-        base.gitConfiguration.append({QStringLiteral("url.") + addresses[i].url + QStringLiteral(".insteadOf"), standIn(i)});
+        base.gitConfiguration.append(
+            {QStringLiteral("url.") + addresses[i].url + QStringLiteral(".insteadOf"), standIn(i)});
     }
-    // What must never happen in the program's repositories: the user's hooks, a file-system monitor or housekeeping
-    // started there.
-    base.gitConfiguration.append({QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")});
-    base.gitConfiguration.append({QStringLiteral("core.fsmonitor"), QStringLiteral("false")});
-    base.gitConfiguration.append({QStringLiteral("gc.auto"), QStringLiteral("0")});
-    base.gitConfiguration.append({QStringLiteral("maintenance.auto"), QStringLiteral("false")});
-    return base;
+    return withoutHooksOrHousekeeping(std::move(base));
 }
 
 ProcessRunOptions WebsiteRemote::options(ProcessRunOptions base) const
 {
     base.gitConfiguration += settings;
     return localOptions(std::move(base));
+}
+
+ProcessRunOptions WebsiteRemote::offlineOptions(ProcessRunOptions base) const
+{
+    base.gitConfiguration += settings;
+    // A stand-in remote without its address is read as a folder of that name: no transport may take that either.
+    base.gitConfiguration.append({QStringLiteral("protocol.allow"), QStringLiteral("never")});
+    base.gitConfiguration.append({QStringLiteral("protocol.file.allow"), QStringLiteral("never")});
+    return withoutHooksOrHousekeeping(std::move(base));
 }
 
 QList<qsizetype> WebsiteRemote::pushIndexes() const
@@ -340,8 +400,7 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
         // Its last words are wherever it was cut off ("Everything up-to-date", say), never its answer.
         return QStringLiteral("git was ended by signal %1 before it finished.").arg(result.exitCode);
     }
-    const QString words
-        = trimmedToolWords(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput);
+    const QString words = GitCredentialHelper::failedRunWords(result);
     const std::optional<QString> proxy = proxies.value(index);
     // Only a proxy answers 407.
     static const QRegularExpression asksForCredentials(
@@ -354,9 +413,8 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
         const QUrl through = QUrl::fromUserInput(*proxy);
         // curl's words for a proxy it could not resolve or connect to; 1080 is its port when none is named.
         const bool unreachable = words.contains(QLatin1String("Could not resolve proxy"))
-            || words.contains(QStringLiteral("Failed to connect to %1 port %2 ")
-                                  .arg(through.host())
-                                  .arg(through.port(1080)));
+            || words.contains(
+                QStringLiteral("Failed to connect to %1 port %2 ").arg(through.host()).arg(through.port(1080)));
         if (unreachable) {
             static const QRegularExpression transportWords(QStringLiteral("unable to access '[^']*': (.*)$"));
             const QRegularExpressionMatch said = transportWords.match(words);
@@ -430,6 +488,43 @@ std::optional<QString> WebsiteRemote::listedCommit(const QString &output, const 
     return std::nullopt;
 }
 
+QString WebsiteRemote::fetchedRef(qsizetype index)
+{
+    return QStringLiteral("refs/vellport/") + QString::number(index + 1);
+}
+
+QStringList WebsiteRemote::branchFetch(qsizetype index, const QString &branch, bool withContents)
+{
+    QStringList fetch {QStringLiteral("fetch"), QStringLiteral("--no-tags"), QStringLiteral("--no-write-fetch-head")};
+    if (!withContents)
+        fetch.append(QStringLiteral("--filter=blob:none"));
+    return fetch
+        + QStringList {
+            remoteName(index), QStringLiteral("+refs/heads/") + branch + QLatin1Char(':') + fetchedRef(index)};
+}
+
+QCoro::Task<QList<WebsiteRemote::Listed>> WebsiteRemote::listBranch(ProcessRunner runner, QList<qsizetype> indexes,
+    QString branch, ProcessRunOptions base, QStringList leading, CancellationToken cancel) const
+{
+    const QString ref = QStringLiteral("refs/heads/") + branch;
+    auto listing = onEach(
+        std::move(runner), indexes,
+        [&](qsizetype index) {
+            return leading + QStringList {QStringLiteral("ls-remote"), remoteName(index), ref};
+        },
+        std::move(base), cancel);
+    const QList<Run> runs = co_await listing;
+    cancel.throwIfCancelled();
+    QList<Listed> listed;
+    for (const Run &run : runs) {
+        if (run.failure || run.result->exitCode != 0)
+            listed.append(Listed {false, std::nullopt, run});
+        else
+            listed.append(Listed {true, listedCommit(run.result->output, ref), run});
+    }
+    co_return listed;
+}
+
 QCoro::Task<ProcessResult> WebsiteRemote::onDisk(
     ProcessRunner runner, QStringList arguments, ProcessRunOptions options, QString folder, CancellationToken cancel)
 {
@@ -451,8 +546,8 @@ VellportError WebsiteRemote::tookTooLong(const QString &folder, double seconds)
                                  .arg(folder));
 }
 
-std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<std::pair<QString, QString>> &settings,
-    const QProcessEnvironment &environment)
+std::optional<QString> WebsiteRemote::proxyFor(
+    const QString &url, const QList<std::pair<QString, QString>> &settings, const QProcessEnvironment &environment)
 {
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
@@ -461,7 +556,7 @@ std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<s
     std::optional<QString> remote;
     std::optional<QString> general;
     std::optional<QString> specific;
-    qsizetype specificity = -1;
+    std::optional<PatternFit> closest;
     for (const auto &[key, value] : settings) {
         if (key == QLatin1String("remote.origin.proxy")) {
             remote = value;
@@ -469,9 +564,11 @@ std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<s
             general = value;
         } else {
             const QString pattern = key.mid(5, key.size() - 11);
-            if (urlMatches(address, pattern) && pattern.size() >= specificity) {
+            // The closest fit wins; of two that fit alike, the later, as in git.
+            const std::optional<PatternFit> fit = urlFit(address, pattern);
+            if (fit && (!closest || *fit >= *closest)) {
                 specific = value;
-                specificity = pattern.size();
+                closest = fit;
             }
         }
     }
@@ -482,7 +579,7 @@ std::optional<QString> WebsiteRemote::proxyFor(const QString &url, const QList<s
         return std::nullopt;
     const QStringList variables = scheme == QLatin1String("https")
         ? QStringList {QStringLiteral("https_proxy"), QStringLiteral("HTTPS_PROXY"), QStringLiteral("all_proxy"),
-              QStringLiteral("ALL_PROXY")}
+            QStringLiteral("ALL_PROXY")}
         : QStringList {QStringLiteral("http_proxy"), QStringLiteral("all_proxy"), QStringLiteral("ALL_PROXY")};
     for (const QString &variable : variables) {
         const QString value = environment.value(variable);
@@ -509,7 +606,8 @@ QCoro::Task<WebsiteRemote::Line> WebsiteRemote::newestOnOneLine(ProcessRunner ru
             line.newest = tip.commit;
             continue;
         }
-        auto back = WebsiteRemoteDetail::cameBefore(runner, leading, tip.commit, line.newest, inRepository, named, cancel);
+        auto back
+            = WebsiteRemoteDetail::cameBefore(runner, leading, tip.commit, line.newest, inRepository, named, cancel);
         if (!co_await back) {
             line.wentAnotherWay = tip.index;
             co_return line;

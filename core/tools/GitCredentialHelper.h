@@ -28,8 +28,9 @@ public:
                          "'gh auth setup-git' or 'gh auth login' in Terminal to authorize Git pushes.");
 
     // Writes the credential helper into the configuration of the repository holding `folder`, when the folder is
-    // in a repository and `gh` runs and is logged in. True when it was written; never fails (a cancelled run
-    // counts as a failed one).
+    // in a repository and `gh` runs and is logged in; `gh` is not asked when the repository's own configuration has
+    // the helper already. True when it was written or was there; never fails (a cancelled run counts as a failed
+    // one).
     static QCoro::Task<bool> ensureGitHubCredentialsConfigured(
         QString folder, ProcessRunner runner = ProcessRunner(), CancellationToken cancel = {});
     // The same with its git commands run through `git`, so that a caller's own git answers them; `gh` through
@@ -59,11 +60,16 @@ public:
     static bool isGitHubHost(const QString &host);
 
     // Git's message as the user sees it after a failed step that reached `address` (each line without its trailing
-    // padding): the sentence for failed authentication, a line break, "Diagnostic: " and the message when it shows
-    // failed authentication; the message alone otherwise.
+    // padding): the sentence for failed authentication, or the next step after ssh refused the host (its key not
+    // accepted, the host's key unknown or changed), a line break, "Diagnostic: " and the message; the message alone
+    // otherwise.
     static QString explainedFailure(const QString &detail, const QString &address = {});
-    // The same for a failed run's words: its error output, or its output when that is blank.
+    // The same for a failed run's words (failedRunWords).
     static QString explainedFailure(const ProcessResult &result, const QString &address = {});
+    // What a failed git run said, as a sentence quotes it: its error output, or its output when that is blank, without
+    // the padding of each line and without the "Everything up-to-date" git closes a push with when its connection
+    // failed before any answer came (no branch was looked at, so it never tells what the address holds).
+    static QString failedRunWords(const ProcessResult &result);
 
     static constexpr double pushTestTimeoutSeconds = 10.0;
 };
