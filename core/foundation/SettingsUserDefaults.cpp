@@ -111,9 +111,10 @@ void SettingsUserDefaults::removeValue(const QString &key)
 bool SettingsUserDefaults::sync()
 {
     {
-        // Nothing to wait for: the queue's thread is not even woken.
+        // Nothing to wait for: the queue's thread is not even woken. A write under way is waited for, or the file
+        // could still hold older values when this returns.
         QMutexLocker locker(&m_lock);
-        if (!m_dirty && !m_writeQueued)
+        if (!m_dirty && !m_writeQueued && !m_writing)
             return true;
     }
     bool written = true;
@@ -131,6 +132,7 @@ bool SettingsUserDefaults::writePending()
             return true;
         snapshot = m_values;
         m_dirty = false;
+        m_writing = true;
     }
     const QString folder = QFileInfo(m_path).absolutePath();
     AtomicFile::Result result;
@@ -138,13 +140,15 @@ bool SettingsUserDefaults::writePending()
         result = {false, QStringLiteral("The folder %1 could not be created").arg(folder)};
     else
         result = ClaimedAtomicFile::write(m_path, SettingsIniFormat::encode(snapshot));
+    {
+        QMutexLocker locker(&m_lock);
+        m_writing = false;
+        // Kept for the next change or sync; a newer change made meanwhile is in the values already.
+        if (!result)
+            m_dirty = true;
+    }
     if (result)
         return true;
-    {
-        // Kept for the next change or sync; a newer change made meanwhile is in the values already.
-        QMutexLocker locker(&m_lock);
-        m_dirty = true;
-    }
     qWarning("Could not save the settings to \"%s\": %s.", qPrintable(m_path), qPrintable(result.reason));
     return false;
 }

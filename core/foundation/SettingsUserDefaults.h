@@ -49,9 +49,11 @@ private:
 
     const QString m_path;
     std::shared_ptr<SerialQueue> m_queue;
-    // Guards m_values, m_dirty and m_writeQueued.
+    // Guards m_values, m_dirty, m_writeQueued and m_writing.
     mutable QMutex m_lock;
     QVariantMap m_values;
     bool m_dirty = false;
     bool m_writeQueued = false;
+    // A write has taken its values and not yet replaced the file.
+    bool m_writing = false;
 };

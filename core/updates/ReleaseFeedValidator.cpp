@@ -223,11 +223,16 @@ ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig 
 QCoro::Task<void> ReleaseFeedValidator::fetchPublishingBranch(
     WebDeployConfig config, QString appName, CancellationToken cancel) const
 {
-    auto fetching = fetchedPublishingBranch(std::move(config), std::move(appName), cancel);
-    const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
-    auto testing = fetched->testPushes(cancel);
-    if (const std::optional<QString> refused = co_await testing)
-        throw ReleaseFeedFailure::websiteRepository(*refused);
+    // Every release that pushes writes its feed into this branch, whether or not the app names a feed of its own:
+    // one the rules refuse is refused now, named with the address that holds it, not after the build.
+    try {
+        auto reading = readCommittedFeed(std::move(config), std::move(appName), cancel);
+        const CommittedFeed read = co_await reading;
+        validatedFeedItems(read.text, read.named);
+    } catch (const ReleaseFeedFailure &failure) {
+        if (failure.kind() != ReleaseFeedFailure::Kind::missingCommittedFeed)
+            throw;
+    }
 }
 
 QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetchedPublishingBranch(

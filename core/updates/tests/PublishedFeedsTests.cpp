@@ -697,9 +697,9 @@ TEST_F(PublishedFeeds, WhatAReleaseCantBeWrittenUnderIsRefusedBeforeGit)
     }
 }
 
-// Without a feed to read, the branch check fetches the publishing branch and looks for links on the release's
-// paths, and reads no feed.
-TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
+// The branch check of a release whose app names no feed of its own fetches the publishing branch, looks for links on
+// the release's paths, and reads the feed the release will add to, which the branch here lacks.
+TEST_F(PublishedFeeds, TheBranchCheckFetchesTheBranchAndReadsItsFeed)
 {
     const QString outside = sandbox.path(QStringLiteral("outside.xml"));
     sandbox.writeFile(outside, feed({QStringLiteral("1")}));
@@ -721,14 +721,16 @@ TEST_F(PublishedFeeds, TheBranchCheckAloneReadsNoFeed)
     for (const QStringList &call : sandbox.gitCalls())
         commands.append(commandOf(call));
     commands.sort();
-    // Each check: the folder and its settings, the branch fetched, its entries, a push tried; never the feed.
+    // Each check: the folder and its settings, the branch fetched, its entries, a push tried.
     QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
         QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"),
         QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"),
         QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
-    // The first check stops at the link, before any push is tried.
+    // The first check stops at the link, before any push is tried or the feed read; the second reads the feed,
+    // the branch holds none, and nothing more is fetched for it.
     QStringList twoChecks = oneCheck + oneCheck;
     twoChecks.removeOne(QStringLiteral("push"));
+    twoChecks << QStringLiteral("ls-tree") << QStringLiteral("show") << QStringLiteral("ls-tree");
     twoChecks.sort();
     EXPECT_EQ(commands, twoChecks);
 }
@@ -1115,6 +1117,11 @@ TEST_F(PublishedFeeds, ARefusedCommittedFeedIsNamedWithItsAddress)
         }
         publish(c.committed);
         EXPECT_EQ(failure(), c.sentence);
+        // The same feed stops a release whose app names no feed, which writes into it all the same.
+        EXPECT_EQ(expectVellportError([&] {
+            awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+        }).message(),
+            c.sentence);
         publish(feed({QStringLiteral("41")}));
     }
 }
