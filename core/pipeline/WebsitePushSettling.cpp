@@ -3,9 +3,8 @@
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/WebsitePublishingCheckout.h"
-#include "tools/WebsiteRemote.h"
 #include "publishing/WebsiteRepositoryInspector.h"
-#include "updates/FeedDownload.h"
+#include "tools/WebsiteRemote.h"
 #include "updates/PublishingBranchFetch.h"
 #include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleFeedParser.h"
@@ -32,25 +31,6 @@ std::optional<bool> feedHoldsRelease(const std::optional<QString> &feed, const R
 
 namespace WebsitePushSettlingDetail {
 
-// The feed at `commit` of the fetched branch; none when the commit has no file at `path`.
-QCoro::Task<std::optional<QString>> settledFeedAt(
-    std::shared_ptr<PublishingBranchFetch> fetched, QString commit, QString path, CancellationToken cancel)
-{
-    // One byte past the cap tells a feed that is too large from one that just fits.
-    auto showing = fetched->git(
-        {QStringLiteral("show"), commit + QLatin1Char(':') + path}, FeedDownload::maximumSize + 1, cancel);
-    const ProcessResult shown = co_await showing;
-    if (shown.exitCode == 0 && shown.output.toUtf8().size() <= FeedDownload::maximumSize)
-        co_return shown.output;
-    auto listing
-        = fetched->git({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), commit, QStringLiteral("--"), path},
-            std::nullopt, cancel);
-    const ProcessResult listed = co_await listing;
-    if (shown.exitCode == 0 || listed.exitCode != 0 || !listed.output.trimmed().isEmpty())
-        throw makeVellportError(QStringLiteral("The publishing branch update feed could not be read."));
-    co_return std::nullopt;
-}
-
 QCoro::Task<QList<PushSettlement>> settledPushes(QString homeDirectory, WebsitePushSettling::FeedsReader reader,
     ProjectProfile profile, QList<ReleaseManifest> records, CancellationToken cancel)
 {
@@ -74,8 +54,6 @@ QCoro::Task<QList<PushSettlement>> settledPushes(QString homeDirectory, WebsiteP
 }
 
 } // namespace WebsitePushSettlingDetail
-
-using WebsitePushSettlingDetail::settledFeedAt;
 
 std::function<QCoro::Task<QList<PushSettlement>>(ProjectProfile, QList<ReleaseManifest>, CancellationToken)>
 WebsitePushSettling::settler(QString homeDirectory, FeedsReader reader)
@@ -115,15 +93,24 @@ QCoro::Task<PublishedFeeds> WebsitePushSettling::readFeeds(
     const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
     const QString path = websiteAppcastPath(config);
 
-    PublishedFeeds feeds;
-    auto readingNewest = settledFeedAt(fetched, fetched->newest(), path, cancel);
-    feeds.newest = co_await readingNewest;
     const WebsiteRemote &remote = fetched->remote();
+    QStringList commits {fetched->newest()};
+    for (const qsizetype index : remote.pushIndexes()) {
+        if (!commits.contains(fetched->tips().value(index)))
+            commits.append(fetched->tips().value(index));
+    }
+    // Fetched now, so that the reads below reach no address.
+    auto bringing = fetched->fetchContents(commits, {path}, cancel);
+    co_await bringing;
+
+    PublishedFeeds feeds;
+    auto readingNewest = ReleaseFeedValidator::feedAt(fetched, fetched->newest(), path, cancel);
+    feeds.newest = co_await readingNewest;
     for (const qsizetype index : remote.pushIndexes()) {
         const QString tip = fetched->tips().value(index);
         std::optional<QString> feed = feeds.newest;
         if (tip != fetched->newest()) {
-            auto reading = settledFeedAt(fetched, tip, path, cancel);
+            auto reading = ReleaseFeedValidator::feedAt(fetched, tip, path, cancel);
             feed = co_await reading;
         }
         feeds.pushed.append({WebsiteRemote::shown(remote.addresses[index].url), feed});

@@ -208,30 +208,34 @@ QCoro::Task<void> PublishingBranchFetch::fetchBranches(CancellationToken cancel)
     m_newest = line.newest;
 }
 
-QCoro::Task<void> PublishingBranchFetch::fetchContents(QStringList paths, CancellationToken cancel) const
+QCoro::Task<void> PublishingBranchFetch::fetchContents(
+    QStringList commits, QStringList paths, CancellationToken cancel) const
 {
-    auto listing = git(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
-                           QStringLiteral("-z"), m_newest, QStringLiteral("--")}
-            + paths,
-        std::nullopt, cancel);
-    const ProcessResult listed = co_await listing;
-    if (listed.exitCode != 0)
-        fail(QStringLiteral("Could not check the website publishing branch: ") + listed.errorOutput);
-    // "<mode> blob <object>\t<path>" for each file there is.
     QStringList missing;
-    for (const QString &entry : listed.output.split(QChar(0), Qt::SkipEmptyParts)) {
-        const QStringList fields = entry.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' '));
-        if (fields.value(1) != QLatin1String("blob"))
-            continue;
-        // The website repository's own objects are read as they are: most often it has the contents already.
-        auto looking = git({QStringLiteral("cat-file"), QStringLiteral("-e"), fields.value(2)}, std::nullopt, cancel);
-        const ProcessResult looked = co_await looking;
-        if (looked.exitCode != 0)
-            missing.append(fields.value(2));
+    for (const QString &commit : std::as_const(commits)) {
+        auto listing = git(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                               QStringLiteral("-z"), commit, QStringLiteral("--")}
+                + paths,
+            std::nullopt, cancel);
+        const ProcessResult listed = co_await listing;
+        if (listed.exitCode != 0)
+            fail(QStringLiteral("Could not check the website publishing branch: ") + listed.errorOutput);
+        // "<mode> blob <object>\t<path>" for each file there is.
+        for (const QString &entry : listed.output.split(QChar(0), Qt::SkipEmptyParts)) {
+            const QStringList fields = entry.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' '));
+            if (fields.value(1) != QLatin1String("blob") || missing.contains(fields.value(2)))
+                continue;
+            // The website repository's own objects are read as they are: most often it has the contents already.
+            auto looking
+                = git({QStringLiteral("cat-file"), QStringLiteral("-e"), fields.value(2)}, std::nullopt, cancel);
+            const ProcessResult looked = co_await looking;
+            if (looked.exitCode != 0)
+                missing.append(fields.value(2));
+        }
     }
     if (missing.isEmpty())
         co_return;
-    // From an address that holds the commit, the fetch address when it does.
+    // From an address that holds the newest commit, the fetch address when it does: the others came before it.
     const qsizetype holder = std::max<qsizetype>(0, m_tips.indexOf(m_newest));
     const QString gitDir = QStringLiteral("--git-dir=") + m_folder.path();
     auto fetching = m_remote.onEach(

@@ -48,10 +48,10 @@ public:
     QCoro::Task<ProcessResult> git(
         QStringList arguments, std::optional<qint64> captureLimit = std::nullopt, CancellationToken cancel = {}) const;
 
-    // Brings the contents of the files at `paths` on the newest commit, which the branch was fetched without, from an
-    // address that holds that commit, unless the website repository has them already. Throws the sentences fetch
-    // throws for an address that can't be asked, and CancellationError.
-    QCoro::Task<void> fetchContents(QStringList paths, CancellationToken cancel = {}) const;
+    // Brings the contents of the files at `paths` on each of `commits` (the newest or tips that came before it), which
+    // the branch was fetched without, from an address that holds the newest commit, unless the website repository has
+    // them already. Throws the sentences fetch throws for an address that can't be asked, and CancellationError.
+    QCoro::Task<void> fetchContents(QStringList commits, QStringList paths, CancellationToken cancel = {}) const;
 
     // The addresses and how they are reached.
     const WebsiteRemote &remote() const { return m_remote; }

@@ -294,27 +294,10 @@ QCoro::Task<ReleaseFeedValidator::CommittedFeed> ReleaseFeedValidator::readCommi
     std::exception_ptr unreadable;
     try {
         // Fetched now, so that the read below reaches no address.
-        auto bringing = fetched->fetchContents({feedPath}, cancel);
+        auto bringing = fetched->fetchContents({fetched->newest()}, {feedPath}, cancel);
         co_await bringing;
-        // One byte past the cap tells a feed that is too large from one that just fits.
-        auto showRun = fetched->git({QStringLiteral("show"), fetched->newest() + QLatin1Char(':') + feedPath},
-            FeedDownload::maximumSize + 1, cancel);
-        const ProcessResult show = co_await showRun;
-        if (show.exitCode == 0) {
-            if (show.output.toUtf8().size() > FeedDownload::maximumSize)
-                throw releaseFeedError(QStringLiteral(
-                    "The publishing branch update feed is larger than 8 MB. Repair it before releasing."));
-            feed = show.output;
-        } else {
-            auto listRun = fetched->git({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), fetched->newest(),
-                                            QStringLiteral("--"), feedPath},
-                std::nullopt, cancel);
-            const ProcessResult list = co_await listRun;
-            // A branch without a feed is published to all the same.
-            if (list.exitCode != 0 || !list.output.trimmed().isEmpty())
-                throw releaseFeedError(
-                    QStringLiteral("The publishing branch update feed could not be read. Retry before releasing."));
-        }
+        auto reading = feedAt(fetched, fetched->newest(), feedPath, cancel);
+        feed = co_await reading;
     } catch (...) {
         unreadable = std::current_exception();
     }
@@ -330,6 +313,30 @@ QCoro::Task<ReleaseFeedValidator::CommittedFeed> ReleaseFeedValidator::readCommi
     co_return CommittedFeed {*feed,
         QStringLiteral("The update feed ") + feedPath + QStringLiteral(" on the publishing branch '")
             + websitePublishingBranch(config) + QStringLiteral("' at ") + fetched->remote().place(holder)};
+}
+
+QCoro::Task<std::optional<QString>> ReleaseFeedValidator::feedAt(
+    std::shared_ptr<PublishingBranchFetch> fetched, QString commit, QString path, CancellationToken cancel)
+{
+    // One byte past the cap tells a feed that is too large from one that just fits.
+    auto showRun = fetched->git(
+        {QStringLiteral("show"), commit + QLatin1Char(':') + path}, FeedDownload::maximumSize + 1, cancel);
+    const ProcessResult show = co_await showRun;
+    if (show.exitCode == 0) {
+        if (show.output.toUtf8().size() > FeedDownload::maximumSize)
+            throw releaseFeedError(
+                QStringLiteral("The publishing branch update feed is larger than 8 MB. Repair it before releasing."));
+        co_return show.output;
+    }
+    auto listRun = fetched->git(
+        {QStringLiteral("ls-tree"), QStringLiteral("--name-only"), commit, QStringLiteral("--"), path}, std::nullopt,
+        cancel);
+    const ProcessResult list = co_await listRun;
+    // A branch without a feed is published to all the same.
+    if (list.exitCode != 0 || !list.output.trimmed().isEmpty())
+        throw releaseFeedError(
+            QStringLiteral("The publishing branch update feed could not be read. Retry before releasing."));
+    co_return std::nullopt;
 }
 
 QString ReleaseFeedValidator::liveFeedAddress(const ProjectProfile &profile)

@@ -98,6 +98,12 @@ public:
     // and throwing what it throws; ReleaseFeedFailure::missingCommittedFeed when the commit holds none.
     QCoro::Task<QString> committedFeed(WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
+    // The update feed at `path` on `commit` of the branch `fetched` fetched, its contents brought first
+    // (PublishingBranchFetch::fetchContents); none when the commit has no file there. Throws the feed rules' error of
+    // a feed larger than 8 MB or one that can't be read, and what the private repository's git throws.
+    static QCoro::Task<std::optional<QString>> feedAt(
+        std::shared_ptr<PublishingBranchFetch> fetched, QString commit, QString path, CancellationToken cancel = {});
+
     // The feeds that are present, committed first; throws when one is missing while the other holds items, or
     // when any build is the largest 64-bit number.
     static QStringList combinePublishedFeeds(

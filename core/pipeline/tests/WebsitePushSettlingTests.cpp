@@ -15,6 +15,7 @@
 #include "profiles/ProfileFile.h"
 #include "publishing/WebsitePublicationProbe.h"
 
+#include <QUrl>
 #include <deque>
 #include <gtest/gtest.h>
 #include <variant>
@@ -418,6 +419,49 @@ TEST(PartlyPushedRelease, TheRealBranchIsReadAtEachAddress)
 
     ASSERT_TRUE(QDir().rename(mirror, mirror + QStringLiteral(".gone")));
     EXPECT_THROW(decided(), VellportError);
+}
+
+// As hosts serve them: the addresses give the branch without its files' contents, and the releases were committed and
+// pushed from another clone (as the program's own is), so the website folder lacks their feeds. The feed at each
+// address is fetched to be read: the mirror one release behind does not hold the release, the origin does.
+TEST(PartlyPushedRelease, FeedsTheFolderLacksAreFetchedToBeRead)
+{
+    GitSandbox sandbox;
+    const QString website = sandbox.makeRepositoryWithOrigin(QStringLiteral("site"));
+    sandbox.serveFilteredFetches(website);
+    const QString origin = sandbox.path(QStringLiteral("site-origin.git"));
+    const QString mirror = sandbox.path(QStringLiteral("mirror.git"));
+    const QString publisher = sandbox.path(QStringLiteral("publisher"));
+    sandbox.git(sandbox.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, publisher});
+    const QStringList pushMain {
+        QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")};
+    sandbox.commit(publisher, QStringLiteral("Orbit v1.1.0"), QStringLiteral("downloads/appcast.xml"),
+        feedHolding({{"41", "EARLIER=="}}).toUtf8());
+    sandbox.git(publisher, pushMain);
+    sandbox.git(sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+    sandbox.git(mirror, {QStringLiteral("config"), QStringLiteral("uploadpack.allowFilter"), QStringLiteral("true")});
+    sandbox.git(website,
+        {QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.pushurl"),
+            QUrl::fromLocalFile(origin).toString()});
+    sandbox.git(website,
+        {QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.pushurl"),
+            QUrl::fromLocalFile(mirror).toString()});
+    sandbox.commit(publisher, QStringLiteral("Orbit v1.2.0"), QStringLiteral("downloads/appcast.xml"),
+        feedHolding({{"41", "EARLIER=="}, {"42", kSignature}}).toUtf8());
+    sandbox.git(publisher, pushMain);
+    const QString released = sandbox.git(publisher, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    ASSERT_NE(sandbox.gitStatus(website, {QStringLiteral("cat-file"), QStringLiteral("-e"), released}), 0);
+
+    WebDeployConfig config;
+    config.websiteRepoPath = website;
+    config.gitBranch = QStringLiteral("main");
+    config.gitCommitAndPush = true;
+    const ReleaseManifest release
+        = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::live);
+    EXPECT_EQ(WebsitePushSettling::decide(
+                  release, awaitTask(WebsitePushSettling::readFeeds(sandbox.home(), config, QStringLiteral("Orbit")))),
+        (PushSettlement {PushSettlement::Outcome::landed, {QUrl::fromLocalFile(mirror).toString()}, {}}));
 }
 
 } // namespace

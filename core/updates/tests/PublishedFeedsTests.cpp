@@ -1064,7 +1064,7 @@ TEST_F(PublishedFeeds, TheFeedIsReadFromWhatTheCheckFetched)
     const std::shared_ptr<PublishingBranchFetch> fetched = awaitTask(PublishingBranchFetch::fetch(
         ProcessRunner(), website, QStringLiteral("main"), ReleaseFeedValidator::requestTimeout));
     ASSERT_EQ(fetched->newest(), newest);
-    awaitTask(fetched->fetchContents({QStringLiteral("downloads/appcast.xml")}));
+    awaitTask(fetched->fetchContents({newest}, {QStringLiteral("downloads/appcast.xml")}));
     const auto read = [&](const QString &file) {
         return awaitTask(fetched->git({QStringLiteral("show"), newest + QLatin1Char(':') + file}));
     };
