@@ -189,6 +189,8 @@ private:
     // The same for the app's records whose push reached only some addresses, but `exceptReleaseID`'s: a later push
     // may have brought those addresses up.
     void startPartialPushSettling(const QUuid &profileID, const QString &exceptReleaseID = {});
+    // The app's records whose push reached only some addresses, but `exceptReleaseID`'s.
+    QStringList partialPushes(const QUuid &profileID, const QString &exceptReleaseID) const;
     void settlePushesOf(const QUuid &profileID, const QStringList &releaseIDs);
     QCoro::Task<void> settlePushes(QUuid profileID, QStringList releaseIDs);
     // What settlePushes answers of the records (of a profile the store holds); nothing learned when it fails.

@@ -137,25 +137,25 @@ void ProfileStore::startPushSettling(const QUuid &profileID, const QString &rele
     const std::optional<ReleaseManifest> record = findRelease(profileID, releaseID);
     if (!record || !hasPushToSettle(profileID, *record) || m_activeCheckingReleaseIDs.contains(releaseID))
         return;
-    QStringList releaseIDs {releaseID};
-    for (const ReleaseManifest &release : m_profiles[indexOfProfile(profileID)].releases()) {
-        if (release.id() != releaseID && !release.isUnconfirmedPush() && hasPushToSettle(profileID, release))
-            releaseIDs.append(release.id());
-    }
-    settlePushesOf(profileID, releaseIDs);
+    settlePushesOf(profileID, QStringList {releaseID} + partialPushes(profileID, releaseID));
 }
 
 void ProfileStore::startPartialPushSettling(const QUuid &profileID, const QString &exceptReleaseID)
 {
+    settlePushesOf(profileID, partialPushes(profileID, exceptReleaseID));
+}
+
+QStringList ProfileStore::partialPushes(const QUuid &profileID, const QString &exceptReleaseID) const
+{
     const qsizetype index = indexOfProfile(profileID);
-    if (index < 0)
-        return;
     QStringList releaseIDs;
+    if (index < 0)
+        return releaseIDs;
     for (const ReleaseManifest &release : m_profiles[index].releases()) {
         if (release.id() != exceptReleaseID && !release.isUnconfirmedPush() && hasPushToSettle(profileID, release))
             releaseIDs.append(release.id());
     }
-    settlePushesOf(profileID, releaseIDs);
+    return releaseIDs;
 }
 
 void ProfileStore::settlePushesOf(const QUuid &profileID, const QStringList &releaseIDs)

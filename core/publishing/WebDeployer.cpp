@@ -131,7 +131,7 @@ QNetworkAccessManager *WebDeployer::effectiveSession() const
 
 VellportError WebDeployer::commitError(const ProcessResult &result)
 {
-    const QString words = trimmedToolWords(result.errorOutput.trimmed().isEmpty() ? result.output : result.errorOutput);
+    const QString words = GitCredentialHelper::failedRunWords(result);
     // git's advice on an unknown identity (the commands to run) surrounds its decisive line, "fatal: ...".
     QString decisive = words;
     for (const QString &line : words.split(QLatin1Char('\n'))) {
