@@ -46,18 +46,25 @@ ReleaseManifest earlierRelease()
     return release;
 }
 
+// A branch whose feed holds one item of Orbit: `version` (build `build`) with `signature`.
+PublishedFeeds branchHolding(const QString &version, const QString &build, const QString &signature)
+{
+    return PublishedFeeds {
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
+            "<sparkle:version>%1</sparkle:version><sparkle:shortVersionString>%2</sparkle:shortVersionString>"
+            "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
+            "type=\"application/octet-stream\" sparkle:edSignature=\"%3\"/></item></channel></rss>")
+            .arg(build, version, signature),
+        {}};
+}
+
 // The website's publishing branch holding the fake engines' release (build 42 with their signature), as the
 // profile store reads it at its start.
 QCoro::Task<PublishedFeeds> branchHoldingTheRelease(WebDeployConfig, QString, CancellationToken)
 {
-    co_return PublishedFeeds {
-        QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
-            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
-            "<sparkle:version>42</sparkle:version><sparkle:shortVersionString>1.2.0</sparkle:shortVersionString>"
-            "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
-            "type=\"application/octet-stream\" sparkle:edSignature=\"SIGNATUREBASE64==\"/></item></channel></rss>"),
-        {}};
+    co_return branchHolding(QStringLiteral("1.2.0"), QStringLiteral("42"), QStringLiteral("SIGNATUREBASE64=="));
 }
 
 QCoro::Task<PublishedFeeds> branchThatCantBeRead(WebDeployConfig, QString, CancellationToken)
@@ -69,14 +76,7 @@ QCoro::Task<PublishedFeeds> branchThatCantBeRead(WebDeployConfig, QString, Cance
 // The branch holding the earlier release alone.
 QCoro::Task<PublishedFeeds> branchWithoutTheRelease(WebDeployConfig, QString, CancellationToken)
 {
-    co_return PublishedFeeds {
-        QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
-            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
-            "<sparkle:version>41</sparkle:version><sparkle:shortVersionString>1.1.0</sparkle:shortVersionString>"
-            "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
-            "type=\"application/octet-stream\" sparkle:edSignature=\"EARLIER==\"/></item></channel></rss>"),
-        {}};
+    co_return branchHolding(QStringLiteral("1.1.0"), QStringLiteral("41"), QStringLiteral("EARLIER=="));
 }
 
 // A pipeline over fake engines whose runs keep what they publish in a profile store on its file, with an earlier
