@@ -11,10 +11,12 @@
 namespace {
 
 // What a run that stops or fails after a public step leaves public: the GitHub release, as far as GitHub answered,
-// and a website push that landed; empty when nothing. Follows the run's own words (a tool's, often) as sentences.
+// and a website push that landed, or may have; empty when nothing. Follows the run's own words (a tool's, often) as
+// sentences.
 QString publicLeftBehind(const PipelineRun &run, bool cancelled)
 {
     const bool landed = run.websitePushLanded->load();
+    const bool partly = !run.websitePushNotReached.isEmpty() || !run.websitePushNotConfirmed.isEmpty();
     QString left;
     if (run.gitHubHolding) {
         left = QStringLiteral("The GitHub release ") + run.gitHubTag + gitHubReleaseHoldingClause(*run.gitHubHolding);
@@ -25,20 +27,31 @@ QString publicLeftBehind(const PipelineRun &run, bool cancelled)
         else
             left += QStringLiteral(", but the website was not updated.");
     }
-    // The deployer's own sentence said which addresses took a push that reached only some, and what brings the
-    // others up: the history's part is added alone.
-    if (run.websitePushUnconfirmed) {
+    const QString untilTold
+        = QStringLiteral(" stays in the release history until the website's publishing branch tells");
+    const QString askAgain = QStringLiteral(", and Check now in the release history asks it again.");
+    if (run.websitePushUnconfirmed && cancelled) {
+        // Stopped while git pushed, and no address seen holding the release right after: not known either way.
         left = joinedAsSentences(left,
-            QStringLiteral("The release ") + run.gitHubTag
-                + QStringLiteral(" stays in the release history, not confirmed, until the website's publishing "
-                                 "branch tells whether it holds it."));
-    } else if (landed && (!run.websitePushNotReached.isEmpty() || !run.websitePushNotConfirmed.isEmpty())) {
+            QStringLiteral("Whether the website took the release ") + run.gitHubTag
+                + QStringLiteral(" is not confirmed: it") + untilTold + askAgain);
+    } else if (run.websitePushUnconfirmed) {
+        // The deployer's own sentence said which address could not tell whether it took the release.
+        left = joinedAsSentences(left,
+            QStringLiteral("The release ") + run.gitHubTag + untilTold + QStringLiteral(" whether it holds it")
+                + askAgain);
+    } else if (landed && partly && !cancelled) {
+        // The deployer's own sentence said which addresses took a push that reached only some, and what brings the
+        // others up: the history's part is added alone.
         left = joinedAsSentences(
             left, QStringLiteral("The release ") + run.gitHubTag + QStringLiteral(" stays in the release history."));
     } else if (landed) {
+        // A stop says nothing of the addresses by itself: those not seen holding the release are named here.
         left = joinedAsSentences(left,
             QStringLiteral("The website had already taken the release ") + run.gitHubTag
                 + QStringLiteral(", which stays in the release history."));
+        left = joinedAsSentences(
+            left, WebsitePublication::notReachedSentence(run.websitePushNotReached, run.websitePushNotConfirmed));
     }
     return left;
 }

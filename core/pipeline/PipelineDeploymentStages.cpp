@@ -8,6 +8,7 @@
 #include "publishing/GitHubReleaseEngine.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePushIncomplete.h"
+#include "publishing/WebsitePushStopped.h"
 #include "updates/ReleaseFeedValidator.h"
 #include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleEngine.h"
@@ -324,6 +325,16 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         run.websitePushNotReached = incomplete.notReached();
         run.websitePushNotConfirmed = incomplete.notConfirmed();
         if (incomplete.reached().isEmpty())
+            run.websitePushUnconfirmed = true;
+        else
+            landed->store(true);
+        throw;
+    } catch (const WebsitePushStopped &stopped) {
+        // Stopped while git pushed: the addresses seen holding the release right after took it; of the others it is
+        // not confirmed. The run ends as stopped.
+        began->store(true);
+        run.websitePushNotConfirmed = stopped.notConfirmed();
+        if (stopped.reached().isEmpty())
             run.websitePushUnconfirmed = true;
         else
             landed->store(true);

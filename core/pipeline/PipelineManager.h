@@ -114,7 +114,7 @@ public:
     // landed).
     const std::optional<ReleaseRecordKey> &recordedBeforePush() const { return m_recordedBeforePush; }
     // The sentence of the last failure, or "Pipeline cancelled by user." (followed, when the run had published its
-    // GitHub release and not yet the website, by a sentence saying so).
+    // GitHub release or begun to push the website, by what is known of them: public, taken, or not confirmed).
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     // Whether `message` is a cancelled run's; the cancel flags are cleared as the run ends, its message stays.
     static bool isCancellationMessage(const std::optional<QString> &message);

@@ -75,7 +75,7 @@ void PipelineManager::settleKeptRelease(PipelineRun &run, std::optional<Unfinish
     const QPointer<ProfileStore> store = m_environment.profileStore;
     // A completed run's own record replaces the one saved before its push, through "VellportReleaseCompleted".
     if (store && run.recordedBeforePush && end)
-        store->settleReleaseRecordedBeforePush(run.profile.id, *run.recordedBeforePush, pushSettlement(run));
+        store->settleReleaseRecordedBeforePush(run.profile.id, *run.recordedBeforePush, pushSettlement(run), *end);
     // The record is no longer a release under way: what stays of it is in the history now. A completed run's is
     // replaced only when the store takes the completion notice, which is queued already; queued calls come in the
     // order they were made.

@@ -3,7 +3,6 @@
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
 #include "publishing/WebsitePublishingCheckout.h"
-#include "publishing/WebsiteRepositoryInspector.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/PublishingBranchFetch.h"
 #include "updates/ReleaseFeedValidator.h"
@@ -85,11 +84,8 @@ QCoro::Task<PublishedFeeds> WebsitePushSettling::readFeeds(
     QString homeDirectory, WebDeployConfig config, QString appName, CancellationToken cancel)
 {
     requireWebsiteReleasePaths(config, appName);
-    const QString branch = WebsiteRepositoryInspector::publishingBranch(config);
-    if (!ReleaseFeedValidator::isValidBranchName(branch))
-        throw makeVellportError(QStringLiteral("The publishing branch name is not a valid Git branch name."));
-    auto fetching = PublishingBranchFetch::fetch(ProcessRunner(),
-        expandTildeInPath(config.websiteRepoPath, homeDirectory), branch, ReleaseFeedValidator::requestTimeout, cancel);
+    auto fetching = ReleaseFeedValidator::fetchBranch(
+        ProcessRunner(), expandTildeInPath(config.websiteRepoPath, homeDirectory), config, cancel);
     const std::shared_ptr<PublishingBranchFetch> fetched = co_await fetching;
     const QString path = websiteAppcastPath(config);
 

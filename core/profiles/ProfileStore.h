@@ -142,11 +142,15 @@ public:
     // run holds it until it settles it (no check settles it meanwhile). The app's note of a release not on the
     // website goes: this one is on its way.
     QCoro::Task<void> recordReleaseBeforePush(QUuid profileID, ReleaseManifest record);
-    // The run ended without completing: the record it saved before its push stays in the history, no longer
-    // marked, and is followed as a completed one is, when the push landed (keeping the push addresses the settlement
-    // names); it goes when the push never landed; and when whether it landed is not known (no address could be asked
-    // after the push), it stays marked, no longer the run's, and the website's publishing branch is asked.
-    void settleReleaseRecordedBeforePush(const QUuid &profileID, const QString &releaseID, const PushSettlement &push);
+    // The run ended without completing (`end`: stopped or failed): the record it saved before its push stays in the
+    // history, no longer marked, and is followed as a completed one is, when the push landed (keeping the push
+    // addresses the settlement names); it goes when the push never landed; and when whether it landed is not known,
+    // it stays marked, no longer the run's, noting how its run ended. After a failure no address could be asked
+    // about: the website's publishing branch is asked at once. After a stop the addresses were asked right after it,
+    // and a host may still apply a push whose answer it had not sent when git was ended: the branch is asked by a
+    // check, at the next start or after the next release.
+    void settleReleaseRecordedBeforePush(const QUuid &profileID, const QString &releaseID, const PushSettlement &push,
+        UnfinishedGitHubRelease::RunEnd end);
     // The program quits while a run holds that record and its push has landed or never began: settled as above,
     // except that a push that never began also leaves the note that the release is not on the website
     // (releaseNotOnWebsite), and the app's GitHub note of the same build says the website was not updated. Nothing is
@@ -183,22 +187,26 @@ private:
     // Whether the record's push is one to settle: saved before its push and no run holds it any more (the program's
     // end cut the push short), or one that reached only some of the website folder's push addresses.
     bool hasPushToSettle(const QUuid &profileID, const ReleaseManifest &record) const;
-    // Asks (settlePushes) what became of the push of the record `releaseID`, and of the app's other records whose push
-    // reached only some addresses, those not under a check already; the records are under a check meanwhile.
+    // Asks (settlePushes) what became of the push of the record `releaseID`, and of the app's other open pushes,
+    // those not under a check already; the records are under a check meanwhile.
     void startPushSettling(const QUuid &profileID, const QString &releaseID);
-    // The same for the app's records whose push reached only some addresses, but `exceptReleaseID`'s: a later push
-    // may have brought those addresses up.
-    void startPartialPushSettling(const QUuid &profileID, const QString &exceptReleaseID = {});
-    // The app's records whose push reached only some addresses, but `exceptReleaseID`'s.
-    QStringList partialPushes(const QUuid &profileID, const QString &exceptReleaseID) const;
+    // The same for the app's open pushes, but `exceptReleaseID`'s: a later push may have brought up the addresses an
+    // earlier one did not reach, and the branch read after it tells of an earlier push not confirmed.
+    void startOpenPushSettling(const QUuid &profileID, const QString &exceptReleaseID = {});
+    // The app's records whose push is one to settle (hasPushToSettle), but `exceptReleaseID`'s.
+    QStringList openPushes(const QUuid &profileID, const QString &exceptReleaseID) const;
     void settlePushesOf(const QUuid &profileID, const QStringList &releaseIDs);
     QCoro::Task<void> settlePushes(QUuid profileID, QStringList releaseIDs);
     // What settlePushes answers of the records (of a profile the store holds); nothing learned when it fails.
     QCoro::Task<QList<PushSettlement>> askedPushSettlements(QUuid profileID, QStringList releaseIDs);
     // What the settlement says, written into the record: one saved before its push is kept as pushed (and followed),
-    // taken out with the note that the release is not on the website, or, without an answer, kept marked with when
-    // it was asked; another's push addresses are those the branch was read without.
+    // taken out with the note that the release is not on the website (while no later release is in the history), or,
+    // without an answer, kept marked with when it was asked; another's push addresses are those the branch was read
+    // without. A record made whole so takes the app's note of what its run left on GitHub with it.
     void applyPushSettlement(const QUuid &profileID, const QString &releaseID, const PushSettlement &push);
+    // Takes away the app's note of what a run left on GitHub when it is of the record's build and the record is whole:
+    // pushed and held at every address, as a completed run's record is.
+    void forgetGitHubNoteOfWholeRelease(const QUuid &profileID, const QString &releaseID);
     // How a record saved before its push is settled; see settleReleaseRecordedBeforePush and the quit's form.
     enum class PushSettling { landed, neverLanded, neverLandedNoted };
     // Settles it; false when the profile or the marked record is gone.

@@ -61,9 +61,10 @@ void ProfileStore::recordCompletedRelease(const AppNotification &notification)
     replaceProfileAt(index, target);
     saveProfiles();
     startPublicationCheck(target.id, manifest.id());
-    // Where this release was pushed, the releases before it are now too.
+    // Where this release was pushed, the releases before it are now too, and the branch tells of the pushes not
+    // confirmed before it.
     if (manifest.websitePublication)
-        startPartialPushSettling(target.id, manifest.id());
+        startOpenPushSettling(target.id, manifest.id());
 }
 
 void ProfileStore::resumePendingPublicationChecks()
@@ -73,14 +74,18 @@ void ProfileStore::resumePendingPublicationChecks()
         const QList<ReleaseManifest> releases = profile.releases();
         if (releases.isEmpty())
             continue;
-        // A newest record still saved before its push, whose run never settled it, is asked about first.
+        // A newest record still saved before its push, whose run never settled it, is asked about first, in one
+        // reading of the branch with the app's other open pushes.
         const ReleaseManifest &newest = releases.first();
-        if (newest.websitePublication
-            && (newest.websitePublication->state == WebsitePublicationState::pending || newest.isUnconfirmedPush()))
+        if (newest.isUnconfirmedPush()) {
+            startPushSettling(profile.id, newest.id());
+            continue;
+        }
+        if (newest.websitePublication && newest.websitePublication->state == WebsitePublicationState::pending)
             startPublicationCheck(profile.id, newest.id());
-        // Which addresses hold the releases that reached only some is read again too, those under a check already
-        // aside.
-        startPartialPushSettling(profile.id);
+        // What the branch says of the other open pushes is read again too (which addresses hold a release that reached
+        // only some, whether one not confirmed landed).
+        startOpenPushSettling(profile.id);
     }
 }
 

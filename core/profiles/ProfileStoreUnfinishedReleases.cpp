@@ -72,14 +72,16 @@ bool ProfileStore::settleRecordedBeforePush(
         return false;
     if (settling == PushSettling::landed) {
         found->recordedBeforePush.reset();
+        found->runEnd.reset();
         if (found->websitePublication) {
             found->websitePublication->pushAddressesNotReached = keptPushAddresses(push.notReached);
             found->websitePublication->pushAddressesNotConfirmed = keptPushAddresses(push.notConfirmed);
         }
         profile.hasCompletedInitialSetup = true;
     } else {
-        if (settling == PushSettling::neverLandedNoted) {
-            profile.releaseNotOnWebsite = ReleaseNotOnWebsite {found->version, found->buildNumber};
+        // The note stays until a later release reaches its push: one that did already needs none.
+        if (settling == PushSettling::neverLandedNoted && found == releases.begin()) {
+            profile.releaseNotOnWebsite = ReleaseNotOnWebsite {found->version, found->buildNumber, found->runEnd};
             // What GitHub holds of this very build was left by a run that never updated the website.
             std::optional<UnfinishedGitHubRelease> &gitHub = profile.unfinishedGitHubRelease;
             if (gitHub && gitHub->version == found->version && gitHub->buildNumber == found->buildNumber
@@ -95,12 +97,25 @@ bool ProfileStore::settleRecordedBeforePush(
 }
 
 void ProfileStore::settleReleaseRecordedBeforePush(
-    const QUuid &profileID, const QString &releaseID, const PushSettlement &push)
+    const QUuid &profileID, const QString &releaseID, const PushSettlement &push, UnfinishedGitHubRelease::RunEnd end)
 {
     if (push.outcome == PushSettlement::Outcome::unknown) {
-        // No address answered after the push: the record stays marked, no longer the run's, and the branch is asked.
+        // Not known whether the push landed: the record stays marked, no longer the run's, saying how its run ended.
         m_recordsHeldByRuns.remove(heldRecordKey(profileID, releaseID));
-        startPushSettling(profileID, releaseID);
+        const qsizetype index = indexOfProfile(profileID);
+        if (index < 0)
+            return;
+        ProjectProfile profile = m_profiles[index];
+        QList<ReleaseManifest> releases = profile.releases();
+        for (ReleaseManifest &release : releases) {
+            if (release.id() == releaseID && release.recordedBeforePush == true)
+                release.runEnd = end;
+        }
+        profile.setReleases(releases);
+        replaceProfileAt(index, profile);
+        saveProfiles();
+        if (end == UnfinishedGitHubRelease::RunEnd::failed)
+            startPushSettling(profileID, releaseID);
         return;
     }
     const bool landed = push.outcome == PushSettlement::Outcome::landed;
@@ -113,7 +128,7 @@ void ProfileStore::settleReleaseRecordedBeforePush(
         startPublicationCheck(profileID, releases.first().id());
     // Where this push landed, the releases before it are now too.
     if (landed)
-        startPartialPushSettling(profileID, releaseID);
+        startOpenPushSettling(profileID, releaseID);
 }
 
 void ProfileStore::settleReleaseRecordedBeforePushAtQuit(
@@ -137,22 +152,22 @@ void ProfileStore::startPushSettling(const QUuid &profileID, const QString &rele
     const std::optional<ReleaseManifest> record = findRelease(profileID, releaseID);
     if (!record || !hasPushToSettle(profileID, *record) || m_activeCheckingReleaseIDs.contains(releaseID))
         return;
-    settlePushesOf(profileID, QStringList {releaseID} + partialPushes(profileID, releaseID));
+    settlePushesOf(profileID, QStringList {releaseID} + openPushes(profileID, releaseID));
 }
 
-void ProfileStore::startPartialPushSettling(const QUuid &profileID, const QString &exceptReleaseID)
+void ProfileStore::startOpenPushSettling(const QUuid &profileID, const QString &exceptReleaseID)
 {
-    settlePushesOf(profileID, partialPushes(profileID, exceptReleaseID));
+    settlePushesOf(profileID, openPushes(profileID, exceptReleaseID));
 }
 
-QStringList ProfileStore::partialPushes(const QUuid &profileID, const QString &exceptReleaseID) const
+QStringList ProfileStore::openPushes(const QUuid &profileID, const QString &exceptReleaseID) const
 {
     const qsizetype index = indexOfProfile(profileID);
     QStringList releaseIDs;
     if (index < 0)
         return releaseIDs;
     for (const ReleaseManifest &release : m_profiles[index].releases()) {
-        if (release.id() != exceptReleaseID && !release.isUnconfirmedPush() && hasPushToSettle(profileID, release))
+        if (release.id() != exceptReleaseID && hasPushToSettle(profileID, release))
             releaseIDs.append(release.id());
     }
     return releaseIDs;
@@ -195,11 +210,12 @@ QCoro::Task<void> ProfileStore::settlePushes(QUuid profileID, QStringList releas
     const QList<PushSettlement> settled = co_await asking;
     if (!self)
         co_return;
-    for (const QString &releaseID : std::as_const(releaseIDs))
-        self->m_activeCheckingReleaseIDs.remove(releaseID);
-    Q_EMIT self->activeCheckingReleaseIDsChanged();
-    for (qsizetype i = 0; i < releaseIDs.size(); ++i)
+    // Each stays under its check until its own answer is written: settling one before it asks nothing of it anew.
+    for (qsizetype i = 0; i < releaseIDs.size(); ++i) {
+        self->m_activeCheckingReleaseIDs.remove(releaseIDs[i]);
         self->applyPushSettlement(profileID, releaseIDs[i], settled.value(i));
+    }
+    Q_EMIT self->activeCheckingReleaseIDsChanged();
 }
 
 void ProfileStore::applyPushSettlement(const QUuid &profileID, const QString &releaseID, const PushSettlement &push)
@@ -224,6 +240,7 @@ void ProfileStore::applyPushSettlement(const QUuid &profileID, const QString &re
         profile.setReleases(releases);
         replaceProfileAt(index, profile);
         saveProfiles();
+        forgetGitHubNoteOfWholeRelease(profileID, releaseID);
         return;
     }
     switch (push.outcome) {
@@ -236,6 +253,7 @@ void ProfileStore::applyPushSettlement(const QUuid &profileID, const QString &re
             const QList<ReleaseManifest> releases = m_profiles[indexOfProfile(profileID)].releases();
             if (!releases.isEmpty())
                 startPublicationCheck(profileID, releases.first().id());
+            forgetGitHubNoteOfWholeRelease(profileID, releaseID);
         }
         break;
     case PushSettlement::Outcome::unknown:
@@ -244,6 +262,19 @@ void ProfileStore::applyPushSettlement(const QUuid &profileID, const QString &re
         applyPublicationResult(profileID, releaseID, std::nullopt);
         break;
     }
+}
+
+void ProfileStore::forgetGitHubNoteOfWholeRelease(const QUuid &profileID, const QString &releaseID)
+{
+    const qsizetype index = indexOfProfile(profileID);
+    const std::optional<ReleaseManifest> record = findRelease(profileID, releaseID);
+    if (index < 0 || !record || !record->websitePublication || record->recordedBeforePush
+        || record->websitePublication->isPartial())
+        return;
+    const std::optional<UnfinishedGitHubRelease> &gitHub = m_profiles[index].unfinishedGitHubRelease;
+    // The record says what GitHub holds of it, as a completed run's does; a note of another build is another run's.
+    if (gitHub && gitHub->version == record->version && gitHub->buildNumber == record->buildNumber)
+        keepUnfinishedGitHubRelease(profileID, std::nullopt);
 }
 
 QCoro::Task<void> ProfileStore::setUnfinishedGitHubRelease(

@@ -126,6 +126,8 @@ template<typename Writer> void encodeRecord(Writer &json, const ReleaseManifest 
         json.boolean(QStringLiteral("recordedBeforePush"), *record.recordedBeforePush);
     json.number(QStringLiteral("releaseDate"), record.releaseDate);
     json.string(QStringLiteral("releaseNotes"), record.releaseNotes);
+    if (record.runEnd)
+        json.string(QStringLiteral("runEnd"), rawValue(*record.runEnd));
     json.string(QStringLiteral("sha256Checksum"), record.sha256Checksum);
     if (record.sparkleSignature)
         json.string(QStringLiteral("sparkleSignature"), *record.sparkleSignature);
@@ -160,6 +162,12 @@ template<typename Reader> void decodeRecord(const Reader &reader, ReleaseManifes
     manifest.githubPublicationSucceeded = reader.optionalBoolean(QStringLiteral("githubPublicationSucceeded"));
     manifest.githubReleaseAlreadyExisted = reader.optionalBoolean(QStringLiteral("githubReleaseAlreadyExisted"));
     manifest.recordedBeforePush = reader.optionalBoolean(QStringLiteral("recordedBeforePush"));
+    try {
+        if (const auto end = reader.optionalString(QStringLiteral("runEnd")))
+            manifest.runEnd = runEndFromRawValue(*end);
+    } catch (const JsonDecodingError &) {
+        // Left out, as another version's text is, not the record: it only words what is said of the release.
+    }
 }
 
 VELLPORT_JSON_RECORD(ReleaseManifest)
@@ -173,5 +181,5 @@ bool operator==(const ReleaseManifest &a, const ReleaseManifest &b)
         && a.websitePublication == b.websitePublication && a.monitoringReleaseID == b.monitoringReleaseID
         && a.wasNotarized == b.wasNotarized && a.githubPublicationSucceeded == b.githubPublicationSucceeded
         && a.githubReleaseAlreadyExisted == b.githubReleaseAlreadyExisted
-        && a.recordedBeforePush == b.recordedBeforePush;
+        && a.recordedBeforePush == b.recordedBeforePush && a.runEnd == b.runEnd;
 }

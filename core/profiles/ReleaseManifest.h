@@ -3,6 +3,7 @@
 // The record of one shipped release. Its id (version, build and release date) names the release in
 // publication checks, notifications and the release history.
 
+#include "UnfinishedGitHubRelease.h"
 #include "WebsitePublication.h"
 #include "foundation/Instant.h"
 
@@ -38,6 +39,11 @@ struct ReleaseManifest
     // that still carries it was left by a run that was closed (or crashed) during its push: the profile store asks
     // the website's publishing branch whether it holds the release. Absent otherwise.
     std::optional<bool> recordedBeforePush;
+    // On a record saved before its push: how its run ended when it ended without learning whether the push landed
+    // (stopped during the push, or failed with no address able to tell), so that what is said of it once the
+    // publishing branch is read names what happened. Absent otherwise, also when the program was closed during the
+    // push.
+    std::optional<UnfinishedGitHubRelease::RunEnd> runEnd;
 
     // "<version>-<build>-<seconds since 1970>", e.g. "1.2.0-45-1700000000.0"; recomputed on every call.
     QString id() const;

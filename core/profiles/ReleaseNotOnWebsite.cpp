@@ -4,9 +4,13 @@
 
 QString ReleaseNotOnWebsite::sentence() const
 {
-    return QStringLiteral("v%1 (build %2) did not reach the website: Vellport was closed before its website push "
-                          "landed, so the website was not updated.")
-        .arg(version, buildNumber);
+    QString why = QStringLiteral("Vellport was closed before its website push landed");
+    if (runEnd == UnfinishedGitHubRelease::RunEnd::stopped)
+        why = QStringLiteral("its release was stopped during its website push");
+    else if (runEnd == UnfinishedGitHubRelease::RunEnd::failed)
+        why = QStringLiteral("its website push failed");
+    return QStringLiteral("v%1 (build %2) did not reach the website: %3, so the website was not updated.")
+        .arg(version, buildNumber, why);
 }
 
 QString ReleaseNotOnWebsite::explanation(const std::optional<UnfinishedGitHubRelease> &gitHub) const
@@ -37,6 +41,8 @@ QJsonObject ReleaseNotOnWebsite::toJson() const
 template<typename Writer> void encodeRecord(Writer &json, const ReleaseNotOnWebsite &record)
 {
     json.string(QStringLiteral("buildNumber"), record.buildNumber);
+    if (record.runEnd)
+        json.string(QStringLiteral("runEnd"), rawValue(*record.runEnd));
     json.string(QStringLiteral("version"), record.version);
 }
 
@@ -49,6 +55,12 @@ template<typename Reader> void decodeRecord(const Reader &reader, ReleaseNotOnWe
 {
     record.version = reader.string(QStringLiteral("version"));
     record.buildNumber = reader.string(QStringLiteral("buildNumber"));
+    try {
+        if (const auto end = reader.optionalString(QStringLiteral("runEnd")))
+            record.runEnd = runEndFromRawValue(*end);
+    } catch (const JsonDecodingError &) {
+        // Left out, as another version's text is: it only words the sentence.
+    }
 }
 
 VELLPORT_JSON_RECORD(ReleaseNotOnWebsite)

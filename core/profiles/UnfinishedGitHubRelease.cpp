@@ -2,7 +2,6 @@
 
 #include "JsonRecordCoding.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -14,7 +13,9 @@ constexpr std::array kGitHubReleaseHoldings {GitHubReleaseHolding::unknown, GitH
 constexpr std::array kRunEnds {UnfinishedGitHubRelease::RunEnd::stopped, UnfinishedGitHubRelease::RunEnd::failed,
     UnfinishedGitHubRelease::RunEnd::quit};
 
-QString runEndText(UnfinishedGitHubRelease::RunEnd end)
+} // namespace
+
+QString rawValue(UnfinishedGitHubRelease::RunEnd end)
 {
     switch (end) {
     case UnfinishedGitHubRelease::RunEnd::stopped:
@@ -27,7 +28,14 @@ QString runEndText(UnfinishedGitHubRelease::RunEnd end)
     return QStringLiteral("quit");
 }
 
-} // namespace
+std::optional<UnfinishedGitHubRelease::RunEnd> runEndFromRawValue(const QString &text)
+{
+    for (const UnfinishedGitHubRelease::RunEnd end : kRunEnds) {
+        if (rawValue(end) == text)
+            return end;
+    }
+    return std::nullopt;
+}
 
 QString rawValue(GitHubReleaseHolding holding)
 {
@@ -137,7 +145,7 @@ template<typename Writer> void encodeRecord(Writer &json, const UnfinishedGitHub
     json.string(QStringLiteral("buildNumber"), record.buildNumber);
     json.string(QStringLiteral("holding"), rawValue(record.holding));
     if (record.runEnd)
-        json.string(QStringLiteral("runEnd"), runEndText(*record.runEnd));
+        json.string(QStringLiteral("runEnd"), rawValue(*record.runEnd));
     json.string(QStringLiteral("version"), record.version);
 }
 
@@ -157,11 +165,9 @@ template<typename Reader> void decodeRecord(const Reader &reader, UnfinishedGitH
             QStringLiteral("holding"), QStringLiteral("\"%1\" is not a GitHub release state").arg(holding));
     record.holding = *known;
     if (const auto end = reader.optionalString(QStringLiteral("runEnd"))) {
-        const auto known = std::find_if(kRunEnds.cbegin(), kRunEnds.cend(),
-            [&end](UnfinishedGitHubRelease::RunEnd candidate) { return runEndText(candidate) == *end; });
-        if (known == kRunEnds.cend())
+        record.runEnd = runEndFromRawValue(*end);
+        if (!record.runEnd)
             reader.corrupted(QStringLiteral("runEnd"), QStringLiteral("\"%1\" is not how a run ended").arg(*end));
-        record.runEnd = *known;
     }
 }
 

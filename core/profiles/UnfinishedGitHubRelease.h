@@ -56,3 +56,7 @@ struct UnfinishedGitHubRelease
 
     friend bool operator==(const UnfinishedGitHubRelease &, const UnfinishedGitHubRelease &) = default;
 };
+
+// The stored text of how a run ended ("stopped", "failed", "quit"), and the way back; none for another text.
+QString rawValue(UnfinishedGitHubRelease::RunEnd end);
+std::optional<UnfinishedGitHubRelease::RunEnd> runEndFromRawValue(const QString &text);

@@ -59,10 +59,14 @@ QString WebsitePublication::holdingClause(
 
 QString WebsitePublication::notReachedSentence() const
 {
-    if (!isPartial())
+    return notReachedSentence(
+        pushAddressesNotReached.value_or(QStringList()), pushAddressesNotConfirmed.value_or(QStringList()));
+}
+
+QString WebsitePublication::notReachedSentence(const QStringList &notReached, const QStringList &notConfirmed)
+{
+    if (notReached.isEmpty() && notConfirmed.isEmpty())
         return {};
-    const QStringList notReached = pushAddressesNotReached.value_or(QStringList());
-    const QStringList notConfirmed = pushAddressesNotConfirmed.value_or(QStringList());
     return holdingClause(notReached, notConfirmed, QStringLiteral("this release"), true)
         + (notReached.size() + notConfirmed.size() == 1 ? QStringLiteral("; the next release brings it up to date.")
                                                         : QStringLiteral("; the next release brings them up to date."));

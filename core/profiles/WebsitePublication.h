@@ -45,6 +45,8 @@ struct WebsitePublication
     // What the two lists mean for the user, once, e.g. "/srv/b.git does not hold this release; the next release brings
     // it up to date."; empty when the push reached every address.
     QString notReachedSentence() const;
+    // The same sentence of the lists `notReached` and `notConfirmed`.
+    static QString notReachedSentence(const QStringList &notReached, const QStringList &notConfirmed);
     // Says of the addresses `notReached` that they don't hold `object` ("this release", "it") and of `notConfirmed`
     // that whether they hold it is not confirmed, in one clause: "/srv/b.git does not hold it and whether
     // /srv/c.git holds it is not confirmed". Begins with a capital letter when `startsSentence`.

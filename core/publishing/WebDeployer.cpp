@@ -3,6 +3,7 @@
 #include "OriginPublishingBranch.h"
 #include "PublicationLiveCheck.h"
 #include "WebsitePushIncomplete.h"
+#include "WebsitePushStopped.h"
 #include "WebsiteTemplateGenerator.h"
 #include "files/AtomicFile.h"
 #include "foundation/NetworkReplies.h"
@@ -450,6 +451,46 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
         }
     }
 
+    // From here on a stop may leave the release at an address: whatever stopped it, each is asked what it holds.
+    cancel.throwIfCancelled();
+    bool stopped = false;
+    try {
+        auto pushing = pushEverywhere(folder, branch, remote, indexes, seen, onLog, cancel);
+        co_await pushing;
+    } catch (const CancellationError &) {
+        stopped = true;
+    }
+    if (stopped) {
+        auto asking = askAfterStop(folder, branch, remote, indexes);
+        co_await asking;
+    }
+}
+
+QCoro::Task<void> WebDeployer::askAfterStop(
+    QString folder, QString branch, WebsiteRemote remote, QList<qsizetype> indexes) const
+{
+    ProcessRunOptions brief = GitInvocation::options(folder);
+    brief.timeout = stopCheckTimeout;
+    auto reading = attemptGit(
+        runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, remote.localOptions(brief), CancellationToken());
+    const std::optional<ProcessResult> head = co_await reading;
+    auto listing = remote.listBranch(runner, indexes, branch, brief, {}, CancellationToken());
+    const QList<OriginPublishingBranch::Listed> listed = co_await listing;
+    QStringList reached;
+    QStringList notConfirmed;
+    for (qsizetype j = 0; j < indexes.size(); ++j) {
+        const bool holds = head && head->exitCode == 0 && listed[j].commit == head->output.trimmed();
+        (holds ? reached : notConfirmed).append(WebsiteRemote::shown(remote.addresses[indexes[j]].url));
+    }
+    throw WebsitePushStopped(reached, notConfirmed);
+}
+
+QCoro::Task<void> WebDeployer::pushEverywhere(QString folder, QString branch, WebsiteRemote remote,
+    QList<qsizetype> indexes, QHash<qsizetype, QString> seen, LogCallback onLog, CancellationToken cancel) const
+{
+    const ProcessRunOptions reaching = GitInvocation::options(folder);
+    const ProcessRunOptions inFolder = remote.localOptions(reaching);
+    const QString publishTo = QStringLiteral("Could not publish release to origin/") + branch;
     ProcessRunOptions pushOptions = reaching;
     // One log line per line of git's, however many reads it came in.
     pushOptions.onLine = onLog;

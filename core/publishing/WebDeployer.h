@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -41,7 +42,8 @@ public:
     // own push goes, onto the newest of the branch at those addresses, and only while each still holds what it held
     // when the clone was made: a branch rewritten or deleted since gets nothing (OriginPublishingBranch::movedError),
     // and with several addresses none gets anything until each of them has answered a dry run. Some of them taking it
-    // and another refusing throws WebsitePushIncomplete. Given a clone that holds the release's commit already
+    // and another refusing throws WebsitePushIncomplete; `cancel` ending the push throws WebsitePushStopped, saying
+    // which addresses hold the release when asked right after. Given a clone that holds the release's commit already
     // (commitRelease), only pushes it.
     QCoro::Task<bool> deploy(WebDeployConfig config, QString dmgPath, QString appName, QString version, QString build,
         QString releaseNotes, std::optional<QByteArray> appIconData, std::function<void(const QString &)> onLog = {},
@@ -90,6 +92,8 @@ public:
     static QString commitMessage(const QString &appName, const QString &version, const QString &build);
 
     static constexpr std::chrono::seconds deployHookTimeout {10};
+    // Seconds each address is given to say what its branch holds after a stop ended the push.
+    static constexpr double stopCheckTimeout = 10;
 
     ProcessRunner runner;
     WebsiteRepositoryInspector repositoryInspector;
@@ -111,6 +115,15 @@ private:
     // The release's commit onto every address the website folder pushes to.
     QCoro::Task<void> pushToAddresses(QString folder, QString branch, std::function<void(const QString &)> onLog,
         CancellationToken cancel, WebsitePublishingCheckout publishing) const;
+    // The push itself: the release's commit to the addresses at `indexes` side by side, each while its branch is at
+    // the commit `seen` names; an address git says refused it is asked what its branch holds. Throws
+    // WebsitePushIncomplete, VellportError and CancellationError.
+    QCoro::Task<void> pushEverywhere(QString folder, QString branch, WebsiteRemote remote, QList<qsizetype> indexes,
+        QHash<qsizetype, QString> seen, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
+    // After a stop that ended pushEverywhere: each address is asked once, within stopCheckTimeout and whatever the
+    // stop, whether its branch holds the release's commit. Throws WebsitePushStopped.
+    QCoro::Task<void> askAfterStop(
+        QString folder, QString branch, WebsiteRemote remote, QList<qsizetype> indexes) const;
     QCoro::Task<void> callDeployHook(
         QString address, std::function<void(const QString &)> onLog, CancellationToken cancel) const;
 

@@ -253,15 +253,7 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
             QStringLiteral("Choose the website repository’s root folder in Distribution. The selected folder does not "
                            "match its Git root."));
 
-    // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
-    // a local branch.
-    const QString branch = websitePublishingBranch(config);
-    if (!isValidBranchName(branch))
-        throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
-            "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
-                                                        .arg(branch));
-
-    auto fetchRun = PublishingBranchFetch::fetch(runner, repository, branch, requestTimeout, cancel);
+    auto fetchRun = fetchBranch(runner, repository, config, cancel);
     std::shared_ptr<PublishingBranchFetch> fetched = co_await fetchRun;
 
     // A link or a submodule committed on the way to a file the release writes, or an entry of the wrong kind where
@@ -272,6 +264,20 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
     if (const std::optional<VellportError> refusal = co_await entryCheck)
         throw *refusal;
     co_return fetched;
+}
+
+QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetchBranch(
+    ProcessRunner runner, QString repository, WebDeployConfig config, CancellationToken cancel)
+{
+    // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
+    // a local branch.
+    const QString branch = websitePublishingBranch(config);
+    if (!isValidBranchName(branch))
+        throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
+            "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
+                                                        .arg(branch));
+    auto fetching = PublishingBranchFetch::fetch(runner, repository, branch, requestTimeout, cancel);
+    co_return co_await fetching;
 }
 
 QCoro::Task<QString> ReleaseFeedValidator::committedFeed(

@@ -98,6 +98,12 @@ public:
     // and throwing what it throws; ReleaseFeedFailure::missingCommittedFeed when the commit holds none.
     QCoro::Task<QString> committedFeed(WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
+    // The publishing branch `config` names, fetched from the repository `repository` (PublishingBranchFetch::fetch,
+    // each git command within requestTimeout): how every read of the committed feed begins. Throws
+    // ReleaseFeedFailure for a branch name git can't take as a name alone, and what the fetch throws.
+    static QCoro::Task<std::shared_ptr<PublishingBranchFetch>> fetchBranch(
+        ProcessRunner runner, QString repository, WebDeployConfig config, CancellationToken cancel = {});
+
     // The update feed at `path` on `commit` of the branch `fetched` fetched, its contents brought first
     // (PublishingBranchFetch::fetchContents); none when the commit has no file there. Throws the feed rules' error of
     // a feed larger than 8 MB or one that can't be read, and what the private repository's git throws.

@@ -4,11 +4,13 @@
 
 #include "AwaitTask.h"
 #include "GitSandbox.h"
+#include "LoopbackGitServer.h"
 #include "LoopbackHttpServer.h"
 #include "MacToolsEnvironment.h"
 #include "OrbitProject.h"
 #include "PipelineTestSupport.h"
 #include "ProcessExit.h"
+#include "ProfileTestSupport.h"
 #include "QtPrinters.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
@@ -17,6 +19,7 @@
 #include "pipeline/PipelineManager.h"
 #include "pipeline/ReleaseFileNames.h"
 #include "pipeline/ReleaseTemporaryFolder.h"
+#include "pipeline/WebsitePushSettling.h"
 #include "plist/PlistReader.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
@@ -275,6 +278,8 @@ public:
         ProfileStoreEnvironment storeEnvironment;
         storeEnvironment.homeDirectory = sandbox.home();
         storeEnvironment.notifications = &notifications;
+        // As the application sets it: a push not known to have landed is settled by the website's branch.
+        storeEnvironment.settlePushes = WebsitePushSettling::settler(sandbox.home());
         store = std::make_unique<ProfileStore>(nullptr, storeEnvironment);
         PipelineEnvironment environment;
         environment.notifications = &notifications;
@@ -992,6 +997,8 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         const char *tool;
         // The shell pattern of the tool's arguments that makes it hang.
         const char *hangsOn;
+        // Stopped while git pushes the release: whether the website took it is not known, and its record stays.
+        bool pushing = false;
     };
     const Case cases[] = {
         {"reading the app's git status", "git", "status?--porcelain=v1?--untracked-files=all"},
@@ -1004,7 +1011,7 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         {"checking the GitHub login for the website", "gh", "auth?status*"},
         {"signing the update", "sign_update", "*"},
         {"checking the website before copying", "git", "status?--porcelain=v1?-z*"},
-        {"pushing the website", "git", "push?--force-with-lease*"},
+        {"pushing the website", "git", "push?--force-with-lease*", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1035,8 +1042,14 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         world.onStart = [&] { watch.start(); };
         world.release(AppSourceSelection::committed(QStringLiteral("main"), world.appCommit));
 
-        EXPECT_EQ(world.manager->errorMessage(), QStringLiteral("Pipeline cancelled by user."))
+        EXPECT_EQ(world.manager->errorMessage(),
+            QStringLiteral("Pipeline cancelled by user.")
+                + (c.pushing ? QStringLiteral(" Whether the website took the release v1.2.0 is not confirmed: it stays "
+                                              "in the release history until the website's publishing branch tells, "
+                                              "and Check now in the release history asks it again.")
+                             : QString()))
             << world.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(historyOf(world.store->profiles().value(0)), c.pushing ? QStringList {"1.2.0-42*"} : QStringList());
         // Stop ends the run at once, whatever the tool does: no limit of the tool's own is waited out.
         ASSERT_TRUE(sinceStop.isValid());
         EXPECT_LT(sinceStop.elapsed(), 5000);
@@ -2317,9 +2330,12 @@ TEST(PipelineEndToEnd, ASecondBuildOfAVersionReplacesItsDiskImageOnGitHub)
     EXPECT_TRUE(log.endsWith(kLogSeparator + QLatin1Char('\n'))) << log.toStdString();
 }
 
-// Stop pressed while the website is pushed, after the GitHub release went public: the run is a stopped run, whose
-// closing line, error and row say the GitHub release is public and the website update was stopped. The next run
-// publishes the website and puts its disk image into the GitHub release, so both serve one file.
+// Stop pressed while the website is pushed, after the GitHub release went public, git ended before it reached the
+// host: the run is a stopped run, whose closing line, error and row say the GitHub release is public and that whether
+// the website took the release is not confirmed. Its record stays, not confirmed, and the branch is not asked at once
+// (a host may still apply a push whose answer it had not sent); Check now reads it without the release: the record
+// goes, and the app notes that the release was stopped during its website push. The next run publishes the website and
+// puts its disk image into the GitHub release, so both serve one file.
 TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
 {
     ReleaseWorld world;
@@ -2345,19 +2361,35 @@ TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
     world.onStart = [&] { watch.start(); };
     world.release();
 
-    const QString stopped
-        = QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public, but "
-                         "the website update was stopped before it finished.");
+    const QString left = QStringLiteral(
+        " The GitHub release v1.2.0 is already public. Whether the website took the release v1.2.0 is not confirmed: "
+        "it stays in the release history until the website's publishing branch tells, and Check now in the release "
+        "history asks it again.");
+    const QString stopped = QStringLiteral("Pipeline cancelled by user.") + left;
     EXPECT_EQ(world.manager->errorMessage(), stopped) << world.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(PipelineManager::isCancellationMessage(world.manager->errorMessage()));
     EXPECT_EQ(world.errorLines().value(world.errorLines().size() - 1), stopped);
-    EXPECT_EQ(world.manager->steps().last().message,
-        QStringLiteral("Cancelled. The GitHub release v1.2.0 is already public, but the website update was stopped "
-                       "before it finished."));
+    EXPECT_EQ(world.manager->steps().last().message, QStringLiteral("Cancelled.") + left);
     EXPECT_FALSE(world.manager->completedManifest());
     EXPECT_EQ(world.originHead(), world.websiteHead);
     EXPECT_EQ(world.gitHubAssets().keys(), QStringList {"Orbit.dmg"});
+    ProjectProfile stored = world.store->profiles().value(0);
+    ASSERT_EQ(historyOf(stored), QStringList {"1.2.0-42*"});
+    const ReleaseManifest unconfirmed = stored.releases().first();
+    EXPECT_EQ(unconfirmed.publicationStatusTitle(), QStringLiteral("Website Not Confirmed"));
+    EXPECT_TRUE(world.store->activeCheckingReleaseIDs().isEmpty());
 
+    world.store->recheckPublication(stored.id, unconfirmed.id());
+    EXPECT_TRUE(waitUntil([&] { return world.store->activeCheckingReleaseIDs().isEmpty(); }));
+    stored = world.store->profiles().value(0);
+    EXPECT_TRUE(historyOf(stored).isEmpty());
+    ASSERT_TRUE(stored.releaseNotOnWebsite);
+    EXPECT_EQ(stored.releaseNotOnWebsite->sentence(),
+        QStringLiteral("v1.2.0 (build 42) did not reach the website: its release was stopped during its website push, "
+                       "so the website was not updated."));
+
+    // The next run, from the profile as the store keeps it.
+    world.profile = stored;
     world.onStart = nullptr;
     world.release();
     ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
@@ -2366,6 +2398,67 @@ TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
     EXPECT_EQ(manifest.githubPublicationSucceeded, true);
     EXPECT_EQ(manifest.publicationStatusTitle(), QStringLiteral("Website Publishing"));
     EXPECT_TRUE(world.gitHubServesTheWebsitesDiskImage());
+    stored = world.store->profiles().value(0);
+    EXPECT_EQ(historyOf(stored), QStringList {"1.2.0-42"});
+    EXPECT_FALSE(stored.releaseNotOnWebsite);
+    EXPECT_FALSE(stored.unfinishedGitHubRelease);
+}
+
+// A host that applied the push and held its answer, Stop then: the website's branch holds the release and its feed
+// item, so the run says the website had taken it, and the history keeps it as a pushed release, followed until it is
+// live. The next try of the build is refused before anything is built or published, as the history shows it released.
+TEST(PipelineEndToEnd, AStopAfterTheHostTookThePushKeepsTheRelease)
+{
+    ReleaseWorld world;
+    LoopbackGitServer host(world.sandbox.path(QString()));
+    world.sandbox.git(world.website,
+        {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+            host.url(QFileInfo(world.origin).fileName())});
+    host.setPush(LoopbackGitServer::Push::takenUnanswered);
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (host.pushCount() > 0) {
+            watch.stop();
+            world.manager->cancel();
+        }
+    });
+    world.onStart = [&] { watch.start(); };
+    world.release();
+
+    EXPECT_EQ(world.manager->errorMessage(),
+        QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public. The website had "
+                       "already taken the release v1.2.0, which stays in the release history."))
+        << world.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(host.pushCount(), 1);
+    EXPECT_TRUE(world.sandbox.git(world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")})
+                    .contains(QStringLiteral("<sparkle:version>42</sparkle:version>")));
+    ProjectProfile stored = world.store->profiles().value(0);
+    ASSERT_EQ(historyOf(stored), QStringList {"1.2.0-42"});
+    ASSERT_TRUE(stored.releases().first().websitePublication);
+    EXPECT_FALSE(stored.releases().first().websitePublication->isPartial());
+    EXPECT_FALSE(stored.releaseNotOnWebsite);
+    // Followed as any pushed release: the site, served from the origin's branch, shows it live.
+    const QString releaseID = stored.releases().first().id();
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<ReleaseManifest> followed = world.store->findRelease(stored.id, releaseID);
+        return followed && followed->websitePublication->state == WebsitePublicationState::live;
+    }));
+    stored = world.store->profiles().value(0);
+
+    // Shipping build 42 again.
+    const QString released = world.originHead();
+    world.profile = stored;
+    world.onStart = nullptr;
+    world.tools.clearCalls();
+    world.release();
+    EXPECT_EQ(world.manager->errorMessage(),
+        QStringLiteral("Build 42 has already been published or is too low. Use build 43 or higher."));
+    EXPECT_FALSE(world.manager->completedManifest());
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+    EXPECT_FALSE(world.releasedOnGitHub());
+    EXPECT_EQ(world.originHead(), released);
+    EXPECT_EQ(historyOf(world.store->profiles().value(0)), QStringList {"1.2.0-42"});
 }
 
 // The website is not updated after gh made the GitHub release, in each state GitHub can be left in: its answer

@@ -13,6 +13,7 @@
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublicationProbe.h"
 #include "publishing/WebsitePushIncomplete.h"
+#include "publishing/WebsitePushStopped.h"
 
 #include <QProcess>
 #include <QTimer>
@@ -45,24 +46,37 @@ ReleaseManifest earlierRelease()
     return release;
 }
 
+// A branch whose feed holds one item of Orbit: `version` (build `build`) with `signature`.
+PublishedFeeds branchHolding(const QString &version, const QString &build, const QString &signature)
+{
+    return PublishedFeeds {
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
+            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
+            "<sparkle:version>%1</sparkle:version><sparkle:shortVersionString>%2</sparkle:shortVersionString>"
+            "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
+            "type=\"application/octet-stream\" sparkle:edSignature=\"%3\"/></item></channel></rss>")
+            .arg(build, version, signature),
+        {}};
+}
+
 // The website's publishing branch holding the fake engines' release (build 42 with their signature), as the
 // profile store reads it at its start.
 QCoro::Task<PublishedFeeds> branchHoldingTheRelease(WebDeployConfig, QString, CancellationToken)
 {
-    co_return PublishedFeeds {
-        QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\" "
-            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item><title>Orbit</title>"
-            "<sparkle:version>42</sparkle:version><sparkle:shortVersionString>1.2.0</sparkle:shortVersionString>"
-            "<enclosure url=\"https://orbit.example.org/downloads/Orbit.dmg\" length=\"2048\" "
-            "type=\"application/octet-stream\" sparkle:edSignature=\"SIGNATUREBASE64==\"/></item></channel></rss>"),
-        {}};
+    co_return branchHolding(QStringLiteral("1.2.0"), QStringLiteral("42"), QStringLiteral("SIGNATUREBASE64=="));
 }
 
 QCoro::Task<PublishedFeeds> branchThatCantBeRead(WebDeployConfig, QString, CancellationToken)
 {
     throw makeVellportError(QStringLiteral("Could not check the website publishing branch: offline."));
     co_return PublishedFeeds();
+}
+
+// The branch holding the earlier release alone.
+QCoro::Task<PublishedFeeds> branchWithoutTheRelease(WebDeployConfig, QString, CancellationToken)
+{
+    co_return branchHolding(QStringLiteral("1.1.0"), QStringLiteral("41"), QStringLiteral("EARLIER=="));
 }
 
 // A pipeline over fake engines whose runs keep what they publish in a profile store on its file, with an earlier
@@ -91,8 +105,9 @@ public:
         environment.notifications = &f.notifications;
         environment.clock = f.clock;
         environment.probe = &probe;
-        environment.settlePushes = WebsitePushSettling::settler(
-            home, [reader = reader](WebDeployConfig config, QString appName, CancellationToken cancel) {
+        environment.settlePushes = WebsitePushSettling::settler(home,
+            [reader = reader, readings = readings](WebDeployConfig config, QString appName, CancellationToken cancel) {
+                ++*readings;
                 return (*reader)(std::move(config), std::move(appName), std::move(cancel));
             });
         return std::make_unique<ProfileStore>(nullptr, environment);
@@ -114,10 +129,19 @@ public:
     // How the store reads the website's publishing branch.
     std::shared_ptr<WebsitePushSettling::FeedsReader> reader
         = std::make_shared<WebsitePushSettling::FeedsReader>(branchHoldingTheRelease);
+    // How often the branch was read.
+    std::shared_ptr<int> readings = std::make_shared<int>(0);
     WebsitePublicationProbe probe {notLiveYet};
     QString home;
     std::unique_ptr<ProfileStore> store;
 };
+
+// A deployer stopped while git pushed, which found the addresses `reached` holding the release right after.
+QCoro::Task<bool> stoppedPush(QStringList reached, QStringList notConfirmed)
+{
+    throw WebsitePushStopped(reached, notConfirmed);
+    co_return false;
+}
 
 UnfinishedGitHubRelease gitHubLeft(GitHubReleaseHolding holding, std::optional<UnfinishedGitHubRelease::RunEnd> end)
 {
@@ -372,9 +396,10 @@ TEST(PipelineReleaseRecords, APartlyLandedPushKeepsTheAddressesItDidNotReach)
     const QString refusal = QStringLiteral("Could not publish release to origin/main at /srv/b.git: rejected");
     const QString stays = QStringLiteral(" The GitHub release v1.2.0 is already public. The release v1.2.0 stays in "
                                          "the release history.");
+    // Said once, by the deployer, that an address could not tell; then what stays and what to do.
     const QString staysUnconfirmed = QStringLiteral(
-        " The GitHub release v1.2.0 is already public. The release v1.2.0 stays in the release history, not "
-        "confirmed, until the website's publishing branch tells whether it holds it.");
+        " The GitHub release v1.2.0 is already public. The release v1.2.0 stays in the release history until the "
+        "website's publishing branch tells whether it holds it, and Check now in the release history asks it again.");
     const QStringList a {QStringLiteral("/srv/a.git")};
     const QStringList b {QStringLiteral("/srv/b.git")};
     const struct
@@ -423,7 +448,8 @@ TEST(PipelineReleaseRecords, APartlyLandedPushKeepsTheAddressesItDidNotReach)
 // completed record had not reached the disk, and after it was written. Whenever the push may have landed, the release
 // is in the history the next start reads (marked as saved before its push, until the run's own record replaced it);
 // that start asks the website's publishing branch about a marked one, and, the branch holding it, follows its
-// publication from there; before the push it is not, and the GitHub release that may be public is noted.
+// publication from there, the release whole (GitHub's note of it goes, as after a completed run); before the push it
+// is not, and the GitHub release that may be public is noted.
 TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
 {
     const struct
@@ -433,8 +459,8 @@ TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
         std::optional<UnfinishedGitHubRelease> gitHub;
     } cases[] = {
         {"gitHub", {}, gitHubLeft(GitHubReleaseHolding::unknown, std::nullopt)},
-        {"push", {"1.2.0-42*"}, gitHubLeft(GitHubReleaseHolding::published, std::nullopt)},
-        {"pushed", {"1.2.0-42*"}, gitHubLeft(GitHubReleaseHolding::published, std::nullopt)},
+        {"push", {"1.2.0-42*"}, std::nullopt},
+        {"pushed", {"1.2.0-42*"}, std::nullopt},
         {"recorded", {"1.2.0-42"}, std::nullopt},
     };
     for (const auto &c : cases) {
@@ -467,6 +493,143 @@ TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
             EXPECT_EQ(kept.websitePublication->state, WebsitePublicationState::pending);
             EXPECT_EQ(started.activeWebsiteChecks().size(), 1);
         }
+    }
+}
+
+// Stop pressed while git pushes: the deployer asked the addresses right after. Those seen holding the release took it:
+// the record stays as pushed, followed like any, naming the addresses not confirmed, and the closing line says so.
+// None seen holding it: whether the website took it is not known, the record stays marked, saying the run was stopped,
+// and the branch is not asked at once (a host may still apply the push); the next start asks it. Never "stopped
+// before it finished" once git pushed.
+TEST(PipelineReleaseRecords, AStopDuringThePushKeepsTheRecordToWhatIsKnown)
+{
+    const QStringList a {QStringLiteral("/srv/a.git")};
+    const QStringList b {QStringLiteral("/srv/b.git")};
+    const QString gitHubPublic
+        = QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public.");
+    const struct
+    {
+        const char *name;
+        QStringList reached;
+        QStringList notConfirmed;
+        QString closing;
+        QStringList history;
+        std::optional<QStringList> storedNotConfirmed;
+    } cases[] = {
+        {"every address took it", a, {},
+            gitHubPublic
+                + QStringLiteral(
+                    " The website had already taken the release v1.2.0, which stays in the release history."),
+            {"1.2.0-42", "1.1.0-41"}, std::nullopt},
+        {"one took it, the other not seen holding it", a, b,
+            gitHubPublic
+                + QStringLiteral(" The website had already taken the release v1.2.0, which stays in the release "
+                                 "history. Whether /srv/b.git holds this release is not confirmed; the next release "
+                                 "brings it up to date."),
+            {"1.2.0-42", "1.1.0-41"}, b},
+        {"none seen holding it", {}, a,
+            gitHubPublic
+                + QStringLiteral(" Whether the website took the release v1.2.0 is not confirmed: it stays in the "
+                                 "release history until the website's publishing branch tells, and Check now in the "
+                                 "release history asks it again."),
+            {"1.2.0-42*", "1.1.0-41"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        world.f.engines->logLines.insert(
+            QStringLiteral("deploy"), {WebDeployer::pushStartingLinePrefix + QStringLiteral("main)...")});
+        world.f.engines->deployer = [&world, &c](WebDeployConfig, ReleaseEngines::Log, CancellationToken) {
+            world.f.manager->cancel();
+            return stoppedPush(c.reached, c.notConfirmed);
+        };
+        world.f.run();
+
+        EXPECT_EQ(world.f.manager->errorMessage(), c.closing);
+        EXPECT_TRUE(PipelineManager::isCancellationMessage(world.f.manager->errorMessage()));
+        world.store->flushSaves();
+        const ProjectProfile stored = world.onDisk();
+        ASSERT_EQ(historyOf(stored), c.history);
+        const ReleaseManifest kept = stored.releases().first();
+        EXPECT_EQ(kept.websitePublication->pushAddressesNotConfirmed, c.storedNotConfirmed);
+        EXPECT_EQ(stored.unfinishedGitHubRelease,
+            gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped));
+        EXPECT_FALSE(stored.releaseNotOnWebsite);
+        // Not asked at once: the deployer asked the addresses right after the stop.
+        EXPECT_EQ(*world.readings, 0);
+        if (!kept.isUnconfirmedPush()) {
+            EXPECT_EQ(kept.publicationStatusTitle(),
+                c.storedNotConfirmed ? QStringLiteral("Website Needs Attention")
+                                     : QStringLiteral("Website Publishing"));
+            EXPECT_EQ(world.store->activeWebsiteChecks().size(), 1);
+            continue;
+        }
+        EXPECT_EQ(kept.runEnd, UnfinishedGitHubRelease::RunEnd::stopped);
+        EXPECT_TRUE(world.store->activeWebsiteChecks().isEmpty());
+
+        // The next start reads the branch, which holds the release after all.
+        const ProjectProfile restarted = world.afterRestart();
+        EXPECT_EQ(*world.readings, 1);
+        EXPECT_EQ(historyOf(restarted), (QStringList {"1.2.0-42", "1.1.0-41"}));
+        EXPECT_FALSE(restarted.releases().first().runEnd);
+    }
+}
+
+// A release whose push was not known to have landed, found afterwards not on the website's publishing branch: the
+// note says how its run ended (stopped during the push, failed with no address able to tell, or cut short by the
+// program's end), never that Vellport was closed when it was not.
+TEST(PipelineReleaseRecords, ARecordFoundNotOnTheBranchSaysHowItsRunEnded)
+{
+    const QString starting = WebDeployer::pushStartingLinePrefix + QStringLiteral("main)...");
+    const QStringList a {QStringLiteral("/srv/a.git")};
+    const struct
+    {
+        const char *name;
+        std::exception_ptr deployerEnd;
+        QString sentence;
+    } cases[] = {
+        {"stopped", std::make_exception_ptr(WebsitePushStopped({}, a)),
+            QStringLiteral("v1.2.0 (build 42) did not reach the website: its release was stopped during its website "
+                           "push, so the website was not updated.")},
+        {"failed", std::make_exception_ptr(WebsitePushIncomplete(QStringLiteral("Could not publish"), {}, {}, a)),
+            QStringLiteral("v1.2.0 (build 42) did not reach the website: its website push failed, so the website was "
+                           "not updated.")},
+        {"closed", nullptr,
+            QStringLiteral("v1.2.0 (build 42) did not reach the website: Vellport was closed before its website push "
+                           "landed, so the website was not updated.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        // The branch could not be read when the failed run ended.
+        *world.reader = branchThatCantBeRead;
+        world.f.engines->logLines.insert(QStringLiteral("deploy"), {starting});
+        if (c.deployerEnd) {
+            world.f.engines->failures.insert(QStringLiteral("deploy"), c.deployerEnd);
+            world.f.run();
+            EXPECT_TRUE(waitUntil([&] { return world.store->activeCheckingReleaseIDs().isEmpty(); }));
+            world.store->flushSaves();
+        } else {
+            world.f.engines->holdAt = QStringLiteral("deploy");
+            world.f.engines->onHold = [&](const QString &) {
+                QTimer::singleShot(0, [&] {
+                    world.f.manager->settleRunAtQuit();
+                    world.store.reset();
+                    world.f.manager.reset();
+                });
+            };
+            PipelineManager *manager = world.f.manager.get();
+            awaitTask(
+                manager->runPipeline(world.f.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+                    QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), world.f.profile));
+        }
+        ASSERT_EQ(historyOf(world.onDisk()), (QStringList {"1.2.0-42*", "1.1.0-41"}));
+
+        *world.reader = branchWithoutTheRelease;
+        const ProjectProfile restarted = world.afterRestart();
+        EXPECT_EQ(historyOf(restarted), QStringList {"1.1.0-41"});
+        ASSERT_TRUE(restarted.releaseNotOnWebsite);
+        EXPECT_EQ(restarted.releaseNotOnWebsite->sentence(), c.sentence);
     }
 }
 

@@ -144,10 +144,10 @@ const QString kCutReleaseID
     = orbitRelease(QStringLiteral("1.2.0"), QStringLiteral("42"), WebsitePublicationState::pending).id();
 
 // At the next start the publishing branch settles the record: holding the release's own item it stays, as a pushed
-// release followed like any; without it (another build's item, the same build signed otherwise, no feed at all) it
-// goes, the app notes the release as not on the website and GitHub's note says the website was not updated, and the
-// release before it is followed again; and while the branch can't be read it stays, not confirmed, asked about
-// again by a check, and never probed as publishing. The next start sees the same.
+// release followed like any, and GitHub's note of it goes; without it (another build's item, the same build signed
+// otherwise, no feed at all) it goes, the app notes the release as not on the website and GitHub's note says the
+// website was not updated, and the release before it is followed again; and while the branch can't be read it stays,
+// not confirmed, asked about again by a check, and never probed as publishing. The next start sees the same.
 TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
 {
     const QStringList kept {"1.2.0-42", "1.1.0-41"};
@@ -185,7 +185,8 @@ TEST(UnconfirmedPush, TheNextStartAsksThePublishingBranch)
             EXPECT_FALSE(settled.releaseNotOnWebsite);
             EXPECT_EQ(settled.releases().first().publicationStatusTitle(), QStringLiteral("Website Publishing"));
             EXPECT_EQ(world.probed, QStringList {"1.2.0"});
-            EXPECT_EQ(settled.unfinishedGitHubRelease->runEnd, std::nullopt);
+            // Whole now, as a completed run's record: GitHub's note of the build has nothing left to say.
+            EXPECT_FALSE(settled.unfinishedGitHubRelease);
         } else if (c.history == dropped) {
             EXPECT_EQ(settled.releaseNotOnWebsite, (ReleaseNotOnWebsite {"1.2.0", "42"}));
             EXPECT_EQ(settled.unfinishedGitHubRelease->runEnd, UnfinishedGitHubRelease::RunEnd::quit);
@@ -235,8 +236,9 @@ TEST(UnconfirmedPush, ARecordARunHoldsIsTheRunsToSettle)
     EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
     EXPECT_TRUE(world.script->asked.isEmpty());
 
-    store->settleReleaseRecordedBeforePush(
-        clean.id, record.id(), PushSettlement {PushSettlement::Outcome::landed, {QStringLiteral("/srv/b.git")}, {}});
+    store->settleReleaseRecordedBeforePush(clean.id, record.id(),
+        PushSettlement {PushSettlement::Outcome::landed, {QStringLiteral("/srv/b.git")}, {}},
+        UnfinishedGitHubRelease::RunEnd::failed);
     const ReleaseManifest pushed = store->profiles().value(0).releases().first();
     EXPECT_FALSE(pushed.recordedBeforePush);
     EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {"/srv/b.git"});
@@ -462,6 +464,91 @@ TEST(PartlyPushedRelease, FeedsTheFolderLacksAreFetchedToBeRead)
     EXPECT_EQ(WebsitePushSettling::decide(
                   release, awaitTask(WebsitePushSettling::readFeeds(sandbox.home(), config, QStringLiteral("Orbit")))),
         (PushSettlement {PushSettlement::Outcome::landed, {QUrl::fromLocalFile(mirror).toString()}, {}}));
+}
+
+// A push not confirmed (the branch could not be read at the start) and a later release pushed meanwhile: the branch
+// read after that release tells of the earlier one too. Holding its item, it is kept as pushed; without it, it goes,
+// and no note says the earlier release is not on the website: a later one reached its push.
+TEST(UnconfirmedPush, TheNextReleaseSettlesAnEarlierPushNotConfirmed)
+{
+    const struct
+    {
+        const char *name;
+        PublishedFeeds branch;
+        QStringList history;
+    } cases[] = {
+        {"the branch holds both",
+            onEveryAddress(feedHolding({{"41", "EARLIER=="}, {"42", kSignature}, {"43", "NEXT=="}})),
+            {"1.3.0-43", "1.2.0-42", "1.1.0-41"}},
+        {"the branch holds the later one alone", onEveryAddress(feedHolding({{"41", "EARLIER=="}, {"43", "NEXT=="}})),
+            {"1.3.0-43", "1.1.0-41"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnconfirmedPushFixture world;
+        const std::unique_ptr<ProfileStore> store = world.start();
+        ASSERT_EQ(historyOf(world.settled(*store)), (QStringList {"1.2.0-42*", "1.1.0-41"}));
+
+        world.script->answers.push_back(c.branch);
+        ReleaseManifest next
+            = orbitRelease(QStringLiteral("1.3.0"), QStringLiteral("43"), WebsitePublicationState::pending);
+        next.websitePublication->expectedSignature = QStringLiteral("NEXT==");
+        world.notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(next));
+        EXPECT_TRUE(waitUntil([&] { return store->findRelease(world.profile.id, next.id()).has_value(); }));
+        const ProjectProfile settled = world.settled(*store);
+        EXPECT_EQ(historyOf(settled), c.history);
+        EXPECT_EQ(world.script->asked.size(), 2);
+        EXPECT_FALSE(settled.releaseNotOnWebsite);
+    }
+}
+
+// What a run left on GitHub stays noted while its release's record is not whole; once Check now or a later release
+// finds every push address holding it, the record says all there is, as a completed run's does, and the note of that
+// build goes. A note of another build is another run's and stays.
+TEST(PartlyPushedRelease, AWholeRecordTakesGitHubsNoteWithIt)
+{
+    const UnfinishedGitHubRelease failedThisBuild {QStringLiteral("1.2.0"), QStringLiteral("42"),
+        GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::failed};
+    UnfinishedGitHubRelease failedOtherBuild = failedThisBuild;
+    failedOtherBuild.buildNumber = QStringLiteral("40");
+    const struct
+    {
+        const char *name;
+        bool checkNow;
+        UnfinishedGitHubRelease note;
+        PublishedFeeds branch;
+        bool noteStays;
+    } cases[] = {
+        {"Check now, made whole", true, failedThisBuild, partlyHeld(true, true), false},
+        {"the next release, made whole", false, failedThisBuild, partlyHeld(true, true), false},
+        {"Check now, still partial", true, failedThisBuild, partlyHeld(false, true), true},
+        {"the next release, another build's note", false, failedOtherBuild, partlyHeld(true, true), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UnconfirmedPushFixture world;
+        writePartlyPushed(world);
+        world.profile.unfinishedGitHubRelease = c.note;
+        world.home.write(QStringLiteral(".vellport/profiles.json"), encodeProfileFile({world.profile}));
+        const std::unique_ptr<ProfileStore> store = world.start();
+        const QString partlyID = world.profile.releases().first().id();
+        // The start read the branch without an answer.
+        EXPECT_EQ(world.settled(*store).unfinishedGitHubRelease, c.note);
+
+        world.script->answers.push_back(c.branch);
+        if (c.checkNow) {
+            store->recheckPublication(world.profile.id, partlyID);
+        } else {
+            ReleaseManifest next
+                = orbitRelease(QStringLiteral("1.3.0"), QStringLiteral("43"), WebsitePublicationState::pending);
+            world.notifications.post(AppNotificationName::releaseCompleted, QVariant::fromValue(next));
+            EXPECT_TRUE(waitUntil([&] { return store->findRelease(world.profile.id, next.id()).has_value(); }));
+        }
+        const ProjectProfile settled = world.settled(*store);
+        EXPECT_EQ(settled.unfinishedGitHubRelease, c.noteStays ? std::optional(c.note) : std::nullopt);
+        store->flushSaves();
+        EXPECT_EQ(world.start()->profiles().value(0).unfinishedGitHubRelease, settled.unfinishedGitHubRelease);
+    }
 }
 
 } // namespace

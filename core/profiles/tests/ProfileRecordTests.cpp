@@ -218,6 +218,28 @@ TEST(ProjectProfileRecord, WhatARunLeftOffTheWebsite)
         }
     }
 
+    // How the run of a release not confirmed ended, on its record and on the note of a release found not on the
+    // website: stored as GitHub's note stores it; another version's text leaves it out, never the record or the note.
+    ProjectProfile ended = profile;
+    ended.releaseNotOnWebsite->runEnd = UnfinishedGitHubRelease::RunEnd::stopped;
+    ended.recentReleases->first().runEnd = UnfinishedGitHubRelease::RunEnd::failed;
+    const QJsonObject endedJson = ended.toJson();
+    EXPECT_EQ(endedJson[QStringLiteral("releaseNotOnWebsite")][QStringLiteral("runEnd")], QStringLiteral("stopped"));
+    EXPECT_EQ(endedJson[QStringLiteral("recentReleases")][0][QStringLiteral("runEnd")], QStringLiteral("failed"));
+    EXPECT_EQ(decodeProfileFile(encodeProfileFile({ended})), QList<ProjectProfile> {ended});
+    EXPECT_EQ(decodeProfileDocument(encodeProfileFile({ended})), QList<ProjectProfile> {ended});
+    for (const QJsonValue &stored : {QJsonValue(QStringLiteral("later")), QJsonValue(1)}) {
+        QJsonArray releases = endedJson[QStringLiteral("recentReleases")].toArray();
+        releases[0] = edited(releases[0].toObject(), {QStringLiteral("runEnd")}, stored);
+        const QJsonObject laterForm = edited(edited(endedJson, {QStringLiteral("recentReleases")}, releases),
+            {QStringLiteral("releaseNotOnWebsite"), QStringLiteral("runEnd")}, stored);
+        const QByteArray file = QJsonDocument(QJsonArray {laterForm}).toJson(QJsonDocument::Compact);
+        for (const ProjectProfile &read : {decodeProfileFile(file).value(0), decodeProfileDocument(file).value(0)}) {
+            EXPECT_EQ(read.releaseNotOnWebsite, profile.releaseNotOnWebsite) << file.toStdString();
+            EXPECT_EQ(read.recentReleases, profile.recentReleases) << file.toStdString();
+        }
+    }
+
     ProjectProfile without = profile;
     without.releaseNotOnWebsite.reset();
     without.recentReleases->last().websitePublication->pushAddressesNotReached.reset();
@@ -250,6 +272,18 @@ TEST(ProjectProfileRecord, SentencesOfARunTheProgramsEndCutShort)
         sentence
             + QStringLiteral(" The GitHub release v1.3.0 is already public. Shipping v1.3.0 again publishes it on the "
                              "website and puts its disk image there, in place of the one GitHub has."));
+
+    // A release stopped, or failed, during its push and found afterwards not on the website says so.
+    ReleaseNotOnWebsite stopped = missed;
+    stopped.runEnd = UnfinishedGitHubRelease::RunEnd::stopped;
+    EXPECT_EQ(stopped.explanation(std::nullopt),
+        QStringLiteral("v1.3.0 (build 46) did not reach the website: its release was stopped during its website push, "
+                       "so the website was not updated. Ship v1.3.0 again to publish it."));
+    ReleaseNotOnWebsite failed = missed;
+    failed.runEnd = UnfinishedGitHubRelease::RunEnd::failed;
+    EXPECT_EQ(failed.sentence(),
+        QStringLiteral("v1.3.0 (build 46) did not reach the website: its website push failed, so the website was not "
+                       "updated."));
 }
 
 TEST(ProjectProfileRecord, NewAppProfile)

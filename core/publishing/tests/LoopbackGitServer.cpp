@@ -121,7 +121,8 @@ void LoopbackGitServer::read(Connection &connection)
 {
     connection.received += connection.socket->readAll();
     while (std::optional<Request> request = takeRequest(connection.received)) {
-        if (request->method == "POST" && request->path.endsWith("/git-receive-pack")) {
+        const bool push = request->method == "POST" && request->path.endsWith("/git-receive-pack");
+        if (push && m_push != Push::takenUnanswered) {
             ++m_pushes;
             if (m_push == Push::cut) {
                 connection.socket->abort();
@@ -151,6 +152,10 @@ void LoopbackGitServer::read(Connection &connection)
         backend.write(request->body);
         backend.closeWriteChannel();
         backend.waitForFinished(kHangGuardMs);
+        if (push && m_push == Push::takenUnanswered) {
+            ++m_pushes;
+            return;
+        }
         const QByteArray output = backend.readAllStandardOutput();
         const qsizetype headEnd = output.indexOf("\r\n\r\n");
         answer(connection, headEnd < 0 ? QByteArray() : output.left(headEnd),

@@ -2,7 +2,7 @@
 
 // A git server over HTTP on 127.0.0.1 for the tests: git's own `http-backend` serves the bare repositories of one
 // folder, as a hosting service's smart HTTP does, and a push can be made to end as a server or the network ends it:
-// its connection cut once the request is in, or never answered.
+// its connection cut once the request is in, or never answered, applied or not.
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +24,8 @@ public:
         cut,
         // Never answered; the connection stays open.
         held,
+        // Taken as the repository takes it (its branch moved), and never answered; the connection stays open.
+        takenUnanswered,
     };
 
     // Serves the bare repositories below `root`: "<url>/<name>" is the repository `root`/<name>.
@@ -35,7 +37,8 @@ public:
     // "http://127.0.0.1:<port>/<repository>".
     QString url(const QString &repository) const;
     void setPush(Push push) { m_push = push; }
-    // The pushes that reached the server so far, whatever became of them.
+    // The pushes that reached the server so far, whatever became of them; one taken unanswered counts once the
+    // repository took it.
     int pushCount() const { return m_pushes; }
 
 private:

@@ -7,11 +7,13 @@
 #include "foundation/ManualClock.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsitePublishingCheckout.h"
+#include "publishing/WebsitePushStopped.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/ReleaseFeedValidator.h"
 
 #include <AwaitTask.h>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +251,101 @@ TEST_F(WebsiteAddressTest, EachCheckAsksEachAddressOnce)
     {
         SCOPED_TRACE("the push");
         expectAskedOnce(asked(), {1, 1});
+    }
+}
+
+// Stop pressed while git pushes, once each host holds the push: whatever the stop, each address is asked right after
+// what its branch holds. One that took the push and held its answer holds the release; one that held the push
+// unapplied does not hold it yet, and may still apply it: not confirmed. With two addresses each is told apart.
+TEST_F(WebsiteAddressTest, AStopDuringThePushAsksEachAddressWhatItHolds)
+{
+    using Push = LoopbackGitServer::Push;
+    const QString mirrorName = QStringLiteral("mirror.git");
+    sandbox.git.git(sandbox.git.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), originFolder,
+            sandbox.git.path(mirrorName)});
+    const struct
+    {
+        const char *name;
+        // What becomes of the push at the origin and, when there is one, at the mirror.
+        QList<Push> pushes;
+        // Which of them hold the release afterwards, and which the deployer says took it.
+        QList<bool> took;
+    } cases[] = {
+        {"taken, its answer held", {Push::takenUnanswered}, {true}},
+        {"held unapplied", {Push::held}, {false}},
+        {"one took it, the other held it unapplied", {Push::takenUnanswered, Push::held}, {true, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A server of each address's own, all serving the same folder of repositories.
+        std::vector<std::unique_ptr<LoopbackGitServer>> servers;
+        QStringList addresses;
+        const QStringList names {QFileInfo(originFolder).fileName(), mirrorName};
+        for (qsizetype i = 0; i < c.pushes.size(); ++i) {
+            servers.push_back(std::make_unique<LoopbackGitServer>(sandbox.git.path(QString())));
+            addresses.append(servers.back()->url(names[i]));
+        }
+        inFolder({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), addresses[0]});
+        sandbox.git.gitStatus(
+            site, {QStringLiteral("config"), QStringLiteral("--unset-all"), QStringLiteral("remote.origin.pushurl")});
+        if (addresses.size() > 1) {
+            for (const QString &address : std::as_const(addresses))
+                inFolder({QStringLiteral("config"), QStringLiteral("--add"), QStringLiteral("remote.origin.pushurl"),
+                    address});
+        }
+        const auto branchAt = [&](const QString &name) {
+            return sandbox.git.git(sandbox.git.path(name), {QStringLiteral("rev-parse"), QStringLiteral("main")})
+                .trimmed();
+        };
+        const QStringList before {branchAt(names[0]), branchAt(names[1])};
+
+        const WebsitePublishingCheckout checkout = clone();
+        for (qsizetype i = 0; i < c.pushes.size(); ++i)
+            servers[i]->setPush(c.pushes[i]);
+        writeFile(checkout.directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+        const WebDeployer deployer(ProcessRunner(clock),
+            WebsiteRepositoryInspector(std::make_shared<SystemGitCommandRunner>(), sandbox.git.home()), &session,
+            clock);
+        // Stopped once every host holds its push.
+        CancellationSource stop;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const std::unique_ptr<LoopbackGitServer> &server : servers) {
+                if (server->pushCount() == 0)
+                    return;
+            }
+            watch.stop();
+            stop.cancel();
+        });
+        watch.start();
+        std::optional<WebsitePushStopped> stopped;
+        try {
+            awaitTask(deployer.deploy(PublishingSandbox::config(checkout.directory), dmg, QStringLiteral("Notes"),
+                QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("- Sync\n"), std::nullopt, log.callback(),
+                stop.token(), checkout));
+        } catch (const WebsitePushStopped &said) {
+            stopped = said;
+        }
+        const QString released
+            = sandbox.git.git(checkout.directory, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        checkout.cleanUp();
+        ASSERT_TRUE(stopped) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+        QStringList reached;
+        QStringList notConfirmed;
+        for (qsizetype i = 0; i < c.pushes.size(); ++i) {
+            EXPECT_EQ(branchAt(names[i]), c.took[i] ? released : before[i]) << names[i].toStdString();
+            (c.took[i] ? reached : notConfirmed).append(addresses[i]);
+        }
+        EXPECT_EQ(stopped->reached(), reached);
+        EXPECT_EQ(stopped->notConfirmed(), notConfirmed);
+        // Put back for the next case.
+        for (qsizetype i = 0; i < c.pushes.size(); ++i) {
+            sandbox.git.git(sandbox.git.path(names[i]),
+                {QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), before[i]});
+        }
     }
 }
 
