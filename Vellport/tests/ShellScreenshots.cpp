@@ -377,6 +377,49 @@ TEST_P(ShellScreenshots, TheFeedAddressBlockerLandsOnTheLiveSiteURL)
     shoot(window, QStringLiteral("shell-feed-address-live-site-url"));
 }
 
+// The app's checkout is one git gives no answer about (its file-system monitor hook hangs until git's limit cuts
+// it off): the inspector's build source card says the branch could not be read, and so do the review's source box
+// and source row, which blocks the release.
+TEST_P(ShellScreenshots, AnAppSourceGitGaveNoAnswerAbout)
+{
+    GitSandbox git;
+    const QString started = git.path(QStringLiteral("monitor-started"));
+    LoadedShell shell(true, [&](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
+        git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        git.commit(folder, QStringLiteral("First"));
+        const QString monitor = git.writeScript(
+            QStringLiteral("monitor.sh"), "touch '" + started.toUtf8() + "'\nexec sleep 60");
+        git.git(folder, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"), monitor});
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 1000);
+    const auto timeOutGit = [&] {
+        AdvanceWhenStarted advance(*shell.toolClock, started, 15);
+        return waitUntil([&] { return advance.fired(); });
+    };
+    ASSERT_TRUE(timeOutGit());
+    shell.settle();
+    StudioInspectorController *controller = shell.controller();
+    controller->setInspectorVisible(true);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sentence = window->findChild<QQuickItem *>(QStringLiteral("appSourceSentence"));
+        auto *inspector = window->findChild<QQuickItem *>(QStringLiteral("releaseInspector"));
+        return sentence && inspector && inspector->mapToScene(QPointF(inspector->width(), 0)).x() <= window->width()
+            && sentence->property("text").toString().startsWith(QStringLiteral("The app’s Git branch could not be"));
+    }));
+    shoot(window, QStringLiteral("shell-main-app-source-unread"));
+
+    QFile::remove(started);
+    shell.press(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(timeOutGit());
+    ASSERT_TRUE(waitUntil([&] { return controller->showingPreFlightSheet() && !controller->isPreparingRelease(); }));
+    EXPECT_FALSE(controller->viewModel()->preFlightSourceFailure().isEmpty());
+    shoot(window, QStringLiteral("shell-review-app-source-unread"));
+}
+
 // Test DMG: the local build's review, in its sheet over the main window.
 TEST_P(ShellScreenshots, LocalTestCheck)
 {
