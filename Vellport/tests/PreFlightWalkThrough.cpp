@@ -714,6 +714,19 @@ protected:
         return waitUntil([&] { return advance.fired(); });
     }
     StudioViewModel *studio() const { return controller()->viewModel(); }
+    // Git answers again: the review shows the checked-out branch, committed, and Return builds it in a checkout of its
+    // own, never the working copy.
+    void shipDevelopOnceGitAnswers()
+    {
+        holdGit(false);
+        ASSERT_TRUE(shipAndReview());
+        EXPECT_EQ(text(QStringLiteral("sourceSentence")),
+            QStringLiteral("Builds a clean snapshot of develop at %1.").arg(developCommit.left(7)));
+        shell->press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
+        ASSERT_EQ(shell->engines->checkouts.size(), 1);
+        EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("develop"), developCommit));
+    }
 
     bool holdFromStart = false;
     QString hold;
@@ -747,14 +760,7 @@ TEST_F(PreFlightSlowGitAtStartWalkThrough, AGitTimeOutAsTheWindowOpensIsNoChoice
                     .isEmpty();
     })) << "the build source card does not say the branch could not be read";
 
-    holdGit(false);
-    ASSERT_TRUE(shipAndReview());
-    EXPECT_EQ(text(QStringLiteral("sourceSentence")),
-        QStringLiteral("Builds a clean snapshot of develop at %1.").arg(developCommit.left(7)));
-    shell->press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
-    ASSERT_EQ(shell->engines->checkouts.size(), 1);
-    EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("develop"), developCommit));
+    shipDevelopOnceGitAnswers();
 }
 
 // The review's own read of the checkout gets no answer: the source box and the source row say the branch could not
@@ -789,14 +795,7 @@ TEST_F(PreFlightSlowGitWalkThrough, AReviewGitGaveNoAnswerToSaysSoAndShipsNothin
     EXPECT_EQ(calls(QStringLiteral("archive")), 0);
     EXPECT_FALSE(pipeline()->isRunning());
 
-    holdGit(false);
-    ASSERT_TRUE(shipAndReview());
-    EXPECT_EQ(text(QStringLiteral("sourceSentence")),
-        QStringLiteral("Builds a clean snapshot of develop at %1.").arg(developCommit.left(7)));
-    shell->press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
-    ASSERT_EQ(shell->engines->checkouts.size(), 1);
-    EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("develop"), developCommit));
+    shipDevelopOnceGitAnswers();
 }
 
 // What the review says against what really happens: a chosen certificate the keychain no longer holds, and a
