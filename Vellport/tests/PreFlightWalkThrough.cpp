@@ -707,12 +707,9 @@ protected:
             QFile::remove(hold);
         QFile::remove(started);
     }
-    // Lets git's limit cut off the held `git status` once it runs; true once it has.
-    bool timeOutHeldGit()
-    {
-        AdvanceWhenStarted advance(*shell->toolClock, started, 15);
-        return waitUntil([&] { return advance.fired(); });
-    }
+    // Lets git's limit cut off each held `git status` as it runs, until `done` holds.
+    bool timeOutHeldGit(const std::function<bool()> &done) { return shell->timeOutHeldRuns(started, 15, done); }
+    bool readsAppSource() const { return studio()->readsInFlight().contains(QStringLiteral("app source")); }
     StudioViewModel *studio() const { return controller()->viewModel(); }
     // Git answers again: the review shows the checked-out branch, committed, and Return builds it in a checkout of its
     // own, never the working copy.
@@ -750,8 +747,7 @@ protected:
 TEST_F(PreFlightSlowGitAtStartWalkThrough, AGitTimeOutAsTheWindowOpensIsNoChoiceOfTheWorkingCopy)
 {
     const QUuid orbit = shell->orbit.id;
-    ASSERT_TRUE(timeOutHeldGit());
-    ASSERT_TRUE(waitUntil([&] { return studio()->appSourceFailures().contains(orbit); }));
+    ASSERT_TRUE(timeOutHeldGit([&] { return studio()->appSourceFailures().contains(orbit) && !readsAppSource(); }));
     EXPECT_FALSE(studio()->appSourceSelections().contains(orbit));
     const QString unread
         = QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds.");
@@ -774,8 +770,7 @@ TEST_F(PreFlightSlowGitWalkThrough, AReviewGitGaveNoAnswerToSaysSoAndShipsNothin
     QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
     ASSERT_NE(ship, nullptr);
     shell->click(ship);
-    ASSERT_TRUE(timeOutHeldGit());
-    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    ASSERT_TRUE(timeOutHeldGit([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
     shell->pauseBeforePressing();
     EXPECT_EQ(text(QStringLiteral("noBranchText")),
         QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds. Nothing is "

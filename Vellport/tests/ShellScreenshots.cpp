@@ -389,20 +389,20 @@ TEST_P(ShellScreenshots, AnAppSourceGitGaveNoAnswerAbout)
         const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
         git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
         git.commit(folder, QStringLiteral("First"));
-        const QString monitor = git.writeScript(
-            QStringLiteral("monitor.sh"), "touch '" + started.toUtf8() + "'\nexec sleep 60");
+        const QString monitor
+            = git.writeScript(QStringLiteral("monitor.sh"), "touch '" + started.toUtf8() + "'\nexec sleep 60");
         git.git(folder, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"), monitor});
     });
     ASSERT_NE(shell.root, nullptr);
     QQuickWindow *window = shell.mainWindow();
     window->resize(1300, 1000);
-    const auto timeOutGit = [&] {
-        AdvanceWhenStarted advance(*shell.toolClock, started, 15);
-        return waitUntil([&] { return advance.fired(); });
-    };
-    ASSERT_TRUE(timeOutGit());
-    shell.settle();
     StudioInspectorController *controller = shell.controller();
+    StudioViewModel *studio = controller->viewModel();
+    ASSERT_TRUE(shell.timeOutHeldRuns(started, 15, [&] {
+        return studio->appSourceFailures().contains(shell.orbit.id)
+            && !studio->readsInFlight().contains(QStringLiteral("app source"));
+    }));
+    shell.settle();
     controller->setInspectorVisible(true);
     ASSERT_TRUE(waitUntil([&] {
         auto *sentence = window->findChild<QQuickItem *>(QStringLiteral("appSourceSentence"));
@@ -412,11 +412,10 @@ TEST_P(ShellScreenshots, AnAppSourceGitGaveNoAnswerAbout)
     }));
     shoot(window, QStringLiteral("shell-main-app-source-unread"));
 
-    QFile::remove(started);
     shell.press(Qt::Key_R, Qt::ControlModifier);
-    ASSERT_TRUE(timeOutGit());
-    ASSERT_TRUE(waitUntil([&] { return controller->showingPreFlightSheet() && !controller->isPreparingRelease(); }));
-    EXPECT_FALSE(controller->viewModel()->preFlightSourceFailure().isEmpty());
+    ASSERT_TRUE(shell.timeOutHeldRuns(
+        started, 15, [&] { return controller->showingPreFlightSheet() && !controller->isPreparingRelease(); }));
+    EXPECT_FALSE(studio->preFlightSourceFailure().isEmpty());
     shoot(window, QStringLiteral("shell-review-app-source-unread"));
 }
 
