@@ -42,6 +42,12 @@ QList<AppSourceBranch> InspectorAppSourceModel::branches() const
     return viewModel()->appSourceBranches().value(shown->id);
 }
 
+QString InspectorAppSourceModel::failure() const
+{
+    const auto shown = profile();
+    return shown && viewModel() ? viewModel()->appSourceFailures().value(shown->id) : QString();
+}
+
 AppSourceSelection InspectorAppSourceModel::selection() const
 {
     const auto shown = profile();
@@ -59,14 +65,15 @@ InspectorRules::CardHeader InspectorAppSourceModel::header() const
             InspectorRules::Tone {StudioColor::orange}, true, InspectorRules::missingProjectSummary());
     }
     return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon, std::nullopt,
-        shown && InspectorRules::isAppSourceConfigured(*shown), InspectorRules::sourceSummary(selection(), status()));
+        shown && InspectorRules::isAppSourceConfigured(*shown),
+        InspectorRules::sourceSummary(selection(), status(), failure()));
 }
 
 QString InspectorAppSourceModel::sentence() const
 {
     if (isProjectMissing())
         return InspectorRules::missingProjectSentence(*profile()->sourceProjectPath);
-    return InspectorRules::sourceSentence(selection(), status());
+    return InspectorRules::sourceSentence(selection(), status(), failure());
 }
 
 QVariant InspectorAppSourceModel::sourceValue() const

@@ -36,6 +36,8 @@ public:
     QList<AppSourceBranch> branches() const;
     // The app's selection, the working copy when it has none.
     AppSourceSelection selection() const;
+    // Why the app's last source read got no answer from git; empty when it had one.
+    QString failure() const;
     InspectorRules::CardHeader header() const;
     // The app's project path is set but nothing is there: the card says so instead of what a release builds.
     bool isProjectMissing() const;

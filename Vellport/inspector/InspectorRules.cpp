@@ -104,18 +104,24 @@ QString shortCommit(const QString &commit)
     return commit.left(7);
 }
 
-QString sourceSummary(const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status)
+QString sourceSummary(
+    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure)
 {
     if (selection.kind == AppSourceSelection::Kind::committed)
         return selection.branch + QStringLiteral(" · ") + shortCommit(selection.commit);
     if (status)
         return status->branch + QStringLiteral(" · ") + QString::number(status->changedFileCount())
             + QStringLiteral(" local changes");
+    if (!failure.isEmpty())
+        return inspectorText("Source not read");
     return inspectorText("Current files");
 }
 
-QString sourceSentence(const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status)
+QString sourceSentence(
+    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure)
 {
+    if (!status && !failure.isEmpty())
+        return inspectorText("The app’s Git branch could not be read. %1").arg(failure);
     if (!status)
         return inspectorText("No Git branch detected. Vellport builds the current project files.");
     if (selection.kind == AppSourceSelection::Kind::committed)

@@ -75,9 +75,13 @@ CardHeader cardHeader(const QString &title, const QString &icon, const QString &
 
 // The first seven characters, or the whole text when it is shorter.
 QString shortCommit(const QString &commit);
-QString sourceSummary(const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status);
+// `failure`: why the app's last source read got no answer from git (empty when it had one); without a status it
+// says the source is unread instead of claiming the current files.
+QString sourceSummary(
+    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure = {});
 // The sentence under the picker; without a status, the sentence that stands in for the picker.
-QString sourceSentence(const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status);
+QString sourceSentence(
+    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure = {});
 // An app with a project path counts as configured, even an empty one.
 bool isAppSourceConfigured(const ProjectProfile &profile);
 // The card of an app whose project is gone (moved or removed): its summary, and the sentence naming where it was.

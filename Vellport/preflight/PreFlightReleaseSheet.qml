@@ -27,6 +27,8 @@ Item {
     // False until the review has read the app's source.
     property bool isSourceRead: true
     property string missingProject
+    // Why the review could not read the app's source; empty when it did.
+    property string sourceFailure
     property string profileID
     property bool websitePublishingSkipped: false
     property StudioViewModel viewModel
@@ -304,6 +306,7 @@ Item {
                     selection: sheet.sourceSelection
                     isSourceRead: sheet.isSourceRead
                     missingProject: sheet.missingProject
+                    sourceFailure: sheet.sourceFailure
                     isChecking: sheet.isChecking
                     onSelectionChange: selection => sheet.sourceSelectionChange(selection)
                 }

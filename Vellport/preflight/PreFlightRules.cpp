@@ -267,8 +267,13 @@ QString PreFlightRules::sourceSentence(
     return preFlightText("Builds a clean snapshot of %1 at %2.").arg(selection.branch, selection.commit.left(7));
 }
 
-QString PreFlightRules::sourceAbsentText(bool isSourceRead, bool isChecking, const QString &missingProject)
+QString PreFlightRules::sourceAbsentText(
+    bool isSourceRead, bool isChecking, const QString &missingProject, const QString &failure)
 {
+    if (isSourceRead && !failure.isEmpty()) {
+        return preFlightText("The app’s Git branch could not be read. %1 Nothing is built until a review reads it.")
+            .arg(failure);
+    }
     if (isSourceRead && !missingProject.isEmpty()) {
         return preFlightText("Nothing exists at %1, so there is no app source to build. Move the project back or "
                              "relink the app.")
@@ -278,8 +283,7 @@ QString PreFlightRules::sourceAbsentText(bool isSourceRead, bool isChecking, con
         return preFlightText("No Git branch was detected. Xcode will build the current project files.");
     if (isChecking)
         return preFlightText("Checking the app’s Git branch…");
-    return preFlightText("The app’s Git branch could not be read in time. Xcode will build the current project "
-                         "files.");
+    return preFlightText("The app’s Git branch could not be read in time. Nothing is built until a review reads it.");
 }
 
 PreFlightChangesList PreFlightRules::changesList(const QStringList &changedPaths)
@@ -419,7 +423,7 @@ QVariantMap PreFlightRules::websiteNotice(
 }
 
 QVariantMap PreFlightRules::sourceSummary(const QVariant &source, const QVariantMap &selection, bool isSourceRead,
-    bool isChecking, const QString &missingProject)
+    bool isChecking, const QString &missingProject, const QString &failure)
 {
     std::optional<AppSourceStatus> status;
     if (source.isValid() && !source.isNull()) {
@@ -433,7 +437,8 @@ QVariantMap PreFlightRules::sourceSummary(const QVariant &source, const QVariant
     const PreFlightChangesList changes = changesList(status ? status->changedPaths : QStringList());
     return {
         {QStringLiteral("sentence"), sourceSentence(status, chosen)},
-        {QStringLiteral("absentText"), status ? QString() : sourceAbsentText(isSourceRead, isChecking, missingProject)},
+        {QStringLiteral("absentText"),
+            status ? QString() : sourceAbsentText(isSourceRead, isChecking, missingProject, failure)},
         {QStringLiteral("changesTitle"), changes.title},
         {QStringLiteral("shownPaths"), changes.shownPaths},
         {QStringLiteral("moreText"), changes.moreText},

@@ -116,9 +116,11 @@ public:
 
     static QString sourceSentence(const std::optional<AppSourceStatus> &source, const AppSourceSelection &selection);
     // What the summary says without a source: that there is no branch only once the review has read the source;
-    // that it is being read while the review runs; that it wasn't read when the review ended without it; and, when
-    // the review found the project gone, where it was.
-    static QString sourceAbsentText(bool isSourceRead, bool isChecking, const QString &missingProject = {});
+    // that it is being read while the review runs; that it wasn't read, and why (`failure`), when git gave no
+    // answer or the review ended without it, so nothing is built; and, when the review found the project gone,
+    // where it was.
+    static QString sourceAbsentText(
+        bool isSourceRead, bool isChecking, const QString &missingProject = {}, const QString &failure = {});
     static PreFlightChangesList changesList(const QStringList &changedPaths);
     // "systemOrange" when the working copy has changes, whatever the selection; else "accent".
     static QString sourceTint(const std::optional<AppSourceStatus> &source);
@@ -145,7 +147,8 @@ public:
         QObject *studioViewModel, const QString &profileID, bool isChecking, bool websitePublishingSkipped);
     // {"sentence", "absentText", "changesTitle", "shownPaths", "moreText", "tint"}; `source` undefined for none.
     Q_INVOKABLE static QVariantMap sourceSummary(const QVariant &source, const QVariantMap &selection,
-        bool isSourceRead = true, bool isChecking = false, const QString &missingProject = {});
+        bool isSourceRead = true, bool isChecking = false, const QString &missingProject = {},
+        const QString &failure = {});
     // {"title", "subtitle", "hasBlocker", "badgeTint", "badgeSymbol", "counts", "items", "primary"}.
     Q_INVOKABLE static QVariantMap localTestSheet(const QVariant &check, const QString &appName);
 

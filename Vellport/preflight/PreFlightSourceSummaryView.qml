@@ -21,13 +21,15 @@ Rectangle {
     property bool isChecking: false
     // Where the review found the app's project gone; empty when it is there.
     property string missingProject
+    // Why the review could not read the source; empty when it did or still reads it.
+    property string sourceFailure
     property bool showingChanges: false
 
     signal selectionChange(var selection)
 
     readonly property bool hasSource: source !== undefined && source !== null
     readonly property var rules: PreFlightRules.sourceSummary(source, selection ?? ({}), isSourceRead, isChecking,
-                                                              missingProject)
+                                                              missingProject, sourceFailure)
 
     implicitHeight: column.implicitHeight + 28
     implicitWidth: column.implicitWidth + 28

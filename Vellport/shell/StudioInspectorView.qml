@@ -557,6 +557,7 @@ Rectangle {
                     "sourceSelection": root.viewModel.preFlightSourceSelection,
                     "isSourceRead": root.viewModel.isPreFlightSourceRead,
                     "missingProject": root.viewModel.preFlightMissingProject,
+                    "sourceFailure": root.viewModel.preFlightSourceFailure,
                     "profileID": preFlightSheet.profileID,
                     "websitePublishingSkipped": windowController.websitePublishingSkipped,
                     "viewModel": root.viewModel,

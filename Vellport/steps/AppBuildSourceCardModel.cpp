@@ -57,6 +57,15 @@ QString AppBuildSourceCardModel::caption() const
     return caption(*status, m_viewModel->appSourceSelections().value(id, AppSourceSelection::workingCopy()));
 }
 
+QString AppBuildSourceCardModel::absentText() const
+{
+    const QString failure = m_viewModel ? m_viewModel->appSourceFailure(profileID()) : QString();
+    if (!failure.isEmpty())
+        return VellportLocalization::string(QStringLiteral("The app’s Git branch could not be read. %1")).arg(failure);
+    return VellportLocalization::string(
+        QStringLiteral("No Git branch detected. Xcode will build the current project files."));
+}
+
 QImage AppBuildSourceCardModel::appIcon() const
 {
     return m_viewModel ? m_viewModel->profileIcons().value(QUuid::fromString(profileID())) : QImage();

@@ -24,6 +24,8 @@ class AppBuildSourceCardModel : public StepProfileModel
     Q_PROPERTY(QVariantList branches READ branches NOTIFY changed)
     Q_PROPERTY(QVariantMap selection READ selection NOTIFY changed)
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
+    // The line in place of the picker without a source: no checkout, or one git gave no answer about.
+    Q_PROPERTY(QString absentText READ absentText NOTIFY changed)
     Q_PROPERTY(QImage appIcon READ appIcon NOTIFY changed)
 
 public:
@@ -41,6 +43,7 @@ public:
     QVariantList branches() const;
     QVariantMap selection() const;
     QString caption() const;
+    QString absentText() const;
     QImage appIcon() const;
 
     // The card is shown: reads the app's source when asked to, then again whenever the project path changes.

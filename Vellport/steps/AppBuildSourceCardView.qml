@@ -89,7 +89,7 @@ Item {
                 StudioText {
                     Layout.fillWidth: true
                     visible: !rules.hasSource
-                    text: qsTranslate("Vellport", "No Git branch detected. Xcode will build the current project files.")
+                    text: rules.absentText
                     textStyle: "caption"
                     color: StudioDesignTokens.secondary
                     wrapMode: Text.WordWrap

@@ -2,10 +2,12 @@
 
 // The result of the review before a release or a local test disk image: the target version and build and one
 // item per checked aspect, each tied to the studio step where it is fixed. Plain values, never changed once built.
-// A check also names the app it was made for, so a release can't start with another app's review.
+// A check also names the app it was made for, so a release can't start with another app's review, and the app
+// source it showed, so a release builds nothing else.
 
 #include "ReleasePreFlightStatus.h"
 #include "profiles/StudioStep.h"
+#include "tools/AppSourceSelection.h"
 
 #include <QList>
 #include <QObject>
@@ -82,6 +84,8 @@ public:
     QList<Item> items;
     // The app the review was made for.
     std::optional<QUuid> profileID;
+    // The app source the review showed, which is what the release builds; none when it read none.
+    std::optional<AppSourceSelection> appSource;
 
     bool hasBlockers() const;
     QList<Item> blockers() const { return withStatus(ReleasePreFlightStatus::blocker); }

@@ -75,8 +75,11 @@ ReleasePreFlightCheck ReleaseReviewBuilder::releaseCheck(const ReleaseReviewInpu
     check.targetBuild = input.targetBuild;
     check.profileID = input.profile.id;
     check.items.append(schemeCheck(input));
-    if (input.findings.source)
+    if (input.findings.source) {
         check.items.append(appSourceCheck(*input.findings.source));
+        if (!input.findings.source->failure)
+            check.appSource = input.findings.source->selection;
+    }
     check.items.append(signingCheck(input));
     check.items.append(notarizationCheck(input));
     check.items.append(outputNamesCheck(input, false));
@@ -87,6 +90,17 @@ ReleasePreFlightCheck ReleaseReviewBuilder::releaseCheck(const ReleaseReviewInpu
     check.items.append(websiteCheck(input));
     if (input.findings.timedOutIn)
         check.items.append(timeOutCheck(*input.findings.timedOutIn));
+    return check;
+}
+
+ReleasePreFlightCheck ReleaseReviewBuilder::withAppSource(
+    ReleasePreFlightCheck check, const ReleaseReviewFindings::Source &source)
+{
+    for (ReleasePreFlightItem &shown : check.items) {
+        if (shown.id == appSourceItem)
+            shown = appSourceCheck(source);
+    }
+    check.appSource = source.failure ? std::nullopt : std::optional(source.selection);
     return check;
 }
 
@@ -181,6 +195,14 @@ ReleasePreFlightItem ReleaseReviewBuilder::schemeCheck(const ReleaseReviewInput 
 ReleasePreFlightItem ReleaseReviewBuilder::appSourceCheck(const ReleaseReviewFindings::Source &source)
 {
     const StudioStep step = StudioStep::xcodeScheme;
+    if (source.failure) {
+        return item(appSourceItem, step, ReleasePreFlightStatus::blocker,
+            QStringLiteral("App source could not be read"),
+            QStringLiteral("Vellport could not read which branch and changes the app’s Git repository holds. ")
+                + *source.failure,
+            QStringLiteral("Vellport builds only a source its review has shown. Close this review and ship again "
+                           "once Git answers."));
+    }
     if (!source.status) {
         return item(appSourceItem, step, ReleasePreFlightStatus::ready,
             QStringLiteral("Building the current project files"),

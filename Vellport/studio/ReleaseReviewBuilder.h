@@ -34,6 +34,9 @@ struct ReleaseReviewFindings
     {
         std::optional<AppSourceStatus> status;
         AppSourceSelection selection = AppSourceSelection::workingCopy();
+        // Why the source could not be read (git gave no answer, or the review's time ran out first); the status
+        // and the selection then say nothing.
+        std::optional<QString> failure = {};
     };
     // The website folder a release publishes from (set, or found in the app's output folder), as the review read it
     // and its publishing branch on the origin.
@@ -123,6 +126,10 @@ public:
         = QStringLiteral("Developer ID certificate not in Keychain");
 
     static ReleasePreFlightCheck releaseCheck(const ReleaseReviewInput &input);
+    // The check with its app source row and the source it hands on made from `source` (another choice of the
+    // user's in the review).
+    static ReleasePreFlightCheck withAppSource(
+        ReleasePreFlightCheck check, const ReleaseReviewFindings::Source &source);
     // A website folder the release writes into refuses its files: the sentence of the path rule for the app's
     // name or its website paths, asked without touching the folder (what the review's website row blocks on, and
     // the readiness line follows); none when the release writes into no folder (`writesIntoFolder` false: none set

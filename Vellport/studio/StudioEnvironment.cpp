@@ -50,7 +50,7 @@ StudioEnvironment StudioEnvironment::completed(QNetworkAccessManager *network) c
     if (!environment.versionManager)
         environment.versionManager = std::make_shared<VersionManager>();
     if (!environment.git)
-        environment.git = std::make_shared<SystemGitCommandRunner>();
+        environment.git = std::make_shared<SystemGitCommandRunner>(environment.runner);
     if (!environment.iconResolver)
         environment.iconResolver = std::make_shared<AppIconResolver>(environment.homeDirectory);
     if (!environment.loadProject) {

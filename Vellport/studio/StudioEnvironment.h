@@ -36,7 +36,7 @@ struct StudioEnvironment
     ProcessRunner runner;
     std::shared_ptr<VersionManaging> versionManager;
     CertificateScanner certScanner;
-    // Reads the app's and the website's repositories.
+    // Reads the app's and the website's repositories; by default the real git, its time limit counted by `runner`.
     std::shared_ptr<const GitCommandRunning> git;
     std::shared_ptr<const AppIconResolving> iconResolver;
     // Reads a project's scheme list.

@@ -270,6 +270,17 @@ void StudioViewModel::setPreFlightSource(const std::optional<AppSourceStatus> &s
     m_preFlightSourceBranches = branches;
     m_preFlightSourceSelection = selection;
     m_isPreFlightSourceRead = true;
+    m_preFlightSourceFailure.clear();
+    Q_EMIT preFlightSourceChanged();
+}
+
+void StudioViewModel::setPreFlightSourceFailure(const QString &failure)
+{
+    m_preFlightSourceStatus.reset();
+    m_preFlightSourceBranches.clear();
+    m_preFlightSourceSelection = AppSourceSelection::workingCopy();
+    m_isPreFlightSourceRead = true;
+    m_preFlightSourceFailure = failure;
     Q_EMIT preFlightSourceChanged();
 }
 
@@ -280,6 +291,7 @@ void StudioViewModel::forgetPreFlightSource()
     m_preFlightSourceSelection = AppSourceSelection::workingCopy();
     m_isPreFlightSourceRead = false;
     m_preFlightMissingProject.clear();
+    m_preFlightSourceFailure.clear();
     Q_EMIT preFlightSourceChanged();
 }
 
@@ -355,7 +367,29 @@ void StudioViewModel::setProfileVersionInfo(const QUuid &profileID, const std::o
 
 void StudioViewModel::setAppSourceSelection(const QUuid &profileID, const AppSourceSelection &selection)
 {
+    storeAppSourceSelection(profileID, selection, true);
+}
+
+void StudioViewModel::storeAppSourceSelection(const QUuid &profileID, const AppSourceSelection &selection, bool chosen)
+{
     m_appSourceSelections.insert(profileID, selection);
+    if (chosen)
+        m_chosenAppSources.insert(profileID);
+    else
+        m_chosenAppSources.remove(profileID);
+    ++m_appSourcesRevision;
+    Q_EMIT appSourcesChanged();
+}
+
+void StudioViewModel::setAppSourceFailure(const QUuid &profileID, const std::optional<QString> &failure)
+{
+    const auto known = m_appSourceFailures.constFind(profileID);
+    if (failure ? known != m_appSourceFailures.cend() && *known == *failure : known == m_appSourceFailures.cend())
+        return;
+    if (failure)
+        m_appSourceFailures.insert(profileID, *failure);
+    else
+        m_appSourceFailures.remove(profileID);
     ++m_appSourcesRevision;
     Q_EMIT appSourcesChanged();
 }
@@ -505,9 +539,16 @@ void StudioViewModel::selectAppSource(
     if (selection.kind == AppSourceSelection::Kind::workingCopy && m_environment.tips->isConfigured())
         m_environment.tips->invalidate(FeatureTip::includeLocalChanges);
     setAppSourceSelection(profile.id, selection);
-    if (forReview) {
-        m_preFlightSourceSelection = selection;
-        Q_EMIT preFlightSourceChanged();
+    if (!forReview)
+        return;
+    m_preFlightSourceSelection = selection;
+    Q_EMIT preFlightSourceChanged();
+    // The shown review says what the release builds, and hands that on.
+    if (m_preFlightCheck && m_preFlightCheck->profileID == profile.id && m_preFlightFindings.source
+        && !m_preFlightFindings.source->failure) {
+        m_preFlightFindings.source->selection = selection;
+        m_preFlightCheck = ReleaseReviewBuilder::withAppSource(*m_preFlightCheck, *m_preFlightFindings.source);
+        Q_EMIT preFlightCheckChanged();
     }
 }
 
@@ -722,6 +763,11 @@ QVariant StudioViewModel::appSourceStatus(const QString &profileID) const
 QVariantList StudioViewModel::appSourceBranches(const QString &profileID) const
 {
     return StudioQmlValues::toVariantList(m_appSourceBranches.value(QUuid::fromString(profileID)));
+}
+
+QString StudioViewModel::appSourceFailure(const QString &profileID) const
+{
+    return m_appSourceFailures.value(QUuid::fromString(profileID));
 }
 
 QVariantMap StudioViewModel::appSourceSelection(const QString &profileID) const

@@ -99,6 +99,9 @@ class StudioViewModel : public QObject, public ReadsInFlight
     Q_PROPERTY(bool isPreFlightSourceRead READ isPreFlightSourceRead NOTIFY preFlightSourceChanged)
     // Where the review found the app's project gone (moved or removed); empty when it is there or not read yet.
     Q_PROPERTY(QString preFlightMissingProject READ preFlightMissingProject NOTIFY preFlightSourceChanged)
+    // Why the review could not read the app's source (git gave no answer, or the review's time ran out first);
+    // empty when it was read or is still being read.
+    Q_PROPERTY(QString preFlightSourceFailure READ preFlightSourceFailure NOTIFY preFlightSourceChanged)
     Q_PROPERTY(QString skippedWebsiteProfileID READ skippedWebsiteProfileIDText WRITE setSkippedWebsiteProfileIDText
             NOTIFY skippedWebsiteProfileIDChanged)
     Q_PROPERTY(
@@ -174,6 +177,10 @@ public:
     const QHash<QUuid, AppSourceSelection> &appSourceSelections() const { return m_appSourceSelections; }
     // The selection of the app's next release; views write it when the user picks another source.
     void setAppSourceSelection(const QUuid &profileID, const AppSourceSelection &selection);
+    // The apps whose source selection the user picked; every other selection is the program's own proposal.
+    const QSet<QUuid> &chosenAppSources() const { return m_chosenAppSources; }
+    // Why the app's last source read got no answer from git; the app keeps what was read and chosen before.
+    const QHash<QUuid, QString> &appSourceFailures() const { return m_appSourceFailures; }
     const QHash<QUuid, Draft> &drafts() const { return m_drafts; }
     // An app's website status as last read, with the folder it was read from ("~" expanded). The website status
     // refresh and the review both write it.
@@ -204,6 +211,7 @@ public:
     const AppSourceSelection &preFlightSourceSelection() const { return m_preFlightSourceSelection; }
     bool isPreFlightSourceRead() const { return m_isPreFlightSourceRead; }
     const QString &preFlightMissingProject() const { return m_preFlightMissingProject; }
+    const QString &preFlightSourceFailure() const { return m_preFlightSourceFailure; }
     const std::optional<QUuid> &skippedWebsiteProfileID() const { return m_skippedWebsiteProfileID; }
     void setSkippedWebsiteProfileID(const std::optional<QUuid> &id);
     // Whether GitHub CLI can publish a GitHub release, as last checked (at start, when the program comes to the
@@ -254,7 +262,8 @@ public:
     void refreshProfileFileStatuses(const QList<ProjectProfile> &profiles, bool reloadIcons);
     // Reads the app's source status and local branches and reconciles its source selection. Never fails.
     QCoro::Task<void> refreshAppSource(ProjectProfile profile);
-    // Stores the selection as the app's source; with `forReview` also as the review's selection.
+    // Stores the user's choice as the app's source; with `forReview` also as the review's selection, which the
+    // shown review then says it builds.
     void selectAppSource(const AppSourceSelection &selection, const ProjectProfile &profile, bool forReview);
     // Drafts the notes from the git history of the app's project folder.
     void generateReleaseNotes(const ProjectProfile &profile);
@@ -364,8 +373,8 @@ public:
     QCoro::Task<void> commitWebsiteChanges(ProjectProfile profile);
     // The one road from the window into the pipeline: hands the app's project, the source, the scheme, the
     // version, build and notes and the effective profile to the pipeline. Refuses (false, with
-    // startReleaseError) an app without a project and a review made for another app; does nothing while a run
-    // is in progress.
+    // startReleaseError) an app without a project, a review made for another app, and a release whose source is
+    // not the one its review showed (none read, or another); does nothing while a run is in progress.
     bool startRelease(const ProjectProfile &profile, ReleasePipeline &pipeline, const AppSourceSelection &selection,
         ReleasePipeline::Kind kind = ReleasePipeline::Kind::release);
     const QString &startReleaseError() const { return m_startReleaseError; }
@@ -398,6 +407,8 @@ public:
     Q_INVOKABLE QVariantList appSourceBranches(const QString &profileID) const;
     Q_INVOKABLE QVariantMap appSourceSelection(const QString &profileID) const;
     Q_INVOKABLE void setAppSourceSelection(const QString &profileID, const QVariantMap &selection);
+    // Why the app's last source read got no answer; empty when it had one.
+    Q_INVOKABLE QString appSourceFailure(const QString &profileID) const;
     // {"publishingBranch", "currentBranch", "changedFileCount", "blocker", "excludedCommitCount"}, or undefined.
     Q_INVOKABLE QVariant websiteRepositoryStatus(const QString &profileID) const;
     Q_INVOKABLE QStringList websiteAvailableBranches(const QString &profileID) const;
@@ -465,6 +476,8 @@ private:
         std::optional<AppSourceStatus> status;
         QList<AppSourceBranch> branches;
         AppSourceSelection selection = AppSourceSelection::workingCopy();
+        // Git gave no answer: the rest is what the app had before, no reading.
+        std::optional<QString> failure;
     };
     struct ReviewRace;
     struct ReviewedCheck
@@ -499,8 +512,13 @@ private:
     // The source the review read.
     void setPreFlightSource(const std::optional<AppSourceStatus> &status, const QList<AppSourceBranch> &branches,
         const AppSourceSelection &selection);
+    // The review could not read the source.
+    void setPreFlightSourceFailure(const QString &failure);
     // A new review: nothing read yet.
     void forgetPreFlightSource();
+    // Stores the app's selection; `chosen` says whether the user picked it.
+    void storeAppSourceSelection(const QUuid &profileID, const AppSourceSelection &selection, bool chosen);
+    void setAppSourceFailure(const QUuid &profileID, const std::optional<QString> &failure);
     void restoreEditorValues(const ProjectProfile &profile);
     // The app's version facts as last read, or the defaults before the first read.
     VersionInfo knownVersionInfo(const QUuid &profileID) const;
@@ -592,6 +610,8 @@ private:
     QHash<QUuid, AppSourceStatus> m_appSourceStatuses;
     QHash<QUuid, QList<AppSourceBranch>> m_appSourceBranches;
     QHash<QUuid, AppSourceSelection> m_appSourceSelections;
+    QSet<QUuid> m_chosenAppSources;
+    QHash<QUuid, QString> m_appSourceFailures;
     int m_profileFileStatusesRevision = 0;
     int m_profileIconsRevision = 0;
     int m_cachedAppIconRevision = 0;
@@ -615,6 +635,7 @@ private:
     AppSourceSelection m_preFlightSourceSelection = AppSourceSelection::workingCopy();
     bool m_isPreFlightSourceRead = false;
     QString m_preFlightMissingProject;
+    QString m_preFlightSourceFailure;
     std::optional<QUuid> m_skippedWebsiteProfileID;
     std::optional<ReleasePreFlightCheck> m_localTestCheck;
     std::optional<GitHubReleaseEngine::Readiness> m_gitHubCLIReadiness;

@@ -329,12 +329,14 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
     if (!project) {
         m_appSourceStatuses.remove(id);
         m_appSourceBranches.remove(id);
-        setAppSourceSelection(id, AppSourceSelection::workingCopy());
+        setAppSourceFailure(id, std::nullopt);
+        storeAppSourceSelection(id, AppSourceSelection::workingCopy(), false);
         co_return AppSourceReading {};
     }
 
-    // A project moved or removed has no git state to read: the app keeps what was read and chosen, so that moved
-    // back it builds what it built before (a committed branch does not turn into the working copy).
+    // A project moved or removed has no git state to read, and a git that gave no answer said nothing about it:
+    // the app keeps what was read and chosen, so that it builds what it built before (a committed branch does not
+    // turn into the working copy).
     const std::function<AppSourceReading()> kept = [this, id] {
         AppSourceReading previous;
         if (const auto status = m_appSourceStatuses.constFind(id); status != m_appSourceStatuses.cend())
@@ -348,15 +350,25 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
 
     QPointer<StudioViewModel> self(this);
     const AppSourceInspector inspector(m_environment.git, m_environment.homeDirectory);
-    auto statusReading = inspector.status(*project);
-    auto branchListing = inspector.branches(*project);
+    auto statusReading = inspector.readStatus(*project);
+    auto branchListing = inspector.listBranches(*project);
+    const AppSourceInspector::StatusReading status = co_await statusReading;
+    const AppSourceInspector::BranchListing listing = co_await branchListing;
     AppSourceReading reading;
-    reading.status = co_await statusReading;
-    reading.branches = co_await branchListing;
+    reading.status = status.status;
+    reading.branches = listing.branches;
     if (!self)
         co_return reading;
     if (!QFileInfo::exists(*project))
         co_return kept();
+    const bool current = generation == m_appSourceGenerations.value(id) && m_activeProfileID == id;
+    if (const std::optional<QString> failure = status.failure ? status.failure : listing.failure) {
+        AppSourceReading unanswered = kept();
+        unanswered.failure = failure;
+        if (current)
+            setAppSourceFailure(id, failure);
+        co_return unanswered;
+    }
 
     const std::function<std::optional<AppSourceBranch>(const QString &)> listed
         = [&reading](const QString &name) -> std::optional<AppSourceBranch> {
@@ -366,26 +378,33 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
         }
         return std::nullopt;
     };
+    // Only the user's own choice of the working copy stays; one the program fell back to gives way to a branch.
     const auto previous = m_appSourceSelections.constFind(id);
-    if (previous != m_appSourceSelections.cend() && previous->kind == AppSourceSelection::Kind::workingCopy) {
+    bool chosen = false;
+    if (previous != m_appSourceSelections.cend() && previous->kind == AppSourceSelection::Kind::workingCopy
+        && m_chosenAppSources.contains(id)) {
         reading.selection = *previous;
-    } else if (previous != m_appSourceSelections.cend() && listed(previous->branch)) {
+        chosen = true;
+    } else if (previous != m_appSourceSelections.cend() && previous->kind == AppSourceSelection::Kind::committed
+        && listed(previous->branch)) {
         const AppSourceBranch branch = *listed(previous->branch);
         reading.selection = AppSourceSelection::committed(branch.name, branch.commit);
+        chosen = m_chosenAppSources.contains(id);
     } else if (reading.status && listed(reading.status->branch)) {
         const AppSourceBranch branch = *listed(reading.status->branch);
         reading.selection = AppSourceSelection::committed(branch.name, branch.commit);
     }
 
     // A newer refresh of the app supersedes this one; the app left behind keeps what it had.
-    if (generation != m_appSourceGenerations.value(id) || m_activeProfileID != id)
+    if (!current)
         co_return reading;
     m_appSourceBranches.insert(id, reading.branches);
     if (reading.status)
         m_appSourceStatuses.insert(id, *reading.status);
     else
         m_appSourceStatuses.remove(id);
-    setAppSourceSelection(id, reading.selection);
+    setAppSourceFailure(id, std::nullopt);
+    storeAppSourceSelection(id, reading.selection, chosen);
     co_return reading;
 }
 

@@ -71,11 +71,19 @@ QCoro::Task<StudioViewModel::ReviewedCheck> StudioViewModel::runReviewChecks(Pro
     QPointer<StudioViewModel> self(this);
     co_await ended;
     limit.cancel();
-    ReleaseReviewFindings findings = race->findings;
-    if (!race->checksFinished)
-        findings.timedOutIn = race->phase;
     if (!self)
         co_return ReviewedCheck {};
+    ReleaseReviewFindings findings = race->findings;
+    if (!race->checksFinished) {
+        findings.timedOutIn = race->phase;
+        // A source the review did not read is none it can show; nothing the app had before stands in for it.
+        if (!findings.source && projectFound(profile)) {
+            const QString failure = QStringLiteral("The review’s %1 seconds ran out before the source was read.")
+                                        .arg(reviewTimeLimit.count());
+            findings.source = ReleaseReviewFindings::Source {std::nullopt, AppSourceSelection::workingCopy(), failure};
+            setPreFlightSourceFailure(failure);
+        }
+    }
     co_return ReviewedCheck {ReleaseReviewBuilder::releaseCheck(reviewInput(profile, findings)), findings};
 }
 
@@ -158,6 +166,23 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
         && (websiteRepositoryExists(profile) || (found && WebsiteRepositoryInspector::isRepositoryRoot(*found))))
         websiteReading = readWebsiteStatus(profile, race->cancel.token());
     const AppSourceReading source = co_await sourceReading;
+    if (!self)
+        co_return;
+    // A project that is gone builds nothing: the scheme row names where it was, and no source row or summary says
+    // otherwise (the choice made for the app is kept for when it is back). A source git gave no answer about is
+    // said to be unread, never the working copy.
+    const bool projectThere = projectFound(profile);
+    if (projectThere)
+        race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection, source.failure};
+    if (!race->ended) {
+        m_preFlightMissingProject = projectThere ? QString() : projectPath(profile).value_or(QString());
+        if (!projectThere)
+            setPreFlightSource(std::nullopt, {}, source.selection);
+        else if (source.failure)
+            setPreFlightSourceFailure(*source.failure);
+        else
+            setPreFlightSource(source.status, source.branches, source.selection);
+    }
     std::optional<WebsiteRepositoryStatus> website;
     if (websiteReading) {
         try {
@@ -168,21 +193,9 @@ QCoro::Task<void> StudioViewModel::performReviewChecks(ProjectProfile profile, s
     }
     if (!self)
         co_return;
-    // A project that is gone builds nothing: the scheme row names where it was, and no source row or summary says
-    // otherwise (the choice made for the app is kept for when it is back).
-    const bool projectThere = projectFound(profile);
-    if (projectThere)
-        race->findings.source = ReleaseReviewFindings::Source {source.status, source.selection};
     if (website) {
         race->findings.website = ReleaseReviewFindings::Website {website->publishingBranch, website->blocker,
             website->changedFileCount, website->excludedCommitCount, publishing.webDeploy.websiteRepoPath};
-    }
-    if (!race->ended) {
-        m_preFlightMissingProject = projectThere ? QString() : projectPath(profile).value_or(QString());
-        if (projectThere)
-            setPreFlightSource(source.status, source.branches, source.selection);
-        else
-            setPreFlightSource(std::nullopt, {}, source.selection);
     }
     race->end(true);
 }
@@ -276,6 +289,18 @@ bool StudioViewModel::startRelease(const ProjectProfile &profile, ReleasePipelin
         = kind == ReleasePipeline::Kind::localTestBuild ? m_localTestCheck : m_preFlightCheck;
     if (check && check->profileID && *check->profileID != profile.id) {
         setStartReleaseError(QStringLiteral("This release check was made for another app. Review ") + profile.appName
+            + QStringLiteral(" again before shipping it."));
+        return false;
+    }
+    // A release builds the source its review showed and the user confirmed: none shown is nothing to build, and a
+    // source other than the one shown is not what was confirmed.
+    if (kind == ReleasePipeline::Kind::release && check && !check->appSource) {
+        setStartReleaseError(QStringLiteral("This review could not say which app source the release builds. Review ")
+            + profile.appName + QStringLiteral(" again before shipping it."));
+        return false;
+    }
+    if (kind == ReleasePipeline::Kind::release && check && *check->appSource != selection) {
+        setStartReleaseError(QStringLiteral("The app source changed after this review. Review ") + profile.appName
             + QStringLiteral(" again before shipping it."));
         return false;
     }

@@ -22,6 +22,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlApplicationEngine>
@@ -226,6 +227,18 @@ struct LoadedShell : AppFixture
     {
         waitForFrame();
         interactionClock->advance(ReplacedButtonGuard::guardSeconds);
+    }
+    // Cuts off, at the studio tools' time limit of `seconds`, every run held by a hook that creates `started` as it
+    // runs, one after the other as each starts, until `done` holds: a read superseded by a later one still waits.
+    bool timeOutHeldRuns(const QString &started, double seconds, const std::function<bool()> &done)
+    {
+        return waitUntil([&] {
+            if (QFile::exists(started) && toolClock->sleeperCount() > 0) {
+                QFile::remove(started);
+                toolClock->advance(seconds);
+            }
+            return done();
+        });
     }
     void stopRelease()
     {

@@ -681,6 +681,118 @@ TEST_F(PreFlightSourceWalkThrough, ABranchPickedInTheSheetIsWhatShips)
     EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("main"), mainCommit));
 }
 
+// Orbit's checkout as above, whose file-system monitor hook hangs while `hold` exists: `git status` then waits until
+// git's 15-second limit, counted on the studio tools' clock, cuts it off, as on a machine too loaded to answer.
+class PreFlightSlowGitWalkThrough : public PreFlightSourceWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        PreFlightSourceWalkThrough::prepare(loading);
+        const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
+        hold = git.path(QStringLiteral("hold"));
+        started = git.path(QStringLiteral("monitor-started"));
+        const QString monitor = git.writeScript(QStringLiteral("monitor.sh"),
+            "if [ -e '" + hold.toUtf8() + "' ]; then touch '" + started.toUtf8() + "'; exec sleep 60; fi\nexit 1");
+        git.git(folder, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"), monitor});
+        developCommit = git.git(folder, {QStringLiteral("rev-parse"), QStringLiteral("develop")}).trimmed();
+        if (holdFromStart)
+            holdGit(true);
+    }
+    void holdGit(bool holding)
+    {
+        if (holding)
+            QFile(hold).open(QIODevice::WriteOnly);
+        else
+            QFile::remove(hold);
+        QFile::remove(started);
+    }
+    // Lets git's limit cut off each held `git status` as it runs, until `done` holds.
+    bool timeOutHeldGit(const std::function<bool()> &done) { return shell->timeOutHeldRuns(started, 15, done); }
+    bool readsAppSource() const { return studio()->readsInFlight().contains(QStringLiteral("app source")); }
+    StudioViewModel *studio() const { return controller()->viewModel(); }
+    // Git answers again: the review shows the checked-out branch, committed, and Return builds it in a checkout of its
+    // own, never the working copy.
+    void shipDevelopOnceGitAnswers()
+    {
+        holdGit(false);
+        ASSERT_TRUE(shipAndReview());
+        EXPECT_EQ(text(QStringLiteral("sourceSentence")),
+            QStringLiteral("Builds a clean snapshot of develop at %1.").arg(developCommit.left(7)));
+        shell->press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([this] { return calls(QStringLiteral("archive")) == 1 && !pipeline()->isRunning(); }));
+        ASSERT_EQ(shell->engines->checkouts.size(), 1);
+        EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("develop"), developCommit));
+    }
+
+    bool holdFromStart = false;
+    QString hold;
+    QString started;
+    QString developCommit;
+};
+
+class PreFlightSlowGitAtStartWalkThrough : public PreFlightSlowGitWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override
+    {
+        holdFromStart = true;
+        PreFlightSlowGitWalkThrough::prepare(loading);
+    }
+};
+
+// The first read of the app's checkout, as the window opens, gets no answer from git: the build source card says so
+// and no source is chosen. Git answers again, and the review proposes the checked-out branch, which the release
+// builds in its own checkout; the working copy was never chosen, so it is not built.
+TEST_F(PreFlightSlowGitAtStartWalkThrough, AGitTimeOutAsTheWindowOpensIsNoChoiceOfTheWorkingCopy)
+{
+    const QUuid orbit = shell->orbit.id;
+    ASSERT_TRUE(timeOutHeldGit([&] { return studio()->appSourceFailures().contains(orbit) && !readsAppSource(); }));
+    EXPECT_FALSE(studio()->appSourceSelections().contains(orbit));
+    const QString unread
+        = QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds.");
+    EXPECT_TRUE(waitUntil([&] {
+        return !shell->visibleItems([&](QQuickItem *item) { return item->property("text").toString() == unread; })
+                    .isEmpty();
+    })) << "the build source card does not say the branch could not be read";
+
+    shipDevelopOnceGitAnswers();
+}
+
+// The review's own read of the checkout gets no answer: the source box and the source row say the branch could not
+// be read and why, Return leads to the scheme step instead of shipping and Ship Active Release starts nothing. Reviewed
+// again once git answers, the release builds the branch the review then shows.
+TEST_F(PreFlightSlowGitWalkThrough, AReviewGitGaveNoAnswerToSaysSoAndShipsNothing)
+{
+    const QUuid orbit = shell->orbit.id;
+    ASSERT_TRUE(waitUntil([&] { return studio()->appSourceStatuses().contains(orbit); }));
+    holdGit(true);
+    QQuickItem *ship = button(QStringLiteral("Ship Release (Ctrl+R)"));
+    ASSERT_NE(ship, nullptr);
+    shell->click(ship);
+    ASSERT_TRUE(timeOutHeldGit([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    shell->pauseBeforePressing();
+    EXPECT_EQ(text(QStringLiteral("noBranchText")),
+        QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds. Nothing is "
+                       "built until a review reads it."));
+    EXPECT_EQ(shown(QStringLiteral("sourcePicker")), nullptr);
+    const QStringList row = shownTexts(
+        {waitForShown(QStringLiteral("itemCard_") + QString::number(ReleaseReviewBuilder::appSourceItem))});
+    EXPECT_TRUE(row.contains(QStringLiteral("App source could not be read")))
+        << row.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("footerButton_fix")), QStringLiteral("Fix Scheme \u2192"));
+
+    shell->press(Qt::Key_R, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pipeline()->isRunning());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+    EXPECT_EQ(calls(QStringLiteral("archive")), 0);
+    EXPECT_FALSE(pipeline()->isRunning());
+
+    shipDevelopOnceGitAnswers();
+}
+
 // What the review says against what really happens: a chosen certificate the keychain no longer holds, and a
 // GitHub release whose command-line tool is signed out.
 class PreFlightTruthWalkThrough : public PreFlightWalkThrough

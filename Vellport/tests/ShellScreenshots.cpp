@@ -377,6 +377,48 @@ TEST_P(ShellScreenshots, TheFeedAddressBlockerLandsOnTheLiveSiteURL)
     shoot(window, QStringLiteral("shell-feed-address-live-site-url"));
 }
 
+// The app's checkout is one git gives no answer about (its file-system monitor hook hangs until git's limit cuts
+// it off): the inspector's build source card says the branch could not be read, and so do the review's source box
+// and source row, which blocks the release.
+TEST_P(ShellScreenshots, AnAppSourceGitGaveNoAnswerAbout)
+{
+    GitSandbox git;
+    const QString started = git.path(QStringLiteral("monitor-started"));
+    LoadedShell shell(true, [&](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
+        git.git(folder, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        git.commit(folder, QStringLiteral("First"));
+        const QString monitor
+            = git.writeScript(QStringLiteral("monitor.sh"), "touch '" + started.toUtf8() + "'\nexec sleep 60");
+        git.git(folder, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"), monitor});
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 1000);
+    StudioInspectorController *controller = shell.controller();
+    StudioViewModel *studio = controller->viewModel();
+    ASSERT_TRUE(shell.timeOutHeldRuns(started, 15, [&] {
+        return studio->appSourceFailures().contains(shell.orbit.id)
+            && !studio->readsInFlight().contains(QStringLiteral("app source"));
+    }));
+    shell.settle();
+    controller->setInspectorVisible(true);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *sentence = window->findChild<QQuickItem *>(QStringLiteral("appSourceSentence"));
+        auto *inspector = window->findChild<QQuickItem *>(QStringLiteral("releaseInspector"));
+        return sentence && inspector && inspector->mapToScene(QPointF(inspector->width(), 0)).x() <= window->width()
+            && sentence->property("text").toString().startsWith(QStringLiteral("The app’s Git branch could not be"));
+    }));
+    shoot(window, QStringLiteral("shell-main-app-source-unread"));
+
+    shell.press(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(shell.timeOutHeldRuns(
+        started, 15, [&] { return controller->showingPreFlightSheet() && !controller->isPreparingRelease(); }));
+    EXPECT_FALSE(studio->preFlightSourceFailure().isEmpty());
+    shoot(window, QStringLiteral("shell-review-app-source-unread"));
+}
+
 // Test DMG: the local build's review, in its sheet over the main window.
 TEST_P(ShellScreenshots, LocalTestCheck)
 {

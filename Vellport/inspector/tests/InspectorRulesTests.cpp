@@ -136,6 +136,14 @@ TEST(InspectorRules, AppSourceSummaryAndSentence)
         EXPECT_EQ(sourceSummary(test.selection, test.status), test.summary) << test.name;
         EXPECT_EQ(sourceSentence(test.selection, test.status), test.sentence) << test.name;
     }
+    // A read git gave no answer to claims no current files; a status read before still shows.
+    const QString timedOut = QStringLiteral("Git did not answer within 15 seconds.");
+    EXPECT_EQ(sourceSummary(workingCopy, std::nullopt, timedOut), QStringLiteral("Source not read"));
+    EXPECT_EQ(sourceSentence(workingCopy, std::nullopt, timedOut),
+        QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds."));
+    EXPECT_EQ(sourceSummary(committed, std::nullopt, timedOut), QStringLiteral("release · 0123456"));
+    EXPECT_EQ(sourceSentence(workingCopy, mainWithChanges, timedOut),
+        QStringLiteral("Builds current files on main at 9f8e7d6."));
 
     // An empty project path counts as a project; none does not.
     ProjectProfile profile;

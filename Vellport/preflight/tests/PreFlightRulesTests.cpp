@@ -340,20 +340,28 @@ TEST(PreFlightSourceSummary, NoSourceIsNoBranchOnlyOnceTheSourceWasRead)
 {
     const QString noBranch = QStringLiteral("No Git branch was detected. Xcode will build the current project files.");
     const QString checking = QStringLiteral("Checking the app\u2019s Git branch\u2026");
+    // A source git gave no answer about, or one the review's time ran out before, promises no build.
     const QString notRead = QStringLiteral(
-        "The app\u2019s Git branch could not be read in time. Xcode will build the current project files.");
+        "The app\u2019s Git branch could not be read in time. Nothing is built until a review reads it.");
+    const QString gitTimedOut = QStringLiteral("Git did not answer within 15 seconds.");
+    const QString noAnswer = QStringLiteral("The app\u2019s Git branch could not be read. Git did not answer within 15 "
+                                            "seconds. Nothing is built until a review reads it.");
     struct Case
     {
         bool read;
         bool checkingNow;
+        QString failure;
         QString text;
     };
-    const QList<Case> cases {
-        {true, false, noBranch}, {true, true, noBranch}, {false, true, checking}, {false, false, notRead}};
+    const QList<Case> cases {{true, false, {}, noBranch}, {true, true, {}, noBranch}, {false, true, {}, checking},
+        {false, false, {}, notRead}, {true, false, gitTimedOut, noAnswer}, {false, true, gitTimedOut, checking}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "read " << c.read << ", checking " << c.checkingNow);
-        EXPECT_EQ(PreFlightRules::sourceAbsentText(c.read, c.checkingNow), c.text);
-        EXPECT_EQ(PreFlightRules::sourceSummary(QVariant(), {}, c.read, c.checkingNow).value("absentText").toString(),
+        SCOPED_TRACE(testing::Message() << "read " << c.read << ", checking " << c.checkingNow << ", failure "
+                                        << c.failure.toStdString());
+        EXPECT_EQ(PreFlightRules::sourceAbsentText(c.read, c.checkingNow, {}, c.failure), c.text);
+        EXPECT_EQ(PreFlightRules::sourceSummary(QVariant(), {}, c.read, c.checkingNow, {}, c.failure)
+                      .value("absentText")
+                      .toString(),
             c.text);
     }
     // A source read says nothing of its absence.

@@ -2,11 +2,13 @@
 // source card's caption, choice and refresh.
 
 #include "AppBuildSourceCardModel.h"
+#include "AwaitTask.h"
 #include "BuildStepModel.h"
 #include "QtPrinters.h"
 #include "StudioQmlValues.h"
 #include "StepsTestSupport.h"
 #include "StudioTestSupport.h"
+#include "tools/ProcessExecutionError.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,8 @@ TEST(AppBuildSourceCard, ShownItReadsTheSourceAndTheWorkingCopyRetiresTheTip)
     EXPECT_EQ(
         card.caption(), QStringLiteral("Builds the current files on main at ") + kCommit.left(7) + QLatin1Char('.'));
     EXPECT_EQ(fixture.studio->appSourceSelections().value(fixture.orbit.id), AppSourceSelection::workingCopy());
+    // Picked in the card, it is the user's own choice, which later reads keep.
+    EXPECT_TRUE(fixture.studio->chosenAppSources().contains(fixture.orbit.id));
 
     // A new project path while shown reads the source again.
     const qsizetype before = fixture.git->calls.size();
@@ -161,6 +165,29 @@ TEST(AppBuildSourceCard, ShownItReadsTheSourceAndTheWorkingCopyRetiresTheTip)
     moved.sourceProjectPath = fixture.sandbox.makeProject(QStringLiteral("Moved"));
     fixture.store->setSelectedProfile(moved);
     EXPECT_TRUE(settle([&] { return fixture.git->calls.size() > before; }));
+}
+
+// Without a source the card says whether there is no checkout or git gave no answer about it.
+TEST(AppBuildSourceCard, WithoutASourceItSaysWhetherGitAnswered)
+{
+    Studio fixture;
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    AppBuildSourceCardModel card;
+    card.setProfileStore(fixture.store.get());
+    card.setViewModel(fixture.studio.get());
+    card.setProfileID(idOf(fixture.orbit));
+    // No repository: git says so.
+    awaitTask(fixture.studio->refreshAppSource(fixture.orbit));
+    EXPECT_FALSE(card.hasSource());
+    EXPECT_EQ(card.absentText(), QStringLiteral("No Git branch detected. Xcode will build the current project files."));
+
+    fixture.git->failures.insert(
+        QStringLiteral("rev-parse --show-toplevel"), std::make_exception_ptr(ProcessExecutionError::timedOut(15)));
+    awaitTask(fixture.studio->refreshAppSource(fixture.orbit));
+    EXPECT_FALSE(card.hasSource());
+    EXPECT_EQ(card.absentText(),
+        QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds."));
 }
 
 } // namespace

@@ -265,8 +265,16 @@ TEST(StudioReview, TheTimeLimitCanAlsoWinWhileTheSourceIsRead)
     awaitTask(std::move(review));
     const ReleasePreFlightItem timeOut = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::timeOutItem);
     EXPECT_EQ(timeOut.step, StudioStep::githubRelease);
-    EXPECT_FALSE(hasItem(*studio.preFlightCheck(), ReleaseReviewBuilder::appSourceItem));
-    EXPECT_FALSE(studio.isPreFlightSourceRead());
+    // The source it did not read is no working copy: the review says so, blocks, and hands no source on.
+    const QString ranOut = QStringLiteral("The review’s 30 seconds ran out before the source was read.");
+    const ReleasePreFlightItem source = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::appSourceItem);
+    EXPECT_EQ(source.status, ReleasePreFlightStatus::blocker);
+    EXPECT_TRUE(source.explanation.endsWith(ranOut)) << source.explanation.toStdString();
+    EXPECT_FALSE(studio.preFlightCheck()->appSource);
+    EXPECT_EQ(studio.preFlightSourceFailure(), ranOut);
+    FakeReleasePipeline pipeline;
+    EXPECT_FALSE(studio.startRelease(fixture.orbit, pipeline, studio.preFlightSourceSelection()));
+    EXPECT_TRUE(pipeline.starts.isEmpty());
 }
 
 TEST(StudioReview, AFeedThatCannotBeReadBlocksWithItsSentence)
@@ -469,13 +477,15 @@ TEST(StudioReview, StartReleaseHandsTheAppsValuesToThePipeline)
     fixture.answerScans();
     studio.setSelectedScheme(QStringLiteral("OrbitKit"));
     fixture.edit(QStringLiteral("2.0.0"), 20, QStringLiteral("# Two"));
-    studio.setPreFlightCheck(studio.buildReleasePreFlightCheck(orbit));
+    const AppSourceSelection branch = AppSourceSelection::committed(QStringLiteral("main"), kCommit);
+    ReleasePreFlightCheck reviewed = studio.buildReleasePreFlightCheck(orbit);
+    reviewed.appSource = branch;
+    studio.setPreFlightCheck(reviewed);
     studio.setSkippedWebsiteProfileID(orbit.id);
 
     FakeReleasePipeline pipeline;
     auto analytics = std::make_shared<RecordingAnalyticsClient>();
     pipeline.recorder = std::make_shared<MonitoringRecorder>(analytics);
-    const AppSourceSelection branch = AppSourceSelection::committed(QStringLiteral("main"), kCommit);
     ASSERT_TRUE(studio.startRelease(orbit, pipeline, branch));
     ASSERT_EQ(pipeline.starts.size(), 1);
     const FakeReleasePipeline::Start &start = pipeline.starts.first();
@@ -550,7 +560,9 @@ TEST(StudioReview, AReviewedAppLeftInTheSidebarShipsWithItsOwnDraft)
     fixture.select(fixture.orbit);
     fixture.answerScans();
     fixture.edit(QStringLiteral("3.1.0"), 31, QStringLiteral("# Orbit"));
-    studio.setPreFlightCheck(studio.buildReleasePreFlightCheck(fixture.orbit));
+    ReleasePreFlightCheck reviewed = studio.buildReleasePreFlightCheck(fixture.orbit);
+    reviewed.appSource = AppSourceSelection::workingCopy();
+    studio.setPreFlightCheck(reviewed);
     // The user selects another app while the sheet is open.
     fixture.select(fixture.comet);
     fixture.answerScans();

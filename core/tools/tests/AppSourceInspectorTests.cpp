@@ -163,6 +163,63 @@ TEST(AppSourceInspector, AGitRunThatRaisesIsAnEmptyAnswer)
         const bool listing = git.raisesOn.startsWith(QLatin1String("for-each-ref"));
         EXPECT_EQ(awaitTask(inspector.status(QStringLiteral("/work/orbit/Orbit.xcodeproj"))).has_value(), listing) << command;
         EXPECT_EQ(awaitTask(inspector.branches(QStringLiteral("/work/orbit/Orbit.xcodeproj"))).isEmpty(), listing) << command;
+        // The readings keep why: a git that did not answer is no folder without a repository.
+        const AppSourceInspector::StatusReading status
+            = awaitTask(inspector.readStatus(QStringLiteral("/work/orbit/Orbit.xcodeproj")));
+        const AppSourceInspector::BranchListing branches
+            = awaitTask(inspector.listBranches(QStringLiteral("/work/orbit/Orbit.xcodeproj")));
+        const std::optional<QString> timedOut = QStringLiteral("Git did not answer within 15 seconds.");
+        EXPECT_EQ(status.failure, listing ? std::nullopt : timedOut) << command;
+        EXPECT_EQ(branches.failure, listing ? timedOut : std::nullopt) << command;
+    }
+}
+
+// Gives one answer, or raises, whatever it is asked.
+class OneAnswerGit : public GitCommandRunning
+{
+public:
+    ProcessResult answer;
+    std::exception_ptr raised;
+    QCoro::Task<ProcessResult> run(QStringList, QString, CancellationToken = {}) const override
+    {
+        if (raised)
+            std::rethrow_exception(raised);
+        co_return answer;
+    }
+};
+
+// Which empty answers are git's own (no repository, no commit yet, a command that exits with an error) and which
+// are no answer at all (a git killed by a signal, one that could not start).
+TEST(AppSourceInspector, AnEmptyAnswerSaysWhetherGitAnswered)
+{
+    struct Case
+    {
+        const char *name;
+        ProcessResult topLevel;
+        std::exception_ptr raised;
+        std::optional<QString> failure;
+    };
+    const Case cases[] = {
+        {"not a repository", {128, {}, QStringLiteral("fatal: not a git repository")}, {}, std::nullopt},
+        {"killed by a signal", {9, {}, {}, true}, {}, QStringLiteral("Git was stopped before it answered.")},
+        {"could not start", {},
+            std::make_exception_ptr(VellportError(QStringLiteral("Vellport.ProcessLaunch"), 0,
+                QStringLiteral("Could not start git: No such file or directory."))),
+            QStringLiteral("Could not start git: No such file or directory.")},
+        {"stopped", {}, std::make_exception_ptr(CancellationError()),
+            QStringLiteral("Git was stopped before it answered.")},
+    };
+    for (const Case &c : cases) {
+        auto git = std::make_shared<OneAnswerGit>();
+        git->answer = c.topLevel;
+        git->raised = c.raised;
+        const AppSourceInspector inspector(git, QStringLiteral("/home/u"));
+        const AppSourceInspector::StatusReading status
+            = awaitTask(inspector.readStatus(QStringLiteral("/work/orbit/Orbit.xcodeproj")));
+        EXPECT_FALSE(status.status) << c.name;
+        EXPECT_EQ(status.failure, c.failure) << c.name;
+        EXPECT_EQ(awaitTask(inspector.listBranches(QStringLiteral("/work/orbit/Orbit.xcodeproj"))).failure, c.failure)
+            << c.name;
     }
 }
 
@@ -257,6 +314,33 @@ TEST(AppSourceSelection, EqualityCoversTheCaseAndBothStrings)
 } // namespace
 
 namespace {
+
+// A `git status` held by the repository's slow file-system monitor hook ends at git's time limit, and the reading
+// says git did not answer.
+TEST(AppSourceInspector, AStatusGitDoesNotFinishInTimeIsNoAnswer)
+{
+    GitSandbox sandbox;
+    const QString repo = sandbox.makeRepository(QStringLiteral("orbit"));
+    sandbox.commit(repo, QStringLiteral("first"));
+    const QString marker = sandbox.path(QStringLiteral("monitor-started"));
+    const QString monitor
+        = sandbox.writeScript(QStringLiteral("monitor.sh"), "touch '" + marker.toUtf8() + "'\nexec sleep 60");
+    sandbox.git(repo, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"), monitor});
+
+    auto clock = std::make_shared<ManualClock>();
+    const AppSourceInspector inspector(std::make_shared<SystemGitCommandRunner>(ProcessRunner(clock)), sandbox.home());
+    AdvanceWhenStarted advance(*clock, marker, 15);
+    const AppSourceInspector::StatusReading reading
+        = awaitTask(inspector.readStatus(repo + QStringLiteral("/Orbit.xcodeproj")));
+    EXPECT_TRUE(advance.fired());
+    EXPECT_FALSE(reading.status);
+    EXPECT_EQ(reading.failure, QStringLiteral("Git did not answer within 15 seconds."));
+    // The branches need no status and are read.
+    const AppSourceInspector::BranchListing listing
+        = awaitTask(inspector.listBranches(repo + QStringLiteral("/Orbit.xcodeproj")));
+    EXPECT_FALSE(listing.failure);
+    EXPECT_EQ(listing.branches.size(), 1);
+}
 
 TEST(SystemGitCommandRunner, RunsGitInTheFolderAndStopsItAfterFifteenSeconds)
 {
