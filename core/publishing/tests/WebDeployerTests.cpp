@@ -1355,6 +1355,48 @@ TEST_F(WebDeployerTest, ACommitGitWontMakeIsRefusedWithTheSettingToLookAt)
     }
 }
 
+// A `git add` of the release's files that git refuses in the website folder (line endings the folder forbids
+// converting, a filter of its attributes that fails) is refused by the release's first half with git's decisive words
+// and the settings to look at, before anything is committed or pushed.
+TEST_F(WebDeployerTest, AFileGitWontStoreIsRefusedWithTheSettingToLookAt)
+{
+    const struct
+    {
+        const char *name;
+        QList<std::pair<QString, QString>> folder;
+        QByteArray attributes;
+        QString error;
+    } cases[] = {
+        {"line endings the folder forbids converting", {{"core.safecrlf", "true"}}, "*.xml eol=crlf\n",
+            QStringLiteral("Could not stage release files: fatal: LF would be replaced by CRLF in downloads/appcast.xml. "
+                           "The release's files are stored with the line endings the website folder asks for: check "
+                           "core.safecrlf and core.autocrlf in its Git configuration and the eol and text attributes of "
+                           "the file, then ship again.")},
+        {"a filter that fails", {{"filter.strict.clean", "false"}, {"filter.strict.required", "true"}},
+            "*.md filter=strict\n",
+            QStringLiteral("Could not stage release files: fatal: downloads/Notes.md: clean filter 'strict' failed. The "
+                           "website folder's attributes pass the file through the filter 'strict': check "
+                           "filter.strict.clean, filter.strict.process and filter.strict.required in its Git "
+                           "configuration, then ship again.")},
+    };
+    const int commits = originCommits();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[name, value] : c.folder)
+            setInFolder(name, value);
+        const QString attributes = site + QStringLiteral("/.git/info/attributes");
+        writeFile(attributes, c.attributes);
+        writeFeed();
+        const VellportError error = expectVellportError([&] { commitOnly(); });
+        EXPECT_EQ(error.message(), c.error);
+        EXPECT_EQ(error.code(), 128);
+        EXPECT_EQ(originCommits(), commits);
+        for (const auto &[name, value] : c.folder)
+            sandbox.git.git(site, {QStringLiteral("config"), QStringLiteral("--unset"), name});
+        QFile::remove(attributes);
+    }
+}
+
 // The first half commits in the clone and pushes nothing; given that clone, deploy only pushes the commit.
 TEST_F(WebDeployerTest, TheReleaseCommitIsMadeFirstAndPushedLater)
 {
