@@ -71,6 +71,16 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     return result;
 }
 
+// The first of `lines` that `holds`, trimmed; none when none does.
+std::optional<QString> firstLineWhere(const QStringList &lines, const std::function<bool(const QString &)> &holds)
+{
+    for (const QString &line : lines) {
+        if (holds(line))
+            return line.trimmed();
+    }
+    return std::nullopt;
+}
+
 // The addresses at `indexes` as sentences show them.
 QStringList shownPushAddresses(const WebsiteRemote &remote, const QList<qsizetype> &indexes)
 {
@@ -138,18 +148,12 @@ VellportError WebDeployer::stagingError(const ProcessResult &result)
     // git's word on the filter that failed, else a filter program that could not be found (git then only says its
     // pipe closed), else git's last fatal word.
     const QStringList lines = words.split(QLatin1Char('\n'));
-    const auto lineWhere = [&lines](const std::function<bool(const QString &)> &holds) -> std::optional<QString> {
-        for (const QString &line : lines) {
-            if (holds(line))
-                return line.trimmed();
-        }
-        return std::nullopt;
-    };
-    const QString decisive
-        = lineWhere([](const QString &line) { return failedFilter.match(line).hasMatch(); })
-              .value_or(lineWhere([](const QString &line) { return line.contains(QLatin1String("not found")); })
-                      .value_or(lineWhere([](const QString &line) { return line.startsWith(QLatin1String("fatal: ")); })
-                              .value_or(words)));
+    std::optional<QString> decisive
+        = firstLineWhere(lines, [](const QString &line) { return failedFilter.match(line).hasMatch(); });
+    if (!decisive)
+        decisive = firstLineWhere(lines, [](const QString &line) { return line.contains(QLatin1String("not found")); });
+    if (!decisive)
+        decisive = firstLineWhere(lines, [](const QString &line) { return line.startsWith(QLatin1String("fatal: ")); });
     const bool lfs = (filter.hasMatch() && filter.captured(1) == QLatin1String("lfs"))
         || (!filter.hasMatch() && words.contains(QLatin1String("git-lfs")));
     QString settings;
@@ -165,12 +169,13 @@ VellportError WebDeployer::stagingError(const ProcessResult &result)
         const QString name = QStringLiteral("filter.") + filter.captured(1);
         settings = QStringLiteral("The website folder's attributes pass the file through the filter '")
             + filter.captured(1) + QStringLiteral("': check ") + name + QStringLiteral(".clean, ") + name
-            + QStringLiteral(".process and ") + name + QStringLiteral(".required in its Git configuration, then ship again.");
+            + QStringLiteral(".process and ") + name
+            + QStringLiteral(".required in its Git configuration, then ship again.");
     } else {
         return gitCommandError(QStringLiteral("Could not stage release files"), result);
     }
     return VellportError(kVellportErrorDomain, result.exitCode,
-        joinedAsSentences(QStringLiteral("Could not stage release files: ") + decisive, settings));
+        joinedAsSentences(QStringLiteral("Could not stage release files: ") + decisive.value_or(words), settings));
 }
 
 VellportError WebDeployer::commitError(const ProcessResult &result)

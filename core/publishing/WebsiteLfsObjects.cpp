@@ -25,14 +25,15 @@ QString listedFiles(const QList<WebsiteLfsObjects::Object> &objects)
 // git's arguments that list the files `paths` of `commit`, with their sizes when `withSizes`.
 QStringList treeListing(const QString &commit, bool withSizes, const QStringList &paths)
 {
-    QStringList arguments {
-        QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("-z"), QStringLiteral("--full-tree")};
+    QStringList arguments {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("-z"),
+        QStringLiteral("--full-tree")};
     if (withSizes)
         arguments.append(QStringLiteral("--long"));
     return arguments + QStringList {commit, QStringLiteral("--")} + paths;
 }
 
-// Each "<fields>\t<path>" entry of `git ls-tree -z`, by path: its fields (mode, type, object, and with --long the size).
+// Each "<fields>\t<path>" entry of `git ls-tree -z`, by path: its fields (mode, type, object, and with --long the
+// size).
 QHash<QString, QStringList> listedTree(const QString &output)
 {
     QHash<QString, QStringList> entries;
@@ -51,7 +52,8 @@ ProcessResult withoutLogAdvice(ProcessResult result)
     for (const QString &line : result.errorOutput.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1String("Uploading LFS objects:"))
-            || trimmed.startsWith(QLatin1String("Errors logged to ")) || trimmed.startsWith(QLatin1String("Use `git lfs logs")))
+            || trimmed.startsWith(QLatin1String("Errors logged to "))
+            || trimmed.startsWith(QLatin1String("Use `git lfs logs")))
             continue;
         kept.append(line);
     }
@@ -99,7 +101,8 @@ std::optional<WebsiteLfsObjects::Pointer> WebsiteLfsObjects::pointer(const QByte
 QCoro::Task<QList<WebsiteLfsObjects::Object>> WebsiteLfsObjects::addedSince(
     ProcessRunner runner, QString base, QStringList paths, ProcessRunOptions options, CancellationToken cancel)
 {
-    auto listingNow = runner.run(GitInvocation::command, treeListing(QStringLiteral("HEAD"), true, paths), options, cancel);
+    auto listingNow
+        = runner.run(GitInvocation::command, treeListing(QStringLiteral("HEAD"), true, paths), options, cancel);
     const ProcessResult now = co_await listingNow;
     auto listingBefore = runner.run(GitInvocation::command, treeListing(base, false, paths), options, cancel);
     const ProcessResult before = co_await listingBefore;
@@ -117,8 +120,8 @@ QCoro::Task<QList<WebsiteLfsObjects::Object>> WebsiteLfsObjects::addedSince(
         if (fields.value(1) != QLatin1String("blob") || !sized || size > maximumPointerSize
             || based.value(path).value(2) == fields.value(2))
             continue;
-        auto reading = runner.run(
-            GitInvocation::command, {QStringLiteral("cat-file"), QStringLiteral("blob"), fields.value(2)}, options, cancel);
+        auto reading = runner.run(GitInvocation::command,
+            {QStringLiteral("cat-file"), QStringLiteral("blob"), fields.value(2)}, options, cancel);
         const ProcessResult read = co_await reading;
         if (read.exitCode != 0)
             throw makeVellportError(unreadable + GitCredentialHelper::failedRunWords(read));
@@ -148,8 +151,8 @@ QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublish
     const ProcessRunOptions inClone = GitInvocation::options(publishing.directory);
 
     // git says so when it finds no git-lfs: the folder's own push would stop in its pre-push hook.
-    auto asking = runner.run(GitInvocation::command, {QStringLiteral("lfs"), QStringLiteral("version")},
-        remote.options(inClone), cancel);
+    auto asking = runner.run(
+        GitInvocation::command, {QStringLiteral("lfs"), QStringLiteral("version")}, remote.options(inClone), cancel);
     const ProcessResult version = co_await asking;
     if (version.exitCode != 0) {
         throw makeVellportError(QStringLiteral("The website folder stores ") + files
@@ -158,14 +161,14 @@ QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublish
             + QStringLiteral(": install git-lfs, then ship again."));
     }
 
-    logLine(onLog, QStringLiteral("   Uploading ") + files + QStringLiteral(" to Git LFS at ") + where
-            + QStringLiteral("..."));
+    logLine(onLog,
+        QStringLiteral("   Uploading ") + files + QStringLiteral(" to Git LFS at ") + where + QStringLiteral("..."));
     auto uploading = remote.onEach(
         runner, indexes,
         [&](qsizetype index) {
             return QStringList {QStringLiteral("lfs"), QStringLiteral("push"), QStringLiteral("--object-id"),
                        WebsiteRemote::remoteName(index)}
-                + oids;
+            + oids;
         },
         inClone, cancel);
     const QList<WebsiteRemote::Run> uploaded = co_await uploading;

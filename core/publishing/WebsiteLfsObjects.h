@@ -38,8 +38,8 @@ public:
     // The Git LFS pointers among the files `paths` that the commit HEAD of the repository of `options` (its folder)
     // holds and its commit `base` did not hold alike: what the release commit adds, as a push of it would send it.
     // Throws a VellportError when git can't read the commit, and CancellationError.
-    static QCoro::Task<QList<Object>> addedSince(
-        ProcessRunner runner, QString base, QStringList paths, ProcessRunOptions options, CancellationToken cancel = {});
+    static QCoro::Task<QList<Object>> addedSince(ProcessRunner runner, QString base, QStringList paths,
+        ProcessRunOptions options, CancellationToken cancel = {});
 
     // Uploads the objects of `objects` from the clone `publishing` to every address its website folder pushes to,
     // side by side, and logs what it sends. Throws a VellportError naming Git LFS and the address when git-lfs can't

@@ -49,9 +49,8 @@ namespace WebsitePublishingCheckoutDetail {
 QCoro::Task<ProcessResult> markStoredOtherwiseAsUnchanged(
     ProcessRunner runner, ProcessRunOptions inCheckout, CancellationToken cancel)
 {
-    auto listing = runner.run(
-        GitInvocation::command, {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z")},
-        inCheckout, cancel);
+    auto listing = runner.run(GitInvocation::command,
+        {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z")}, inCheckout, cancel);
     ProcessResult result = co_await listing;
     if (result.exitCode != 0)
         co_return result;
@@ -59,7 +58,8 @@ QCoro::Task<ProcessResult> markStoredOtherwiseAsUnchanged(
     // In runs whose command lines stay well within the system's limit.
     qsizetype first = 0;
     while (first < changed.size()) {
-        QStringList marking {QStringLiteral("update-index"), QStringLiteral("--assume-unchanged"), QStringLiteral("--")};
+        QStringList marking {
+            QStringLiteral("update-index"), QStringLiteral("--assume-unchanged"), QStringLiteral("--")};
         qsizetype length = 0;
         while (first < changed.size() && (length == 0 || length + changed[first].size() < 64 * 1024)) {
             length += changed[first].size() + 1;
@@ -176,8 +176,8 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
             }
         }
         if (checkedOut && checkedOut->exitCode == 0) {
-            auto settling = WebsitePublishingCheckoutDetail::markStoredOtherwiseAsUnchanged(
-                runner, inCheckout, options.cancel);
+            auto settling
+                = WebsitePublishingCheckoutDetail::markStoredOtherwiseAsUnchanged(runner, inCheckout, options.cancel);
             checkedOut = co_await settling;
         }
     } catch (...) {
@@ -191,7 +191,7 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
     if (based->exitCode != 0 || attributesFailure || checkedOut->exitCode != 0) {
         QDir(checkout).removeRecursively();
         throw makeVellportError(loadFailure
-            + (based->exitCode != 0 ? based->errorOutput.trimmed()
+            + (based->exitCode != 0     ? based->errorOutput.trimmed()
                     : attributesFailure ? *attributesFailure
                                         : GitCredentialHelper::failedRunWords(*checkedOut)));
     }

@@ -17,12 +17,12 @@
 #include "pipeline/PipelineManager.h"
 #include "pipeline/ReleaseFileNames.h"
 #include "pipeline/ReleaseTemporaryFolder.h"
-#include "publishing/WebDeployer.h"
 #include "plist/PlistReader.h"
 #include "profiles/ProfileFile.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectPaths.h"
 #include "profiles/ReleaseNotificationEvent.h"
+#include "publishing/WebDeployer.h"
 #include "tools/AppSourceCheckout.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
@@ -1737,8 +1737,8 @@ TEST(PipelineEndToEnd, AWebsiteOnGitLfsGetsTheImageBeforeGitHubAndTheBranchAfter
         SCOPED_TRACE(refused ? "refused" : "taken");
         ReleaseWorld world;
         world.sandbox.git(world.website, {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
-        world.websiteHead = world.sandbox.commit(world.website, QStringLiteral("Git LFS"), QStringLiteral(".gitattributes"),
-            "downloads/*.dmg filter=lfs diff=lfs merge=lfs -text\n");
+        world.websiteHead = world.sandbox.commit(world.website, QStringLiteral("Git LFS"),
+            QStringLiteral(".gitattributes"), "downloads/*.dmg filter=lfs diff=lfs merge=lfs -text\n");
         world.sandbox.git(world.website,
             {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         if (refused)
@@ -1755,8 +1755,8 @@ TEST(PipelineEndToEnd, AWebsiteOnGitLfsGetsTheImageBeforeGitHubAndTheBranchAfter
             }
             return qsizetype(-1);
         };
-        const qsizetype uploaded = lineStarting(
-            QStringLiteral("Success: Uploaded downloads/Orbit.dmg to Git LFS at ") + world.origin);
+        const qsizetype uploaded
+            = lineStarting(QStringLiteral("Success: Uploaded downloads/Orbit.dmg to Git LFS at ") + world.origin);
         const qsizetype gitHub = lineStarting(QStringLiteral("Publishing to GitHub Releases..."));
         const qsizetype pushing = lineStarting(WebDeployer::pushStartingLinePrefix);
         if (refused) {
@@ -1783,10 +1783,9 @@ TEST(PipelineEndToEnd, AWebsiteOnGitLfsGetsTheImageBeforeGitHubAndTheBranchAfter
             EXPECT_EQ(readFile(world.origin + QStringLiteral("/lfs/objects/") + oid.left(2) + QLatin1Char('/')
                           + oid.mid(2, 2) + QLatin1Char('/') + oid),
                 image);
-            EXPECT_TRUE(world.sandbox
-                            .git(world.origin,
-                                {QStringLiteral("show"), QStringLiteral("main:downloads/Orbit.dmg")})
-                            .contains(QStringLiteral("oid sha256:") + oid));
+            EXPECT_TRUE(
+                world.sandbox.git(world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/Orbit.dmg")})
+                    .contains(QStringLiteral("oid sha256:") + oid));
         }
         EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }

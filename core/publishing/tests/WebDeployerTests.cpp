@@ -1340,16 +1340,18 @@ TEST_F(WebDeployerTest, ACommitGitWontMakeIsRefusedWithTheSettingToLookAt)
                            "The release commit takes its author from the website folder's Git configuration: set "
                            "user.name and user.email there, or in your global one, then ship again.")},
         {"line endings the folder forbids converting", {{"core.safecrlf", "true"}}, {}, "*.xml eol=crlf\n",
-            QStringLiteral("Could not stage release files: fatal: LF would be replaced by CRLF in downloads/appcast.xml. "
-                           "The release's files are stored with the line endings the website folder asks for: check "
-                           "core.safecrlf and core.autocrlf in its Git configuration and the eol and text attributes of "
-                           "the file, then ship again.")},
+            QStringLiteral(
+                "Could not stage release files: fatal: LF would be replaced by CRLF in downloads/appcast.xml. "
+                "The release's files are stored with the line endings the website folder asks for: check "
+                "core.safecrlf and core.autocrlf in its Git configuration and the eol and text attributes of "
+                "the file, then ship again.")},
         {"a filter that fails", {{"filter.strict.clean", "false"}, {"filter.strict.required", "true"}}, {},
             "*.md filter=strict\n",
-            QStringLiteral("Could not stage release files: fatal: downloads/Notes.md: clean filter 'strict' failed. The "
-                           "website folder's attributes pass the file through the filter 'strict': check "
-                           "filter.strict.clean, filter.strict.process and filter.strict.required in its Git "
-                           "configuration, then ship again.")},
+            QStringLiteral(
+                "Could not stage release files: fatal: downloads/Notes.md: clean filter 'strict' failed. The "
+                "website folder's attributes pass the file through the filter 'strict': check "
+                "filter.strict.clean, filter.strict.process and filter.strict.required in its Git "
+                "configuration, then ship again.")},
     };
     const int commits = originCommits();
     const QString attributes = site + QStringLiteral("/.git/info/attributes");

@@ -63,7 +63,10 @@ protected:
         git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         return site;
     }
-    QString git(const QString &folder, const QStringList &arguments) const { return sandbox.git.git(folder, arguments); }
+    QString git(const QString &folder, const QStringList &arguments) const
+    {
+        return sandbox.git.git(folder, arguments);
+    }
     // A bare copy of the origin of `site` as it is now: where the user's own push of the same release goes.
     QString copyOfOrigin(const QString &site, const QString &name) const
     {
@@ -91,8 +94,7 @@ protected:
         writeFile(checkout->directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
         return awaitTask(deployer().commitRelease(cloneConfig(site), dmg, QStringLiteral("Notes"),
             QStringLiteral("1.2.0"), QStringLiteral("45"), QStringLiteral("## 1.2.0\n- Sync\n<!-- draft -->\n"),
-            QByteArray("icon-png"),
-            log.callback(), {}, *checkout));
+            QByteArray("icon-png"), log.callback(), {}, *checkout));
     }
     // Then the push.
     void push(const QString &site, const WebsitePublishingCheckout &committed)
@@ -111,7 +113,8 @@ protected:
     static QStringList releasePaths()
     {
         return {QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.md"),
-            QStringLiteral("downloads/appcast.xml"), QStringLiteral("downloads/icon.png"), QStringLiteral("index.html")};
+            QStringLiteral("downloads/appcast.xml"), QStringLiteral("downloads/icon.png"),
+            QStringLiteral("index.html")};
     }
     // The user's own commit of the same files in the website folder `site` (what the release wrote into `clone`);
     // the object each is stored as there.
@@ -219,14 +222,16 @@ TEST_F(WebsiteLfsTest, TheReleaseIsStoredAndSentAsTheFoldersOwnCommitAndPushWoul
         if (c.linkedWorktree) {
             const QString linked = sandbox.git.path(QStringLiteral("linked-%1").arg(index));
             git(site, {QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
-            git(site, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), linked,
-                          QStringLiteral("main")});
+            git(site,
+                {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), linked,
+                    QStringLiteral("main")});
             site = linked;
         }
         if (c.folderLfs) {
             git(site,
-                c.globalLfs ? QStringList {QStringLiteral("lfs"), QStringLiteral("install")}
-                            : QStringList {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
+                c.globalLfs
+                    ? QStringList {QStringLiteral("lfs"), QStringLiteral("install")}
+                    : QStringList {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
         }
         if (!c.infoAttributes.isEmpty()) {
             const QString attributes = git(site,
@@ -249,26 +254,29 @@ TEST_F(WebsiteLfsTest, TheReleaseIsStoredAndSentAsTheFoldersOwnCommitAndPushWoul
         QString mirror;
         if (c.mirror) {
             mirror = copyOfOrigin(site, QStringLiteral("mirror-%1.git").arg(index));
-            git(site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"),
-                          QStringLiteral("--push"), QStringLiteral("origin"), origin});
-            git(site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"),
-                          QStringLiteral("--push"), QStringLiteral("origin"), mirror});
+            git(site,
+                {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"), QStringLiteral("--push"),
+                    QStringLiteral("origin"), origin});
+            git(site,
+                {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"), QStringLiteral("--push"),
+                    QStringLiteral("origin"), mirror});
         }
         const QString ownOrigin = copyOfOrigin(site, QStringLiteral("own-%1.git").arg(index));
 
         const WebsitePublishingCheckout committed = commit(site);
         if (c.oldImageWithoutObject) {
-            EXPECT_TRUE(WebsiteLfsObjects::pointer(readFile(committed.directory + QStringLiteral("/downloads/Old.dmg"))));
+            EXPECT_TRUE(
+                WebsiteLfsObjects::pointer(readFile(committed.directory + QStringLiteral("/downloads/Old.dmg"))));
         }
         push(site, committed);
 
         // The user's own commit of the same files in the folder, and their own push of it.
         const QStringList own = ownCommit(site, committed.directory);
-        git(site, {QStringLiteral("push"), QStringLiteral("-q"), QUrl::fromLocalFile(ownOrigin).toString(),
-                      QStringLiteral("HEAD:main")});
+        git(site,
+            {QStringLiteral("push"), QStringLiteral("-q"), QUrl::fromLocalFile(ownOrigin).toString(),
+                QStringLiteral("HEAD:main")});
         EXPECT_EQ(storedAs(origin, QStringLiteral("main")), own);
-        const QStringList expectedObjects
-            = c.storedWithLfs ? QStringList {sha256Of(readFile(dmg))} : QStringList {};
+        const QStringList expectedObjects = c.storedWithLfs ? QStringList {sha256Of(readFile(dmg))} : QStringList {};
         EXPECT_EQ(lfsObjects(ownOrigin), expectedObjects);
         EXPECT_EQ(lfsObjects(origin), expectedObjects);
         if (c.mirror) {
@@ -279,13 +287,12 @@ TEST_F(WebsiteLfsTest, TheReleaseIsStoredAndSentAsTheFoldersOwnCommitAndPushWoul
             EXPECT_EQ(readFile(origin + QStringLiteral("/lfs/objects/") + expectedObjects[0].left(2) + QLatin1Char('/')
                           + expectedObjects[0].mid(2, 2) + QLatin1Char('/') + expectedObjects[0]),
                 readFile(dmg));
-            EXPECT_TRUE(log.lines().contains(
-                QStringLiteral("   Success: Uploaded downloads/Notes.dmg to Git LFS at ") + origin
-                + (c.mirror ? QStringLiteral(" and ") + mirror : QString())))
+            EXPECT_TRUE(log.lines().contains(QStringLiteral("   Success: Uploaded downloads/Notes.dmg to Git LFS at ")
+                + origin + (c.mirror ? QStringLiteral(" and ") + mirror : QString())))
                 << log.lines().join(QLatin1Char('\n')).toStdString();
         } else {
-            EXPECT_FALSE(
-                git(origin, {QStringLiteral("show"), QStringLiteral("main:downloads/Notes.md")}).contains(QLatin1String("draft")));
+            EXPECT_FALSE(git(origin, {QStringLiteral("show"), QStringLiteral("main:downloads/Notes.md")})
+                             .contains(QLatin1String("draft")));
         }
         checkout->cleanUp();
         checkout.reset();
@@ -315,9 +322,10 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
     } cases[] = {
         {"git-lfs missing where the clean filter runs", Failure::lfsMissingForTheFilter,
             QStringLiteral("Could not stage release files: git-lfs filter-process: "),
-            QStringLiteral(" not found. The website folder's attributes store the file with Git LFS: check that git-lfs "
-                           "is installed and the filter.lfs settings of the folder's Git configuration, then ship "
-                           "again.")},
+            QStringLiteral(
+                " not found. The website folder's attributes store the file with Git LFS: check that git-lfs "
+                "is installed and the filter.lfs settings of the folder's Git configuration, then ship "
+                "again.")},
         {"git-lfs missing for the upload", Failure::lfsMissingForTheUpload,
             QStringLiteral("The website folder stores downloads/Notes.dmg with Git LFS, but Git LFS is not installed, "
                            "so the release can't upload it to {origin}: install git-lfs, then ship again."),
@@ -349,18 +357,21 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
             const QString lfs = sandbox.git.path(QStringLiteral("lfs-elsewhere/git-lfs"));
             QDir().mkpath(QFileInfo(lfs).path());
             QFile::link(QStringLiteral("/usr/bin/git-lfs"), lfs);
-            for (const auto &[key, value] : {std::pair {"filter.lfs.clean", " clean -- %f"},
-                     std::pair {"filter.lfs.smudge", " smudge -- %f"}, std::pair {"filter.lfs.process", " filter-process"}})
+            for (const auto &[key, value] :
+                {std::pair {"filter.lfs.clean", " clean -- %f"}, std::pair {"filter.lfs.smudge", " smudge -- %f"},
+                    std::pair {"filter.lfs.process", " filter-process"}})
                 git(site, {QStringLiteral("config"), QString::fromLatin1(key), lfs + QString::fromLatin1(value)});
             git(site, {QStringLiteral("config"), QStringLiteral("filter.lfs.required"), QStringLiteral("true")});
         } else {
             git(site, {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
         }
         if (c.failure == Failure::mirrorRefuses) {
-            git(site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"),
-                          QStringLiteral("--push"), QStringLiteral("origin"), origin});
-            git(site, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"),
-                          QStringLiteral("--push"), QStringLiteral("origin"), mirror});
+            git(site,
+                {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"), QStringLiteral("--push"),
+                    QStringLiteral("origin"), origin});
+            git(site,
+                {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"), QStringLiteral("--push"),
+                    QStringLiteral("origin"), mirror});
         }
         // A file where git-lfs keeps a repository's objects: nothing can be stored there.
         if (c.failure == Failure::originRefuses)
@@ -368,7 +379,9 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
         if (c.failure == Failure::mirrorRefuses)
             writeFile(mirror + QStringLiteral("/lfs"), "");
         if (c.failure == Failure::serverRefuses)
-            git(site, {QStringLiteral("config"), QStringLiteral("lfs.url"), lfsServer.url(QStringLiteral("/site.git/info/lfs")).toString()});
+            git(site,
+                {QStringLiteral("config"), QStringLiteral("lfs.url"),
+                    lfsServer.url(QStringLiteral("/site.git/info/lfs")).toString()});
         if (c.failure == Failure::lfsMissingForTheFilter || c.failure == Failure::lfsMissingForTheUpload)
             withoutLfsOnTheSearchPath();
         const QString originTip = git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")});
@@ -378,7 +391,8 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
 
         const QString message = expectVellportError([&] { commit(site); }).message();
 
-        const QString begins = QString(c.begins).replace(QStringLiteral("{origin}"), origin).replace(QStringLiteral("{mirror}"), mirror);
+        const QString begins
+            = QString(c.begins).replace(QStringLiteral("{origin}"), origin).replace(QStringLiteral("{mirror}"), mirror);
         EXPECT_TRUE(message.startsWith(begins)) << message.toStdString();
         EXPECT_TRUE(message.endsWith(c.holds)) << message.toStdString();
         EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}), originTip);
@@ -404,16 +418,16 @@ TEST(WebsiteLfsPointer, OnlyAGitLfsPointerIsOne)
         bool isPointer;
     } cases[] = {
         {"a pointer", pointer, true},
-        {"the first version's pointer", "version https://hawser.github.com/spec/v1\noid sha256:" + oid + "\nsize 12345\n",
-            true},
-        {"with an extension", "version https://git-lfs.github.com/spec/v1\next-0-foo sha256:" + oid + "\noid sha256:"
-                + oid + "\nsize 12345\n",
+        {"the first version's pointer",
+            "version https://hawser.github.com/spec/v1\noid sha256:" + oid + "\nsize 12345\n", true},
+        {"with an extension",
+            "version https://git-lfs.github.com/spec/v1\next-0-foo sha256:" + oid + "\noid sha256:" + oid
+                + "\nsize 12345\n",
             true},
         {"without its last line break", pointer.chopped(1), false},
         {"without a size", "version https://git-lfs.github.com/spec/v1\noid sha256:" + oid + "\n", false},
-        {"an object name in capitals", "version https://git-lfs.github.com/spec/v1\noid sha256:" + oid.toUpper()
-                + "\nsize 12345\n",
-            false},
+        {"an object name in capitals",
+            "version https://git-lfs.github.com/spec/v1\noid sha256:" + oid.toUpper() + "\nsize 12345\n", false},
         {"a size that is no number", "version https://git-lfs.github.com/spec/v1\noid sha256:" + oid + "\nsize 12k\n",
             false},
         {"another version", "version https://example.com/spec/v1\noid sha256:" + oid + "\nsize 12345\n", false},
