@@ -45,9 +45,11 @@ QHash<QString, QStringList> listedTree(const QString &output)
     return entries;
 }
 
-// git-lfs's words without its progress and its advice to read a log kept in the clone, which is gone by then.
-ProcessResult withoutLogAdvice(ProcessResult result)
+// git-lfs's words as a sentence may quote them: without its progress, its advice to read a log kept in the clone
+// (gone by then), and the user name of an HTTP address it names (a token, often; it hides only the password).
+ProcessResult sayableLfsWords(ProcessResult result)
 {
+    static const QRegularExpression userOfAddress(QStringLiteral("\\b(https?)://[^\\s/@\"']*@"));
     QStringList kept;
     for (const QString &line : result.errorOutput.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
@@ -55,7 +57,7 @@ ProcessResult withoutLogAdvice(ProcessResult result)
             || trimmed.startsWith(QLatin1String("Errors logged to "))
             || trimmed.startsWith(QLatin1String("Use `git lfs logs")))
             continue;
-        kept.append(line);
+        kept.append(QString(line).replace(userOfAddress, QStringLiteral("\\1://")));
     }
     result.errorOutput = kept.join(QLatin1Char('\n'));
     return result;
@@ -161,6 +163,25 @@ QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublish
             + QStringLiteral(": install git-lfs, then ship again."));
     }
 
+    // The website's own ".lfsconfig" may name the origin's Git LFS server, which Git LFS reads for a remote named
+    // origin alone: each stand-in takes it, before the folder's own setting for the origin, which wins as it does
+    // there.
+    ProcessRunOptions uploadOptions = inClone;
+    auto readingOwn = runner.run(GitInvocation::command,
+        {QStringLiteral("config"), QStringLiteral("--file"), QStringLiteral(".lfsconfig"),
+            QStringLiteral("--get-regexp"), QStringLiteral("^remote\\.origin\\.lfs(push)?url$")},
+        remote.localOptions(inClone), cancel);
+    const ProcessResult own = co_await readingOwn;
+    for (const QString &line : own.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QLatin1Char(' '), 0, 0);
+        const QString option = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1);
+        for (const qsizetype index : indexes) {
+            uploadOptions.gitConfiguration.append(
+                {QStringLiteral("remote.") + WebsiteRemote::remoteName(index) + QLatin1Char('.') + option,
+                    line.section(QLatin1Char(' '), 1)});
+        }
+    }
+
     logLine(onLog,
         QStringLiteral("   Uploading ") + files + QStringLiteral(" to Git LFS at ") + where + QStringLiteral("..."));
     auto uploading = remote.onEach(
@@ -170,7 +191,7 @@ QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublish
                        WebsiteRemote::remoteName(index)}
             + oids;
         },
-        inClone, cancel);
+        uploadOptions, cancel);
     const QList<WebsiteRemote::Run> uploaded = co_await uploading;
     cancel.throwIfCancelled();
     for (qsizetype k = 0; k < indexes.size(); ++k) {
@@ -180,7 +201,7 @@ QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublish
         throw VellportError(kVellportErrorDomain, result.exitCode,
             joinedAsSentences(QStringLiteral("Could not upload ") + files + QStringLiteral(" with Git LFS to ")
                     + remote.named(indexes[k]) + QStringLiteral(": ")
-                    + remote.explained(indexes[k], withoutLogAdvice(result)),
+                    + remote.explained(indexes[k], sayableLfsWords(result)),
                 QStringLiteral("Nothing was pushed.")));
     }
     logLine(onLog, QStringLiteral("   Success: Uploaded ") + files + QStringLiteral(" to Git LFS at ") + where);

@@ -300,6 +300,25 @@ TEST_F(WebsiteLfsTest, TheReleaseIsStoredAndSentAsTheFoldersOwnCommitAndPushWoul
     }
 }
 
+// The website's committed ".lfsconfig" names another Git LFS server for its origin: the release's objects go there, as
+// the folder's own push sends them, and not to the origin's own store.
+TEST_F(WebsiteLfsTest, TheLfsServerTheWebsiteNamesForItsOriginGetsTheObjects)
+{
+    const QString store = sandbox.git.path(QStringLiteral("lfs-store.git"));
+    git(sandbox.git.path(QString()), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), store});
+    const QString site = makeSite(QStringLiteral("site"), kLfsAttributes);
+    sandbox.git.commit(site, QStringLiteral("lfs server"), QStringLiteral(".lfsconfig"),
+        "[remote \"origin\"]\n\tlfsurl = " + QUrl::fromLocalFile(store).toString().toUtf8() + "\n");
+    git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+    git(site, {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
+    const QString origin = sandbox.originOf(site);
+
+    push(site, commit(site));
+
+    EXPECT_EQ(lfsObjects(store), QStringList {sha256Of(readFile(dmg))});
+    EXPECT_EQ(lfsObjects(origin), QStringList {});
+}
+
 // Where the release's Git LFS objects can't reach an address (git-lfs missing, an address or its Git LFS server that
 // refuses them), the release stops at its commit, before anything is public, with a sentence that names Git LFS and
 // the address: no branch moved, and the website folder is as it was.
@@ -311,7 +330,14 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
     disabled.body = R"({"message":"Git LFS is disabled for this repository."})";
     disabled.headers = {{"Content-Type", "application/vnd.git-lfs+json"}};
     lfsServer.setReply("POST", QStringLiteral("/site.git/info/lfs/objects/batch"), disabled);
-    enum class Failure { lfsMissingForTheFilter, lfsMissingForTheUpload, originRefuses, mirrorRefuses, serverRefuses };
+    enum class Failure {
+        lfsMissingForTheFilter,
+        lfsMissingForTheUpload,
+        originRefuses,
+        mirrorRefuses,
+        serverRefuses,
+        serverUnreachable
+    };
     const struct
     {
         const char *name;
@@ -321,11 +347,11 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
         QString holds;
     } cases[] = {
         {"git-lfs missing where the clean filter runs", Failure::lfsMissingForTheFilter,
-            QStringLiteral("Could not stage release files: git-lfs filter-process: "),
+            // git's last word, or the shell's that did not find git-lfs, as the filter's end comes first or git's.
+            QStringLiteral("Could not stage release files: "),
             QStringLiteral(
-                " not found. The website folder's attributes store the file with Git LFS: check that git-lfs "
-                "is installed and the filter.lfs settings of the folder's Git configuration, then ship "
-                "again.")},
+                ". The website folder's attributes store the file with Git LFS: check that git-lfs is "
+                "installed and the filter.lfs settings of the folder's Git configuration, then ship again.")},
         {"git-lfs missing for the upload", Failure::lfsMissingForTheUpload,
             QStringLiteral("The website folder stores downloads/Notes.dmg with Git LFS, but Git LFS is not installed, "
                            "so the release can't upload it to {origin}: install git-lfs, then ship again."),
@@ -342,6 +368,11 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
             QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to {origin}, where the website folder "
                            "pushes: batch response: Git LFS is disabled for this repository. Nothing was pushed."),
             {}},
+        // Its address holds a token as its user name, which no sentence shows.
+        {"the folder's Git LFS server can't be reached", Failure::serverUnreachable,
+            QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to {origin}, where the website folder "
+                           "pushes: batch response: Post \"http://127.0.0.1:1/site.git/info/lfs/objects/batch\": "),
+            QStringLiteral("connection refused. Nothing was pushed.")},
     };
     const QByteArray path = qgetenv("PATH");
     const QByteArray searchPath = qgetenv("VELLPORT_TOOL_SEARCH_PATH");
@@ -382,6 +413,11 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
             git(site,
                 {QStringLiteral("config"), QStringLiteral("lfs.url"),
                     lfsServer.url(QStringLiteral("/site.git/info/lfs")).toString()});
+        if (c.failure == Failure::serverUnreachable) {
+            git(site,
+                {QStringLiteral("config"), QStringLiteral("lfs.url"),
+                    QStringLiteral("http://planted-token@127.0.0.1:1/site.git/info/lfs")});
+        }
         if (c.failure == Failure::lfsMissingForTheFilter || c.failure == Failure::lfsMissingForTheUpload)
             withoutLfsOnTheSearchPath();
         const QString originTip = git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")});
@@ -395,6 +431,7 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
             = QString(c.begins).replace(QStringLiteral("{origin}"), origin).replace(QStringLiteral("{mirror}"), mirror);
         EXPECT_TRUE(message.startsWith(begins)) << message.toStdString();
         EXPECT_TRUE(message.endsWith(c.holds)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("planted-token"))) << message.toStdString();
         EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}), originTip);
         EXPECT_EQ(git(mirror, {QStringLiteral("rev-parse"), QStringLiteral("main")}), mirrorTip);
         EXPECT_EQ(git(site, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), siteHead);
