@@ -234,9 +234,10 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         inbox->append(line.startsWith(QLatin1String("   ")) ? line : QStringLiteral("   ") + line);
     };
 
-    // A release that commits and pushes makes its commit before anything is public: one the website folder's git
-    // won't make (no identity, a signer that fails) stops the release before GitHub has it, and the GitHub release
-    // then waits only on the push.
+    // A release that commits and pushes makes its commit, and uploads what Git LFS stores of it, before anything is
+    // public: a commit the website folder's git won't make (no identity, a signer that fails) or an address that
+    // won't take its Git LFS objects stops the release before GitHub has it, and the GitHub release then waits only
+    // on the push.
     const bool commitsFirst = delivery && checkout && profile.webDeploy.gitCommitAndPush;
     std::optional<WebsiteRelease> website;
 

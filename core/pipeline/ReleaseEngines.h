@@ -117,9 +117,10 @@ public:
         QString appName, QString version, QString releaseNotes, Log log, CancellationToken cancel)
         = 0;
     // With commit and push: writes the release into the publishing checkout `publishing` (the website folder of
-    // `config`) and commits it there as the website folder's own git would, before anything is public; gives the
-    // checkout holding that commit, which deploy then pushes. Throws a sentence for the user when the commit can't be
-    // made (naming the setting of the website folder's git configuration to look at).
+    // `config`) and commits it there as the website folder's own git would, and uploads what Git LFS stores of it to
+    // every push address, before anything is public; gives the checkout holding that commit, which deploy then pushes.
+    // Throws a sentence for the user when the commit can't be made (naming the setting of the website folder's git
+    // configuration to look at) or its Git LFS objects can't be uploaded (naming Git LFS and the address).
     virtual QCoro::Task<WebsitePublishingCheckout> commitWebsiteRelease(WebDeployConfig config, QString diskImage,
         QString appName, QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIcon,
         Log log, CancellationToken cancel, WebsitePublishingCheckout publishing)

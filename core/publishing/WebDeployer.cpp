@@ -2,6 +2,7 @@
 
 #include "OriginPublishingBranch.h"
 #include "PublicationLiveCheck.h"
+#include "WebsiteLfsObjects.h"
 #include "WebsitePushIncomplete.h"
 #include "WebsitePushStopped.h"
 #include "WebsiteTemplateGenerator.h"
@@ -71,6 +72,16 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     return result;
 }
 
+// The first of `lines` that `holds`, trimmed; none when none does.
+std::optional<QString> firstLineWhere(const QStringList &lines, const std::function<bool(const QString &)> &holds)
+{
+    for (const QString &line : lines) {
+        if (holds(line))
+            return line.trimmed();
+    }
+    return std::nullopt;
+}
+
 // The addresses at `indexes` as sentences show them.
 QStringList shownPushAddresses(const WebsiteRemote &remote, const QList<qsizetype> &indexes)
 {
@@ -128,6 +139,44 @@ WebDeployer::WebDeployer(ProcessRunner runner, WebsiteRepositoryInspector reposi
 QNetworkAccessManager *WebDeployer::effectiveSession() const
 {
     return session ? session.data() : sharedNetworkSession();
+}
+
+VellportError WebDeployer::stagingError(const ProcessResult &result)
+{
+    const QString words = GitCredentialHelper::failedRunWords(result);
+    static const QRegularExpression failedFilter(QStringLiteral("clean filter '([^']*)' failed"));
+    const QRegularExpressionMatch filter = failedFilter.match(words);
+    // git's word on the filter that failed, else a filter program that could not be found (git then only says its
+    // pipe closed), else git's last fatal word.
+    const QStringList lines = words.split(QLatin1Char('\n'));
+    std::optional<QString> decisive
+        = firstLineWhere(lines, [](const QString &line) { return failedFilter.match(line).hasMatch(); });
+    if (!decisive)
+        decisive = firstLineWhere(lines, [](const QString &line) { return line.contains(QLatin1String("not found")); });
+    if (!decisive)
+        decisive = firstLineWhere(lines, [](const QString &line) { return line.startsWith(QLatin1String("fatal: ")); });
+    const bool lfs = (filter.hasMatch() && filter.captured(1) == QLatin1String("lfs"))
+        || (!filter.hasMatch() && words.contains(QLatin1String("git-lfs")));
+    QString settings;
+    if (words.contains(QLatin1String("would be replaced by"))) {
+        settings = QStringLiteral("The release's files are stored with the line endings the website folder asks for: "
+                                  "check core.safecrlf and core.autocrlf in its Git configuration and the eol and text "
+                                  "attributes of the file, then ship again.");
+    } else if (lfs) {
+        settings = QStringLiteral("The website folder's attributes store the file with Git LFS: check that git-lfs is "
+                                  "installed and the filter.lfs settings of the folder's Git configuration, then ship "
+                                  "again.");
+    } else if (filter.hasMatch()) {
+        const QString name = QStringLiteral("filter.") + filter.captured(1);
+        settings = QStringLiteral("The website folder's attributes pass the file through the filter '")
+            + filter.captured(1) + QStringLiteral("': check ") + name + QStringLiteral(".clean, ") + name
+            + QStringLiteral(".process and ") + name
+            + QStringLiteral(".required in its Git configuration, then ship again.");
+    } else {
+        return gitCommandError(QStringLiteral("Could not stage release files"), result);
+    }
+    return VellportError(kVellportErrorDomain, result.exitCode,
+        joinedAsSentences(QStringLiteral("Could not stage release files: ") + decisive.value_or(words), settings));
 }
 
 VellportError WebDeployer::commitError(const ProcessResult &result)
@@ -337,7 +386,7 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
         QStringList {QStringLiteral("add"), QStringLiteral("--")} + releasePaths, inFolder, cancel);
     const ProcessResult staged = co_await staging;
     if (staged.exitCode != 0)
-        throw gitCommandError(QStringLiteral("Could not stage release files"), staged);
+        throw stagingError(staged);
 
     const QStringList commit = QStringList {QStringLiteral("commit"), QStringLiteral("--only"), QStringLiteral("-m"),
                                    commitMessage(appName, version, build), QStringLiteral("--")}
@@ -347,6 +396,14 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
     // A rerun of a release that is already committed has nothing new to commit.
     if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
         throw commitError(committed);
+
+    // What the commit stores with Git LFS reaches every address before any branch there moves, as the folder's own
+    // push sends it from its pre-push hook, which never runs here.
+    auto finding = WebsiteLfsObjects::addedSince(runner, publishing.baseCommit, releasePaths,
+        publishing.remote.localOptions(GitInvocation::options(folder)), cancel);
+    const QList<WebsiteLfsObjects::Object> objects = co_await finding;
+    auto uploading = WebsiteLfsObjects::upload(runner, publishing, objects, onLog, cancel);
+    co_await uploading;
     publishing.releaseCommitted = true;
     co_return publishing;
 }

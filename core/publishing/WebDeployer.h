@@ -52,9 +52,10 @@ public:
     // The first half of deploy with commit and push, so that a commit git won't make is known before anything is
     // public: writes the release's files into the clone `publishing` and commits exactly them with the feed. Every git
     // run in the clone that reads or writes its work tree, index or commits (the checks, add, commit, a rebase) takes
-    // the website folder's own settings, so the commit is the one the folder's own `git commit` would make: its
-    // identity, its signature, its line endings. Gives `publishing` holding the commit. Throws as deploy does; a commit
-    // git refuses throws commitError.
+    // the website folder's own settings (and the clone its attributes file), so the commit is the one the folder's own
+    // `git commit` would make: its identity, its signature, its line endings, its filters. What the commit stores with
+    // Git LFS is then uploaded to every push address (WebsiteLfsObjects), before any branch moves. Gives `publishing`
+    // holding the commit. Throws as deploy does; a `git add` git refuses throws stagingError, a commit commitError.
     QCoro::Task<WebsitePublishingCheckout> commitRelease(WebDeployConfig config, QString dmgPath, QString appName,
         QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIconData,
         std::function<void(const QString &)> onLog, CancellationToken cancel,
@@ -83,6 +84,11 @@ public:
     // The error of a failed git step: "<prefix>: <detail>", with the authentication sentence and a
     // "Diagnostic: " line when git's message shows failed authentication; git's exit status as the code.
     static VellportError gitCommandError(const QString &prefix, const ProcessResult &result);
+
+    // The error of a `git add` of the release's files git refused: git's decisive words and, when they tell of line
+    // endings or of a filter the website folder's attributes name (Git LFS's among them), the settings to look at;
+    // otherwise as gitCommandError. git's exit status as the code.
+    static VellportError stagingError(const ProcessResult &result);
 
     // The error of a release commit git refused: git's decisive words and, when they tell of the author's identity or
     // of signing, the settings to look at in the website folder's git configuration; git's exit status as the code.

@@ -2,6 +2,7 @@
 
 #include "OriginPublishingBranch.h"
 #include "WebsiteRepositoryInspector.h"
+#include "files/AtomicFile.h"
 #include "foundation/OwnerOnlyTemporary.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
@@ -20,7 +21,59 @@ namespace {
 const QString kNoOriginSentence
     = QStringLiteral("The website repository needs an origin remote before Vellport can publish releases.");
 
+// Copies the website folder's own attributes file `source`, when there is one, into the clone `checkout`, where its
+// git reads it as the folder's git does. Why it could not, otherwise.
+std::optional<QString> copiedAttributes(const QString &source, const QString &checkout)
+{
+    if (!QFileInfo::exists(source))
+        return std::nullopt;
+    const QString info = QDir(checkout).filePath(QStringLiteral(".git/info"));
+    const AtomicFile::Result copied = QDir().mkpath(info)
+        ? AtomicFile::copy(source, QDir(info).filePath(QStringLiteral("attributes")))
+        : AtomicFile::Result {false, QStringLiteral("its folder could not be made")};
+    if (copied)
+        return std::nullopt;
+    return QStringLiteral("the website folder's attributes file ") + source + QStringLiteral(" could not be copied (")
+        + copied.reason + QStringLiteral(").");
+}
+
 } // namespace
+
+namespace WebsitePublishingCheckoutDetail {
+
+// A file the branch holds in a form other than the one the folder's attributes store it in (committed before those
+// attributes, say a disk image stored whole before Git LFS tracked it) shows as changed in a checkout as fresh as the
+// clone's, whose files git compares by their contents, never in the folder, whose files have not changed since git
+// last looked. Each is marked unchanged, as the folder's git takes it to be; a release that writes it still adds it.
+// The first failure's result, else the last run's.
+QCoro::Task<ProcessResult> markStoredOtherwiseAsUnchanged(
+    ProcessRunner runner, ProcessRunOptions inCheckout, CancellationToken cancel)
+{
+    auto listing = runner.run(GitInvocation::command,
+        {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z")}, inCheckout, cancel);
+    ProcessResult result = co_await listing;
+    if (result.exitCode != 0)
+        co_return result;
+    const QStringList changed = result.output.split(QChar(0), Qt::SkipEmptyParts);
+    // In runs whose command lines stay well within the system's limit.
+    qsizetype first = 0;
+    while (first < changed.size()) {
+        QStringList marking {
+            QStringLiteral("update-index"), QStringLiteral("--assume-unchanged"), QStringLiteral("--")};
+        qsizetype length = 0;
+        while (first < changed.size() && (length == 0 || length + changed[first].size() < 64 * 1024)) {
+            length += changed[first].size() + 1;
+            marking.append(changed[first++]);
+        }
+        auto running = runner.run(GitInvocation::command, marking, inCheckout, cancel);
+        result = co_await running;
+        if (result.exitCode != 0)
+            co_return result;
+    }
+    co_return result;
+}
+
+} // namespace WebsitePublishingCheckoutDetail
 
 std::optional<QString> WebsitePublishingCheckout::sourceFolder(
     const ProjectProfile &profile, const QString &homeDirectory)
@@ -49,11 +102,18 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
 
     const ProcessRunOptions inSource = GitInvocation::options(source);
     const QString notRoot = QStringLiteral("The website folder must be the root of its Git repository.");
-    auto showTop = runner.run(GitInvocation::command, {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
+    // Its root, and its own attributes file, which git reads only in its own repository (a linked worktree's lies in
+    // the repository's common folder).
+    auto showTop = runner.run(GitInvocation::command,
+        {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--show-toplevel"),
+            QStringLiteral("--git-path"), QStringLiteral("info/attributes")},
         inSource, options.cancel);
     const ProcessResult top = co_await showTop;
-    if (top.exitCode != 0 || standardizedResolvedPath(top.output.trimmed()) != standardizedResolvedPath(source))
+    const QStringList topLines = top.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (top.exitCode != 0 || topLines.size() != 2
+        || standardizedResolvedPath(topLines[0]) != standardizedResolvedPath(source))
         throw makeVellportError(notRoot);
+    const QString sourceAttributes = topLines[1];
 
     auto getOrigin = runner.run(GitInvocation::command,
         {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}, inSource, options.cancel);
@@ -82,12 +142,20 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
     ProcessRunOptions cloneOptions = remote.options(inSource);
     cloneOptions.ownerOnlyFiles = true;
     // From the remote, never from the local folder: its uncommitted and unpushed work stays out of the release. Deep
-    // enough to hold each push address's commit, so a push that brings one up needs nothing more.
-    const QStringList clone {QStringLiteral("clone"), QStringLiteral("--depth"), QString::number(behind + 1),
-        QStringLiteral("--single-branch"), QStringLiteral("--branch"), branch, QStringLiteral("--no-tags"),
-        QStringLiteral("--"), WebsiteRemote::standIn(from), checkout};
+    // enough to hold each push address's commit, so a push that brings one up needs nothing more. Its files are
+    // written once the folder's attributes are in place, so they are as the folder's own checkout has them and the
+    // release's files are stored as the folder's own `git add` stores them.
+    const QStringList clone {QStringLiteral("clone"), QStringLiteral("--no-checkout"), QStringLiteral("--depth"),
+        QString::number(behind + 1), QStringLiteral("--single-branch"), QStringLiteral("--branch"), branch,
+        QStringLiteral("--no-tags"), QStringLiteral("--"), WebsiteRemote::standIn(from), checkout};
+    const QString loadFailure = QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch")
+        + (from == 0 ? QString() : QStringLiteral(" from ") + remote.named(from)) + QStringLiteral(": ");
+    ProcessRunOptions inCheckout = remote.options(GitInvocation::options(checkout));
+    inCheckout.ownerOnlyFiles = true;
     std::optional<ProcessResult> cloned;
     std::optional<ProcessResult> based;
+    std::optional<ProcessResult> checkedOut;
+    std::optional<QString> attributesFailure;
     try {
         auto cloning = runner.run(GitInvocation::command, clone, cloneOptions, options.cancel);
         cloned = co_await cloning;
@@ -98,19 +166,34 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
                 remote.localOptions(GitInvocation::options(checkout)), options.cancel);
             based = co_await reading;
         }
+        if (based && based->exitCode == 0) {
+            attributesFailure = copiedAttributes(sourceAttributes, checkout);
+            if (!attributesFailure) {
+                auto checkingOut = runner.run(GitInvocation::command,
+                    {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), QStringLiteral("HEAD")},
+                    inCheckout, options.cancel);
+                checkedOut = co_await checkingOut;
+            }
+        }
+        if (checkedOut && checkedOut->exitCode == 0) {
+            auto settling
+                = WebsitePublishingCheckoutDetail::markStoredOtherwiseAsUnchanged(runner, inCheckout, options.cancel);
+            checkedOut = co_await settling;
+        }
     } catch (...) {
         QDir(checkout).removeRecursively();
         throw;
     }
-    const QString loadFailure = QStringLiteral("Could not load the website's '") + branch + QStringLiteral("' branch")
-        + (from == 0 ? QString() : QStringLiteral(" from ") + remote.named(from)) + QStringLiteral(": ");
     if (cloned->exitCode != 0) {
         QDir(checkout).removeRecursively();
         throw makeVellportError(loadFailure + remote.explained(from, *cloned));
     }
-    if (based->exitCode != 0) {
+    if (based->exitCode != 0 || attributesFailure || checkedOut->exitCode != 0) {
         QDir(checkout).removeRecursively();
-        throw makeVellportError(loadFailure + based->errorOutput.trimmed());
+        throw makeVellportError(loadFailure
+            + (based->exitCode != 0     ? based->errorOutput.trimmed()
+                    : attributesFailure ? *attributesFailure
+                                        : GitCredentialHelper::failedRunWords(*checkedOut)));
     }
 
     WebsitePublishingCheckout made {checkout, source, based->output.trimmed(), remote, {}, false};

@@ -5,7 +5,9 @@
 // release). It is made on the newest commit of the branch at the addresses the website folder fetches and pushes its
 // origin at (PublishingBranchFetch), from an address that holds it, deep enough that a push brings every address up
 // to it. Its origin is that address's stand-in (WebsiteRemote), never the address itself: git, which reads the user's
-// configuration as it is, never rewrites it a second time, and every git run that reaches an address is told it.
+// configuration as it is, never rewrites it a second time, and every git run that reaches an address is told it. It
+// takes the website folder's own attributes file, so its files are stored as the folder's own git stores them, and
+// holds the branch's Git LFS pointers as they are, never their objects.
 
 #include "OriginPublishingBranch.h"
 #include "foundation/Cancellation.h"

@@ -53,11 +53,12 @@ bool leftToTheFolder(const QByteArray &key)
     return sections.contains(key.left(key.indexOf('.'))) || keys.contains(key);
 }
 
-// The origin's own options that govern how it is reached; not its addresses nor its refspecs, which would move refs.
+// The origin's own options that govern how it is reached, its Git LFS server's among them; not its addresses nor its
+// refspecs, which would move refs.
 bool reachesTheOrigin(const QByteArray &option)
 {
     static const QByteArrayList options {
-        "proxy", "proxyauthmethod", "uploadpack", "receivepack", "vcs", "serveroption"};
+        "proxy", "proxyauthmethod", "uploadpack", "receivepack", "vcs", "serveroption", "lfsurl", "lfspushurl"};
     return options.contains(option);
 }
 
@@ -162,13 +163,16 @@ QCoro::Task<WebsiteRemote::Run> caught(QCoro::Task<ProcessResult> running)
 }
 
 // What must never happen in the program's repositories: the user's hooks, a file-system monitor or housekeeping
-// started there.
+// started there (an automatic gc would run on in the background in a repository deleted right after), nor Git LFS
+// downloading the objects of every file a checkout or a rebase writes: the release's clone needs only the pointers,
+// which it commits as they are, and a host that serves them slowly or not at all must not stop the release.
 ProcessRunOptions withoutHooksOrHousekeeping(ProcessRunOptions base)
 {
     base.gitConfiguration.append({QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")});
     base.gitConfiguration.append({QStringLiteral("core.fsmonitor"), QStringLiteral("false")});
     base.gitConfiguration.append({QStringLiteral("gc.auto"), QStringLiteral("0")});
     base.gitConfiguration.append({QStringLiteral("maintenance.auto"), QStringLiteral("false")});
+    base.environment.insert(QStringLiteral("GIT_LFS_SKIP_SMUDGE"), QStringLiteral("1"));
     return base;
 }
 

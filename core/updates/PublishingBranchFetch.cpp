@@ -67,9 +67,9 @@ QString fetchFailurePrefix(PublishingBranchFetch::Purpose purpose, const QString
 
 QByteArray PublishingBranchFetch::configurationText(const std::optional<QString> &objectFormat, qsizetype addressCount)
 {
-    // A bare repository whose hooks path names no folder, so no hook is found, and of the format a partial clone needs.
-    // No housekeeping in a repository that is deleted right after: an automatic gc would run on in the background.
-    QByteArray text = "[core]\n\trepositoryformatversion = 1\n\tbare = true\n\thooksPath = /dev/null\n[extensions]\n";
+    // A bare repository of the format a partial clone needs. Hooks and housekeeping are off for every git run on it,
+    // as in each of the program's repositories (WebsiteRemote's options).
+    QByteArray text = "[core]\n\trepositoryformatversion = 1\n\tbare = true\n[extensions]\n";
     if (objectFormat && *objectFormat != QLatin1String("sha1"))
         text += "\tobjectformat = " + quoted(objectFormat->toUtf8()) + '\n';
     text += "\tpartialclone = " + quoted(WebsiteRemote::remoteName(0).toUtf8()) + '\n';
@@ -79,7 +79,7 @@ QByteArray PublishingBranchFetch::configurationText(const std::optional<QString>
         text += "[remote " + quoted(WebsiteRemote::remoteName(i).toUtf8())
             + "]\n\tpromisor = true\n\tpartialclonefilter = blob:none\n";
     }
-    return text + "[gc]\n\tauto = 0\n[maintenance]\n\tauto = false\n";
+    return text;
 }
 
 PublishingBranchFetch::PublishingBranchFetch(ProcessRunner runner, WebsiteRemote remote, QString branch,

@@ -73,8 +73,9 @@ public:
     static inline const QString folderPrefix = QStringLiteral("Vellport-Fetch-");
 
     // The text of the private repository's own configuration file: a bare repository that names its objects as the
-    // user's do (`objectFormat`, none: SHA-1), runs no hook, does no housekeeping, and whose `addressCount` stand-in
-    // remotes are known as partial clones' sources already, so that fetches side by side never write the file.
+    // user's do (`objectFormat`, none: SHA-1), and whose `addressCount` stand-in remotes are known as partial clones'
+    // sources already, so that fetches side by side never write the file. No hook or housekeeping runs there: every
+    // git run on it takes WebsiteRemote's options.
     static QByteArray configurationText(const std::optional<QString> &objectFormat, qsizetype addressCount);
 
     ~PublishingBranchFetch();

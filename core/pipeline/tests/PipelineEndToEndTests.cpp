@@ -25,6 +25,7 @@
 #include "profiles/ProfileStore.h"
 #include "profiles/ProjectPaths.h"
 #include "profiles/ReleaseNotificationEvent.h"
+#include "publishing/WebDeployer.h"
 #include "tools/AppSourceCheckout.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
@@ -1734,6 +1735,70 @@ TEST(PipelineEndToEnd, TheReleaseCommitIsTheWebsiteFoldersOwnAndIsTriedBeforeGit
                               {QStringLiteral("diff"), QStringLiteral("--name-only"), before, QStringLiteral("main")})
                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                 QStringList({"downloads/Orbit.dmg", "downloads/Orbit.md", "downloads/appcast.xml"}));
+        }
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A website that stores its disk images with Git LFS, set up for the website folder alone: the release's image reaches
+// the origin's Git LFS store once the release commit is made, before the GitHub release, and the branch moves after
+// it, holding the image's pointer. An origin that refuses the object stops the run before GitHub with the sentence
+// that names Git LFS and the address, and the branch is as it was.
+TEST(PipelineEndToEnd, AWebsiteOnGitLfsGetsTheImageBeforeGitHubAndTheBranchAfter)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        ReleaseWorld world;
+        world.sandbox.git(world.website, {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
+        world.websiteHead = world.sandbox.commit(world.website, QStringLiteral("Git LFS"),
+            QStringLiteral(".gitattributes"), "downloads/*.dmg filter=lfs diff=lfs merge=lfs -text\n");
+        world.sandbox.git(world.website,
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        if (refused)
+            writeFile(world.origin + QStringLiteral("/lfs"), "");
+        const QString before = world.originHead();
+
+        world.release();
+
+        const QStringList lines = world.lines();
+        const auto lineStarting = [&lines](const QString &start) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].trimmed().startsWith(start.trimmed()))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        const qsizetype uploaded
+            = lineStarting(QStringLiteral("Success: Uploaded downloads/Orbit.dmg to Git LFS at ") + world.origin);
+        const qsizetype gitHub = lineStarting(QStringLiteral("Publishing to GitHub Releases..."));
+        const qsizetype pushing = lineStarting(WebDeployer::pushStartingLinePrefix);
+        if (refused) {
+            const QString error = world.manager->errorMessage().value_or(QString());
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Could not upload downloads/Orbit.dmg with Git LFS to ")
+                + world.origin + QStringLiteral(", where the website folder pushes: ")))
+                << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QStringLiteral(" Nothing was pushed."))) << error.toStdString();
+            EXPECT_EQ(uploaded, -1);
+            EXPECT_EQ(gitHub, -1);
+            EXPECT_EQ(pushing, -1);
+            EXPECT_FALSE(world.releasedOnGitHub());
+            EXPECT_EQ(world.originHead(), before);
+            EXPECT_FALSE(world.manager->completedManifest());
+        } else {
+            ASSERT_FALSE(world.manager->errorMessage()) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_GE(uploaded, 0) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_LT(uploaded, gitHub);
+            EXPECT_LT(gitHub, pushing);
+            EXPECT_TRUE(world.releasedOnGitHub());
+            const QByteArray image = readFile(world.diskImage());
+            const QString oid
+                = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+            EXPECT_EQ(readFile(world.origin + QStringLiteral("/lfs/objects/") + oid.left(2) + QLatin1Char('/')
+                          + oid.mid(2, 2) + QLatin1Char('/') + oid),
+                image);
+            EXPECT_TRUE(
+                world.sandbox.git(world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/Orbit.dmg")})
+                    .contains(QStringLiteral("oid sha256:") + oid));
         }
         EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
     }

@@ -1315,8 +1315,10 @@ INSTANTIATE_TEST_SUITE_P(WebDeployer, WebDeployerFolderSettingTest,
             kGlobalIdentity, true}),
     [](const ::testing::TestParamInfo<FolderSettingCase> &info) { return std::string(info.param.name); });
 
-// A commit git won't make in the website folder (a signer that fails, no identity) is refused by the release's first
-// half, with git's decisive words and the settings to look at, before anything is pushed.
+// A commit git won't make in the website folder (a signer that fails, no identity), or a `git add` of the release's
+// files it refuses there (line endings the folder forbids converting, a filter of its own attributes file that
+// fails), is refused by the release's first half, with git's decisive words and the settings to look at, before
+// anything is pushed.
 TEST_F(WebDeployerTest, ACommitGitWontMakeIsRefusedWithTheSettingToLookAt)
 {
     const QString failingSigner = sandbox.git.writeScript(QStringLiteral("failing-gpg"), "exit 1");
@@ -1325,24 +1327,41 @@ TEST_F(WebDeployerTest, ACommitGitWontMakeIsRefusedWithTheSettingToLookAt)
         const char *name;
         QList<std::pair<QString, QString>> folder;
         QList<std::pair<QString, std::optional<QString>>> global;
+        // The folder's own attributes file.
+        QByteArray attributes;
         QString error;
     } cases[] = {
-        {"a signer that fails", {{"commit.gpgSign", "true"}, {"gpg.program", failingSigner}}, {},
+        {"a signer that fails", {{"commit.gpgSign", "true"}, {"gpg.program", failingSigner}}, {}, {},
             QStringLiteral("Could not commit release files: error: gpg failed to sign the data. The release commit is "
                            "signed as the website folder's Git configuration says: check commit.gpgSign, gpg.format, "
                            "user.signingKey and gpg.program there, then ship again.")},
-        {"no e-mail anywhere", {}, {{"user.useConfigOnly", QStringLiteral("true")}, {"user.email", std::nullopt}},
+        {"no e-mail anywhere", {}, {{"user.useConfigOnly", QStringLiteral("true")}, {"user.email", std::nullopt}}, {},
             QStringLiteral("Could not commit release files: fatal: no email was given and auto-detection is disabled. "
                            "The release commit takes its author from the website folder's Git configuration: set "
                            "user.name and user.email there, or in your global one, then ship again.")},
+        {"line endings the folder forbids converting", {{"core.safecrlf", "true"}}, {}, "*.xml eol=crlf\n",
+            QStringLiteral(
+                "Could not stage release files: fatal: LF would be replaced by CRLF in downloads/appcast.xml. "
+                "The release's files are stored with the line endings the website folder asks for: check "
+                "core.safecrlf and core.autocrlf in its Git configuration and the eol and text attributes of "
+                "the file, then ship again.")},
+        {"a filter that fails", {{"filter.strict.clean", "false"}, {"filter.strict.required", "true"}}, {},
+            "*.md filter=strict\n",
+            QStringLiteral(
+                "Could not stage release files: fatal: downloads/Notes.md: clean filter 'strict' failed. The "
+                "website folder's attributes pass the file through the filter 'strict': check "
+                "filter.strict.clean, filter.strict.process and filter.strict.required in its Git "
+                "configuration, then ship again.")},
     };
     const int commits = originCommits();
+    const QString attributes = site + QStringLiteral("/.git/info/attributes");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto &[name, value] : c.folder)
             setInFolder(name, value);
         for (const auto &[name, value] : c.global)
             setGlobally(name, value);
+        writeFile(attributes, c.attributes);
         writeFeed();
         const VellportError error = expectVellportError([&] { commitOnly(); });
         EXPECT_EQ(error.message(), c.error);

@@ -122,8 +122,8 @@ TEST_F(WebsitePublishingCheckoutTest, CloneArgumentsAndATildePath)
                 continue;
             ++clones;
             EXPECT_EQ(call.mid(1),
-                QStringList({"clone", "--depth", "1", "--single-branch", "--branch", "main", "--no-tags", "--",
-                    "vellport-website-1:", checkout.directory}));
+                QStringList({"clone", "--no-checkout", "--depth", "1", "--single-branch", "--branch", "main",
+                    "--no-tags", "--", "vellport-website-1:", checkout.directory}));
             EXPECT_EQ(call.first(), inHome);
         }
         EXPECT_EQ(clones, 1);

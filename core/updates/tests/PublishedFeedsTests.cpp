@@ -1456,6 +1456,8 @@ TEST(PublishingBranchFetchConfiguration, TheProgramsGitIsGivenWhatOnlyTheFolderR
                        "local|file:.git/config|remote.origin.fetch\n+refs/heads/*:refs/remotes/origin/*|"
                        "local|file:.git/config|remote.origin.proxy\nsocks5://relay.example:1080|"
                        "local|file:.git/config|remote.origin.receivepack\n/opt/receive|"
+                       "local|file:.git/config|remote.origin.lfsurl\nhttps://lfs.example/site|"
+                       "local|file:.git/config|filter.lfs.process\ngit-lfs filter-process|"
                        "local|file:.git/config|remote.upstream.url\nhttps://elsewhere.example/site.git|"
                        "local|file:.git/config|branch.main.remote\norigin|"
                        "local|file:.git/config|safe.directory\n*|"
@@ -1474,11 +1476,13 @@ TEST(PublishingBranchFetchConfiguration, TheProgramsGitIsGivenWhatOnlyTheFolderR
             {QStringLiteral("core.ignorecase"), QStringLiteral("true")},
             {QStringLiteral("http.sslverify"), QStringLiteral("true")},
             {QStringLiteral("credential.https://github.com.helper"), QStringLiteral("!gh auth git-credential")},
+            {QStringLiteral("filter.lfs.process"), QStringLiteral("git-lfs filter-process")},
             {QStringLiteral("alias.two"), QStringLiteral("line one\n\tline two")},
             {QStringLiteral("http.cookiefile"), QStringLiteral("/w/cookies")}}));
     EXPECT_EQ(taken.originOptions,
         (Settings {{QStringLiteral("proxy"), QStringLiteral("socks5://relay.example:1080")},
-            {QStringLiteral("receivepack"), QStringLiteral("/opt/receive")}}));
+            {QStringLiteral("receivepack"), QStringLiteral("/opt/receive")},
+            {QStringLiteral("lfsurl"), QStringLiteral("https://lfs.example/site")}}));
 
     // The proxy each address is reached through: the origin's own, then the most specific for the address, then the
     // environment's unless it leaves the host out.
@@ -1537,17 +1541,15 @@ TEST(PublishingBranchFetchConfiguration, TheProgramsGitIsGivenWhatOnlyTheFolderR
                 {QStringLiteral("config"), QStringLiteral("--file"), file, QStringLiteral("--list"), QStringLiteral("-z")})
             .split(QLatin1Char('\0'), Qt::SkipEmptyParts);
     };
-    const QStringList own {QStringLiteral("core.repositoryformatversion\n1"), QStringLiteral("core.bare\ntrue"),
-        QStringLiteral("core.hookspath\n/dev/null")};
+    const QStringList own {QStringLiteral("core.repositoryformatversion\n1"), QStringLiteral("core.bare\ntrue")};
     const QStringList first {QStringLiteral("extensions.partialclone\nvellport-website-1"),
         QStringLiteral("remote.vellport-website-1.promisor\ntrue"),
         QStringLiteral("remote.vellport-website-1.partialclonefilter\nblob:none")};
-    const QStringList noHousekeeping {QStringLiteral("gc.auto\n0"), QStringLiteral("maintenance.auto\nfalse")};
     const QStringList sha256 {QStringLiteral("extensions.objectformat\nsha256")};
-    EXPECT_EQ(readBack(QStringLiteral("sha256"), 1), own + sha256 + first + noHousekeeping);
+    EXPECT_EQ(readBack(QStringLiteral("sha256"), 1), own + sha256 + first);
     const QStringList second {QStringLiteral("remote.vellport-website-2.promisor\ntrue"),
         QStringLiteral("remote.vellport-website-2.partialclonefilter\nblob:none")};
-    EXPECT_EQ(readBack(QStringLiteral("sha1"), 2), own + first + second + noHousekeeping);
+    EXPECT_EQ(readBack(QStringLiteral("sha1"), 2), own + first + second);
 }
 
 } // namespace
