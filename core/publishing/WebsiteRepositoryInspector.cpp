@@ -313,21 +313,6 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
     }
 }
 
-QCoro::Task<QStringList> WebsiteRepositoryInspector::publishingBranches(WebDeployConfig config) const
-{
-    ProcessResult result;
-    try {
-        const QStringList lsRemote {QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("origin")};
-        auto pending = git->run(lsRemote, folderPath(config));
-        result = co_await pending;
-    } catch (...) {
-        co_return {};
-    }
-    if (result.exitCode != 0)
-        co_return {};
-    co_return branchNames(result.output);
-}
-
 QStringList WebsiteRepositoryInspector::branchNames(const QString &listing)
 {
     QStringList names;

@@ -45,18 +45,16 @@ public:
     QCoro::Task<WebsiteRepositoryStatus> inspectPublishingDestination(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
 
-    // Branch names on origin, in the order a file browser lists names; empty on any failure.
-    QCoro::Task<QStringList> publishingBranches(WebDeployConfig config) const;
-
     struct Destination
     {
         WebsiteRepositoryStatus status;
+        // Branch names on origin, in the order a file browser lists names; empty on any failure.
         QStringList branches;
     };
-    // inspectPublishingDestination and publishingBranches, with one listing of origin's branches for both.
+    // inspectPublishingDestination and the branch names on origin, with one listing of origin's branches for both.
     QCoro::Task<Destination> inspectPublishingDestinationAndBranches(
         WebDeployConfig config, QString appName, CancellationToken cancel = {}) const;
-    // The branch names of `git ls-remote --heads` output, in the order of publishingBranches.
+    // The branch names of `git ls-remote --heads` output, in the order a file browser lists names.
     static QStringList branchNames(const QString &listing);
     // Local branch names in the same order, each named by its ref below "refs/heads/" (git's short form would
     // turn a branch that shares a tag's name into "heads/<name>"); empty on any failure.

@@ -496,7 +496,7 @@ TEST_F(WebsiteRepositoryInspectorTest, BranchListsInNaturalOrder)
     }
     const WebDeployConfig config = PublishingSandbox::config(site);
     const QStringList expected {"Beta", "main", "release-2", "release-10"};
-    EXPECT_EQ(awaitTask(inspector().publishingBranches(config)), expected);
+    EXPECT_EQ(awaitTask(inspector().inspectPublishingDestinationAndBranches(config, kInspectedApp)).branches, expected);
     EXPECT_EQ(awaitTask(inspector().localBranches(config)), expected);
 
     // A branch that shares a tag's name is still named as a branch, not "heads/<name>".
@@ -504,16 +504,16 @@ TEST_F(WebsiteRepositoryInspectorTest, BranchListsInNaturalOrder)
     EXPECT_EQ(awaitTask(inspector().localBranches(config)), expected);
 
     // Only "refs/heads/" lines name branches.
-    auto git = std::make_shared<ScriptedGit>([](const QStringList &) -> std::optional<ProcessResult> {
-        return ProcessResult {0, QStringLiteral("a\trefs/heads/x\nb\trefs/tags/v1\n\nc\trefs/heads/feature/y\r\n"), {}};
-    });
-    EXPECT_EQ(awaitTask(scripted(git).publishingBranches(config)), QStringList({"feature/y", "x"}));
+    EXPECT_EQ(WebsiteRepositoryInspector::branchNames(
+                  QStringLiteral("a\trefs/heads/x\nb\trefs/tags/v1\n\nc\trefs/heads/feature/y\r\n")),
+        QStringList({"feature/y", "x"}));
 
     // Failures are empty lists.
     auto failing = std::make_shared<ScriptedGit>([](const QStringList &) -> std::optional<ProcessResult> {
         return ProcessResult {128, {}, QStringLiteral("fatal")};
     });
-    EXPECT_TRUE(awaitTask(scripted(failing).publishingBranches(config)).isEmpty());
+    EXPECT_TRUE(
+        awaitTask(scripted(failing).inspectPublishingDestinationAndBranches(config, kInspectedApp)).branches.isEmpty());
     EXPECT_TRUE(awaitTask(scripted(failing).localBranches(config)).isEmpty());
     EXPECT_TRUE(
         awaitTask(inspector().localBranches(PublishingSandbox::config(sandbox.git.path(QStringLiteral("none")))))
