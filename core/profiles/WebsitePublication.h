@@ -2,6 +2,7 @@
 
 // Where a release was pushed and what the public feed and download must show before it counts as live.
 
+#include "foundation/HeapOptional.h"
 #include "foundation/Instant.h"
 
 #include <QJsonObject>
@@ -32,11 +33,11 @@ struct WebsitePublication
     // The website folder's push addresses that refused the release while another took it, as sentences show them
     // (without a password or token), and whose branch was read without it: they don't hold it until a later release
     // reaches them. Absent when the push reached every address; a stored form this version can't read is left out,
-    // not the record.
-    std::optional<QStringList> pushAddressesNotReached;
+    // not the record. Held apart from the record, as the next, since few records have them.
+    HeapOptional<QStringList> pushAddressesNotReached;
     // The push addresses that reported the push as failed and could not be asked afterwards (a server that went away
     // before it answered): they may hold the release. Absent when none; read as the list above.
-    std::optional<QStringList> pushAddressesNotConfirmed;
+    HeapOptional<QStringList> pushAddressesNotConfirmed;
 
     // Whether some place the website folder pushes to is not known to hold the release: the push reached only some.
     bool isPartial() const;

@@ -1,6 +1,7 @@
 #include "WebsiteRepositoryInspector.h"
 
 #include "foundation/NaturalOrder.h"
+#include "foundation/Sentences.h"
 #include "foundation/Utf8Text.h"
 #include "foundation/VellportError.h"
 #include "profiles/ProjectPaths.h"
@@ -8,10 +9,13 @@
 #include "tools/ProcessExecutionError.h"
 #include "tools/PublishingInputs.h"
 #include "tools/TextLines.h"
+#include "tools/WebsiteRemote.h"
 #include "updates/WebsiteFeedPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +30,18 @@ bool timedOut(const std::exception &error)
     const auto *process = dynamic_cast<const ProcessExecutionError *>(&error);
     return process && process->kind() == ProcessExecutionError::Kind::timedOut;
 }
+
+// The failure of git working on `folder` alone: a time-out there says the computer is busy, not that a connection
+// failed.
+QString describeOnDisk(const std::exception &error, const QString &folder)
+{
+    if (!timedOut(error))
+        return describe(error);
+    const auto &process = dynamic_cast<const ProcessExecutionError &>(error);
+    return WebsiteRemote::tookTooLong(folder, process.seconds().value_or(0)).message();
+}
+
+const QString kInspectionPrefix = QStringLiteral("Could not inspect the website repository: ");
 
 WebsiteRepositoryStatus blocked(const QString &branch, const QString &blocker)
 {
@@ -143,7 +159,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
         auto pendingBranch = git->run(showCurrent, folder, cancel);
         const ProcessResult current = co_await pendingBranch;
         if (current.exitCode != 0)
-            throw WebsiteInspectionError();
+            throw WebsiteInspectionError(GitCredentialHelper::failedRunWords(current));
         const QString currentBranch = current.output.trimmed();
 
         const QStringList showStatus {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
@@ -151,7 +167,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
         auto pendingStatus = git->run(showStatus, folder, cancel);
         const ProcessResult changes = co_await pendingStatus;
         if (changes.exitCode != 0)
-            throw WebsiteInspectionError();
+            throw WebsiteInspectionError(GitCredentialHelper::failedRunWords(changes));
         // git prints a name as it was committed or as it stands on disk, in either spelling of its accents; the
         // Mac's file system takes both for one name, and so does the comparison.
         QSet<QString> allowed;
@@ -193,8 +209,7 @@ QCoro::Task<WebsiteRepositoryStatus> WebsiteRepositoryInspector::inspect(
     } catch (const CancellationError &) {
         throw;
     } catch (const std::exception &error) {
-        WebsiteRepositoryStatus status
-            = blocked(branch, QStringLiteral("Could not inspect the website repository: ") + describe(error));
+        WebsiteRepositoryStatus status = blocked(branch, kInspectionPrefix + describeOnDisk(error, folder));
         status.timedOut = timedOut(error);
         co_return status;
     }
@@ -254,6 +269,8 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
         co_return destination;
 
     const QString remoteRef = QStringLiteral("refs/heads/") + branch;
+    // Past the fetch, git reads only what the folder holds.
+    bool onDisk = false;
     try {
         if (unlisted)
             std::rethrow_exception(unlisted);
@@ -280,6 +297,7 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
         // A failed fetch leaves the count unknown; it blocks nothing.
         if (fetched.exitCode != 0)
             co_return destination;
+        onDisk = true;
 
         // The release is written into a clone of this branch: a link or a submodule committed on the way to one of
         // its files, or an entry of the wrong kind where it writes, would stop it at the write, after the build.
@@ -287,6 +305,11 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
             [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); });
         if (const std::optional<VellportError> refusal = co_await entryCheck) {
             status.blocker = refusal->message();
+            co_return destination;
+        }
+        auto filterCheck = requiredFilterRefusal(folder, cancel);
+        if (std::optional<QString> refusal = co_await filterCheck) {
+            status.blocker = std::move(refusal);
             co_return destination;
         }
 
@@ -306,26 +329,100 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
         }
         co_return destination;
     } catch (const std::exception &error) {
-        status.blocker = QStringLiteral("Could not check the website publishing branch: ") + describe(error);
+        status.blocker = QStringLiteral("Could not check the website publishing branch: ")
+            + (onDisk ? describeOnDisk(error, folder) : describe(error));
         status.excludedCommitCount.reset();
         status.timedOut = timedOut(error);
         co_return destination;
     }
 }
 
-QCoro::Task<QStringList> WebsiteRepositoryInspector::publishingBranches(WebDeployConfig config) const
+namespace WebsiteRepositoryInspectorDetail {
+
+// Whether git finds the program `command` starts (a filter's command line, run in the repository's top folder):
+// none when it can't be told without a shell (quotes, variables, a "~", an assignment before it).
+QCoro::Task<std::optional<bool>> filterProgramFound(
+    std::shared_ptr<const GitCommandRunning> git, QString command, QString folder, CancellationToken cancel)
 {
-    ProcessResult result;
-    try {
-        const QStringList lsRemote {QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("origin")};
-        auto pending = git->run(lsRemote, folderPath(config));
-        result = co_await pending;
-    } catch (...) {
-        co_return {};
+    const QString program = command.simplified().section(QLatin1Char(' '), 0, 0);
+    // The characters for which git hands a command line to the shell.
+    static const QString shellCharacters = QStringLiteral("|&;<>()$`\\\"'*?[#~=%");
+    if (program.isEmpty()
+        || std::any_of(program.cbegin(), program.cend(), [](QChar c) { return shellCharacters.contains(c); }))
+        co_return std::nullopt;
+    if (program.contains(QLatin1Char('/'))) {
+        const QFileInfo file(QDir(folder).filePath(program));
+        co_return file.isFile() && file.isExecutable();
     }
-    if (result.exitCode != 0)
-        co_return {};
-    co_return branchNames(result.output);
+    // The search path git is given, then the folder of git's own commands, which git puts before it.
+    QStringList searchPath = ProcessRunner::searchPathPrefix().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    searchPath += qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (!QStandardPaths::findExecutable(program, searchPath).isEmpty())
+        co_return true;
+    auto pendingExecPath = git->run({QStringLiteral("--exec-path")}, folder, cancel);
+    const ProcessResult execPath = co_await pendingExecPath;
+    co_return execPath.exitCode == 0 && !QStandardPaths::findExecutable(program, {execPath.output.trimmed()}).isEmpty();
+}
+
+} // namespace WebsiteRepositoryInspectorDetail
+
+QCoro::Task<std::optional<QString>> WebsiteRepositoryInspector::requiredFilterRefusal(
+    QString folder, CancellationToken cancel) const
+{
+    const QString prefix = QStringLiteral("filter.");
+    const QString suffix = QStringLiteral(".required");
+    const QStringList listRequired {QStringLiteral("config"), QStringLiteral("-z"), QStringLiteral("--type=bool"),
+        QStringLiteral("--get-regexp"), QStringLiteral("^filter\\..*\\.required$")};
+    auto pendingRequired = git->run(listRequired, folder, cancel);
+    const ProcessResult required = co_await pendingRequired;
+    // Status 1: none is set. A value that is no truth value fails the folder's own git as it fails here.
+    if (required.exitCode != 0)
+        co_return std::nullopt;
+    for (const QString &entry : required.output.split(QChar(0), Qt::SkipEmptyParts)) {
+        const QString key = entry.section(QLatin1Char('\n'), 0, 0);
+        if (entry.section(QLatin1Char('\n'), 1) != QLatin1String("true") || key.size() <= prefix.size() + suffix.size())
+            continue;
+        const QString driver = key.mid(prefix.size(), key.size() - prefix.size() - suffix.size());
+        // A name the attribute pathspec can't hold is not looked for.
+        if (std::any_of(driver.cbegin(), driver.cend(),
+                [](QChar c) { return c.isSpace() || c == QLatin1Char(')') || c == QLatin1Char('\\'); }))
+            continue;
+        auto pendingTracked = git->run({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--"),
+                                           QStringLiteral(":(attr:filter=") + driver + QLatin1Char(')')},
+            folder, cancel);
+        const ProcessResult tracked = co_await pendingTracked;
+        const QString path = tracked.output.section(QChar(0), 0, 0);
+        if (tracked.exitCode != 0 || path.isEmpty())
+            continue;
+        // git starts the driver's long-running process when one is set, else its clean command.
+        std::optional<QString> command;
+        for (const QString &kind : {QStringLiteral(".process"), QStringLiteral(".clean")}) {
+            auto pendingCommand
+                = git->run({QStringLiteral("config"), QStringLiteral("--get"), prefix + driver + kind}, folder, cancel);
+            const ProcessResult set = co_await pendingCommand;
+            if (set.exitCode == 0 && !set.output.trimmed().isEmpty()) {
+                command = set.output.trimmed();
+                break;
+            }
+        }
+        if (command) {
+            auto finding = WebsiteRepositoryInspectorDetail::filterProgramFound(git, *command, folder, cancel);
+            if (co_await finding != std::optional(false))
+                continue;
+        }
+        // git's own verdict and words, on no content: its program is not started, so it reads nothing.
+        auto pendingProbe
+            = git->run({QStringLiteral("hash-object"), QStringLiteral("--stdin"), QStringLiteral("--path=") + path},
+                folder, cancel);
+        const ProcessResult probed = co_await pendingProbe;
+        if (probed.exitCode == 0)
+            continue;
+        co_return joinedAsSentences(kInspectionPrefix + GitCredentialHelper::failedRunWords(probed),
+            QStringLiteral("The website folder's Git configuration requires the filter '%1' for its files: install "
+                           "its program or correct filter.%1 there, then refresh the status.")
+                .arg(driver));
+    }
+    co_return std::nullopt;
 }
 
 QStringList WebsiteRepositoryInspector::branchNames(const QString &listing)

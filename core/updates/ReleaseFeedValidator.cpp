@@ -4,8 +4,8 @@
 #include "profiles/ProjectPaths.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
+#include "updates/PlaceholderAddress.h"
 #include "updates/PublishingBranchFetch.h"
-#include "updates/SparkleAutoResolver.h"
 #include "updates/SparkleFeedParser.h"
 #include "updates/WebsiteFeedPaths.h"
 

@@ -6,6 +6,7 @@
 
 #include "profiles/ProjectProfile.h"
 #include "tools/ProcessRunner.h"
+#include "updates/PlaceholderAddress.h"
 #include "updates/ReleaseFeed.h"
 #include "updates/ResolvedDeliveryConfig.h"
 #include "updates/TextFileAccess.h"
@@ -13,13 +14,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <optional>
-
-// The reserved example domain of the default download patterns: a site, pattern or link on it is not set up.
-inline const QString kPlaceholderDomain = QStringLiteral("example.com");
-
-// The address (a site, a pattern with "{app}" and "{dmg}", a link) is on kPlaceholderDomain or a name under it, in
-// any case of its letters, its host written with a trailing dot or the whole address without a scheme too.
-bool isPlaceholderAddress(const QString &address);
 
 class SparkleAutoResolver
 {

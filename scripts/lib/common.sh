@@ -1,7 +1,7 @@
 # Shared by the README's commands: installs missing Debian packages, configures and builds, and times phases.
 
 VELLPORT_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git git-lfs gh python3 xvfb xauth lld locales
+  build-essential cmake ninja-build ccache pkg-config git git-lfs gh openssh-client python3 xvfb xauth lld locales
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-httpserver-dev
   qt6-image-formats-plugins qcoro-qt6-dev libsodium-dev libicu-dev libgtest-dev libgmock-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window

@@ -102,6 +102,9 @@ inline QImage steadyFrame(QQuickWindow *window)
 }
 
 // The window's picture once it has settled:
+// - no pointer left over a control: where the last click or move left it, a control would show hovered and its tool
+//   tip would open once its delay ran out, sooner or later than the picture; the pointer leaves the window first. A
+//   tool tip shown on purpose (not by hovering) stays;
 // - motion reduced: a move, fade or turn shows where it ends, and one already under way has ended;
 // - no read or scan in flight among the window's objects and `models` (asked through ReadsInFlight), except the
 //   kinds in `held`, which the test holds on purpose to show them running;
@@ -114,6 +117,7 @@ inline QImage frame(QQuickWindow *window, const QList<QObject *> &models = {}, c
         return {};
     if (QQmlEngine *engine = qmlEngine(window))
         setReduceMotion(*engine, true);
+    QTest::mouseMove(window, QPoint(-1, -1));
     QList<QObject *> roots = models;
     roots.append(window);
     QStringList running;

@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -171,6 +173,67 @@ TEST(SettledScreenshot, WaitsForTheAnimationsUnderWay)
     const QColor shown = settled.pixelColor(20, 20);
     EXPECT_LE(std::max({shown.red(), shown.green(), std::abs(shown.blue() - 200)}), 2) << shown.name().toStdString();
     EXPECT_TRUE(SettledScreenshot::animationsRunning({window}).isEmpty());
+}
+
+// A control with a tool tip that opens as soon as the pointer rests on it, and one without.
+const QByteArray kHoveredWindow = R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 240; height: 160; visible: true
+    color: "#808080"
+    Button {
+        objectName: "helped"
+        x: 20; y: 20; width: 100; height: 40
+        text: "Help"
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.delay: 0
+        ToolTip.text: "A tip"
+    }
+    Button {
+        objectName: "plain"
+        x: 20; y: 90; width: 100; height: 40
+        text: "Plain"
+    }
+}
+)";
+
+// Where a click or a move left the pointer, a control would show hovered and its tool tip open after its delay, in
+// one picture and not the other: the picture is the one the window shows without the pointer. A tool tip shown on
+// purpose, not by hovering, is drawn.
+TEST(SettledScreenshot, LeavesOutWhatThePointerLeftHovered)
+{
+    const auto engine = loadWindow(kHoveredWindow);
+    ASSERT_EQ(engine->rootObjects().size(), 1);
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    ASSERT_NE(window, nullptr);
+    auto *helped = window->findChild<QQuickItem *>(QStringLiteral("helped"));
+    auto *plain = window->findChild<QQuickItem *>(QStringLiteral("plain"));
+    ASSERT_NE(helped, nullptr);
+    ASSERT_NE(plain, nullptr);
+    QQmlExpression tipShown(qmlContext(helped), helped, QStringLiteral("ToolTip.toolTip.visible"));
+    const QImage untouched = SettledScreenshot::frame(window);
+    ASSERT_FALSE(untouched.isNull());
+
+    const auto centre = [](QQuickItem *item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    QTest::mouseMove(window, centre(helped));
+    ASSERT_TRUE(waitUntil([&] { return helped->property("hovered").toBool() && tipShown.evaluate().toBool(); }));
+    const QImage afterHover = SettledScreenshot::frame(window);
+    EXPECT_FALSE(helped->property("hovered").toBool());
+    EXPECT_FALSE(tipShown.evaluate().toBool());
+    EXPECT_EQ(afterHover, untouched);
+
+    // Shown by the test for the plain control, the tip stays in the picture.
+    QQmlExpression showTip(qmlContext(plain), plain, QStringLiteral("ToolTip.show(\"Shown\", -1)"));
+    showTip.evaluate();
+    ASSERT_FALSE(showTip.hasError()) << showTip.error().toString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return tipShown.evaluate().toBool(); }));
+    const QImage shown = SettledScreenshot::frame(window);
+    EXPECT_TRUE(tipShown.evaluate().toBool());
+    EXPECT_NE(shown, untouched);
 }
 
 // A sheet over a window: a header and a footer that run to its edges, and a body between them. `header` and

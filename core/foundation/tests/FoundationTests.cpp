@@ -2,6 +2,7 @@
 #include "foundation/Cancellation.h"
 #include "foundation/Clock.h"
 #include "foundation/FolderWatch.h"
+#include "foundation/HeapOptional.h"
 #include "foundation/Instant.h"
 #include "foundation/ManualClock.h"
 #include "foundation/OwnerOnlyTemporary.h"
@@ -425,4 +426,44 @@ TEST(FolderWatch, TheSystemWatchFollowsTheFolderNowAtAPath)
     noticed.clear();
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Orbit.xcodeproj")));
     EXPECT_TRUE(waitUntil([&] { return noticed.contains(folder); }));
+}
+
+// Held apart, it reads as std::optional would, and a copy is a value of its own: changing one changes no other.
+TEST(HeapOptional, ReadsAsAnOptionalAndCopiesItsValue)
+{
+    static_assert(sizeof(HeapOptional<QStringList>) == sizeof(void *));
+    const QStringList addresses {QStringLiteral("/srv/b.git")};
+    const struct
+    {
+        const char *what;
+        HeapOptional<QStringList> held;
+        std::optional<QStringList> expected;
+    } cases[] = {
+        {"nothing", {}, std::nullopt},
+        {"nothing, said so", std::nullopt, std::nullopt},
+        {"a value", addresses, addresses},
+        {"an optional", std::optional(addresses), addresses},
+        {"an empty value, which is a value", QStringList(), QStringList()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.held.has_value(), c.expected.has_value()) << c.what;
+        EXPECT_EQ(bool(c.held), c.expected.has_value()) << c.what;
+        EXPECT_TRUE(c.held == c.expected) << c.what;
+        EXPECT_EQ(c.held.toOptional(), c.expected) << c.what;
+        const QStringList none {QStringLiteral("none")};
+        EXPECT_EQ(c.held.value_or(none), c.expected.value_or(none)) << c.what;
+        EXPECT_EQ(c.held == std::nullopt, !c.expected) << c.what;
+        HeapOptional<QStringList> copy = c.held;
+        EXPECT_TRUE(copy == c.held) << c.what;
+        if (copy) {
+            copy->append(QStringLiteral("/srv/c.git"));
+            EXPECT_FALSE(copy == c.held) << c.what;
+            EXPECT_TRUE(c.held == c.expected) << c.what;
+        }
+        HeapOptional<QStringList> assigned;
+        assigned = c.held;
+        EXPECT_TRUE(assigned == c.held) << c.what;
+        assigned.reset();
+        EXPECT_FALSE(assigned) << c.what;
+    }
 }

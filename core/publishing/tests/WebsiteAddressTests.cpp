@@ -104,9 +104,22 @@ TEST_F(WebsiteAddressTest, APushCutOffNeverSaysEverythingIsUpToDate)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        QString publishTo = QStringLiteral("Could not publish release to origin/main: ");
         if (c.push == LoopbackGitServer::Push::held) {
-            inFolder({QStringLiteral("config"), QStringLiteral("http.lowSpeedLimit"), QStringLiteral("1000")});
-            inFolder({QStringLiteral("config"), QStringLiteral("http.lowSpeedTime"), QStringLiteral("1")});
+            // Pushed to an address of its own (the same repository under another name) that alone is given up on when
+            // slow: the clone and the reads of the fetch address, which a busy machine may slow, keep no time limit.
+            const QString pushName = QFileInfo(originFolder).fileName() + QStringLiteral("-push");
+            ASSERT_TRUE(QFile::link(originFolder, sandbox.git.path(pushName)));
+            const QString pushAddress = server.url(pushName);
+            inFolder({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--push"),
+                QStringLiteral("origin"), pushAddress});
+            inFolder({QStringLiteral("config"), QStringLiteral("http.%1.lowSpeedLimit").arg(pushAddress),
+                QStringLiteral("1000")});
+            inFolder({QStringLiteral("config"), QStringLiteral("http.%1.lowSpeedTime").arg(pushAddress),
+                QStringLiteral("1")});
+            publishTo = QStringLiteral("Could not publish release to origin/main at %1, where the website folder "
+                                       "pushes: ")
+                            .arg(pushAddress);
         }
         const QString before = originMain();
         const int pushes = server.pushCount();
@@ -114,8 +127,7 @@ TEST_F(WebsiteAddressTest, APushCutOffNeverSaysEverythingIsUpToDate)
         const QString said = deployFailure([&] { server.setPush(c.push); });
 
         EXPECT_GT(server.pushCount(), pushes);
-        EXPECT_TRUE(
-            said.startsWith(QStringLiteral("Could not publish release to origin/main: error: RPC failed; ") + c.reason))
+        EXPECT_TRUE(said.startsWith(publishTo + QStringLiteral("error: RPC failed; ") + c.reason))
             << said.toStdString();
         EXPECT_TRUE(said.endsWith(QStringLiteral("fatal: the remote end hung up unexpectedly"))) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("up-to-date"))) << said.toStdString();

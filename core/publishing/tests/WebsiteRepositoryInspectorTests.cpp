@@ -1,9 +1,11 @@
 #include "PublishingSandbox.h"
 #include "publishing/WebsiteRepositoryInspector.h"
+#include "tools/ProcessExecutionError.h"
 #include "tools/SystemGitCommandRunner.h"
 
 #include <AwaitTask.h>
 #include <LoopbackHttpServer.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -223,8 +225,9 @@ TEST_F(WebsiteRepositoryInspectorTest, FailedCommandsBecomeTheInspectionBlocker)
         bool raise;
         QString detail;
     } cases[] = {
-        {"branch", false, QStringLiteral("The operation couldn’t be completed.")},
-        {"status", false, QStringLiteral("The operation couldn’t be completed.")},
+        // git's words are what tells the user what to mend.
+        {"branch", false, QStringLiteral("fatal: broken")},
+        {"status", false, QStringLiteral("fatal: broken")},
         {"rev-parse", true, QStringLiteral("git could not be started.")},
         {"remote", true, QStringLiteral("git could not be started.")},
     };
@@ -236,6 +239,135 @@ TEST_F(WebsiteRepositoryInspectorTest, FailedCommandsBecomeTheInspectionBlocker)
             << c.command;
         EXPECT_FALSE(status.currentBranch) << c.command;
         EXPECT_EQ(status.changedFileCount, 0);
+    }
+}
+
+// git outliving its time limit on the folder itself says the computer is busy; only a step that reaches origin may
+// blame the connection.
+TEST_F(WebsiteRepositoryInspectorTest, ATimeOutOnTheFolderIsNoConnectionProblem)
+{
+    const QString site = sandbox.makeWebsite();
+    const WebDeployConfig config = PublishingSandbox::config(site);
+    const QString busy = QStringLiteral("Git took more than 15 seconds on the website folder ") + site
+        + QStringLiteral("; the computer may be busy. Try again in a moment.");
+    const QString connection = QStringLiteral("The command did not finish within 15 seconds. Check your connection "
+                                              "and try again.");
+    const struct
+    {
+        const char *command;
+        bool destination;
+        QString blocker;
+    } cases[] = {
+        {"status", false, QStringLiteral("Could not inspect the website repository: ") + busy},
+        {"branch", true, QStringLiteral("Could not inspect the website repository: ") + busy},
+        {"ls-tree", true, QStringLiteral("Could not check the website publishing branch: ") + busy},
+        {"rev-list", true, QStringLiteral("Could not check the website publishing branch: ") + busy},
+        {"fetch", true, QStringLiteral("Could not check the website publishing branch: ") + connection},
+        {"ls-remote", true, QStringLiteral("Could not check the website publishing branch: ") + connection},
+    };
+    for (const auto &c : cases) {
+        const QString command = QString::fromLatin1(c.command);
+        auto git
+            = std::make_shared<ScriptedGit>([command](const QStringList &arguments) -> std::optional<ProcessResult> {
+                  if (arguments.first() == command)
+                      throw ProcessExecutionError::timedOut(15);
+                  return std::nullopt;
+              });
+        const WebsiteRepositoryStatus status = c.destination
+            ? awaitTask(scripted(git).inspectPublishingDestination(config, kInspectedApp))
+            : awaitTask(scripted(git).inspect(config, {}, true));
+        EXPECT_EQ(status.blocker, std::optional(c.blocker)) << c.command;
+        // No finding either way: the marks say the website was not checked.
+        EXPECT_TRUE(status.timedOut) << c.command;
+    }
+}
+
+// A filter the website folder's settings require for its pages, whose program can't be started: the folder's own
+// status trusts its index and passes, but the release's clone reads every page through the filter and fails, after
+// the build. The publishing destination meets it first, in git's words, without running any filter of the user's.
+TEST_F(WebsiteRepositoryInspectorTest, ARequiredFilterGitCantStartIsRefusedBeforeTheBuild)
+{
+    const auto setModified = [](const QString &path, int seconds) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+    };
+    const QString ranMark = sandbox.git.path(QStringLiteral("filter-ran"));
+    const QString marking
+        = sandbox.git.writeScript(QStringLiteral("bin/marking-filter"), "touch '" + ranMark.toUtf8() + "'\ncat\n");
+    const QString missing = QStringLiteral("vellport-no-such-filter");
+    const QString refusal = QStringLiteral("The website folder's Git configuration requires the filter 'minify' for "
+                                           "its files: install its program or correct filter.minify there, then "
+                                           "refresh the status.");
+    const struct
+    {
+        const char *what;
+        // Settings of the folder, beside filter.minify.required (set unless `required` is false).
+        QList<std::pair<QString, QString>> settings;
+        bool required;
+        // The attribute names the filter on a committed page.
+        bool tracked;
+        // git's words the refusal quotes; none: no refusal.
+        std::optional<QString> words;
+    } cases[] = {
+        {"clean program missing", {{"filter.minify.clean", missing + QStringLiteral(" --page %f")}}, true, true,
+            missing + QStringLiteral(": not found")},
+        {"process program missing", {{"filter.minify.process", missing}, {"filter.minify.clean", "cat"}}, true, true,
+            QStringLiteral("error: cannot run ") + missing},
+        {"no program at all", {}, true, true, QStringLiteral("fatal: index.html: clean filter 'minify' failed")},
+        {"program on the search path", {{"filter.minify.clean", "cat"}}, true, true, std::nullopt},
+        {"program at its path, never run here", {{"filter.minify.clean", marking}}, true, true, std::nullopt},
+        {"a shell command line", {{"filter.minify.clean", "\"$HOME/bin/" + missing + "\""}}, true, true, std::nullopt},
+        {"not required", {{"filter.minify.clean", missing}}, false, true, std::nullopt},
+        {"no file tracked through it", {{"filter.minify.clean", missing}}, true, false, std::nullopt},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        const QString site = sandbox.makeWebsite(QStringLiteral("site-%1").arg(index++));
+        writeFile(site + QStringLiteral("/index.html"), "<p>Notes</p>\n");
+        writeFile(
+            site + QStringLiteral("/.gitattributes"), c.tracked ? "*.html filter=minify\n" : "*.css filter=minify\n");
+        // Written well before the index records them, as in a folder used for a while: its status trusts the index.
+        for (const char *name : {"/index.html", "/.gitattributes"})
+            setModified(site + QString::fromLatin1(name), -60);
+        sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
+        sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("page")});
+        sandbox.git.git(
+            site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        // Set after the commit, as when the filter's program went away later.
+        for (const auto &[key, value] : c.settings)
+            sandbox.git.git(site, {QStringLiteral("config"), key, value});
+        if (c.required)
+            sandbox.git.git(
+                site, {QStringLiteral("config"), QStringLiteral("filter.minify.required"), QStringLiteral("true")});
+        const WebDeployConfig config = PublishingSandbox::config(site);
+
+        const WebsiteRepositoryStatus status = destination(config);
+        if (c.words) {
+            ASSERT_TRUE(status.blocker) << c.what;
+            EXPECT_TRUE(status.blocker->startsWith(QStringLiteral("Could not inspect the website repository: ")))
+                << c.what << ": " << status.blocker->toStdString();
+            EXPECT_TRUE(status.blocker->contains(*c.words)) << c.what << ": " << status.blocker->toStdString();
+            EXPECT_TRUE(status.blocker->endsWith(refusal)) << c.what << ": " << status.blocker->toStdString();
+            EXPECT_FALSE(status.excludedCommitCount) << c.what;
+        } else {
+            EXPECT_FALSE(status.blocker) << c.what << ": " << status.blocker->toStdString();
+            EXPECT_EQ(status.excludedCommitCount, std::optional<qint64>(0)) << c.what;
+        }
+        EXPECT_FALSE(QFileInfo::exists(ranMark)) << c.what;
+
+        // What the clone meets once the page is read through the filter (it was checked out anew): the status fails,
+        // and the blocker says so in git's words.
+        if (c.words) {
+            setModified(site + QStringLiteral("/index.html"), 60);
+            const std::optional<QString> blocker = inspect(config).blocker;
+            ASSERT_TRUE(blocker) << c.what;
+            EXPECT_TRUE(blocker->startsWith(QStringLiteral("Could not inspect the website repository: ")))
+                << c.what << ": " << blocker->toStdString();
+            EXPECT_TRUE(blocker->contains(QStringLiteral("fatal: index.html: clean filter 'minify' failed")))
+                << c.what << ": " << blocker->toStdString();
+        }
     }
 }
 
@@ -325,10 +457,11 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
         {"fetch", "--no-tags", "origin", "refs/heads/main"},
         {"config", "--type=bool", "--get", "core.ignorecase"},
         {"ls-tree", "-z", "--full-tree", "FETCH_HEAD"},
+        {"config", "-z", "--type=bool", "--get-regexp", "^filter\\..*\\.required$"},
         {"for-each-ref", "--format=%(refname)", "refs/heads"},
         {"rev-list", "--count", "HEAD", "refs/heads/main", "--not", "FETCH_HEAD", "--"},
     };
-    EXPECT_EQ(git->calls.mid(git->calls.size() - 6), expected);
+    EXPECT_EQ(git->calls.mid(git->calls.size() - expected.size()), expected);
 
     // A runner failure against origin, and a cancelled check.
     auto raising = std::make_shared<ScriptedGit>([](const QStringList &arguments) -> std::optional<ProcessResult> {
@@ -496,7 +629,7 @@ TEST_F(WebsiteRepositoryInspectorTest, BranchListsInNaturalOrder)
     }
     const WebDeployConfig config = PublishingSandbox::config(site);
     const QStringList expected {"Beta", "main", "release-2", "release-10"};
-    EXPECT_EQ(awaitTask(inspector().publishingBranches(config)), expected);
+    EXPECT_EQ(awaitTask(inspector().inspectPublishingDestinationAndBranches(config, kInspectedApp)).branches, expected);
     EXPECT_EQ(awaitTask(inspector().localBranches(config)), expected);
 
     // A branch that shares a tag's name is still named as a branch, not "heads/<name>".
@@ -504,16 +637,16 @@ TEST_F(WebsiteRepositoryInspectorTest, BranchListsInNaturalOrder)
     EXPECT_EQ(awaitTask(inspector().localBranches(config)), expected);
 
     // Only "refs/heads/" lines name branches.
-    auto git = std::make_shared<ScriptedGit>([](const QStringList &) -> std::optional<ProcessResult> {
-        return ProcessResult {0, QStringLiteral("a\trefs/heads/x\nb\trefs/tags/v1\n\nc\trefs/heads/feature/y\r\n"), {}};
-    });
-    EXPECT_EQ(awaitTask(scripted(git).publishingBranches(config)), QStringList({"feature/y", "x"}));
+    EXPECT_EQ(WebsiteRepositoryInspector::branchNames(
+                  QStringLiteral("a\trefs/heads/x\nb\trefs/tags/v1\n\nc\trefs/heads/feature/y\r\n")),
+        QStringList({"feature/y", "x"}));
 
     // Failures are empty lists.
     auto failing = std::make_shared<ScriptedGit>([](const QStringList &) -> std::optional<ProcessResult> {
         return ProcessResult {128, {}, QStringLiteral("fatal")};
     });
-    EXPECT_TRUE(awaitTask(scripted(failing).publishingBranches(config)).isEmpty());
+    EXPECT_TRUE(
+        awaitTask(scripted(failing).inspectPublishingDestinationAndBranches(config, kInspectedApp)).branches.isEmpty());
     EXPECT_TRUE(awaitTask(scripted(failing).localBranches(config)).isEmpty());
     EXPECT_TRUE(
         awaitTask(inspector().localBranches(PublishingSandbox::config(sandbox.git.path(QStringLiteral("none")))))
