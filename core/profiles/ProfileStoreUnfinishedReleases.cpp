@@ -3,6 +3,7 @@
 // program's end cut short or that reached only some addresses, what the website's publishing branch says of it.
 
 #include "ProfileStore.h"
+#include "JsonDecoding.h"
 #include "foundation/WorkerThread.h"
 
 #include <QPointer>
