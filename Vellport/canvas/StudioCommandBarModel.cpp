@@ -85,6 +85,8 @@ QString StudioCommandBarModel::statusKind() const
         return QStringLiteral("notOnWebsite");
     case CommandBarStatus::Kind::websiteNotConfirmed:
         return QStringLiteral("websiteNotConfirmed");
+    case CommandBarStatus::Kind::websiteNeedsAttention:
+        return QStringLiteral("websiteNeedsAttention");
     case CommandBarStatus::Kind::readiness:
         break;
     }

@@ -28,7 +28,8 @@ class StudioCommandBarModel : public QObject
 
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY statusChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY statusChanged)
-    // "noApp", "building", "completedRelease", "failedRun" or "readiness".
+    // "noApp", "building", "completedRelease", "failedRun", "notOnWebsite", "websiteNotConfirmed",
+    // "websiteNeedsAttention" or "readiness".
     Q_PROPERTY(QString statusKind READ statusKind NOTIFY statusChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY statusChanged)

@@ -1,5 +1,6 @@
 #include "StudioCommandBarRules.h"
 
+#include "ProfileReadiness.h"
 #include "StudioColors.h"
 #include "StudioProfileValues.h"
 #include "profiles/VellportLocalization.h"
@@ -45,6 +46,11 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
     if (pipeline.hasCompletedReleaseOf(appName))
         return completedRelease(*profile, *pipeline.completedManifest);
 
+    // A run that failed after an address of the website took its push released its version there: the line says
+    // what the history says of that release, never that the release failed and is to be retried.
+    if (const auto published = pipeline.publishedUnfinishedRun(*profile); published && pipeline.isRunOf(appName))
+        return completedRelease(*profile, *published);
+
     if (pipeline.errorMessage && pipeline.isRunOf(appName)) {
         CommandBarStatus failed {CommandBarStatus::Kind::failedRun, {}, warningSymbol, {},
             tr("Open Logs to review the failure before retrying."), {}};
@@ -78,6 +84,13 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         return {CommandBarStatus::Kind::websiteNotConfirmed,
             tr("Website not confirmed: %1 v%2").arg(appName, unconfirmed.version), warningSymbol, orange,
             unconfirmed.publicationStatusMessage(), {}};
+    }
+    // Its newest release on the website reached only some of the folder's addresses: the others don't hold it until
+    // the next release, as the history and the website card say.
+    if (const std::optional<ReleaseManifest> partial = partlyPushedRelease(*profile)) {
+        return {CommandBarStatus::Kind::websiteNeedsAttention,
+            tr("Uploaded %1 v%2; check website").arg(appName, partial->version), warningSymbol, orange,
+            partial->publicationStatusMessage(), {}};
     }
 
     return {CommandBarStatus::Kind::readiness, tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {},

@@ -250,6 +250,9 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {
             StudioColor::orange, QStringLiteral("Website Not Confirmed"), releases.first().publicationStatusMessage()};
     }
+    if (const std::optional<ReleaseManifest> partial = partlyPushedRelease(profile)) {
+        return {StudioColor::orange, QStringLiteral("Website Needs Attention"), partial->publicationStatusMessage()};
+    }
     // A release publishes to a website folder found in the output folder as to a linked one.
     if (!websiteFolder(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),

@@ -7,6 +7,7 @@
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
+#include "MirrorRefusingWebsite.h"
 #include "ProfileReadiness.h"
 #include "ReleaseReviewBuilder.h"
 #include "StudioColors.h"
@@ -1178,6 +1179,67 @@ TEST_F(PreFlightGitHubLeftBehindWalkThrough, TheBarAndTheNextReviewSayGitHubHasT
         "orbitlabs/orbit. The GitHub release v1.0.0 is already public, left by a release that failed. This release "
         "puts its disk image there, in place of the one GitHub has.")))
         << said.toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+}
+
+// Orbit publishes to its website, whose folder pushes to an origin and a mirror; a release's push lands at the origin
+// and the mirror refuses it.
+class PreFlightPartialPushWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override { website = refusePushAtMirror(loading, git, server); }
+
+    GitSandbox git;
+    LoopbackHttpServer server;
+    MirrorRefusingWebsite website;
+};
+
+// The mirror refused the push the origin took: v1.0.0 (build 8) is public. The run view says the run failed, heads
+// its error as the history heads the release, and offers the next release rather than this one again; the editor has
+// moved on to it, as after a completed release, and the bar and the sidebar say the release needs a website check.
+// The offer and Ctrl+R both review the next release, whose version row is ready.
+TEST_F(PreFlightPartialPushWalkThrough, AReleaseTheOriginTookCountsAsReleased)
+{
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->errorMessage(); }));
+    EXPECT_EQ(text(QStringLiteral("errorText")),
+        website.refusal + QStringLiteral(" The release v1.0.0 stays in the release history."));
+    EXPECT_EQ(text(QStringLiteral("errorHeadline")), QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(text(QStringLiteral("versionBadge")), QStringLiteral("1.0.0"));
+    EXPECT_EQ(text(QStringLiteral("retryReleaseButton")), QStringLiteral("Ship Next Release"));
+    EXPECT_EQ(button(QStringLiteral("Retry Release")), nullptr);
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    EXPECT_TRUE(waitUntil([&] { return editor->targetVersion() == QStringLiteral("1.0.1"); }));
+    EXPECT_EQ(editor->targetBuild(), 9);
+    EXPECT_TRUE(waitUntil([this] {
+        return commandBarStatus() == QStringLiteral("Uploaded Orbit v1.0.0; check website");
+    })) << commandBarStatus().toStdString();
+    EXPECT_EQ(sidebarReadiness().text, QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(sidebarReadiness().color, StudioColor::orange);
+    // Read again from the website's addresses, the history still says which of them lacks the release.
+    EXPECT_TRUE(waitUntil([this] { return shell->app->profileStore()->activeCheckingReleaseIDs().isEmpty(); }));
+    const ReleaseManifest pushed = shell->app->profileStore()->selectedProfile()->releases().constFirst();
+    EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {website.mirror});
+    EXPECT_TRUE(sidebarReadiness().help.endsWith(
+        website.mirror + QStringLiteral(" does not hold this release; the next release brings it up to date.")))
+        << sidebarReadiness().help.toStdString();
+
+    // The offer, with the mouse: the review of the next release.
+    ASSERT_TRUE(click(QStringLiteral("retryReleaseButton")));
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
+    EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.1 (build 9)"))) << version.join('|').toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("Ready"))) << version.join('|').toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+
+    // Ctrl+R reviews the same next release.
+    shell->press(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    version = cardTexts(ReleaseReviewBuilder::versionItem);
+    EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.1 (build 9)"))) << version.join('|').toStdString();
     shell->press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
 }

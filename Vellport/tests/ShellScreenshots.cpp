@@ -7,6 +7,7 @@
 #include "FeatureTipCenter.h"
 #include "GitSandbox.h"
 #include "LoadedShell.h"
+#include "MirrorRefusingWebsite.h"
 #include "OnboardingCoachmarkOverlayModel.h"
 #include "ReleaseReviewBuilder.h"
 #include "SigningViewModel.h"
@@ -297,6 +298,34 @@ TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
     scrollToReviewCard(shell, ReleaseReviewBuilder::gitHubItem);
     ASSERT_FALSE(HasFatalFailure());
     shoot(window, QStringLiteral("shell-review-github-left"));
+}
+
+// A release the origin took and the mirror refused: the run view heads the run's error as the history heads the
+// release and offers the next release; the command bar and the sidebar say the release needs a website check.
+TEST_P(ShellScreenshots, AReleaseTheMirrorRefused)
+{
+    GitSandbox git;
+    LoopbackHttpServer server;
+    LoadedShell shell(true, [&](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        refusePushAtMirror(loading, git, server);
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    window->resize(1300, 1000);
+    shell.settle();
+    PipelineManager *pipeline = shell.app->pipelineManager();
+    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+    ProfileStore *store = shell.app->profileStore();
+    ASSERT_TRUE(waitUntil([&] { return store->activeCheckingReleaseIDs().isEmpty(); }));
+    QQuickItem *offer = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        offer = window->findChild<QQuickItem *>(QStringLiteral("retryReleaseButton"));
+        return offer && offer->isVisible() && offer->property("text").toString() == QStringLiteral("Ship Next Release");
+    }));
+    shoot(window, QStringLiteral("shell-release-mirror-refused"));
 }
 
 // After a restart, a release whose run a quit cut short before its website push landed: its record went, and the
