@@ -306,6 +306,9 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
     EXPECT_EQ(web.notLinkedMessage(),
         QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder. Choose it, "
                        "or create a new one."));
+    // Closed, the card says so too, with the warning's dot.
+    EXPECT_EQ(web.header().summary, QStringLiteral("Folder not found"));
+    EXPECT_EQ(web.header().dot.role, StudioColor::orange);
     EXPECT_EQ(step.chooseFolderTitle(), QStringLiteral("Locate Website Folder…"));
     EXPECT_TRUE(step.notLinkedMessage().startsWith(
         QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder.")));
@@ -315,6 +318,8 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
     EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website folder not found."));
     EXPECT_EQ(web.notLinkedMessage(),
         QStringLiteral("Nothing exists at ~/gone. Choose the website repository's folder, or create a new one."));
+    EXPECT_EQ(web.header().summary, QStringLiteral("Folder not found"));
+    EXPECT_EQ(web.header().dot.role, StudioColor::orange);
     EXPECT_TRUE(step.notLinkedMessage().startsWith(QStringLiteral("The saved website folder is unavailable.")));
 }
 
