@@ -61,7 +61,8 @@ std::optional<ProjectProfile> StudioCommandBarModel::profile() const
 void StudioCommandBarModel::update()
 {
     m_status = StudioCommandBarRules::status(profile(), m_targetVersion,
-        {m_readinessColor, m_readinessText, m_readinessHelp}, StudioPipelineState::of(m_pipelineManager));
+        {m_readinessColor, m_readinessText, m_readinessHelp}, StudioPipelineState::of(m_pipelineManager),
+        m_projectFound);
     Q_EMIT statusChanged();
 }
 

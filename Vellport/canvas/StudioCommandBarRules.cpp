@@ -32,7 +32,8 @@ QString gitHubLeftText(const UnfinishedGitHubRelease &left)
 } // namespace
 
 CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfile> &profile,
-    const QString &targetVersion, const CommandBarReadiness &readiness, const StudioPipelineState &pipeline)
+    const QString &targetVersion, const CommandBarReadiness &readiness, const StudioPipelineState &pipeline,
+    bool projectFound)
 {
     if (!profile)
         return {CommandBarStatus::Kind::noApp, tr("Select an app to configure release."), {}, {}, {}, {}};
@@ -42,6 +43,13 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         return {CommandBarStatus::Kind::building,
             tr("Building %1 v%2...").arg(appName, pipeline.runVersion(targetVersion)), {}, {}, {}, {}};
     }
+
+    const CommandBarStatus readinessLine {CommandBarStatus::Kind::readiness,
+        tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {}, readiness.color, readiness.help, {}};
+    // The canvas shows the missing project in place of the last run and its summary: so does the line, never a
+    // release ready beside it.
+    if (!projectFound)
+        return readinessLine;
 
     if (pipeline.hasCompletedReleaseOf(appName))
         return completedRelease(*profile, *pipeline.completedManifest);
@@ -93,8 +101,7 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
             partial->publicationStatusMessage(), {}};
     }
 
-    return {CommandBarStatus::Kind::readiness, tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {},
-        readiness.color, readiness.help, {}};
+    return readinessLine;
 }
 
 CommandBarStatus StudioCommandBarRules::completedRelease(const ProjectProfile &profile, const ReleaseManifest &manifest)

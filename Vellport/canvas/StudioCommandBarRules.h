@@ -47,8 +47,10 @@ struct CommandBarReadiness
 class StudioCommandBarRules
 {
 public:
+    // `projectFound`: the app's project is there, as the canvas reads it. A missing one goes before everything but a
+    // run under way, as it does in the canvas: the readiness says so.
     static CommandBarStatus status(const std::optional<ProjectProfile> &profile, const QString &targetVersion,
-        const CommandBarReadiness &readiness, const StudioPipelineState &pipeline);
+        const CommandBarReadiness &readiness, const StudioPipelineState &pipeline, bool projectFound = true);
 
     // The Ship Release button's accessible label.
     static QString shipAccessibilityLabel(const QString &appName, const QString &targetVersion);

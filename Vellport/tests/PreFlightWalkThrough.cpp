@@ -799,6 +799,32 @@ TEST_F(PreFlightTruthWalkThrough, AProjectMovedAwayWhileTheWindowIsOpenIsSeenBef
     EXPECT_EQ(controller()->viewModel()->selectedScheme(), QStringLiteral("Orbit"));
 }
 
+// A release of Orbit built for this Mac completes and its summary shows; then the folder that holds Orbit's project
+// folder moves away. The canvas shows the missing project in place of the summary, and the command bar says what the
+// sidebar says, never that a release is ready beside it; moved back, the summary and its line return.
+TEST_F(PreFlightTruthWalkThrough, AProjectMovedAwayAfterAReleaseTakesTheBarFromItsSummary)
+{
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }))
+        << pipeline()->errorMessageText().toStdString();
+    const QString released = QStringLiteral("Local release ready: Orbit v") + pipeline()->completedManifest()->version;
+    EXPECT_TRUE(waitUntil([&] { return commandBarStatus() == released; })) << commandBarStatus().toStdString();
+
+    const QString grandparent = QFileInfo(QFileInfo(*shell->orbit.sourceProjectPath).absolutePath()).absolutePath();
+    ASSERT_TRUE(QDir().rename(grandparent, grandparent + QStringLiteral(" moved")));
+    EXPECT_TRUE(waitUntil([this] {
+        return shown(QStringLiteral("unlinkedProjectTitle"))
+            && sidebarReadiness().text == QLatin1String("Project Missing")
+            && commandBarStatus().startsWith(QLatin1String("Project Missing: Orbit v"));
+    })) << commandBarStatus().toStdString();
+
+    ASSERT_TRUE(QDir().rename(grandparent + QStringLiteral(" moved"), grandparent));
+    EXPECT_TRUE(waitUntil([&] {
+        return commandBarStatus() == released && !shown(QStringLiteral("unlinkedProjectTitle"));
+    })) << commandBarStatus().toStdString();
+}
+
 // Orbit set up to ship: a website repository it publishes to, and the update framework's key and helper.
 class PreFlightKeychainWalkThrough : public PreFlightTruthWalkThrough
 {

@@ -301,6 +301,37 @@ TEST(StudioCommandBarRules, ALastReleaseThatReachedOnlySomeAddressesNeedsAttenti
     EXPECT_EQ(statusOf(profile, {}).kind, CommandBarStatus::Kind::readiness);
 }
 
+// The app's project gone: the canvas shows that in place of the last run and its summary, and the line says it as
+// the readiness does, whatever the last run left; a run under way is still said.
+TEST(StudioCommandBarRules, AMissingProjectGoesBeforeWhatTheLastRunLeft)
+{
+    const CommandBarReadiness missing {
+        QStringLiteral("systemRed"), QStringLiteral("Project Missing"), QStringLiteral("Relink it.")};
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    profile.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.0.7"), QStringLiteral("8")};
+    StudioPipelineState completed;
+    completed.activeReleaseAppName = QStringLiteral("Notes");
+    completed.completedManifest = makeRelease(QStringLiteral("Notes"), QStringLiteral("1.4"));
+    StudioPipelineState failed;
+    failed.activeReleaseAppName = QStringLiteral("Notes");
+    failed.errorMessage = QStringLiteral("Archive failed.");
+    for (const StudioPipelineState &pipeline : {completed, failed, StudioPipelineState()}) {
+        const CommandBarStatus status
+            = StudioCommandBarRules::status(profile, QStringLiteral("2.0"), missing, pipeline, false);
+        EXPECT_EQ(status.kind, CommandBarStatus::Kind::readiness);
+        EXPECT_EQ(status.text, QStringLiteral("Project Missing: Notes v2.0"));
+        EXPECT_EQ(status.colorRole, QStringLiteral("systemRed"));
+        EXPECT_EQ(status.revealPath, std::nullopt);
+    }
+    EXPECT_EQ(StudioCommandBarRules::status(profile, QStringLiteral("2.0"), missing, completed).kind,
+        CommandBarStatus::Kind::completedRelease);
+    StudioPipelineState running;
+    running.isRunning = true;
+    running.activeReleaseAppName = QStringLiteral("Notes");
+    EXPECT_EQ(StudioCommandBarRules::status(profile, QStringLiteral("2.0"), missing, running, false).kind,
+        CommandBarStatus::Kind::building);
+}
+
 TEST(StudioCommandBarRules, ACompletedReleaseOfTheAppWinsOverAnErrorAndACompletedReleaseOfAnotherAppDoesNot)
 {
     StudioPipelineState pipeline;
