@@ -4,6 +4,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
+#include "DrawnContrast.h"
 #include "FeatureTipCenter.h"
 #include "GitSandbox.h"
 #include "LoadedShell.h"
@@ -30,6 +31,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Small text that says what to do next reads at 4.5:1 against what it is drawn on, measured on the drawn window.
+void expectReadsAsSmallText(QQuickWindow *window, QQuickItem *text)
+{
+    const QImage picture = window->grabWindow();
+    const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    EXPECT_GE(DrawnContrast::ofDrawing(picture, drawn, picture.devicePixelRatio()), 4.5)
+        << text->property("text").toString().toStdString();
+}
 
 class ShellScreenshots : public ShellAppearances
 {
@@ -325,7 +335,19 @@ TEST_P(ShellScreenshots, AReleaseTheMirrorRefused)
         offer = window->findChild<QQuickItem *>(QStringLiteral("retryReleaseButton"));
         return offer && offer->isVisible() && offer->property("text").toString() == QStringLiteral("Ship Next Release");
     }));
+    // The website card, opened, says which address lacks the release.
+    QQuickItem *webCard = shell.visibleItem(QStringLiteral("webCard"));
+    ASSERT_NE(webCard, nullptr);
+    if (!webCard->property("isExpanded").toBool())
+        QMetaObject::invokeMethod(webCard, "toggle");
+    shell.settle();
+    QQuickItem *detail = shell.visibleItem(QStringLiteral("publicationDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->property("text").toString().endsWith(
+        QStringLiteral(" does not hold this release; the next release brings it up to date.")))
+        << detail->property("text").toString().toStdString();
     shoot(window, QStringLiteral("shell-release-mirror-refused"));
+    expectReadsAsSmallText(window, detail);
 }
 
 // After a restart, a release whose run a quit cut short before its website push landed: its record went, and the
@@ -373,6 +395,7 @@ TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
         QStringLiteral("The GitHub release v1.0.0 is already public. Shipping v1.0.0 again publishes it on the website "
                        "and puts its disk image there, in place of the one GitHub has."));
     shoot(window, QStringLiteral("shell-release-not-on-website"));
+    expectReadsAsSmallText(window, detail);
 }
 
 // The review's blocker of a found website folder's feed still on the placeholder address, pressed: the Distribution
