@@ -1421,7 +1421,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
 // feed path, the default download pattern, no site address. Its release would publish a feed on the placeholder
 // address, so the bar says publishing is blocked and the review blocks with the sentence that says where the address
 // is set; the blocker's own button and Fix (Return) both lead to the Distribution step with its Live Site URL field in
-// view and focused. The address typed there and synced lifts the blocker in the bar and the review.
+// view and focused. The address typed there flows into the feed's patterns and lifts the blocker in the bar and the
+// review.
 class PreFlightFeedAddressWalkThrough : public PreFlightTruthWalkThrough
 {
 protected:
@@ -1546,12 +1547,16 @@ TEST_F(PreFlightFeedAddressWalkThrough, TheBlockersButtonsLeadToTheLiveSiteURLWh
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(pipeline()->isRunning());
 
-    // The address typed where the focus is, and synced into the feed's patterns.
+    // The address typed where the focus is, key by key: the found folder's feed patterns, on the placeholder, follow
+    // it as it is typed, as choosing a folder takes them from the site; the sync button then changes nothing.
     shell->type(QStringLiteral("https://orbit.example.org"));
     EXPECT_TRUE(waitUntil([this] {
         return shell->app->profileStore()->selectedProfile()->webDeploy.siteURL
             == QLatin1String("https://orbit.example.org");
     }));
+    const ProjectProfile typed = *shell->app->profileStore()->selectedProfile();
+    EXPECT_EQ(typed.sparkle.downloadURLPattern, QStringLiteral("https://orbit.example.org/downloads/{dmg}"));
+    EXPECT_EQ(typed.sparkle.releaseNotesURLPattern, QStringLiteral("https://orbit.example.org/downloads/{app}.md"));
     QQuickItem *sync = nullptr;
     for (QQuickItem *item : shell->visibleItems(
              [](QQuickItem *candidate) { return candidate->objectName() == QLatin1String("syncSiteButton"); })) {

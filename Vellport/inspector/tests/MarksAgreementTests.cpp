@@ -349,6 +349,57 @@ TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
     EXPECT_FALSE(settings.canUnlink());
 }
 
+// The Live Site URL typed key by key for a folder found in the output folder: the feed's patterns, on the placeholder,
+// follow it as choosing a folder would take them from the site, and the site check then finds nothing to warn of; a
+// pattern of the user's own stays. A folder set keeps its patterns until Sync.
+TEST(MarksAgreement, TheLiveSiteURLTypedForAFoundFolderCarriesItsFeedPatterns)
+{
+    Studio fixture;
+    const QString home = fixture.sandbox.home.path();
+    ProjectProfile orbit = publishingOrbit(fixture);
+    initGitRepository(home + QStringLiteral("/Releases/website"));
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.webDeploy.siteURL.clear();
+    orbit.outputDirectory = QStringLiteral("~/Releases");
+    orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    orbit.sparkle.releaseNotesURLPattern = kDefaultReleaseNotesURLPattern;
+    // Shipped before: the site check is asked.
+    orbit.setReleases({makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.0"))});
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    WebsiteAdvancedSettingsModel settings;
+    settings.setProfileStore(fixture.store.get());
+    settings.setProfileID(orbit.id.toString(QUuid::WithoutBraces));
+    settings.setViewModel(fixture.studio.get());
+    ASSERT_TRUE(fixture.studio->foundWebsiteFolder(orbit));
+
+    const QString site = QStringLiteral("https://orbit.dev");
+    for (qsizetype typed = 1; typed <= site.size(); ++typed)
+        settings.setSiteURL(site.left(typed));
+    ProjectProfile stored = fixture.stored(orbit.id);
+    EXPECT_EQ(stored.webDeploy.siteURL, site);
+    EXPECT_EQ(stored.sparkle.downloadURLPattern, QStringLiteral("https://orbit.dev/downloads/{dmg}"));
+    EXPECT_EQ(stored.sparkle.releaseNotesURLPattern, QStringLiteral("https://orbit.dev/downloads/{app}.md"));
+    EXPECT_FALSE(WebsiteAdvancedSettingsModel::siteDiffers(stored));
+
+    stored.sparkle.downloadURLPattern = QStringLiteral("https://cdn.orbit.dev/{dmg}");
+    fixture.store->setSelectedProfile(stored);
+    settings.setSiteURL(QStringLiteral("https://orbit.app"));
+    EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, QStringLiteral("https://cdn.orbit.dev/{dmg}"));
+
+    // A folder set (that exists): the Part's Sync moves its patterns.
+    stored = fixture.stored(orbit.id);
+    stored.webDeploy.websiteRepoPath = home + QStringLiteral("/Releases/website");
+    stored.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    fixture.store->setSelectedProfile(stored);
+    ASSERT_FALSE(fixture.studio->foundWebsiteFolder(fixture.stored(orbit.id)));
+    settings.setSiteURL(QStringLiteral("https://orbit.net"));
+    EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, kDefaultDownloadURLPattern);
+    EXPECT_TRUE(settings.siteDiffers());
+    settings.syncFeedAddresses();
+    EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, QStringLiteral("https://orbit.net/downloads/{dmg}"));
+}
+
 // An app whose website folder is found in its output folder, its updater integrated, no feed path, the default
 // download pattern, no site address. Every mark says what the review and the run say of its feed: the readiness line
 // and the Distribution mark block with the placeholder's sentence, the inspector's website card names it as what keeps
