@@ -45,6 +45,27 @@ class ShellScreenshots : public ShellAppearances
 {
 };
 
+// The inspector's website card, opened.
+void openWebsiteCard(LoadedShell &shell)
+{
+    QQuickItem *webCard = shell.visibleItem(QStringLiteral("webCard"));
+    ASSERT_NE(webCard, nullptr);
+    if (!webCard->property("isExpanded").toBool())
+        QMetaObject::invokeMethod(webCard, "toggle");
+    shell.settle();
+}
+
+// Orbit v1.0.0 (build 8) shipped in a main window of 1300 by 1000 points, until its run has failed.
+void shipUntilItFails(LoadedShell &shell)
+{
+    shell.mainWindow()->resize(1300, 1000);
+    shell.settle();
+    PipelineManager *pipeline = shell.app->pipelineManager();
+    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+}
+
 // Scrolls the list that holds the review's card `id` until the card stands near its top.
 void scrollToReviewCard(const LoadedShell &shell, qint64 id)
 {
@@ -287,12 +308,8 @@ TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
     });
     ASSERT_NE(shell.root, nullptr);
     QQuickWindow *window = shell.mainWindow();
-    window->resize(1300, 1000);
-    shell.settle();
-    PipelineManager *pipeline = shell.app->pipelineManager();
-    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
-        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
-    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+    shipUntilItFails(shell);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil([&] {
         const auto stored = shell.app->profileStore()->selectedProfile();
         return stored && stored->unfinishedGitHubRelease;
@@ -322,12 +339,8 @@ TEST_P(ShellScreenshots, AReleaseTheMirrorRefused)
     });
     ASSERT_NE(shell.root, nullptr);
     QQuickWindow *window = shell.mainWindow();
-    window->resize(1300, 1000);
-    shell.settle();
-    PipelineManager *pipeline = shell.app->pipelineManager();
-    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
-        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
-    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+    shipUntilItFails(shell);
+    ASSERT_FALSE(HasFatalFailure());
     ProfileStore *store = shell.app->profileStore();
     ASSERT_TRUE(waitUntil([&] { return store->activeCheckingReleaseIDs().isEmpty(); }));
     QQuickItem *offer = nullptr;
@@ -336,11 +349,8 @@ TEST_P(ShellScreenshots, AReleaseTheMirrorRefused)
         return offer && offer->isVisible() && offer->property("text").toString() == QStringLiteral("Ship Next Release");
     }));
     // The website card, opened, says which address lacks the release.
-    QQuickItem *webCard = shell.visibleItem(QStringLiteral("webCard"));
-    ASSERT_NE(webCard, nullptr);
-    if (!webCard->property("isExpanded").toBool())
-        QMetaObject::invokeMethod(webCard, "toggle");
-    shell.settle();
+    openWebsiteCard(shell);
+    ASSERT_FALSE(HasFatalFailure());
     QQuickItem *detail = shell.visibleItem(QStringLiteral("publicationDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->property("text").toString().endsWith(
@@ -380,11 +390,8 @@ TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
     QQuickWindow *window = shell.mainWindow();
     window->resize(1300, 900);
     shell.settle();
-    QQuickItem *webCard = shell.visibleItem(QStringLiteral("webCard"));
-    ASSERT_NE(webCard, nullptr);
-    if (!webCard->property("isExpanded").toBool())
-        QMetaObject::invokeMethod(webCard, "toggle");
-    shell.settle();
+    openWebsiteCard(shell);
+    ASSERT_FALSE(HasFatalFailure());
     QQuickItem *row = shell.visibleItem(QStringLiteral("publicationText"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->property("text").toString(), QStringLiteral("v1.0.0 did not reach the website"));

@@ -323,18 +323,24 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
     EXPECT_TRUE(step.notLinkedMessage().startsWith(QStringLiteral("The saved website folder is unavailable.")));
 }
 
+// Orbit with no website folder set and a repository in its output folder, "~/Releases/website", shown.
+ProjectProfile showOrbitWithAFoundFolder(Studio &fixture)
+{
+    ProjectProfile orbit = publishingOrbit(fixture);
+    initGitRepository(fixture.sandbox.home.filePath(QStringLiteral("Releases/website")));
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = QStringLiteral("~/Releases");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    return orbit;
+}
+
 // A folder found in the app's output folder is no setting: the advanced settings offer no unlinking of it (which did
 // nothing), and offer it again for a folder set.
 TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
 {
     Studio fixture;
-    const QString home = fixture.sandbox.home.path();
-    ProjectProfile orbit = publishingOrbit(fixture);
-    initGitRepository(home + QStringLiteral("/Releases/website"));
-    orbit.webDeploy.websiteRepoPath.clear();
-    orbit.outputDirectory = QStringLiteral("~/Releases");
-    fixture.store->setSelectedProfile(orbit);
-    fixture.select(orbit);
+    ProjectProfile orbit = showOrbitWithAFoundFolder(fixture);
     WebsiteAdvancedSettingsModel settings;
     settings.setProfileStore(fixture.store.get());
     settings.setProfileID(orbit.id.toString(QUuid::WithoutBraces));
@@ -355,18 +361,13 @@ TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
 TEST(MarksAgreement, TheLiveSiteURLTypedForAFoundFolderCarriesItsFeedPatterns)
 {
     Studio fixture;
-    const QString home = fixture.sandbox.home.path();
-    ProjectProfile orbit = publishingOrbit(fixture);
-    initGitRepository(home + QStringLiteral("/Releases/website"));
-    orbit.webDeploy.websiteRepoPath.clear();
+    ProjectProfile orbit = showOrbitWithAFoundFolder(fixture);
     orbit.webDeploy.siteURL.clear();
-    orbit.outputDirectory = QStringLiteral("~/Releases");
     orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
     orbit.sparkle.releaseNotesURLPattern = kDefaultReleaseNotesURLPattern;
     // Shipped before: the site check is asked.
     orbit.setReleases({makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.0"))});
     fixture.store->setSelectedProfile(orbit);
-    fixture.select(orbit);
     WebsiteAdvancedSettingsModel settings;
     settings.setProfileStore(fixture.store.get());
     settings.setProfileID(orbit.id.toString(QUuid::WithoutBraces));
@@ -389,7 +390,7 @@ TEST(MarksAgreement, TheLiveSiteURLTypedForAFoundFolderCarriesItsFeedPatterns)
 
     // A folder set (that exists): the Part's Sync moves its patterns.
     stored = fixture.stored(orbit.id);
-    stored.webDeploy.websiteRepoPath = home + QStringLiteral("/Releases/website");
+    stored.webDeploy.websiteRepoPath = fixture.sandbox.home.filePath(QStringLiteral("Releases/website"));
     stored.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
     fixture.store->setSelectedProfile(stored);
     ASSERT_FALSE(fixture.studio->foundWebsiteFolder(fixture.stored(orbit.id)));
