@@ -24,9 +24,9 @@ struct MirrorRefusingWebsite
 
 // Orbit published as publishingThrough sets it up to a website folder (made in `git`) that pushes to an origin and a
 // mirror, releasing v1.0.0 (build 8). A release's commit, made in a clone of the origin as a release makes it, reaches
-// the origin alone (its feed there lists the release), and the mirror refuses it, as the deployer then says.
-inline MirrorRefusingWebsite refusePushAtMirror(
-    LoadedShell &loading, const GitSandbox &git, const LoopbackHttpServer &server)
+// the origin alone (its feed there lists the release, and the site `server` serves that feed), and the mirror refuses
+// it, as the deployer then says.
+inline MirrorRefusingWebsite refusePushAtMirror(LoadedShell &loading, const GitSandbox &git, LoopbackHttpServer &server)
 {
     const QString site = git.makeRepositoryWithOrigin(QStringLiteral("site"));
     MirrorRefusingWebsite website;
@@ -47,13 +47,14 @@ inline MirrorRefusingWebsite refusePushAtMirror(
                                      "refused as already published.")
                           .arg(website.mirror, website.origin);
     FakeReleaseEngines *engines = loading.engines.get();
-    engines->deployer = [&git, engines, website](WebDeployConfig, auto, CancellationToken) {
+    engines->deployer = [&git, &server, engines, website](WebDeployConfig, auto, CancellationToken) {
         const QString clone = git.path(QStringLiteral("release-clone"));
         git.git(git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), website.origin, clone});
         QFile feed(engines->websiteCheckoutFolder() + QStringLiteral("/downloads/appcast.xml"));
         EXPECT_TRUE(feed.open(QIODevice::ReadOnly));
-        git.commit(
-            clone, QStringLiteral("Release Orbit 1.0.0"), QStringLiteral("downloads/appcast.xml"), feed.readAll());
+        const QByteArray published = feed.readAll();
+        git.commit(clone, QStringLiteral("Release Orbit 1.0.0"), QStringLiteral("downloads/appcast.xml"), published);
+        server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), {200, published, {}, false});
         git.git(
             clone, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         return pushRefusedByTheMirror(website.refusal, website.origin, website.mirror);

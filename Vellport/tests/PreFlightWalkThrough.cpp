@@ -1261,11 +1261,14 @@ TEST_F(PreFlightPartialPushWalkThrough, AReleaseTheOriginTookCountsAsReleased)
     shell->press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
 
-    // Ctrl+R reviews the same next release.
+    // Ctrl+R reviews the same next release, which nothing blocks: the origin's feed lists build 8, below it.
     shell->press(Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
     version = cardTexts(ReleaseReviewBuilder::versionItem);
     EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.1 (build 9)"))) << version.join('|').toStdString();
+    ASSERT_TRUE(controller()->viewModel()->preFlightCheck());
+    for (const ReleasePreFlightItem &blocker : controller()->viewModel()->preFlightCheck()->blockers())
+        ADD_FAILURE() << blocker.headline.toStdString() << ": " << blocker.explanation.toStdString();
     shell->press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
 }
