@@ -148,6 +148,13 @@ QVariantMap StudioCanvasController::matchingRelease() const
     return record ? StudioProfileValues::toVariant(*record) : QVariantMap {};
 }
 
+QVariantMap StudioCanvasController::publishedRunRelease() const
+{
+    const auto selected = profile();
+    const auto record = selected ? pipelineState().publishedUnfinishedRun(*selected) : std::nullopt;
+    return record ? StudioProfileValues::toVariant(*record) : QVariantMap {};
+}
+
 bool StudioCanvasController::isCheckingWebsite() const
 {
     if (!m_profileStore)

@@ -50,6 +50,9 @@ class StudioCanvasController : public QObject
     Q_PROPERTY(bool stepScreenPadded READ stepScreenPadded NOTIFY stateChanged)
     // The completed release shown by the run view and the summary: the store's copy when it has one.
     Q_PROPERTY(QVariantMap matchingRelease READ matchingRelease NOTIFY stateChanged)
+    // The release of a run that failed after an address of the website took its push, as the store keeps it
+    // (StudioPipelineState::publishedUnfinishedRun); empty for none.
+    Q_PROPERTY(QVariantMap publishedRunRelease READ publishedRunRelease NOTIFY stateChanged)
     // The version the run view shows until a release record is known: the one the run releases while it runs, as
     // the command bar's, else the editor's.
     Q_PROPERTY(QString runTargetVersion READ runTargetVersion NOTIFY stateChanged)
@@ -83,6 +86,7 @@ public:
     bool stepScreenPadded() const;
     std::optional<ReleaseManifest> matchingReleaseRecord() const;
     QVariantMap matchingRelease() const;
+    QVariantMap publishedRunRelease() const;
     QString runTargetVersion() const;
     bool isCheckingWebsite() const;
     bool isLocalTestBuild() const { return pipelineState().completedLocalTestBuild; }

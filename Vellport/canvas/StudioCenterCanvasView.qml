@@ -163,6 +163,7 @@ Rectangle {
                 appIcon: canvas.appIcon,
                 targetVersion: controller.runTargetVersion,
                 completedRelease: controller.matchingRelease,
+                publishedRun: controller.publishedRunRelease,
                 retry: () => canvas.requestShipRelease(canvas.profileID),
                 dismiss: () => controller.dismissPipelineRun()
             }

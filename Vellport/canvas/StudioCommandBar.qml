@@ -17,6 +17,8 @@ Rectangle {
     property string targetVersion
     // {color, text, help}: the selected app's readiness.
     property var readiness: ({ color: "gray", text: "Idle", help: "" })
+    // Whether the selected app's project is found (a missing one is what the line says).
+    property bool projectFound: true
     property bool isConsoleExpanded: false
 
     readonly property StudioCommandBarModel model: commandBar
@@ -37,6 +39,7 @@ Rectangle {
         readinessColor: bar.readiness.color ?? ""
         readinessText: bar.readiness.text ?? ""
         readinessHelp: bar.readiness.help ?? ""
+        projectFound: bar.projectFound
     }
 
     RowLayout {

@@ -61,7 +61,8 @@ std::optional<ProjectProfile> StudioCommandBarModel::profile() const
 void StudioCommandBarModel::update()
 {
     m_status = StudioCommandBarRules::status(profile(), m_targetVersion,
-        {m_readinessColor, m_readinessText, m_readinessHelp}, StudioPipelineState::of(m_pipelineManager));
+        {m_readinessColor, m_readinessText, m_readinessHelp}, StudioPipelineState::of(m_pipelineManager),
+        m_projectFound);
     Q_EMIT statusChanged();
 }
 
@@ -85,6 +86,8 @@ QString StudioCommandBarModel::statusKind() const
         return QStringLiteral("notOnWebsite");
     case CommandBarStatus::Kind::websiteNotConfirmed:
         return QStringLiteral("websiteNotConfirmed");
+    case CommandBarStatus::Kind::websiteNeedsAttention:
+        return QStringLiteral("websiteNeedsAttention");
     case CommandBarStatus::Kind::readiness:
         break;
     }

@@ -25,10 +25,14 @@ class StudioCommandBarModel : public QObject
     Q_PROPERTY(QString readinessColor MEMBER m_readinessColor NOTIFY inputsChanged)
     Q_PROPERTY(QString readinessText MEMBER m_readinessText NOTIFY inputsChanged)
     Q_PROPERTY(QString readinessHelp MEMBER m_readinessHelp NOTIFY inputsChanged)
+    // Whether the selected app's project is found, as the canvas reads it: a missing one is what the canvas shows in
+    // place of the last run and its summary, and what the status line says.
+    Q_PROPERTY(bool projectFound MEMBER m_projectFound NOTIFY inputsChanged)
 
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY statusChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY statusChanged)
-    // "noApp", "building", "completedRelease", "failedRun" or "readiness".
+    // "noApp", "building", "completedRelease", "failedRun", "notOnWebsite", "websiteNotConfirmed",
+    // "websiteNeedsAttention" or "readiness".
     Q_PROPERTY(QString statusKind READ statusKind NOTIFY statusChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY statusChanged)
@@ -82,5 +86,6 @@ private:
     QString m_readinessColor;
     QString m_readinessText;
     QString m_readinessHelp;
+    bool m_projectFound = true;
     CommandBarStatus m_status;
 };

@@ -1,5 +1,6 @@
 #include "StudioCommandBarRules.h"
 
+#include "ProfileReadiness.h"
 #include "StudioColors.h"
 #include "StudioProfileValues.h"
 #include "profiles/VellportLocalization.h"
@@ -31,7 +32,8 @@ QString gitHubLeftText(const UnfinishedGitHubRelease &left)
 } // namespace
 
 CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfile> &profile,
-    const QString &targetVersion, const CommandBarReadiness &readiness, const StudioPipelineState &pipeline)
+    const QString &targetVersion, const CommandBarReadiness &readiness, const StudioPipelineState &pipeline,
+    bool projectFound)
 {
     if (!profile)
         return {CommandBarStatus::Kind::noApp, tr("Select an app to configure release."), {}, {}, {}, {}};
@@ -42,8 +44,20 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
             tr("Building %1 v%2...").arg(appName, pipeline.runVersion(targetVersion)), {}, {}, {}, {}};
     }
 
+    const CommandBarStatus readinessLine {CommandBarStatus::Kind::readiness,
+        tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {}, readiness.color, readiness.help, {}};
+    // The canvas shows the missing project in place of the last run and its summary: so does the line, never a
+    // release ready beside it.
+    if (!projectFound)
+        return readinessLine;
+
     if (pipeline.hasCompletedReleaseOf(appName))
         return completedRelease(*profile, *pipeline.completedManifest);
+
+    // A run that failed after an address of the website took its push released its version there: the line says
+    // what the history says of that release, never that the release failed and is to be retried.
+    if (const auto published = pipeline.publishedUnfinishedRun(*profile); published && pipeline.isRunOf(appName))
+        return completedRelease(*profile, *published);
 
     if (pipeline.errorMessage && pipeline.isRunOf(appName)) {
         CommandBarStatus failed {CommandBarStatus::Kind::failedRun, {}, warningSymbol, {},
@@ -79,9 +93,15 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
             tr("Website not confirmed: %1 v%2").arg(appName, unconfirmed.version), warningSymbol, orange,
             unconfirmed.publicationStatusMessage(), {}};
     }
+    // Its newest release on the website reached only some of the folder's addresses: the others don't hold it until
+    // the next release, as the history and the website card say.
+    if (const std::optional<ReleaseManifest> partial = partlyPushedRelease(*profile)) {
+        return {CommandBarStatus::Kind::websiteNeedsAttention,
+            tr("Uploaded %1 v%2; check website").arg(appName, partial->version), warningSymbol, orange,
+            partial->publicationStatusMessage(), {}};
+    }
 
-    return {CommandBarStatus::Kind::readiness, tr("%1: %2 v%3").arg(readiness.text, appName, targetVersion), {},
-        readiness.color, readiness.help, {}};
+    return readinessLine;
 }
 
 CommandBarStatus StudioCommandBarRules::completedRelease(const ProjectProfile &profile, const ReleaseManifest &manifest)

@@ -1,9 +1,9 @@
 #pragma once
 
 // The rules of the command bar: the one status line it shows for the selected app (a build in progress, the last
-// completed release with its publication, a failed or cancelled run, a last release that never reached the website or
-// whose push is not confirmed, or the app's readiness) and its accessible labels. Texts are looked up in the string
-// table.
+// completed release with its publication, or the release of a run that failed after an address took its push, a
+// failed or cancelled run, a last release that never reached the website, whose push is not confirmed or reached only
+// some addresses, or the app's readiness) and its accessible labels. Texts are looked up in the string table.
 
 #include "StudioPipelineState.h"
 #include "profiles/ProjectProfile.h"
@@ -13,7 +13,16 @@
 
 struct CommandBarStatus
 {
-    enum class Kind { noApp, building, completedRelease, failedRun, notOnWebsite, websiteNotConfirmed, readiness };
+    enum class Kind {
+        noApp,
+        building,
+        completedRelease,
+        failedRun,
+        notOnWebsite,
+        websiteNotConfirmed,
+        websiteNeedsAttention,
+        readiness,
+    };
 
     Kind kind = Kind::noApp;
     QString text;
@@ -38,8 +47,10 @@ struct CommandBarReadiness
 class StudioCommandBarRules
 {
 public:
+    // `projectFound`: the app's project is there, as the canvas reads it. A missing one goes before everything but a
+    // run under way, as it does in the canvas: the readiness says so.
     static CommandBarStatus status(const std::optional<ProjectProfile> &profile, const QString &targetVersion,
-        const CommandBarReadiness &readiness, const StudioPipelineState &pipeline);
+        const CommandBarReadiness &readiness, const StudioPipelineState &pipeline, bool projectFound = true);
 
     // The Ship Release button's accessible label.
     static QString shipAccessibilityLabel(const QString &appName, const QString &targetVersion);

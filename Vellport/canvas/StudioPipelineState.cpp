@@ -19,3 +19,15 @@ QString StudioPipelineState::runVersion(const QString &editorVersion) const
 {
     return isRunning && activeReleaseVersion ? *activeReleaseVersion : editorVersion;
 }
+
+std::optional<ReleaseManifest> StudioPipelineState::publishedUnfinishedRun(const ProjectProfile &profile) const
+{
+    if (isRunning || completedManifest || !errorMessage || !runRecord || runRecord->profileID != profile.id)
+        return std::nullopt;
+    for (const ReleaseManifest &release : profile.releases()) {
+        // Kept as pushed once an address took it; still marked while none is known to hold it.
+        if (release.id() == runRecord->releaseID && !release.isUnconfirmedPush())
+            return release;
+    }
+    return std::nullopt;
+}

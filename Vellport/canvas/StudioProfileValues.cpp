@@ -41,7 +41,16 @@ QVariantMap toVariant(const ReleaseManifest &release)
         if (release.websitePublication->proxyAsksForCredentials)
             value.insert(QStringLiteral("websitePublicationProxyAsksForCredentials"),
                 *release.websitePublication->proxyAsksForCredentials);
+        // Where the push did not land: the release's marks say it needs attention.
+        if (release.websitePublication->pushAddressesNotReached)
+            value.insert(QStringLiteral("websitePublicationPushAddressesNotReached"),
+                *release.websitePublication->pushAddressesNotReached);
+        if (release.websitePublication->pushAddressesNotConfirmed)
+            value.insert(QStringLiteral("websitePublicationPushAddressesNotConfirmed"),
+                *release.websitePublication->pushAddressesNotConfirmed);
     }
+    if (release.recordedBeforePush)
+        value.insert(QStringLiteral("recordedBeforePush"), *release.recordedBeforePush);
     if (release.wasNotarized)
         value.insert(QStringLiteral("wasNotarized"), *release.wasNotarized);
     if (release.githubPublicationSucceeded)
@@ -75,8 +84,16 @@ std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value)
         if (value.contains(QStringLiteral("websitePublicationProxyAsksForCredentials")))
             publication.proxyAsksForCredentials
                 = value.value(QStringLiteral("websitePublicationProxyAsksForCredentials")).toBool();
+        if (value.contains(QStringLiteral("websitePublicationPushAddressesNotReached")))
+            publication.pushAddressesNotReached
+                = value.value(QStringLiteral("websitePublicationPushAddressesNotReached")).toStringList();
+        if (value.contains(QStringLiteral("websitePublicationPushAddressesNotConfirmed")))
+            publication.pushAddressesNotConfirmed
+                = value.value(QStringLiteral("websitePublicationPushAddressesNotConfirmed")).toStringList();
         release.websitePublication = publication;
     }
+    if (value.contains(QStringLiteral("recordedBeforePush")))
+        release.recordedBeforePush = value.value(QStringLiteral("recordedBeforePush")).toBool();
     if (value.contains(QStringLiteral("wasNotarized")))
         release.wasNotarized = value.value(QStringLiteral("wasNotarized")).toBool();
     if (value.contains(QStringLiteral("githubPublicationSucceeded")))

@@ -349,10 +349,10 @@ QString websiteStateWord(WebsitePublicationState state)
 } // namespace
 
 QString websiteSummary(bool linked, const QString &folderName, const std::optional<ReleaseManifest> &latest,
-    const std::optional<ReleaseNotOnWebsite> &notOnWebsite)
+    const std::optional<ReleaseNotOnWebsite> &notOnWebsite, bool folderLost)
 {
     if (!linked)
-        return inspectorText("Setup required");
+        return folderLost ? inspectorText("Folder not found") : inspectorText("Setup required");
     if (notOnWebsite)
         return folderName + QStringLiteral(" · v") + notOnWebsite->version + QLatin1Char(' ')
             + inspectorText("not published");
@@ -414,9 +414,9 @@ PublicationRow publicationRow(
         Tone {StudioColor::orange}, false, {}};
 }
 
-std::optional<Tone> websiteStatusColor(bool refused, const std::optional<PublicationRow> &row)
+std::optional<Tone> websiteStatusColor(bool refused, const std::optional<PublicationRow> &row, bool folderLost)
 {
-    if (refused || (row && row->tone.role == StudioColor::orange))
+    if (refused || folderLost || (row && row->tone.role == StudioColor::orange))
         return Tone {StudioColor::orange};
     return std::nullopt;
 }

@@ -156,9 +156,10 @@ QString websiteFolderName(const QString &websiteRepoPath);
 // The newest release of the app (the store's copy) that was published to the website.
 std::optional<ReleaseManifest> latestPublishedRelease(const std::optional<ProjectProfile> &storedProfile);
 // `notOnWebsite`: the app's last release, whose record went because it never reached the website; it is newer than
-// every record, so it is the one named.
+// every record, so it is the one named. `folderLost`: no folder is linked, and the one set or the one earlier releases
+// were published from is not found (publishing was set up), as the card's body says.
 QString websiteSummary(bool linked, const QString &folderName, const std::optional<ReleaseManifest> &latest,
-    const std::optional<ReleaseNotOnWebsite> &notOnWebsite = std::nullopt);
+    const std::optional<ReleaseNotOnWebsite> &notOnWebsite = std::nullopt, bool folderLost = false);
 
 struct PublicationRow
 {
@@ -179,10 +180,10 @@ PublicationRow publicationRow(const ReleaseManifest &release);
 // the version).
 PublicationRow publicationRow(
     const ReleaseNotOnWebsite &notOnWebsite, const std::optional<UnfinishedGitHubRelease> &gitHub = std::nullopt);
-// The card's dot: orange for a folder the release refuses, and while the publication row warns (the last release
-// did not reach the website, is not confirmed there, or is not wherever the website is pushed); otherwise by the
-// card's configuration.
-std::optional<Tone> websiteStatusColor(bool refused, const std::optional<PublicationRow> &row);
+// The card's dot: orange for a folder the release refuses or that is not found, and while the publication row warns
+// (the last release did not reach the website, is not confirmed there, or is not wherever the website is pushed);
+// otherwise by the card's configuration.
+std::optional<Tone> websiteStatusColor(bool refused, const std::optional<PublicationRow> &row, bool folderLost = false);
 // "Local checkout: " and the branch when the checkout is not the publishing branch as it should be; nothing
 // without a status or for a clean checkout of the publishing branch.
 std::optional<QString> localCheckoutLine(

@@ -120,9 +120,12 @@ InspectorRules::CardHeader InspectorWebModel::header() const
     const bool linked = isLinked();
     // A folder the release refuses is linked, but no place to publish to.
     const bool refused = linkProblem().has_value();
+    // Closed, the card says what its body says of a folder no longer found.
+    const auto shown = profile();
+    const bool lost = !linked && shown && viewModel() && viewModel()->websiteFolderLost(*shown);
     return InspectorRules::cardHeader(QStringLiteral("Website Download Page"), QStringLiteral("globe"), QString(),
-        InspectorRules::websiteStatusColor(refused, linked ? publicationRow() : std::nullopt), linked && !refused,
-        InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease(), notOnWebsite()));
+        InspectorRules::websiteStatusColor(refused, linked ? publicationRow() : std::nullopt, lost), linked && !refused,
+        InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease(), notOnWebsite(), lost));
 }
 
 std::optional<ReleaseNotOnWebsite> InspectorWebModel::notOnWebsite() const

@@ -174,14 +174,16 @@ InspectorSectionCard {
                             onClicked: webModel.checkNow()
                         }
                     }
-                    // The push addresses that don't hold the release.
+                    // The push addresses that don't hold the release, or what GitHub holds of one that did not
+                    // reach the website: what to do next, in the primary colour as the history says it (secondary
+                    // caption text is too faint on the card in light mode).
                     StudioText {
                         objectName: "publicationDetail"
                         Layout.fillWidth: true
                         visible: webModel.hasPublicationRow && text !== ""
                         text: publication.row.detail ?? ""
                         textStyle: "caption"
-                        color: StudioDesignTokens.secondary
+                        color: StudioDesignTokens.primary
                         wrapMode: Text.WordWrap
                     }
 

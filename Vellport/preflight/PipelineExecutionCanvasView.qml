@@ -18,6 +18,8 @@ Item {
     property string targetVersion
     // The shipped release's record (empty for none).
     property var completedRelease: ({})
+    // The record of a release whose push an address took before the run failed (empty for none).
+    property var publishedRun: ({})
     property var retry: function () {}
     property var dismiss: function () {}
 
@@ -30,7 +32,7 @@ Item {
             pipelineManager.errorMessage
             pipelineManager.hasCompletedManifest
         }
-        return PipelineRunRules.view(pipelineManager, completedRelease ?? ({}), targetVersion)
+        return PipelineRunRules.view(pipelineManager, completedRelease ?? ({}), targetVersion, publishedRun ?? ({}))
     }
     readonly property string phase: run.phase ?? "failed"
     readonly property var stepRows: {
@@ -328,8 +330,8 @@ Item {
                 visible: view.run.retryVisible ?? false
                 buttonStyle: "prominent"
                 tint: StudioDesignTokens.accent
-                symbol: "arrow.clockwise"
-                text: qsTranslate("Vellport", "Retry Release")
+                symbol: view.run.retrySymbol ?? ""
+                text: view.run.retryTitle ?? ""
                 onClicked: view.retry.call(view)
             }
         }

@@ -41,18 +41,27 @@ PipelineRunPresentation PipelineRunRules::presentation(
         view.phase = QStringLiteral("failed");
         view.title = pipelineRunText("Release Pipeline Failed");
     }
-    view.version = shownRelease ? shownRelease->version : targetVersion;
+    // A run that ended after an address took its push released its version, whatever the editor holds now.
+    const std::optional<ReleaseManifest> published
+        = shownRelease || state.isRunning ? std::nullopt : state.publishedRun;
+    view.version = shownRelease ? shownRelease->version : published ? published->version : targetVersion;
     if (shownRelease)
         view.publicationMessage = shownRelease->publicationStatusMessage();
     view.errorCardVisible = state.errorMessage.has_value() && !state.isRunning;
     if (view.errorCardVisible) {
-        view.errorHeadline
-            = shownRelease ? pipelineRunText("Next release blocked") : pipelineRunText("Release Blocked");
-        view.errorTint = shownRelease ? StudioColor::orange : StudioColor::red;
+        // The error says where the release is public and where not; the headline says what the history says of it.
+        view.errorHeadline = shownRelease ? pipelineRunText("Next release blocked")
+            : published                   ? published->publicationStatusTitle()
+                                          : pipelineRunText("Release Blocked");
+        view.errorTint = shownRelease || published ? StudioColor::orange : StudioColor::red;
         view.errorText = errorText(*state.errorMessage);
     }
     view.buttonsVisible = !state.isRunning;
     view.retryVisible = view.buttonsVisible && state.errorMessage.has_value();
+    // This build is public where the push landed and can't ship again: what brings the other addresses up is the
+    // next release, which the editor holds by now.
+    view.retryTitle = published ? pipelineRunText("Ship Next Release") : pipelineRunText("Retry Release");
+    view.retrySymbol = published ? QStringLiteral("paperplane.fill") : QStringLiteral("arrow.clockwise");
     return view;
 }
 
@@ -85,8 +94,8 @@ QString PipelineRunRules::stepMessageLine(const QString &message)
     return trimmed.first(lineEnd - trimmed.cbegin()).trimmed();
 }
 
-QVariantMap PipelineRunRules::view(
-    QObject *pipelineManager, const QVariantMap &completedRelease, const QString &targetVersion)
+QVariantMap PipelineRunRules::view(QObject *pipelineManager, const QVariantMap &completedRelease,
+    const QString &targetVersion, const QVariantMap &publishedRun)
 {
     PipelineRunState state;
     std::optional<ReleaseManifest> shown = StudioProfileValues::releaseFromVariant(completedRelease);
@@ -94,7 +103,7 @@ QVariantMap PipelineRunRules::view(
         // The pipeline clears its cancel flag as the run ends; the studio's reading still knows a cancelled run
         // by its sentence, so a stopped release is not titled a failure.
         state = {pipeline->isRunning(), pipeline->isCancelling(), StudioPipelineState::of(pipeline).isCancelled,
-            pipeline->errorMessage()};
+            pipeline->errorMessage(), StudioProfileValues::releaseFromVariant(publishedRun)};
         if (!shown)
             shown = pipeline->completedManifest();
     }
@@ -112,6 +121,8 @@ QVariantMap PipelineRunRules::view(
         {QStringLiteral("errorText"), view.errorText},
         {QStringLiteral("buttonsVisible"), view.buttonsVisible},
         {QStringLiteral("retryVisible"), view.retryVisible},
+        {QStringLiteral("retryTitle"), view.retryTitle},
+        {QStringLiteral("retrySymbol"), view.retrySymbol},
     };
 }
 

@@ -19,6 +19,9 @@ struct PipelineRunState
     bool isCancelling = false;
     bool isCancelled = false;
     std::optional<QString> errorMessage;
+    // The release of a run that failed or was stopped after an address of the website took its push, as the app's
+    // history keeps it (StudioPipelineState::publishedUnfinishedRun): public there, so this build can't ship again.
+    std::optional<ReleaseManifest> publishedRun;
 };
 
 struct PipelineRunPresentation
@@ -36,6 +39,9 @@ struct PipelineRunPresentation
     QString errorText;
     bool buttonsVisible = false;
     bool retryVisible = false;
+    // The retry button's label and symbol: shipping the release again, or the next one when this build is public.
+    QString retryTitle;
+    QString retrySymbol;
 };
 
 class PipelineRunRules : public QObject
@@ -62,11 +68,12 @@ public:
     // would show as an ellipsis after a finished sentence.
     static QString stepMessageLine(const QString &message);
 
-    // QML: `pipelineManager` is the PipelineManager; `completedRelease` the record map (empty for none).
+    // QML: `pipelineManager` is the PipelineManager; `completedRelease` the record map (empty for none), and
+    // `publishedRun` the record of a run whose push an address took before it failed (empty for none).
     // {"phase", "title", "version", "publicationMessage", "errorCardVisible", "errorHeadline", "errorTint",
-    // "errorText", "buttonsVisible", "retryVisible"}.
-    Q_INVOKABLE static QVariantMap view(
-        QObject *pipelineManager, const QVariantMap &completedRelease, const QString &targetVersion);
+    // "errorText", "buttonsVisible", "retryVisible", "retryTitle", "retrySymbol"}.
+    Q_INVOKABLE static QVariantMap view(QObject *pipelineManager, const QVariantMap &completedRelease,
+        const QString &targetVersion, const QVariantMap &publishedRun = {});
     // `step` is one entry of the pipeline's steps.
     Q_INVOKABLE static QString stepDuration(const QVariant &step);
     // The pipeline's rows: [{"id", "title", "iconName", "status" (its raw value), "message" (its line shown),

@@ -407,9 +407,8 @@ QVariantMap PreFlightRules::websiteNotice(
         if (profile.id == id) {
             gitCommitAndPush = profile.webDeploy.gitCommitAndPush;
             appName = profile.appName;
-            // With none set, or nothing at the one set, the release publishes to the folder it finds in the output
-            // folder.
-            websiteRepoPath = studio->foundWebsiteFolder(profile).value_or(profile.webDeploy.websiteRepoPath);
+            // The folder the release publishes to, set or found, as every mark names it.
+            websiteRepoPath = studio->shownWebsiteFolder(profile);
             status = studio->websiteStatus(profile);
         }
     }

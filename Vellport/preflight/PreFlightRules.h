@@ -141,8 +141,8 @@ public:
     // {"title", "subtitle", "hasBlocker", "badgeTint", "badgeSymbol", "pills", "items"}.
     Q_INVOKABLE static QVariantMap releaseSheet(const QVariant &check, bool isChecking, const QString &appName);
     // The app's facts the sheet shows: {"shown", "text"} of the website notice for the website status the studio
-    // holds for `profileID`, "appName" and "websiteRepoPath" (the folder set, or, with none or nothing at it, the one a
-    // release finds in the app's output folder).
+    // holds for `profileID`, "appName" and "websiteRepoPath" (the folder the release publishes to, set or found, as
+    // every mark names it: StudioViewModel::shownWebsiteFolder).
     Q_INVOKABLE static QVariantMap websiteNotice(
         QObject *studioViewModel, const QString &profileID, bool isChecking, bool websitePublishingSkipped);
     // {"sentence", "absentText", "changesTitle", "shownPaths", "moreText", "tint"}; `source` undefined for none.

@@ -445,6 +445,9 @@ public:
     // MARK: App-wide notifications
 
     void handleReleaseCompleted(const AppNotification &notification);
+    // A run that ended without completing after an address of the website took its push released its version: the
+    // editor moves on above it, as after a completed release.
+    void handleRunEnded();
     void handleOpenReleaseNotification(const AppNotification &notification);
     void handleTriggerActiveRelease();
     void handleShowAddApp();
@@ -513,6 +516,8 @@ private:
     void handleUnifiedModeChanged(bool unified);
     void refreshFolderStatuses();
     void showDistributionSuccess();
+    // The app's editor values (its draft while another app is shown) move on above a release of it.
+    void proposeAboveRelease(const ReleaseManifest &manifest);
     // The release summary's step without its summary (another app chosen, a new run started) gives way to the
     // overview in the all-in-one mode, else to the first step, so the canvas never stays on an empty step.
     void leaveReleaseSummaryStep();

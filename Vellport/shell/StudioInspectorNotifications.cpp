@@ -3,6 +3,7 @@
 
 #include "ProfileEdits.h"
 #include "StudioInspectorController.h"
+#include "StudioPipelineState.h"
 
 #include <QGuiApplication>
 
@@ -44,6 +45,25 @@ void StudioInspectorController::handleReleaseCompleted(const AppNotification &no
         }
     }
 
+    const std::optional<ProjectProfile> selected = selectedProfile();
+    proposeAboveRelease(manifest);
+    if (selected && selected->appName.compare(manifest.appName, Qt::CaseInsensitive) == 0)
+        showDistributionSuccess();
+}
+
+void StudioInspectorController::handleRunEnded()
+{
+    const StudioPipelineState run = StudioPipelineState::of(m_environment.pipelineManager);
+    if (run.isRunning || !run.runRecord)
+        return;
+    if (const std::optional<ProjectProfile> released = profile(run.runRecord->profileID)) {
+        if (const std::optional<ReleaseManifest> published = run.publishedUnfinishedRun(*released))
+            proposeAboveRelease(*published);
+    }
+}
+
+void StudioInspectorController::proposeAboveRelease(const ReleaseManifest &manifest)
+{
     // Another app shown meanwhile leaves the released app's editor values in its draft, which moves on too.
     m_viewModel->proposeAboveRelease(manifest);
     const std::optional<ProjectProfile> selected = selectedProfile();
@@ -57,7 +77,6 @@ void StudioInspectorController::handleReleaseCompleted(const AppNotification &no
         editor->setTargetBuild(*next);
     editor->validate();
     saveEditorDraft();
-    showDistributionSuccess();
 }
 
 void StudioInspectorController::showDistributionSuccess()

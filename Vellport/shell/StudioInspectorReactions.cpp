@@ -3,6 +3,7 @@
 
 #include "MonitoringSettingsViewModel.h"
 #include "StudioInspectorController.h"
+#include "StudioPipelineState.h"
 
 #include <QTimer>
 
@@ -18,7 +19,10 @@ void StudioInspectorController::connectModels()
     connect(m_environment.pipelineManager, &PipelineManager::isRunningChanged, this, [this] {
         if (m_environment.pipelineManager->isRunning())
             leaveReleaseSummaryStep();
+        else
+            handleRunEnded();
     });
+    StudioPipelineState::followRunRecord(m_environment.pipelineManager);
 
     // The router signals every write, also of the step shown; only a real change of step moves the guide
     // (showing the guide's stage writes the router again, which would otherwise recurse without end).

@@ -302,6 +302,7 @@ Rectangle {
             profileID: windowController.selectedProfileID
             targetVersion: root.viewModel.releaseNotesVM.targetVersion
             readiness: windowController.commandBarReadiness
+            projectFound: windowController.isSelectedProjectValid
             isConsoleExpanded: windowController.isConsoleExpanded
             onToggleConsole: windowController.isConsoleExpanded = !windowController.isConsoleExpanded
             onTestDMG: windowController.runLocalTestCheck()

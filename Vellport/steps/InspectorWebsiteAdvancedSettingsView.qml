@@ -22,6 +22,7 @@ ColumnLayout {
         id: settingsModel
         profileStore: settings.profileStore
         profileID: settings.profileID
+        viewModel: settings.viewModel
     }
 
     ColumnLayout {

@@ -85,7 +85,20 @@ bool WebsiteAdvancedSettingsModel::siteDiffers(const ProjectProfile &profile)
 
 void WebsiteAdvancedSettingsModel::setSiteURL(const QString &text)
 {
-    edit([&text](ProjectProfile &profile) { profile.webDeploy.siteURL = text; });
+    const auto shown = profile();
+    if (!shown || !m_viewModel || !m_viewModel->foundWebsiteFolder(*shown)) {
+        edit([&text](ProjectProfile &profile) { profile.webDeploy.siteURL = text; });
+        return;
+    }
+    const std::optional<QString> followed
+        = m_followedSite && m_followedSite->first == profileID() ? std::optional(m_followedSite->second) : std::nullopt;
+    edit([&](ProjectProfile &profile) { profile = WebsiteFolderEdits::withTypedSiteURL(profile, text, followed); });
+    // The next keystroke moves on the patterns that follow this one.
+    const auto stored = profile();
+    if (stored && WebsiteFolderEdits::followsSiteURL(*stored))
+        m_followedSite = std::pair(profileID(), text);
+    else
+        m_followedSite.reset();
 }
 
 void WebsiteAdvancedSettingsModel::syncFeedAddresses()

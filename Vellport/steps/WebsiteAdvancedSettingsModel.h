@@ -6,10 +6,13 @@
 // a folder, and unlinking the website repository set for it. Every edit is saved at once.
 
 #include "StepProfileModel.h"
+#include "StudioViewModel.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class WebsiteAdvancedSettingsModel : public StepProfileModel
 {
@@ -19,9 +22,14 @@ class WebsiteAdvancedSettingsModel : public StepProfileModel
     Q_PROPERTY(bool canSync READ canSync NOTIFY changed)
     Q_PROPERTY(bool siteDiffers READ siteDiffers NOTIFY changed)
     Q_PROPERTY(bool canUnlink READ canUnlink NOTIFY changed)
+    // Tells whether the app's website folder is one found in its output folder.
+    Q_PROPERTY(StudioViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY inputsChanged)
 
 public:
     using StepProfileModel::StepProfileModel;
+
+    StudioViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(StudioViewModel *viewModel) { setInput(m_viewModel, viewModel); }
 
     QString siteURL() const;
     bool canSync() const;
@@ -33,10 +41,17 @@ public:
     // address differ in host (any case), scheme, port or path. False when either address does not parse.
     static bool siteDiffers(const ProjectProfile &profile);
 
-    // Each change of the field, stored exactly as typed.
+    // Each change of the field, stored exactly as typed. For a folder found in the output folder, the feed's patterns
+    // that are empty or on the placeholder follow the address as it is typed (WebsiteFolderEdits::withTypedSiteURL),
+    // as a chosen folder takes them from the site; a folder set keeps them until Sync.
     Q_INVOKABLE void setSiteURL(const QString &text);
     // The download and notes patterns under the site address and the downloads folder.
     Q_INVOKABLE void syncFeedAddresses();
     // Empties the website folder only; every other setting stays.
     Q_INVOKABLE void unlinkWebsiteRepository();
+
+private:
+    QPointer<StudioViewModel> m_viewModel;
+    // The app and the address its patterns last followed as it was typed.
+    std::optional<std::pair<QString, QString>> m_followedSite;
 };

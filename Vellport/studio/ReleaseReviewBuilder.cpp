@@ -495,6 +495,18 @@ ReleasePreFlightItem ReleaseReviewBuilder::updatesCheck(const ReleaseReviewInput
             return item(updatesItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("Update feed not checked"),
                 QStringLiteral("The feed is published once the website configuration gives its public address."));
         }
+        // Written into the folder without being committed or pushed, as the website row says: the feed is the
+        // folder's until the user publishes it.
+        if (!input.profile.webDeploy.gitCommitAndPush) {
+            return item(updatesItem, step, ReleasePreFlightStatus::warning,
+                QStringLiteral("Update feed written unchecked"),
+                QStringLiteral(
+                    "The release adds its item to the update feed in the website folder without checking the "
+                    "build against it, and leaves it uncommitted: installed copies are told of the release "
+                    "once you publish the folder. Set the Appcast XML Output Path in Sparkle Updates to check "
+                    "it before building."),
+                QStringLiteral("Installed copies ignore an update whose build is not higher than theirs."));
+        }
         return item(updatesItem, step, ReleasePreFlightStatus::warning,
             QStringLiteral("Update feed published unchecked"),
             QStringLiteral("The release adds its item to the update feed at %1 without checking the build against it. "

@@ -25,6 +25,24 @@ std::optional<ReleaseManifest> highestRecordedVersion(const QList<ReleaseManifes
     return highest;
 }
 
+// `info` with the builds of the recorded releases some address of the website holds counted as published: the feed
+// there lists them, whether or not the copy of the feed this Mac reads does yet (a release is pushed from a clone).
+VersionInfo withPushedReleases(const VersionInfo &info, const QList<ReleaseManifest> &recorded)
+{
+    VersionInfo known = info;
+    for (const ReleaseManifest &release : recorded) {
+        // Recorded releases are pushed ones or settled: a record whose push no address confirmed is not among them.
+        if (!release.websitePublication)
+            continue;
+        const std::optional<qint64> build = parseDecimalInt64(release.buildNumber);
+        if (build && *build >= 1 && (!known.lastPublishedBuild || *build > *known.lastPublishedBuild)) {
+            known.lastPublishedBuild = *build;
+            known.lastPublishedVersion = release.version;
+        }
+    }
+    return known;
+}
+
 } // namespace
 
 ReleaseVersionVerdict ReleaseVersionVerdict::of(
@@ -35,6 +53,10 @@ ReleaseVersionVerdict ReleaseVersionVerdict::of(
     const VersionValidation check = VersionManager::validate(info, version, build);
     if (check.isBlocking())
         return {Kind::buildIgnored, check};
+    // A build the website holds already, from a release recorded here, is as ignored: never "another build" of it.
+    if (const VersionValidation pushed = VersionManager::validate(withPushedReleases(info, recorded), version, build);
+        pushed.isBlocking())
+        return {Kind::buildIgnored, pushed};
     if (check.hasIssue())
         return {build < info.currentBuild ? Kind::buildDecreased : Kind::regression, check};
     if (version.trimmed().isEmpty())

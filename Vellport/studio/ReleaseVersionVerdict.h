@@ -3,7 +3,8 @@
 // What the version and build of an app's next release are worth against what the app already shipped: its
 // project, its published feed and the releases recorded in its profile. The one rule every mark asks (the Notes
 // step's callout, the stepper's Notes node, the readiness line of the sidebar and the command bar, and the
-// review's version row): a build installed copies would ignore is the one blocker; a build below the project's, a
+// review's version row): a build installed copies would ignore (not above the published feed's, nor above a
+// recorded release an address of the website took) is the one blocker; a build below the project's, a
 // version below the published one, a version already released (a second build of it) and a version below one
 // released are warnings, and the release ships.
 //

@@ -250,6 +250,11 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
         return {
             StudioColor::orange, QStringLiteral("Website Not Confirmed"), releases.first().publicationStatusMessage()};
     }
+    // Its newest release on the website reached only some of the folder's addresses, as the history and the website
+    // card say: the others don't hold it until the next release.
+    if (const std::optional<ReleaseManifest> partial = partlyPushedRelease(profile)) {
+        return {StudioColor::orange, QStringLiteral("Website Needs Attention"), partial->publicationStatusMessage()};
+    }
     // A release publishes to a website folder found in the output folder as to a linked one.
     if (!websiteFolder(profile) || !profile.webDeploy.gitCommitAndPush) {
         return {StudioColor::accent, QStringLiteral("Signing Set"),

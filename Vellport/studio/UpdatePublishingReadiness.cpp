@@ -13,7 +13,7 @@ UpdatePublishingReadiness UpdatePublishingReadiness::of(const ProjectProfile &pr
         readiness.symbol = QStringLiteral("exclamationmark.triangle");
         readiness.text = *refusal;
         readiness.color = StudioColor::orange;
-    } else if (feed.address && profile.sparkle.appcastPath.isEmpty()) {
+    } else if (feed.address && profile.sparkle.appcastPath.isEmpty() && profile.webDeploy.gitCommitAndPush) {
         readiness.label = VellportLocalization::string(QStringLiteral("Update feed published unchecked"));
         readiness.symbol = QStringLiteral("exclamationmark.triangle");
         readiness.text = QStringLiteral("Releases add their item to the update feed at %1 without checking the build "

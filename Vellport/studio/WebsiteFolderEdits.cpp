@@ -61,4 +61,28 @@ ProjectProfile withWebsiteFolder(
     return profile;
 }
 
+ProjectProfile withTypedSiteURL(ProjectProfile profile, const QString &typed, const std::optional<QString> &followed)
+{
+    profile.webDeploy.siteURL = typed;
+    const QString &downloads = profile.webDeploy.downloadsRelativePath;
+    const bool blank = typed.trimmed().isEmpty();
+    const auto follow
+        = [&](QString &pattern, QString (*derived)(const QString &, const QString &), const QString &placeholder) {
+              if (!needsFeedPattern(pattern) && !(followed && pattern == derived(*followed, downloads)))
+                  return;
+              pattern = blank ? placeholder : derived(typed, downloads);
+          };
+    follow(profile.sparkle.downloadURLPattern, downloadURLPattern, kDefaultDownloadURLPattern);
+    follow(profile.sparkle.releaseNotesURLPattern, releaseNotesURLPattern, kDefaultReleaseNotesURLPattern);
+    return profile;
+}
+
+bool followsSiteURL(const ProjectProfile &profile)
+{
+    const QString &site = profile.webDeploy.siteURL;
+    return profile.sparkle.downloadURLPattern
+        == (site.trimmed().isEmpty() ? kDefaultDownloadURLPattern
+                                     : downloadURLPattern(site, profile.webDeploy.downloadsRelativePath));
+}
+
 } // namespace WebsiteFolderEdits

@@ -26,4 +26,12 @@ QString releaseNotesURLPattern(const QString &siteURL, const QString &downloadsR
 ProjectProfile withWebsiteFolder(
     ProjectProfile profile, const QString &folder, const std::optional<QString> &detectedSiteURL);
 
+// The site address typed for a website folder found in the app's output folder, which is never chosen and so never
+// derives the feed's patterns from the site as a chosen folder does: the address stored as typed, and each pattern
+// that is empty, on the placeholder, or derived from `followed` (the address the patterns last followed as it was
+// typed) derived from it anew (back on the placeholder while the address is blank). Other addresses stay.
+ProjectProfile withTypedSiteURL(ProjectProfile profile, const QString &typed, const std::optional<QString> &followed);
+// The feed's download pattern is the one derived from the site address (the placeholder while it is blank).
+bool followsSiteURL(const ProjectProfile &profile);
+
 } // namespace WebsiteFolderEdits

@@ -795,6 +795,9 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
     EXPECT_EQ(itemText(inspector.find("websiteCalloutMessage", web)),
         QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder. Choose it, "
                        "or create a new one."));
+    // Its header says the same: the warning's dot, and closed, "Folder not found".
+    EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::orange);
+    EXPECT_EQ(web->property("summary").toString(), QStringLiteral("Folder not found"));
     shoot(inspector, QStringLiteral("inspector-website-folder-not-found"));
 }
 

@@ -7,6 +7,7 @@
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
+#include "MirrorRefusingWebsite.h"
 #include "ProfileReadiness.h"
 #include "ReleaseReviewBuilder.h"
 #include "StudioColors.h"
@@ -910,6 +911,32 @@ TEST_F(PreFlightTruthWalkThrough, AProjectMovedAwayWhileTheWindowIsOpenIsSeenBef
     EXPECT_EQ(controller()->viewModel()->selectedScheme(), QStringLiteral("Orbit"));
 }
 
+// A release of Orbit built for this Mac completes and its summary shows; then the folder that holds Orbit's project
+// folder moves away. The canvas shows the missing project in place of the summary, and the command bar says what the
+// sidebar says, never that a release is ready beside it; moved back, the summary and its line return.
+TEST_F(PreFlightTruthWalkThrough, AProjectMovedAwayAfterAReleaseTakesTheBarFromItsSummary)
+{
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->completedManifest(); }))
+        << pipeline()->errorMessageText().toStdString();
+    const QString released = QStringLiteral("Local release ready: Orbit v") + pipeline()->completedManifest()->version;
+    EXPECT_TRUE(waitUntil([&] { return commandBarStatus() == released; })) << commandBarStatus().toStdString();
+
+    const QString grandparent = QFileInfo(QFileInfo(*shell->orbit.sourceProjectPath).absolutePath()).absolutePath();
+    ASSERT_TRUE(QDir().rename(grandparent, grandparent + QStringLiteral(" moved")));
+    EXPECT_TRUE(waitUntil([this] {
+        return shown(QStringLiteral("unlinkedProjectTitle"))
+            && sidebarReadiness().text == QLatin1String("Project Missing")
+            && commandBarStatus().startsWith(QLatin1String("Project Missing: Orbit v"));
+    })) << commandBarStatus().toStdString();
+
+    ASSERT_TRUE(QDir().rename(grandparent + QStringLiteral(" moved"), grandparent));
+    EXPECT_TRUE(waitUntil([&] {
+        return commandBarStatus() == released && !shown(QStringLiteral("unlinkedProjectTitle"));
+    })) << commandBarStatus().toStdString();
+}
+
 // Orbit set up to ship: a website repository it publishes to, and the update framework's key and helper.
 class PreFlightKeychainWalkThrough : public PreFlightTruthWalkThrough
 {
@@ -1294,6 +1321,70 @@ TEST_F(PreFlightGitHubLeftBehindWalkThrough, TheBarAndTheNextReviewSayGitHubHasT
     EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
 }
 
+// Orbit publishes to its website, whose folder pushes to an origin and a mirror; a release's push lands at the origin
+// and the mirror refuses it.
+class PreFlightPartialPushWalkThrough : public PreFlightTruthWalkThrough
+{
+protected:
+    void prepare(LoadedShell &loading) override { website = refusePushAtMirror(loading, git, server); }
+
+    GitSandbox git;
+    LoopbackHttpServer server;
+    MirrorRefusingWebsite website;
+};
+
+// The mirror refused the push the origin took: v1.0.0 (build 8) is public. The run view says the run failed, heads
+// its error as the history heads the release, and offers the next release rather than this one again; the editor has
+// moved on to it, as after a completed release, and the bar and the sidebar say the release needs a website check.
+// The offer and Ctrl+R both review the next release, whose version row is ready.
+TEST_F(PreFlightPartialPushWalkThrough, AReleaseTheOriginTookCountsAsReleased)
+{
+    ASSERT_TRUE(shipAndReview());
+    shell->press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->errorMessage(); }));
+    EXPECT_EQ(text(QStringLiteral("errorText")),
+        website.refusal + QStringLiteral(" The release v1.0.0 stays in the release history."));
+    EXPECT_EQ(text(QStringLiteral("errorHeadline")), QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(text(QStringLiteral("versionBadge")), QStringLiteral("1.0.0"));
+    EXPECT_EQ(text(QStringLiteral("retryReleaseButton")), QStringLiteral("Ship Next Release"));
+    EXPECT_EQ(button(QStringLiteral("Retry Release")), nullptr);
+    ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
+    EXPECT_TRUE(waitUntil([&] { return editor->targetVersion() == QStringLiteral("1.0.1"); }));
+    EXPECT_EQ(editor->targetBuild(), 9);
+    EXPECT_TRUE(waitUntil([this] {
+        return commandBarStatus() == QStringLiteral("Uploaded Orbit v1.0.0; check website");
+    })) << commandBarStatus().toStdString();
+    EXPECT_EQ(sidebarReadiness().text, QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(sidebarReadiness().color, StudioColor::orange);
+    // Read again from the website's addresses, the history still says which of them lacks the release.
+    EXPECT_TRUE(waitUntil([this] { return shell->app->profileStore()->activeCheckingReleaseIDs().isEmpty(); }));
+    const ReleaseManifest pushed = shell->app->profileStore()->selectedProfile()->releases().constFirst();
+    EXPECT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {website.mirror});
+    EXPECT_TRUE(sidebarReadiness().help.endsWith(
+        website.mirror + QStringLiteral(" does not hold this release; the next release brings it up to date.")))
+        << sidebarReadiness().help.toStdString();
+
+    // The offer, with the mouse: the review of the next release.
+    ASSERT_TRUE(click(QStringLiteral("retryReleaseButton")));
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    QStringList version = cardTexts(ReleaseReviewBuilder::versionItem);
+    EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.1 (build 9)"))) << version.join('|').toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("Ready"))) << version.join('|').toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+
+    // Ctrl+R reviews the same next release, which nothing blocks: the origin's feed lists build 8, below it.
+    shell->press(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
+    version = cardTexts(ReleaseReviewBuilder::versionItem);
+    EXPECT_TRUE(version.contains(QStringLiteral("Version 1.0.1 (build 9)"))) << version.join('|').toStdString();
+    ASSERT_TRUE(controller()->viewModel()->preFlightCheck());
+    for (const ReleasePreFlightItem &blocker : controller()->viewModel()->preFlightCheck()->blockers())
+        ADD_FAILURE() << blocker.headline.toStdString() << ": " << blocker.explanation.toStdString();
+    shell->press(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
+}
+
 // What Orbit is set up with, and how the review and the run refuse it.
 struct WebsiteRefusal
 {
@@ -1445,7 +1536,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PreFlightWebsiteRefusalWalkThrough,
 // feed path, the default download pattern, no site address. Its release would publish a feed on the placeholder
 // address, so the bar says publishing is blocked and the review blocks with the sentence that says where the address
 // is set; the blocker's own button and Fix (Return) both lead to the Distribution step with its Live Site URL field in
-// view and focused. The address typed there and synced lifts the blocker in the bar and the review.
+// view and focused. The address typed there flows into the feed's patterns and lifts the blocker in the bar and the
+// review.
 class PreFlightFeedAddressWalkThrough : public PreFlightTruthWalkThrough
 {
 protected:
@@ -1570,12 +1662,16 @@ TEST_F(PreFlightFeedAddressWalkThrough, TheBlockersButtonsLeadToTheLiveSiteURLWh
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(pipeline()->isRunning());
 
-    // The address typed where the focus is, and synced into the feed's patterns.
+    // The address typed where the focus is, key by key: the found folder's feed patterns, on the placeholder, follow
+    // it as it is typed, as choosing a folder takes them from the site; the sync button then changes nothing.
     shell->type(QStringLiteral("https://orbit.example.org"));
     EXPECT_TRUE(waitUntil([this] {
         return shell->app->profileStore()->selectedProfile()->webDeploy.siteURL
             == QLatin1String("https://orbit.example.org");
     }));
+    const ProjectProfile typed = *shell->app->profileStore()->selectedProfile();
+    EXPECT_EQ(typed.sparkle.downloadURLPattern, QStringLiteral("https://orbit.example.org/downloads/{dmg}"));
+    EXPECT_EQ(typed.sparkle.releaseNotesURLPattern, QStringLiteral("https://orbit.example.org/downloads/{app}.md"));
     QQuickItem *sync = nullptr;
     for (QQuickItem *item : shell->visibleItems(
              [](QQuickItem *candidate) { return candidate->objectName() == QLatin1String("syncSiteButton"); })) {

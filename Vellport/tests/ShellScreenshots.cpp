@@ -4,9 +4,11 @@
 #include "CanvasScreenshotSupport.h"
 #include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
+#include "DrawnContrast.h"
 #include "FeatureTipCenter.h"
 #include "GitSandbox.h"
 #include "LoadedShell.h"
+#include "MirrorRefusingWebsite.h"
 #include "OnboardingCoachmarkOverlayModel.h"
 #include "ReleaseReviewBuilder.h"
 #include "SigningViewModel.h"
@@ -30,9 +32,39 @@
 
 namespace {
 
+// Small text that says what to do next reads at 4.5:1 against what it is drawn on, measured on the drawn window.
+void expectReadsAsSmallText(QQuickWindow *window, QQuickItem *text)
+{
+    const QImage picture = window->grabWindow();
+    const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    EXPECT_GE(DrawnContrast::ofDrawing(picture, drawn, picture.devicePixelRatio()), 4.5)
+        << text->property("text").toString().toStdString();
+}
+
 class ShellScreenshots : public ShellAppearances
 {
 };
+
+// The inspector's website card, opened.
+void openWebsiteCard(LoadedShell &shell)
+{
+    QQuickItem *webCard = shell.visibleItem(QStringLiteral("webCard"));
+    ASSERT_NE(webCard, nullptr);
+    if (!webCard->property("isExpanded").toBool())
+        QMetaObject::invokeMethod(webCard, "toggle");
+    shell.settle();
+}
+
+// Orbit v1.0.0 (build 8) shipped in a main window of 1300 by 1000 points, until its run has failed.
+void shipUntilItFails(LoadedShell &shell)
+{
+    shell.mainWindow()->resize(1300, 1000);
+    shell.settle();
+    PipelineManager *pipeline = shell.app->pipelineManager();
+    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+}
 
 // Scrolls the list that holds the review's card `id` until the card stands near its top.
 void scrollToReviewCard(const LoadedShell &shell, qint64 id)
@@ -276,12 +308,8 @@ TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
     });
     ASSERT_NE(shell.root, nullptr);
     QQuickWindow *window = shell.mainWindow();
-    window->resize(1300, 1000);
-    shell.settle();
-    PipelineManager *pipeline = shell.app->pipelineManager();
-    pipeline->start(*shell.orbit.sourceProjectPath, AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
-        QStringLiteral("1.0.0"), 8, QStringLiteral("- Faster orbits"), shell.orbit);
-    ASSERT_TRUE(waitUntil([&] { return !pipeline->isRunning() && pipeline->errorMessage(); }));
+    shipUntilItFails(shell);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitUntil([&] {
         const auto stored = shell.app->profileStore()->selectedProfile();
         return stored && stored->unfinishedGitHubRelease;
@@ -297,6 +325,39 @@ TEST_P(ShellScreenshots, AReleaseLeftOnGitHub)
     scrollToReviewCard(shell, ReleaseReviewBuilder::gitHubItem);
     ASSERT_FALSE(HasFatalFailure());
     shoot(window, QStringLiteral("shell-review-github-left"));
+}
+
+// A release the origin took and the mirror refused: the run view heads the run's error as the history heads the
+// release and offers the next release; the command bar and the sidebar say the release needs a website check.
+TEST_P(ShellScreenshots, AReleaseTheMirrorRefused)
+{
+    GitSandbox git;
+    LoopbackHttpServer server;
+    LoadedShell shell(true, [&](LoadedShell &loading) {
+        loading.endOnboardingGuide();
+        refusePushAtMirror(loading, git, server);
+    });
+    ASSERT_NE(shell.root, nullptr);
+    QQuickWindow *window = shell.mainWindow();
+    shipUntilItFails(shell);
+    ASSERT_FALSE(HasFatalFailure());
+    ProfileStore *store = shell.app->profileStore();
+    ASSERT_TRUE(waitUntil([&] { return store->activeCheckingReleaseIDs().isEmpty(); }));
+    QQuickItem *offer = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        offer = window->findChild<QQuickItem *>(QStringLiteral("retryReleaseButton"));
+        return offer && offer->isVisible() && offer->property("text").toString() == QStringLiteral("Ship Next Release");
+    }));
+    // The website card, opened, says which address lacks the release.
+    openWebsiteCard(shell);
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *detail = shell.visibleItem(QStringLiteral("publicationDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->property("text").toString().endsWith(
+        QStringLiteral(" does not hold this release; the next release brings it up to date.")))
+        << detail->property("text").toString().toStdString();
+    shoot(window, QStringLiteral("shell-release-mirror-refused"));
+    expectReadsAsSmallText(window, detail);
 }
 
 // After a restart, a release whose run a quit cut short before its website push landed: its record went, and the
@@ -329,11 +390,8 @@ TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
     QQuickWindow *window = shell.mainWindow();
     window->resize(1300, 900);
     shell.settle();
-    QQuickItem *webCard = shell.visibleItem(QStringLiteral("webCard"));
-    ASSERT_NE(webCard, nullptr);
-    if (!webCard->property("isExpanded").toBool())
-        QMetaObject::invokeMethod(webCard, "toggle");
-    shell.settle();
+    openWebsiteCard(shell);
+    ASSERT_FALSE(HasFatalFailure());
     QQuickItem *row = shell.visibleItem(QStringLiteral("publicationText"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->property("text").toString(), QStringLiteral("v1.0.0 did not reach the website"));
@@ -344,6 +402,7 @@ TEST_P(ShellScreenshots, AReleaseAQuitKeptOffTheWebsite)
         QStringLiteral("The GitHub release v1.0.0 is already public. Shipping v1.0.0 again publishes it on the website "
                        "and puts its disk image there, in place of the one GitHub has."));
     shoot(window, QStringLiteral("shell-release-not-on-website"));
+    expectReadsAsSmallText(window, detail);
 }
 
 // The review's blocker of a found website folder's feed still on the placeholder address, pressed: the Distribution

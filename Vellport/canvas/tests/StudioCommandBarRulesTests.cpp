@@ -256,6 +256,82 @@ TEST(StudioCommandBarRules, ALastReleaseWhosePushIsNotConfirmedIsSaid)
     EXPECT_EQ(statusOf(profile, {}).kind, CommandBarStatus::Kind::readiness);
 }
 
+// The app's last release reached the origin and not its mirror: the bar says it needs a website check, naming that
+// release, as the history does, until the next release brings the mirror up. Right after the run that pushed it (a
+// failure, since the mirror refused), the bar shows that release as a completed one is shown, never that the release
+// failed and is to be retried, and never with the version the editor has moved on to.
+TEST(StudioCommandBarRules, ALastReleaseThatReachedOnlySomeAddressesNeedsAttention)
+{
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    ReleaseManifest partial = withPublication(
+        makeRelease(QStringLiteral("Notes"), QStringLiteral("1.0.7")), WebsitePublicationState::pending);
+    partial.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/mirror.git")};
+    // A release built for this Mac since is no release on the website.
+    profile.setReleases({makeRelease(QStringLiteral("Notes"), QStringLiteral("1.0.8"), QStringLiteral("9")), partial});
+    const CommandBarStatus status = statusOf(profile, {});
+    EXPECT_EQ(status.kind, CommandBarStatus::Kind::websiteNeedsAttention);
+    EXPECT_EQ(status.text, QStringLiteral("Uploaded Notes v1.0.7; check website"));
+    EXPECT_EQ(status.colorRole, StudioColor::orange);
+    EXPECT_EQ(status.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(status.help, partial.publicationStatusMessage());
+
+    // The failed run that pushed it: the run's record, by its id.
+    profile.setReleases({partial});
+    StudioPipelineState failed;
+    failed.activeReleaseAppName = QStringLiteral("Notes");
+    failed.errorMessage = QStringLiteral("Could not publish to /srv/mirror.git: rejected.");
+    failed.runRecord = ReleaseRecordKey {profile.id, partial.id()};
+    const CommandBarStatus afterRun = statusOf(profile, failed);
+    EXPECT_EQ(afterRun.kind, CommandBarStatus::Kind::completedRelease);
+    EXPECT_EQ(afterRun.text, QStringLiteral("Uploaded Notes v1.0.7; check website"));
+    EXPECT_EQ(afterRun.colorRole, StudioColor::orange);
+    // A run whose record no address is known to hold failed, as any other.
+    ReleaseManifest unconfirmed = partial;
+    unconfirmed.recordedBeforePush = true;
+    profile.setReleases({unconfirmed});
+    EXPECT_EQ(statusOf(profile, failed).kind, CommandBarStatus::Kind::failedRun);
+    // Another app's run record is not this app's.
+    profile.setReleases({partial});
+    failed.runRecord->profileID = QUuid::createUuid();
+    EXPECT_EQ(statusOf(profile, failed).kind, CommandBarStatus::Kind::failedRun);
+
+    // Pushed everywhere since, or settled: the readiness again.
+    partial.websitePublication->pushAddressesNotReached.reset();
+    profile.setReleases({partial});
+    EXPECT_EQ(statusOf(profile, {}).kind, CommandBarStatus::Kind::readiness);
+}
+
+// The app's project gone: the canvas shows that in place of the last run and its summary, and the line says it as
+// the readiness does, whatever the last run left; a run under way is still said.
+TEST(StudioCommandBarRules, AMissingProjectGoesBeforeWhatTheLastRunLeft)
+{
+    const CommandBarReadiness missing {
+        QStringLiteral("systemRed"), QStringLiteral("Project Missing"), QStringLiteral("Relink it.")};
+    ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+    profile.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.0.7"), QStringLiteral("8")};
+    StudioPipelineState completed;
+    completed.activeReleaseAppName = QStringLiteral("Notes");
+    completed.completedManifest = makeRelease(QStringLiteral("Notes"), QStringLiteral("1.4"));
+    StudioPipelineState failed;
+    failed.activeReleaseAppName = QStringLiteral("Notes");
+    failed.errorMessage = QStringLiteral("Archive failed.");
+    for (const StudioPipelineState &pipeline : {completed, failed, StudioPipelineState()}) {
+        const CommandBarStatus status
+            = StudioCommandBarRules::status(profile, QStringLiteral("2.0"), missing, pipeline, false);
+        EXPECT_EQ(status.kind, CommandBarStatus::Kind::readiness);
+        EXPECT_EQ(status.text, QStringLiteral("Project Missing: Notes v2.0"));
+        EXPECT_EQ(status.colorRole, QStringLiteral("systemRed"));
+        EXPECT_EQ(status.revealPath, std::nullopt);
+    }
+    EXPECT_EQ(StudioCommandBarRules::status(profile, QStringLiteral("2.0"), missing, completed).kind,
+        CommandBarStatus::Kind::completedRelease);
+    StudioPipelineState running;
+    running.isRunning = true;
+    running.activeReleaseAppName = QStringLiteral("Notes");
+    EXPECT_EQ(StudioCommandBarRules::status(profile, QStringLiteral("2.0"), missing, running, false).kind,
+        CommandBarStatus::Kind::building);
+}
+
 TEST(StudioCommandBarRules, ACompletedReleaseOfTheAppWinsOverAnErrorAndACompletedReleaseOfAnotherAppDoesNot)
 {
     StudioPipelineState pipeline;

@@ -619,11 +619,12 @@ TEST(InspectorWeb, LinkDetailsAndSiteAddress)
     model.openSite();
     EXPECT_EQ(workspace.workspace->openedURLs, QList<QUrl> {QUrl(QStringLiteral("https://orbit.app"))});
 
-    // A path that names no folder is not linked.
+    // A path that names no folder is not linked: publishing was set up, and its folder is not found.
     orbit.webDeploy.websiteRepoPath = QStringLiteral("~/gone");
     fixture.store->setSelectedProfile(orbit);
     EXPECT_FALSE(model.isLinked());
-    EXPECT_EQ(model.header().summary, QStringLiteral("Setup required"));
+    EXPECT_EQ(model.header().summary, QStringLiteral("Folder not found"));
+    EXPECT_EQ(model.header().dot.role, StudioColor::orange);
     EXPECT_FALSE(model.header().isConfigured);
 }
 

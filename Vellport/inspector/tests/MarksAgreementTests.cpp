@@ -306,6 +306,9 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
     EXPECT_EQ(web.notLinkedMessage(),
         QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder. Choose it, "
                        "or create a new one."));
+    // Closed, the card says so too, with the warning's dot.
+    EXPECT_EQ(web.header().summary, QStringLiteral("Folder not found"));
+    EXPECT_EQ(web.header().dot.role, StudioColor::orange);
     EXPECT_EQ(step.chooseFolderTitle(), QStringLiteral("Locate Website Folder…"));
     EXPECT_TRUE(step.notLinkedMessage().startsWith(
         QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder.")));
@@ -315,7 +318,21 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
     EXPECT_EQ(web.notLinkedTitle(), QStringLiteral("Website folder not found."));
     EXPECT_EQ(web.notLinkedMessage(),
         QStringLiteral("Nothing exists at ~/gone. Choose the website repository's folder, or create a new one."));
+    EXPECT_EQ(web.header().summary, QStringLiteral("Folder not found"));
+    EXPECT_EQ(web.header().dot.role, StudioColor::orange);
     EXPECT_TRUE(step.notLinkedMessage().startsWith(QStringLiteral("The saved website folder is unavailable.")));
+}
+
+// Orbit with no website folder set and a repository in its output folder, "~/Releases/website", shown.
+ProjectProfile showOrbitWithAFoundFolder(Studio &fixture)
+{
+    ProjectProfile orbit = publishingOrbit(fixture);
+    initGitRepository(fixture.sandbox.home.filePath(QStringLiteral("Releases/website")));
+    orbit.webDeploy.websiteRepoPath.clear();
+    orbit.outputDirectory = QStringLiteral("~/Releases");
+    fixture.store->setSelectedProfile(orbit);
+    fixture.select(orbit);
+    return orbit;
 }
 
 // A folder found in the app's output folder is no setting: the advanced settings offer no unlinking of it (which did
@@ -323,13 +340,7 @@ TEST(MarksAgreement, AWebsiteFolderFoundInTheOutputFolderIsTheOneEveryCardNames)
 TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
 {
     Studio fixture;
-    const QString home = fixture.sandbox.home.path();
-    ProjectProfile orbit = publishingOrbit(fixture);
-    initGitRepository(home + QStringLiteral("/Releases/website"));
-    orbit.webDeploy.websiteRepoPath.clear();
-    orbit.outputDirectory = QStringLiteral("~/Releases");
-    fixture.store->setSelectedProfile(orbit);
-    fixture.select(orbit);
+    ProjectProfile orbit = showOrbitWithAFoundFolder(fixture);
     WebsiteAdvancedSettingsModel settings;
     settings.setProfileStore(fixture.store.get());
     settings.setProfileID(orbit.id.toString(QUuid::WithoutBraces));
@@ -342,6 +353,52 @@ TEST(MarksAgreement, OnlyAFolderSetCanBeUnlinked)
     settings.unlinkWebsiteRepository();
     EXPECT_EQ(fixture.stored(orbit.id).webDeploy.websiteRepoPath, QString());
     EXPECT_FALSE(settings.canUnlink());
+}
+
+// The Live Site URL typed key by key for a folder found in the output folder: the feed's patterns, on the placeholder,
+// follow it as choosing a folder would take them from the site, and the site check then finds nothing to warn of; a
+// pattern of the user's own stays. A folder set keeps its patterns until Sync.
+TEST(MarksAgreement, TheLiveSiteURLTypedForAFoundFolderCarriesItsFeedPatterns)
+{
+    Studio fixture;
+    ProjectProfile orbit = showOrbitWithAFoundFolder(fixture);
+    orbit.webDeploy.siteURL.clear();
+    orbit.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    orbit.sparkle.releaseNotesURLPattern = kDefaultReleaseNotesURLPattern;
+    // Shipped before: the site check is asked.
+    orbit.setReleases({makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.0"))});
+    fixture.store->setSelectedProfile(orbit);
+    WebsiteAdvancedSettingsModel settings;
+    settings.setProfileStore(fixture.store.get());
+    settings.setProfileID(orbit.id.toString(QUuid::WithoutBraces));
+    settings.setViewModel(fixture.studio.get());
+    ASSERT_TRUE(fixture.studio->foundWebsiteFolder(orbit));
+
+    const QString site = QStringLiteral("https://orbit.dev");
+    for (qsizetype typed = 1; typed <= site.size(); ++typed)
+        settings.setSiteURL(site.left(typed));
+    ProjectProfile stored = fixture.stored(orbit.id);
+    EXPECT_EQ(stored.webDeploy.siteURL, site);
+    EXPECT_EQ(stored.sparkle.downloadURLPattern, QStringLiteral("https://orbit.dev/downloads/{dmg}"));
+    EXPECT_EQ(stored.sparkle.releaseNotesURLPattern, QStringLiteral("https://orbit.dev/downloads/{app}.md"));
+    EXPECT_FALSE(WebsiteAdvancedSettingsModel::siteDiffers(stored));
+
+    stored.sparkle.downloadURLPattern = QStringLiteral("https://cdn.orbit.dev/{dmg}");
+    fixture.store->setSelectedProfile(stored);
+    settings.setSiteURL(QStringLiteral("https://orbit.app"));
+    EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, QStringLiteral("https://cdn.orbit.dev/{dmg}"));
+
+    // A folder set (that exists): the Part's Sync moves its patterns.
+    stored = fixture.stored(orbit.id);
+    stored.webDeploy.websiteRepoPath = fixture.sandbox.home.filePath(QStringLiteral("Releases/website"));
+    stored.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
+    fixture.store->setSelectedProfile(stored);
+    ASSERT_FALSE(fixture.studio->foundWebsiteFolder(fixture.stored(orbit.id)));
+    settings.setSiteURL(QStringLiteral("https://orbit.net"));
+    EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, kDefaultDownloadURLPattern);
+    EXPECT_TRUE(settings.siteDiffers());
+    settings.syncFeedAddresses();
+    EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, QStringLiteral("https://orbit.net/downloads/{dmg}"));
 }
 
 // An app whose website folder is found in its output folder, its updater integrated, no feed path, the default

@@ -72,7 +72,8 @@ TEST(PipelineRunView, PhasesTitlesAndButtons)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PipelineRunState state {c.state.isRunning, c.state.isCancelling, c.state.isCancelled, std::nullopt};
+        PipelineRunState state {
+            c.state.isRunning, c.state.isCancelling, c.state.isCancelled, std::nullopt, std::nullopt};
         if (c.state.errorMessage)
             state.errorMessage = QString::fromUtf8(c.state.errorMessage);
         const PipelineRunPresentation view = PipelineRunRules::presentation(state, c.release, QStringLiteral("2.4.0"));
@@ -84,7 +85,54 @@ TEST(PipelineRunView, PhasesTitlesAndButtons)
         EXPECT_EQ(view.errorTint, c.tint);
         EXPECT_EQ(view.buttonsVisible, c.buttons);
         EXPECT_EQ(view.retryVisible, c.retry);
+        EXPECT_EQ(view.retryTitle, QStringLiteral("Retry Release"));
         EXPECT_EQ(view.publicationMessage, c.release ? c.release->publicationStatusMessage() : QString());
+    }
+}
+
+// A run that failed (or was stopped) after the origin took its push and a mirror refused it: the build is public
+// and can't ship again, so the view names the run's version whatever the editor holds now, heads its error with what
+// the history says of the release, and offers the next release instead of a retry. A run under way, or one that
+// completed, is shown as ever.
+TEST(PipelineRunView, ARunWhosePushAnAddressTookOffersTheNextRelease)
+{
+    ReleaseManifest partial = runRecord(WebsitePublicationState::pending);
+    partial.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/mirror.git")};
+    const QString refused = QStringLiteral("Could not publish to /srv/mirror.git: rejected.");
+    struct Case
+    {
+        const char *name;
+        PipelineRunState state;
+        std::optional<ReleaseManifest> shown;
+        QString phase;
+        QString version;
+        QString headline;
+        QString tint;
+        bool retry;
+        QString retryTitle;
+        QString retrySymbol;
+    };
+    const Case cases[] = {
+        {"failed", {false, false, false, refused, partial}, std::nullopt, "failed", "2.4.1", "Website Needs Attention",
+            "systemOrange", true, "Ship Next Release", "paperplane.fill"},
+        {"stopped", {false, false, true, QStringLiteral("Pipeline cancelled by user."), partial}, std::nullopt,
+            "cancelled", "2.4.1", "Website Needs Attention", "systemOrange", true, "Ship Next Release",
+            "paperplane.fill"},
+        {"the next run under way", {true, false, false, std::nullopt, partial}, std::nullopt, "running", "2.4.0", "",
+            "", false, "Retry Release", "arrow.clockwise"},
+        {"a completed release shown", {false, false, false, refused, partial}, runRecord(WebsitePublicationState::live),
+            "completed", "2.4.1", "Next release blocked", "systemOrange", true, "Retry Release", "arrow.clockwise"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PipelineRunPresentation view = PipelineRunRules::presentation(c.state, c.shown, QStringLiteral("2.4.0"));
+        EXPECT_EQ(view.phase, c.phase);
+        EXPECT_EQ(view.version, c.version);
+        EXPECT_EQ(view.errorHeadline, c.headline);
+        EXPECT_EQ(view.errorTint, c.tint);
+        EXPECT_EQ(view.retryVisible, c.retry);
+        EXPECT_EQ(view.retryTitle, c.retryTitle);
+        EXPECT_EQ(view.retrySymbol, c.retrySymbol);
     }
 }
 

@@ -8,8 +8,10 @@
 #include "ReleaseNotesStudioModel.h"
 #include "StartedWindows.h"
 #include "StudioColors.h"
+#include "StudioCommandBarRules.h"
 #include "TestFiles.h"
 #include "WaitUntil.h"
+#include "publishing/WebsitePushIncomplete.h"
 #include "tools/VersionManager.h"
 
 #include <QDir>
@@ -27,6 +29,8 @@ struct Recorded
     bool live = false;
     // Saved as its website push began by a run a quit cut short, GitHub's release of it made: not settled yet.
     bool beforePush = false;
+    // Pushed to the website (its publication pending until seen live); false for a release that never reached it.
+    bool pushed = true;
 };
 
 // One item of the website's published feed.
@@ -87,7 +91,8 @@ struct VersionWorld : StartedWindows
             release.releaseDate = 760000000;
             WebsitePublication publication;
             publication.state = entry.live ? WebsitePublicationState::live : WebsitePublicationState::pending;
-            release.websitePublication = publication;
+            if (entry.pushed)
+                release.websitePublication = publication;
             if (entry.beforePush) {
                 release.recordedBeforePush = true;
                 release.githubPublicationSucceeded = true;
@@ -283,9 +288,9 @@ TEST(VersionMarksAgreement, EveryMarkGivesAVersionVerdictTheSameSeverity)
     // The project is at 1.0.4 (build 11); v1.0.5 (build 9) is published, v1.1.0 (build 13) and v1.0.3 (build 6)
     // were released without reaching the website.
     VersionWorld world(QStringLiteral("1.0.4"), 11,
-        {{QStringLiteral("Orbit"), QStringLiteral("1.1.0"), QStringLiteral("13")},
+        {{QStringLiteral("Orbit"), QStringLiteral("1.1.0"), QStringLiteral("13"), false, false, false},
             {QStringLiteral("Orbit"), QStringLiteral("1.0.5"), QStringLiteral("9"), true},
-            {QStringLiteral("Orbit"), QStringLiteral("1.0.3"), QStringLiteral("6")}},
+            {QStringLiteral("Orbit"), QStringLiteral("1.0.3"), QStringLiteral("6"), false, false, false}},
         {{QStringLiteral("1.0.5"), 9}});
     auto window = world.startAndSettle();
     ReleaseNotesViewModel &editor = *window->viewModel()->releaseNotesVM();
@@ -457,6 +462,78 @@ TEST(VersionMarksAgreement, AReleaseEndingWhileAnotherAppIsShownMovesItsEditorOn
     EXPECT_EQ(editor.targetVersion(), QStringLiteral("1.2.1"));
     EXPECT_EQ(editor.targetBuild(), 21);
     expectMarksSay(readMarks(world, *window), {});
+}
+
+// The origin takes the release's push and a mirror refuses it: the run fails, but the release is public where the
+// push landed. It counts as released: the editor moves on above it, as after a completed release, and no mark offers
+// that build again as "another build" of its version: a build the website holds is the one blocker, in every mark,
+// although this Mac's copy of the feed doesn't list it yet. The sidebar's readiness and the command bar say that the
+// release needs attention, as the history does, until the next release brings the mirror up.
+TEST(VersionMarksAgreement, AReleaseAMirrorRefusedCountsAsReleased)
+{
+    VersionWorld world(QStringLiteral("1.0.2"), 5,
+        {{QStringLiteral("Orbit"), QStringLiteral("1.0.2"), QStringLiteral("5"), true}},
+        {{QStringLiteral("1.0.2"), 5}});
+    auto window = world.startAndSettle();
+    StudioViewModel &studio = *window->viewModel();
+    ReleaseNotesViewModel &editor = *studio.releaseNotesVM();
+    world.typeRelease(*window, QStringLiteral("1.0.3"), 6);
+    const QString mirror = QStringLiteral("/srv/mirror.git");
+    world.engines->failures.insert(QStringLiteral("deploy"),
+        std::make_exception_ptr(WebsitePushIncomplete(QStringLiteral("Could not publish to /srv/mirror.git: "
+                                                                     "rejected. origin took the release; "
+                                                                     "/srv/mirror.git does not hold it."),
+            {QStringLiteral("origin")}, {mirror})));
+    PipelineManagerReleasePipeline pipeline(world.pipeline.get());
+    ASSERT_TRUE(studio.startRelease(world.orbit(), pipeline, AppSourceSelection::workingCopy()));
+    ASSERT_TRUE(waitUntil([&] {
+        return !world.pipeline->isRunning() && (world.pipeline->errorMessage() || world.pipeline->completedManifest());
+    }));
+    ASSERT_TRUE(world.pipeline->errorMessage());
+    const ReleaseManifest pushed = world.orbit().releases().constFirst();
+    ASSERT_EQ(pushed.buildNumber, QStringLiteral("6"));
+    ASSERT_FALSE(pushed.isUnconfirmedPush());
+    ASSERT_EQ(pushed.websitePublication->pushAddressesNotReached, QStringList {mirror});
+
+    EXPECT_EQ(editor.targetVersion(), QStringLiteral("1.0.4"));
+    EXPECT_EQ(editor.targetBuild(), 7);
+    VersionMarks marks = readMarks(world, *window);
+    EXPECT_EQ(marks.review.status, ReleasePreFlightStatus::ready);
+    EXPECT_EQ(marks.readiness.text, QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(marks.readiness.color, StudioColor::orange);
+    EXPECT_EQ(marks.readiness.help, pushed.publicationStatusMessage());
+    EXPECT_TRUE(marks.readiness.help.endsWith(
+        QStringLiteral("/srv/mirror.git does not hold this release; the next release brings it up to date.")))
+        << marks.readiness.help.toStdString();
+    // The bar names the release the failed run published, not the version the editor holds now.
+    const StudioPipelineState state = StudioPipelineState::of(world.pipeline.get());
+    const CommandBarStatus bar = StudioCommandBarRules::status(world.orbit(), editor.targetVersion(),
+        {marks.readiness.color, marks.readiness.text, marks.readiness.help}, state);
+    EXPECT_EQ(bar.text, QStringLiteral("Uploaded Orbit v1.0.3; check website"));
+    EXPECT_EQ(bar.colorRole, StudioColor::orange);
+
+    // That build again is ignored by the copies that took it; another build of the version ships.
+    editor.setTargetVersion(QStringLiteral("1.0.3"));
+    editor.setTargetBuild(6);
+    marks = readMarks(world, *window);
+    expectMarksSay(marks,
+        {VersionValidation::Severity::blocker, QStringLiteral("Sparkle Update Will Be Ignored"),
+            QStringLiteral("Build 6 is \u2264 highest known published build (6 (v1.0.3)). Sparkle clients already on "
+                           "build 6 will ignore this release. Set build to at least 7.")});
+    EXPECT_EQ(marks.review.recommendedBuild, 7);
+    editor.setTargetBuild(7);
+    expectMarksSay(readMarks(world, *window),
+        {VersionValidation::Severity::warning, QStringLiteral("Version 1.0.3 was released before"),
+            QStringLiteral("v1.0.3 (build 6) is in this app's release history. This release ships as another build "
+                           "of v1.0.3; raise the version if it is a new release.")});
+
+    // Once the pipeline is reset, the bar's line is the app's: its last release still needs attention.
+    world.pipeline->reset();
+    const CommandBarStatus after = StudioCommandBarRules::status(world.orbit(), editor.targetVersion(),
+        {marks.readiness.color, marks.readiness.text, marks.readiness.help},
+        StudioPipelineState::of(world.pipeline.get()));
+    EXPECT_EQ(after.kind, CommandBarStatus::Kind::websiteNeedsAttention);
+    EXPECT_EQ(after.text, QStringLiteral("Uploaded Orbit v1.0.3; check website"));
 }
 
 } // namespace

@@ -299,6 +299,23 @@ TEST(DistributionSuccessModel, FollowsTheStoredRecordHandedOver)
         StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(existed))->githubReleaseAlreadyExisted,
         true);
     EXPECT_EQ(StudioProfileValues::releaseFromVariant({}), std::nullopt);
+    // A push some addresses took, or whose landing is not confirmed, keeps its title and sentence on the way.
+    ReleaseManifest partial = pending;
+    partial.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/mirror.git")};
+    partial.websitePublication->pushAddressesNotConfirmed = QStringList {QStringLiteral("/srv/backup.git")};
+    ReleaseManifest unconfirmed = pending;
+    unconfirmed.recordedBeforePush = true;
+    for (const ReleaseManifest &record : {partial, unconfirmed}) {
+        const std::optional<ReleaseManifest> carried
+            = StudioProfileValues::releaseFromVariant(StudioProfileValues::toVariant(record));
+        EXPECT_EQ(
+            carried->websitePublication->pushAddressesNotReached, record.websitePublication->pushAddressesNotReached);
+        EXPECT_EQ(carried->websitePublication->pushAddressesNotConfirmed,
+            record.websitePublication->pushAddressesNotConfirmed);
+        EXPECT_EQ(carried->isUnconfirmedPush(), record.isUnconfirmedPush());
+        EXPECT_EQ(carried->publicationStatusTitle(), record.publicationStatusTitle());
+        EXPECT_EQ(carried->publicationStatusMessage(), record.publicationStatusMessage());
+    }
 
     model.setManifest(handed);
     EXPECT_EQ(model.appName(), QStringLiteral("Orbit"));

@@ -516,6 +516,22 @@ TEST(ReleaseReviewBuilder, AFeedOnThePlaceholderAddressBlocksFromTheSettings)
         QStringLiteral("The release adds its item to the update feed at https://orbit.dev/downloads/appcast.xml "
                        "without checking the build against it. Set the Appcast XML Output Path in Sparkle Updates to "
                        "check it before building."));
+    // Written into the folder and not pushed, as the website row says, the item reaches no public feed.
+    input.profile.webDeploy.gitCommitAndPush = false;
+    updates = updatesRow();
+    EXPECT_EQ(updates.status, ReleasePreFlightStatus::warning);
+    EXPECT_EQ(updates.headline, QStringLiteral("Update feed written unchecked"));
+    EXPECT_EQ(updates.explanation,
+        QStringLiteral("The release adds its item to the update feed in the website folder without checking the build "
+                       "against it, and leaves it uncommitted: installed copies are told of the release once you "
+                       "publish the folder. Set the Appcast XML Output Path in Sparkle Updates to check it before "
+                       "building."));
+    const ReleasePreFlightItem website
+        = itemWithID(ReleaseReviewBuilder::releaseCheck(input), ReleaseReviewBuilder::websiteItem);
+    EXPECT_EQ(website.headline, QStringLiteral("Website publishing is off"));
+    EXPECT_TRUE(website.explanation.endsWith(QStringLiteral("not committed or pushed.")))
+        << website.explanation.toStdString();
+    input.profile.webDeploy.gitCommitAndPush = true;
     // No folder, no feed path: no feed at all.
     input.feed = ReleaseFeed();
     input.foundWebsiteFolder.reset();

@@ -336,6 +336,8 @@ TEST(StudioWebsite, UpdatesArePublishableWithAWebsiteThatIsPushedToAndAFeed)
     withoutFeedPath.sparkle.appcastPath.clear();
     ProjectProfile withoutPush = ready;
     withoutPush.webDeploy.gitCommitAndPush = false;
+    ProjectProfile withoutPushOrFeedPath = withoutPush;
+    withoutPushOrFeedPath.sparkle.appcastPath.clear();
     const struct
     {
         const char *what;
@@ -351,6 +353,10 @@ TEST(StudioWebsite, UpdatesArePublishableWithAWebsiteThatIsPushedToAndAFeed)
         {"the address refused", ready, placeholder, QStringLiteral("Public update destination needed"), sentence},
         {"the address refused, no feed path", withoutFeedPath, placeholder,
             QStringLiteral("Public update destination needed"), sentence},
+        // Nor is a feed written in place without a feed path published anywhere.
+        {"written in place, no feed path", withoutPushOrFeedPath, published,
+            QStringLiteral("Public update destination needed"),
+            QStringLiteral("In Distribution, create or link a website repository and enable publishing.")},
         {"no feed path", withoutFeedPath, published, QStringLiteral("Update feed published unchecked"),
             QStringLiteral("Releases add their item to the update feed at https://orbit.dev/downloads/appcast.xml "
                            "without checking the build against it.")},

@@ -107,3 +107,51 @@ TEST(WebsiteFolderEdits, ACustomSiteAndCustomPatternsAreLeftAlone)
     expected.sparkle.appcastPath = folder.path() + QStringLiteral("/downloads/appcast.xml");
     EXPECT_EQ(withWebsiteFolder(profile, folder.path(), QStringLiteral("https://detected.app")), expected);
 }
+
+// The site address typed for a folder found in the output folder: the patterns that are empty, on the placeholder or
+// derived from the address they followed as it was typed move on with it; patterns of the user's own, and ones
+// derived from an address they no longer follow (synced before), stay.
+TEST(WebsiteFolderEdits, TheTypedSiteAddressCarriesThePatternsThatFollowIt)
+{
+    const QString placeholder = kDefaultDownloadURLPattern;
+    const struct
+    {
+        const char *name;
+        QString pattern;
+        std::optional<QString> followed;
+        QString typed;
+        QString downloads;
+        QString expected;
+    } cases[] = {
+        {"on the placeholder", placeholder, std::nullopt, QStringLiteral("h"), QString(),
+            QStringLiteral("h/downloads/{dmg}")},
+        {"empty", QString(), std::nullopt, QStringLiteral("https://notes.dev "), QString(),
+            QStringLiteral("https://notes.dev/downloads/{dmg}")},
+        {"following the last keystroke", QStringLiteral("https://notes.de/downloads/{dmg}"),
+            QStringLiteral("https://notes.de"), QStringLiteral("https://notes.dev"), QString(),
+            QStringLiteral("https://notes.dev/downloads/{dmg}")},
+        {"under a downloads folder of the setting", placeholder, std::nullopt, QStringLiteral("https://notes.dev/"),
+            QStringLiteral("files"), QStringLiteral("https://notes.dev/files/{dmg}")},
+        {"cleared: back on the placeholder", QStringLiteral("https://notes.dev/downloads/{dmg}"),
+            QStringLiteral("https://notes.dev"), QString(), QString(), placeholder},
+        {"the user's own", QStringLiteral("https://cdn.notes.dev/{dmg}"), QStringLiteral("https://notes.de"),
+            QStringLiteral("https://notes.dev"), QString(), QStringLiteral("https://cdn.notes.dev/{dmg}")},
+        {"synced before, not followed now", QStringLiteral("https://old.dev/downloads/{dmg}"), std::nullopt,
+            QStringLiteral("https://notes.dev"), QString(), QStringLiteral("https://old.dev/downloads/{dmg}")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectProfile profile = newNotesProfile();
+        profile.sparkle.downloadURLPattern = c.pattern;
+        profile.webDeploy.downloadsRelativePath = c.downloads;
+        const ProjectProfile edited = withTypedSiteURL(profile, c.typed, c.followed);
+        EXPECT_EQ(edited.webDeploy.siteURL, c.typed);
+        EXPECT_EQ(edited.sparkle.downloadURLPattern, c.expected);
+        EXPECT_EQ(followsSiteURL(edited), c.expected != c.pattern || c.expected == placeholder);
+    }
+    // The notes pattern follows by the same rule.
+    ProjectProfile profile = newNotesProfile();
+    EXPECT_EQ(
+        withTypedSiteURL(profile, QStringLiteral("https://notes.dev"), std::nullopt).sparkle.releaseNotesURLPattern,
+        QStringLiteral("https://notes.dev/downloads/{app}.md"));
+}
