@@ -64,8 +64,8 @@ InspectorRules::CardHeader InspectorAppSourceModel::header() const
         return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon,
             InspectorRules::Tone {StudioColor::orange}, true, InspectorRules::missingProjectSummary());
     }
-    return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon, std::nullopt,
-        shown && InspectorRules::isAppSourceConfigured(*shown),
+    return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon,
+        InspectorRules::sourceTone(status(), failure()), shown && InspectorRules::isAppSourceConfigured(*shown),
         InspectorRules::sourceSummary(selection(), status(), failure()));
 }
 

@@ -129,6 +129,13 @@ QString sourceSentence(
     return inspectorText("Builds current files on %1 at %2.").arg(status->branch, status->commit);
 }
 
+std::optional<Tone> sourceTone(const std::optional<AppSourceStatus> &status, const QString &failure)
+{
+    if (!status && !failure.isEmpty())
+        return Tone {StudioColor::orange};
+    return std::nullopt;
+}
+
 bool isAppSourceConfigured(const ProjectProfile &profile)
 {
     return profile.sourceProjectPath.has_value();

@@ -82,6 +82,9 @@ QString sourceSummary(
 // The sentence under the picker; without a status, the sentence that stands in for the picker.
 QString sourceSentence(
     const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure = {});
+// The header's dot: orange while git gave no answer about an app whose source was never read (the review blocks
+// it); otherwise none, so the dot follows whether the app is configured.
+std::optional<Tone> sourceTone(const std::optional<AppSourceStatus> &status, const QString &failure);
 // An app with a project path counts as configured, even an empty one.
 bool isAppSourceConfigured(const ProjectProfile &profile);
 // The card of an app whose project is gone (moved or removed): its summary, and the sentence naming where it was.

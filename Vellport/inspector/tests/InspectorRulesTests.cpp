@@ -144,6 +144,10 @@ TEST(InspectorRules, AppSourceSummaryAndSentence)
     EXPECT_EQ(sourceSummary(committed, std::nullopt, timedOut), QStringLiteral("release · 0123456"));
     EXPECT_EQ(sourceSentence(workingCopy, mainWithChanges, timedOut),
         QStringLiteral("Builds current files on main at 9f8e7d6."));
+    // Its dot says so too while nothing was read; a status read before keeps the card's usual dot.
+    EXPECT_EQ(sourceTone(std::nullopt, timedOut), Tone {StudioColor::orange});
+    EXPECT_EQ(sourceTone(mainWithChanges, timedOut), std::nullopt);
+    EXPECT_EQ(sourceTone(std::nullopt, QString()), std::nullopt);
 
     // An empty project path counts as a project; none does not.
     ProjectProfile profile;
