@@ -27,6 +27,7 @@
 #include "profiles/ReleaseNotificationEvent.h"
 #include "publishing/WebDeployer.h"
 #include "tools/AppSourceCheckout.h"
+#include "tools/XcodeArchiver.h"
 #include "updates/SparkleEngine.h"
 #include "updates/SparkleKeyManager.h"
 
