@@ -315,7 +315,10 @@ void StudioViewModel::rebuildShownReviews()
         return check && check->profileID ? storedProfile(*check->profileID) : std::nullopt;
     };
     if (const std::optional<ProjectProfile> reviewed = storedFor(m_preFlightCheck)) {
+        // A change of the profile never changes the source the review showed: only a pick in the sheet does.
+        const std::optional<AppSourceSelection> shownSource = m_preFlightCheck->appSource;
         m_preFlightCheck = ReleaseReviewBuilder::releaseCheck(reviewInput(*reviewed, m_preFlightFindings));
+        m_preFlightCheck->appSource = shownSource;
         Q_EMIT preFlightCheckChanged();
     }
     const std::optional<ProjectProfile> tested = storedFor(m_localTestCheck);

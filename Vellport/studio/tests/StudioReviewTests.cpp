@@ -567,9 +567,14 @@ TEST(StudioReview, AReviewedAppLeftInTheSidebarShipsWithItsOwnDraft)
     fixture.select(fixture.comet);
     fixture.answerScans();
     fixture.edit(QStringLiteral("0.1.0"), 1, QStringLiteral("# Comet"));
+    // The keychain's listing ends meanwhile and the shown review is made again: it still shows the source it showed.
+    Q_EMIT studio.signingVM()->keychainListed();
+    ASSERT_TRUE(studio.preFlightCheck());
+    EXPECT_EQ(studio.preFlightCheck()->appSource, AppSourceSelection::workingCopy());
 
     FakeReleasePipeline pipeline;
-    ASSERT_TRUE(studio.startRelease(fixture.orbit, pipeline, AppSourceSelection::workingCopy()));
+    ASSERT_TRUE(studio.startRelease(fixture.orbit, pipeline, AppSourceSelection::workingCopy()))
+        << studio.startReleaseError().toStdString();
     const FakeReleasePipeline::Start &start = pipeline.starts.first();
     EXPECT_EQ(start.version, QStringLiteral("3.1.0"));
     EXPECT_EQ(start.buildNumber, 31);
