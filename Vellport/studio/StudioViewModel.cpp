@@ -315,7 +315,8 @@ void StudioViewModel::rebuildShownReviews()
         return check && check->profileID ? storedProfile(*check->profileID) : std::nullopt;
     };
     if (const std::optional<ProjectProfile> reviewed = storedFor(m_preFlightCheck)) {
-        // A change of the profile never changes the source the review showed: only a pick in the sheet does.
+        // Made again as the keychain's listing ends: the source the review showed stays, which only a pick in the
+        // sheet changes.
         const std::optional<AppSourceSelection> shownSource = m_preFlightCheck->appSource;
         m_preFlightCheck = ReleaseReviewBuilder::releaseCheck(reviewInput(*reviewed, m_preFlightFindings));
         m_preFlightCheck->appSource = shownSource;

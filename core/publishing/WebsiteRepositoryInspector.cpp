@@ -355,9 +355,7 @@ QCoro::Task<std::optional<bool>> filterProgramFound(
         co_return file.isFile() && file.isExecutable();
     }
     // The search path git is given, then the folder of git's own commands, which git puts before it.
-    QStringList searchPath = ProcessRunner::searchPathPrefix().split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    searchPath += qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (!QStandardPaths::findExecutable(program, searchPath).isEmpty())
+    if (!QStandardPaths::findExecutable(program, ProcessRunner::searchPath()).isEmpty())
         co_return true;
     auto pendingExecPath = git->run({QStringLiteral("--exec-path")}, folder, cancel);
     const ProcessResult execPath = co_await pendingExecPath;

@@ -95,6 +95,12 @@ QString ProcessRunner::searchPathPrefix()
     return configured.isEmpty() ? kDefaultSearchPath : configured;
 }
 
+QStringList ProcessRunner::searchPath()
+{
+    return searchPathPrefix().split(QLatin1Char(':'), Qt::SkipEmptyParts)
+        + qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
 QCoro::Task<ProcessResult> ProcessRunner::run(
     QString command, QStringList arguments, ProcessRunOptions options, CancellationToken cancel) const
 {
@@ -113,11 +119,8 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // No empty entries: an empty entry stands for the working folder, where a tool that is not installed must
-    // never be looked up (a file named like it in the app's repository would run).
-    QStringList searchPath = searchPathPrefix().split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    searchPath += environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    environment.insert(QStringLiteral("PATH"), searchPath.join(QLatin1Char(':')));
+    // A file named like the tool in the app's repository never runs.
+    environment.insert(QStringLiteral("PATH"), searchPath().join(QLatin1Char(':')));
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
     if (commandStartsGit(command))

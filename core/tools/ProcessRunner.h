@@ -75,6 +75,9 @@ public:
     // "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin", or VELLPORT_TOOL_SEARCH_PATH when that
     // is set (so a machine without Apple's tools can put stand-ins first).
     static QString searchPathPrefix();
+    // The folders a tool is looked up in: the prefix, then the inherited PATH, without empty entries (one stands for
+    // the working folder, where a tool that is not installed must never be found).
+    static QStringList searchPath();
 
     static constexpr qsizetype maximumStandardInput = 4096;
     static constexpr qint64 streamingCaptureLimit = 1048576;
