@@ -108,15 +108,17 @@ TEST_F(WebsiteAddressTest, APushCutOffNeverSaysEverythingIsUpToDate)
         if (c.push == LoopbackGitServer::Push::held) {
             // Pushed to an address of its own (the same repository under another name) that alone is given up on when
             // slow: the clone and the reads of the fetch address, which a busy machine may slow, keep no time limit.
+            // The push address is read too before the push, so its limit only ends a transfer that sends nothing at
+            // all for a few seconds, as the held push does, never a read a loaded machine merely slows.
             const QString pushName = QFileInfo(originFolder).fileName() + QStringLiteral("-push");
             ASSERT_TRUE(QFile::link(originFolder, sandbox.git.path(pushName)));
             const QString pushAddress = server.url(pushName);
             inFolder({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--push"),
                 QStringLiteral("origin"), pushAddress});
             inFolder({QStringLiteral("config"), QStringLiteral("http.%1.lowSpeedLimit").arg(pushAddress),
-                QStringLiteral("1000")});
-            inFolder({QStringLiteral("config"), QStringLiteral("http.%1.lowSpeedTime").arg(pushAddress),
                 QStringLiteral("1")});
+            inFolder({QStringLiteral("config"), QStringLiteral("http.%1.lowSpeedTime").arg(pushAddress),
+                QStringLiteral("4")});
             publishTo = QStringLiteral("Could not publish release to origin/main at %1, where the website folder "
                                        "pushes: ")
                             .arg(pushAddress);
