@@ -4,6 +4,7 @@
 #include "CanvasScreenshotSupport.h"
 #include "CanvasTestSupport.h"
 #include "DeleteAppConfirmation.h"
+#include "DocsPicture.h"
 #include "DrawnContrast.h"
 #include "FeatureTipCenter.h"
 #include "GitSandbox.h"
@@ -106,6 +107,17 @@ TEST_P(ShellScreenshots, MainWindowWithTheSampleAppSelected)
     EXPECT_EQ(shell.controller()->toolbarTitle(), QStringLiteral("Orbit"));
     EXPECT_EQ(shell.controller()->schemeControl(), QStringLiteral("menu"));
     shoot(shell.window("mainWindow"), QStringLiteral("shell-main-sample-app"));
+    if (GetParam())
+        return;
+    // The light picture is the README's.
+    const QString drawn = TestPaths::screenshots() + QStringLiteral("/shell-main-sample-app-light.png");
+    if (DocsPicture::updateRequested()) {
+        EXPECT_TRUE(DocsPicture::update(drawn)) << DocsPicture::committedPath().toStdString();
+        return;
+    }
+    const QString difference = DocsPicture::difference(QImage(DocsPicture::committedPath()), QImage(drawn));
+    EXPECT_TRUE(difference.isEmpty()) << difference.toStdString()
+                                      << " Draw it anew with VELLPORT_UPDATE_DOCS_PICTURE=1 (docs/architecture.md).";
 }
 
 // The app's project folder moved away while the window is open: the canvas's placeholder, the sidebar's warning
