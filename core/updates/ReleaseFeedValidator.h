@@ -111,9 +111,17 @@ public:
         std::shared_ptr<PublishingBranchFetch> fetched, QString commit, QString path, CancellationToken cancel = {});
 
     // The feeds that are present, committed first; throws when one is missing while the other holds items, or
-    // when any build is the largest 64-bit number.
-    static QStringList combinePublishedFeeds(
-        const std::optional<QString> &committedFeed, const std::optional<QString> &liveFeed);
+    // when any build is the largest 64-bit number. A live feed missing (404) beside a committed one is taken when
+    // every item the committed feed holds is a release `records` (the app's history) keeps as not known to be at
+    // every address the website folder pushes to (isPartlyPushed): the site may be served from an address that
+    // never took a feed, and the next release brings it there.
+    static QStringList combinePublishedFeeds(const std::optional<QString> &committedFeed,
+        const std::optional<QString> &liveFeed, const QList<ReleaseManifest> &records = {});
+
+    // Whether `records` keep the release of `item` (its build, with the signature its push carried) as pushed but not
+    // known to be at every push address: some took it while another refused it or could not tell, or whether any
+    // took it is not confirmed yet.
+    static bool isPartlyPushed(const SparkleFeedItem &item, const QList<ReleaseManifest> &records);
 
     // The limit on each git command and on the whole live feed request.
     static constexpr double requestTimeout = 15;
