@@ -1047,8 +1047,8 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         EXPECT_EQ(world.manager->errorMessage(),
             QStringLiteral("Pipeline cancelled by user.")
                 + (c.pushing ? QStringLiteral(" Whether the website took the release v1.2.0 is not confirmed: it stays "
-                                              "in the release history until the website's publishing branch tells, "
-                                              "and Check now in the release history asks it again.")
+                                              "in the release history, where Check now asks the website's publishing "
+                                              "branch whether it holds it.")
                              : QString()))
             << world.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(historyOf(world.store->profiles().value(0)), c.pushing ? QStringList {"1.2.0-42*"} : QStringList());
@@ -2488,8 +2488,7 @@ TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
 
     const QString left = QStringLiteral(
         " The GitHub release v1.2.0 is already public. Whether the website took the release v1.2.0 is not confirmed: "
-        "it stays in the release history until the website's publishing branch tells, and Check now in the release "
-        "history asks it again.");
+        "it stays in the release history, where Check now asks the website's publishing branch whether it holds it.");
     const QString stopped = QStringLiteral("Pipeline cancelled by user.") + left;
     EXPECT_EQ(world.manager->errorMessage(), stopped) << world.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(PipelineManager::isCancellationMessage(world.manager->errorMessage()));
@@ -2563,6 +2562,8 @@ TEST(PipelineEndToEnd, AStopAfterTheHostTookThePushKeepsTheRelease)
     ASSERT_TRUE(stored.releases().first().websitePublication);
     EXPECT_FALSE(stored.releases().first().websitePublication->isPartial());
     EXPECT_FALSE(stored.releaseNotOnWebsite);
+    // Its record says what GitHub holds, as a completed release's: no note of a release the stop left there.
+    EXPECT_FALSE(stored.unfinishedGitHubRelease);
     // Followed as any pushed release: the site, served from the origin's branch, shows it live.
     const QString releaseID = stored.releases().first().id();
     EXPECT_TRUE(waitUntil([&] {
