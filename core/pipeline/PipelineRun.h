@@ -52,8 +52,8 @@ struct PipelineRun
     // while nothing), whether the deployer finished with the website, whether it began to push and whether the
     // website's push landed (the deployer said so, from any thread), so that a run that stops, fails or is cut short
     // by the program's end in between says what is public; the push addresses seen holding a release that did not
-    // reach every one, those that refused it (and those that could not be asked afterwards); and whether no address could tell, after the push, whether it
-    // took the release.
+    // reach every one, those that refused it (and those that could not be asked afterwards); and whether no address
+    // could tell, after the push, whether it took the release.
     std::optional<GitHubReleaseHolding> gitHubHolding;
     QString gitHubTag;
     bool websiteDeployed = false;

@@ -606,10 +606,10 @@ TEST(VersionMarksAgreement, AReleaseTheNextStartFindsOnTheWebsiteMovesTheEditorO
         environment.probe = &probe;
         environment.notifications = &world.notifications;
         environment.homeDirectory = world.sandbox.home.path();
-        environment.settlePushes = [&gate](ProjectProfile profile, QList<ReleaseManifest> records,
-                                       CancellationToken cancel) {
-            return landedOnceOpened(&gate, std::move(profile), std::move(records), std::move(cancel));
-        };
+        environment.settlePushes
+            = [&gate](ProjectProfile profile, QList<ReleaseManifest> records, CancellationToken cancel) {
+                  return landedOnceOpened(&gate, std::move(profile), std::move(records), std::move(cancel));
+              };
         world.store = std::make_unique<ProfileStore>(nullptr, environment);
         ASSERT_EQ(world.store->profiles().size(), 1);
         world.store->setSelectedProfileID(app.id);

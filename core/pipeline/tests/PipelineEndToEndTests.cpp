@@ -2309,10 +2309,10 @@ TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindPutsItsDiskImageOnGitHub)
 }
 
 // A first release only a mirror took: the website folder pushes to its origin, which the live site serves and which
-// refuses the push, and to a mirror, which takes it. The site serves no feed yet (404) while the branch's newest commit,
-// the mirror's, lists the release: nothing went missing there, so shipping the build again is refused as published,
-// naming the next build, and the next build is released, bringing the origin up to date and the first release's
-// record whole.
+// refuses the push, and to a mirror, which takes it. The site serves no feed yet (404) while the branch's newest
+// commit, the mirror's, lists the release: nothing went missing there, so shipping the build again is refused as
+// published, naming the next build, and the next build is released, bringing the origin up to date and the first
+// release's record whole.
 TEST(PipelineEndToEnd, AFirstReleaseOnlyTheMirrorTookIsFollowedByTheNext)
 {
     ReleaseWorld world;
@@ -2333,7 +2333,8 @@ TEST(PipelineEndToEnd, AFirstReleaseOnlyTheMirrorTookIsFollowedByTheNext)
     const std::optional<QString> error = world.manager->errorMessage();
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->contains(mirror + QStringLiteral(" took the release; ") + world.origin
-        + QStringLiteral(" does not hold it. Your next release brings ") + world.origin + QStringLiteral(" up to date")))
+        + QStringLiteral(" does not hold it. Your next release brings ") + world.origin
+        + QStringLiteral(" up to date")))
         << error->toStdString();
     EXPECT_EQ(world.originHead(), world.websiteHead);
     ProjectProfile stored = world.store->profiles().value(0);
@@ -2354,10 +2355,10 @@ TEST(PipelineEndToEnd, AFirstReleaseOnlyTheMirrorTookIsFollowedByTheNext)
     world.tools.clearCalls();
     world.release(AppSourceSelection::workingCopy(), QStringLiteral("1.2.1"), 43);
     ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
-    EXPECT_EQ(world.originHead(),
-        world.sandbox.git(mirror, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
-    const QString served = world.sandbox.git(
-        world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")});
+    EXPECT_EQ(
+        world.originHead(), world.sandbox.git(mirror, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
+    const QString served
+        = world.sandbox.git(world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")});
     EXPECT_TRUE(served.contains(QStringLiteral("<sparkle:version>42</sparkle:version>")));
     EXPECT_TRUE(served.contains(QStringLiteral("<sparkle:version>43</sparkle:version>")));
     EXPECT_TRUE(waitUntil([&] {

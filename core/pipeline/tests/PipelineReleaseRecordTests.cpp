@@ -363,8 +363,8 @@ TEST(PipelineReleaseRecords, AQuitSettlesWhatTheRunKeeps)
             gitHubLeft(GitHubReleaseHolding::published, RunEnd::quit), true},
         {"during the push", QStringLiteral("deploy"), {starting}, {"1.2.0-42*", "1.1.0-41"},
             gitHubLeft(GitHubReleaseHolding::published, std::nullopt), false},
-        {"after the push landed", QStringLiteral("deploy"), {starting, landed}, {"1.2.0-42", "1.1.0-41"},
-            std::nullopt, false},
+        {"after the push landed", QStringLiteral("deploy"), {starting, landed}, {"1.2.0-42", "1.1.0-41"}, std::nullopt,
+            false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -739,12 +739,11 @@ TEST(PipelineReleaseRecords, EveryRecordThatTurnsOutPushedIsAnnounced)
         int announced;
     } cases[] = {
         {"completed", End::completed, nullptr, {starting, landedLine}, false, 0},
-        {"stopped, every address took it", End::stopped, std::make_exception_ptr(WebsitePushStopped(a, {})),
-            {starting}, false, 1},
-        {"stopped, one took it", End::stopped, std::make_exception_ptr(WebsitePushStopped(a, b)), {starting}, false,
-            1},
-        {"stopped, none seen holding it", End::stopped, std::make_exception_ptr(WebsitePushStopped({}, a)),
-            {starting}, false, 0},
+        {"stopped, every address took it", End::stopped, std::make_exception_ptr(WebsitePushStopped(a, {})), {starting},
+            false, 1},
+        {"stopped, one took it", End::stopped, std::make_exception_ptr(WebsitePushStopped(a, b)), {starting}, false, 1},
+        {"stopped, none seen holding it", End::stopped, std::make_exception_ptr(WebsitePushStopped({}, a)), {starting},
+            false, 0},
         {"stopped, none seen holding it, found on the branch by a check", End::stopped,
             std::make_exception_ptr(WebsitePushStopped({}, a)), {starting}, true, 1},
         {"refused by one address, another took it", End::failed,
@@ -760,8 +759,8 @@ TEST(PipelineReleaseRecords, EveryRecordThatTurnsOutPushedIsAnnounced)
         SCOPED_TRACE(c.name);
         KeptReleaseFixture world;
         QStringList announced;
-        QObject::connect(world.store.get(), &ProfileStore::pushLanded,
-            [&](const QUuid &profileID, const QString &releaseID) {
+        QObject::connect(
+            world.store.get(), &ProfileStore::pushLanded, [&](const QUuid &profileID, const QString &releaseID) {
                 EXPECT_EQ(profileID, world.f.profile.id);
                 // Kept as pushed by then.
                 const std::optional<ReleaseManifest> record = world.store->findRelease(profileID, releaseID);
@@ -789,9 +788,9 @@ TEST(PipelineReleaseRecords, EveryRecordThatTurnsOutPushedIsAnnounced)
                 });
             };
             PipelineManager *manager = world.f.manager.get();
-            awaitTask(manager->runPipeline(world.f.projectURL(), AppSourceSelection::workingCopy(),
-                QStringLiteral("Orbit"), QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"),
-                world.f.profile));
+            awaitTask(
+                manager->runPipeline(world.f.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+                    QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), world.f.profile));
             EXPECT_EQ(announced.size(), c.announced);
             continue;
         }

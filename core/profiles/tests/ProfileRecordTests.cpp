@@ -511,8 +511,7 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
                                              "your hosting provider\u2019s deployment, then check publication again.");
     const QString pending = QStringLiteral("Upload complete. Your hosting provider is still publishing the website "
                                            "and update feed. This release is not confirmed live yet.");
-    const QString partial
-        = QStringLiteral("This release reached only some of the addresses the website is pushed to.");
+    const QString partial = QStringLiteral("This release reached only some of the addresses the website is pushed to.");
     // A release GitHub already had (an earlier attempt or build of the version) is named as such: nothing in the
     // settings would fix it.
     // Whether GitHub's release held a disk image at all is not known: only that this build's was not put there.

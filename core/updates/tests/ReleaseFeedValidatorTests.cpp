@@ -151,7 +151,8 @@ TEST(ReleaseFeedValidator, ALiveFeedMissingBesideReleasesOnlySomeAddressesTookIs
         return release;
     };
     const QStringList origin {QStringLiteral("/srv/origin.git")};
-    const QString refused = QStringLiteral("The published update feed is unavailable (404). Restore it before releasing.");
+    const QString refused
+        = QStringLiteral("The published update feed is unavailable (404). Restore it before releasing.");
     const struct
     {
         const char *name;
@@ -176,7 +177,8 @@ TEST(ReleaseFeedValidator, ALiveFeedMissingBesideReleasesOnlySomeAddressesTookIs
         SCOPED_TRACE(c.name);
         const QString committed = feedWithItems(c.items);
         QStringList feeds;
-        EXPECT_EQ(failureOf([&] { feeds = ReleaseFeedValidator::combinePublishedFeeds(committed, std::nullopt, c.records); }),
+        EXPECT_EQ(
+            failureOf([&] { feeds = ReleaseFeedValidator::combinePublishedFeeds(committed, std::nullopt, c.records); }),
             c.failure);
         if (!c.failure.isEmpty())
             continue;
