@@ -65,7 +65,8 @@ public:
         const QString &build, const QString &downloadURL, const QString &signature, const QString &length);
 
     // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
-    // when present; an empty list at once when the profile has no feed. Throws placeholderFeedRefusal's sentence
+    // when present (combined against the profile's release history); an empty list at once when the profile has no
+    // feed. Throws placeholderFeedRefusal's sentence
     // before git or the network is asked, the feed rules' errors,
     // ReleaseFeedFailure and the runner's failures; when the live feed gets no answer, a sentence naming its address
     // and the transport's reason; CancellationError once `cancel` ends a git command or the request.
