@@ -59,7 +59,10 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
     if (const auto published = pipeline.publishedUnfinishedRun(*profile); published && pipeline.isRunOf(appName))
         return completedRelease(*profile, *published);
 
-    if (pipeline.errorMessage && pipeline.isRunOf(appName)) {
+    // A run whose push no address was seen holding left its record, not confirmed: the line says so below, as the
+    // sidebar, the history and the website card do, never that the run is to be reviewed and retried.
+    const bool leftUnconfirmed = pipeline.unconfirmedUnfinishedRun(*profile).has_value();
+    if (pipeline.errorMessage && pipeline.isRunOf(appName) && !leftUnconfirmed) {
         CommandBarStatus failed {CommandBarStatus::Kind::failedRun, {}, warningSymbol, {},
             tr("Open Logs to review the failure before retrying."), {}};
         if (pipeline.isCancelled) {

@@ -48,4 +48,11 @@ struct StudioPipelineState
     // there, and its record is in the app's history. That record as `profile` keeps it; none while a run is under
     // way, after a completed run, once the pipeline is reset, and while no address is known to hold it.
     std::optional<ReleaseManifest> publishedUnfinishedRun(const ProjectProfile &profile) const;
+    // The same record while no address is known to hold it (a push stopped or failed with none seen holding it): the
+    // history says it is not confirmed, and so does every mark of the run.
+    std::optional<ReleaseManifest> unconfirmedUnfinishedRun(const ProjectProfile &profile) const;
+
+private:
+    // The last run's record as `profile` keeps it, once the run ended without completing.
+    std::optional<ReleaseManifest> unfinishedRunRecord(const ProjectProfile &profile) const;
 };

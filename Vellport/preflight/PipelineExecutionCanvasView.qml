@@ -71,15 +71,15 @@ Item {
             StudioIconBadge {
                 objectName: "outcomeBadge"
                 Layout.alignment: Qt.AlignHCenter
-                visible: view.phase === "failed" || view.phase === "cancelled"
+                visible: view.phase === "failed" || view.phase === "cancelled" || view.phase === "published"
                 size: "hero"
                 shape: "circle"
-                tint: view.phase === "cancelled" ? "warning" : "danger"
+                tint: view.phase === "failed" ? "danger" : "warning"
                 StudioSymbol {
                     anchors.centerIn: parent
-                    name: view.phase === "cancelled" ? "exclamationmark.circle.fill" : "xmark.circle.fill"
+                    name: view.phase === "failed" ? "xmark.circle.fill" : "exclamationmark.circle.fill"
                     size: 28
-                    color: view.phase === "cancelled" ? StudioDesignTokens.orange : StudioDesignTokens.red
+                    color: view.phase === "failed" ? StudioDesignTokens.red : StudioDesignTokens.orange
                 }
             }
             PublicationHeroView {
@@ -275,7 +275,7 @@ Item {
                         Layout.topMargin: 2
                         name: "exclamationmark.triangle.fill"
                         size: 16
-                        color: StudioDesignTokens.red
+                        color: StudioDesignTokens.colorForRole(view.run.errorHeadlineTint ?? "systemRed")
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -285,7 +285,7 @@ Item {
                             text: view.run.errorHeadline ?? ""
                             textStyle: "subheadline"
                             font.weight: Font.Bold
-                            color: StudioDesignTokens.red
+                            color: StudioDesignTokens.colorForRole(view.run.errorHeadlineTint ?? "systemRed")
                         }
                         StudioText {
                             objectName: "preservedRelease"

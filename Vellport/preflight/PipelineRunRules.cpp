@@ -34,6 +34,10 @@ PipelineRunPresentation PipelineRunRules::presentation(
     } else if (shownRelease) {
         view.phase = QStringLiteral("completed");
         view.title = shownRelease->publicationStatusTitle();
+    } else if (state.publishedRun) {
+        // Ended after an address took its push: headed as the history has the release, the run's end in the card.
+        view.phase = QStringLiteral("published");
+        view.title = state.publishedRun->publicationStatusTitle();
     } else if (state.isCancelled) {
         view.phase = QStringLiteral("cancelled");
         view.title = pipelineRunText("Release Pipeline Cancelled");
@@ -51,9 +55,12 @@ PipelineRunPresentation PipelineRunRules::presentation(
     if (view.errorCardVisible) {
         // The error says where the release is public and where not; the headline says what the history says of it.
         view.errorHeadline = shownRelease ? pipelineRunText("Next release blocked")
-            : published                   ? published->publicationStatusTitle()
-                                          : pipelineRunText("Release Blocked");
+            : !published                  ? pipelineRunText("Release Blocked")
+            : state.isCancelled           ? pipelineRunText("Release run stopped")
+                                          : pipelineRunText("Release run failed");
         view.errorTint = shownRelease || published ? StudioColor::orange : StudioColor::red;
+        // The card of a release public somewhere speaks in its tint; a blocked next release keeps its red words.
+        view.errorHeadlineTint = published ? StudioColor::orange : StudioColor::red;
         view.errorText = errorText(*state.errorMessage);
     }
     view.buttonsVisible = !state.isRunning;
@@ -118,6 +125,7 @@ QVariantMap PipelineRunRules::view(QObject *pipelineManager, const QVariantMap &
         {QStringLiteral("errorCardVisible"), view.errorCardVisible},
         {QStringLiteral("errorHeadline"), view.errorHeadline},
         {QStringLiteral("errorTint"), view.errorTint},
+        {QStringLiteral("errorHeadlineTint"), view.errorHeadlineTint},
         {QStringLiteral("errorText"), view.errorText},
         {QStringLiteral("buttonsVisible"), view.buttonsVisible},
         {QStringLiteral("retryVisible"), view.retryVisible},

@@ -26,7 +26,8 @@ struct PipelineRunState
 
 struct PipelineRunPresentation
 {
-    // "running", "completed", "cancelled", "failed".
+    // "running", "completed", "published" (ended without completing after an address took its push), "cancelled",
+    // "failed".
     QString phase;
     QString title;
     QString version;
@@ -36,6 +37,8 @@ struct PipelineRunPresentation
     QString errorHeadline;
     // A colour role of StudioColor: red, or orange once a release was shipped.
     QString errorTint;
+    // The colour role of the card's headline and symbol: red, or orange with a release public somewhere.
+    QString errorHeadlineTint;
     QString errorText;
     bool buttonsVisible = false;
     bool retryVisible = false;
@@ -71,7 +74,7 @@ public:
     // QML: `pipelineManager` is the PipelineManager; `completedRelease` the record map (empty for none), and
     // `publishedRun` the record of a run whose push an address took before it failed (empty for none).
     // {"phase", "title", "version", "publicationMessage", "errorCardVisible", "errorHeadline", "errorTint",
-    // "errorText", "buttonsVisible", "retryVisible", "retryTitle", "retrySymbol"}.
+    // "errorHeadlineTint", "errorText", "buttonsVisible", "retryVisible", "retryTitle", "retrySymbol"}.
     Q_INVOKABLE static QVariantMap view(QObject *pipelineManager, const QVariantMap &completedRelease,
         const QString &targetVersion, const QVariantMap &publishedRun = {});
     // `step` is one entry of the pipeline's steps.

@@ -448,6 +448,11 @@ public:
     // A run that ended without completing after an address of the website took its push released its version: the
     // editor moves on above it, as after a completed release.
     void handleRunEnded();
+    // A release saved as its push began turned out to be on an address of the website (a stopped or failed run's
+    // end, the program's quit settled at the next start, a check): the editor moves on above it, as after a
+    // completed release, unless it holds a version and build above it already.
+    void handlePushLanded(const QUuid &profileID, const QString &releaseID);
+    void moveEditorAbove(const ProjectProfile &released, const ReleaseManifest &release);
     void handleOpenReleaseNotification(const AppNotification &notification);
     void handleTriggerActiveRelease();
     void handleShowAddApp();

@@ -58,8 +58,24 @@ void StudioInspectorController::handleRunEnded()
         return;
     if (const std::optional<ProjectProfile> released = profile(run.runRecord->profileID)) {
         if (const std::optional<ReleaseManifest> published = run.publishedUnfinishedRun(*released))
-            proposeAboveRelease(*published);
+            moveEditorAbove(*released, *published);
     }
+}
+
+void StudioInspectorController::handlePushLanded(const QUuid &profileID, const QString &releaseID)
+{
+    const std::optional<ProjectProfile> released = profile(profileID);
+    const std::optional<ReleaseManifest> landed = m_environment.profileStore->findRelease(profileID, releaseID);
+    if (released && landed)
+        moveEditorAbove(*released, *landed);
+}
+
+void StudioInspectorController::moveEditorAbove(const ProjectProfile &released, const ReleaseManifest &release)
+{
+    // Values above the release, typed or proposed, stay.
+    const StudioViewModel::Draft values = m_viewModel->editorValues(released);
+    if (!ReleaseVersionVerdict::isAbove(values.targetVersion, values.targetBuild, release))
+        proposeAboveRelease(release);
 }
 
 void StudioInspectorController::proposeAboveRelease(const ReleaseManifest &manifest)

@@ -23,6 +23,8 @@ void StudioInspectorController::connectModels()
             handleRunEnded();
     });
     StudioPipelineState::followRunRecord(m_environment.pipelineManager);
+    // At once, before the run's end is published: no mark counts the editor's build as one to ship meanwhile.
+    connect(store, &ProfileStore::pushLanded, this, &StudioInspectorController::handlePushLanded);
 
     // The router signals every write, also of the step shown; only a real change of step moves the guide
     // (showing the guide's stage writes the router again, which would otherwise recurse without end).

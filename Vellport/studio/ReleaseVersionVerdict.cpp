@@ -113,6 +113,14 @@ ReleaseVersionVerdict::Proposal ReleaseVersionVerdict::proposal(
     return proposal;
 }
 
+bool ReleaseVersionVerdict::isAbove(const QString &version, qint64 build, const ReleaseManifest &release)
+{
+    // A build that is no number is above nothing, and nothing is above it.
+    const std::optional<qint64> released = parseDecimalInt64(release.buildNumber);
+    return (!namesVersion(release) || VersionManager::compareVersions(version, release.version) > 0) && released
+        && build > *released;
+}
+
 QList<ReleaseManifest> ReleaseVersionVerdict::recordedReleases(const ProjectProfile &profile)
 {
     QList<ReleaseManifest> releases = profile.releases();

@@ -60,6 +60,10 @@ struct ReleaseVersionVerdict
     static Proposal proposal(
         const VersionInfo &info, const QList<ReleaseManifest> &recorded, const VersionManaging &versions);
 
+    // Whether a release of `version` and `build` comes after `release`: a higher version and a higher build. An editor
+    // that holds less after a release of the app ended moves on above it.
+    static bool isAbove(const QString &version, qint64 build, const ReleaseManifest &release);
+
     // The app's recorded releases, newest first; a record of another app name (an app renamed since) is left out, and
     // so is one saved as its website push began whose push is not confirmed (ReleaseManifest::isUnconfirmedPush): a
     // release under way, or one a quit cut short that the website may never have taken, as after a stop.

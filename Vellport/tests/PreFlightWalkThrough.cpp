@@ -1333,9 +1333,10 @@ protected:
     MirrorRefusingWebsite website;
 };
 
-// The mirror refused the push the origin took: v1.0.0 (build 8) is public. The run view says the run failed, heads
-// its error as the history heads the release, and offers the next release rather than this one again; the editor has
-// moved on to it, as after a completed release, and the bar and the sidebar say the release needs a website check.
+// The mirror refused the push the origin took: v1.0.0 (build 8) is public. The run view is headed as the history heads
+// the release, says in its card that the run failed, and offers the next release rather than this one again; the
+// editor has moved on to it, as after a completed release, and the bar and the sidebar say the release needs a website
+// check.
 // The offer and Ctrl+R both review the next release, whose version row is ready.
 TEST_F(PreFlightPartialPushWalkThrough, AReleaseTheOriginTookCountsAsReleased)
 {
@@ -1344,7 +1345,10 @@ TEST_F(PreFlightPartialPushWalkThrough, AReleaseTheOriginTookCountsAsReleased)
     ASSERT_TRUE(waitUntil([this] { return !pipeline()->isRunning() && pipeline()->errorMessage(); }));
     EXPECT_EQ(text(QStringLiteral("errorText")),
         website.refusal + QStringLiteral(" The release v1.0.0 stays in the release history."));
-    EXPECT_EQ(text(QStringLiteral("errorHeadline")), QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(text(QStringLiteral("runTitle")), QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(text(QStringLiteral("errorHeadline")), QStringLiteral("Release run failed"));
+    EXPECT_NE(shown(QStringLiteral("outcomeBadge")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("publicationHero")), nullptr);
     EXPECT_EQ(text(QStringLiteral("versionBadge")), QStringLiteral("1.0.0"));
     EXPECT_EQ(text(QStringLiteral("retryReleaseButton")), QStringLiteral("Ship Next Release"));
     EXPECT_EQ(button(QStringLiteral("Retry Release")), nullptr);

@@ -27,28 +27,30 @@ QString publicLeftBehind(const PipelineRun &run, bool cancelled)
         else
             left += QStringLiteral(", but the website was not updated.");
     }
-    const QString untilTold
-        = QStringLiteral(" stays in the release history until the website's publishing branch tells");
-    const QString askAgain = QStringLiteral(", and Check now in the release history asks it again.");
+    // One next step, once: the history's Check now asks the branch again.
+    const QString askedInHistory = QStringLiteral(
+        " stays in the release history, where Check now asks the website's publishing branch whether it holds it.");
     if (run.websitePushUnconfirmed && cancelled) {
         // Stopped while git pushed, and no address seen holding the release right after: not known either way.
         left = joinedAsSentences(left,
             QStringLiteral("Whether the website took the release ") + run.gitHubTag
-                + QStringLiteral(" is not confirmed: it") + untilTold + askAgain);
+                + QStringLiteral(" is not confirmed: it") + askedInHistory);
     } else if (run.websitePushUnconfirmed) {
         // The deployer's own sentence said which address could not tell whether it took the release.
-        left = joinedAsSentences(left,
-            QStringLiteral("The release ") + run.gitHubTag + untilTold + QStringLiteral(" whether it holds it")
-                + askAgain);
+        left = joinedAsSentences(left, QStringLiteral("The release ") + run.gitHubTag + askedInHistory);
     } else if (landed && partly && !cancelled) {
         // The deployer's own sentence said which addresses took a push that reached only some, and what brings the
         // others up: the history's part is added alone.
         left = joinedAsSentences(
             left, QStringLiteral("The release ") + run.gitHubTag + QStringLiteral(" stays in the release history."));
     } else if (landed) {
-        // A stop says nothing of the addresses by itself: those not seen holding the release are named here.
+        // A stop says nothing of the addresses by itself: those seen holding the release are named, and those not seen
+        // holding it after them; "the website" only when every address took it.
+        const QString took = partly && !run.websitePushReached.isEmpty()
+            ? run.websitePushReached.join(QStringLiteral(" and "))
+            : QStringLiteral("The website");
         left = joinedAsSentences(left,
-            QStringLiteral("The website had already taken the release ") + run.gitHubTag
+            took + QStringLiteral(" had already taken the release ") + run.gitHubTag
                 + QStringLiteral(", which stays in the release history."));
         left = joinedAsSentences(
             left, WebsitePublication::notReachedSentence(run.websitePushNotReached, run.websitePushNotConfirmed));

@@ -323,6 +323,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         // Public where it landed: the run fails, and its record stays, noting where the release is not, or may not
         // be. Where no address could tell, the record stays unconfirmed.
         began->store(true);
+        run.websitePushReached = incomplete.reached();
         run.websitePushNotReached = incomplete.notReached();
         run.websitePushNotConfirmed = incomplete.notConfirmed();
         if (incomplete.reached().isEmpty())
@@ -334,6 +335,7 @@ QCoro::Task<void> PipelineManager::deployStage(PipelineRun &run, QString diskIma
         // Stopped while git pushed: the addresses seen holding the release right after took it; of the others it is
         // not confirmed. The run ends as stopped.
         began->store(true);
+        run.websitePushReached = stopped.reached();
         run.websitePushNotConfirmed = stopped.notConfirmed();
         if (stopped.reached().isEmpty())
             run.websitePushUnconfirmed = true;

@@ -19,6 +19,24 @@ PushSettlement pushSettlement(const PipelineRun &run)
     return push;
 }
 
+// Whether the run's push landed at every address it pushes to, its record kept: the release is as whole as a
+// completed one's, however the run ended.
+bool pushedWhole(const PipelineRun &run)
+{
+    return run.recordedBeforePush && run.websitePushLanded->load() && run.websitePushNotReached.isEmpty()
+        && run.websitePushNotConfirmed.isEmpty();
+}
+
+// What stays noted of GitHub after a release whose record says what GitHub holds of its version: an earlier run's
+// note of another version.
+std::optional<UnfinishedGitHubRelease> gitHubNoteBesideRecord(const PipelineRun &run)
+{
+    std::optional<UnfinishedGitHubRelease> unfinished = run.earlierGitHubRelease;
+    if (unfinished && run.keptGitHubRelease && unfinished->version == run.keptGitHubRelease->version)
+        unfinished.reset();
+    return unfinished;
+}
+
 } // namespace
 
 QCoro::Task<void> PipelineManager::keepGitHubReleaseStarting(PipelineRun &run, AppInfo app)
@@ -87,14 +105,12 @@ void PipelineManager::settleKeptRelease(PipelineRun &run, std::optional<Unfinish
     if (!store || !run.keptGitHubRelease)
         return;
     std::optional<UnfinishedGitHubRelease> unfinished = run.keptGitHubRelease;
-    if (end) {
+    if (end && !pushedWhole(run)) {
         unfinished->runEnd = end;
     } else {
-        // A completed run's record says what GitHub holds of its version; an earlier run's note of another version
-        // still stands.
-        unfinished = run.earlierGitHubRelease;
-        if (unfinished && unfinished->version == run.keptGitHubRelease->version)
-            unfinished.reset();
+        // A completed run's record says what GitHub holds of its version, and so does the record of a stopped or
+        // failed one whose push every address took; an earlier run's note of another version still stands.
+        unfinished = gitHubNoteBesideRecord(run);
     }
     auto keeping = store->setUnfinishedGitHubRelease(run.profile.id, unfinished);
     Q_UNUSED(keeping) // saves on its own
@@ -114,6 +130,9 @@ void PipelineManager::settleRunAtQuit()
         // is cut short, and only the website can say whether it landed: the record stays marked, and the next start
         // asks its publishing branch.
         store->settleReleaseRecordedBeforePushAtQuit(run.profile.id, *run.recordedBeforePush, pushSettlement(run));
+        // Every address took it: the record says what GitHub holds of its version.
+        if (run.keptGitHubRelease && pushedWhole(run))
+            store->keepUnfinishedGitHubRelease(run.profile.id, gitHubNoteBesideRecord(run));
     } else if (!run.recordedBeforePush && run.keptGitHubRelease && !began && !run.websiteDeployed
         && !run.effectiveProfile.webDeploy.websiteRepoPath.isEmpty()) {
         // Ended while GitHub's turn ran or right after it, before anything was pushed: the website was not updated.

@@ -51,14 +51,15 @@ struct PipelineRun
     // Set by the deployment: what the GitHub release left on GitHub ("v" and the version under `gitHubTag`; none
     // while nothing), whether the deployer finished with the website, whether it began to push and whether the
     // website's push landed (the deployer said so, from any thread), so that a run that stops, fails or is cut short
-    // by the program's end in between says what is public; the push addresses that refused a release another took
-    // (and those that could not be asked afterwards); and whether no address could tell, after the push, whether it
-    // took the release.
+    // by the program's end in between says what is public; the push addresses seen holding a release that did not
+    // reach every one, those that refused it (and those that could not be asked afterwards); and whether no address
+    // could tell, after the push, whether it took the release.
     std::optional<GitHubReleaseHolding> gitHubHolding;
     QString gitHubTag;
     bool websiteDeployed = false;
     std::shared_ptr<std::atomic<bool>> websitePushBegan = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> websitePushLanded = std::make_shared<std::atomic<bool>>(false);
+    QStringList websitePushReached;
     QStringList websitePushNotReached;
     QStringList websitePushNotConfirmed;
     bool websitePushUnconfirmed = false;

@@ -170,6 +170,10 @@ Q_SIGNALS:
     void profilesChanged();
     void selectedProfileIDChanged();
     void activeCheckingReleaseIDsChanged();
+    // A record saved as its push began is now known to hold a release some address took: by a stopped or failed
+    // run's end, by the program's quit or by the website's publishing branch (the next start, a check). Emitted once
+    // the record is kept as pushed, so that what follows a release moves on above it whichever way its run ended.
+    void pushLanded(const QUuid &profileID, const QString &releaseID);
 
 private:
     ProfileStore(const QString &storeURL, ProfileStoreEnvironment environment,
@@ -195,6 +199,8 @@ private:
     void startOpenPushSettling(const QUuid &profileID, const QString &exceptReleaseID = {});
     // The app's records whose push is one to settle (hasPushToSettle), but `exceptReleaseID`'s.
     QStringList openPushes(const QUuid &profileID, const QString &exceptReleaseID) const;
+    // The ids of the app's records, newest first.
+    QStringList releaseIDsOf(const QUuid &profileID) const;
     void settlePushesOf(const QUuid &profileID, const QStringList &releaseIDs);
     QCoro::Task<void> settlePushes(QUuid profileID, QStringList releaseIDs);
     // What settlePushes answers of the records (of a profile the store holds); nothing learned when it fails.

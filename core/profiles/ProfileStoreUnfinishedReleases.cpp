@@ -43,7 +43,13 @@ QCoro::Task<void> ProfileStore::recordReleaseBeforePush(QUuid profileID, Release
     m_recordsHeldByRuns.insert(heldRecordKey(profileID, record.id()));
     ProjectProfile profile = m_profiles[index];
     QList<ReleaseManifest> releases = profile.releases();
-    // Records of the same version and build stay until the run's own record replaces them all at its end.
+    // Records of the same version and build stay until the run's own record replaces them all at its end. An earlier
+    // try of the build whose push is not confirmed is replaced now: had its push landed, the branch the run's checks
+    // read would have listed the build as published, and the build is listed once, whatever this run's push does.
+    releases.removeIf([this, &profileID, &record](const ReleaseManifest &release) {
+        return release.version == record.version && release.buildNumber == record.buildNumber
+            && release.isUnconfirmedPush() && !isHeldByRun(profileID, release.id());
+    });
     releases.prepend(record);
     profile.setReleases(releases);
     profile.releaseNotOnWebsite.reset();
@@ -94,6 +100,8 @@ bool ProfileStore::settleRecordedBeforePush(
     profile.setReleases(releases);
     replaceProfileAt(index, profile);
     saveProfiles();
+    if (settling == PushSettling::landed)
+        Q_EMIT pushLanded(profileID, releaseID);
     return true;
 }
 
@@ -211,12 +219,32 @@ QCoro::Task<void> ProfileStore::settlePushes(QUuid profileID, QStringList releas
     const QList<PushSettlement> settled = co_await asking;
     if (!self)
         co_return;
+    // Oldest first: what a record that never landed notes on the app is the newest such record's, whose note a later
+    // release's settling would otherwise overwrite with an older one's.
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < releaseIDs.size(); ++i)
+        order.append(i);
+    const QStringList history = self->releaseIDsOf(profileID);
+    std::stable_sort(order.begin(), order.end(), [&history, &releaseIDs](qsizetype a, qsizetype b) {
+        return history.indexOf(releaseIDs[a]) > history.indexOf(releaseIDs[b]);
+    });
     // Each stays under its check until its own answer is written: settling one before it asks nothing of it anew.
-    for (qsizetype i = 0; i < releaseIDs.size(); ++i) {
+    for (const qsizetype i : std::as_const(order)) {
         self->m_activeCheckingReleaseIDs.remove(releaseIDs[i]);
         self->applyPushSettlement(profileID, releaseIDs[i], settled.value(i));
     }
     Q_EMIT self->activeCheckingReleaseIDsChanged();
+}
+
+QStringList ProfileStore::releaseIDsOf(const QUuid &profileID) const
+{
+    const qsizetype index = indexOfProfile(profileID);
+    QStringList releaseIDs;
+    if (index >= 0) {
+        for (const ReleaseManifest &release : m_profiles[index].releases())
+            releaseIDs.append(release.id());
+    }
+    return releaseIDs;
 }
 
 void ProfileStore::applyPushSettlement(const QUuid &profileID, const QString &releaseID, const PushSettlement &push)

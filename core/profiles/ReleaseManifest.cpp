@@ -77,6 +77,10 @@ QString ReleaseManifest::publicationStatusMessage() const
                                  "your hosting provider\u2019s deployment, then check publication again.");
             break;
         }
+        // Some of the addresses the website is pushed to don't hold it, or may not: the site may be served from one of
+        // them, so nothing is said to be uploaded or still publishing until the public site shows it.
+        if (websitePublication->isPartial() && websitePublication->state != WebsitePublicationState::live)
+            message = QStringLiteral("This release reached only some of the addresses the website is pushed to.");
         // Saved before its push: whether the push reached the website is what the check of the publishing branch
         // finds out.
         if (isUnconfirmedPush()) {

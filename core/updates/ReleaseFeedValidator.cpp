@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -167,8 +168,17 @@ void ReleaseFeedValidator::requireMatchingItem(const QList<SparkleFeedItem> &ite
                                               "URL, signature, and size. Upload stopped."));
 }
 
-QStringList ReleaseFeedValidator::combinePublishedFeeds(
-    const std::optional<QString> &committedFeed, const std::optional<QString> &liveFeed)
+bool ReleaseFeedValidator::isPartlyPushed(const SparkleFeedItem &item, const QList<ReleaseManifest> &records)
+{
+    return std::any_of(records.cbegin(), records.cend(), [&item](const ReleaseManifest &record) {
+        const std::optional<WebsitePublication> &publication = record.websitePublication;
+        return publication && record.buildNumber == item.version && publication->expectedSignature == item.edSignature
+            && (publication->isPartial() || record.isUnconfirmedPush());
+    });
+}
+
+QStringList ReleaseFeedValidator::combinePublishedFeeds(const std::optional<QString> &committedFeed,
+    const std::optional<QString> &liveFeed, const QList<ReleaseManifest> &records)
 {
     const QList<SparkleFeedItem> committedItems
         = committedFeed ? validatedFeedItems(*committedFeed) : QList<SparkleFeedItem>();
@@ -176,7 +186,11 @@ QStringList ReleaseFeedValidator::combinePublishedFeeds(
     if (!committedFeed && !liveItems.isEmpty())
         throw releaseFeedError(QStringLiteral(
             "The publishing branch is missing the existing live update feed. Restore it before releasing."));
-    if (!liveFeed && !committedItems.isEmpty())
+    // A feed that only releases some push addresses took have put there was never the site's where it is served from
+    // an address that did not take them: nothing went missing, and what the branch holds still counts as published.
+    const bool onlyPartlyPushed = std::all_of(committedItems.cbegin(), committedItems.cend(),
+        [&records](const SparkleFeedItem &item) { return isPartlyPushed(item, records); });
+    if (!liveFeed && !committedItems.isEmpty() && !onlyPartlyPushed)
         throw releaseFeedError(
             QStringLiteral("The published update feed is unavailable (404). Restore it before releasing."));
     for (const QList<SparkleFeedItem> *items : {&committedItems, &liveItems}) {
@@ -445,5 +459,5 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
         if (!live)
             throw releaseFeedError(uncheckable);
     }
-    co_return combinePublishedFeeds(committed, live);
+    co_return combinePublishedFeeds(committed, live, profile.releases());
 }

@@ -65,7 +65,8 @@ public:
         const QString &build, const QString &downloadURL, const QString &signature, const QString &length);
 
     // The feeds published for the profile: the one committed on the publishing branch, then the live one, each
-    // when present; an empty list at once when the profile has no feed. Throws placeholderFeedRefusal's sentence
+    // when present (combined against the profile's release history); an empty list at once when the profile has no
+    // feed. Throws placeholderFeedRefusal's sentence
     // before git or the network is asked, the feed rules' errors,
     // ReleaseFeedFailure and the runner's failures; when the live feed gets no answer, a sentence naming its address
     // and the transport's reason; CancellationError once `cancel` ends a git command or the request.
@@ -111,9 +112,17 @@ public:
         std::shared_ptr<PublishingBranchFetch> fetched, QString commit, QString path, CancellationToken cancel = {});
 
     // The feeds that are present, committed first; throws when one is missing while the other holds items, or
-    // when any build is the largest 64-bit number.
-    static QStringList combinePublishedFeeds(
-        const std::optional<QString> &committedFeed, const std::optional<QString> &liveFeed);
+    // when any build is the largest 64-bit number. A live feed missing (404) beside a committed one is taken when
+    // every item the committed feed holds is a release `records` (the app's history) keeps as not known to be at
+    // every address the website folder pushes to (isPartlyPushed): the site may be served from an address that
+    // never took a feed, and the next release brings it there.
+    static QStringList combinePublishedFeeds(const std::optional<QString> &committedFeed,
+        const std::optional<QString> &liveFeed, const QList<ReleaseManifest> &records = {});
+
+    // Whether `records` keep the release of `item` (its build, with the signature its push carried) as pushed but not
+    // known to be at every push address: some took it while another refused it or could not tell, or whether any
+    // took it is not confirmed yet.
+    static bool isPartlyPushed(const SparkleFeedItem &item, const QList<ReleaseManifest> &records);
 
     // The limit on each git command and on the whole live feed request.
     static constexpr double requestTimeout = 15;

@@ -285,10 +285,25 @@ TEST(StudioCommandBarRules, ALastReleaseThatReachedOnlySomeAddressesNeedsAttenti
     EXPECT_EQ(afterRun.kind, CommandBarStatus::Kind::completedRelease);
     EXPECT_EQ(afterRun.text, QStringLiteral("Uploaded Notes v1.0.7; check website"));
     EXPECT_EQ(afterRun.colorRole, StudioColor::orange);
-    // A run whose record no address is known to hold failed, as any other.
+    // A run whose record no address is known to hold (stopped or failed during its push, none seen holding it) left
+    // it in the history as not confirmed: the bar says so, as the sidebar, the history and the website card do, never
+    // that the run is to be reviewed and retried.
     ReleaseManifest unconfirmed = partial;
     unconfirmed.recordedBeforePush = true;
+    unconfirmed.websitePublication->pushAddressesNotReached.reset();
+    unconfirmed.runEnd = UnfinishedGitHubRelease::RunEnd::stopped;
     profile.setReleases({unconfirmed});
+    for (const bool stopped : {true, false}) {
+        failed.isCancelled = stopped;
+        const CommandBarStatus left = statusOf(profile, failed);
+        EXPECT_EQ(left.kind, CommandBarStatus::Kind::websiteNotConfirmed);
+        EXPECT_EQ(left.text, QStringLiteral("Website not confirmed: Notes v1.0.7"));
+        EXPECT_EQ(left.colorRole, StudioColor::orange);
+        EXPECT_EQ(left.help, unconfirmed.publicationStatusMessage());
+    }
+    failed.isCancelled = false;
+    // One whose record went (its push never landed) failed, as any other.
+    profile.setReleases({});
     EXPECT_EQ(statusOf(profile, failed).kind, CommandBarStatus::Kind::failedRun);
     // Another app's run record is not this app's.
     profile.setReleases({partial});

@@ -91,8 +91,9 @@ TEST(PipelineRunView, PhasesTitlesAndButtons)
 }
 
 // A run that failed (or was stopped) after the origin took its push and a mirror refused it: the build is public
-// and can't ship again, so the view names the run's version whatever the editor holds now, heads its error with what
-// the history says of the release, and offers the next release instead of a retry. A run under way, or one that
+// and can't ship again, so the view names the run's version whatever the editor holds now, is headed with what the
+// history says of the release (never "Release Pipeline Failed" in red above an orange card), says in the card how the
+// run ended, in the card's tint, and offers the next release instead of a retry. A run under way, or one that
 // completed, is shown as ever.
 TEST(PipelineRunView, ARunWhosePushAnAddressTookOffersTheNextRelease)
 {
@@ -105,34 +106,50 @@ TEST(PipelineRunView, ARunWhosePushAnAddressTookOffersTheNextRelease)
         PipelineRunState state;
         std::optional<ReleaseManifest> shown;
         QString phase;
+        QString title;
         QString version;
         QString headline;
         QString tint;
+        QString headlineTint;
         bool retry;
         QString retryTitle;
         QString retrySymbol;
     };
     const Case cases[] = {
-        {"failed", {false, false, false, refused, partial}, std::nullopt, "failed", "2.4.1", "Website Needs Attention",
-            "systemOrange", true, "Ship Next Release", "paperplane.fill"},
-        {"stopped", {false, false, true, QStringLiteral("Pipeline cancelled by user."), partial}, std::nullopt,
-            "cancelled", "2.4.1", "Website Needs Attention", "systemOrange", true, "Ship Next Release",
+        {"failed", {false, false, false, refused, partial}, std::nullopt, "published", "Website Needs Attention",
+            "2.4.1", "Release run failed", "systemOrange", "systemOrange", true, "Ship Next Release",
             "paperplane.fill"},
-        {"the next run under way", {true, false, false, std::nullopt, partial}, std::nullopt, "running", "2.4.0", "",
-            "", false, "Retry Release", "arrow.clockwise"},
+        {"stopped", {false, false, true, QStringLiteral("Pipeline cancelled by user."), partial}, std::nullopt,
+            "published", "Website Needs Attention", "2.4.1", "Release run stopped", "systemOrange", "systemOrange",
+            true, "Ship Next Release", "paperplane.fill"},
+        {"stopped after every address took it",
+            {false, false, true, QStringLiteral("Pipeline cancelled by user."),
+                runRecord(WebsitePublicationState::live)},
+            std::nullopt, "published", "Website Live", "2.4.1", "Release run stopped", "systemOrange", "systemOrange",
+            true, "Ship Next Release", "paperplane.fill"},
+        {"the next run under way", {true, false, false, std::nullopt, partial}, std::nullopt, "running",
+            "Shipping Release\u2026", "2.4.0", "", "", "", false, "Retry Release", "arrow.clockwise"},
         {"a completed release shown", {false, false, false, refused, partial}, runRecord(WebsitePublicationState::live),
-            "completed", "2.4.1", "Next release blocked", "systemOrange", true, "Retry Release", "arrow.clockwise"},
+            "completed", "Website Live", "2.4.1", "Next release blocked", "systemOrange", "systemRed", true,
+            "Retry Release", "arrow.clockwise"},
+        {"nothing public", {false, false, false, refused, std::nullopt}, std::nullopt, "failed",
+            "Release Pipeline Failed", "2.4.0", "Release Blocked", "systemRed", "systemRed", true, "Retry Release",
+            "arrow.clockwise"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const PipelineRunPresentation view = PipelineRunRules::presentation(c.state, c.shown, QStringLiteral("2.4.0"));
         EXPECT_EQ(view.phase, c.phase);
+        EXPECT_EQ(view.title, c.title);
         EXPECT_EQ(view.version, c.version);
         EXPECT_EQ(view.errorHeadline, c.headline);
         EXPECT_EQ(view.errorTint, c.tint);
+        EXPECT_EQ(view.errorHeadlineTint, c.headlineTint);
         EXPECT_EQ(view.retryVisible, c.retry);
         EXPECT_EQ(view.retryTitle, c.retryTitle);
         EXPECT_EQ(view.retrySymbol, c.retrySymbol);
+        // The card says where the release is public and where not; the header does not say it again.
+        EXPECT_EQ(view.publicationMessage, c.shown ? c.shown->publicationStatusMessage() : QString());
     }
 }
 

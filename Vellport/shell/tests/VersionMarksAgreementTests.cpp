@@ -11,10 +11,15 @@
 #include "StudioCommandBarRules.h"
 #include "TestFiles.h"
 #include "WaitUntil.h"
+#include "profiles/ProfileFile.h"
+#include "publishing/WebsitePublicationProbe.h"
 #include "publishing/WebsitePushIncomplete.h"
+#include "publishing/WebsitePushStopped.h"
 #include "tools/VersionManager.h"
 
+#include <QCoroSignal>
 #include <QDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -534,6 +539,133 @@ TEST(VersionMarksAgreement, AReleaseAMirrorRefusedCountsAsReleased)
         StudioPipelineState::of(world.pipeline.get()));
     EXPECT_EQ(after.kind, CommandBarStatus::Kind::websiteNeedsAttention);
     EXPECT_EQ(after.text, QStringLiteral("Uploaded Orbit v1.0.3; check website"));
+}
+
+// A push Stop ended, which every address was seen holding right after.
+QCoro::Task<bool> stoppedAfterEveryAddressTookIt()
+{
+    throw WebsitePushStopped({QStringLiteral("origin")}, {});
+    co_return false;
+}
+
+// The public site, which does not show the release yet.
+QCoro::Task<PublicationAnswer> notLiveYet(ReleaseManifest, CancellationToken)
+{
+    co_return false;
+}
+
+// What the website's publishing branch says of every record asked about once `gate` fires: the push landed at every
+// address.
+QCoro::Task<QList<PushSettlement>> landedOnceOpened(
+    QTimer *gate, ProjectProfile, QList<ReleaseManifest> records, CancellationToken)
+{
+    co_await qCoro(gate, &QTimer::timeout);
+    PushSettlement landed;
+    landed.outcome = PushSettlement::Outcome::landed;
+    co_return QList<PushSettlement>(records.size(), landed);
+}
+
+// The program quit while the host had applied the push and held its answer: the release's record stays marked, and
+// the next start reads the website's publishing branch, which holds it, after the window came up and the editor
+// proposed from the history it had then. The editor moves on above the release, as after a Stop at the same moment:
+// no mark blocks the version the editor holds, and nothing offers the published build again (the Auto-Fix of a build
+// the website holds would ship its version again). Values typed above the release stay.
+TEST(VersionMarksAgreement, AReleaseTheNextStartFindsOnTheWebsiteMovesTheEditorOn)
+{
+    const struct
+    {
+        const char *name;
+        // Typed before the branch answered; none: the editor's own proposal.
+        std::optional<std::pair<QString, qint64>> typed;
+        QString version;
+        qint64 build;
+    } rows[] = {
+        {"proposed", std::nullopt, QStringLiteral("1.0.1"), 5},
+        {"the released build typed", std::pair {QStringLiteral("1.0.0"), qint64(4)}, QStringLiteral("1.0.1"), 5},
+        {"a later version typed", std::pair {QStringLiteral("2.0.0"), qint64(9)}, QStringLiteral("2.0.0"), 9},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Both outlive the store.
+        QTimer gate;
+        gate.setSingleShot(true);
+        WebsitePublicationProbe probe(notLiveYet);
+        VersionWorld world(QStringLiteral("1.0.0"), 3,
+            {{QStringLiteral("Orbit"), QStringLiteral("1.0.0"), QStringLiteral("4"), false, true}}, {});
+        // The program's store, on its file, which asks the branch about the marked record as it starts.
+        const QString file = world.sandbox.home.filePath(QStringLiteral(".vellport/profiles.json"));
+        ProjectProfile app = world.orbit();
+        QList<ReleaseManifest> releases = app.releases();
+        releases[0].websitePublication->feedURL = QUrl(QStringLiteral("https://orbit.dev/downloads/appcast.xml"));
+        releases[0].websitePublication->downloadURL = QUrl(QStringLiteral("https://orbit.dev/downloads/Orbit.dmg"));
+        app.setReleases(releases);
+        // The scheme the project lists, chosen before.
+        app.selectedScheme = QStringLiteral("Orbit");
+        writeFile(file, encodeProfileFile({app}));
+        ProfileStoreEnvironment environment;
+        environment.probe = &probe;
+        environment.notifications = &world.notifications;
+        environment.homeDirectory = world.sandbox.home.path();
+        environment.settlePushes
+            = [&gate](ProjectProfile profile, QList<ReleaseManifest> records, CancellationToken cancel) {
+                  return landedOnceOpened(&gate, std::move(profile), std::move(records), std::move(cancel));
+              };
+        world.store = std::make_unique<ProfileStore>(nullptr, environment);
+        ASSERT_EQ(world.store->profiles().size(), 1);
+        world.store->setSelectedProfileID(app.id);
+        ASSERT_TRUE(world.orbit().releases().constFirst().isUnconfirmedPush());
+
+        auto window = world.startAndSettle();
+        ReleaseNotesViewModel &editor = *window->viewModel()->releaseNotesVM();
+        // Proposed above what the history counted at the start: the project's numbers.
+        EXPECT_EQ(editor.targetVersion(), QStringLiteral("1.0.0"));
+        EXPECT_EQ(editor.targetBuild(), 4);
+        if (row.typed) {
+            editor.setTargetVersion(row.typed->first);
+            editor.setTargetBuild(row.typed->second);
+        }
+
+        gate.start(0);
+        ASSERT_TRUE(waitUntil([&] { return !world.orbit().releases().constFirst().isUnconfirmedPush(); }));
+        EXPECT_EQ(editor.targetVersion(), row.version);
+        EXPECT_EQ(editor.targetBuild(), row.build);
+        expectMarksSay(readMarks(world, *window), {});
+    }
+}
+
+// Stop pressed while the push was under way, seen afterwards at every address: the release is public, and the editor
+// moves on above it as its record is kept, before the run has finished ending (its temporary items still being
+// removed), so that no mark calls the editor's version blocked for a moment, nor offers the published build again.
+TEST(VersionMarksAgreement, AStopAfterThePushLandedMovesTheEditorOnAtOnce)
+{
+    VersionWorld world(QStringLiteral("1.0.0"), 3, {}, {});
+    auto window = world.startAndSettle();
+    StudioViewModel &studio = *window->viewModel();
+    ReleaseNotesViewModel &editor = *studio.releaseNotesVM();
+    world.typeRelease(*window, QStringLiteral("1.0.0"), 4);
+    world.engines->deployer = [&world](WebDeployConfig, ReleaseEngines::Log, CancellationToken) {
+        world.pipeline->cancel();
+        return stoppedAfterEveryAddressTookIt();
+    };
+    std::optional<ProfileReadiness> whileEnding;
+    std::optional<std::pair<QString, qint64>> editorWhileEnding;
+    world.engines->holdAt = QStringLiteral("removeTemporaryItems");
+    world.engines->onHold = [&](const QString &) {
+        whileEnding = studio.profileReadiness(world.orbit());
+        editorWhileEnding = std::pair {editor.targetVersion(), editor.targetBuild()};
+        QTimer::singleShot(0, [&] { world.engines->release(); });
+    };
+    PipelineManagerReleasePipeline pipeline(world.pipeline.get());
+    ASSERT_TRUE(studio.startRelease(world.orbit(), pipeline, AppSourceSelection::workingCopy()));
+    ASSERT_TRUE(waitUntil([&] { return whileEnding && !world.pipeline->isRunning(); }));
+    ASSERT_FALSE(world.orbit().releases().constFirst().isUnconfirmedPush());
+
+    EXPECT_EQ(editorWhileEnding, (std::pair {QStringLiteral("1.0.1"), qint64(5)}));
+    EXPECT_NE(whileEnding->text, QStringLiteral("Version Blocked"));
+    EXPECT_NE(whileEnding->color, StudioColor::red);
+    EXPECT_EQ(editor.targetVersion(), QStringLiteral("1.0.1"));
+    EXPECT_EQ(editor.targetBuild(), 5);
+    expectMarksSay(readMarks(world, *window), {});
 }
 
 } // namespace

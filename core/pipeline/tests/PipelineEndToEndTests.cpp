@@ -1047,8 +1047,8 @@ TEST(PipelineEndToEnd, CancellationEndsTheRunningToolAndLeavesNothingHalfMade)
         EXPECT_EQ(world.manager->errorMessage(),
             QStringLiteral("Pipeline cancelled by user.")
                 + (c.pushing ? QStringLiteral(" Whether the website took the release v1.2.0 is not confirmed: it stays "
-                                              "in the release history until the website's publishing branch tells, "
-                                              "and Check now in the release history asks it again.")
+                                              "in the release history, where Check now asks the website's publishing "
+                                              "branch whether it holds it.")
                              : QString()))
             << world.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(historyOf(world.store->profiles().value(0)), c.pushing ? QStringList {"1.2.0-42*"} : QStringList());
@@ -2308,6 +2308,66 @@ TEST(PipelineEndToEnd, ARetryAfterAWebsiteLeftBehindPutsItsDiskImageOnGitHub)
     EXPECT_EQ(recorded[0].githubReleaseAlreadyExisted, true);
 }
 
+// A first release only a mirror took: the website folder pushes to its origin, which the live site serves and which
+// refuses the push, and to a mirror, which takes it. The site serves no feed yet (404) while the branch's newest
+// commit, the mirror's, lists the release: nothing went missing there, so shipping the build again is refused as
+// published, naming the next build, and the next build is released, bringing the origin up to date and the first
+// release's record whole.
+TEST(PipelineEndToEnd, AFirstReleaseOnlyTheMirrorTookIsFollowedByTheNext)
+{
+    ReleaseWorld world;
+    const QString mirror = world.sandbox.path(QStringLiteral("site-mirror.git"));
+    world.sandbox.git(world.sandbox.path(QString()),
+        {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), world.origin, mirror});
+    for (const QString &address : {world.origin, mirror}) {
+        world.sandbox.git(world.website,
+            {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"), QStringLiteral("--push"),
+                QStringLiteral("origin"), address});
+    }
+    const QString hook = world.origin + QStringLiteral("/hooks/pre-receive");
+    writeFile(hook, "#!/bin/sh\necho 'pushes are closed today' >&2\nexit 1\n");
+    QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    world.release();
+
+    const std::optional<QString> error = world.manager->errorMessage();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains(mirror + QStringLiteral(" took the release; ") + world.origin
+        + QStringLiteral(" does not hold it. Your next release brings ") + world.origin
+        + QStringLiteral(" up to date")))
+        << error->toStdString();
+    EXPECT_EQ(world.originHead(), world.websiteHead);
+    ProjectProfile stored = world.store->profiles().value(0);
+    ASSERT_EQ(historyOf(stored), QStringList {"1.2.0-42"});
+    EXPECT_EQ(stored.releases().first().websitePublication->pushAddressesNotReached, QStringList {world.origin});
+
+    // Shipping build 42 again: refused as published, before anything is built.
+    world.profile = stored;
+    world.tools.clearCalls();
+    world.release();
+    EXPECT_EQ(world.manager->errorMessage(),
+        QStringLiteral("Build 42 has already been published or is too low. Use build 43 or higher."));
+    EXPECT_TRUE(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty());
+
+    // The origin takes pushes again: the next build reaches it and the site serves both releases.
+    QFile::remove(hook);
+    world.profile = world.store->profiles().value(0);
+    world.tools.clearCalls();
+    world.release(AppSourceSelection::workingCopy(), QStringLiteral("1.2.1"), 43);
+    ASSERT_FALSE(world.manager->errorMessage()) << world.manager->errorMessage()->toStdString();
+    EXPECT_EQ(
+        world.originHead(), world.sandbox.git(mirror, {QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed());
+    const QString served
+        = world.sandbox.git(world.origin, {QStringLiteral("show"), QStringLiteral("main:downloads/appcast.xml")});
+    EXPECT_TRUE(served.contains(QStringLiteral("<sparkle:version>42</sparkle:version>")));
+    EXPECT_TRUE(served.contains(QStringLiteral("<sparkle:version>43</sparkle:version>")));
+    EXPECT_TRUE(waitUntil([&] {
+        const ProjectProfile now = world.store->profiles().value(0);
+        return historyOf(now) == QStringList({"1.2.1-43", "1.2.0-42"})
+            && !now.releases().last().websitePublication->isPartial();
+    })) << historyOf(world.store->profiles().value(0)).join(QLatin1Char(' ')).toStdString();
+}
+
 // gh made the release and its upload failed, with exit 1 or with exit 0 and the error on standard error: the run
 // uploads the disk image again and calls the release published only once GitHub lists it. When GitHub keeps refusing
 // it, the run says the release is public without its disk image, and the next build of the version puts its own
@@ -2429,8 +2489,7 @@ TEST(PipelineEndToEnd, AStopAfterTheGitHubReleaseSaysSoAndTheNextRunMatchesIt)
 
     const QString left = QStringLiteral(
         " The GitHub release v1.2.0 is already public. Whether the website took the release v1.2.0 is not confirmed: "
-        "it stays in the release history until the website's publishing branch tells, and Check now in the release "
-        "history asks it again.");
+        "it stays in the release history, where Check now asks the website's publishing branch whether it holds it.");
     const QString stopped = QStringLiteral("Pipeline cancelled by user.") + left;
     EXPECT_EQ(world.manager->errorMessage(), stopped) << world.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(PipelineManager::isCancellationMessage(world.manager->errorMessage()));
@@ -2504,6 +2563,8 @@ TEST(PipelineEndToEnd, AStopAfterTheHostTookThePushKeepsTheRelease)
     ASSERT_TRUE(stored.releases().first().websitePublication);
     EXPECT_FALSE(stored.releases().first().websitePublication->isPartial());
     EXPECT_FALSE(stored.releaseNotOnWebsite);
+    // Its record says what GitHub holds, as a completed release's: no note of a release the stop left there.
+    EXPECT_FALSE(stored.unfinishedGitHubRelease);
     // Followed as any pushed release: the site, served from the origin's branch, shows it live.
     const QString releaseID = stored.releases().first().id();
     EXPECT_TRUE(waitUntil([&] {

@@ -143,6 +143,13 @@ QCoro::Task<bool> stoppedPush(QStringList reached, QStringList notConfirmed)
     co_return false;
 }
 
+// A deployer that ends with `end`.
+QCoro::Task<bool> failingDeploy(std::exception_ptr end)
+{
+    std::rethrow_exception(end);
+    co_return false;
+}
+
 UnfinishedGitHubRelease gitHubLeft(GitHubReleaseHolding holding, std::optional<UnfinishedGitHubRelease::RunEnd> end)
 {
     return {QStringLiteral("1.2.0"), QStringLiteral("42"), holding, end};
@@ -193,7 +200,7 @@ TEST(PipelineReleaseRecords, WhatIsAboutToBePublicIsOnDiskFirst)
 // a push that never landed (refused, or stopped before it landed) takes its record out again; a push that landed
 // keeps it, as a pushed release followed like any, also when the run is stopped after it, whose closing line says
 // so. A GitHub release left public by a run that did not complete stays noted, with how the run ended, after a
-// restart too.
+// restart too, unless the push reached the website: its record then says what GitHub holds, as a completed run's.
 TEST(PipelineReleaseRecords, TheRunsEndDecidesWhatStays)
 {
     const QString landed = QStringLiteral("Success: Release pushed to origin/main; waiting for the live appcast...");
@@ -217,8 +224,7 @@ TEST(PipelineReleaseRecords, TheRunsEndDecidesWhatStays)
             gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped),
             QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public, but the website "
                            "update was stopped before it finished.")},
-        {"stopped after the push landed", false, true, true, {"1.2.0-42", "1.1.0-41"},
-            gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped),
+        {"stopped after the push landed", false, true, true, {"1.2.0-42", "1.1.0-41"}, std::nullopt,
             QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public. The website had "
                            "already taken the release v1.2.0, which stays in the release history.")},
     };
@@ -334,7 +340,8 @@ TEST(PipelineReleaseRecords, AnEarlierRunsGitHubNoteStaysUntilItsVersionIsShippe
 // reaches its end): what the run keeps in the history is settled at the quit, on disk before the program's writers
 // go. A push that never began can't have landed: the record goes, as after a stop, and the app notes the release as
 // not on the website, GitHub's note saying so; one under way is cut short, and only the website can tell, so the
-// record stays marked for the next start to settle; one that landed stays as pushed. Ended during GitHub's turn,
+// record stays marked for the next start to settle; one that landed stays as pushed, its record saying what GitHub
+// holds (no note beside it). Ended during GitHub's turn,
 // GitHub's note says the website was not updated.
 TEST(PipelineReleaseRecords, AQuitSettlesWhatTheRunKeeps)
 {
@@ -356,8 +363,8 @@ TEST(PipelineReleaseRecords, AQuitSettlesWhatTheRunKeeps)
             gitHubLeft(GitHubReleaseHolding::published, RunEnd::quit), true},
         {"during the push", QStringLiteral("deploy"), {starting}, {"1.2.0-42*", "1.1.0-41"},
             gitHubLeft(GitHubReleaseHolding::published, std::nullopt), false},
-        {"after the push landed", QStringLiteral("deploy"), {starting, landed}, {"1.2.0-42", "1.1.0-41"},
-            gitHubLeft(GitHubReleaseHolding::published, std::nullopt), false},
+        {"after the push landed", QStringLiteral("deploy"), {starting, landed}, {"1.2.0-42", "1.1.0-41"}, std::nullopt,
+            false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,8 +405,8 @@ TEST(PipelineReleaseRecords, APartlyLandedPushKeepsTheAddressesItDidNotReach)
                                          "the release history.");
     // Said once, by the deployer, that an address could not tell; then what stays and what to do.
     const QString staysUnconfirmed = QStringLiteral(
-        " The GitHub release v1.2.0 is already public. The release v1.2.0 stays in the release history until the "
-        "website's publishing branch tells whether it holds it, and Check now in the release history asks it again.");
+        " The GitHub release v1.2.0 is already public. The release v1.2.0 stays in the release history, where Check "
+        "now asks the website's publishing branch whether it holds it.");
     const QStringList a {QStringLiteral("/srv/a.git")};
     const QStringList b {QStringLiteral("/srv/b.git")};
     const struct
@@ -497,7 +504,8 @@ TEST(PipelineReleaseRecords, AReleaseKilledAtAnyMomentKeepsWhatItPublished)
 }
 
 // Stop pressed while git pushes: the deployer asked the addresses right after. Those seen holding the release took it:
-// the record stays as pushed, followed like any, naming the addresses not confirmed, and the closing line says so.
+// the record stays as pushed, followed like any, and the closing line names them and the addresses not confirmed
+// ("the website" only when every address took it, and then GitHub's note goes: the record says what GitHub holds).
 // None seen holding it: whether the website took it is not known, the record stays marked, saying the run was stopped,
 // and the branch is not asked at once (a host may still apply the push); the next start asks it. Never "stopped
 // before it finished" once git pushed.
@@ -507,6 +515,8 @@ TEST(PipelineReleaseRecords, AStopDuringThePushKeepsTheRecordToWhatIsKnown)
     const QStringList b {QStringLiteral("/srv/b.git")};
     const QString gitHubPublic
         = QStringLiteral("Pipeline cancelled by user. The GitHub release v1.2.0 is already public.");
+    const std::optional<UnfinishedGitHubRelease> leftByStop
+        = gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped);
     const struct
     {
         const char *name;
@@ -515,24 +525,25 @@ TEST(PipelineReleaseRecords, AStopDuringThePushKeepsTheRecordToWhatIsKnown)
         QString closing;
         QStringList history;
         std::optional<QStringList> storedNotConfirmed;
+        std::optional<UnfinishedGitHubRelease> gitHub;
     } cases[] = {
         {"every address took it", a, {},
             gitHubPublic
                 + QStringLiteral(
                     " The website had already taken the release v1.2.0, which stays in the release history."),
-            {"1.2.0-42", "1.1.0-41"}, std::nullopt},
+            {"1.2.0-42", "1.1.0-41"}, std::nullopt, std::nullopt},
         {"one took it, the other not seen holding it", a, b,
             gitHubPublic
-                + QStringLiteral(" The website had already taken the release v1.2.0, which stays in the release "
+                + QStringLiteral(" /srv/a.git had already taken the release v1.2.0, which stays in the release "
                                  "history. Whether /srv/b.git holds this release is not confirmed; the next release "
                                  "brings it up to date."),
-            {"1.2.0-42", "1.1.0-41"}, b},
+            {"1.2.0-42", "1.1.0-41"}, b, leftByStop},
         {"none seen holding it", {}, a,
             gitHubPublic
                 + QStringLiteral(" Whether the website took the release v1.2.0 is not confirmed: it stays in the "
-                                 "release history until the website's publishing branch tells, and Check now in the "
-                                 "release history asks it again."),
-            {"1.2.0-42*", "1.1.0-41"}, std::nullopt},
+                                 "release history, where Check now asks the website's publishing branch whether it "
+                                 "holds it."),
+            {"1.2.0-42*", "1.1.0-41"}, std::nullopt, leftByStop},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,8 +563,7 @@ TEST(PipelineReleaseRecords, AStopDuringThePushKeepsTheRecordToWhatIsKnown)
         ASSERT_EQ(historyOf(stored), c.history);
         const ReleaseManifest kept = stored.releases().first();
         EXPECT_EQ(kept.websitePublication->pushAddressesNotConfirmed, c.storedNotConfirmed);
-        EXPECT_EQ(stored.unfinishedGitHubRelease,
-            gitHubLeft(GitHubReleaseHolding::published, UnfinishedGitHubRelease::RunEnd::stopped));
+        EXPECT_EQ(stored.unfinishedGitHubRelease, c.gitHub);
         EXPECT_FALSE(stored.releaseNotOnWebsite);
         // Not asked at once: the deployer asked the addresses right after the stop.
         EXPECT_EQ(*world.readings, 0);
@@ -630,6 +640,172 @@ TEST(PipelineReleaseRecords, ARecordFoundNotOnTheBranchSaysHowItsRunEnded)
         EXPECT_EQ(historyOf(restarted), QStringList {"1.1.0-41"});
         ASSERT_TRUE(restarted.releaseNotOnWebsite);
         EXPECT_EQ(restarted.releaseNotOnWebsite->sentence(), c.sentence);
+    }
+}
+
+// A build whose push no address was seen holding after a Stop, shipped again: the new try's record takes the place of
+// the one not confirmed (had that push landed, the checks before the new try would have refused the build as
+// published), so the history lists the build once whatever the new try's push does; a quit during it is said as a
+// quit once the branch is read without it. Of two records the branch lacks, the note is the newest's.
+TEST(PipelineReleaseRecords, ATryAfterAPushNotConfirmedListsTheBuildOnce)
+{
+    const QString starting = WebDeployer::pushStartingLinePrefix + QStringLiteral("main)...");
+    const QStringList a {QStringLiteral("/srv/a.git")};
+    const struct
+    {
+        const char *name;
+        QString secondVersion;
+        QString secondBuild;
+        // The second try is stopped as the first; else the program quits during its push.
+        bool stoppedAgain;
+        QStringList history;
+        QString note;
+    } cases[] = {
+        {"stopped again", QStringLiteral("1.2.0"), QStringLiteral("42"), true, {"1.2.0-42*", "1.1.0-41"},
+            QStringLiteral("v1.2.0 (build 42) did not reach the website: its release was stopped during its website "
+                           "push, so the website was not updated.")},
+        {"cut short by a quit", QStringLiteral("1.2.0"), QStringLiteral("42"), false, {"1.2.0-42*", "1.1.0-41"},
+            QStringLiteral("v1.2.0 (build 42) did not reach the website: Vellport was closed before its website push "
+                           "landed, so the website was not updated.")},
+        {"a later build cut short by a quit", QStringLiteral("1.2.1"), QStringLiteral("43"), false,
+            {"1.2.1-43*", "1.2.0-42*", "1.1.0-41"},
+            QStringLiteral("v1.2.1 (build 43) did not reach the website: Vellport was closed before its website push "
+                           "landed, so the website was not updated.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        world.f.engines->logLines.insert(QStringLiteral("deploy"), {starting});
+        world.f.engines->deployer = [&world, &a](WebDeployConfig, ReleaseEngines::Log, CancellationToken) {
+            world.f.manager->cancel();
+            return stoppedPush({}, a);
+        };
+        world.f.run();
+        ASSERT_EQ(historyOf(world.store->profiles().value(0)), (QStringList {"1.2.0-42*", "1.1.0-41"}));
+
+        world.f.clock->advance(60);
+        world.f.engines->app.version = c.secondVersion;
+        world.f.engines->app.build = c.secondBuild;
+        RunRequest again;
+        again.version = c.secondVersion;
+        again.buildNumber = c.secondBuild.toLongLong();
+        if (c.stoppedAgain) {
+            world.f.run(again);
+            world.store->flushSaves();
+        } else {
+            world.f.engines->deployer = nullptr;
+            world.f.engines->holdAt = QStringLiteral("deploy");
+            world.f.engines->onHold = [&](const QString &) {
+                QTimer::singleShot(0, [&] {
+                    world.f.manager->settleRunAtQuit();
+                    world.store.reset();
+                    world.f.manager.reset();
+                });
+            };
+            PipelineManager *manager = world.f.manager.get();
+            awaitTask(manager->runPipeline(world.f.projectURL(), again.appSource, again.scheme, again.version,
+                again.buildNumber, again.releaseNotes, world.f.profile));
+        }
+        ASSERT_EQ(historyOf(world.onDisk()), c.history);
+
+        *world.reader = branchWithoutTheRelease;
+        const ProjectProfile restarted = world.afterRestart();
+        EXPECT_EQ(historyOf(restarted), QStringList {"1.1.0-41"});
+        ASSERT_TRUE(restarted.releaseNotOnWebsite);
+        EXPECT_EQ(restarted.releaseNotOnWebsite->sentence(), c.note);
+    }
+}
+
+// Every way a record saved as its push began turns out to hold a release some address took is announced once, as the
+// record is kept as pushed (what follows a release moves on above it then): a stop after every address or some took
+// it, a push some refused, a quit after it landed, a check that finds it on the branch after a stop none was seen
+// holding. A push that never landed, or is still not confirmed, and a completed run (its own notice) announce nothing.
+TEST(PipelineReleaseRecords, EveryRecordThatTurnsOutPushedIsAnnounced)
+{
+    const QString starting = WebDeployer::pushStartingLinePrefix + QStringLiteral("main)...");
+    const QString landedLine
+        = WebDeployer::pushLandedLinePrefix + QStringLiteral("main; waiting for the live appcast...");
+    const QStringList a {QStringLiteral("/srv/a.git")};
+    const QStringList b {QStringLiteral("/srv/b.git")};
+    enum class End { completed, stopped, failed, quit };
+    const struct
+    {
+        const char *name;
+        End end;
+        std::exception_ptr deployerEnd;
+        QStringList deployerLines;
+        // Check now afterwards, the branch holding the release.
+        bool checked;
+        int announced;
+    } cases[] = {
+        {"completed", End::completed, nullptr, {starting, landedLine}, false, 0},
+        {"stopped, every address took it", End::stopped, std::make_exception_ptr(WebsitePushStopped(a, {})), {starting},
+            false, 1},
+        {"stopped, one took it", End::stopped, std::make_exception_ptr(WebsitePushStopped(a, b)), {starting}, false, 1},
+        {"stopped, none seen holding it", End::stopped, std::make_exception_ptr(WebsitePushStopped({}, a)), {starting},
+            false, 0},
+        {"stopped, none seen holding it, found on the branch by a check", End::stopped,
+            std::make_exception_ptr(WebsitePushStopped({}, a)), {starting}, true, 1},
+        {"refused by one address, another took it", End::failed,
+            std::make_exception_ptr(WebsitePushIncomplete(QStringLiteral("Could not publish"), a, b)), {starting},
+            false, 1},
+        {"refused everywhere", End::failed,
+            std::make_exception_ptr(makeVellportError(QStringLiteral("Could not publish: rejected"), 1)), {starting},
+            false, 0},
+        {"quit after it landed", End::quit, nullptr, {starting, landedLine}, false, 1},
+        {"quit during the push", End::quit, nullptr, {starting}, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptReleaseFixture world;
+        QStringList announced;
+        QObject::connect(
+            world.store.get(), &ProfileStore::pushLanded, [&](const QUuid &profileID, const QString &releaseID) {
+                EXPECT_EQ(profileID, world.f.profile.id);
+                // Kept as pushed by then.
+                const std::optional<ReleaseManifest> record = world.store->findRelease(profileID, releaseID);
+                EXPECT_TRUE(record && !record->isUnconfirmedPush());
+                announced.append(releaseID);
+            });
+        world.f.engines->logLines.insert(QStringLiteral("deploy"), c.deployerLines);
+        if (c.deployerEnd) {
+            const std::exception_ptr end = c.deployerEnd;
+            const bool stop = c.end == End::stopped;
+            world.f.engines->deployer = [&world, end, stop](WebDeployConfig, ReleaseEngines::Log, CancellationToken) {
+                if (stop)
+                    world.f.manager->cancel();
+                return failingDeploy(end);
+            };
+        }
+        if (c.end == End::quit) {
+            // As the program ends: settled at the quit, then the store goes, then the pipeline.
+            world.f.engines->holdAt = QStringLiteral("deploy");
+            world.f.engines->onHold = [&](const QString &) {
+                QTimer::singleShot(0, [&] {
+                    world.f.manager->settleRunAtQuit();
+                    world.store.reset();
+                    world.f.manager.reset();
+                });
+            };
+            PipelineManager *manager = world.f.manager.get();
+            awaitTask(
+                manager->runPipeline(world.f.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
+                    QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), world.f.profile));
+            EXPECT_EQ(announced.size(), c.announced);
+            continue;
+        }
+        world.f.run();
+        EXPECT_TRUE(waitUntil([&] { return world.store->activeCheckingReleaseIDs().isEmpty(); }));
+        if (c.checked) {
+            EXPECT_TRUE(announced.isEmpty());
+            world.store->recheckPublication(
+                world.f.profile.id, world.store->profiles().value(0).releases().first().id());
+            EXPECT_TRUE(waitUntil([&] { return world.store->activeCheckingReleaseIDs().isEmpty(); }));
+        }
+        EXPECT_EQ(announced.size(), c.announced) << announced.join(QLatin1Char(' ')).toStdString();
+        if (!announced.isEmpty()) {
+            EXPECT_EQ(historyOf(world.store->profiles().value(0)).first(), QStringLiteral("1.2.0-42"));
+        }
     }
 }
 

@@ -511,6 +511,7 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
                                              "your hosting provider\u2019s deployment, then check publication again.");
     const QString pending = QStringLiteral("Upload complete. Your hosting provider is still publishing the website "
                                            "and update feed. This release is not confirmed live yet.");
+    const QString partial = QStringLiteral("This release reached only some of the addresses the website is pushed to.");
     // A release GitHub already had (an earlier attempt or build of the version) is named as such: nothing in the
     // settings would fix it.
     // Whether GitHub's release held a disk image at all is not known: only that this build's was not put there.
@@ -561,10 +562,15 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
             std::nullopt, true, std::nullopt, std::nullopt, {}, true},
         {WebsitePublicationState::live, true, "Website Live", liveBase, std::nullopt, true},
         // A push some of the website folder's addresses refused, or could not be asked about, while another took
-        // it: it needs attention, however the public site looks, and each thing is said once.
+        // it: it needs attention, however the public site looks, and each thing is said once, with one next step.
+        // Until the site shows it, it is neither an upload complete nor a hosting provider's to publish: the site
+        // may be served from an address without it.
         {WebsitePublicationState::pending, std::nullopt, "Website Needs Attention",
-            pending + " /srv/b.git does not hold this release; the next release brings it up to date.", std::nullopt,
+            partial + " /srv/b.git does not hold this release; the next release brings it up to date.", std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, {"/srv/b.git"}},
+        {WebsitePublicationState::needsAttention, std::nullopt, "Website Needs Attention",
+            partial + " /srv/b.git does not hold this release; the next release brings it up to date.", std::nullopt,
+            std::nullopt, "http://proxy:3128", std::nullopt, {"/srv/b.git"}},
         {WebsitePublicationState::live, std::nullopt, "Website Needs Attention",
             liveBase
                 + " /srv/b.git and git@backup:site.git do not hold this release; the next release brings them up to "
@@ -575,7 +581,7 @@ TEST(ReleaseManifestRecord, StatusTitleAndMessage)
                 + " Whether /srv/b.git holds this release is not confirmed; the next release brings it up to date.",
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, false, {"/srv/b.git"}},
         {WebsitePublicationState::pending, std::nullopt, "Website Needs Attention",
-            pending
+            partial
                 + " /srv/b.git does not hold this release and whether /srv/c.git and /srv/d.git hold it is not "
                   "confirmed; the next release brings them up to date.",
             std::nullopt, std::nullopt, std::nullopt, std::nullopt, {"/srv/b.git"}, false,

@@ -126,6 +126,73 @@ TEST(ReleaseFeedValidator, CombiningTheCommittedAndTheLiveFeed)
         QStringLiteral("The update feed is invalid. Repair it before releasing."));
 }
 
+// The site serves no feed (404) while the publishing branch holds one: the feed went missing, unless every item the
+// branch holds is a release the app's history keeps as not at every push address (the first releases only a mirror
+// took, say, while the site is served from the origin that refused them). Then the branch's feed still counts, so the
+// next build stays above it; a feed that also holds a release every address took, or an item the history knows by
+// another signature, went missing from the site.
+TEST(ReleaseFeedValidator, ALiveFeedMissingBesideReleasesOnlySomeAddressesTookIsNoLoss)
+{
+    const auto record = [](const QString &build, const QString &signature, const QStringList &notReached,
+                            const QStringList &notConfirmed, bool recordedBeforePush) {
+        ReleaseManifest release;
+        release.appName = QStringLiteral("Orbit");
+        release.version = QStringLiteral("1.0");
+        release.buildNumber = build;
+        WebsitePublication publication;
+        publication.expectedSignature = signature;
+        if (!notReached.isEmpty())
+            publication.pushAddressesNotReached = notReached;
+        if (!notConfirmed.isEmpty())
+            publication.pushAddressesNotConfirmed = notConfirmed;
+        release.websitePublication = publication;
+        if (recordedBeforePush)
+            release.recordedBeforePush = true;
+        return release;
+    };
+    const QStringList origin {QStringLiteral("/srv/origin.git")};
+    const QString refused
+        = QStringLiteral("The published update feed is unavailable (404). Restore it before releasing.");
+    const struct
+    {
+        const char *name;
+        QStringList items;
+        QList<ReleaseManifest> records;
+        QString failure;
+    } cases[] = {
+        {"a release the origin did not take", {item("4")}, {record("4", "sig", origin, {}, false)}, {}},
+        {"a release whether the origin took is not confirmed", {item("4")}, {record("4", "sig", {}, origin, false)},
+            {}},
+        {"a release whose push is not confirmed anywhere", {item("4")}, {record("4", "sig", {}, {}, true)}, {}},
+        {"two releases only the mirror took", {item("4"), item("5")},
+            {record("5", "sig", origin, {}, false), record("4", "sig", origin, {}, false)}, {}},
+        {"a release every address took", {item("4")}, {record("4", "sig", {}, {}, false)}, refused},
+        {"no record of it", {item("4")}, {}, refused},
+        {"a record of the build with another signature", {item("4")}, {record("4", "other", origin, {}, false)},
+            refused},
+        {"an earlier release every address took beside one the origin lacks", {item("3"), item("4")},
+            {record("4", "sig", origin, {}, false), record("3", "sig", {}, {}, false)}, refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString committed = feedWithItems(c.items);
+        QStringList feeds;
+        EXPECT_EQ(
+            failureOf([&] { feeds = ReleaseFeedValidator::combinePublishedFeeds(committed, std::nullopt, c.records); }),
+            c.failure);
+        if (!c.failure.isEmpty())
+            continue;
+        EXPECT_EQ(feeds, QStringList {committed});
+        // Shipping the same build again is refused as published; the next one is taken.
+        const qint64 highest = c.items.size() == 2 ? 5 : 4;
+        EXPECT_EQ(failureOf([&] { ReleaseFeedValidator::requireUnpublishedBuild(highest, feeds); }),
+            QStringLiteral("Build %1 has already been published or is too low. Use build %2 or higher.")
+                .arg(highest)
+                .arg(highest + 1));
+        EXPECT_EQ(failureOf([&] { ReleaseFeedValidator::requireUnpublishedBuild(highest + 1, feeds); }), QString());
+    }
+}
+
 TEST(ReleaseFeedValidator, BranchNamesThatGitCouldTakeForSomethingElseAreRefused)
 {
     for (const char *name : {"main", "release/2.0", "gh-pages", "feature_x.y"})
