@@ -124,8 +124,42 @@ QStringList pushArguments(const QString &branch, const QString &lease, qsizetype
     return push;
 }
 
+// git's own word on a file of `paths` that the website folder's ignore rules leave out in the clone of `inClone`, which
+// its `git add` would refuse: the rule and its file, named as the checks before the build name them (the clone's copy
+// of the exclude file as the folder `source`'s own).
+QCoro::Task<std::optional<VellportError>> ignoredInClone(
+    ProcessRunner runner, QStringList paths, ProcessRunOptions inClone, QString source, CancellationToken cancel)
+{
+    auto checking = runner.run(GitInvocation::command,
+        QStringList {QStringLiteral("-c"), QStringLiteral("core.quotePath=false"), QStringLiteral("check-ignore"),
+            QStringLiteral("-v"), QStringLiteral("--")}
+            + paths,
+        inClone, cancel);
+    const ProcessResult checked = co_await checking;
+    const QList<WebsiteIgnoreRule> rules
+        = checked.exitCode == 0 ? ignoringRules(checked.output) : QList<WebsiteIgnoreRule>();
+    if (rules.isEmpty())
+        co_return std::nullopt;
+    const WebsiteIgnoreRule &rule = rules.first();
+    const QDir clone(inClone.currentDirectory);
+    QString file = rule.file;
+    if (QDir::cleanPath(clone.absoluteFilePath(rule.file))
+        == QDir::cleanPath(clone.filePath(QStringLiteral(".git/info/exclude")))) {
+        auto showing = runner.run(GitInvocation::command,
+            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
+                QStringLiteral("info/exclude")},
+            GitInvocation::options(source), cancel);
+        const ProcessResult shown = co_await showing;
+        file = shown.exitCode == 0 ? shown.output.trimmed() : QStringLiteral("the website folder's info/exclude");
+    } else if (QDir::isRelativePath(rule.file)) {
+        file += QStringLiteral(" on the publishing branch");
+    }
+    co_return ignoredReleaseFileError(rule, file);
+}
+
 } // namespace WebDeployerDetail
 
+using WebDeployerDetail::ignoredInClone;
 using WebDeployerDetail::rebaseOrLeaveCommitted;
 using WebDeployerDetail::pushArguments;
 
@@ -390,32 +424,9 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
     // endings and ignore rules, and of its hooks only those that decide a commit.
     const ProcessRunOptions inFolder = publishing.remote.options(GitInvocation::options(folder));
     const ProcessRunOptions locally = publishing.remote.localOptions(GitInvocation::options(folder));
-    // git's own word on a file the folder's ignore rules leave out, which `git add` would refuse: the rule and its
-    // file, as the checks before the build name them.
-    auto checkingIgnored = runner.run(GitInvocation::command,
-        QStringList {QStringLiteral("-c"), QStringLiteral("core.quotePath=false"), QStringLiteral("check-ignore"),
-            QStringLiteral("-v"), QStringLiteral("--")}
-            + releasePaths,
-        inFolder, cancel);
-    const ProcessResult ignored = co_await checkingIgnored;
-    const QList<WebsiteIgnoreRule> rules = ignored.exitCode == 0 ? ignoringRules(ignored.output) : QList<WebsiteIgnoreRule>();
-    if (!rules.isEmpty()) {
-        const WebsiteIgnoreRule &rule = rules.first();
-        QString file = rule.file;
-        if (QDir::cleanPath(QDir(folder).absoluteFilePath(rule.file))
-            == QDir::cleanPath(QDir(folder).filePath(QStringLiteral(".git/info/exclude")))) {
-            // The clone's copy of the folder's own.
-            auto showing = runner.run(GitInvocation::command,
-                {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
-                    QStringLiteral("info/exclude")},
-                GitInvocation::options(publishing.sourceDirectory), cancel);
-            const ProcessResult shown = co_await showing;
-            file = shown.exitCode == 0 ? shown.output.trimmed() : QStringLiteral("the website folder's info/exclude");
-        } else if (QDir::isRelativePath(rule.file)) {
-            file += QStringLiteral(" on the publishing branch");
-        }
-        throw ignoredReleaseFileError(rule, file);
-    }
+    auto checkingIgnored = ignoredInClone(runner, releasePaths, inFolder, publishing.sourceDirectory, cancel);
+    if (const std::optional<VellportError> refusal = co_await checkingIgnored)
+        throw *refusal;
     auto staging = runner.run(GitInvocation::command,
         QStringList {QStringLiteral("add"), QStringLiteral("--")} + releasePaths, inFolder, cancel);
     const ProcessResult staged = co_await staging;
@@ -429,8 +440,8 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
         = WebsiteHooks::runGit(runner, publishing, WebsiteHooks::commitHooks, commit, inFolder, onLog, {}, cancel);
     const WebsiteHooks::Outcome committed = co_await committing;
     if (committed.refusal) {
-        throw WebsiteHooks::refusalError(
-            *committed.refusal, QStringLiteral("the release commit"), QStringLiteral("nothing was pushed or published"));
+        throw WebsiteHooks::refusalError(*committed.refusal, QStringLiteral("the release commit"),
+            QStringLiteral("nothing was pushed or published"));
     }
     // A rerun of a release that is already committed has nothing new to commit.
     if (committed.result.exitCode != 0 && !committed.result.output.contains(QLatin1String("nothing to commit")))

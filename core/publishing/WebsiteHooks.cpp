@@ -38,7 +38,6 @@ QByteArray standIn(const QString &directory, const QString &name, const QString 
         .toUtf8();
 }
 
-
 // `output` without the stand-ins' lines.
 QString withoutStandInLines(const QString &output, const QString &token)
 {
@@ -95,7 +94,8 @@ QCoro::Task<WebsiteHooks::Outcome> WebsiteHooks::runGit(ProcessRunner runner, We
     const QString folder = QDir(publishing.directory).filePath(QStringLiteral(".git/vellport-hooks"));
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder))
-        throw makeVellportError(QStringLiteral("Could not prepare the website folder's hooks in ") + folder + QLatin1Char('.'));
+        throw makeVellportError(
+            QStringLiteral("Could not prepare the website folder's hooks in ") + folder + QLatin1Char('.'));
     for (const QString &hook : hooks) {
         QFile file(QDir(folder).filePath(hook));
         if (!file.open(QIODevice::WriteOnly) || file.write(standIn(publishing.hooksDirectory, hook, token)) < 0
@@ -171,17 +171,15 @@ VellportError WebsiteHooks::refusalError(const Refusal &refusal, const QString &
     QString words = lines.join(QLatin1Char(' '));
     if (words.size() > maximumQuotedLength)
         words = QStringLiteral("\u2026") + words.right(maximumQuotedLength).trimmed();
-    const QString said = words.isEmpty()
-        ? QStringLiteral(" without saying why (status %1)").arg(refusal.status)
-        : QStringLiteral(" (\"") + words + QStringLiteral("\")");
+    const QString said = words.isEmpty() ? QStringLiteral(" without saying why (status %1)").arg(refusal.status)
+                                         : QStringLiteral(" (\"") + words + QStringLiteral("\")");
     return VellportError(kVellportErrorDomain, refusal.status,
         QStringLiteral("The website folder's ") + refusal.hook + QStringLiteral(" hook refused ") + what + said
             + QStringLiteral(", so ") + consequence + QStringLiteral("; fix what it reports, then ship again."));
 }
 
-QCoro::Task<std::optional<QString>> WebsiteHooks::decidePush(ProcessRunner runner,
-    WebsitePublishingCheckout publishing, QString branch, QString consequence,
-    std::function<void(const QString &)> onLog, CancellationToken cancel)
+QCoro::Task<std::optional<QString>> WebsiteHooks::decidePush(ProcessRunner runner, WebsitePublishingCheckout publishing,
+    QString branch, QString consequence, std::function<void(const QString &)> onLog, CancellationToken cancel)
 {
     if (present(publishing.hooksDirectory, {pushHook}).isEmpty())
         co_return std::nullopt;

@@ -48,8 +48,8 @@ public:
     // folder's hooks `names` that it has in place, logging "Running the website folder's <hook> hook<suffix>..." as
     // each starts. Throws what the runner throws: a stop ends git and the hook it runs.
     static QCoro::Task<Outcome> runGit(ProcessRunner runner, WebsitePublishingCheckout publishing, QStringList names,
-        QStringList arguments, ProcessRunOptions options, std::function<void(const QString &)> onLog,
-        QString logSuffix, CancellationToken cancel);
+        QStringList arguments, ProcessRunOptions options, std::function<void(const QString &)> onLog, QString logSuffix,
+        CancellationToken cancel);
 
     // "The website folder's <hook> hook refused <what> (\"<words>\"), so <consequence>; fix what it reports, then ship
     // again." Its words once, on one line and at most maximumQuotedLength characters (the last ones, where a tool's

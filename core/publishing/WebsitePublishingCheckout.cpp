@@ -61,8 +61,7 @@ QCoro::Task<ProcessResult> markStoredOtherwiseAsUnchanged(
     QStringList listingArguments {QStringLiteral("diff-files"), QStringLiteral("--name-only"), QStringLiteral("-z")};
     if (autocrlf.exitCode != 0 || off.contains(autocrlf.output.trimmed().toLower())) {
         listingArguments << QStringLiteral("--") << QStringLiteral(".")
-                         << QStringLiteral(
-                                ":(exclude,attr:!filter !text !eol !crlf !ident !working-tree-encoding)");
+                         << QStringLiteral(":(exclude,attr:!filter !text !eol !crlf !ident !working-tree-encoding)");
     }
     auto listing = runner.run(GitInvocation::command, listingArguments, inCheckout, cancel);
     ProcessResult result = co_await listing;

@@ -312,8 +312,9 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
         auto ignoreCheck = ignoredReleaseFileRefusal(
             websiteAddedReleaseFiles(config, appName), QStringLiteral("FETCH_HEAD"), folder,
             [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); },
-            [git = git, cancel](
-                QStringList arguments, QString directory) { return git->run(std::move(arguments), directory, cancel); });
+            [git = git, cancel](QStringList arguments, QString directory) {
+                return git->run(std::move(arguments), directory, cancel);
+            });
         if (const std::optional<VellportError> refusal = co_await ignoreCheck) {
             status.blocker = refusal->message();
             co_return destination;

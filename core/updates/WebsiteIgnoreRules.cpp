@@ -108,46 +108,40 @@ VellportError ignoredReleaseFileError(const WebsiteIgnoreRule &rule, const QStri
 QCoro::Task<std::optional<VellportError>> ignoredReleaseFileRefusal(
     QStringList files, QString revision, QString repository, WebsiteGit branch, WebsiteGitIn inFolder)
 {
-    // A file the branch holds is committed whatever the rules say.
-    auto listingFiles = branch(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
-                                   QStringLiteral("-z"), QStringLiteral("--full-tree"), QStringLiteral("--name-only"),
-                                   revision, QStringLiteral("--")}
-        + files);
-    const ProcessResult listedFiles = co_await listingFiles;
-    if (listedFiles.exitCode != 0)
+    // What the branch holds of the files and of the ".gitignore" files on the way to them, at once.
+    const QStringList ignoreFiles = websiteIgnoreFilePaths(files);
+    auto listing = branch(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                              QStringLiteral("-z"), QStringLiteral("--full-tree"), revision, QStringLiteral("--")}
+        + files + ignoreFiles);
+    const ProcessResult listed = co_await listing;
+    if (listed.exitCode != 0)
         co_return std::nullopt;
-    const QStringList held = listedFiles.output.split(QChar(0), Qt::SkipEmptyParts);
+    // "<mode> <type> <object>\t<path>" for each.
+    QHash<QString, QStringList> entries;
+    for (const QString &entry : listed.output.split(QChar(0), Qt::SkipEmptyParts))
+        entries.insert(
+            entry.section(QLatin1Char('\t'), 1), entry.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' ')));
+    // A file the branch holds is committed whatever the rules say.
     QStringList added;
     for (const QString &file : std::as_const(files)) {
-        if (!held.contains(file))
+        if (!entries.contains(file))
             added.append(file);
     }
     if (added.isEmpty())
         co_return std::nullopt;
 
-    auto readingGitFolder
-        = inFolder({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir")}, std::move(repository));
-    const ProcessResult gitFolder = co_await readingGitFolder;
-    if (gitFolder.exitCode != 0 || gitFolder.output.trimmed().isEmpty())
-        co_return std::nullopt;
-
-    // The branch's ".gitignore" files on the way to them; a link git doesn't follow for its rules either.
-    auto listingRules = branch(QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
-                                   QStringLiteral("-z"), QStringLiteral("--full-tree"), revision, QStringLiteral("--")}
-        + websiteIgnoreFilePaths(added));
-    const ProcessResult listedRules = co_await listingRules;
-    if (listedRules.exitCode != 0)
-        co_return std::nullopt;
     const QString temporary = QDir::tempPath();
     ClaimedTemporaryFolder::removeLeftovers(temporary, kScratchPrefix);
     WebsiteIgnoreRulesDetail::Scratch scratch {ClaimedTemporaryFolder::makeUnique(temporary, kScratchPrefix)};
     if (!scratch.folder.isValid())
         co_return std::nullopt;
     const QString work = QDir(scratch.folder.path()).filePath(QStringLiteral("work"));
+    if (!QDir().mkpath(work))
+        co_return std::nullopt;
+    // The branch's ".gitignore" files in their places; a link git doesn't follow for its rules either.
     QSet<QString> written;
-    for (const QString &entry : listedRules.output.split(QChar(0), Qt::SkipEmptyParts)) {
-        const QStringList fields = entry.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' '));
-        const QString path = entry.section(QLatin1Char('\t'), 1);
+    for (const QString &path : ignoreFiles) {
+        const QStringList fields = entries.value(path);
         if (fields.value(1) != QLatin1String("blob") || fields.value(0) == QLatin1String("120000"))
             continue;
         auto reading = branch({QStringLiteral("cat-file"), QStringLiteral("blob"), fields.value(2)});
@@ -161,13 +155,12 @@ QCoro::Task<std::optional<VellportError>> ignoredReleaseFileRefusal(
             co_return std::nullopt;
         written.insert(path);
     }
-    QDir().mkpath(work);
 
     // git's own verdict, with the repository's configuration and exclude file and the branch's files as its work
     // tree; its index is not read.
-    auto checking = inFolder(QStringList {QStringLiteral("--git-dir=") + gitFolder.output.trimmed(),
-                                 QStringLiteral("--work-tree=") + work, QStringLiteral("-c"),
-                                 QStringLiteral("core.quotePath=false"), QStringLiteral("check-ignore"),
+    auto checking = inFolder(QStringList {QStringLiteral("-c"), QStringLiteral("core.quotePath=false"),
+                                 QStringLiteral("--git-dir=") + QDir(repository).filePath(QStringLiteral(".git")),
+                                 QStringLiteral("--work-tree=") + work, QStringLiteral("check-ignore"),
                                  QStringLiteral("-v"), QStringLiteral("--no-index"), QStringLiteral("--")}
             + added,
         work);

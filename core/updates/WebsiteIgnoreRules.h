@@ -47,7 +47,8 @@ using WebsiteGitIn = std::function<QCoro::Task<ProcessResult>(QStringList argume
 // The refusal for the first of `files` that the commit `revision` doesn't hold and the ignore rules of the website
 // repository whose root is `repository` leave out of a commit: the ".gitignore" files `revision` holds on the way to
 // it (read with `branch`, which must find their contents: websiteIgnoreFilePaths), the repository's info/exclude and
-// core.excludesFile. git decides, in a scratch folder of the system's temporary folder that holds those ".gitignore"
-// files alone and is removed again; `inFolder` runs it. Nothing when none is left out, or git can't tell.
+// core.excludesFile. git decides, with the repository's git folder and a scratch work tree in the system's temporary
+// folder that holds those ".gitignore" files alone and is removed again; `inFolder` runs it there. Nothing when none
+// is left out, or git can't tell.
 QCoro::Task<std::optional<VellportError>> ignoredReleaseFileRefusal(
     QStringList files, QString revision, QString repository, WebsiteGit branch, WebsiteGitIn inFolder);

@@ -1762,8 +1762,9 @@ TEST(PipelineEndToEnd, TheWebsiteFoldersHooksAndIgnoreRulesDecideBeforeAnythingI
             "git interpret-trailers --in-place --trailer 'Signed-off-by: Site Owner <owner@example.com>' \"$1\"", true,
             {}, std::nullopt, true},
         {"a refusing pre-push hook", "pre-push", "echo 'Pushes are frozen until Monday'; exit 1", false, {},
-            QStringLiteral("The website folder's pre-push hook refused the push to origin/main (\"Pushes are frozen "
-                           "until Monday\"), so nothing was pushed or published; fix what it reports, then ship again."),
+            QStringLiteral(
+                "The website folder's pre-push hook refused the push to origin/main (\"Pushes are frozen "
+                "until Monday\"), so nothing was pushed or published; fix what it reports, then ship again."),
             true},
         {"an ignore rule for the notes", nullptr, {}, false, "*.md\n",
             QStringLiteral("The website's ignore rule \"*.md\" (line 1 of {exclude}) leaves out downloads/Orbit.md, "

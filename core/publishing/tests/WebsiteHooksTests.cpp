@@ -49,7 +49,8 @@ protected:
     {
         const QString site = sandbox.makeWebsite(name);
         writeFile(site + QStringLiteral("/index.html"), "<a href=\"downloads/Notes.dmg?v=44\">Download</a>\n");
-        writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss><channel><title>Notes</title></channel></rss>\n");
+        writeFile(
+            site + QStringLiteral("/downloads/appcast.xml"), "<rss><channel><title>Notes</title></channel></rss>\n");
         git(site, {QStringLiteral("add"), QStringLiteral("-A")});
         git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
         git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
@@ -84,7 +85,8 @@ protected:
     {
         const QString origin = sandbox.originOf(site);
         const QString mirror = sandbox.git.path(name);
-        git(sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
+        git(sandbox.git.path(QString()),
+            {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("--bare"), origin, mirror});
         for (const QString &address : {origin, mirror}) {
             git(site,
                 {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--add"), QStringLiteral("--push"),
@@ -177,8 +179,8 @@ TEST_F(WebsiteHooksTest, TheFoldersHooksDecideTheReleaseAsTheyDecideItsOwnCommit
         {"a pre-commit hook adds a checksum file", Where::foldersHooksPath, "pre-commit",
             "sha256sum downloads/Notes.dmg > downloads/Notes.dmg.sha256 && git add downloads/Notes.dmg.sha256", true,
             false, false, std::nullopt, QStringLiteral("downloads/Notes.dmg.sha256"), {}},
-        {"a refusing pre-commit hook", Where::hooksFolder, "pre-commit", "echo 'Lint failed: index.html'; exit 1",
-            true, false, false,
+        {"a refusing pre-commit hook", Where::hooksFolder, "pre-commit", "echo 'Lint failed: index.html'; exit 1", true,
+            false, false,
             QStringLiteral("The website folder's pre-commit hook refused the release commit (\"Lint failed: "
                            "index.html\"), so nothing was pushed or published; fix what it reports, then ship again."),
             {}, {}},
@@ -190,8 +192,9 @@ TEST_F(WebsiteHooksTest, TheFoldersHooksDecideTheReleaseAsTheyDecideItsOwnCommit
             {}, {}},
         {"a refusing pre-push hook named by the user's core.hooksPath", Where::globalHooksPath, "pre-push",
             "echo 'Pushes are frozen until Monday'; exit 1", true, false, false,
-            QStringLiteral("The website folder's pre-push hook refused the push to origin/main (\"Pushes are frozen "
-                           "until Monday\"), so nothing was pushed or published; fix what it reports, then ship again."),
+            QStringLiteral(
+                "The website folder's pre-push hook refused the push to origin/main (\"Pushes are frozen "
+                "until Monday\"), so nothing was pushed or published; fix what it reports, then ship again."),
             {}, {}},
         {"a refusing pre-push hook of a linked worktree's repository", Where::linkedWorktree, "pre-push", "exit 3",
             true, false, false,
@@ -254,16 +257,18 @@ TEST_F(WebsiteHooksTest, TheFoldersHooksDecideTheReleaseAsTheyDecideItsOwnCommit
         } else {
             ASSERT_EQ(error, std::nullopt) << lines.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(), originBefore);
-            const QString message = git(origin, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"), QStringLiteral("main")});
-            EXPECT_TRUE(message.startsWith(WebDeployer::commitMessage(
-                QStringLiteral("Notes"), QStringLiteral("1.2.0"), QStringLiteral("45"))));
+            const QString message = git(origin,
+                {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"), QStringLiteral("main")});
+            EXPECT_TRUE(message.startsWith(
+                WebDeployer::commitMessage(QStringLiteral("Notes"), QStringLiteral("1.2.0"), QStringLiteral("45"))));
             if (!c.messageHolds.isEmpty()) {
                 EXPECT_TRUE(message.contains(c.messageHolds)) << message.toStdString();
             }
             if (!c.alsoCommitted.isEmpty()) {
-                const QString committed = git(origin, {QStringLiteral("show"), QStringLiteral("main:") + c.alsoCommitted});
-                EXPECT_TRUE(committed.startsWith(QString::fromLatin1(
-                    QCryptographicHash::hash(readFile(dmg), QCryptographicHash::Sha256).toHex())))
+                const QString committed
+                    = git(origin, {QStringLiteral("show"), QStringLiteral("main:") + c.alsoCommitted});
+                EXPECT_TRUE(committed.startsWith(
+                    QString::fromLatin1(QCryptographicHash::hash(readFile(dmg), QCryptographicHash::Sha256).toHex())))
                     << committed.toStdString();
             }
         }
@@ -288,12 +293,12 @@ TEST_F(WebsiteHooksTest, EachHookRunsOnceWithWhatGitGivesItAndNoOtherRuns)
     const QString mirror = addMirror(site, QStringLiteral("mirror.git"));
     const QString record = sandbox.git.path(QStringLiteral("hooks.log"));
     const QString hooks = hooksOf(site);
-    writeHook(hooks, QStringLiteral("pre-push"),
-        "{ echo \"pre-push $1 $2 $(pwd)\"; cat; } >> '" + record.toUtf8() + "'");
+    writeHook(
+        hooks, QStringLiteral("pre-push"), "{ echo \"pre-push $1 $2 $(pwd)\"; cat; } >> '" + record.toUtf8() + "'");
     for (const char *hook : {"pre-commit", "commit-msg", "post-commit", "post-checkout", "post-rewrite",
              "reference-transaction", "post-index-change", "pre-auto-gc"}) {
-        writeHook(hooks, QString::fromLatin1(hook),
-            "echo \"" + QByteArray(hook) + " $(pwd)\" >> '" + record.toUtf8() + "'");
+        writeHook(
+            hooks, QString::fromLatin1(hook), "echo \"" + QByteArray(hook) + " $(pwd)\" >> '" + record.toUtf8() + "'");
     }
     const QString originBefore = tip(origin);
 
@@ -305,7 +310,8 @@ TEST_F(WebsiteHooksTest, EachHookRunsOnceWithWhatGitGivesItAndNoOtherRuns)
     EXPECT_EQ(committed.pushHookCommit, release);
     push(site, committed);
 
-    const QString line = QStringLiteral("refs/heads/main ") + release + QStringLiteral(" refs/heads/main ") + originBefore;
+    const QString line
+        = QStringLiteral("refs/heads/main ") + release + QStringLiteral(" refs/heads/main ") + originBefore;
     EXPECT_EQ(decided,
         QStringList({QStringLiteral("pre-commit ") + clone, QStringLiteral("commit-msg ") + clone,
             QStringLiteral("pre-push origin ") + origin + QLatin1Char(' ') + clone, line,
@@ -313,6 +319,48 @@ TEST_F(WebsiteHooksTest, EachHookRunsOnceWithWhatGitGivesItAndNoOtherRuns)
     EXPECT_EQ(QString::fromUtf8(readFile(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts), decided);
     EXPECT_EQ(tip(origin), release);
     EXPECT_EQ(tip(mirror), release);
+}
+
+// The branch moves between the release commit and its push (an ordinary commit pushed meanwhile): the release commit
+// is put on top of it, and the folder's pre-push hook decides that commit too, before the push, as it decides the
+// folder's own push after a pull; one that refuses it stops the push, and the branch keeps the other commit alone.
+TEST_F(WebsiteHooksTest, APushPutOntoANewerBranchIsDecidedAgain)
+{
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "refused" : "taken");
+        const QString site = makeSite(refuses ? QStringLiteral("refusing") : QStringLiteral("taking"));
+        const QString origin = sandbox.originOf(site);
+        const QString record = sandbox.git.path(QStringLiteral("pre-push-%1.log").arg(refuses));
+        const QString once = sandbox.git.path(QStringLiteral("decided-%1").arg(refuses));
+        writeHook(hooksOf(site), QStringLiteral("pre-push"),
+            "cat >> '" + record.toUtf8() + "'\n"
+                + (refuses ? "[ -f '" + once.toUtf8() + "' ] && { echo 'Not onto a moved branch'; exit 1; }\n"
+                           : QByteArray())
+                + "touch '" + once.toUtf8() + "'");
+        const WebsitePublishingCheckout committed = commit(site);
+        const QString other = sandbox.git.path(QStringLiteral("other-%1").arg(refuses));
+        git(sandbox.git.path(QString()), {QStringLiteral("clone"), QStringLiteral("-q"), origin, other});
+        sandbox.git.commit(other, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+        git(other, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString moved = tip(origin);
+
+        if (refuses) {
+            const QString message = expectVellportError([&] {
+                awaitTask(deployer().deploy(cloneConfig(site), dmg, QStringLiteral("Notes"), QStringLiteral("1.2.0"),
+                    QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, committed));
+            }).message();
+            EXPECT_EQ(message,
+                QStringLiteral("The website folder's pre-push hook refused the push to origin/main (\"Not onto a moved "
+                               "branch\"), so the website was not pushed; fix what it reports, then ship again."));
+            EXPECT_EQ(tip(origin), moved);
+        } else {
+            push(site, committed);
+            const QString released = tip(origin);
+            EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(), moved);
+            EXPECT_EQ(QString::fromUtf8(readFile(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(),
+                QStringLiteral("refs/heads/main ") + released + QStringLiteral(" refs/heads/main ") + moved);
+        }
+    }
 }
 
 // A stop while one of the folder's hooks runs ends it with git, and nothing was pushed anywhere.
@@ -374,9 +422,10 @@ TEST_F(WebsiteHooksTest, IgnoreRulesMeetTheReleasesFilesBeforeTheBuild)
                            "out downloads/Notes.md, which the release must commit: remove or narrow that rule, then "
                            "ship again.")},
         {"the downloads folder's .gitignore on the branch", Where::branchDownloads, "# notes\n/*.md\n", false,
-            QStringLiteral("The website's ignore rule \"/*.md\" (line 2 of downloads/.gitignore on the publishing "
-                           "branch) leaves out downloads/Notes.md, which the release must commit: remove or narrow that "
-                           "rule, then ship again.")},
+            QStringLiteral(
+                "The website's ignore rule \"/*.md\" (line 2 of downloads/.gitignore on the publishing "
+                "branch) leaves out downloads/Notes.md, which the release must commit: remove or narrow that "
+                "rule, then ship again.")},
         {"the user's excludes file", Where::usersExcludes, "icon.png\n", false,
             QStringLiteral("The website's ignore rule \"icon.png\" (line 1 of {excludes}) leaves out "
                            "downloads/icon.png, which the release must commit: remove or narrow that rule, then ship "
@@ -414,7 +463,8 @@ TEST_F(WebsiteHooksTest, IgnoreRulesMeetTheReleasesFilesBeforeTheBuild)
             break;
         case Where::usersExcludes:
             writeFile(excludes, c.rules);
-            git(site, {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("core.excludesFile"), excludes});
+            git(site,
+                {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("core.excludesFile"), excludes});
             break;
         case Where::uncommitted:
             writeFile(site + QStringLiteral("/.gitignore"), c.rules);

@@ -458,8 +458,8 @@ TEST_F(WebsiteLfsTest, APageTheReleaseLeavesAsItIsStaysAsTheBranchStoresIt)
         bool draftFilter;
         bool rewritten;
     } cases[] = {
-        {"committed before a clean filter named it", "<p>Download</p>\n<!-- draft -->\n", "*.html filter=draft\n",
-            true, false},
+        {"committed before a clean filter named it", "<p>Download</p>\n<!-- draft -->\n", "*.html filter=draft\n", true,
+            false},
         {"committed before an end-of-line setting named it", "<p>Download</p>\r\n", "*.html text eol=lf\n", false,
             false},
         {"its links rewritten", "<a href=\"downloads/Notes.dmg?v=44\">Download</a>\n<!-- draft -->\n",
