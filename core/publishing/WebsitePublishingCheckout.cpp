@@ -49,25 +49,49 @@ namespace WebsitePublishingCheckoutDetail {
 QCoro::Task<ProcessResult> markStoredOtherwiseAsUnchanged(
     ProcessRunner runner, ProcessRunOptions inCheckout, CancellationToken cancel)
 {
-    // Only a file git converts can be stored otherwise: one its attributes give a filter, a text or end-of-line
-    // setting, an ident or an encoding, or any file while core.autocrlf converts text. Git wrote the others as they
-    // are stored, and they are not read here. Right after the checkout, the files whose stat git's index doesn't
-    // match are those it found stored otherwise as it wrote the index; no other is read again.
-    auto readingAutocrlf = runner.run(GitInvocation::command,
-        {QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("core.autocrlf")}, inCheckout, cancel);
-    const ProcessResult autocrlf = co_await readingAutocrlf;
-    static const QStringList off {
-        QString(), QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("off"), QStringLiteral("0")};
-    QStringList listingArguments {QStringLiteral("diff-files"), QStringLiteral("--name-only"), QStringLiteral("-z")};
-    if (autocrlf.exitCode != 0 || off.contains(autocrlf.output.trimmed().toLower())) {
-        listingArguments << QStringLiteral("--") << QStringLiteral(".")
-                         << QStringLiteral(":(exclude,attr:!filter !text !eol !crlf !ident !working-tree-encoding)");
-    }
-    auto listing = runner.run(GitInvocation::command, listingArguments, inCheckout, cancel);
+    // Only a file its attributes convert can be stored otherwise: one they give a filter, a text or end-of-line
+    // setting, an ident or an encoding. (core.autocrlf alone never stores a file otherwise than it was: git leaves a
+    // file with carriage returns in the index as it is.) Git wrote the others as they are stored, and they are not read
+    // here. Right after the checkout, the files whose stat git's index doesn't match are those it found stored
+    // otherwise as it wrote the index.
+    auto listing = runner.run(GitInvocation::command,
+        {QStringLiteral("diff-files"), QStringLiteral("--name-only"), QStringLiteral("-z"), QStringLiteral("--"),
+            QStringLiteral("."),
+            QStringLiteral(":(exclude,attr:!filter !text !eol !crlf !ident !working-tree-encoding)"),
+            QStringLiteral(":(exclude,attr:filter=lfs)")},
+        inCheckout, cancel);
     ProcessResult result = co_await listing;
     if (result.exitCode != 0)
         co_return result;
-    const QStringList changed = result.output.split(QChar(0), Qt::SkipEmptyParts);
+    QStringList changed = result.output.split(QChar(0), Qt::SkipEmptyParts);
+    // A file Git LFS stores is stored otherwise when the branch holds it whole rather than as a pointer, which its
+    // clean filter would make of it: the branch's objects tell, without starting the filter for every pointer.
+    const QString storedWithLfs = QStringLiteral(":(attr:filter=lfs)");
+    auto listingLfs = runner.run(GitInvocation::command,
+        {QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--"), storedWithLfs}, inCheckout, cancel);
+    result = co_await listingLfs;
+    if (result.exitCode != 0)
+        co_return result;
+    const QStringList lfsFiles = result.output.split(QChar(0), Qt::SkipEmptyParts);
+    if (!lfsFiles.isEmpty()) {
+        auto findingPointers = runner.run(GitInvocation::command,
+            {QStringLiteral("grep"), QStringLiteral("--cached"), QStringLiteral("-l"), QStringLiteral("-I"),
+                QStringLiteral("-z"), QStringLiteral("-E"), QStringLiteral("--all-match"), QStringLiteral("-e"),
+                QStringLiteral("^version https://(git-lfs|hawser)\\.github\\.com/spec/v1$"), QStringLiteral("-e"),
+                QStringLiteral("^oid sha256:[0-9a-f]{64}$"), QStringLiteral("-e"), QStringLiteral("^size [0-9]+$"),
+                QStringLiteral("--"), storedWithLfs},
+            inCheckout, cancel);
+        result = co_await findingPointers;
+        // Status 1: none is a pointer.
+        if (result.exitCode > 1)
+            co_return result;
+        const QStringList pointers = result.output.split(QChar(0), Qt::SkipEmptyParts);
+        for (const QString &file : lfsFiles) {
+            if (!pointers.contains(file))
+                changed.append(file);
+        }
+        result.exitCode = 0;
+    }
     // In runs whose command lines stay well within the system's limit.
     qsizetype first = 0;
     while (first < changed.size()) {
