@@ -1,6 +1,5 @@
 #include "WebsiteHooks.h"
 
-#include "foundation/Sentences.h"
 #include "tools/GitCredentialHelper.h"
 #include "tools/GitInvocation.h"
 #include "tools/WebsiteRemote.h"
