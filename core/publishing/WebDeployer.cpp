@@ -2,6 +2,7 @@
 
 #include "OriginPublishingBranch.h"
 #include "PublicationLiveCheck.h"
+#include "WebsiteHooks.h"
 #include "WebsiteLfsObjects.h"
 #include "WebsitePushIncomplete.h"
 #include "WebsitePushStopped.h"
@@ -18,6 +19,7 @@
 #include "tools/PublishingInputs.h"
 #include "tools/TextLines.h"
 #include "updates/WebsiteFeedPaths.h"
+#include "updates/WebsiteIgnoreRules.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -122,8 +124,42 @@ QStringList pushArguments(const QString &branch, const QString &lease, qsizetype
     return push;
 }
 
+// git's own word on a file of `paths` that the website folder's ignore rules leave out in the clone of `inClone`, which
+// its `git add` would refuse: the rule and its file, named as the checks before the build name them (the clone's copy
+// of the exclude file as the folder `source`'s own).
+QCoro::Task<std::optional<VellportError>> ignoredInClone(
+    ProcessRunner runner, QStringList paths, ProcessRunOptions inClone, QString source, CancellationToken cancel)
+{
+    auto checking = runner.run(GitInvocation::command,
+        QStringList {QStringLiteral("-c"), QStringLiteral("core.quotePath=false"), QStringLiteral("check-ignore"),
+            QStringLiteral("-v"), QStringLiteral("--")}
+            + paths,
+        inClone, cancel);
+    const ProcessResult checked = co_await checking;
+    const QList<WebsiteIgnoreRule> rules
+        = checked.exitCode == 0 ? ignoringRules(checked.output) : QList<WebsiteIgnoreRule>();
+    if (rules.isEmpty())
+        co_return std::nullopt;
+    const WebsiteIgnoreRule &rule = rules.first();
+    const QDir clone(inClone.currentDirectory);
+    QString file = rule.file;
+    if (QDir::cleanPath(clone.absoluteFilePath(rule.file))
+        == QDir::cleanPath(clone.filePath(QStringLiteral(".git/info/exclude")))) {
+        auto showing = runner.run(GitInvocation::command,
+            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
+                QStringLiteral("info/exclude")},
+            GitInvocation::options(source), cancel);
+        const ProcessResult shown = co_await showing;
+        file = shown.exitCode == 0 ? shown.output.trimmed() : QStringLiteral("the website folder's info/exclude");
+    } else if (QDir::isRelativePath(rule.file)) {
+        file += QStringLiteral(" on the publishing branch");
+    }
+    co_return ignoredReleaseFileError(rule, file);
+}
+
 } // namespace WebDeployerDetail
 
+using WebDeployerDetail::ignoredInClone;
 using WebDeployerDetail::rebaseOrLeaveCommitted;
 using WebDeployerDetail::pushArguments;
 
@@ -328,6 +364,9 @@ QCoro::Task<QStringList> WebDeployer::writeRelease(WebDeployConfig config, QStri
     const QString pageRelative = websitePagePath(config);
     const QString page = QDir::cleanPath(folder + QLatin1Char('/') + websiteSpelledPath(folder, pageRelative));
     const bool hasPage = !pageRelative.isEmpty() && (QFileInfo(page).isFile() || QFileInfo(page).isSymLink());
+    // Only a page the release rewrote is its to commit: one left as it was stays as the branch stores it, even where
+    // the branch holds it in a form the folder's attributes would store otherwise now.
+    bool pageRewritten = false;
     if (hasPage)
         websiteWritePath(folder, pageRelative);
     if (hasPage) {
@@ -340,11 +379,13 @@ QCoro::Task<QStringList> WebDeployer::writeRelease(WebDeployConfig config, QStri
             && text == WebsiteTemplateGenerator::legacyDownloadPageHTML(appName)) {
             text = WebsiteTemplateGenerator::defaultHTML(appName, downloads);
             writeDeployedFile(page, text.toUtf8());
+            pageRewritten = true;
             log(onLog, QStringLiteral("   Success: Upgraded the generated download page with app and Vellport icons"));
         }
         const QString refreshed = refreshCacheBusters(text, appName, build);
         if (refreshed != text) {
             writeDeployedFile(page, refreshed.toUtf8());
+            pageRewritten = true;
             log(onLog,
                 QStringLiteral("   Success: Updated download cache-buster links in ") + config.indexHtmlRelativePath
                     + QStringLiteral(" (v=") + build + QStringLiteral(")"));
@@ -352,7 +393,7 @@ QCoro::Task<QStringList> WebDeployer::writeRelease(WebDeployConfig config, QStri
     }
 
     QStringList releasePaths {dmgRelative, notesRelative, appcast};
-    if (hasPage)
+    if (pageRewritten)
         releasePaths.append(pageRelative);
     if (appIconData)
         releasePaths.append(iconRelative);
@@ -379,9 +420,13 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
     for (QString &path : releasePaths)
         path = websiteSpelledPath(folder, path);
 
-    // In the clone, the program's own repository, as the website folder's own git: its identity, signing and line
-    // endings, and no hook of the user's.
+    // In the clone, the program's own repository, as the website folder's own git: its identity, signing, line
+    // endings and ignore rules, and of its hooks only those that decide a commit.
     const ProcessRunOptions inFolder = publishing.remote.options(GitInvocation::options(folder));
+    const ProcessRunOptions locally = publishing.remote.localOptions(GitInvocation::options(folder));
+    auto checkingIgnored = ignoredInClone(runner, releasePaths, inFolder, publishing.sourceDirectory, cancel);
+    if (const std::optional<VellportError> refusal = co_await checkingIgnored)
+        throw *refusal;
     auto staging = runner.run(GitInvocation::command,
         QStringList {QStringLiteral("add"), QStringLiteral("--")} + releasePaths, inFolder, cancel);
     const ProcessResult staged = co_await staging;
@@ -391,19 +436,51 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
     const QStringList commit = QStringList {QStringLiteral("commit"), QStringLiteral("--only"), QStringLiteral("-m"),
                                    commitMessage(appName, version, build), QStringLiteral("--")}
         + releasePaths;
-    auto committing = runner.run(GitInvocation::command, commit, inFolder, cancel);
-    const ProcessResult committed = co_await committing;
+    auto committing
+        = WebsiteHooks::runGit(runner, publishing, WebsiteHooks::commitHooks, commit, inFolder, onLog, {}, cancel);
+    const WebsiteHooks::Outcome committed = co_await committing;
+    if (committed.refusal) {
+        throw WebsiteHooks::refusalError(*committed.refusal, QStringLiteral("the release commit"),
+            QStringLiteral("nothing was pushed or published"));
+    }
     // A rerun of a release that is already committed has nothing new to commit.
-    if (committed.exitCode != 0 && !committed.output.contains(QLatin1String("nothing to commit")))
-        throw commitError(committed);
+    if (committed.result.exitCode != 0 && !committed.result.output.contains(QLatin1String("nothing to commit")))
+        throw commitError(committed.result);
+
+    // A file a hook added to the commit (a checksum) went into it alone, as in the folder's own `git commit <paths>`:
+    // the clone's index takes it as committed, so the clone is clean again, and it is published with the rest.
+    if (!WebsiteHooks::present(publishing.hooksDirectory, WebsiteHooks::commitHooks).isEmpty()) {
+        auto comparing = runner.run(GitInvocation::command,
+            {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--no-renames"),
+                QStringLiteral("--name-only"), QStringLiteral("-z")},
+            locally, cancel);
+        const ProcessResult compared = co_await comparing;
+        const QStringList added = compared.output.split(QChar(0), Qt::SkipEmptyParts);
+        if (compared.exitCode == 0 && !added.isEmpty()) {
+            auto resetting = runner.run(GitInvocation::command,
+                QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("reset"), QStringLiteral("-q"),
+                    QStringLiteral("HEAD"), QStringLiteral("--")}
+                    + added,
+                locally, cancel);
+            co_await resetting;
+            for (const QString &path : added) {
+                if (!releasePaths.contains(path))
+                    releasePaths.append(path);
+            }
+        }
+    }
 
     // What the commit stores with Git LFS reaches every address before any branch there moves, as the folder's own
-    // push sends it from its pre-push hook, which never runs here.
-    auto finding = WebsiteLfsObjects::addedSince(runner, publishing.baseCommit, releasePaths,
-        publishing.remote.localOptions(GitInvocation::options(folder)), cancel);
+    // push sends it from Git LFS's pre-push hook.
+    auto finding = WebsiteLfsObjects::addedSince(runner, publishing.baseCommit, releasePaths, locally, cancel);
     const QList<WebsiteLfsObjects::Object> objects = co_await finding;
     auto uploading = WebsiteLfsObjects::upload(runner, publishing, objects, onLog, cancel);
     co_await uploading;
+    // The folder's pre-push hook decides the push to every address now, before anything is public.
+    auto deciding = WebsiteHooks::decidePush(runner, publishing, WebsiteRepositoryInspector::publishingBranch(config),
+        QStringLiteral("nothing was pushed or published"), onLog, cancel);
+    const std::optional<QString> decided = co_await deciding;
+    publishing.pushHookCommit = decided.value_or(QString());
     publishing.releaseCommitted = true;
     co_return publishing;
 }
@@ -471,6 +548,16 @@ QCoro::Task<void> WebDeployer::pushToAddresses(QString folder, QString branch, L
         auto rebasing
             = rebaseOrLeaveCommitted(runner, {QStringLiteral("--onto"), followed.newest, base}, asTheFolder, cancel);
         co_await rebasing;
+        // The commit the folder's pre-push hook took is not the one pushed now: the hook decides this one too.
+        if (!publishing.pushHookCommit.isEmpty()) {
+            auto reading = attemptGit(runner, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, inFolder, cancel);
+            const std::optional<ProcessResult> head = co_await reading;
+            if (!head || head->exitCode != 0 || head->output.trimmed() != publishing.pushHookCommit) {
+                auto deciding = WebsiteHooks::decidePush(
+                    runner, publishing, branch, QStringLiteral("the website was not pushed"), onLog, cancel);
+                co_await deciding;
+            }
+        }
     }
     // Never more than a fast-forward: a release commit that could not be put on top of the newest (its changes
     // conflict with newer ones) is pushed nowhere.

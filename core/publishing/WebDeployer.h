@@ -53,9 +53,12 @@ public:
     // public: writes the release's files into the clone `publishing` and commits exactly them with the feed. Every git
     // run in the clone that reads or writes its work tree, index or commits (the checks, add, commit, a rebase) takes
     // the website folder's own settings (and the clone its attributes file), so the commit is the one the folder's own
-    // `git commit` would make: its identity, its signature, its line endings, its filters. What the commit stores with
-    // Git LFS is then uploaded to every push address (WebsiteLfsObjects), before any branch moves. Gives `publishing`
-    // holding the commit. Throws as deploy does; a `git add` git refuses throws stagingError, a commit commitError.
+    // `git commit` would make: its identity, its signature, its line endings, its filters, its ignore rules, and the
+    // folder's hooks that decide a commit (WebsiteHooks). What the commit stores with Git LFS is then uploaded to every
+    // push address (WebsiteLfsObjects), and the folder's pre-push hook decides the push to each, before any branch
+    // moves. Gives `publishing` holding the commit. Throws as deploy does; a `git add` git refuses throws stagingError,
+    // a commit commitError, a hook that refuses WebsiteHooks::refusalError, a file the ignore rules leave out
+    // ignoredReleaseFileError.
     QCoro::Task<WebsitePublishingCheckout> commitRelease(WebDeployConfig config, QString dmgPath, QString appName,
         QString version, QString build, QString releaseNotes, std::optional<QByteArray> appIconData,
         std::function<void(const QString &)> onLog, CancellationToken cancel,

@@ -1,9 +1,10 @@
 #pragma once
 
 // The Git LFS objects of a release commit's files, and their upload to every address the website folder pushes to.
-// The folder's own `git push` uploads them in the pre-push hook Git LFS installs; no hook runs in the program's clone,
-// so the release uploads them itself, from the clone's own store (where the clean filter put them at `git add`),
-// before any branch moves: a branch must never point at a file its host can't serve.
+// The folder's own `git push` uploads them in the pre-push hook Git LFS installs, which a folder may lack; the release
+// uploads them itself, from the clone's own store (where the clean filter put them at `git add`), before the folder's
+// pre-push hook runs (WebsiteHooks) and before any branch moves: a branch must never point at a file its host can't
+// serve.
 
 #include "WebsitePublishingCheckout.h"
 #include "foundation/Cancellation.h"

@@ -21,20 +21,20 @@ namespace {
 const QString kNoOriginSentence
     = QStringLiteral("The website repository needs an origin remote before Vellport can publish releases.");
 
-// Copies the website folder's own attributes file `source`, when there is one, into the clone `checkout`, where its
-// git reads it as the folder's git does. Why it could not, otherwise.
-std::optional<QString> copiedAttributes(const QString &source, const QString &checkout)
+// Copies the website folder's own file `source` of its repository's "info" folder (attributes, exclude), when there is
+// one, into the clone `checkout`, where its git reads it as the folder's git does. Why it could not, otherwise.
+std::optional<QString> copiedInfoFile(const QString &source, const QString &checkout, const QString &name)
 {
     if (!QFileInfo::exists(source))
         return std::nullopt;
     const QString info = QDir(checkout).filePath(QStringLiteral(".git/info"));
     const AtomicFile::Result copied = QDir().mkpath(info)
-        ? AtomicFile::copy(source, QDir(info).filePath(QStringLiteral("attributes")))
+        ? AtomicFile::copy(source, QDir(info).filePath(name))
         : AtomicFile::Result {false, QStringLiteral("its folder could not be made")};
     if (copied)
         return std::nullopt;
-    return QStringLiteral("the website folder's attributes file ") + source + QStringLiteral(" could not be copied (")
-        + copied.reason + QStringLiteral(").");
+    return QStringLiteral("the website folder's ") + name + QStringLiteral(" file ") + source
+        + QStringLiteral(" could not be copied (") + copied.reason + QStringLiteral(").");
 }
 
 } // namespace
@@ -49,12 +49,49 @@ namespace WebsitePublishingCheckoutDetail {
 QCoro::Task<ProcessResult> markStoredOtherwiseAsUnchanged(
     ProcessRunner runner, ProcessRunOptions inCheckout, CancellationToken cancel)
 {
+    // Only a file its attributes convert can be stored otherwise: one they give a filter, a text or end-of-line
+    // setting, an ident or an encoding. (core.autocrlf alone never stores a file otherwise than it was: git leaves a
+    // file with carriage returns in the index as it is.) Git wrote the others as they are stored, and they are not read
+    // here. Right after the checkout, the files whose stat git's index doesn't match are those it found stored
+    // otherwise as it wrote the index.
     auto listing = runner.run(GitInvocation::command,
-        {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z")}, inCheckout, cancel);
+        {QStringLiteral("diff-files"), QStringLiteral("--name-only"), QStringLiteral("-z"), QStringLiteral("--"),
+            QStringLiteral("."),
+            QStringLiteral(":(exclude,attr:!filter !text !eol !crlf !ident !working-tree-encoding)"),
+            QStringLiteral(":(exclude,attr:filter=lfs)")},
+        inCheckout, cancel);
     ProcessResult result = co_await listing;
     if (result.exitCode != 0)
         co_return result;
-    const QStringList changed = result.output.split(QChar(0), Qt::SkipEmptyParts);
+    QStringList changed = result.output.split(QChar(0), Qt::SkipEmptyParts);
+    // A file Git LFS stores is stored otherwise when the branch holds it whole rather than as a pointer, which its
+    // clean filter would make of it: the branch's objects tell, without starting the filter for every pointer.
+    const QString storedWithLfs = QStringLiteral(":(attr:filter=lfs)");
+    auto listingLfs = runner.run(GitInvocation::command,
+        {QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--"), storedWithLfs}, inCheckout, cancel);
+    result = co_await listingLfs;
+    if (result.exitCode != 0)
+        co_return result;
+    const QStringList lfsFiles = result.output.split(QChar(0), Qt::SkipEmptyParts);
+    if (!lfsFiles.isEmpty()) {
+        auto findingPointers = runner.run(GitInvocation::command,
+            {QStringLiteral("grep"), QStringLiteral("--cached"), QStringLiteral("-l"), QStringLiteral("-I"),
+                QStringLiteral("-z"), QStringLiteral("-E"), QStringLiteral("--all-match"), QStringLiteral("-e"),
+                QStringLiteral("^version https://(git-lfs|hawser)\\.github\\.com/spec/v1$"), QStringLiteral("-e"),
+                QStringLiteral("^oid sha256:[0-9a-f]{64}$"), QStringLiteral("-e"), QStringLiteral("^size [0-9]+$"),
+                QStringLiteral("--"), storedWithLfs},
+            inCheckout, cancel);
+        result = co_await findingPointers;
+        // Status 1: none is a pointer.
+        if (result.exitCode > 1)
+            co_return result;
+        const QStringList pointers = result.output.split(QChar(0), Qt::SkipEmptyParts);
+        for (const QString &file : lfsFiles) {
+            if (!pointers.contains(file))
+                changed.append(file);
+        }
+        result.exitCode = 0;
+    }
     // In runs whose command lines stay well within the system's limit.
     qsizetype first = 0;
     while (first < changed.size()) {
@@ -102,18 +139,20 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
 
     const ProcessRunOptions inSource = GitInvocation::options(source);
     const QString notRoot = QStringLiteral("The website folder must be the root of its Git repository.");
-    // Its root, and its own attributes file, which git reads only in its own repository (a linked worktree's lies in
-    // the repository's common folder).
+    // Its root; its own attributes and exclude files, which git reads only in its own repository (a linked worktree's
+    // lie in the repository's common folder); and where it takes its hooks from.
     auto showTop = runner.run(GitInvocation::command,
         {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--show-toplevel"),
-            QStringLiteral("--git-path"), QStringLiteral("info/attributes")},
+            QStringLiteral("--git-path"), QStringLiteral("info/attributes"), QStringLiteral("--git-path"),
+            QStringLiteral("info/exclude"), QStringLiteral("--git-path"), QStringLiteral("hooks")},
         inSource, options.cancel);
     const ProcessResult top = co_await showTop;
     const QStringList topLines = top.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (top.exitCode != 0 || topLines.size() != 2
+    if (top.exitCode != 0 || topLines.size() != 4
         || standardizedResolvedPath(topLines[0]) != standardizedResolvedPath(source))
         throw makeVellportError(notRoot);
     const QString sourceAttributes = topLines[1];
+    const QString sourceExclude = topLines[2];
 
     auto getOrigin = runner.run(GitInvocation::command,
         {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}, inSource, options.cancel);
@@ -167,7 +206,9 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
             based = co_await reading;
         }
         if (based && based->exitCode == 0) {
-            attributesFailure = copiedAttributes(sourceAttributes, checkout);
+            attributesFailure = copiedInfoFile(sourceAttributes, checkout, QStringLiteral("attributes"));
+            if (!attributesFailure)
+                attributesFailure = copiedInfoFile(sourceExclude, checkout, QStringLiteral("exclude"));
             if (!attributesFailure) {
                 auto checkingOut = runner.run(GitInvocation::command,
                     {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), QStringLiteral("HEAD")},
@@ -196,7 +237,7 @@ QCoro::Task<WebsitePublishingCheckout> WebsitePublishingCheckout::create(WebDepl
                                         : GitCredentialHelper::failedRunWords(*checkedOut)));
     }
 
-    WebsitePublishingCheckout made {checkout, source, based->output.trimmed(), remote, {}, false};
+    WebsitePublishingCheckout made {checkout, source, based->output.trimmed(), remote, {}, false, topLines[3], {}};
     for (const qsizetype index : remote.pushIndexes())
         made.pushTargets.append({index, fetched->tips().at(index)});
 

@@ -6,8 +6,8 @@
 // origin at (PublishingBranchFetch), from an address that holds it, deep enough that a push brings every address up
 // to it. Its origin is that address's stand-in (WebsiteRemote), never the address itself: git, which reads the user's
 // configuration as it is, never rewrites it a second time, and every git run that reaches an address is told it. It
-// takes the website folder's own attributes file, so its files are stored as the folder's own git stores them, and
-// holds the branch's Git LFS pointers as they are, never their objects.
+// takes the website folder's own attributes and exclude files, so its files are stored, and left out, as the folder's
+// own git stores them and leaves them out, and holds the branch's Git LFS pointers as they are, never their objects.
 
 #include "OriginPublishingBranch.h"
 #include "foundation/Cancellation.h"
@@ -35,6 +35,13 @@ struct WebsitePublishingCheckout
     QList<OriginPublishingBranch::PushTarget> pushTargets;
     // Whether the clone holds the release's commit (WebDeployer::commitRelease), which is then only to be pushed.
     bool releaseCommitted = false;
+    // Where the website folder's git takes its hooks from: its core.hooksPath (as git resolves it for the folder, a
+    // global one included), else the hooks folder of its repository (a linked worktree's is its main repository's).
+    // Only those that decide a commit or a push run for the release (WebsiteHooks).
+    QString hooksDirectory;
+    // The commit the folder's pre-push hook took for every push address (WebsiteHooks::decidePush); empty when it has
+    // none. A release commit made again since (put onto a branch that moved) is shown to the hook again.
+    QString pushHookCommit;
 
     struct Options
     {

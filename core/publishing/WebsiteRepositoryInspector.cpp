@@ -11,6 +11,7 @@
 #include "tools/TextLines.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/WebsiteFeedPaths.h"
+#include "updates/WebsiteIgnoreRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -304,6 +305,17 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
         auto entryCheck = committedEntryRefusal(releasePaths, websitePagePath(config), QStringLiteral("FETCH_HEAD"),
             [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); });
         if (const std::optional<VellportError> refusal = co_await entryCheck) {
+            status.blocker = refusal->message();
+            co_return destination;
+        }
+        // A file the release adds that the website's ignore rules leave out would stop its commit, after the build.
+        auto ignoreCheck = ignoredReleaseFileRefusal(
+            websiteAddedReleaseFiles(config, appName), QStringLiteral("FETCH_HEAD"), folder,
+            [git = git, folder](QStringList arguments) { return git->run(std::move(arguments), folder); },
+            [git = git, cancel](QStringList arguments, QString directory) {
+                return git->run(std::move(arguments), directory, cancel);
+            });
+        if (const std::optional<VellportError> refusal = co_await ignoreCheck) {
             status.blocker = refusal->message();
             co_return destination;
         }

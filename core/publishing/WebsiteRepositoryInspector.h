@@ -54,7 +54,8 @@ public:
     // `inspect` without the clean-checkout rule, then the publishing branch on origin: that it exists, that
     // `appName` is a file name and no path a release of it writes leads out of the repository, into its ".git"
     // folder or, on the fetched branch, meets an entry it can't be written through or into (committedEntryRefusal:
-    // the blocker is the sentence the pre-flight refuses the release with), that no filter the folder's settings
+    // the blocker is the sentence the pre-flight refuses the release with), that the website's ignore rules leave out
+    // no file it adds to the branch (ignoredReleaseFileRefusal), that no filter the folder's settings
     // require for its files names a program git can't start (requiredFilterRefusal), and how many local commits it
     // lacks. A git that outlives its time limit on the folder itself is told as WebsiteRemote::tookTooLong.
     QCoro::Task<WebsiteRepositoryStatus> inspectPublishingDestination(

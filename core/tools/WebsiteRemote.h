@@ -9,8 +9,9 @@
 // Each address is reached as a remote of the program's repository whose address is a stand-in name that git rewrites
 // to the address through its environment. git rewrites an address once, so no rule of the user's rewrites it a second
 // time, and the address (a token in it) never shows on a command line or in a file. Hooks and housekeeping are off in
-// the program's repositories, and Git LFS downloads nothing there: every git run in them takes its options from here,
-// the one place that says so. Every operation on the addresses runs on all of them side by side.
+// the program's repositories (but for the website folder's hooks that decide a commit or a push, which a run that
+// commits or decides a push turns on for itself: WebsiteHooks), and Git LFS downloads nothing there: every git run in
+// them takes its options from here, the one place that says so. Every operation on the addresses runs on all of them side by side.
 
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"

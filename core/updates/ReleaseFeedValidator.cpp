@@ -8,6 +8,7 @@
 #include "updates/PublishingBranchFetch.h"
 #include "updates/SparkleFeedParser.h"
 #include "updates/WebsiteFeedPaths.h"
+#include "updates/WebsiteIgnoreRules.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -276,6 +277,21 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
     auto entryCheck = committedEntryRefusal(releasePaths, websitePagePath(config), fetched->newest(),
         [fetched, cancel](QStringList arguments) { return fetched->git(std::move(arguments), std::nullopt, cancel); });
     if (const std::optional<VellportError> refusal = co_await entryCheck)
+        throw *refusal;
+
+    // A release file the website's ignore rules leave out would be refused by its commit, after the build.
+    const QStringList added = websiteAddedReleaseFiles(config, appName);
+    auto bringing = fetched->fetchContents({fetched->newest()}, websiteIgnoreFilePaths(added), cancel);
+    co_await bringing;
+    auto ignoreCheck = ignoredReleaseFileRefusal(
+        added, fetched->newest(), repository,
+        [fetched, cancel](QStringList arguments) { return fetched->git(std::move(arguments), std::nullopt, cancel); },
+        [runner = runner, options, repository, cancel](QStringList arguments, QString directory) {
+            ProcessRunOptions in = options;
+            in.currentDirectory = directory;
+            return WebsiteRemote::onDisk(runner, std::move(arguments), in, repository, cancel);
+        });
+    if (const std::optional<VellportError> refusal = co_await ignoreCheck)
         throw *refusal;
     co_return fetched;
 }

@@ -89,7 +89,8 @@ public:
     // lacks the branch, went another way than the others, or refuses a dry-run push of the newest commit; and the
     // sentences of the website write rule when `appName` is no file name or a path a release of it writes leads out of
     // the repository, into its ".git" folder or, on the newest commit, through a symbolic link or a submodule, or meets
-    // a file where it needs a folder or a folder where it writes a file (committedEntryRefusal). The feed the newest
+    // a file where it needs a folder or a folder where it writes a file (committedEntryRefusal), or adds a file the
+    // website's ignore rules leave out (ignoredReleaseFileRefusal). The feed the newest
     // commit holds, which every release that pushes adds to, is read too and refused by the feed rules, named with
     // the branch and the address that holds it.
     QCoro::Task<void> fetchPublishingBranch(

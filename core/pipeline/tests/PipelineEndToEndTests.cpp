@@ -1741,6 +1741,99 @@ TEST(PipelineEndToEnd, TheReleaseCommitIsTheWebsiteFoldersOwnAndIsTriedBeforeGit
     }
 }
 
+// The website folder's hooks that decide a commit or a push decide the release's before anything is public: the
+// trailer a commit-msg hook adds, which the host's pre-receive hook requires, is in the published commit; a pre-push
+// hook that refuses stops the run before the GitHub release, naming the hook and quoting it, and the branch is as it
+// was. A rule of the folder's exclude file that leaves out the release's notes stops the run before anything is built.
+TEST(PipelineEndToEnd, TheWebsiteFoldersHooksAndIgnoreRulesDecideBeforeAnythingIsPublic)
+{
+    const struct
+    {
+        const char *name;
+        const char *hook;
+        QByteArray body;
+        bool hostWantsSignOff;
+        QByteArray exclude;
+        // "{exclude}" stands for the folder's exclude file.
+        std::optional<QString> error;
+        bool built;
+    } cases[] = {
+        {"a commit-msg hook adds the trailer the host requires", "commit-msg",
+            "git interpret-trailers --in-place --trailer 'Signed-off-by: Site Owner <owner@example.com>' \"$1\"", true,
+            {}, std::nullopt, true},
+        {"a refusing pre-push hook", "pre-push", "echo 'Pushes are frozen until Monday'; exit 1", false, {},
+            QStringLiteral(
+                "The website folder's pre-push hook refused the push to origin/main (\"Pushes are frozen "
+                "until Monday\"), so nothing was pushed or published; fix what it reports, then ship again."),
+            true},
+        {"an ignore rule for the notes", nullptr, {}, false, "*.md\n",
+            QStringLiteral("The website's ignore rule \"*.md\" (line 1 of {exclude}) leaves out downloads/Orbit.md, "
+                           "which the release must commit: remove or narrow that rule, then ship again."),
+            false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseWorld world;
+        const QString exclude = world.sandbox
+                                    .git(world.website,
+                                        {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
+                                            QStringLiteral("--git-path"), QStringLiteral("info/exclude")})
+                                    .trimmed();
+        if (c.hook) {
+            const QString hook = world.website + QStringLiteral("/.git/hooks/") + QString::fromLatin1(c.hook);
+            writeFile(hook, "#!/bin/sh\n" + c.body + "\n");
+            QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        if (c.hostWantsSignOff) {
+            const QString receive = world.origin + QStringLiteral("/hooks/pre-receive");
+            writeFile(receive,
+                "#!/bin/sh\nwhile read old new ref; do\n  for c in $(git rev-list \"$old..$new\"); do\n"
+                "    git log -1 --format=%B \"$c\" | grep -q '^Signed-off-by: ' || exit 1\n  done\ndone\n");
+            QFile::setPermissions(receive, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        if (!c.exclude.isEmpty())
+            writeFile(exclude, c.exclude);
+        const QString before = world.originHead();
+        const QString status
+            = world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+
+        world.release();
+
+        const QStringList lines = world.lines();
+        const std::optional<QString> error
+            = c.error ? std::optional(QString(*c.error).replace(QStringLiteral("{exclude}"), exclude)) : std::nullopt;
+        EXPECT_EQ(world.manager->errorMessage(), error) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(world.releasedOnGitHub(), !c.error);
+        EXPECT_EQ(world.tools.calls(QStringLiteral("xcodebuild")).isEmpty(), !c.built);
+        qsizetype hookRan = -1;
+        qsizetype gitHub = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (c.hook
+                && lines[i].trimmed()
+                    == QStringLiteral("Running the website folder's ") + QString::fromLatin1(c.hook)
+                        + QStringLiteral(" hook..."))
+                hookRan = i;
+            if (lines[i].trimmed() == QLatin1String("Publishing to GitHub Releases..."))
+                gitHub = i;
+        }
+        EXPECT_EQ(hookRan >= 0, c.hook != nullptr);
+        EXPECT_EQ(gitHub >= 0, !c.error);
+        if (!c.error) {
+            EXPECT_LT(hookRan, gitHub);
+            EXPECT_TRUE(world.sandbox
+                            .git(world.origin,
+                                {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"),
+                                    QStringLiteral("main")})
+                            .contains(QStringLiteral("\n\nSigned-off-by: Site Owner <owner@example.com>")));
+        } else {
+            EXPECT_EQ(world.originHead(), before);
+            EXPECT_FALSE(world.manager->completedManifest());
+        }
+        EXPECT_EQ(world.sandbox.git(world.website, {QStringLiteral("status"), QStringLiteral("--porcelain")}), status);
+        EXPECT_TRUE(world.leftovers().isEmpty()) << world.leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // A website that stores its disk images with Git LFS, set up for the website folder alone: the release's image reaches
 // the origin's Git LFS store once the release commit is made, before the GitHub release, and the branch moves after
 // it, holding the image's pointer. An origin that refuses the object stops the run before GitHub with the sentence

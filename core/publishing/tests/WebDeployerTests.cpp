@@ -862,10 +862,11 @@ TEST_F(WebDeployerTest, ASlowPushCanBeCancelled)
     EXPECT_EQ(originCommits(), 2);
 }
 
-// The release's clone is the program's own repository: the hooks the user's configuration names for every repository
-// (a pre-commit check, a pre-push guard) run for the user's own commits and pushes, never in the release's clone. The
-// origin on this disk runs them as it receives the push, as it does for the user's own push.
-TEST_F(WebDeployerTest, NoHookOfTheUsersRunsInTheRelease)
+// The hooks the user's configuration names for every repository are the website folder's too: those that decide a
+// commit or a push (a pre-commit check, a commit-msg rule, a pre-push guard) run once each in the release's clone, as
+// for the user's own commit and push; the others (post-commit, reference-transaction) never run there. The origin on
+// this disk runs them as it receives the push, as it does for the user's own push.
+TEST_F(WebDeployerTest, OfTheUsersHooksOnlyThoseThatDecideACommitOrAPushRunInTheRelease)
 {
     const QString ran = sandbox.git.path(QStringLiteral("hooks-ran.log"));
     for (const char *hook : {"pre-commit", "commit-msg", "post-commit", "pre-push", "reference-transaction"}) {
@@ -877,12 +878,19 @@ TEST_F(WebDeployerTest, NoHookOfTheUsersRunsInTheRelease)
     global.write("[core]\n\thooksPath = " + sandbox.git.path(QStringLiteral("user-hooks")).toUtf8() + "\n");
     global.close();
     writeFeed();
+    const QString clone = QDir(checkout->directory).canonicalPath();
 
     EXPECT_TRUE(deploy());
 
     EXPECT_EQ(originCommits(), 3);
-    for (const QString &line : QString::fromUtf8(readFile(ran)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        EXPECT_TRUE(line.endsWith(QLatin1Char(' ') + origin)) << line.toStdString();
+    QStringList inClone;
+    for (const QString &line : QString::fromUtf8(readFile(ran)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.endsWith(QLatin1Char(' ') + clone))
+            inClone.append(line.section(QLatin1Char(' '), 0, 0));
+        else
+            EXPECT_TRUE(line.endsWith(QLatin1Char(' ') + origin)) << line.toStdString();
+    }
+    EXPECT_EQ(inClone, QStringList({"pre-commit", "commit-msg", "pre-push"}));
 }
 
 TEST_F(WebDeployerTest, NoGitRunWaitsOnAPasswordPrompt)

@@ -444,6 +444,61 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
     }
 }
 
+// A download page the branch holds in a form the folder's attributes would store otherwise now (committed before a
+// clean filter or an end-of-line setting named it): a release that leaves the page as it is leaves it as the branch
+// stores it, as the folder's own commit of the release's files does; one that rewrites its links stores it as the
+// folder's git does.
+TEST_F(WebsiteLfsTest, APageTheReleaseLeavesAsItIsStaysAsTheBranchStoresIt)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray page;
+        QByteArray infoAttributes;
+        bool draftFilter;
+        bool rewritten;
+    } cases[] = {
+        {"committed before a clean filter named it", "<p>Download</p>\n<!-- draft -->\n", "*.html filter=draft\n", true,
+            false},
+        {"committed before an end-of-line setting named it", "<p>Download</p>\r\n", "*.html text eol=lf\n", false,
+            false},
+        {"its links rewritten", "<a href=\"downloads/Notes.dmg?v=44\">Download</a>\n<!-- draft -->\n",
+            "*.html filter=draft\n", true, true},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        const QString site = makeSite(QStringLiteral("page-%1").arg(index));
+        const QString origin = sandbox.originOf(site);
+        sandbox.git.commit(site, QStringLiteral("page"), QStringLiteral("index.html"), c.page);
+        git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        writeFile(git(site,
+                      {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
+                          QStringLiteral("--git-path"), QStringLiteral("info/attributes")})
+                      .trimmed(),
+            c.infoAttributes);
+        if (c.draftFilter)
+            git(site, {QStringLiteral("config"), QStringLiteral("filter.draft.clean"), QStringLiteral("sed /draft/d")});
+        const QString pageBefore = git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main:index.html")});
+
+        push(site, commit(site));
+
+        const QStringList changed = git(origin,
+            {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("main~1"), QStringLiteral("main")})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(changed.contains(QStringLiteral("index.html")), c.rewritten) << changed.join(' ').toStdString();
+        if (c.rewritten) {
+            EXPECT_EQ(git(origin, {QStringLiteral("show"), QStringLiteral("main:index.html")}),
+                QStringLiteral("<a href=\"downloads/Notes.dmg?v=45\">Download</a>\n"));
+        } else {
+            EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main:index.html")}), pageBefore);
+        }
+        checkout->cleanUp();
+        checkout.reset();
+    }
+}
+
 TEST(WebsiteLfsPointer, OnlyAGitLfsPointerIsOne)
 {
     const QByteArray oid = "4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393";

@@ -457,11 +457,25 @@ TEST_F(WebsiteRepositoryInspectorTest, PublishingDestinationFailuresOfTheRemote)
         {"fetch", "--no-tags", "origin", "refs/heads/main"},
         {"config", "--type=bool", "--get", "core.ignorecase"},
         {"ls-tree", "-z", "--full-tree", "FETCH_HEAD"},
+        // The ignore rules on the way to the files the release adds, and git's verdict on those the branch lacks in a
+        // scratch work tree of their own.
+        {"--literal-pathspecs", "ls-tree", "-z", "--full-tree", "FETCH_HEAD", "--", "downloads/Notes.dmg",
+            "downloads/Notes.md", "downloads/icon.png", "downloads/appcast.xml", ".gitignore", "downloads/.gitignore"},
+        {"-c", "core.quotePath=false", QStringLiteral("--git-dir=") + site + QStringLiteral("/.git"),
+            "--work-tree=<scratch>", "check-ignore", "-v", "--no-index", "--", "downloads/Notes.dmg",
+            "downloads/Notes.md", "downloads/icon.png", "downloads/appcast.xml"},
         {"config", "-z", "--type=bool", "--get-regexp", "^filter\\..*\\.required$"},
         {"for-each-ref", "--format=%(refname)", "refs/heads"},
         {"rev-list", "--count", "HEAD", "refs/heads/main", "--not", "FETCH_HEAD", "--"},
     };
-    EXPECT_EQ(git->calls.mid(git->calls.size() - expected.size()), expected);
+    QList<QStringList> calls = git->calls.mid(git->calls.size() - expected.size());
+    for (QStringList &call : calls) {
+        for (QString &argument : call) {
+            if (argument.startsWith(QLatin1String("--work-tree=")))
+                argument = QStringLiteral("--work-tree=<scratch>");
+        }
+    }
+    EXPECT_EQ(calls, expected);
 
     // A runner failure against origin, and a cancelled check.
     auto raising = std::make_shared<ScriptedGit>([](const QStringList &arguments) -> std::optional<ProcessResult> {

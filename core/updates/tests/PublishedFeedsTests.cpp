@@ -57,8 +57,12 @@ QByteArray feed(const QStringList &builds)
 // The git command of a logged call: its first argument after the options that say where and how git reads.
 QString commandOf(const QStringList &call)
 {
-    for (const QString &argument : call.mid(1)) {
-        if (!argument.startsWith(QLatin1String("--git-dir=")) && argument != QLatin1String("--literal-pathspecs"))
+    for (qsizetype i = 1; i < call.size(); ++i) {
+        const QString &argument = call[i];
+        if (argument == QLatin1String("-c"))
+            ++i;
+        else if (!argument.startsWith(QLatin1String("--git-dir="))
+            && !argument.startsWith(QLatin1String("--work-tree=")) && argument != QLatin1String("--literal-pathspecs"))
             return argument;
     }
     return QString();
@@ -167,9 +171,19 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
     const QString privateRepository = QStringLiteral("--git-dir=") + temporary() + QStringLiteral("/Vellport-Fetch-");
     const QStringList listing {QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
         QStringLiteral("--show-origin"), QStringLiteral("-z")};
+    // The ignore rules are read with the website's git folder in a scratch work tree of their own.
+    const QString scratch = temporary() + QStringLiteral("/Vellport-Ignore-");
     for (QStringList &call : calls) {
         const QString folder = call.takeFirst();
-        EXPECT_EQ(folder, call == listing && folder != website ? temporary() : website) << call.join(' ').toStdString();
+        if (call.contains(QStringLiteral("check-ignore"))) {
+            EXPECT_TRUE(folder.startsWith(scratch)) << folder.toStdString();
+            EXPECT_TRUE(call.contains(QStringLiteral("--work-tree=") + folder)) << call.join(' ').toStdString();
+            call.replace(
+                call.indexOf(QStringLiteral("--work-tree=") + folder), QStringLiteral("--work-tree=<scratch>"));
+        } else {
+            EXPECT_EQ(folder, call == listing && folder != website ? temporary() : website)
+                << call.join(' ').toStdString();
+        }
         if (call.first().startsWith(privateRepository))
             call.first() = QStringLiteral("--git-dir=<private>");
     }
@@ -202,6 +216,21 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
                 QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("-z"), QStringLiteral("--full-tree"), newest,
                 QStringLiteral("--"), QStringLiteral("downloads")},
+            // The ignore rules on the way to the files the release adds, whose contents are brought first, and git's
+            // verdict on those the branch lacks.
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                QStringLiteral("-z"), newest, QStringLiteral("--"), QStringLiteral(".gitignore"),
+                QStringLiteral("downloads/.gitignore")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                QStringLiteral("-z"), QStringLiteral("--full-tree"), newest, QStringLiteral("--"),
+                QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.md"),
+                QStringLiteral("downloads/icon.png"), QStringLiteral("downloads/appcast.xml"),
+                QStringLiteral(".gitignore"), QStringLiteral("downloads/.gitignore")},
+            {QStringLiteral("-c"), QStringLiteral("core.quotePath=false"),
+                QStringLiteral("--git-dir=") + website + QStringLiteral("/.git"),
+                QStringLiteral("--work-tree=<scratch>"), QStringLiteral("check-ignore"), QStringLiteral("-v"),
+                QStringLiteral("--no-index"), QStringLiteral("--"), QStringLiteral("downloads/Notes.dmg"),
+                QStringLiteral("downloads/Notes.md"), QStringLiteral("downloads/icon.png")},
             // The feed the release goes on top of, read while a push to where the folder pushes is tried: its
             // content, which came with the branch (this origin filters nothing), is looked for first.
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
@@ -731,6 +760,8 @@ TEST_F(PublishedFeeds, TheBranchCheckFetchesTheBranchAndReadsItsFeed)
     QStringList twoChecks = oneCheck + oneCheck;
     twoChecks.removeOne(QStringLiteral("push"));
     twoChecks << QStringLiteral("ls-tree") << QStringLiteral("show") << QStringLiteral("ls-tree");
+    // The second also reads the ignore rules on the way to the files it adds, which the branch lacks.
+    twoChecks << QStringLiteral("ls-tree") << QStringLiteral("ls-tree") << QStringLiteral("check-ignore");
     twoChecks.sort();
     EXPECT_EQ(commands, twoChecks);
 }
