@@ -165,14 +165,18 @@ QCoro::Task<WebsiteRemote::Run> caught(QCoro::Task<ProcessResult> running)
 // What must never happen in the program's repositories: the user's hooks, a file-system monitor or housekeeping
 // started there (an automatic gc would run on in the background in a repository deleted right after), nor Git LFS
 // downloading the objects of every file a checkout or a rebase writes: the release's clone needs only the pointers,
-// which it commits as they are, and a host that serves them slowly or not at all must not stop the release.
+// which it commits as they are, and a host that serves them slowly or not at all must not stop the release. Git LFS is
+// told so by a setting, never by its environment variable: a push to a folder's path hands the environment on to that
+// repository's own hooks (a host's post-receive that checks the branch out into the folder it serves would write
+// pointers), while git clears its settings from the environment for it.
 ProcessRunOptions withoutHooksOrHousekeeping(ProcessRunOptions base)
 {
     base.gitConfiguration.append({QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")});
     base.gitConfiguration.append({QStringLiteral("core.fsmonitor"), QStringLiteral("false")});
     base.gitConfiguration.append({QStringLiteral("gc.auto"), QStringLiteral("0")});
     base.gitConfiguration.append({QStringLiteral("maintenance.auto"), QStringLiteral("false")});
-    base.environment.insert(QStringLiteral("GIT_LFS_SKIP_SMUDGE"), QStringLiteral("1"));
+    // Every path excluded: Git LFS's smudge then writes each pointer as it is.
+    base.gitConfiguration.append({QStringLiteral("lfs.fetchexclude"), QStringLiteral("*")});
     return base;
 }
 

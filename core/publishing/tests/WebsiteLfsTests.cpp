@@ -319,6 +319,33 @@ TEST_F(WebsiteLfsTest, TheLfsServerTheWebsiteNamesForItsOriginGetsTheObjects)
     EXPECT_EQ(lfsObjects(origin), QStringList {});
 }
 
+// A host whose origin is a folder on disk and whose post-receive hook checks the branch out into the folder it serves:
+// its hook gets what the user's own push gives it, so it writes the disk image itself, as it does for the user's own
+// push, not the pointer the release's clone holds (which downloads no Git LFS object).
+TEST_F(WebsiteLfsTest, AHostThatChecksOutTheBranchItServesWritesTheFilesThemselves)
+{
+    git(sandbox.git.home(), {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--skip-repo")});
+    const QString site = makeSite(QStringLiteral("served-site"), kLfsAttributes, true);
+    git(site, {QStringLiteral("lfs"), QStringLiteral("install")});
+    git(site, {QStringLiteral("lfs"), QStringLiteral("push"), QStringLiteral("--all"), QStringLiteral("origin")});
+    const QString origin = sandbox.originOf(site);
+    const QString served = sandbox.git.path(QStringLiteral("served"));
+    QDir().mkpath(served);
+    writeFile(origin + QStringLiteral("/hooks/post-receive"),
+        "#!/bin/sh\nGIT_WORK_TREE='" + served.toUtf8() + "' exec git checkout -q -f main\n");
+    QFile::setPermissions(origin + QStringLiteral("/hooks/post-receive"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const WebsitePublishingCheckout committed = commit(site);
+    // The clone holds the earlier image's pointer as it is.
+    EXPECT_TRUE(WebsiteLfsObjects::pointer(readFile(committed.directory + QStringLiteral("/downloads/Other.dmg"))));
+    push(site, committed);
+
+    EXPECT_EQ(readFile(served + QStringLiteral("/downloads/Notes.dmg")), readFile(dmg));
+    EXPECT_EQ(readFile(served + QStringLiteral("/downloads/Other.dmg")), QByteArray("another app's image\n"));
+    EXPECT_EQ(readFile(served + QStringLiteral("/downloads/appcast.xml")), QByteArray("<rss>45</rss>\n"));
+}
+
 // Where the release's Git LFS objects can't reach an address (git-lfs missing, an address or its Git LFS server that
 // refuses them), the release stops at its commit, before anything is public, with a sentence that names Git LFS and
 // the address: no branch moved, and the website folder is as it was.
