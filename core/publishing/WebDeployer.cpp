@@ -399,10 +399,8 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
 
     // What the commit stores with Git LFS reaches every address before any branch there moves, as the folder's own
     // push sends it from its pre-push hook, which never runs here.
-    auto finding = WebsiteLfsObjects::addedSince(runner, publishing.baseCommit, releasePaths,
-        publishing.remote.localOptions(GitInvocation::options(folder)), cancel);
-    const QList<WebsiteLfsObjects::Object> objects = co_await finding;
-    auto uploading = WebsiteLfsObjects::upload(runner, publishing, objects, onLog, cancel);
+    auto uploading = WebsiteLfsObjects::upload(
+        runner, publishing, WebsiteRepositoryInspector::publishingBranch(config), releasePaths, onLog, cancel);
     co_await uploading;
     publishing.releaseCommitted = true;
     co_return publishing;

@@ -264,6 +264,7 @@ QCoro::Task<std::optional<WebsiteRemote>> WebsiteRemote::read(
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const Address &address : std::as_const(remote.addresses))
         remote.proxies.append(proxyFor(address.url, settings.proxySettings, environment));
+    remote.proxySettings = std::move(settings.proxySettings);
     co_return remote;
 }
 
@@ -413,10 +414,8 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
     // Only a proxy answers 407.
     static const QRegularExpression asksForCredentials(
         QStringLiteral("(?:CONNECT tunnel failed, response|returned error:|HTTP code) 407\\b"));
-    if (asksForCredentials.match(words).hasMatch()) {
-        return (proxy ? QStringLiteral("the proxy ") + shown(*proxy) : QStringLiteral("a proxy on the way"))
-            + QStringLiteral(" asks for credentials. Check the proxy's user name and password, then try again.");
-    }
+    if (asksForCredentials.match(words).hasMatch())
+        return proxyAsksForCredentials(proxy);
     if (proxy) {
         const QUrl through = QUrl::fromUserInput(*proxy);
         // curl's words for a proxy it could not resolve or connect to; 1080 is its port when none is named.
@@ -426,11 +425,22 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
         if (unreachable) {
             static const QRegularExpression transportWords(QStringLiteral("unable to access '[^']*': (.*)$"));
             const QRegularExpressionMatch said = transportWords.match(words);
-            return QStringLiteral("the proxy ") + shown(*proxy) + QStringLiteral(" could not be reached (")
-                + (said.hasMatch() ? said.captured(1) : words) + QStringLiteral("). Check the proxy, then try again.");
+            return proxyUnreachable(*proxy, said.hasMatch() ? said.captured(1) : words);
         }
     }
     return GitCredentialHelper::explainedFailure(words, addresses.value(index).url);
+}
+
+QString WebsiteRemote::proxyAsksForCredentials(const std::optional<QString> &proxy)
+{
+    return (proxy ? QStringLiteral("the proxy ") + shown(*proxy) : QStringLiteral("a proxy on the way"))
+        + QStringLiteral(" asks for credentials. Check the proxy's user name and password, then try again.");
+}
+
+QString WebsiteRemote::proxyUnreachable(const QString &proxy, const QString &reason)
+{
+    return QStringLiteral("the proxy ") + shown(proxy) + QStringLiteral(" could not be reached (") + reason
+        + QStringLiteral("). Check the proxy, then try again.");
 }
 
 QString WebsiteRemote::shown(const QString &url)
