@@ -48,6 +48,9 @@ QVariantMap toVariant(const ReleaseManifest &release)
         if (release.websitePublication->pushAddressesNotConfirmed)
             value.insert(QStringLiteral("websitePublicationPushAddressesNotConfirmed"),
                 *release.websitePublication->pushAddressesNotConfirmed);
+        if (release.websitePublication->lfsPointerServedAt)
+            value.insert(QStringLiteral("websitePublicationLfsPointerServedAt"),
+                *release.websitePublication->lfsPointerServedAt);
     }
     if (release.recordedBeforePush)
         value.insert(QStringLiteral("recordedBeforePush"), *release.recordedBeforePush);
@@ -90,6 +93,9 @@ std::optional<ReleaseManifest> releaseFromVariant(const QVariantMap &value)
         if (value.contains(QStringLiteral("websitePublicationPushAddressesNotConfirmed")))
             publication.pushAddressesNotConfirmed
                 = value.value(QStringLiteral("websitePublicationPushAddressesNotConfirmed")).toStringList();
+        if (value.contains(QStringLiteral("websitePublicationLfsPointerServedAt")))
+            publication.lfsPointerServedAt
+                = value.value(QStringLiteral("websitePublicationLfsPointerServedAt")).toString();
         release.websitePublication = publication;
     }
     if (value.contains(QStringLiteral("recordedBeforePush")))

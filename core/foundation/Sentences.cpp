@@ -58,3 +58,11 @@ QString joinedAsSentences(const QString &words, const QString &next)
         return following;
     return ended + QLatin1Char(' ') + following;
 }
+
+QString listedInWords(QStringList items)
+{
+    if (items.size() < 2)
+        return items.value(0);
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}

@@ -4,6 +4,7 @@
 // begins a sentence of its own, so that it is not read as the end of theirs.
 
 #include <QString>
+#include <QStringList>
 
 // A tool's words as a sentence quotes them: trimmed of white space at both ends, and each line without the white space
 // that pads its end (git pads its remote's lines). Inner lines keep their indentation.
@@ -17,3 +18,6 @@ QString endedAsSentence(const QString &words);
 // `words` ended as a sentence, one space, and `next` without its leading white space. With nothing to add, the words
 // stay as they are; blank words give `next` alone.
 QString joinedAsSentences(const QString &words, const QString &next);
+
+// `items` as a sentence lists them: "a", "a and b", "a, b and c"; empty for none.
+QString listedInWords(QStringList items);

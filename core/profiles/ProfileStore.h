@@ -128,10 +128,11 @@ public:
     void startPublicationCheck(const QUuid &profileID, const QString &releaseID);
     std::optional<ReleaseManifest> findRelease(const QUuid &profileID, const QString &releaseID) const;
     // `unreachableProxy`: the proxy the check could not reach, or that asked for credentials
-    // (`proxyAsksForCredentials`), noted in the record (none when it reached the site).
+    // (`proxyAsksForCredentials`), noted in the record (none when it reached the site); `lfsPointerServedAt`: the
+    // address the check found serving a Git LFS pointer in place of the file.
     void applyPublicationResult(const QUuid &profileID, const QString &releaseID,
         std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy = std::nullopt,
-        bool proxyAsksForCredentials = false);
+        bool proxyAsksForCredentials = false, std::optional<QString> lfsPointerServedAt = std::nullopt);
     void recheckPublication(const QUuid &profileID, const QString &releaseID);
     bool isCheckingPublication(const QString &releaseID) const;
 

@@ -156,6 +156,12 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
             self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::live);
             break;
         }
+        // The host serves a Git LFS pointer in place of the file: no later pass would find it live.
+        if (answer.lfsPointerAt) {
+            self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::needsAttention, std::nullopt,
+                false, answer.lfsPointerAt);
+            break;
+        }
         if (clock->now() - pushedAt >= kFollowUpLimitSeconds) {
             self->applyPublicationResult(profileID, releaseID, WebsitePublicationState::needsAttention,
                 answer.unreachableProxy, answer.proxyAsksForCredentials);
@@ -180,7 +186,7 @@ QCoro::Task<void> ProfileStore::followPublication(QUuid profileID, QString relea
 
 void ProfileStore::applyPublicationResult(const QUuid &profileID, const QString &releaseID,
     std::optional<WebsitePublicationState> newState, std::optional<QString> unreachableProxy,
-    bool proxyAsksForCredentials)
+    bool proxyAsksForCredentials, std::optional<QString> lfsPointerServedAt)
 {
     const qsizetype index = indexOfProfile(profileID);
     if (index < 0)
@@ -208,6 +214,7 @@ void ProfileStore::applyPublicationResult(const QUuid &profileID, const QString 
     publication.unreachableProxy = newState == WebsitePublicationState::live ? std::nullopt : unreachableProxy;
     publication.proxyAsksForCredentials
         = publication.unreachableProxy && proxyAsksForCredentials ? std::optional(true) : std::nullopt;
+    publication.lfsPointerServedAt = newState == WebsitePublicationState::live ? std::nullopt : lfsPointerServedAt;
     const ReleaseManifest updated = record;
     profile.setReleases(releases);
     replaceProfileAt(index, profile);
@@ -259,7 +266,10 @@ QCoro::Task<void> ProfileStore::runManualRecheck(QUuid profileID, QString releas
         co_return;
     self->m_activeCheckingReleaseIDs.remove(releaseID);
     Q_EMIT self->activeCheckingReleaseIDsChanged();
-    self->applyPublicationResult(profileID, releaseID,
-        answer.live ? std::optional(WebsitePublicationState::live) : std::nullopt, answer.unreachableProxy,
-        answer.proxyAsksForCredentials);
+    // A host that serves a Git LFS pointer in place of the file needs attention, whoever asked.
+    const std::optional<WebsitePublicationState> found = answer.live ? std::optional(WebsitePublicationState::live)
+        : answer.lfsPointerAt ? std::optional(WebsitePublicationState::needsAttention)
+                              : std::nullopt;
+    self->applyPublicationResult(
+        profileID, releaseID, found, answer.unreachableProxy, answer.proxyAsksForCredentials, answer.lfsPointerAt);
 }

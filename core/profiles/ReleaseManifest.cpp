@@ -68,6 +68,16 @@ QString ReleaseManifest::publicationStatusMessage() const
             message = QStringLiteral("The public update feed and download match this release.");
             break;
         case WebsitePublicationState::needsAttention:
+            if (const HeapOptional<QString> &pointer = websitePublication->lfsPointerServedAt) {
+                message = QStringLiteral("The release was uploaded, but ") + *pointer
+                    + QStringLiteral(" serves a Git LFS pointer in place of ")
+                    + (*pointer == websitePublication->feedURL.toString() ? QStringLiteral("the update feed")
+                                                                          : QStringLiteral("the disk image"))
+                    + QStringLiteral(": the host does not serve Git LFS files. Keep that file in the website "
+                                     "repository without Git LFS, or publish through a host that serves Git LFS "
+                                     "files, then check publication again.");
+                break;
+            }
             message = proxy
                 ? QStringLiteral("The release was uploaded, but its publication could not be checked: ") + proxyTrouble
                     + (asksForCredentials ? QStringLiteral(". Check the proxy's user name and password, then check "

@@ -85,6 +85,8 @@ template<typename Writer> void encodeRecord(Writer &json, const WebsitePublicati
     json.string(QStringLiteral("feedURL"), jsonURLText(record.feedURL));
     if (record.lastCheckedAt)
         json.number(QStringLiteral("lastCheckedAt"), *record.lastCheckedAt);
+    if (record.lfsPointerServedAt)
+        json.string(QStringLiteral("lfsPointerServedAt"), *record.lfsPointerServedAt);
     if (record.proxyAsksForCredentials)
         json.boolean(QStringLiteral("proxyAsksForCredentials"), *record.proxyAsksForCredentials);
     if (record.pushAddressesNotConfirmed)
@@ -140,6 +142,7 @@ template<typename Reader> void decodeRecord(const Reader &reader, WebsitePublica
     publication.proxyAsksForCredentials = reader.optionalBoolean(QStringLiteral("proxyAsksForCredentials"));
     publication.pushAddressesNotReached = storedPushAddresses(reader, QStringLiteral("pushAddressesNotReached"));
     publication.pushAddressesNotConfirmed = storedPushAddresses(reader, QStringLiteral("pushAddressesNotConfirmed"));
+    publication.lfsPointerServedAt = reader.optionalString(QStringLiteral("lfsPointerServedAt"));
 }
 
 VELLPORT_JSON_RECORD(WebsitePublication)
@@ -151,5 +154,5 @@ bool operator==(const WebsitePublication &a, const WebsitePublication &b)
         && a.expectedSize == b.expectedSize && a.pushedAt == b.pushedAt && a.lastCheckedAt == b.lastCheckedAt
         && a.unreachableProxy == b.unreachableProxy && a.proxyAsksForCredentials == b.proxyAsksForCredentials
         && a.pushAddressesNotReached == b.pushAddressesNotReached
-        && a.pushAddressesNotConfirmed == b.pushAddressesNotConfirmed;
+        && a.pushAddressesNotConfirmed == b.pushAddressesNotConfirmed && a.lfsPointerServedAt == b.lfsPointerServedAt;
 }

@@ -38,6 +38,9 @@ struct WebsitePublication
     // The push addresses that reported the push as failed and could not be asked afterwards (a server that went away
     // before it answered): they may hold the release. Absent when none; read as the list above.
     HeapOptional<QStringList> pushAddressesNotConfirmed;
+    // The public address (the download's or the feed's) that the last check found serving a Git LFS pointer in place of
+    // the file: the host does not serve Git LFS files. Absent otherwise.
+    HeapOptional<QString> lfsPointerServedAt;
 
     // Whether some place the website folder pushes to is not known to hold the release: the push reached only some.
     bool isPartial() const;

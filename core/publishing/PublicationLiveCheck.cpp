@@ -3,6 +3,7 @@
 #include "foundation/NetworkReplies.h"
 #include "foundation/RequestDeadline.h"
 #include "foundation/Utf8Text.h"
+#include "tools/GitLfsPointer.h"
 #include "updates/FeedDownload.h"
 #include "updates/ReleaseFeedValidator.h"
 
@@ -32,23 +33,23 @@ std::optional<qint64> decimalInteger(const QByteArray &text)
     return value;
 }
 
-// What the headers of the range answer say of the download's size: whether a 206's total or a 200's length is
-// the expected size, false for any other status; nothing for a 200 without a length, whose body must be counted.
-std::optional<bool> sizeFromHeaders(QNetworkReply *reply, int status, qint64 expectedSize)
+// What the headers of the range answer say of the download's size: a 206's total or a 200's length, none learned for
+// any other status or a total that can't be read; nothing decided for a 200 without a length, whose body must be
+// counted.
+std::optional<std::optional<qint64>> sizeFromHeaders(QNetworkReply *reply, int status)
 {
     if (status == 206) {
         QList<QByteArray> pieces = reply->rawHeader("Content-Range").split('/');
         pieces.removeAll(QByteArray());
         if (pieces.isEmpty())
-            return false;
-        const auto total = decimalInteger(pieces.last());
-        return total && *total == expectedSize;
+            return std::optional<qint64>();
+        return decimalInteger(pieces.last());
     }
     if (status != 200)
-        return false;
+        return std::optional<qint64>();
     if (reply->hasRawHeader("Content-Length")) {
         if (const auto length = decimalInteger(reply->rawHeader("Content-Length")))
-            return *length == expectedSize;
+            return length;
     }
     return std::nullopt;
 }
@@ -91,6 +92,9 @@ QCoro::Task<PublicationAnswer> PublicationLiveCheck::check(ReleaseManifest manif
     }
     if (!feed.status || *feed.status < 200 || *feed.status > 299)
         co_return false;
+    // A feed kept with Git LFS that the host serves as it is: no later check would find it live either.
+    if (GitLfsPointer::read(feed.body))
+        co_return PublicationAnswer(false, std::nullopt, false, publication.feedURL.toString());
     const std::optional<QString> text = decodeUtf8Strictly(feed.body);
     if (!text)
         co_return false;
@@ -101,15 +105,38 @@ QCoro::Task<PublicationAnswer> PublicationLiveCheck::check(ReleaseManifest manif
     } catch (const VellportError &) {
         co_return false;
     }
-    auto download = isDownloadLive(publication, cancel);
-    const bool live = co_await download;
-    co_return live;
+    auto sizing = servedSize(publication, cancel);
+    const std::optional<qint64> size = co_await sizing;
+    if (size == publication.expectedSize)
+        co_return true;
+    // Something as small as a pointer where the disk image should be: read, to tell a Git LFS pointer.
+    if (size && *size <= GitLfsPointer::maximumSize && m_session && !cancel.isCancelled()) {
+        try {
+            auto fetching = FeedDownload::get(
+                m_session, publication.downloadURL, FeedDownload::CacheHeader::none, requestTimeout, m_clock, cancel);
+            const FeedResponse served = co_await fetching;
+            if (served.status && *served.status >= 200 && *served.status <= 299 && GitLfsPointer::read(served.body))
+                co_return PublicationAnswer(false, std::nullopt, false, publication.downloadURL.toString());
+        } catch (...) {
+            // Not told apart (or stopped): not live, as any other download of another size.
+        }
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication publication, CancellationToken cancel) const
 {
+    const qint64 expectedSize = publication.expectedSize;
+    auto sizing = servedSize(std::move(publication), std::move(cancel));
+    const std::optional<qint64> size = co_await sizing;
+    co_return size == expectedSize;
+}
+
+QCoro::Task<std::optional<qint64>> PublicationLiveCheck::servedSize(
+    WebsitePublication publication, CancellationToken cancel) const
+{
     if (!m_session || cancel.isCancelled())
-        co_return false;
+        co_return std::nullopt;
     // The address and nothing else: no cache bypass, which Qt marks with "Cache-Control" and "Pragma" of its own.
     // Our sessions keep no cache, so the network is asked every time all the same.
     const QNetworkRequest request(publication.downloadURL);
@@ -119,16 +146,16 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
         auto headFinished = qCoro(head.get()).waitForFinished();
         co_await headFinished;
         if (headDeadline.wasCancelled() || !head)
-            co_return false;
+            co_return std::nullopt;
         const auto status = httpStatus(head.get());
         if (head->error() == QNetworkReply::NoError && status && *status >= 200 && *status <= 299
             && head->hasRawHeader("Content-Length")) {
             if (const auto length = decimalInteger(head->rawHeader("Content-Length")))
-                co_return *length == publication.expectedSize;
+                co_return length;
         }
     }
     if (!m_session || cancel.isCancelled())
-        co_return false;
+        co_return std::nullopt;
 
     QNetworkRequest rangeRequest = request;
     rangeRequest.setRawHeader("Range", "bytes=0-0");
@@ -137,17 +164,17 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     // The status and the length decide as soon as the headers are in, and the rest is not read: a server that
     // ignores the range would otherwise send the whole disk image first. The body is counted only when the
     // headers leave the size open, and no further than one byte past the expected size.
-    std::optional<bool> decided;
+    std::optional<std::optional<qint64>> decided;
     qint64 received = 0;
     bool tooLong = false;
     QNetworkReply *raw = reply.get();
     const qint64 expectedSize = publication.expectedSize;
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &decided, expectedSize] {
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &decided] {
         const auto status = httpStatus(raw);
         // A redirect being followed says nothing yet.
         if (decided || !status || (*status >= 300 && *status <= 399))
             return;
-        decided = sizeFromHeaders(raw, *status, expectedSize);
+        decided = sizeFromHeaders(raw, *status);
         // Stopped once the reply has finished taking in its headers.
         if (decided)
             QMetaObject::invokeMethod(
@@ -165,17 +192,18 @@ QCoro::Task<bool> PublicationLiveCheck::isDownloadLive(WebsitePublication public
     auto rangeFinished = qCoro(raw).waitForFinished();
     co_await rangeFinished;
     if (deadline.wasCancelled() || !reply)
-        co_return false;
+        co_return std::nullopt;
     if (decided)
         co_return *decided;
     const auto status = httpStatus(raw);
     if (!status)
-        co_return false;
-    if (const std::optional<bool> fromHeaders = sizeFromHeaders(raw, *status, expectedSize))
+        co_return std::nullopt;
+    if (const std::optional<std::optional<qint64>> fromHeaders = sizeFromHeaders(raw, *status))
         co_return *fromHeaders;
     if (raw->isOpen())
         received += raw->readAll().size();
+    // Past the expected size it is some other file: how much larger is not worth reading.
     if (tooLong || raw->error() != QNetworkReply::NoError)
-        co_return false;
-    co_return received == expectedSize;
+        co_return std::nullopt;
+    co_return received;
 }

@@ -26,7 +26,8 @@ public:
     // False at once when `cancel` is cancelled, whatever request is under way.
     QCoro::Task<bool> isPublicationLive(ReleaseManifest manifest, CancellationToken cancel = {}) const;
     // The same answer, with the proxy when the feed's request went through one and got no answer from it, or an
-    // answer that asks for credentials.
+    // answer that asks for credentials; or with the address that serves a Git LFS pointer in place of the feed or
+    // the disk image (the download, when its size is that of a pointer, is read once more to tell).
     QCoro::Task<PublicationAnswer> check(ReleaseManifest manifest, CancellationToken cancel = {}) const;
     // The size from a HEAD, else from the headers of a one-byte range GET as soon as they arrive (the rest is not
     // read), else, when those headers carry no size, by counting the body (no further than one byte past the
@@ -36,6 +37,10 @@ public:
     static constexpr std::chrono::seconds requestTimeout {10};
 
 private:
+    // The download's size as isDownloadLive learns it; none when it can't be learned (or, counted, passes the
+    // expected size).
+    QCoro::Task<std::optional<qint64>> servedSize(WebsitePublication publication, CancellationToken cancel) const;
+
     QPointer<QNetworkAccessManager> m_session;
     std::shared_ptr<Clock> m_clock;
 };

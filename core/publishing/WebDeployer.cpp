@@ -472,9 +472,8 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
 
     // What the commit stores with Git LFS reaches every address before any branch there moves, as the folder's own
     // push sends it from Git LFS's pre-push hook.
-    auto finding = WebsiteLfsObjects::addedSince(runner, publishing.baseCommit, releasePaths, locally, cancel);
-    const QList<WebsiteLfsObjects::Object> objects = co_await finding;
-    auto uploading = WebsiteLfsObjects::upload(runner, publishing, objects, onLog, cancel);
+    auto uploading = WebsiteLfsObjects::upload(
+        runner, publishing, WebsiteRepositoryInspector::publishingBranch(config), releasePaths, onLog, cancel);
     co_await uploading;
     // The folder's pre-push hook decides the push to every address now, before anything is public.
     auto deciding = WebsiteHooks::decidePush(runner, publishing, WebsiteRepositoryInspector::publishingBranch(config),

@@ -1,66 +1,23 @@
 #include "WebsiteLfsObjects.h"
 
+#include "WebsiteLfsServers.h"
 #include "foundation/Sentences.h"
 #include "foundation/VellportError.h"
 #include "tools/GitCredentialHelper.h"
 #include "tools/GitInvocation.h"
 
-#include <QHash>
-#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
-// The files of `objects` as a sentence lists them: "a", "a and b", "a, b and c".
 QString listedFiles(const QList<WebsiteLfsObjects::Object> &objects)
 {
     QStringList paths;
     for (const WebsiteLfsObjects::Object &object : objects)
         paths.append(object.path);
-    if (paths.size() < 2)
-        return paths.value(0);
-    const QString last = paths.takeLast();
-    return paths.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-}
-
-// git's arguments that list the files `paths` of `commit`, with their sizes when `withSizes`.
-QStringList treeListing(const QString &commit, bool withSizes, const QStringList &paths)
-{
-    QStringList arguments {QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"), QStringLiteral("-z"),
-        QStringLiteral("--full-tree")};
-    if (withSizes)
-        arguments.append(QStringLiteral("--long"));
-    return arguments + QStringList {commit, QStringLiteral("--")} + paths;
-}
-
-// Each "<fields>\t<path>" entry of `git ls-tree -z`, by path: its fields (mode, type, object, and with --long the
-// size).
-QHash<QString, QStringList> listedTree(const QString &output)
-{
-    QHash<QString, QStringList> entries;
-    for (const QString &entry : output.split(QChar(0), Qt::SkipEmptyParts)) {
-        const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
-        if (tab > 0)
-            entries.insert(entry.mid(tab + 1), entry.left(tab).split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    }
-    return entries;
-}
-
-// git-lfs's words as a sentence may quote them: without its progress, its advice to read a log kept in the clone
-// (gone by then), and the user name of an HTTP address it names (a token, often; it hides only the password).
-ProcessResult sayableLfsWords(ProcessResult result)
-{
-    static const QRegularExpression userOfAddress(QStringLiteral("\\b(https?)://[^\\s/@\"']*@"));
-    QStringList kept;
-    for (const QString &line : result.errorOutput.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("Uploading LFS objects:"))
-            || trimmed.startsWith(QLatin1String("Errors logged to "))
-            || trimmed.startsWith(QLatin1String("Use `git lfs logs")))
-            continue;
-        kept.append(QString(line).replace(userOfAddress, QStringLiteral("\\1://")));
-    }
-    result.errorOutput = kept.join(QLatin1Char('\n'));
-    return result;
+    return listedInWords(paths);
 }
 
 void logLine(const std::function<void(const QString &)> &onLog, const QString &line)
@@ -69,87 +26,59 @@ void logLine(const std::function<void(const QString &)> &onLog, const QString &l
         onLog(line);
 }
 
-} // namespace
-
-std::optional<WebsiteLfsObjects::Pointer> WebsiteLfsObjects::pointer(const QByteArray &text)
+// The files among `paths` whose attributes in the clone of `options` store them with Git LFS.
+QCoro::Task<QStringList> storedWithLfs(
+    ProcessRunner runner, QStringList paths, ProcessRunOptions options, CancellationToken cancel)
 {
-    if (text.size() > maximumPointerSize || !text.endsWith('\n'))
-        return std::nullopt;
-    const QList<QByteArray> lines = text.chopped(1).split('\n');
-    if (lines.first() != "version https://git-lfs.github.com/spec/v1"
-        && lines.first() != "version https://hawser.github.com/spec/v1")
-        return std::nullopt;
-    static const QRegularExpression oidLine(QStringLiteral("^oid sha256:([0-9a-f]{64})$"));
-    static const QRegularExpression sizeLine(QStringLiteral("^size ([0-9]{1,18})$"));
-    // Other keys (extensions) are lower-case words with their value after one space.
-    static const QRegularExpression otherLine(QStringLiteral("^[a-z0-9.-]+ \\S.*$"));
-    std::optional<QString> oid;
-    std::optional<qint64> size;
-    for (const QByteArray &bytes : lines.mid(1)) {
-        const QString line = QString::fromLatin1(bytes);
-        if (const QRegularExpressionMatch match = oidLine.match(line); match.hasMatch() && !oid)
-            oid = match.captured(1);
-        else if (const QRegularExpressionMatch match = sizeLine.match(line); match.hasMatch() && !size)
-            size = match.captured(1).toLongLong();
-        else if (line.startsWith(QLatin1String("oid ")) || line.startsWith(QLatin1String("size "))
-            || !otherLine.match(line).hasMatch())
-            return std::nullopt;
+    auto asking = runner.run(GitInvocation::command,
+        QStringList {QStringLiteral("check-attr"), QStringLiteral("-z"), QStringLiteral("filter"), QStringLiteral("--")}
+            + paths,
+        options, cancel);
+    const ProcessResult asked = co_await asking;
+    QStringList stored;
+    // "<path>\0filter\0<value>\0" for each path.
+    const QStringList fields = asked.output.split(QChar(0));
+    for (qsizetype i = 0; i + 2 < fields.size(); i += 3) {
+        if (fields[i + 2] == QLatin1String("lfs"))
+            stored.append(fields[i]);
     }
-    if (!oid || !size)
-        return std::nullopt;
-    return Pointer {*oid, *size};
+    co_return stored;
 }
+
+} // namespace
 
 QCoro::Task<QList<WebsiteLfsObjects::Object>> WebsiteLfsObjects::addedSince(
     ProcessRunner runner, QString base, QStringList paths, ProcessRunOptions options, CancellationToken cancel)
 {
-    auto listingNow
-        = runner.run(GitInvocation::command, treeListing(QStringLiteral("HEAD"), true, paths), options, cancel);
-    const ProcessResult now = co_await listingNow;
-    auto listingBefore = runner.run(GitInvocation::command, treeListing(base, false, paths), options, cancel);
-    const ProcessResult before = co_await listingBefore;
-    const QString unreadable = QStringLiteral("Could not read the release commit's files: ");
-    if (now.exitCode != 0 || before.exitCode != 0)
-        throw makeVellportError(unreadable + GitCredentialHelper::failedRunWords(now.exitCode != 0 ? now : before));
-    const QHash<QString, QStringList> committed = listedTree(now.output);
-    const QHash<QString, QStringList> based = listedTree(before.output);
-
+    // git-lfs's own answer, for the commit a push of it would scan.
+    auto listing = runner.run(GitInvocation::command,
+        {QStringLiteral("lfs"), QStringLiteral("ls-files"), QStringLiteral("--json"), base, QStringLiteral("HEAD")},
+        options, cancel);
+    const ProcessResult listed = co_await listing;
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(listed.output.toUtf8(), &parsed);
+    if (listed.exitCode != 0 || parsed.error != QJsonParseError::NoError || !document.isObject()) {
+        throw makeVellportError(QStringLiteral("Could not list the release commit's Git LFS files: ")
+            + GitCredentialHelper::failedRunWords(listed));
+    }
     QList<Object> objects;
-    for (const QString &path : std::as_const(paths)) {
-        const QStringList fields = committed.value(path);
-        bool sized = false;
-        const qint64 size = fields.value(3).toLongLong(&sized);
-        if (fields.value(1) != QLatin1String("blob") || !sized || size > maximumPointerSize
-            || based.value(path).value(2) == fields.value(2))
-            continue;
-        auto reading = runner.run(GitInvocation::command,
-            {QStringLiteral("cat-file"), QStringLiteral("blob"), fields.value(2)}, options, cancel);
-        const ProcessResult read = co_await reading;
-        if (read.exitCode != 0)
-            throw makeVellportError(unreadable + GitCredentialHelper::failedRunWords(read));
-        if (const std::optional<Pointer> found = pointer(read.output.toUtf8()))
-            objects.append({path, *found});
+    for (const QJsonValue &file : document.object().value(QStringLiteral("files")).toArray()) {
+        const QJsonObject entry = file.toObject();
+        const QString path = entry.value(QStringLiteral("name")).toString();
+        if (paths.contains(path)) {
+            objects.append({path,
+                GitLfsPointer {entry.value(QStringLiteral("oid")).toString(),
+                    qint64(entry.value(QStringLiteral("size")).toDouble())}});
+        }
     }
     co_return objects;
 }
 
-QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublishingCheckout publishing,
-    QList<Object> objects, std::function<void(const QString &)> onLog, CancellationToken cancel)
+QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublishingCheckout publishing, QString branch,
+    QStringList paths, std::function<void(const QString &)> onLog, CancellationToken cancel)
 {
-    if (objects.isEmpty())
-        co_return;
     const WebsiteRemote &remote = publishing.remote;
     const QList<qsizetype> indexes = remote.pushIndexes();
-    QStringList oids;
-    for (const Object &object : std::as_const(objects)) {
-        if (!oids.contains(object.pointer.oid))
-            oids.append(object.pointer.oid);
-    }
-    QStringList addresses;
-    for (const qsizetype index : indexes)
-        addresses.append(WebsiteRemote::shown(remote.addresses[index].url));
-    const QString files = listedFiles(objects);
-    const QString where = addresses.join(QStringLiteral(" and "));
     const ProcessRunOptions inClone = GitInvocation::options(publishing.directory);
 
     // git says so when it finds no git-lfs: the folder's own push would stop in its pre-push hook.
@@ -157,52 +86,67 @@ QCoro::Task<void> WebsiteLfsObjects::upload(ProcessRunner runner, WebsitePublish
         GitInvocation::command, {QStringLiteral("lfs"), QStringLiteral("version")}, remote.options(inClone), cancel);
     const ProcessResult version = co_await asking;
     if (version.exitCode != 0) {
-        throw makeVellportError(QStringLiteral("The website folder stores ") + files
+        auto finding = storedWithLfs(runner, paths, remote.options(inClone), cancel);
+        const QStringList stored = co_await finding;
+        if (stored.isEmpty())
+            co_return;
+        QStringList addresses;
+        for (const qsizetype index : indexes)
+            addresses.append(WebsiteRemote::shown(remote.addresses[index].url));
+        throw makeVellportError(QStringLiteral("The website folder stores ") + listedInWords(stored)
             + QStringLiteral(" with Git LFS, but Git LFS is not installed, so the release can't upload ")
-            + (objects.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" to ") + where
-            + QStringLiteral(": install git-lfs, then ship again."));
+            + (stored.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")) + QStringLiteral(" to ")
+            + addresses.join(QStringLiteral(" and ")) + QStringLiteral(": install git-lfs, then ship again."));
     }
 
-    // The website's own ".lfsconfig" may name the origin's Git LFS server, which Git LFS reads for a remote named
-    // origin alone: each stand-in takes it, before the folder's own setting for the origin, which wins as it does
-    // there.
-    ProcessRunOptions uploadOptions = inClone;
-    auto readingOwn = runner.run(GitInvocation::command,
-        {QStringLiteral("config"), QStringLiteral("--file"), QStringLiteral(".lfsconfig"),
-            QStringLiteral("--get-regexp"), QStringLiteral("^remote\\.origin\\.lfs(push)?url$")},
+    auto finding = addedSince(runner, publishing.baseCommit, paths, remote.localOptions(inClone), cancel);
+    const QList<Object> objects = co_await finding;
+    if (objects.isEmpty())
+        co_return;
+    const QString files = listedFiles(objects);
+
+    auto reading = WebsiteLfsServers::read(runner, remote, indexes, inClone, cancel);
+    const WebsiteLfsServers servers = co_await reading;
+    auto headReading = runner.run(GitInvocation::command, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")},
         remote.localOptions(inClone), cancel);
-    const ProcessResult own = co_await readingOwn;
-    for (const QString &line : own.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString key = line.section(QLatin1Char(' '), 0, 0);
-        const QString option = key.mid(key.lastIndexOf(QLatin1Char('.')) + 1);
-        for (const qsizetype index : indexes) {
-            uploadOptions.gitConfiguration.append(
-                {QStringLiteral("remote.") + WebsiteRemote::remoteName(index) + QLatin1Char('.') + option,
-                    line.section(QLatin1Char(' '), 1)});
-        }
+    const ProcessResult head = co_await headReading;
+    if (head.exitCode != 0) {
+        throw makeVellportError(
+            QStringLiteral("Could not read the release commit: ") + GitCredentialHelper::failedRunWords(head));
     }
+    QStringList where;
+    for (const qsizetype index : indexes)
+        where.append(servers.shown(index));
+
+    // As git hands a push to Git LFS's pre-push hook: the branch going from the commit the clone was made at to the
+    // release's. Its progress, forced on, is what tells a stalled transfer from a slow one.
+    ProcessRunOptions pushing = servers.options;
+    const QString ref = QStringLiteral("refs/heads/") + branch;
+    pushing.standardInput = (ref + QLatin1Char(' ') + head.output.trimmed() + QLatin1Char(' ') + ref + QLatin1Char(' ')
+        + publishing.baseCommit + QLatin1Char('\n'))
+                                .toUtf8();
+    pushing.environment.insert(QStringLiteral("GIT_LFS_FORCE_PROGRESS"), QStringLiteral("1"));
+    pushing.environment.insert(QStringLiteral("GIT_LFS_SKIP_PUSH"), QStringLiteral("0"));
+    pushing.silenceLimit = stallLimit;
+    pushing.captureLimit = ProcessRunner::diagnosticCaptureLimit;
 
     logLine(onLog,
-        QStringLiteral("   Uploading ") + files + QStringLiteral(" to Git LFS at ") + where + QStringLiteral("..."));
+        QStringLiteral("   Uploading ") + files + QStringLiteral(" to Git LFS at ")
+            + where.join(QStringLiteral(" and ")) + QStringLiteral("..."));
     auto uploading = remote.onEach(
         runner, indexes,
         [&](qsizetype index) {
-            return QStringList {QStringLiteral("lfs"), QStringLiteral("push"), QStringLiteral("--object-id"),
-                       WebsiteRemote::remoteName(index)}
-            + oids;
+            return QStringList {QStringLiteral("lfs"), QStringLiteral("pre-push"), WebsiteRemote::remoteName(index),
+                WebsiteRemote::standIn(index)};
         },
-        uploadOptions, cancel);
+        pushing, cancel);
     const QList<WebsiteRemote::Run> uploaded = co_await uploading;
     cancel.throwIfCancelled();
     for (qsizetype k = 0; k < indexes.size(); ++k) {
-        const ProcessResult &result = uploaded[k].get();
-        if (result.exitCode == 0)
-            continue;
-        throw VellportError(kVellportErrorDomain, result.exitCode,
-            joinedAsSentences(QStringLiteral("Could not upload ") + files + QStringLiteral(" with Git LFS to ")
-                    + remote.named(indexes[k]) + QStringLiteral(": ")
-                    + remote.explained(indexes[k], sayableLfsWords(result)),
-                QStringLiteral("Nothing was pushed.")));
+        if (const std::optional<VellportError> refused = servers.refusal(indexes[k], files, uploaded[k]))
+            throw *refused;
     }
-    logLine(onLog, QStringLiteral("   Success: Uploaded ") + files + QStringLiteral(" to Git LFS at ") + where);
+    logLine(onLog,
+        QStringLiteral("   Success: Uploaded ") + files + QStringLiteral(" to Git LFS at ")
+            + where.join(QStringLiteral(" and ")));
 }

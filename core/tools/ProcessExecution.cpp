@@ -310,6 +310,7 @@ void ProcessExecution::append(QByteArray &buffer, Utf8StreamDecoder &decoder, QS
 {
     if (chunk.isEmpty())
         return;
+    Q_EMIT wroteOutput();
     if (!m_limit) {
         buffer += chunk;
     } else if (*m_limit > 0) {

@@ -63,6 +63,8 @@ Q_SIGNALS:
     void ended();
     // The child is no longer running (reaped, or never started).
     void processGone();
+    // The child wrote something, on either stream.
+    void wroteOutput();
 
 private:
     void append(QByteArray &buffer, Utf8StreamDecoder &decoder, QString &line, const QByteArray &chunk);

@@ -12,14 +12,29 @@ ProcessExecutionError::ProcessExecutionError(Kind kind, std::optional<double> se
 {
 }
 
-ProcessExecutionError ProcessExecutionError::timedOut(double seconds)
+namespace {
+
+// Callers pass small constants; keep an absurd value from overflowing the whole-seconds text.
+QString wholeSeconds(double seconds)
 {
-    // Callers pass small constants; keep an absurd value from overflowing the whole-seconds text.
     const double whole = std::trunc(seconds);
     const bool representable = std::isfinite(whole) && std::fabs(whole) < 9.2e18;
-    const QString text = representable ? QString::number(static_cast<qint64>(whole)) : QString::number(whole, 'f', 0);
+    return representable ? QString::number(static_cast<qint64>(whole)) : QString::number(whole, 'f', 0);
+}
+
+} // namespace
+
+ProcessExecutionError ProcessExecutionError::timedOut(double seconds)
+{
     return ProcessExecutionError(Kind::timedOut, seconds,
-        QStringLiteral("The command did not finish within ") + text
+        QStringLiteral("The command did not finish within ") + wholeSeconds(seconds)
+            + QStringLiteral(" seconds. Check your connection and try again."));
+}
+
+ProcessExecutionError ProcessExecutionError::fellSilent(double seconds)
+{
+    return ProcessExecutionError(Kind::fellSilent, seconds,
+        QStringLiteral("The command made no progress for ") + wholeSeconds(seconds)
             + QStringLiteral(" seconds. Check your connection and try again."));
 }
 

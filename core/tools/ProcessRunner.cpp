@@ -82,6 +82,27 @@ QCoro::Task<void> stopWhenTimeIsUp(
         execution->stop(std::make_exception_ptr(ProcessExecutionError::timedOut(seconds)));
 }
 
+// Stops the run as fallen silent once the child has written nothing for `seconds` on `clock` since `lastWrite`, which
+// each write moves on.
+QCoro::Task<void> stopWhenSilent(std::shared_ptr<Clock> clock, double seconds, std::shared_ptr<Instant> lastWrite,
+    CancellationToken cancel, QPointer<ProcessExecution> execution)
+{
+    try {
+        for (;;) {
+            const double remaining = *lastWrite + seconds - clock->now();
+            if (remaining <= 0)
+                break;
+            auto waiting = clock->sleep(
+                std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(remaining)), cancel);
+            co_await waiting;
+        }
+    } catch (const CancellationError &) {
+        co_return;
+    }
+    if (execution)
+        execution->stop(std::make_exception_ptr(ProcessExecutionError::fellSilent(seconds)));
+}
+
 } // namespace
 
 ProcessRunner::ProcessRunner(std::shared_ptr<Clock> clock)
@@ -135,6 +156,9 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     std::optional<double> timeout = options.timeout;
     if (timeout && (std::isnan(*timeout) || *timeout > kLongestTimeout))
         timeout.reset();
+    std::optional<double> silenceLimit = options.silenceLimit;
+    if (silenceLimit && (!std::isfinite(*silenceLimit) || *silenceLimit > kLongestTimeout))
+        silenceLimit.reset();
     if (timeout && *timeout <= 0)
         throw ProcessExecutionError::timedOut(*timeout);
 
@@ -166,6 +190,13 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
     std::optional<QCoro::Task<void>> timeoutTask;
     if (timeout)
         timeoutTask = stopWhenTimeIsUp(m_clock, *timeout, timeoutDone.token(), QPointer(guarded));
+    std::optional<QCoro::Task<void>> silenceTask;
+    if (silenceLimit) {
+        auto lastWrite = std::make_shared<Instant>(m_clock->now());
+        QObject::connect(guarded, &ProcessExecution::wroteOutput, guarded,
+            [clock = m_clock, lastWrite] { *lastWrite = clock->now(); });
+        silenceTask = stopWhenSilent(m_clock, *silenceLimit, lastWrite, timeoutDone.token(), QPointer(guarded));
+    }
     // A cancellation from another thread may have slipped in before the connection was made.
     if (cancel.isCancelled())
         guarded->stop(std::make_exception_ptr(CancellationError()));
@@ -175,10 +206,11 @@ QCoro::Task<ProcessResult> ProcessRunner::run(
         co_await qCoro(guarded, &ProcessExecution::ended);
 
     QObject::disconnect(onCancel);
-    if (timeoutTask) {
-        timeoutDone.cancel();
+    timeoutDone.cancel();
+    if (timeoutTask)
         co_await std::move(*timeoutTask);
-    }
+    if (silenceTask)
+        co_await std::move(*silenceTask);
     if (std::exception_ptr failure = guarded->failure())
         std::rethrow_exception(failure);
     cancel.throwIfCancelled();

@@ -34,6 +34,10 @@ struct ProcessRunOptions
     bool ownerOnlyFiles = false;
     // Seconds the run may take; absent or not finite: no limit; zero or below: fails at once.
     std::optional<double> timeout;
+    // Seconds the child may go on without writing anything, on either stream: for a tool that shows its progress as
+    // it makes it, so that one whose transfer stalled is given up on while a long one that progresses goes on.
+    // Counted on the runner's clock from the start and from each write. Absent or not finite: no limit.
+    std::optional<double> silenceLimit;
     // At most 4096 bytes, fed to the child's standard input, which then ends; absent: the child reads nothing.
     std::optional<QByteArray> standardInput;
     // The most bytes kept of each output stream (the newest ones); negative counts as 0. Absent: no limit,
@@ -66,8 +70,8 @@ public:
     // the inherited environment (GIT_CONFIG_PARAMETERS, GIT_CONFIG_COUNT and its keys and values are dropped), the
     // rest of the environment reaches it as it is. git and gh speak English whatever the user's language, since the
     // program reads their words and shows them inside its own English sentences.
-    // Throws ProcessExecutionError (timedOut, inputTooLarge), CancellationError, or a VellportError when the
-    // tool cannot be started or its input cannot be passed.
+    // Throws ProcessExecutionError (timedOut, fellSilent, inputTooLarge), CancellationError, or a VellportError when
+    // the tool cannot be started or its input cannot be passed.
     // Must be driven by an event loop (the thread that calls it).
     QCoro::Task<ProcessResult> run(
         QString command, QStringList arguments, ProcessRunOptions options = {}, CancellationToken cancel = {}) const;

@@ -165,14 +165,18 @@ QCoro::Task<WebsiteRemote::Run> caught(QCoro::Task<ProcessResult> running)
 // What must never happen in the program's repositories: the user's hooks, a file-system monitor or housekeeping
 // started there (an automatic gc would run on in the background in a repository deleted right after), nor Git LFS
 // downloading the objects of every file a checkout or a rebase writes: the release's clone needs only the pointers,
-// which it commits as they are, and a host that serves them slowly or not at all must not stop the release.
+// which it commits as they are, and a host that serves them slowly or not at all must not stop the release. Git LFS is
+// told so by a setting, never by its environment variable: a push to a folder's path hands the environment on to that
+// repository's own hooks (a host's post-receive that checks the branch out into the folder it serves would write
+// pointers), while git clears its settings from the environment for it.
 ProcessRunOptions withoutHooksOrHousekeeping(ProcessRunOptions base)
 {
     base.gitConfiguration.append({QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")});
     base.gitConfiguration.append({QStringLiteral("core.fsmonitor"), QStringLiteral("false")});
     base.gitConfiguration.append({QStringLiteral("gc.auto"), QStringLiteral("0")});
     base.gitConfiguration.append({QStringLiteral("maintenance.auto"), QStringLiteral("false")});
-    base.environment.insert(QStringLiteral("GIT_LFS_SKIP_SMUDGE"), QStringLiteral("1"));
+    // Every path excluded: Git LFS's smudge then writes each pointer as it is.
+    base.gitConfiguration.append({QStringLiteral("lfs.fetchexclude"), QStringLiteral("*")});
     return base;
 }
 
@@ -260,6 +264,7 @@ QCoro::Task<std::optional<WebsiteRemote>> WebsiteRemote::read(
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const Address &address : std::as_const(remote.addresses))
         remote.proxies.append(proxyFor(address.url, settings.proxySettings, environment));
+    remote.proxySettings = std::move(settings.proxySettings);
     co_return remote;
 }
 
@@ -409,10 +414,8 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
     // Only a proxy answers 407.
     static const QRegularExpression asksForCredentials(
         QStringLiteral("(?:CONNECT tunnel failed, response|returned error:|HTTP code) 407\\b"));
-    if (asksForCredentials.match(words).hasMatch()) {
-        return (proxy ? QStringLiteral("the proxy ") + shown(*proxy) : QStringLiteral("a proxy on the way"))
-            + QStringLiteral(" asks for credentials. Check the proxy's user name and password, then try again.");
-    }
+    if (asksForCredentials.match(words).hasMatch())
+        return proxyAsksForCredentials(proxy);
     if (proxy) {
         const QUrl through = QUrl::fromUserInput(*proxy);
         // curl's words for a proxy it could not resolve or connect to; 1080 is its port when none is named.
@@ -422,11 +425,22 @@ QString WebsiteRemote::explained(qsizetype index, const ProcessResult &result) c
         if (unreachable) {
             static const QRegularExpression transportWords(QStringLiteral("unable to access '[^']*': (.*)$"));
             const QRegularExpressionMatch said = transportWords.match(words);
-            return QStringLiteral("the proxy ") + shown(*proxy) + QStringLiteral(" could not be reached (")
-                + (said.hasMatch() ? said.captured(1) : words) + QStringLiteral("). Check the proxy, then try again.");
+            return proxyUnreachable(*proxy, said.hasMatch() ? said.captured(1) : words);
         }
     }
     return GitCredentialHelper::explainedFailure(words, addresses.value(index).url);
+}
+
+QString WebsiteRemote::proxyAsksForCredentials(const std::optional<QString> &proxy)
+{
+    return (proxy ? QStringLiteral("the proxy ") + shown(*proxy) : QStringLiteral("a proxy on the way"))
+        + QStringLiteral(" asks for credentials. Check the proxy's user name and password, then try again.");
+}
+
+QString WebsiteRemote::proxyUnreachable(const QString &proxy, const QString &reason)
+{
+    return QStringLiteral("the proxy ") + shown(proxy) + QStringLiteral(" could not be reached (") + reason
+        + QStringLiteral("). Check the proxy, then try again.");
 }
 
 QString WebsiteRemote::shown(const QString &url)

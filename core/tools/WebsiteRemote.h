@@ -52,6 +52,9 @@ public:
     QList<std::pair<QString, QString>> originOptions;
     // The proxy git goes through for each address, when one is set: for the sentence of a proxy that fails.
     QList<std::optional<QString>> proxies;
+    // The proxy settings the folder's git sees (Settings::proxySettings): for the proxy of another server the folder
+    // reaches, its Git LFS server's.
+    QList<std::pair<QString, QString>> proxySettings;
 
     // Reads where the website folder `folder` fetches and pushes its origin, and its settings, side by side, once the
     // GitHub command-line tool is set up as git's credential helper for it (so that setting is among them). Each git
@@ -125,6 +128,11 @@ public:
     std::optional<QString> failure(const QString &prefix, qsizetype index, const Run &run, const QString &asked) const;
     // What git said at `addresses[index]` that failed, explained for it.
     QString explained(qsizetype index, const ProcessResult &result) const;
+    // The clause of a proxy on the way to an address that asks for credentials (`proxy` none: one not known), with
+    // the next step.
+    static QString proxyAsksForCredentials(const std::optional<QString> &proxy);
+    // The clause of the proxy `proxy` that could not be reached, for the reason `reason`, with the next step.
+    static QString proxyUnreachable(const QString &proxy, const QString &reason);
 
     // `url` as a sentence names it: without a password, nor an HTTP user name (a token, often).
     static QString shown(const QString &url);

@@ -135,8 +135,19 @@ void PublishingBranchFetch::failAnswer(qsizetype index, const WebsiteRemote::Run
 QCoro::Task<ProcessResult> PublishingBranchFetch::git(
     QStringList arguments, std::optional<qint64> captureLimit, CancellationToken cancel) const
 {
+    ProcessRunOptions adding;
+    adding.captureLimit = captureLimit;
+    auto running = gitWith(std::move(adding), std::move(arguments), std::move(cancel));
+    co_return co_await running;
+}
+
+QCoro::Task<ProcessResult> PublishingBranchFetch::gitWith(
+    ProcessRunOptions adding, QStringList arguments, CancellationToken cancel) const
+{
     ProcessRunOptions options = m_remote.offlineOptions(this->options());
-    options.captureLimit = captureLimit;
+    options.captureLimit = adding.captureLimit;
+    options.environment.insert(adding.environment);
+    options.gitConfiguration += adding.gitConfiguration;
     arguments.prepend(QStringLiteral("--git-dir=") + m_folder.path());
     auto running = WebsiteRemote::onDisk(m_runner, arguments, options, m_remote.folder, cancel);
     co_return co_await running;

@@ -47,6 +47,11 @@ public:
     // failures and CancellationError.
     QCoro::Task<ProcessResult> git(
         QStringList arguments, std::optional<qint64> captureLimit = std::nullopt, CancellationToken cancel = {}) const;
+    // The same with the environment and the settings of `adding` on top (an index file of its own, say).
+    QCoro::Task<ProcessResult> gitWith(
+        ProcessRunOptions adding, QStringList arguments, CancellationToken cancel = {}) const;
+    // The private repository's folder, which is the program's own: for files of its own beside git's.
+    QString directory() const { return m_folder.path(); }
 
     // Brings the contents of the files at `paths` on each of `commits` (the newest or tips that came before it), which
     // the branch was fetched without, from an address that holds the newest commit, unless the website repository has

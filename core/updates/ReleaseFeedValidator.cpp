@@ -2,6 +2,7 @@
 
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
+#include "tools/GitLfsPointer.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
 #include "updates/PlaceholderAddress.h"
@@ -9,6 +10,7 @@
 #include "updates/SparkleFeedParser.h"
 #include "updates/WebsiteFeedPaths.h"
 #include "updates/WebsiteIgnoreRules.h"
+#include "updates/WebsiteLfsAttributes.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -293,6 +295,15 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetche
         });
     if (const std::optional<VellportError> refusal = co_await ignoreCheck)
         throw *refusal;
+    // A feed or notes the release's commit would keep with Git LFS are served as pointers: refused now, naming the
+    // attribute, rather than published so and found at the next release.
+    auto attributesCheck = WebsiteLfsAttributes::refusal(runner, repository, fetched,
+        {{websiteAppcastPath(config), QStringLiteral("the update feed")},
+            {websiteDownloadsPath(config) + QLatin1Char('/') + appName + QStringLiteral(".md"),
+                QStringLiteral("the release notes")}},
+        requestTimeout, cancel);
+    if (const std::optional<QString> refusal = co_await attributesCheck)
+        throw ReleaseFeedFailure::websiteRepository(*refusal);
     co_return fetched;
 }
 
@@ -346,9 +357,16 @@ QCoro::Task<ReleaseFeedValidator::CommittedFeed> ReleaseFeedValidator::readCommi
         throw ReleaseFeedFailure::missingCommittedFeed();
     // Where the release's own commit goes on top of it.
     const qsizetype holder = std::max<qsizetype>(0, fetched->tips().indexOf(fetched->newest()));
-    co_return CommittedFeed {*feed,
-        QStringLiteral("The update feed ") + feedPath + QStringLiteral(" on the publishing branch '")
-            + websitePublishingBranch(config) + QStringLiteral("' at ") + fetched->remote().place(holder)};
+    const QString named = QStringLiteral("The update feed ") + feedPath + QStringLiteral(" on the publishing branch '")
+        + websitePublishingBranch(config) + QStringLiteral("' at ") + fetched->remote().place(holder);
+    // A feed a release committed with Git LFS: not invalid, but a pointer in its place, which hosts serve as it is.
+    if (GitLfsPointer::read(feed->toUtf8())) {
+        throw ReleaseFeedFailure::websiteRepository(named
+            + QStringLiteral(" is a Git LFS pointer, not the feed: a host serves the pointer as it is, and installed "
+                             "copies read no update from it. Commit the feed's own text there in its place, kept "
+                             "without Git LFS, then ship again."));
+    }
+    co_return CommittedFeed {*feed, named};
 }
 
 QCoro::Task<std::optional<QString>> ReleaseFeedValidator::feedAt(
@@ -474,6 +492,12 @@ QCoro::Task<QStringList> ReleaseFeedValidator::publishedFeeds(
         live = decodeUtf8Strictly(response.body);
         if (!live)
             throw releaseFeedError(uncheckable);
+        if (GitLfsPointer::read(response.body)) {
+            throw releaseFeedError(QStringLiteral("The live update feed at %1 is a Git LFS pointer, not the feed: the "
+                                                  "host does not serve Git LFS files. Publish the feed's own text, "
+                                                  "kept without Git LFS, then retry before releasing.")
+                                       .arg(liveURL.toDisplayString()));
+        }
     }
     co_return combinePublishedFeeds(committed, live, profile.releases());
 }

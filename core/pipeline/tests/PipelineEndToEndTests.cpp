@@ -1871,7 +1871,10 @@ TEST(PipelineEndToEnd, AWebsiteOnGitLfsGetsTheImageBeforeGitHubAndTheBranchAfter
             EXPECT_TRUE(error.startsWith(QStringLiteral("Could not upload downloads/Orbit.dmg with Git LFS to ")
                 + world.origin + QStringLiteral(", where the website folder pushes: ")))
                 << error.toStdString();
-            EXPECT_TRUE(error.endsWith(QStringLiteral(" Nothing was pushed."))) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QStringLiteral(" Nothing was pushed. Check that the Git LFS server takes the "
+                                                      "files (your access to it, its size limit and its storage), "
+                                                      "then ship again.")))
+                << error.toStdString();
             EXPECT_EQ(uploaded, -1);
             EXPECT_EQ(gitHub, -1);
             EXPECT_EQ(pushing, -1);

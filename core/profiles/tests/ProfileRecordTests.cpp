@@ -66,6 +66,7 @@ ProjectProfile fullProfile()
     release.sparkleSignature = QStringLiteral("sig==");
     release.websitePublication = samplePublication();
     release.websitePublication->lastCheckedAt = 721692900.125;
+    release.websitePublication->lfsPointerServedAt = QStringLiteral("https://notes.example.com/downloads/Notes.dmg");
     release.monitoringReleaseID = QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     release.wasNotarized = true;
     release.githubPublicationSucceeded = false;

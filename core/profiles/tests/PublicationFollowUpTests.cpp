@@ -542,4 +542,79 @@ TEST(PublicationFollowUp, AProxyThatAsksForCredentialsIsSaidToAskForThem)
     EXPECT_EQ(w.site.requestCount(QStringLiteral("/downloads/appcast.xml")), 0);
 }
 
+// A host that serves the pointer Git LFS commits where the disk image should be never makes the release live: the first
+// check that finds it ends the watch at once, the record needs attention and says why and what to do; once the host
+// serves the disk image itself, a check by hand finds the release live and forgets the pointer.
+TEST(PublicationFollowUp, AHostServingAGitLfsPointerNeedsAttentionAtOnce)
+{
+    LoopbackHttpServer site;
+    QNetworkAccessManager session;
+    FollowUpFixture f;
+    const PublicationLiveCheck check {&session, f.clock};
+    int answered = 0;
+    WebsitePublicationProbe probe {
+        [&](ReleaseManifest manifest, CancellationToken cancel) -> QCoro::Task<PublicationAnswer> {
+            auto checking = check.check(std::move(manifest), std::move(cancel));
+            const PublicationAnswer answer = co_await checking;
+            ++answered;
+            co_return answer;
+        },
+        f.clock};
+    f.store({makeProfile(QStringLiteral("Notes"))});
+    ProfileStoreEnvironment env;
+    env.homeDirectory = f.home.path();
+    env.notifications = &f.notifications;
+    env.clock = f.clock;
+    env.probe = &probe;
+    env.persistenceQueue = f.queue;
+    auto store = std::make_unique<ProfileStore>(f.monitor, env);
+    deliverNotices();
+
+    ReleaseManifest release
+        = pushedRelease(QStringLiteral("Notes"), QStringLiteral("2.0"), QStringLiteral("9"), kStart);
+    const QUrl download = site.url(QStringLiteral("/downloads/App.dmg"));
+    release.websitePublication->feedURL = site.url(QStringLiteral("/downloads/appcast.xml"));
+    release.websitePublication->downloadURL = download;
+    site.setReply("GET", QStringLiteral("/downloads/appcast.xml"),
+        {200,
+            QStringLiteral("<?xml version=\"1.0\"?><rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/"
+                           "sparkle\"><channel><item><sparkle:version>9</sparkle:version><sparkle:shortVersionString>"
+                           "2.0</sparkle:shortVersionString><enclosure url=\"%1\" length=\"1234\" "
+                           "sparkle:edSignature=\"sig\"/></item></channel></rss>")
+                .arg(download.toString())
+                .toUtf8(),
+            {}});
+    const QByteArray pointer = "version https://git-lfs.github.com/spec/v1\noid "
+                               "sha256:4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\nsize 1234\n";
+    site.setReply("HEAD", QStringLiteral("/downloads/App.dmg"),
+        {200, {}, {{"Content-Length", QByteArray::number(pointer.size())}}});
+    site.setReply("GET", QStringLiteral("/downloads/App.dmg"), {200, pointer, {}});
+
+    f.complete(release);
+    ASSERT_TRUE(waitUntil([&] { return answered == 1; }));
+    QCoreApplication::processEvents();
+    deliverNotices();
+    const ReleaseManifest found = store->profiles()[0].releases()[0];
+    EXPECT_EQ(found.websitePublication->state, WebsitePublicationState::needsAttention);
+    EXPECT_EQ(found.websitePublication->lfsPointerServedAt, std::optional(download.toString()));
+    EXPECT_EQ(found.publicationStatusTitle(), QStringLiteral("Website Needs Attention"));
+    EXPECT_EQ(found.publicationStatusMessage(),
+        QStringLiteral("The release was uploaded, but %1 serves a Git LFS pointer in place of the disk image: the host "
+                       "does not serve Git LFS files. Keep that file in the website repository without Git LFS, or "
+                       "publish through a host that serves Git LFS files, then check publication again.")
+            .arg(download.toString()));
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0].outcome, ReleaseNotificationEvent::Outcome::needsAttention);
+    EXPECT_TRUE(store->activeWebsiteChecks().isEmpty());
+    EXPECT_EQ(f.stored()[0].releases()[0].websitePublication->lfsPointerServedAt, std::optional(download.toString()));
+
+    // The host serves the disk image itself now.
+    site.setReply("HEAD", QStringLiteral("/downloads/App.dmg"), {200, {}, {{"Content-Length", "1234"}}});
+    store->recheckPublication(store->profiles()[0].id, release.id());
+    ASSERT_TRUE(waitUntil([&] { return answered == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->profiles()[0].releases()[0].websitePublication->state, WebsitePublicationState::live);
+    EXPECT_FALSE(store->profiles()[0].releases()[0].websitePublication->lfsPointerServedAt);
+}
+
 } // namespace

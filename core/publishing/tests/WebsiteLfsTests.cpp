@@ -7,14 +7,20 @@
 #include "foundation/ManualClock.h"
 #include "publishing/WebDeployer.h"
 #include "publishing/WebsiteLfsObjects.h"
+#include "publishing/WebsiteLfsServers.h"
 #include "publishing/WebsitePublishingCheckout.h"
 
 #include <AwaitTask.h>
+#include <LoopbackHttpProxy.h>
 #include <LoopbackHttpServer.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <WaitUntil.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +31,69 @@ QString sha256Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
+
+// A Git LFS server on loopback for one repository: its batch answer sends each object to be uploaded to it, it keeps
+// what it is sent, and its locks answer as `locks` says (none set: it keeps no locks, 404).
+class LoopbackLfsServer
+{
+public:
+    LoopbackLfsServer()
+    {
+        http.setHandler("POST", path(QStringLiteral("/objects/batch")), [this](const LoopbackHttpServer::Request &r) {
+            if (holdBatch) {
+                LoopbackHttpServer::Reply held;
+                held.hold = true;
+                return held;
+            }
+            QJsonArray objects;
+            for (const QJsonValue &object : QJsonDocument::fromJson(r.body).object().value("objects").toArray()) {
+                QJsonObject answered = object.toObject();
+                const QString oid = answered.value("oid").toString();
+                const QString upload = path(QStringLiteral("/objects/") + oid);
+                http.setHandler("PUT", upload, [this, oid](const LoopbackHttpServer::Request &put) {
+                    stored.insert(oid, put.body);
+                    return LoopbackHttpServer::Reply {};
+                });
+                answered.insert(
+                    "actions", QJsonObject {{"upload", QJsonObject {{"href", http.url(upload).toString()}}}});
+                objects.append(answered);
+            }
+            return json(200, QJsonObject {{"transfer", "basic"}, {"objects", objects}});
+        });
+    }
+
+    // Its address, as a website's lfs.url names it.
+    QString url() const { return http.url(path(QString())).toString(); }
+    // The locks endpoint answers with `status` and, for 200, the locks of others on `paths`, by `owner`.
+    void setLocks(int status, const QStringList &paths = {}, const QString &owner = QStringLiteral("Alice"))
+    {
+        QJsonArray theirs;
+        for (const QString &locked : paths) {
+            theirs.append(QJsonObject {{"id", QString::number(theirs.size() + 1)}, {"path", locked},
+                {"owner", QJsonObject {{"name", owner}}}, {"locked_at", "2026-12-01T10:00:00Z"}});
+        }
+        http.setReply("POST", path(QStringLiteral("/locks/verify")),
+            json(status,
+                status == 200 ? QJsonObject {{"ours", QJsonArray {}}, {"theirs", theirs}, {"next_cursor", ""}}
+                              : QJsonObject {{"message", "Locks are not for you."}}));
+    }
+    int batchRequests() const { return http.requestCount(path(QStringLiteral("/objects/batch"))); }
+
+    LoopbackHttpServer http;
+    QHash<QString, QByteArray> stored;
+    bool holdBatch = false;
+
+private:
+    static QString path(const QString &rest) { return QStringLiteral("/site.git/info/lfs") + rest; }
+    static LoopbackHttpServer::Reply json(int status, const QJsonObject &body)
+    {
+        LoopbackHttpServer::Reply reply;
+        reply.status = status;
+        reply.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        reply.headers = {{"Content-Type", "application/vnd.git-lfs+json"}};
+        return reply;
+    }
+};
 
 class WebsiteLfsTest : public ::testing::Test
 {
@@ -265,8 +334,7 @@ TEST_F(WebsiteLfsTest, TheReleaseIsStoredAndSentAsTheFoldersOwnCommitAndPushWoul
 
         const WebsitePublishingCheckout committed = commit(site);
         if (c.oldImageWithoutObject) {
-            EXPECT_TRUE(
-                WebsiteLfsObjects::pointer(readFile(committed.directory + QStringLiteral("/downloads/Old.dmg"))));
+            EXPECT_TRUE(GitLfsPointer::read(readFile(committed.directory + QStringLiteral("/downloads/Old.dmg"))));
         }
         push(site, committed);
 
@@ -319,6 +387,33 @@ TEST_F(WebsiteLfsTest, TheLfsServerTheWebsiteNamesForItsOriginGetsTheObjects)
     EXPECT_EQ(lfsObjects(origin), QStringList {});
 }
 
+// A host whose origin is a folder on disk and whose post-receive hook checks the branch out into the folder it serves:
+// its hook gets what the user's own push gives it, so it writes the disk image itself, as it does for the user's own
+// push, not the pointer the release's clone holds (which downloads no Git LFS object).
+TEST_F(WebsiteLfsTest, AHostThatChecksOutTheBranchItServesWritesTheFilesThemselves)
+{
+    git(sandbox.git.home(), {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--skip-repo")});
+    const QString site = makeSite(QStringLiteral("served-site"), kLfsAttributes, true);
+    git(site, {QStringLiteral("lfs"), QStringLiteral("install")});
+    git(site, {QStringLiteral("lfs"), QStringLiteral("push"), QStringLiteral("--all"), QStringLiteral("origin")});
+    const QString origin = sandbox.originOf(site);
+    const QString served = sandbox.git.path(QStringLiteral("served"));
+    QDir().mkpath(served);
+    writeFile(origin + QStringLiteral("/hooks/post-receive"),
+        "#!/bin/sh\nGIT_WORK_TREE='" + served.toUtf8() + "' exec git checkout -q -f main\n");
+    QFile::setPermissions(
+        origin + QStringLiteral("/hooks/post-receive"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const WebsitePublishingCheckout committed = commit(site);
+    // The clone holds the earlier image's pointer as it is.
+    EXPECT_TRUE(GitLfsPointer::read(readFile(committed.directory + QStringLiteral("/downloads/Other.dmg"))));
+    push(site, committed);
+
+    EXPECT_EQ(readFile(served + QStringLiteral("/downloads/Notes.dmg")), readFile(dmg));
+    EXPECT_EQ(readFile(served + QStringLiteral("/downloads/Other.dmg")), QByteArray("another app's image\n"));
+    EXPECT_EQ(readFile(served + QStringLiteral("/downloads/appcast.xml")), QByteArray("<rss>45</rss>\n"));
+}
+
 // Where the release's Git LFS objects can't reach an address (git-lfs missing, an address or its Git LFS server that
 // refuses them), the release stops at its commit, before anything is public, with a sentence that names Git LFS and
 // the address: no branch moved, and the website folder is as it was.
@@ -342,9 +437,9 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
     {
         const char *name;
         Failure failure;
-        // The error's beginning, then words it holds; "{origin}" and "{mirror}" stand for the addresses.
+        // The error's beginning, then its end; "{origin}", "{mirror}" and "{lfs}" stand for the addresses.
         QString begins;
-        QString holds;
+        QString ends;
     } cases[] = {
         {"git-lfs missing where the clean filter runs", Failure::lfsMissingForTheFilter,
             // git's last word, or the shell's that did not find git-lfs, as the filter's end comes first or git's.
@@ -359,20 +454,28 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
         {"the origin refuses the objects", Failure::originRefuses,
             QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to {origin}, where the website folder "
                            "pushes: "),
-            QStringLiteral("not a directory. Nothing was pushed.")},
+            QStringLiteral("not a directory. Nothing was pushed. Check that the Git LFS server takes the files (your "
+                           "access to it, its size limit and its storage), then ship again.")},
         {"the mirror refuses the objects", Failure::mirrorRefuses,
             QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to {mirror}, where the website folder "
                            "pushes: "),
-            QStringLiteral("not a directory. Nothing was pushed.")},
+            QStringLiteral("not a directory. Nothing was pushed. Check that the Git LFS server takes the files (your "
+                           "access to it, its size limit and its storage), then ship again.")},
+        // The Git LFS server the folder names is the one named, not the git address.
         {"the folder's Git LFS server refuses the objects", Failure::serverRefuses,
-            QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to {origin}, where the website folder "
-                           "pushes: batch response: Git LFS is disabled for this repository. Nothing was pushed."),
+            QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to the Git LFS server {lfs} of {origin}, "
+                           "where the website folder pushes: batch response: Git LFS is disabled for this repository. "
+                           "Nothing was pushed. Check that the Git LFS server takes the files (your access to it, its "
+                           "size limit and its storage), then ship again."),
             {}},
         // Its address holds a token as its user name, which no sentence shows.
         {"the folder's Git LFS server can't be reached", Failure::serverUnreachable,
-            QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to {origin}, where the website folder "
-                           "pushes: batch response: Post \"http://127.0.0.1:1/site.git/info/lfs/objects/batch\": "),
-            QStringLiteral("connection refused. Nothing was pushed.")},
+            QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to the Git LFS server "
+                           "http://127.0.0.1:1/site.git/info/lfs of {origin}, where the website folder pushes: batch "
+                           "response: Post \"http://127.0.0.1:1/site.git/info/lfs/objects/batch\": "),
+            QStringLiteral(
+                "connection refused. Nothing was pushed. Check that the Git LFS server takes the files (your "
+                "access to it, its size limit and its storage), then ship again.")},
     };
     const QByteArray path = qgetenv("PATH");
     const QByteArray searchPath = qgetenv("VELLPORT_TOOL_SEARCH_PATH");
@@ -428,9 +531,12 @@ TEST_F(WebsiteLfsTest, ObjectsThatCantBeUploadedStopTheReleaseBeforeAnyBranchMov
         const QString message = expectVellportError([&] { commit(site); }).message();
 
         const QString begins
-            = QString(c.begins).replace(QStringLiteral("{origin}"), origin).replace(QStringLiteral("{mirror}"), mirror);
+            = QString(c.begins)
+                  .replace(QStringLiteral("{origin}"), origin)
+                  .replace(QStringLiteral("{mirror}"), mirror)
+                  .replace(QStringLiteral("{lfs}"), lfsServer.url(QStringLiteral("/site.git/info/lfs")).toString());
         EXPECT_TRUE(message.startsWith(begins)) << message.toStdString();
-        EXPECT_TRUE(message.endsWith(c.holds)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(c.ends)) << message.toStdString();
         EXPECT_FALSE(message.contains(QLatin1String("planted-token"))) << message.toStdString();
         EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}), originTip);
         EXPECT_EQ(git(mirror, {QStringLiteral("rev-parse"), QStringLiteral("main")}), mirrorTip);
@@ -499,6 +605,219 @@ TEST_F(WebsiteLfsTest, APageTheReleaseLeavesAsItIsStaysAsTheBranchStoresIt)
     }
 }
 
+// Locks as the folder's own push (Git LFS's pre-push) treats them, at the Git LFS server of the push address: with
+// lfs.locksverify on, a file of the release another user locked, or locks that can't be asked for, refuse the release
+// before anything is public, naming the file, the lock's owner and what to do; unset, git-lfs only suggests turning
+// it on and uploads; off, the locks are not asked for.
+TEST_F(WebsiteLfsTest, ALockOfAnotherUserRefusesTheReleaseWhereLocksVerifyAsksForIt)
+{
+    const struct
+    {
+        const char *name;
+        // The website folder's lfs.locksverify; empty: unset.
+        QString locksVerify;
+        int locksStatus;
+        QStringList locked;
+        // The error's beginning after "Could not upload downloads/Notes.dmg with Git LFS to <server>: " and its end;
+        // none: the objects are uploaded.
+        std::optional<std::pair<QString, QString>> refusal;
+    } cases[] = {
+        {"on, the disk image locked by Alice", QStringLiteral("true"), 200, {QStringLiteral("downloads/Notes.dmg")},
+            std::pair {QStringLiteral("downloads/Notes.dmg is locked there by Alice, and the website folder's "
+                                      "lfs.locksverify has a push respect the locks of others. Nothing was pushed. Ask "
+                                      "Alice to unlock it (git lfs unlock), then ship again."),
+                QString()}},
+        {"on, the locks can't be asked for", QStringLiteral("true"), 403, {},
+            std::pair {QStringLiteral("the server's locks could not be checked, which the website folder's "
+                                      "lfs.locksverify asks for before a push: Git Authentication Failed: {host} did "
+                                      "not accept Git's credentials for the website repository, or Git had none for "
+                                      "it. Set up a credential helper or an access token for {host} that can push, "
+                                      "then try again. Nothing was pushed.\nDiagnostic: "),
+                QStringLiteral("Locks are not for you.")}},
+        {"on, another file locked", QStringLiteral("true"), 200, {QStringLiteral("downloads/Other.dmg")}, std::nullopt},
+        {"unset, the disk image locked by Alice", QString(), 200, {QStringLiteral("downloads/Notes.dmg")},
+            std::nullopt},
+        {"off, the locks can't be asked for", QStringLiteral("false"), 403, {}, std::nullopt},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        LoopbackLfsServer server;
+        server.setLocks(c.locksStatus, c.locked);
+        const QString site = makeSite(QStringLiteral("locks-%1").arg(index), kLfsAttributes);
+        git(site, {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
+        git(site, {QStringLiteral("config"), QStringLiteral("lfs.url"), server.url()});
+        if (!c.locksVerify.isEmpty())
+            git(site, {QStringLiteral("config"), QStringLiteral("lfs.locksverify"), c.locksVerify});
+        const QString origin = sandbox.originOf(site);
+        const QString originTip = git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")});
+
+        if (c.refusal) {
+            const QString message = expectVellportError([&] { commit(site); }).message();
+            const QString prefix = QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to the Git LFS "
+                                                  "server %1 of %2, where the website folder pushes: ")
+                                       .arg(server.url(), origin);
+            const QString host = QStringLiteral("127.0.0.1:%1").arg(server.http.port());
+            EXPECT_TRUE(message.startsWith(prefix + QString(c.refusal->first).replace(QStringLiteral("{host}"), host)))
+                << message.toStdString();
+            EXPECT_TRUE(message.endsWith(c.refusal->second)) << message.toStdString();
+            EXPECT_TRUE(server.stored.isEmpty());
+            EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}), originTip);
+        } else {
+            push(site, commit(site));
+            EXPECT_EQ(server.stored.value(sha256Of(readFile(dmg))), readFile(dmg));
+            EXPECT_TRUE(log.lines().contains(
+                QStringLiteral("   Success: Uploaded downloads/Notes.dmg to Git LFS at ") + server.url()))
+                << log.lines().join(QLatin1Char('\n')).toStdString();
+        }
+        checkout->cleanUp();
+        checkout.reset();
+    }
+}
+
+// A Git LFS server that stops answering is given up on once the transfer made no progress for the limit every other
+// wait at a push address has, on the deployer's clock, and the sentence names that server, not the git address.
+TEST_F(WebsiteLfsTest, AnUploadThatStallsIsGivenUpOnNamingItsServer)
+{
+    LoopbackLfsServer server;
+    server.holdBatch = true;
+    const QString site = makeSite(QStringLiteral("stalled"), kLfsAttributes);
+    git(site, {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
+    git(site, {QStringLiteral("config"), QStringLiteral("lfs.url"), server.url()});
+    const QString origin = sandbox.originOf(site);
+    const QString originTip = git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")});
+
+    std::optional<QString> failure;
+    bool ended = false;
+    auto driver = [&]() -> QCoro::Task<void> {
+        try {
+            WebsitePublishingCheckout::Options options;
+            options.homeDirectory = sandbox.git.home();
+            options.temporaryDirectory = temporary.path();
+            auto creating = WebsitePublishingCheckout::create(PublishingSandbox::config(site), options);
+            checkout = co_await creating;
+            writeFile(checkout->directory + QStringLiteral("/downloads/appcast.xml"), "<rss>45</rss>\n");
+            const WebDeployer deploying = deployer();
+            auto committing = deploying.commitRelease(cloneConfig(site), dmg, QStringLiteral("Notes"),
+                QStringLiteral("1.2.0"), QStringLiteral("45"), QString(), std::nullopt, log.callback(), {}, *checkout);
+            co_await committing;
+        } catch (const VellportError &error) {
+            failure = error.message();
+        }
+        ended = true;
+    };
+    auto driving = driver();
+    ASSERT_TRUE(waitUntil([&] { return server.batchRequests() > 0; }));
+    clock->advance(WebsiteLfsObjects::stallLimit - 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    clock->advance(1);
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure,
+        QStringLiteral("Could not upload downloads/Notes.dmg with Git LFS to the Git LFS server %1 of %2, where the "
+                       "website folder pushes: the transfer made no progress for 15 seconds. Nothing was pushed. Check "
+                       "your connection, then ship again.")
+            .arg(server.url(), origin));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("   Uploading downloads/Notes.dmg to Git LFS at ") + server.url() + QStringLiteral("...")));
+    EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main")}), originTip);
+}
+
+// A proxy set for the Git LFS server alone (the git address is reached without it) that asks for credentials or can't
+// be reached is named, with what to do, as the same proxy at the git address is.
+TEST_F(WebsiteLfsTest, AProxyOnTheWayToTheLfsServerAloneIsNamed)
+{
+    const QString lfsURL = QStringLiteral("http://lfs.example.test/site.git/info/lfs");
+    const struct
+    {
+        const char *name;
+        bool asksForCredentials;
+        QString said;
+    } cases[] = {
+        {"asking for credentials", true,
+            QStringLiteral("the proxy %1 asks for credentials. Check the proxy's user name and password, then try "
+                           "again. Nothing was pushed.")},
+        {"gone", false,
+            QStringLiteral("the proxy %1 could not be reached (dial tcp 127.0.0.1:%2: connect: connection refused). "
+                           "Check the proxy, then try again. Nothing was pushed.")},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        LoopbackLfsServer server;
+        LoopbackHttpProxy proxy(server.http.port());
+        if (c.asksForCredentials)
+            proxy.requireCredentials();
+        else
+            proxy.stop();
+        const QString address = QString::fromLatin1(proxy.address());
+        const QString site = makeSite(QStringLiteral("proxied-%1").arg(index), kLfsAttributes);
+        git(site, {QStringLiteral("lfs"), QStringLiteral("install"), QStringLiteral("--local")});
+        git(site, {QStringLiteral("config"), QStringLiteral("lfs.url"), lfsURL});
+        git(site, {QStringLiteral("config"), QStringLiteral("http.http://lfs.example.test/.proxy"), address});
+
+        const QString message = expectVellportError([&] { commit(site); }).message();
+
+        QString said = c.said.arg(address);
+        if (!c.asksForCredentials)
+            said = said.arg(proxy.port());
+        EXPECT_EQ(message,
+            QStringLiteral(
+                "Could not upload downloads/Notes.dmg with Git LFS to the Git LFS server %1 of %2, where the "
+                "website folder pushes: ")
+                    .arg(lfsURL, sandbox.originOf(site))
+                + said);
+        checkout->cleanUp();
+        checkout.reset();
+    }
+}
+
+// What git-lfs says reaches a sentence once, without its progress, its advice about the clone's stand-in remote or a
+// log kept in the clone, and without the user name of an address it names.
+TEST(WebsiteLfsServers, GitLfsWordsAreQuotedOnceWithoutItsAdvice)
+{
+    const struct
+    {
+        const char *name;
+        QString errorOutput;
+        QString output;
+        QString sayable;
+    } cases[] = {
+        {"a line said on each try",
+            QStringLiteral(
+                "batch response: Post \"https://lfs.example.test/objects/batch\": dial tcp: lookup "
+                "lfs.example.test: no such host\nbatch response: Post "
+                "\"https://lfs.example.test/objects/batch\": dial tcp: lookup lfs.example.test: no such host\n"),
+            QString(),
+            QStringLiteral("batch response: Post \"https://lfs.example.test/objects/batch\": dial tcp: lookup "
+                           "lfs.example.test: no such host")},
+        {"progress, advice and the log",
+            QStringLiteral("Uploading LFS objects:   0% (0/1), 0 B | 0 B/s\rUploading LFS objects:   0% (0/1), 0 B | 0 "
+                           "B/s, done.\nbatch response: Fatal error: Server error\n\nErrors logged to "
+                           "'/tmp/clone/.git/lfs/logs/1.log'.\nUse `git lfs logs last` to view the log.\n"),
+            QString(), QStringLiteral("batch response: Fatal error: Server error")},
+        {"the stand-in remote's advice",
+            QStringLiteral("Remote \"vellport-website-1\" does not support the Git LFS locking API. Consider disabling "
+                           "it with:\n  $ git config lfs.http://127.0.0.1:1/site.locksverify false\nPost "
+                           "\"http://127.0.0.1:1/site/locks/verify\": connection refused\n"),
+            QString(), QStringLiteral("Post \"http://127.0.0.1:1/site/locks/verify\": connection refused")},
+        {"a token as the user name",
+            QStringLiteral("batch response: Post \"https://ghp_secret@lfs.example.test/b\": EOF"), QString(),
+            QStringLiteral("batch response: Post \"https://lfs.example.test/b\": EOF")},
+        {"only standard output", QString(), QStringLiteral("something went wrong\n"),
+            QStringLiteral("something went wrong")},
+        {"nothing at all", QString(), QString(), QStringLiteral("git-lfs exited with status 2 without saying why.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WebsiteLfsServers::sayableWords(ProcessResult {2, c.output, c.errorOutput, false}), c.sayable);
+    }
+}
+
 TEST(WebsiteLfsPointer, OnlyAGitLfsPointerIsOne)
 {
     const QByteArray oid = "4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393";
@@ -528,7 +847,7 @@ TEST(WebsiteLfsPointer, OnlyAGitLfsPointerIsOne)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<WebsiteLfsObjects::Pointer> read = WebsiteLfsObjects::pointer(c.text);
+        const std::optional<GitLfsPointer> read = GitLfsPointer::read(c.text);
         EXPECT_EQ(read.has_value(), c.isPointer);
         if (read && c.isPointer) {
             EXPECT_EQ(read->oid, QString::fromLatin1(oid));

@@ -228,6 +228,60 @@ TEST(PublicationLiveCheck, DownloadSizeFromHeadRangeOrBody)
     }
 }
 
+// A host that does not serve Git LFS files serves the pointer Git LFS commits in place of the disk image or the feed:
+// the check says where, so the record can say why it will never be live. A download of a pointer's size is read once
+// more to tell; one of another size, or a small file that is no pointer, is just not live.
+TEST(PublicationLiveCheck, AGitLfsPointerServedInPlaceOfTheFileIsToldApart)
+{
+    LoopbackHttpServer server;
+    QNetworkAccessManager session;
+    const QByteArray pointer = "version https://git-lfs.github.com/spec/v1\noid "
+                               "sha256:4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\nsize 1000\n";
+    const auto length = [](qsizetype bytes) { return reply(200, {}, {{"Content-Length", QByteArray::number(bytes)}}); };
+    const struct
+    {
+        const char *what;
+        bool feedIsPointer;
+        LoopbackHttpServer::Reply head;
+        LoopbackHttpServer::Reply get;
+        bool live;
+        // Which address is said to serve a pointer: "feed", "download" or none.
+        const char *pointerAt;
+        // Whether the download is read once more.
+        bool downloadRead;
+    } cases[] = {
+        {"the disk image's pointer", false, length(pointer.size()), reply(200, pointer), false, "download", true},
+        {"a small file that is no pointer", false, length(pointer.size()), reply(200, QByteArray(pointer.size(), 'x')),
+            false, nullptr, true},
+        {"a larger file of another size", false, length(5000), reply(200, pointer), false, nullptr, false},
+        {"the disk image itself", false, length(1000), reply(200, pointer), true, nullptr, false},
+        {"the feed's pointer", true, length(1000), reply(200, pointer), false, "feed", false},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QStringLiteral("/dl/%1.dmg").arg(index);
+        const QString feedPath = QStringLiteral("/feed/%1.xml").arg(index++);
+        const QUrl download = server.url(path);
+        const QUrl feedURL = server.url(feedPath);
+        server.setReply(
+            "GET", feedPath, reply(200, c.feedIsPointer ? pointer : feed({FeedItem {.url = download.toString()}})));
+        server.setReply("HEAD", path, c.head);
+        server.setReply("GET", path, c.get);
+
+        const PublicationAnswer answer = awaitTask(PublicationLiveCheck(&session).check(releaseFor(feedURL, download)));
+
+        EXPECT_EQ(answer.live, c.live);
+        const std::optional<QString> expected = !c.pointerAt ? std::nullopt
+            : QByteArray(c.pointerAt) == "feed"              ? std::optional(feedURL.toString())
+                                                             : std::optional(download.toString());
+        EXPECT_EQ(answer.lfsPointerAt, expected);
+        const bool read = std::any_of(server.requests().begin(), server.requests().end(),
+            [&](const auto &r) { return r.method == "GET" && r.path == path && r.header("Range").isEmpty(); });
+        EXPECT_EQ(read, c.downloadRead);
+    }
+}
+
 TEST(PublicationLiveCheck, BodyWithoutLengthIsCounted)
 {
     QNetworkAccessManager session;

@@ -3,6 +3,7 @@
 #include "MacToolsEnvironment.h"
 #include "ProcessExit.h"
 #include "ToolTestSupport.h"
+#include "WaitUntil.h"
 #include "foundation/ManualClock.h"
 #include "tools/ProcessExecution.h"
 #include "tools/ProcessExecutionError.h"
@@ -435,6 +436,62 @@ TEST(ProcessRunner, TimeOutAlsoEndsWhatTheToolStarted)
         ProcessExecutionError);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(processEndsWithin(grandchild, 1000));
+}
+
+// A silence limit counts from the start and from each write, on either stream: a tool that keeps writing within it goes
+// on however long it runs, and one that writes nothing for that long is ended with all it started.
+TEST(ProcessRunner, ASilenceLimitEndsOnlyAToolThatStoppedWriting)
+{
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    auto clock = std::make_shared<ManualClock>();
+    QString seen;
+    ProcessRunOptions options;
+    options.silenceLimit = 10;
+    options.onOutput = [&seen](const QString &chunk) { seen += chunk; };
+    // The tool writes its group's id, then once more when the test lets it, then nothing.
+    const QString script = QStringLiteral("echo $$; while [ ! -e '%1' ]; do sleep 0.01; done; echo more >&2; "
+                                          "exec sleep 60")
+                               .arg(go);
+    bool ended = false;
+    std::exception_ptr failure;
+    auto driver = [&]() -> QCoro::Task<void> {
+        try {
+            auto running = ProcessRunner(clock).run(kShell, {QStringLiteral("-c"), script}, options);
+            co_await running;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ended = true;
+    };
+    auto driving = driver();
+    ASSERT_TRUE(waitUntil([&] { return seen.contains(QLatin1Char('\n')); }));
+    const pid_t pid = seen.section(QLatin1Char('\n'), 0, 0).toInt();
+    clock->advance(8);
+    writeFile(go, "");
+    ASSERT_TRUE(waitUntil([&] { return seen.contains(QLatin1String("more")); }));
+    // Ten seconds since the start, eight since the last write.
+    clock->advance(8);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    clock->advance(2);
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ProcessExecutionError &error) {
+        EXPECT_EQ(error.kind(), ProcessExecutionError::Kind::fellSilent);
+        EXPECT_EQ(error.seconds(), 10);
+        EXPECT_STREQ(error.what(), "The command made no progress for 10 seconds. Check your connection and try again.");
+    } catch (...) {
+        FAIL() << "the run did not fall silent";
+    }
+    EXPECT_TRUE(processEndsWithin(pid, 1000));
+
+    // A run that ends leaves no sleeper behind.
+    const ProcessResult quick
+        = awaitTask(ProcessRunner(clock).run(kShell, {QStringLiteral("-c"), QStringLiteral("echo done")}, options));
+    EXPECT_EQ(quick.output, QStringLiteral("done\n"));
+    EXPECT_EQ(clock->sleeperCount(), 0);
 }
 
 TEST(ProcessRunner, TimeOutOfZeroOrBelowLaunchesNothing)

@@ -231,6 +231,17 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
                 QStringLiteral("--work-tree=<scratch>"), QStringLiteral("check-ignore"), QStringLiteral("-v"),
                 QStringLiteral("--no-index"), QStringLiteral("--"), QStringLiteral("downloads/Notes.dmg"),
                 QStringLiteral("downloads/Notes.md"), QStringLiteral("downloads/icon.png")},
+            // Whether the release would keep the feed or the notes with Git LFS: the branch's attributes files on
+            // their way, the folder's own, and git's answer over the branch's tree.
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
+                QStringLiteral("-z"), newest, QStringLiteral("--"), QStringLiteral(".gitattributes"),
+                QStringLiteral("downloads/.gitattributes")},
+            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
+                QStringLiteral("info/attributes")},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("read-tree"), newest},
+            {QStringLiteral("--git-dir=<private>"), QStringLiteral("check-attr"), QStringLiteral("-z"),
+                QStringLiteral("--cached"), QStringLiteral("filter"), QStringLiteral("--"),
+                QStringLiteral("downloads/appcast.xml"), QStringLiteral("downloads/Notes.md")},
             // The feed the release goes on top of, read while a push to where the folder pushes is tried: its
             // content, which came with the branch (this origin filters nothing), is looked for first.
             {QStringLiteral("--git-dir=<private>"), QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-tree"),
@@ -755,10 +766,13 @@ TEST_F(PublishedFeeds, TheBranchCheckFetchesTheBranchAndReadsItsFeed)
         QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"),
         QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"),
         QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
-    // The first check stops at the link, before any push is tried or the feed read; the second reads the feed,
-    // the branch holds none, and nothing more is fetched for it.
+    // The first check stops at the link, before any push is tried, the attributes asked or the feed read; the second
+    // asks the attributes (the branch holds no attributes file), reads the feed, the branch holds none, and nothing
+    // more is fetched for it.
     QStringList twoChecks = oneCheck + oneCheck;
     twoChecks.removeOne(QStringLiteral("push"));
+    twoChecks << QStringLiteral("ls-tree") << QStringLiteral("rev-parse") << QStringLiteral("read-tree")
+              << QStringLiteral("check-attr");
     twoChecks << QStringLiteral("ls-tree") << QStringLiteral("show") << QStringLiteral("ls-tree");
     // The second also reads the ignore rules on the way to the files it adds, which the branch lacks.
     twoChecks << QStringLiteral("ls-tree") << QStringLiteral("ls-tree") << QStringLiteral("check-ignore");
@@ -1155,6 +1169,107 @@ TEST_F(PublishedFeeds, ARefusedCommittedFeedIsNamedWithItsAddress)
             c.sentence);
         publish(feed({QStringLiteral("41")}));
     }
+}
+
+// A release would store the feed or the notes with Git LFS: refused before the build, by the one check that reads the
+// branch (the review's and the pre-flight's), naming each file, the attribute and the file that sets it, whichever of
+// git's places that is: the branch's attributes files (the nearest that speaks of the filter decides), the website
+// folder's own, the user's. A disk image kept with Git LFS, or a feed the nearer file takes back, is no reason.
+TEST_F(PublishedFeeds, AFeedOrNotesKeptWithGitLfsAreRefusedNamingTheAttributeAndItsFile)
+{
+    publish(feed({QStringLiteral("41")}));
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, feed({QStringLiteral("41")})));
+    const QString folderFile = sandbox.git(website,
+                                          {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
+                                              QStringLiteral("--git-path"), QStringLiteral("info/attributes")})
+                                   .trimmed();
+    const QString userFile = sandbox.path(QStringLiteral("user-attributes"));
+    const QString branch = QStringLiteral(".gitattributes on the publishing branch");
+    const QString downloadsBranch = QStringLiteral("downloads/.gitattributes on the publishing branch");
+    const QString feedOnly = QStringLiteral("The website folder would store the update feed downloads/appcast.xml with "
+                                            "Git LFS (filter=lfs, set for it in %1): a host serves a file kept with "
+                                            "Git LFS as the pointer Git LFS commits in its place, which installed "
+                                            "copies and readers can't use. Take filter=lfs off for it there, then ship "
+                                            "again.");
+    const QString both = QStringLiteral("The website folder would store the update feed downloads/appcast.xml and the "
+                                        "release notes downloads/Notes.md with Git LFS (filter=lfs, %1): a host serves "
+                                        "a file kept with Git LFS as the pointer Git LFS commits in its place, which "
+                                        "installed copies and readers can't use. Take filter=lfs off for them there, "
+                                        "then ship again.");
+    const QByteArray lfs = " filter=lfs diff=lfs merge=lfs -text\n";
+    const struct
+    {
+        const char *name;
+        QByteArray rootAttributes;
+        QByteArray downloadsAttributes;
+        QByteArray folderAttributes;
+        QByteArray userAttributes;
+        // None: not refused.
+        std::optional<QString> sentence;
+    } cases[] = {
+        {"*.xml in the branch's attributes", "*.xml" + lfs, {}, {}, {}, feedOnly.arg(branch)},
+        {"the downloads folder's files", "downloads/**" + lfs, {}, {}, {},
+            both.arg(QStringLiteral("set for them in ") + branch)},
+        {"each by another file", "*.xml" + lfs, "*.md" + lfs, {}, {},
+            both.arg(QStringLiteral("set in ") + branch + QStringLiteral(" for the update feed and ") + downloadsBranch
+                + QStringLiteral(" for the release notes"))},
+        {"the website folder's own attributes file", {}, {}, "downloads/appcast.xml" + lfs, {},
+            feedOnly.arg(QStringLiteral("the website folder's own attributes file ") + folderFile)},
+        {"the user's attributes file", {}, {}, {}, "appcast.xml" + lfs,
+            feedOnly.arg(QStringLiteral("your Git attributes file ") + userFile)},
+        {"the nearer file takes it back", "*.xml" + lfs, "appcast.xml -filter\n", {}, {}, std::nullopt},
+        {"the folder's own file takes it back", "*.xml" + lfs, {}, "downloads/appcast.xml !filter\n", {},
+            std::nullopt},
+        {"only the disk image", "*.dmg" + lfs, {}, {}, {}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case's files differ from the last case's, so each is committed.
+        const QByteArray heading = QByteArray("# ") + c.name + '\n';
+        publish(heading + c.rootAttributes, QStringLiteral(".gitattributes"));
+        publish(heading + c.downloadsAttributes, QStringLiteral("downloads/.gitattributes"));
+        writeFile(folderFile, c.folderAttributes);
+        writeFile(userFile, c.userAttributes);
+        sandbox.git(website, {QStringLiteral("config"), QStringLiteral("core.attributesFile"), userFile});
+        if (c.sentence) {
+            EXPECT_EQ(failure(), *c.sentence);
+            EXPECT_EQ(expectVellportError([&] {
+                awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+            }).message(),
+                *c.sentence);
+        } else {
+            EXPECT_EQ(published().size(), 2);
+        }
+        // Nothing is left in the user's repository of what was asked.
+        EXPECT_EQ(readFile(folderFile), c.folderAttributes);
+        EXPECT_EQ(sandbox.git(website, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+    }
+}
+
+// A feed a release committed with Git LFS, on the branch or served live, is told as a Git LFS pointer, not as an
+// invalid feed.
+TEST_F(PublishedFeeds, AFeedThatIsAGitLfsPointerIsToldAsSuch)
+{
+    const QByteArray pointer = "version https://git-lfs.github.com/spec/v1\noid "
+                               "sha256:4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\nsize 512\n";
+    publish(pointer);
+    server.setReply("GET", QStringLiteral("/downloads/appcast.xml"), reply(200, pointer));
+    const QString committed = QStringLiteral("The update feed downloads/appcast.xml on the publishing branch 'main' at "
+                                             "the website's origin is a Git LFS pointer, not the feed: a host serves "
+                                             "the pointer as it is, and installed copies read no update from it. "
+                                             "Commit the feed's own text there in its place, kept without Git LFS, "
+                                             "then ship again.");
+    EXPECT_EQ(failure(), committed);
+    EXPECT_EQ(expectVellportError([&] {
+        awaitTask(validator.fetchPublishingBranch(profile.webDeploy, profile.appName));
+    }).message(),
+        committed);
+
+    publish(feed({QStringLiteral("41")}));
+    EXPECT_EQ(failure(),
+        QStringLiteral("The live update feed at %1 is a Git LFS pointer, not the feed: the host does not serve Git LFS "
+                       "files. Publish the feed's own text, kept without Git LFS, then retry before releasing.")
+            .arg(server.url(QStringLiteral("/downloads/appcast.xml")).toDisplayString()));
 }
 
 // The addresses are asked side by side: the fetch address's branch is fetched while the other address is listed. Each
