@@ -388,7 +388,7 @@ TEST(MarksAgreement, TheLiveSiteURLTypedForAFoundFolderCarriesItsFeedPatterns)
     settings.setSiteURL(QStringLiteral("https://orbit.app"));
     EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, QStringLiteral("https://cdn.orbit.dev/{dmg}"));
 
-    // A folder set (that exists): the Part's Sync moves its patterns.
+    // A folder set (that exists): the settings' Sync button moves its patterns.
     stored = fixture.stored(orbit.id);
     stored.webDeploy.websiteRepoPath = fixture.sandbox.home.filePath(QStringLiteral("Releases/website"));
     stored.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;

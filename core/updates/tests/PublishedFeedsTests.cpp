@@ -329,7 +329,9 @@ TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
                        "match its Git root."));
     profile.webDeploy.websiteRepoPath = website;
 
-    for (const char *branch : {"--upload-pack=touch /tmp/owned", "main:main", "-x"}) {
+    // git's own rule for a branch name, and never an option or a forced refspec.
+    for (const char *branch : {"--upload-pack=touch /tmp/owned", "main:main", "-x", "+main", "a..b", "x@{1}", "@{-1}",
+             "a.lock", ".hidden", "a/.b", "a b", "a~1", "a^", "a?", "a*", "a[", "a\\b", "a.", "/a", "a/"}) {
         profile.webDeploy.gitBranch = QString::fromLatin1(branch);
         EXPECT_TRUE(failure().startsWith(QStringLiteral("The publishing branch name"))) << branch;
     }

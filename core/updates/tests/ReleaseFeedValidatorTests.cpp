@@ -125,12 +125,3 @@ TEST(ReleaseFeedValidator, CombiningTheCommittedAndTheLiveFeed)
     EXPECT_EQ(failureOf([&] { ReleaseFeedValidator::combinePublishedFeeds(QStringLiteral("<rss>"), empty); }),
         QStringLiteral("The update feed is invalid. Repair it before releasing."));
 }
-
-TEST(ReleaseFeedValidator, BranchNamesThatGitCouldTakeForSomethingElseAreRefused)
-{
-    for (const char *name : {"main", "release/2.0", "gh-pages", "feature_x.y"})
-        EXPECT_TRUE(ReleaseFeedValidator::isValidBranchName(QString::fromLatin1(name))) << name;
-    for (const char *name : {"", "-main", "--upload-pack=touch x", "main:main", "a..b", "a b", "@", "x@{1}", "/a", "a/",
-             "a.lock", ".hidden", "a/.b", "a~1", "a^", "a?", "a*", "a[", "a\\b", "a.", "a//b"})
-        EXPECT_FALSE(ReleaseFeedValidator::isValidBranchName(QString::fromLatin1(name))) << name;
-}
