@@ -127,10 +127,11 @@ StudioCard {
                         HoverHandler {
                             id: summaryHover
                         }
-                        // The whole summary as its help, whether or not the line is cut.
+                        // The whole summary (or what the card says more of it) as its help, whether or not the
+                        // line is cut.
                         ToolTip.visible: summaryHover.hovered
                         ToolTip.delay: 600
-                        ToolTip.text: card.summary
+                        ToolTip.text: card.header.help ?? card.summary
                     }
                 }
 
