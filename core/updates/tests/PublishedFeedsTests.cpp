@@ -182,9 +182,10 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             QStringLiteral("!gh auth git-credential")}};
     EXPECT_EQ(calls.mid(0, 1), inOrder.mid(0, 1));
     QList<QStringList> expected = inOrder
-        + QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
-                                  QStringLiteral("--git-path"), QStringLiteral("objects"),
-                                  QStringLiteral("--show-object-format")},
+        + QList<QStringList>({// git's word on the branch's name, before it is fetched.
+            {QStringLiteral("check-ref-format"), QStringLiteral("--branch"), QStringLiteral("main")},
+            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
+                QStringLiteral("objects"), QStringLiteral("--show-object-format")},
             // Where the folder fetches and pushes, and what it reads beside what every repository reads.
             {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")},
             {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--all"),
@@ -723,11 +724,11 @@ TEST_F(PublishedFeeds, TheBranchCheckFetchesTheBranchAndReadsItsFeed)
     for (const QStringList &call : sandbox.gitCalls())
         commands.append(commandOf(call));
     commands.sort();
-    // Each check: the folder and its settings, the branch fetched, its entries, a push tried.
-    QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
-        QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"),
-        QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"),
-        QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
+    // Each check: the folder and its settings, the branch's name, the branch fetched, its entries, a push tried.
+    QStringList oneCheck {QStringLiteral("check-ref-format"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
+        QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"),
+        QStringLiteral("config"), QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"),
+        QStringLiteral("config"), QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
     // The first check stops at the link, before any push is tried or the feed read; the second reads the feed,
     // the branch holds none, and nothing more is fetched for it.
     QStringList twoChecks = oneCheck + oneCheck;
