@@ -68,6 +68,7 @@ QVariantMap CardHeader::toVariant() const
         {QStringLiteral("appIconSource"), appIconSource},
         {QStringLiteral("isConfigured"), isConfigured},
         {QStringLiteral("summary"), summary},
+        {QStringLiteral("help"), help},
         {QStringLiteral("dot"), dot.toVariant()},
         {QStringLiteral("badgeTint"), badgeTint},
     };
@@ -89,6 +90,7 @@ CardHeader cardHeader(const QString &title, const QString &icon, const QString &
     }
     header.isConfigured = isConfigured;
     header.summary = summary;
+    header.help = summary;
     if (statusColor)
         header.dot = *statusColor;
     else

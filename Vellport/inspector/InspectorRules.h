@@ -61,6 +61,8 @@ struct CardHeader
     bool isConfigured = false;
     // Empty for none; shown only while the card is closed.
     QString summary;
+    // The summary line's tool tip: the whole summary, unless the card says more there.
+    QString help;
     Tone dot;
     // The symbol badge: "accent" or "neutral", with the symbol in the accent or the secondary colour.
     QString badgeTint;

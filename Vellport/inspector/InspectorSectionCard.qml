@@ -50,6 +50,14 @@ StudioCard {
             Accessible.name: card.header.title ?? ""
             Accessible.description: InspectorCardRules.expansionAccessibilityValue(card.isExpanded)
             onClicked: card.toggle()
+            // Return and Enter open and close the card as Space does.
+            Keys.onReturnPressed: card.toggle()
+            Keys.onEnterPressed: card.toggle()
+            // The summary's help, told by the header as a whole: under it, or above it where there is no room, so
+            // the tip never lies over the row it is about and takes its clicks.
+            ToolTip.visible: summaryHover.hovered
+            ToolTip.delay: 600
+            ToolTip.text: card.header.help ?? card.summary
 
             // Rounded as the card's top corners; while the card is open, square where the header meets the divider.
             background: Item {
@@ -124,13 +132,10 @@ StudioCard {
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
 
+                        // Shows the whole summary (or what the card says more of it), whether or not the line is cut.
                         HoverHandler {
                             id: summaryHover
                         }
-                        // The whole summary as its help, whether or not the line is cut.
-                        ToolTip.visible: summaryHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: card.summary
                     }
                 }
 

@@ -63,12 +63,16 @@ InspectorRules::CardHeader InspectorSparkleModel::header() const
     }
     const bool key = keyPresent();
     const bool updater = updaterFound();
+    const auto shown = profile();
+    const bool integrated = key && updater && shown && viewModel();
+    const ReleaseFeed feed = integrated ? viewModel()->releaseFeed(*shown) : ReleaseFeed();
     // Integrated, but the feed a release publishes is refused (its address still the placeholder's, say): the mark
     // says so, as the website card's and the review do, and the card's readiness says why.
-    const auto shown = profile();
-    const bool refused = key && updater && shown && viewModel() && viewModel()->releaseFeed(*shown).refusal;
+    const bool refused = integrated && feed.refusal;
+    // The dot is as grave as the readiness line under it (no public update destination, a feed not checked).
+    const bool warned = integrated && UpdatePublishingReadiness::of(*shown, feed).color == StudioColor::orange;
     return InspectorRules::cardHeader(QStringLiteral("Sparkle 2 Updates"), QStringLiteral("sparkles"), QString(),
-        refused ? std::optional(InspectorRules::Tone {StudioColor::orange}) : std::nullopt, key && updater && !refused,
+        warned ? std::optional(InspectorRules::Tone {StudioColor::orange}) : std::nullopt, key && updater && !refused,
         InspectorRules::sparkleSummary(key, updater, appcastPath()));
 }
 

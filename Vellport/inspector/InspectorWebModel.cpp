@@ -123,9 +123,14 @@ InspectorRules::CardHeader InspectorWebModel::header() const
     // Closed, the card says what its body says of a folder no longer found.
     const auto shown = profile();
     const bool lost = !linked && shown && viewModel() && viewModel()->websiteFolderLost(*shown);
-    return InspectorRules::cardHeader(QStringLiteral("Website Download Page"), QStringLiteral("globe"), QString(),
+    InspectorRules::CardHeader header = InspectorRules::cardHeader(QStringLiteral("Website Download Page"),
+        QStringLiteral("globe"), QString(),
         InspectorRules::websiteStatusColor(refused, linked ? publicationRow() : std::nullopt, lost), linked && !refused,
         InspectorRules::websiteSummary(linked, folderName(), latestPublishedRelease(), notOnWebsite(), lost));
+    // Its tool tip says where the folder was and what to do, as the opened card does, whatever the releases say.
+    if (lost)
+        header.help = notLinkedTitle() + QLatin1Char(' ') + notLinkedMessage();
+    return header;
 }
 
 std::optional<ReleaseNotOnWebsite> InspectorWebModel::notOnWebsite() const

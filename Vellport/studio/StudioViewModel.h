@@ -254,8 +254,9 @@ public:
     bool projectFound(const ProjectProfile &profile) const;
     // Looks at every app's project now: a project moved or removed, or back again, changes the app's folder status
     // at once (and the rest of it is read again). Back again, the active app's schemes, source and version facts
-    // are read anew; gone, it keeps what was read of them. The project folders' watch, the window coming to the
-    // front and the review ask for it.
+    // are read anew; gone, it keeps what was read of them. A website folder a release writes into (websiteFolder)
+    // gone or back again changes the step statuses, which the website's marks follow. The folders' watch, the window
+    // coming to the front and the review ask for it.
     void checkProjectFolders();
     // Re-inspects the apps' project and website folders, updater helper file and icons; supersedes the refresh
     // before. `reloadIcons` first empties the icon cache.
@@ -309,9 +310,9 @@ public:
     // readiness line, the Distribution mark, the inspector's website card and the hosting step name.
     std::optional<QString> websiteFolder(const ProjectProfile &profile) const;
     // A release of the app writes into no website folder, though it had one: the one set is gone (and none is found in
-    // the app's output folder), or, with none set, its releases were published to a website whose folder is found no
-    // more (moved away with the output folder). The website cards then say the folder is not found, not that
-    // publishing was never set up.
+    // the app's output folder), or, with none set, its releases were published (or began their push) to a website
+    // whose folder is found no more (moved away with the output folder). The website cards then say the folder is not
+    // found, not that publishing was never set up.
     bool websiteFolderLost(const ProjectProfile &profile) const;
     // That folder is the top of a git working tree, which publishing with commit and push needs: told from its
     // ".git" (WebsiteRepositoryInspector::isRepositoryRoot), as the website card's inspection finds it.
@@ -526,7 +527,8 @@ private:
     // versions, then the proposal above its project, feed and recorded releases.
     Draft proposedEditorValues(const ProjectProfile &profile) const;
     void bumpStepStatuses();
-    // Watches each app's project folder and the folder above it (or, with both gone, the nearest one left).
+    // Watches each app's project folder, the folder its website folder set is in and its output folder, each with
+    // every folder above it (while they are gone, the nearest one left).
     void watchProjectFolders();
     void forgetStaleNotaryCheck();
     // Checks the active app's notary credentials when what they are checked for changed and no check answered.
@@ -602,6 +604,8 @@ private:
     QHash<QUuid, Draft> m_drafts;
 
     QHash<QUuid, ProfileFileStatus> m_profileFileStatuses;
+    // Each app's website folder as checkProjectFolders last found it.
+    QHash<QUuid, std::optional<QString>> m_websiteFolders;
     QHash<QUuid, QImage> m_profileIcons;
     std::optional<QImage> m_cachedAppIcon;
     std::optional<QImage> m_cachedDmgBackground;

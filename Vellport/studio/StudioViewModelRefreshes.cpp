@@ -246,28 +246,42 @@ void StudioViewModel::checkProjectFolders()
         startSchemeScan(*returned);
         refreshAppSource(*returned);
     }
+    // A website folder moved away or back changes what every mark of the app's website says, whatever its release
+    // records say.
+    QHash<QUuid, std::optional<QString>> websiteFolders;
+    for (const ProjectProfile &profile : profiles)
+        websiteFolders.insert(profile.id, websiteFolder(profile));
+    if (websiteFolders != m_websiteFolders) {
+        m_websiteFolders = std::move(websiteFolders);
+        bumpStepStatuses();
+    }
     watchProjectFolders();
 }
 
 void StudioViewModel::watchProjectFolders()
 {
     QStringList folders;
+    // The folder sees an entry of it renamed or removed, and every folder above it up to the root sees the one below
+    // it moved away and back; while it is gone, the nearest of them left (the watch leaves out those that are gone)
+    // sees the way back.
+    const auto watchFrom = [&folders](QString folder) {
+        folders << folder;
+        // The root is the folder above itself.
+        for (QString above = QFileInfo(folder).absolutePath(); above != folder;
+             above = QFileInfo(folder).absolutePath()) {
+            folders << above;
+            folder = above;
+        }
+    };
     if (m_profileStore) {
         for (const ProjectProfile &profile : m_profileStore->profiles()) {
-            const std::optional<QString> project = projectPath(profile);
-            if (!project)
-                continue;
-            // The project's folder sees the project renamed or removed, and every folder above it up to the root
-            // sees the one below it moved away and back; while the project is gone, the nearest of them left (the
-            // watch leaves out those that are gone) sees the way back.
-            QString folder = QFileInfo(*project).absolutePath();
-            folders << folder;
-            // The root is the folder above itself.
-            for (QString above = QFileInfo(folder).absolutePath(); above != folder;
-                 above = QFileInfo(folder).absolutePath()) {
-                folders << above;
-                folder = above;
-            }
+            if (const std::optional<QString> project = projectPath(profile))
+                watchFrom(QFileInfo(*project).absolutePath());
+            // The website folder set, and the output folder a release finds one in.
+            if (!profile.webDeploy.websiteRepoPath.trimmed().isEmpty())
+                watchFrom(QFileInfo(expandTilde(profile.webDeploy.websiteRepoPath)).absolutePath());
+            if (!profile.outputDirectory.isEmpty())
+                watchFrom(QFileInfo(expandTilde(profile.outputDirectory)).absoluteFilePath());
         }
     }
     folders.removeDuplicates();

@@ -100,9 +100,13 @@ bool StudioViewModel::websiteFolderLost(const ProjectProfile &profile) const
         return false;
     if (!profile.webDeploy.websiteRepoPath.isEmpty())
         return true;
+    // A release whose push began had a folder too, whether or not it reached the website.
+    if (profile.releaseNotOnWebsite)
+        return true;
     const QList<ReleaseManifest> releases = profile.releases();
-    return std::any_of(releases.cbegin(), releases.cend(),
-        [](const ReleaseManifest &release) { return release.websitePublication.has_value(); });
+    return std::any_of(releases.cbegin(), releases.cend(), [](const ReleaseManifest &release) {
+        return release.websitePublication.has_value() || release.recordedBeforePush == true;
+    });
 }
 
 bool StudioViewModel::websiteFolderIsRepositoryRoot(const ProjectProfile &profile) const

@@ -315,8 +315,10 @@ TEST_P(InspectorWalkThrough, ExpandAllThenEditEachCard)
         QQuickItem *summary = source->findChild<QQuickItem *>(QStringLiteral("sectionSummary"));
         ASSERT_NE(summary, nullptr);
         ASSERT_FALSE(summary->property("truncated").toBool());
-        QQmlExpression tipShown(qmlContext(summary), summary, QStringLiteral("ToolTip.visible"));
-        QQmlExpression tipText(qmlContext(summary), summary, QStringLiteral("ToolTip.text"));
+        // The header tells it, so that the tip lies under or over the whole row.
+        QQuickItem *header = inspector.find("sectionHeader", source);
+        QQmlExpression tipShown(qmlContext(header), header, QStringLiteral("ToolTip.visible"));
+        QQmlExpression tipText(qmlContext(header), header, QStringLiteral("ToolTip.text"));
         EXPECT_FALSE(tipShown.evaluate().toBool());
         QTest::mouseMove(inspector.window(), LoadedShell::centre(summary));
         EXPECT_TRUE(waitUntil([&] { return tipShown.evaluate().toBool(); }));
@@ -799,6 +801,129 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
     EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::orange);
     EXPECT_EQ(web->property("summary").toString(), QStringLiteral("Folder not found"));
     shoot(inspector, QStringLiteral("inspector-website-folder-not-found"));
+}
+
+// The website folder moved away while the app's last release did not reach it: the closed card says the folder is not
+// found, with the warning's dot, and its summary's tool tip says where it was and what to do. The header opens the
+// card wherever it is clicked (its icon, title, summary, the space between, its dot, its chevron) and from the
+// keyboard; opened, the card offers to choose the folder again. Moved back, the card is as it was.
+TEST_P(InspectorWalkThrough, AWebsiteFolderMovedAwayIsSaidNotFoundAndItsHeaderOpensTheCard)
+{
+    PublishedOrbit published;
+    QString site;
+    InspectorColumn inspector(true, [&](LoadedShell &loading, const GitSandbox &git) {
+        published.prepare(loading, git);
+        site = loading.home.filePath(QStringLiteral("Sites/orbit-site"));
+        loading.orbit.setReleases({});
+        loading.orbit.releaseNotOnWebsite = ReleaseNotOnWebsite {QStringLiteral("1.0.6"), QStringLiteral("7")};
+    });
+    ASSERT_NE(inspector.shell.root, nullptr);
+    inspector.settle();
+    inspector.toggleCard("appSourceCard");
+    QQuickItem *web = inspector.find("webCard");
+    ASSERT_TRUE(waitUntil([&] { return cardSummary(web) == QStringLiteral("orbit-site · v1.0.6 not published"); }))
+        << cardSummary(web).toStdString();
+
+    ASSERT_TRUE(QDir().rename(site, site + QStringLiteral(" (moved)")));
+    ASSERT_TRUE(waitUntil([&] { return cardSummary(web) == QLatin1String("Folder not found"); }))
+        << cardSummary(web).toStdString();
+    EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::orange);
+    shoot(inspector, QStringLiteral("inspector-website-moved-away"));
+    {
+        QQuickItem *summary = web->findChild<QQuickItem *>(QStringLiteral("sectionSummary"));
+        QQuickItem *header = inspector.find("sectionHeader", web);
+        ASSERT_TRUE(summary && header);
+        QQmlExpression tipShown(qmlContext(header), header, QStringLiteral("ToolTip.visible"));
+        QQmlExpression tipText(qmlContext(header), header, QStringLiteral("ToolTip.text"));
+        QQmlExpression tipItem(qmlContext(header), header, QStringLiteral("ToolTip.toolTip"));
+        // The window ends just under the card, as the column's last card may: the tip has no room below it.
+        const int roomBelow = 40;
+        inspector.window()->resize(
+            inspector.window()->width(), int(LoadedShell::sceneRect(header).bottom()) + roomBelow);
+        ASSERT_TRUE(waitUntil([&] { return LoadedShell::sceneRect(header).bottom() <= inspector.window()->height(); }));
+        QTest::mouseMove(inspector.window(), LoadedShell::centre(summary));
+        EXPECT_TRUE(waitUntil([&] { return tipShown.evaluate().toBool(); }));
+        EXPECT_EQ(tipText.evaluate().toString(),
+            QStringLiteral("Website folder not found. Nothing exists at ~/Sites/orbit-site. Choose the website "
+                           "repository's folder, or create a new one."));
+        // Over the header then, never on it: a click on its row while the tip shows opens the card.
+        auto *tip = tipItem.evaluate().value<QObject *>();
+        QQuickItem *tipBox = tip ? tip->property("background").value<QQuickItem *>() : nullptr;
+        ASSERT_TRUE(tipBox && tipBox->isVisible());
+        const QRectF tipArea = LoadedShell::sceneRect(tipBox);
+        EXPECT_FALSE(tipArea.intersects(LoadedShell::sceneRect(header)))
+            << tipArea.top() << " " << LoadedShell::sceneRect(header).top();
+        QTest::mouseClick(inspector.window(), Qt::LeftButton, Qt::NoModifier, shownTextRect(header).center().toPoint());
+        EXPECT_TRUE(waitUntil([&] { return web->property("isExpanded").toBool(); }));
+        inspector.toggleCard("webCard");
+        EXPECT_TRUE(waitUntil([&] { return !web->property("isExpanded").toBool(); }));
+        QTest::mouseMove(inspector.window(), QPoint(inspector.window()->width() / 4, inspector.window()->height() / 2));
+        inspector.window()->resize(1280, 1500);
+    }
+
+    // Each part of the header opens the closed card and closes the open one.
+    QQuickItem *header = inspector.find("sectionHeader", web);
+    ASSERT_NE(header, nullptr);
+    const auto part = [&](const std::function<bool(QQuickItem *)> &matches) {
+        QQuickItem *found
+            = findVisualItem(header, [&](QQuickItem *item) { return item->isVisible() && matches(item); });
+        return found ? LoadedShell::sceneRect(found).center() : QPointF();
+    };
+    const struct
+    {
+        const char *name;
+        QPointF at;
+    } places[] = {
+        {"icon", part([](QQuickItem *item) { return item->objectName().isEmpty() && item->width() == 26; })},
+        {"title", shownTextRect(header).center()},
+        {"summary", part([](QQuickItem *item) { return item->objectName() == QLatin1String("sectionSummary"); })},
+        {"the space before the dot", (part([](QQuickItem *item) {
+             return item->objectName() == QLatin1String("sectionSummary");
+         }) + part([](QQuickItem *item) {
+             return item->objectName() == QLatin1String("statusDot");
+         })) / 2},
+        {"dot", part([](QQuickItem *item) { return item->objectName() == QLatin1String("statusDot"); })},
+        {"chevron",
+            part([](QQuickItem *item) { return item->property("name").toString() == QLatin1String("chevron.right"); })},
+        {"bottom edge", LoadedShell::sceneRect(header).center() + QPointF(0, header->height() / 2 - 2)},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        ASSERT_FALSE(place.at.isNull());
+        ASSERT_FALSE(web->property("isExpanded").toBool());
+        LoadedShell::layOutPending(inspector.window());
+        QTest::mouseClick(inspector.window(), Qt::LeftButton, Qt::NoModifier, place.at.toPoint());
+        EXPECT_TRUE(waitUntil([&] { return web->property("isExpanded").toBool(); }));
+        inspector.toggleCard("webCard");
+        EXPECT_TRUE(waitUntil([&] { return !web->property("isExpanded").toBool(); }));
+    }
+
+    // From the keyboard: the header takes the focus and opens and closes the card.
+    header->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(header->hasActiveFocus());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        inspector.shell.press(key);
+        EXPECT_TRUE(waitUntil([&] { return web->property("isExpanded").toBool(); }));
+        inspector.shell.press(key);
+        EXPECT_TRUE(waitUntil([&] { return !web->property("isExpanded").toBool(); }));
+    }
+
+    // Opened, the card says the folder is not found and offers to choose it.
+    inspector.toggleCard("webCard");
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (title = inspector.find("websiteCalloutTitle", web)) && title->isVisible(); }));
+    EXPECT_EQ(itemText(title), QStringLiteral("Website folder not found."));
+    EXPECT_EQ(itemText(inspector.find("websiteCalloutMessage", web)),
+        QStringLiteral("Nothing exists at ~/Sites/orbit-site. Choose the website repository's folder, or create a new "
+                       "one."));
+    EXPECT_TRUE(inspector.find("chooseWebsiteFolderButton", web)->isVisible());
+    shoot(inspector, QStringLiteral("inspector-website-moved-away-open"));
+
+    ASSERT_TRUE(QDir().rename(site + QStringLiteral(" (moved)"), site));
+    inspector.toggleCard("webCard");
+    EXPECT_TRUE(waitUntil([&] { return cardSummary(web) == QStringLiteral("orbit-site · v1.0.6 not published"); }))
+        << cardSummary(web).toStdString();
 }
 
 // The stepper over the canvas reads each step's status again whenever the studio changes, not only when the step

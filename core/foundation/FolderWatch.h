@@ -1,8 +1,8 @@
 #pragma once
 
 // Tells when something changes in a folder it watches: an entry added, removed or renamed in it, or the folder
-// itself moved or removed. The studio follows the apps' project folders with it; tests put a watch of their own in
-// its place and say when a folder changed.
+// itself moved or removed. The studio follows the apps' project and website folders with it; tests put a watch of
+// their own in its place and say when a folder changed.
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "Sentences.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +28,34 @@ QString trimmedToolWords(const QString &words)
             line.chop(1);
     }
     return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+QString boundedToolWords(const QString &words, qsizetype maximumLines, qsizetype maximumCharacters)
+{
+    const QString trimmed = trimmedToolWords(words);
+    QStringList lines = trimmed.split(QLatin1Char('\n'));
+    if (lines.size() <= maximumLines && trimmed.size() <= maximumCharacters)
+        return trimmed;
+    const QString ellipsis(QChar(0x2026));
+    // Room for the last line and the line that says lines were left out.
+    const qsizetype lineLimit = std::max<qsizetype>(maximumCharacters / 2, 1);
+    const auto cut = [&ellipsis, lineLimit](const QString &line) {
+        return line.size() <= lineLimit ? line : line.left(lineLimit - 1) + ellipsis;
+    };
+    const QString last = cut(lines.takeLast());
+    QStringList kept;
+    qsizetype size = last.size() + 2;
+    for (const QString &line : lines) {
+        const QString shown = cut(line);
+        if (kept.size() + 2 >= maximumLines || size + shown.size() + 1 > maximumCharacters)
+            break;
+        kept.append(shown);
+        size += shown.size() + 1;
+    }
+    if (kept.size() < lines.size())
+        kept.append(ellipsis);
+    kept.append(last);
+    return kept.join(QLatin1Char('\n'));
 }
 
 QString endedAsSentence(const QString &words)

@@ -10,6 +10,11 @@
 // that pads its end (git pads its remote's lines). Inner lines keep their indentation.
 QString trimmedToolWords(const QString &words);
 
+// A tool's words (trimmedToolWords) cut for a sentence to at most `maximumLines` lines of about `maximumCharacters`
+// characters in all: the first lines and the last one, where tools say their verdict, with a line "…" between them;
+// a line too long on its own ends in "…".
+QString boundedToolWords(const QString &words, qsizetype maximumLines = 12, qsizetype maximumCharacters = 1200);
+
 // `words` (trimmedToolWords) ended as a sentence: a full stop is added unless the words end in ".",
 // "!", "?" or "…" already (also before closing quotes or brackets, as in "(fetch first)." or "said “no.”"); a
 // trailing ":", ";" or "," becomes the full stop. Empty or blank words give an empty text.

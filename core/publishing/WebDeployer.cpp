@@ -74,16 +74,6 @@ QString refreshCacheBusters(const QString &page, const QString &appName, const Q
     return result;
 }
 
-// The first of `lines` that `holds`, trimmed; none when none does.
-std::optional<QString> firstLineWhere(const QStringList &lines, const std::function<bool(const QString &)> &holds)
-{
-    for (const QString &line : lines) {
-        if (holds(line))
-            return line.trimmed();
-    }
-    return std::nullopt;
-}
-
 // The addresses at `indexes` as sentences show them.
 QStringList shownPushAddresses(const WebsiteRemote &remote, const QList<qsizetype> &indexes)
 {
@@ -182,15 +172,6 @@ VellportError WebDeployer::stagingError(const ProcessResult &result)
     const QString words = GitCredentialHelper::failedRunWords(result);
     static const QRegularExpression failedFilter(QStringLiteral("clean filter '([^']*)' failed"));
     const QRegularExpressionMatch filter = failedFilter.match(words);
-    // git's word on the filter that failed, else a filter program that could not be found (git then only says its
-    // pipe closed), else git's last fatal word.
-    const QStringList lines = words.split(QLatin1Char('\n'));
-    std::optional<QString> decisive
-        = firstLineWhere(lines, [](const QString &line) { return failedFilter.match(line).hasMatch(); });
-    if (!decisive)
-        decisive = firstLineWhere(lines, [](const QString &line) { return line.contains(QLatin1String("not found")); });
-    if (!decisive)
-        decisive = firstLineWhere(lines, [](const QString &line) { return line.startsWith(QLatin1String("fatal: ")); });
     const bool lfs = (filter.hasMatch() && filter.captured(1) == QLatin1String("lfs"))
         || (!filter.hasMatch() && words.contains(QLatin1String("git-lfs")));
     QString settings;
@@ -211,8 +192,9 @@ VellportError WebDeployer::stagingError(const ProcessResult &result)
     } else {
         return gitCommandError(QStringLiteral("Could not stage release files"), result);
     }
+    // All of what git and the filter said: the filter's own words come before git's last line.
     return VellportError(kVellportErrorDomain, result.exitCode,
-        joinedAsSentences(QStringLiteral("Could not stage release files: ") + decisive.value_or(words), settings));
+        joinedAsSentences(QStringLiteral("Could not stage release files: ") + boundedToolWords(words), settings));
 }
 
 VellportError WebDeployer::commitError(const ProcessResult &result)

@@ -88,9 +88,9 @@ public:
     // "Diagnostic: " line when git's message shows failed authentication; git's exit status as the code.
     static VellportError gitCommandError(const QString &prefix, const ProcessResult &result);
 
-    // The error of a `git add` of the release's files git refused: git's decisive words and, when they tell of line
-    // endings or of a filter the website folder's attributes name (Git LFS's among them), the settings to look at;
-    // otherwise as gitCommandError. git's exit status as the code.
+    // The error of a `git add` of the release's files git refused: all of its words (a failed filter's own among them,
+    // boundedToolWords) and, when they tell of line endings or of a filter the website folder's attributes name (Git
+    // LFS's among them), the settings to look at; otherwise as gitCommandError. git's exit status as the code.
     static VellportError stagingError(const ProcessResult &result);
 
     // The error of a release commit git refused: git's decisive words and, when they tell of the author's identity or

@@ -8,6 +8,7 @@
 #include "tools/GitCredentialHelper.h"
 #include "tools/ProcessExecutionError.h"
 #include "tools/PublishingInputs.h"
+#include "tools/ShellCommandLine.h"
 #include "tools/TextLines.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/WebsiteFeedPaths.h"
@@ -351,27 +352,36 @@ WebsiteRepositoryInspector::inspectPublishingDestinationAndBranches(
 
 namespace WebsiteRepositoryInspectorDetail {
 
-// Whether git finds the program `command` starts (a filter's command line, run in the repository's top folder):
-// none when it can't be told without a shell (quotes, variables, a "~", an assignment before it).
-QCoro::Task<std::optional<bool>> filterProgramFound(
-    std::shared_ptr<const GitCommandRunning> git, QString command, QString folder, CancellationToken cancel)
+// Whether git finds `program` (run through the shell, or alone, in the repository's top folder).
+QCoro::Task<bool> filterProgramFound(
+    std::shared_ptr<const GitCommandRunning> git, QString program, QString folder, CancellationToken cancel)
 {
-    const QString program = command.simplified().section(QLatin1Char(' '), 0, 0);
-    // The characters for which git hands a command line to the shell.
-    static const QString shellCharacters = QStringLiteral("|&;<>()$`\\\"'*?[#~=%");
-    if (program.isEmpty()
-        || std::any_of(program.cbegin(), program.cend(), [](QChar c) { return shellCharacters.contains(c); }))
-        co_return std::nullopt;
     if (program.contains(QLatin1Char('/'))) {
         const QFileInfo file(QDir(folder).filePath(program));
         co_return file.isFile() && file.isExecutable();
     }
     // The search path git is given, then the folder of git's own commands, which git puts before it.
-    if (!QStandardPaths::findExecutable(program, ProcessRunner::searchPath()).isEmpty())
+    if (!program.isEmpty() && !QStandardPaths::findExecutable(program, ProcessRunner::searchPath()).isEmpty())
         co_return true;
     auto pendingExecPath = git->run({QStringLiteral("--exec-path")}, folder, cancel);
     const ProcessResult execPath = co_await pendingExecPath;
-    co_return execPath.exitCode == 0 && !QStandardPaths::findExecutable(program, {execPath.output.trimmed()}).isEmpty();
+    co_return !program.isEmpty() && execPath.exitCode == 0
+        && !QStandardPaths::findExecutable(program, {execPath.output.trimmed()}).isEmpty();
+}
+
+// The first program a filter's command line starts that git can't find; none when every one is found or can't be
+// told without running the shell (an expansion, a "~").
+QCoro::Task<std::optional<QString>> missingFilterProgram(
+    std::shared_ptr<const GitCommandRunning> git, ShellCommandLine command, QString folder, CancellationToken cancel)
+{
+    for (const std::optional<QString> &program : command.programs) {
+        if (!program)
+            continue;
+        auto finding = filterProgramFound(git, *program, folder, cancel);
+        if (!co_await finding)
+            co_return program;
+    }
+    co_return std::nullopt;
 }
 
 } // namespace WebsiteRepositoryInspectorDetail
@@ -405,29 +415,41 @@ QCoro::Task<std::optional<QString>> WebsiteRepositoryInspector::requiredFilterRe
         if (tracked.exitCode != 0 || path.isEmpty())
             continue;
         // git starts the driver's long-running process when one is set, else its clean command.
-        std::optional<QString> command;
+        std::optional<QString> setting;
+        std::optional<ShellCommandLine> command;
         for (const QString &kind : {QStringLiteral(".process"), QStringLiteral(".clean")}) {
             auto pendingCommand
                 = git->run({QStringLiteral("config"), QStringLiteral("--get"), prefix + driver + kind}, folder, cancel);
             const ProcessResult set = co_await pendingCommand;
             if (set.exitCode == 0 && !set.output.trimmed().isEmpty()) {
-                command = set.output.trimmed();
+                setting = prefix + driver + kind;
+                command = ShellCommandLine::read(set.output.trimmed());
                 break;
             }
         }
+        std::optional<QString> missing;
         if (command) {
-            auto finding = WebsiteRepositoryInspectorDetail::filterProgramFound(git, *command, folder, cancel);
-            if (co_await finding != std::optional(false))
+            auto finding = WebsiteRepositoryInspectorDetail::missingFilterProgram(git, *command, folder, cancel);
+            missing = co_await finding;
+            if (!missing)
                 continue;
         }
-        // git's own verdict and words, on no content: its program is not started, so it reads nothing.
-        auto pendingProbe
-            = git->run({QStringLiteral("hash-object"), QStringLiteral("--stdin"), QStringLiteral("--path=") + path},
-                folder, cancel);
-        const ProcessResult probed = co_await pendingProbe;
-        if (probed.exitCode == 0)
-            continue;
-        co_return joinedAsSentences(kInspectionPrefix + GitCredentialHelper::failedRunWords(probed),
+        QString words;
+        if (!command || command->isSimple) {
+            // git's own verdict and words, on no content: the shell finds no program to start, so nothing reads it.
+            auto pendingProbe
+                = git->run({QStringLiteral("hash-object"), QStringLiteral("--stdin"), QStringLiteral("--path=") + path},
+                    folder, cancel);
+            const ProcessResult probed = co_await pendingProbe;
+            if (probed.exitCode == 0)
+                continue;
+            words = GitCredentialHelper::failedRunWords(probed);
+        } else {
+            // The other commands of the line would run on the probe (and a pipeline may hide the failure): said
+            // without it.
+            words = QStringLiteral("%1, which %2 runs, is not found").arg(*missing, *setting);
+        }
+        co_return joinedAsSentences(kInspectionPrefix + words,
             QStringLiteral("The website folder's Git configuration requires the filter '%1' for its files: install "
                            "its program or correct filter.%1 there, then refresh the status.")
                 .arg(driver));

@@ -88,8 +88,9 @@ public:
     // The refusal of a filter the settings of `folder` require (filter.<driver>.required) for a file it tracks, whose
     // program git can't start: the release's clone checks out every file anew, so its first status reads each through
     // its filters and fails there, after the build; the folder's own status trusts what its index recorded of them.
-    // Asked of git with no content (`hash-object --stdin`) only for a program that can't be found, so no filter of the
-    // user's runs here. None when every such program is found, or can't be told (a shell command line).
+    // Every program its command line starts is looked for as the shell git runs it with would look (a pipeline's or a
+    // list's each); git is asked with no content (`hash-object --stdin`) only for a lone program that can't be found,
+    // so no filter of the user's runs here. None when every such program is found, or can't be told (an expansion).
     QCoro::Task<std::optional<QString>> requiredFilterRefusal(QString folder, CancellationToken cancel = {}) const;
 
     // The paths of `git status --porcelain=v1 -z` output, one per change.

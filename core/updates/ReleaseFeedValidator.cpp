@@ -3,6 +3,8 @@
 #include "foundation/Utf8Text.h"
 #include "profiles/ProjectPaths.h"
 #include "tools/GitLfsPointer.h"
+#include "tools/PublishingInputs.h"
+#include "tools/SystemGitCommandRunner.h"
 #include "tools/WebsiteRemote.h"
 #include "updates/FeedDownload.h"
 #include "updates/PlaceholderAddress.h"
@@ -13,6 +15,7 @@
 #include "updates/WebsiteLfsAttributes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
@@ -210,25 +213,6 @@ QStringList ReleaseFeedValidator::combinePublishedFeeds(const std::optional<QStr
     return feeds;
 }
 
-bool ReleaseFeedValidator::isValidBranchName(const QString &branch)
-{
-    if (branch.isEmpty() || branch.startsWith(QLatin1Char('-')) || branch == QLatin1String("@"))
-        return false;
-    if (branch.contains(QLatin1String("..")) || branch.contains(QLatin1String("@{"))
-        || branch.contains(QLatin1String("//")) || branch.startsWith(QLatin1Char('/'))
-        || branch.endsWith(QLatin1Char('/')) || branch.endsWith(QLatin1Char('.')))
-        return false;
-    for (const QChar c : branch) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral(" ~^:?*[\\").contains(c))
-            return false;
-    }
-    for (const QString &component : branch.split(QLatin1Char('/'))) {
-        if (component.startsWith(QLatin1Char('.')) || component.endsWith(QLatin1String(".lock")))
-            return false;
-    }
-    return true;
-}
-
 ProcessRunOptions ReleaseFeedValidator::websiteGitOptions(const WebDeployConfig &config) const
 {
     ProcessRunOptions options;
@@ -313,7 +297,12 @@ QCoro::Task<std::shared_ptr<PublishingBranchFetch>> ReleaseFeedValidator::fetchB
     // The branch is handed to git as a name only: never as an option, and never as a refspec that would move
     // a local branch.
     const QString branch = websitePublishingBranch(config);
-    if (!isValidBranchName(branch))
+    // git judges a name the same in any folder; one that is gone is left to the fetch to tell.
+    auto validating = PublishingInputs::isValidBranchName(std::make_shared<SystemGitCommandRunner>(runner), branch,
+        QFileInfo(repository).isDir() ? repository : QString(), cancel);
+    const bool valid = co_await validating;
+    cancel.throwIfCancelled();
+    if (!valid)
         throw ReleaseFeedFailure::websiteRepository(QStringLiteral(
             "The publishing branch name \"%1\" is not a valid Git branch name. Correct it in Distribution.")
                                                         .arg(branch));

@@ -128,9 +128,6 @@ public:
     // The limit on each git command and on the whole live feed request.
     static constexpr double requestTimeout = 15;
 
-    // Whether git can take the text as a branch name and never as an option or a refspec.
-    static bool isValidBranchName(const QString &branch);
-
 private:
     // How each git command of the committed feed runs: in the website folder, within the time limit.
     ProcessRunOptions websiteGitOptions(const WebDeployConfig &config) const;

@@ -428,7 +428,11 @@ TEST(InspectorSparkle, TheSetUpRunsToTheIntegratedCard)
     EXPECT_GT(changes.count(), 0);
     EXPECT_TRUE(model.isConfigured());
     EXPECT_EQ(model.header().summary, QStringLiteral("Signing key active · Updater integrated"));
-    EXPECT_EQ(model.header().dot, InspectorRules::Tone {StudioColor::green});
+    EXPECT_EQ(model.header().badgeTint, QStringLiteral("accent"));
+    // Integrated, but with no website to publish the feed to: the dot is as orange as the readiness line under it.
+    EXPECT_EQ(fixture.studio->updatePublishingReadiness(fixture.orbit.id.toString()).label,
+        QStringLiteral("Public update destination needed"));
+    EXPECT_EQ(model.header().dot, InspectorRules::Tone {StudioColor::orange});
     EXPECT_EQ(model.reinjectTitle(), QStringLiteral("Re-inject"));
 }
 

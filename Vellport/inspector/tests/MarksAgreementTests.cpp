@@ -388,7 +388,7 @@ TEST(MarksAgreement, TheLiveSiteURLTypedForAFoundFolderCarriesItsFeedPatterns)
     settings.setSiteURL(QStringLiteral("https://orbit.app"));
     EXPECT_EQ(fixture.stored(orbit.id).sparkle.downloadURLPattern, QStringLiteral("https://cdn.orbit.dev/{dmg}"));
 
-    // A folder set (that exists): the Part's Sync moves its patterns.
+    // A folder set (that exists): the settings' Sync button moves its patterns.
     stored = fixture.stored(orbit.id);
     stored.webDeploy.websiteRepoPath = fixture.sandbox.home.filePath(QStringLiteral("Releases/website"));
     stored.sparkle.downloadURLPattern = kDefaultDownloadURLPattern;
@@ -463,6 +463,117 @@ TEST(MarksAgreement, AFoundFoldersFeedOnThePlaceholderAddressIsRefusedByEveryMar
     EXPECT_EQ(web.linkProblem(), std::nullopt);
     EXPECT_EQ(web.header().dot.role, StudioColor::green);
     EXPECT_TRUE(updates.header().isConfigured);
-    EXPECT_EQ(updates.header().dot.role, StudioColor::green);
+    // Without a feed path the feed is published unchecked, as the card's readiness line says in orange, and so does
+    // its dot.
+    EXPECT_EQ(
+        studio.updatePublishingReadiness(orbit.id.toString()).label, QStringLiteral("Update feed published unchecked"));
+    EXPECT_EQ(updates.header().dot.role, StudioColor::orange);
+}
+
+// A website folder moved away while the window is open, whatever the app's last release says of the website (it did
+// not reach it, its push is not confirmed, it is live): the folders' watch tells of it, and the website card says at
+// once, closed and in its tool tip, that the folder is not found and what to do, with the warning's dot; the updates
+// card's dot follows its readiness line, which now asks for a public update destination. Moved back, both are as
+// they were. For the folder set, and for one found in the app's output folder.
+TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsReleasesSay)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const QString home = fixture.sandbox.home.path();
+    writeFile(home + QStringLiteral("/.sparkle/ed25519_priv"), "key");
+    writeFile(home + QStringLiteral("/Projects/Orbit/Orbit/SparkleUpdater.swift"), "// helper");
+    studio.refreshSparkleKeyState();
+    const ProjectProfile orbit = publishingOrbit(fixture);
+    fixture.select(orbit);
+    ASSERT_TRUE(settle([&] { return studio.isSparkleConfigured(orbit); }));
+    InspectorWebModel web;
+    showMarkedApp(web, fixture, orbit);
+    InspectorSparkleModel updates;
+    showMarkedApp(updates, fixture, orbit);
+
+    enum class Record { notOnWebsite, unconfirmedPush, live };
+    const struct
+    {
+        const char *name;
+        bool found;
+        Record record;
+        // The folder that moves away, under the home folder, and the website folder's name.
+        const char *moved;
+        const char *folderName;
+        const char *summary;
+        const char *help;
+    } cases[] = {
+        {"the folder set, its last release not on the website", false, Record::notOnWebsite, "site", "site",
+            "site · v1.0.6 not published",
+            "Website folder not found. Nothing exists at ~/site. Choose the website repository's folder, or create a "
+            "new one."},
+        {"the folder set, its last push not confirmed", false, Record::unconfirmedPush, "site", "site",
+            "site · v1.0.6 not confirmed",
+            "Website folder not found. Nothing exists at ~/site. Choose the website repository's folder, or create a "
+            "new one."},
+        {"the folder set, its last release live", false, Record::live, "site", "site", "site · v1.0.6 live",
+            "Website folder not found. Nothing exists at ~/site. Choose the website repository's folder, or create a "
+            "new one."},
+        {"the output folder's, its last release not on the website", true, Record::notOnWebsite, "Releases", "website",
+            "website · v1.0.6 not published",
+            "Website folder not found. The website folder of the app's earlier releases is no longer in its output "
+            "folder. Choose it, or create a new one."},
+        {"the output folder's, its last push not confirmed", true, Record::unconfirmedPush, "Releases", "website",
+            "website · v1.0.6 not confirmed",
+            "Website folder not found. The website folder of the app's earlier releases is no longer in its output "
+            "folder. Choose it, or create a new one."},
+    };
+    initGitRepository(home + QStringLiteral("/site"));
+    initGitRepository(home + QStringLiteral("/Releases/website"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectProfile app = fixture.stored(orbit.id);
+        if (c.found) {
+            app.webDeploy.websiteRepoPath.clear();
+            app.outputDirectory = QStringLiteral("~/Releases");
+        }
+        const std::optional<QUrl> feed = studio.releaseFeed(app).address;
+        ASSERT_TRUE(feed);
+        ReleaseManifest release = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.6")),
+            c.record == Record::live ? WebsitePublicationState::live : WebsitePublicationState::pending);
+        release.websitePublication->feedURL = *feed;
+        release.recordedBeforePush = c.record == Record::unconfirmedPush ? std::optional(true) : std::nullopt;
+        app.setReleases(c.record == Record::notOnWebsite ? QList<ReleaseManifest>() : QList {release});
+        app.releaseNotOnWebsite = c.record == Record::notOnWebsite
+            ? std::optional(ReleaseNotOnWebsite {QStringLiteral("1.0.6"), QStringLiteral("7")})
+            : std::nullopt;
+        fixture.store->setSelectedProfile(app);
+        ASSERT_TRUE(web.isLinked());
+        ASSERT_EQ(web.header().summary, QString::fromUtf8(c.summary));
+        ASSERT_EQ(updates.header().dot.role, StudioColor::green);
+        // The folder set is seen from the folder it is in; the output folder, from itself.
+        EXPECT_TRUE(fixture.watch->folders.contains(c.found ? home + QStringLiteral("/Releases") : home));
+
+        const QString from = home + QLatin1Char('/') + QString::fromUtf8(c.moved);
+        QSignalSpy webChanged(&web, &InspectorCardModel::changed);
+        QSignalSpy updatesChanged(&updates, &InspectorCardModel::changed);
+        ASSERT_TRUE(QDir().rename(from, from + QStringLiteral(" moved")));
+        fixture.watch->notice(home);
+        EXPECT_GE(webChanged.count(), 1);
+        EXPECT_GE(updatesChanged.count(), 1);
+        EXPECT_FALSE(web.isLinked());
+        const InspectorRules::CardHeader header = web.header();
+        EXPECT_EQ(header.summary, QStringLiteral("Folder not found"));
+        EXPECT_EQ(header.help, QString::fromUtf8(c.help));
+        EXPECT_EQ(web.notLinkedTitle() + QLatin1Char(' ') + web.notLinkedMessage(), QString::fromUtf8(c.help));
+        EXPECT_EQ(header.dot.role, StudioColor::orange);
+        EXPECT_FALSE(header.isConfigured);
+        EXPECT_EQ(studio.updatePublishingReadiness(app.id.toString()).label,
+            QStringLiteral("Public update destination needed"));
+        EXPECT_EQ(updates.header().dot.role, StudioColor::orange);
+
+        ASSERT_TRUE(QDir().rename(from + QStringLiteral(" moved"), from));
+        fixture.watch->notice(home);
+        EXPECT_TRUE(web.isLinked());
+        EXPECT_EQ(web.folderName(), QString::fromUtf8(c.folderName));
+        EXPECT_EQ(web.header().summary, QString::fromUtf8(c.summary));
+        EXPECT_EQ(web.header().help, QString::fromUtf8(c.summary));
+        EXPECT_EQ(updates.header().dot.role, StudioColor::green);
+    }
 }
 } // namespace

@@ -256,6 +256,47 @@ TEST(Sentences, AToolsWordsEndAsASentenceBeforeOursFollow)
     }
 }
 
+// A tool's words go whole into a sentence while they are short; a long run of them keeps its first lines and its last,
+// where the tool says its verdict, within the bounds.
+TEST(Sentences, AToolsLongWordsKeepTheirFirstLinesAndTheirLast)
+{
+    const auto numbered = [](int count, int width) {
+        QStringList lines;
+        for (int line = 1; line <= count; ++line)
+            lines.append(QStringLiteral("line %1 ").arg(line).leftJustified(width, QLatin1Char('x')));
+        return lines;
+    };
+    const QStringList twenty = numbered(20, 10);
+    const QStringList wide = numbered(30, 200);
+    const QString ellipsis(QChar(0x2026));
+    const struct
+    {
+        const char *name;
+        QString words;
+        qsizetype maximumLines;
+        qsizetype maximumCharacters;
+        QString bounded;
+    } cases[] = {
+        {"short words, trimmed", QStringLiteral("  minify: bad markup  \nfatal: clean filter 'x' failed \n"), 12, 1200,
+            QStringLiteral("minify: bad markup\nfatal: clean filter 'x' failed")},
+        {"exactly as many lines as allowed", twenty.join(QLatin1Char('\n')), 20, 1200, twenty.join(QLatin1Char('\n'))},
+        {"too many lines", twenty.join(QLatin1Char('\n')), 12, 1200,
+            (twenty.mid(0, 10) + QStringList {ellipsis, twenty.last()}).join(QLatin1Char('\n'))},
+        {"too many characters", wide.join(QLatin1Char('\n')), 12, 1000,
+            (wide.mid(0, 3) + QStringList {ellipsis, wide.last()}).join(QLatin1Char('\n'))},
+        {"one line too long", QString(3000, QLatin1Char('y')), 12, 1200, QString(599, QLatin1Char('y')) + ellipsis},
+        {"a long last line after a short one", QStringLiteral("first\n") + QString(1300, QLatin1Char('z')), 12, 1200,
+            QStringLiteral("first\n") + QString(599, QLatin1Char('z')) + ellipsis},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bounded = boundedToolWords(c.words, c.maximumLines, c.maximumCharacters);
+        EXPECT_EQ(bounded, c.bounded);
+        EXPECT_LE(bounded.split(QLatin1Char('\n')).size(), c.maximumLines);
+        EXPECT_LE(bounded.size(), c.maximumCharacters);
+    }
+}
+
 TEST(Utf8Text, OnlyWhollyValidUtf8IsText)
 {
     struct Case

@@ -39,7 +39,7 @@ TEST(GitCredentialHelper, RecognisesRefusedCredentialsInAnyCase)
 }
 
 // gh's advice is for GitHub: another host git names is named, with advice that fits any host; an address git does
-// not quote leaves the host unknown, and the Part's sentence stands.
+// not quote leaves the host unknown, and GitHub's sentence stands.
 TEST(GitCredentialHelper, NamesTheHostThatRefusedAndKeepsGitHubsAdviceForGitHub)
 {
     const QString other

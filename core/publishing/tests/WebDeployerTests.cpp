@@ -1330,6 +1330,10 @@ INSTANTIATE_TEST_SUITE_P(WebDeployer, WebDeployerFolderSettingTest,
 TEST_F(WebDeployerTest, ACommitGitWontMakeIsRefusedWithTheSettingToLookAt)
 {
     const QString failingSigner = sandbox.git.writeScript(QStringLiteral("failing-gpg"), "exit 1");
+    const QString strictFilter = sandbox.git.writeScript(QStringLiteral("strict-filter"),
+        "echo 'strict: unclosed <p> on line 3' >&2\necho 'strict: 1 error, page refused' >&2\nexit 3");
+    // git-lfs named by its path, as where it was installed, and no longer there.
+    const QString goneLfs = sandbox.git.path(QStringLiteral("uninstalled/git-lfs"));
     const struct
     {
         const char *name;
@@ -1353,13 +1357,27 @@ TEST_F(WebDeployerTest, ACommitGitWontMakeIsRefusedWithTheSettingToLookAt)
                 "The release's files are stored with the line endings the website folder asks for: check "
                 "core.safecrlf and core.autocrlf in its Git configuration and the eol and text attributes of "
                 "the file, then ship again.")},
-        {"a filter that fails", {{"filter.strict.clean", "false"}, {"filter.strict.required", "true"}}, {},
+        // The filter's own words come first, then git's: all of them are kept.
+        {"a filter that fails", {{"filter.strict.clean", strictFilter}, {"filter.strict.required", "true"}}, {},
             "*.md filter=strict\n",
-            QStringLiteral(
-                "Could not stage release files: fatal: downloads/Notes.md: clean filter 'strict' failed. The "
-                "website folder's attributes pass the file through the filter 'strict': check "
-                "filter.strict.clean, filter.strict.process and filter.strict.required in its Git "
-                "configuration, then ship again.")},
+            QStringLiteral("Could not stage release files: strict: unclosed <p> on line 3\n"
+                           "strict: 1 error, page refused\n"
+                           "error: external filter '%1' failed 3\n"
+                           "error: external filter '%1' failed\n"
+                           "fatal: downloads/Notes.md: clean filter 'strict' failed. The "
+                           "website folder's attributes pass the file through the filter 'strict': check "
+                           "filter.strict.clean, filter.strict.process and filter.strict.required in its Git "
+                           "configuration, then ship again.")
+                .arg(strictFilter)},
+        {"git-lfs gone",
+            {{"filter.lfs.clean", goneLfs + " clean -- %f"}, {"filter.lfs.process", goneLfs + " filter-process"},
+                {"filter.lfs.required", "true"}},
+            {}, "*.dmg filter=lfs diff=lfs merge=lfs -text\n",
+            QStringLiteral("Could not stage release files: %1 filter-process: 1: %1: not found\n"
+                           "fatal: the remote end hung up unexpectedly. The website folder's attributes store the "
+                           "file with Git LFS: check that git-lfs is installed and the filter.lfs settings of the "
+                           "folder's Git configuration, then ship again.")
+                .arg(goneLfs)},
     };
     const int commits = originCommits();
     const QString attributes = site + QStringLiteral("/.git/info/attributes");

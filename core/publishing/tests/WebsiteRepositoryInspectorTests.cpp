@@ -310,6 +310,9 @@ TEST_F(WebsiteRepositoryInspectorTest, ARequiredFilterGitCantStartIsRefusedBefor
         bool tracked;
         // git's words the refusal quotes; none: no refusal.
         std::optional<QString> words;
+        // With a refusal: git's words as it fails the status once it reads the page through the filter; none when it
+        // doesn't fail it (a pipeline whose first program is missing hands it nothing, with success).
+        std::optional<QString> statusWords = QStringLiteral("fatal: index.html: clean filter 'minify' failed");
     } cases[] = {
         {"clean program missing", {{"filter.minify.clean", missing + QStringLiteral(" --page %f")}}, true, true,
             missing + QStringLiteral(": not found")},
@@ -318,7 +321,23 @@ TEST_F(WebsiteRepositoryInspectorTest, ARequiredFilterGitCantStartIsRefusedBefor
         {"no program at all", {}, true, true, QStringLiteral("fatal: index.html: clean filter 'minify' failed")},
         {"program on the search path", {{"filter.minify.clean", "cat"}}, true, true, std::nullopt},
         {"program at its path, never run here", {{"filter.minify.clean", marking}}, true, true, std::nullopt},
-        {"a shell command line", {{"filter.minify.clean", "\"$HOME/bin/" + missing + "\""}}, true, true, std::nullopt},
+        {"a quoted program missing", {{"filter.minify.clean", "'" + missing + "' --page %f"}}, true, true,
+            missing + QStringLiteral(": not found")},
+        {"a process command line missing its program", {{"filter.minify.process", missing + " --strict"}}, true, true,
+            missing + QStringLiteral(": not found"), QStringLiteral("fatal: the remote end hung up unexpectedly")},
+        // The shell runs the programs of a pipeline or a list; one that is missing fails the filter, or hands git
+        // nothing with success.
+        {"a pipeline's first program missing", {{"filter.minify.clean", missing + " -e s/a/b/ | tr x y"}}, true, true,
+            missing + QStringLiteral(", which filter.minify.clean runs, is not found"), std::nullopt},
+        {"a pipeline's last program missing", {{"filter.minify.clean", "cat | sed -e s/a/b/ | " + missing}}, true, true,
+            missing + QStringLiteral(", which filter.minify.clean runs, is not found")},
+        {"a program after an assignment missing", {{"filter.minify.process", "LC_ALL=C " + missing + " --strict"}},
+            true, true, missing + QStringLiteral(", which filter.minify.process runs, is not found"),
+            QStringLiteral("fatal: the remote end hung up unexpectedly")},
+        {"a pipeline of programs found", {{"filter.minify.clean", marking + " -x 'a b' | sed -e \"s/a/b/\" | tr x y"}},
+            true, true, std::nullopt},
+        {"a program the shell expands", {{"filter.minify.clean", "\"$HOME/bin/" + missing + "\""}}, true, true,
+            std::nullopt},
         {"not required", {{"filter.minify.clean", missing}}, false, true, std::nullopt},
         {"no file tracked through it", {{"filter.minify.clean", missing}}, true, false, std::nullopt},
     };
@@ -359,14 +378,13 @@ TEST_F(WebsiteRepositoryInspectorTest, ARequiredFilterGitCantStartIsRefusedBefor
 
         // What the clone meets once the page is read through the filter (it was checked out anew): the status fails,
         // and the blocker says so in git's words.
-        if (c.words) {
+        if (c.words && c.statusWords) {
             setModified(site + QStringLiteral("/index.html"), 60);
             const std::optional<QString> blocker = inspect(config).blocker;
             ASSERT_TRUE(blocker) << c.what;
             EXPECT_TRUE(blocker->startsWith(QStringLiteral("Could not inspect the website repository: ")))
                 << c.what << ": " << blocker->toStdString();
-            EXPECT_TRUE(blocker->contains(QStringLiteral("fatal: index.html: clean filter 'minify' failed")))
-                << c.what << ": " << blocker->toStdString();
+            EXPECT_TRUE(blocker->contains(*c.statusWords)) << c.what << ": " << blocker->toStdString();
         }
     }
 }

@@ -196,9 +196,10 @@ TEST_F(PublishedFeeds, TheCommittedFeedIsReadFromTheRemoteBranchWithoutTouchingT
             QStringLiteral("!gh auth git-credential")}};
     EXPECT_EQ(calls.mid(0, 1), inOrder.mid(0, 1));
     QList<QStringList> expected = inOrder
-        + QList<QStringList>({{QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"),
-                                  QStringLiteral("--git-path"), QStringLiteral("objects"),
-                                  QStringLiteral("--show-object-format")},
+        + QList<QStringList>({// git's word on the branch's name, before it is fetched.
+            {QStringLiteral("check-ref-format"), QStringLiteral("--branch"), QStringLiteral("main")},
+            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-path"),
+                QStringLiteral("objects"), QStringLiteral("--show-object-format")},
             // Where the folder fetches and pushes, and what it reads beside what every repository reads.
             {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")},
             {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--all"),
@@ -369,7 +370,9 @@ TEST_F(PublishedFeeds, RepositoryAndBranchProblems)
                        "match its Git root."));
     profile.webDeploy.websiteRepoPath = website;
 
-    for (const char *branch : {"--upload-pack=touch /tmp/owned", "main:main", "-x"}) {
+    // git's own rule for a branch name, and never an option or a forced refspec.
+    for (const char *branch : {"--upload-pack=touch /tmp/owned", "main:main", "-x", "+main", "a..b", "x@{1}", "@{-1}",
+             "a.lock", ".hidden", "a/.b", "a b", "a~1", "a^", "a?", "a*", "a[", "a\\b", "a.", "/a", "a/"}) {
         profile.webDeploy.gitBranch = QString::fromLatin1(branch);
         EXPECT_TRUE(failure().startsWith(QStringLiteral("The publishing branch name"))) << branch;
     }
@@ -761,11 +764,11 @@ TEST_F(PublishedFeeds, TheBranchCheckFetchesTheBranchAndReadsItsFeed)
     for (const QStringList &call : sandbox.gitCalls())
         commands.append(commandOf(call));
     commands.sort();
-    // Each check: the folder and its settings, the branch fetched, its entries, a push tried.
-    QStringList oneCheck {QStringLiteral("rev-parse"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
-        QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"), QStringLiteral("config"),
-        QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"), QStringLiteral("config"),
-        QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
+    // Each check: the folder and its settings, the branch's name, the branch fetched, its entries, a push tried.
+    QStringList oneCheck {QStringLiteral("check-ref-format"), QStringLiteral("rev-parse"), QStringLiteral("rev-parse"),
+        QStringLiteral("rev-parse"), QStringLiteral("config"), QStringLiteral("remote"), QStringLiteral("remote"),
+        QStringLiteral("config"), QStringLiteral("config"), QStringLiteral("fetch"), QStringLiteral("rev-parse"),
+        QStringLiteral("config"), QStringLiteral("ls-tree"), QStringLiteral("ls-tree"), QStringLiteral("push")};
     // The first check stops at the link, before any push is tried, the attributes asked or the feed read; the second
     // asks the attributes (the branch holds no attributes file), reads the feed, the branch holds none, and nothing
     // more is fetched for it.

@@ -192,12 +192,3 @@ TEST(ReleaseFeedValidator, ALiveFeedMissingBesideReleasesOnlySomeAddressesTookIs
         EXPECT_EQ(failureOf([&] { ReleaseFeedValidator::requireUnpublishedBuild(highest + 1, feeds); }), QString());
     }
 }
-
-TEST(ReleaseFeedValidator, BranchNamesThatGitCouldTakeForSomethingElseAreRefused)
-{
-    for (const char *name : {"main", "release/2.0", "gh-pages", "feature_x.y"})
-        EXPECT_TRUE(ReleaseFeedValidator::isValidBranchName(QString::fromLatin1(name))) << name;
-    for (const char *name : {"", "-main", "--upload-pack=touch x", "main:main", "a..b", "a b", "@", "x@{1}", "/a", "a/",
-             "a.lock", ".hidden", "a/.b", "a~1", "a^", "a?", "a*", "a[", "a\\b", "a.", "a//b"})
-        EXPECT_FALSE(ReleaseFeedValidator::isValidBranchName(QString::fromLatin1(name))) << name;
-}
