@@ -23,37 +23,12 @@ bool InspectorAppSourceModel::isProjectMissing() const
         && !viewModel()->projectFound(*shown);
 }
 
-std::optional<AppSourceStatus> InspectorAppSourceModel::status() const
-{
-    const auto shown = profile();
-    if (!shown || !viewModel())
-        return std::nullopt;
-    const auto found = viewModel()->appSourceStatuses().constFind(shown->id);
-    if (found == viewModel()->appSourceStatuses().cend())
-        return std::nullopt;
-    return *found;
-}
-
-QList<AppSourceBranch> InspectorAppSourceModel::branches() const
+AppSourceState InspectorAppSourceModel::state() const
 {
     const auto shown = profile();
     if (!shown || !viewModel())
         return {};
-    return viewModel()->appSourceBranches().value(shown->id);
-}
-
-QString InspectorAppSourceModel::failure() const
-{
-    const auto shown = profile();
-    return shown && viewModel() ? viewModel()->appSourceFailures().value(shown->id) : QString();
-}
-
-AppSourceSelection InspectorAppSourceModel::selection() const
-{
-    const auto shown = profile();
-    if (!shown || !viewModel())
-        return AppSourceSelection::workingCopy();
-    return viewModel()->appSourceSelections().value(shown->id, AppSourceSelection::workingCopy());
+    return viewModel()->appSourceState(shown->id);
 }
 
 InspectorRules::CardHeader InspectorAppSourceModel::header() const
@@ -65,15 +40,21 @@ InspectorRules::CardHeader InspectorAppSourceModel::header() const
             InspectorRules::Tone {StudioColor::orange}, true, InspectorRules::missingProjectSummary());
     }
     return InspectorRules::cardHeader(QStringLiteral("App Build Source"), QStringLiteral("app"), icon,
-        InspectorRules::sourceTone(status(), failure()), shown && InspectorRules::isAppSourceConfigured(*shown),
-        InspectorRules::sourceSummary(selection(), status(), failure()));
+        InspectorRules::sourceTone(state()), shown && InspectorRules::isAppSourceConfigured(*shown),
+        InspectorRules::sourceSummary(state()));
 }
 
 QString InspectorAppSourceModel::sentence() const
 {
     if (isProjectMissing())
         return InspectorRules::missingProjectSentence(*profile()->sourceProjectPath);
-    return InspectorRules::sourceSentence(selection(), status(), failure());
+    return InspectorRules::sourceSentence(state());
+}
+
+QString InspectorAppSourceModel::sentenceColor() const
+{
+    return isProjectMissing() || InspectorRules::isSourceSentenceProblem(state()) ? StudioColor::primary
+                                                                                  : StudioColor::secondary;
 }
 
 QVariant InspectorAppSourceModel::sourceValue() const

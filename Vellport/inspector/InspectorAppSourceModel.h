@@ -28,22 +28,32 @@ class InspectorAppSourceModel : public InspectorCardModel
     Q_PROPERTY(QVariantList branches READ branchValues NOTIFY changed)
     Q_PROPERTY(QVariantMap selection READ selectionValue NOTIFY changed)
     Q_PROPERTY(QString sentence READ sentence NOTIFY changed)
+    // The colour role of the sentence: what says something is wrong reads as body text.
+    Q_PROPERTY(QString sentenceColor READ sentenceColor NOTIFY changed)
+    // The latest read got no answer: the card offers to read again (disabled while a read runs).
+    Q_PROPERTY(bool offersReadAgain READ offersReadAgain NOTIFY changed)
+    Q_PROPERTY(bool isReading READ isReading NOTIFY changed)
 
 public:
     explicit InspectorAppSourceModel(QObject *parent = nullptr);
 
-    std::optional<AppSourceStatus> status() const;
-    QList<AppSourceBranch> branches() const;
+    // The app's source as the studio shows it (StudioViewModel::appSourceState).
+    AppSourceState state() const;
+    std::optional<AppSourceStatus> status() const { return state().status; }
+    QList<AppSourceBranch> branches() const { return state().branches; }
     // The app's selection, the working copy when it has none.
-    AppSourceSelection selection() const;
-    // Why the app's last source read got no answer from git; empty when it had one.
-    QString failure() const;
+    AppSourceSelection selection() const { return state().selection; }
+    // Why the app's latest source read got no answer from git; empty when it had one.
+    QString failure() const { return state().failure; }
     InspectorRules::CardHeader header() const;
     // The app's project path is set but nothing is there: the card says so instead of what a release builds.
     bool isProjectMissing() const;
     // A status to show: none while the project is missing.
     bool hasStatus() const { return !isProjectMissing() && status().has_value(); }
     QString sentence() const;
+    QString sentenceColor() const;
+    bool offersReadAgain() const { return !isProjectMissing() && state().isUnread(); }
+    bool isReading() const { return state().isReading; }
 
     // The picker's refresh: reads the app's git state again; the card does not wait for it.
     Q_INVOKABLE void refreshSource();

@@ -6,7 +6,8 @@ import Vellport.Inspector
 
 // "App Build Source": what a release of the app builds, a committed branch at its commit or the current files
 // with their uncommitted changes, chosen with the shared source picker; the app's own icon in the header. The
-// app's git state is read when the card is first shown and again when its project path changes.
+// app's git state is read when the card is first shown and again when its project path changes; after a read git
+// gave no answer to, the card says why and offers to read again.
 InspectorSectionCard {
     id: section
 
@@ -65,8 +66,19 @@ InspectorSectionCard {
                     Layout.fillWidth: true
                     text: sourceModel.sentence
                     textStyle: sourceModel.hasStatus ? "caption2" : "caption"
-                    color: StudioDesignTokens.secondary
+                    color: StudioDesignTokens.colorForRole(sourceModel.sentenceColor)
                     wrapMode: Text.WordWrap
+                }
+                // A read git gave no answer to: the picker and its refresh are gone with the status, this reads again.
+                StudioButton {
+                    objectName: "appSourceReadAgain"
+                    visible: sourceModel.offersReadAgain
+                    enabled: !sourceModel.isReading
+                    controlSize: "small"
+                    symbol: "arrow.clockwise"
+                    busy: sourceModel.isReading
+                    text: qsTranslate("Vellport", "Read Again")
+                    onClicked: sourceModel.refreshSource()
                 }
             }
         }

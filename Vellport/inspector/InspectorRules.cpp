@@ -106,34 +106,39 @@ QString shortCommit(const QString &commit)
     return commit.left(7);
 }
 
-QString sourceSummary(
-    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure)
+QString sourceSummary(const AppSourceState &source)
 {
-    if (selection.kind == AppSourceSelection::Kind::committed)
-        return selection.branch + QStringLiteral(" · ") + shortCommit(selection.commit);
-    if (status)
-        return status->branch + QStringLiteral(" · ") + QString::number(status->changedFileCount())
-            + QStringLiteral(" local changes");
-    if (!failure.isEmpty())
+    if (source.isUnread())
         return inspectorText("Source not read");
+    if (source.selection.kind == AppSourceSelection::Kind::committed)
+        return source.selection.branch + QStringLiteral(" · ") + shortCommit(source.selection.commit);
+    if (source.status)
+        return source.status->branch + QStringLiteral(" · ") + QString::number(source.status->changedFileCount())
+            + QStringLiteral(" local changes");
     return inspectorText("Current files");
 }
 
-QString sourceSentence(
-    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure)
+QString sourceSentence(const AppSourceState &source)
 {
-    if (!status && !failure.isEmpty())
-        return inspectorText("The app’s Git branch could not be read. %1").arg(failure);
-    if (!status)
+    if (source.isUnread())
+        return source.unreadSentence();
+    if (!source.status)
         return inspectorText("No Git branch detected. Vellport builds the current project files.");
-    if (selection.kind == AppSourceSelection::Kind::committed)
-        return inspectorText("Builds committed %1 at %2.").arg(selection.branch, shortCommit(selection.commit));
-    return inspectorText("Builds current files on %1 at %2.").arg(status->branch, status->commit);
+    if (source.selection.kind == AppSourceSelection::Kind::committed) {
+        return inspectorText("Builds committed %1 at %2.")
+            .arg(source.selection.branch, shortCommit(source.selection.commit));
+    }
+    return inspectorText("Builds current files on %1 at %2.").arg(source.status->branch, source.status->commit);
 }
 
-std::optional<Tone> sourceTone(const std::optional<AppSourceStatus> &status, const QString &failure)
+bool isSourceSentenceProblem(const AppSourceState &source)
 {
-    if (!status && !failure.isEmpty())
+    return source.isUnread();
+}
+
+std::optional<Tone> sourceTone(const AppSourceState &source)
+{
+    if (source.isUnread())
         return Tone {StudioColor::orange};
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // (icon, status dot, summary), and each card's summary line, sentences, menus, variants and rows, as pure
 // functions of the profile and the studio's state. The views only draw what these return.
 
+#include "AppSourceState.h"
 #include "KeychainVerdict.h"
 #include "NotaryVerdict.h"
 #include "profiles/ProjectProfile.h"
@@ -77,16 +78,16 @@ CardHeader cardHeader(const QString &title, const QString &icon, const QString &
 
 // The first seven characters, or the whole text when it is shorter.
 QString shortCommit(const QString &commit);
-// `failure`: why the app's last source read got no answer from git (empty when it had one); without a status it
-// says the source is unread instead of claiming the current files.
-QString sourceSummary(
-    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure = {});
+// The header's summary line. A read git gave no answer to says the source is unread, whatever was chosen or read
+// before.
+QString sourceSummary(const AppSourceState &source);
 // The sentence under the picker; without a status, the sentence that stands in for the picker.
-QString sourceSentence(
-    const AppSourceSelection &selection, const std::optional<AppSourceStatus> &status, const QString &failure = {});
-// The header's dot: orange while git gave no answer about an app whose source was never read (the review blocks
-// it); otherwise none, so the dot follows whether the app is configured.
-std::optional<Tone> sourceTone(const std::optional<AppSourceStatus> &status, const QString &failure);
+QString sourceSentence(const AppSourceState &source);
+// Whether the sentence says something is wrong (the source is unread): it is drawn to be read as body text.
+bool isSourceSentenceProblem(const AppSourceState &source);
+// The header's dot: orange while the latest read of the app's source got no answer (the review blocks it);
+// otherwise none, so the dot follows whether the app is configured.
+std::optional<Tone> sourceTone(const AppSourceState &source);
 // An app with a project path counts as configured, even an empty one.
 bool isAppSourceConfigured(const ProjectProfile &profile);
 // The card of an app whose project is gone (moved or removed): its summary, and the sentence naming where it was.

@@ -64,12 +64,14 @@ InspectorSectionCard {
                             font.weight: Font.Bold
                             wrapMode: Text.WordWrap
                         }
+                        // What to do next, in the primary colour: secondary caption text is too faint on the
+                        // orange callout.
                         StudioText {
                             objectName: "websiteCalloutMessage"
                             Layout.fillWidth: true
                             text: webModel.notLinkedMessage
                             textStyle: "caption"
-                            color: StudioDesignTokens.secondary
+                            color: StudioDesignTokens.primary
                             wrapMode: Text.WordWrap
                         }
                         StudioButton {

@@ -104,6 +104,7 @@ PreFlightCardStyle PreFlightRules::cardStyle(const ReleasePreFlightItem &item)
         style.consequenceHeading = QStringLiteral("Distribution Blocker");
         style.consequenceColor = StudioColor::red;
         style.prominentStepButton = true;
+        style.explanationColor = StudioColor::primary;
         break;
     case ReleasePreFlightStatus::warning:
         style.variant = QStringLiteral("callout");
@@ -121,6 +122,8 @@ PreFlightCardStyle PreFlightRules::cardStyle(const ReleasePreFlightItem &item)
     }
     if (item.status == ReleasePreFlightStatus::ready) {
         style.stepButtonLabel = QStringLiteral("Review");
+    } else if (!item.action.isEmpty()) {
+        style.stepButtonLabel = item.action;
     } else {
         switch (item.step) {
         case StudioStep::codeSigning:
@@ -286,6 +289,13 @@ QString PreFlightRules::sourceAbsentText(
     return preFlightText("The app’s Git branch could not be read in time. Nothing is built until a review reads it.");
 }
 
+QString PreFlightRules::sourceAbsentColor(
+    bool isSourceRead, bool isChecking, const QString &missingProject, const QString &failure)
+{
+    const bool nothingBuilt = isSourceRead ? !failure.isEmpty() || !missingProject.isEmpty() : !isChecking;
+    return nothingBuilt ? StudioColor::primary : StudioColor::secondary;
+}
+
 PreFlightChangesList PreFlightRules::changesList(const QStringList &changedPaths)
 {
     PreFlightChangesList list;
@@ -365,6 +375,7 @@ QVariantMap PreFlightRules::card(const QVariant &item, bool hasAutoFixAction)
         {QStringLiteral("consequenceColor"), style.consequenceColor},
         {QStringLiteral("stepButtonLabel"), style.stepButtonLabel},
         {QStringLiteral("prominentStepButton"), style.prominentStepButton},
+        {QStringLiteral("explanationColor"), style.explanationColor},
         {QStringLiteral("autoFixLabel"), autoFixLabel(value, hasAutoFixAction).value_or(QString())},
     };
 }
@@ -438,6 +449,7 @@ QVariantMap PreFlightRules::sourceSummary(const QVariant &source, const QVariant
         {QStringLiteral("sentence"), sourceSentence(status, chosen)},
         {QStringLiteral("absentText"),
             status ? QString() : sourceAbsentText(isSourceRead, isChecking, missingProject, failure)},
+        {QStringLiteral("absentColor"), sourceAbsentColor(isSourceRead, isChecking, missingProject, failure)},
         {QStringLiteral("changesTitle"), changes.title},
         {QStringLiteral("shownPaths"), changes.shownPaths},
         {QStringLiteral("moreText"), changes.moreText},

@@ -28,6 +28,8 @@ struct PreFlightCardStyle
     QString consequenceColor;
     QString stepButtonLabel;
     bool prominentStepButton = false;
+    // A colour role of StudioColor: a blocker's explanation reads as body text on its tinted card.
+    QString explanationColor = QStringLiteral("secondary");
 };
 
 struct PreFlightButton
@@ -121,6 +123,9 @@ public:
     // where it was.
     static QString sourceAbsentText(
         bool isSourceRead, bool isChecking, const QString &missingProject = {}, const QString &failure = {});
+    // The colour role of that text: what says nothing is built (unread, or the project gone) reads as body text.
+    static QString sourceAbsentColor(
+        bool isSourceRead, bool isChecking, const QString &missingProject = {}, const QString &failure = {});
     static PreFlightChangesList changesList(const QStringList &changedPaths);
     // "systemOrange" when the working copy has changes, whatever the selection; else "accent".
     static QString sourceTint(const std::optional<AppSourceStatus> &source);
@@ -134,7 +139,7 @@ public:
 
     // QML: a check is the review value the studio publishes (undefined for none, which reads as an empty review).
     // {"variant", "tint", "consequenceHeading", "consequenceColor", "stepButtonLabel", "prominentStepButton",
-    // "autoFixLabel" (empty for none)}.
+    // "explanationColor", "autoFixLabel" (empty for none)}.
     Q_INVOKABLE static QVariantMap card(const QVariant &item, bool hasAutoFixAction);
     // {"hintSymbol", "hintColor", "hintText", "buttons": [{"kind", "label", "step", "isDefault", "symbol"}]}.
     Q_INVOKABLE static QVariantMap footer(const QVariant &check, const QString &websiteRepoPath);
@@ -145,7 +150,8 @@ public:
     // every mark names it: StudioViewModel::shownWebsiteFolder).
     Q_INVOKABLE static QVariantMap websiteNotice(
         QObject *studioViewModel, const QString &profileID, bool isChecking, bool websitePublishingSkipped);
-    // {"sentence", "absentText", "changesTitle", "shownPaths", "moreText", "tint"}; `source` undefined for none.
+    // {"sentence", "absentText", "absentColor", "changesTitle", "shownPaths", "moreText", "tint"}; `source`
+    // undefined for none.
     Q_INVOKABLE static QVariantMap sourceSummary(const QVariant &source, const QVariantMap &selection,
         bool isSourceRead = true, bool isChecking = false, const QString &missingProject = {},
         const QString &failure = {});

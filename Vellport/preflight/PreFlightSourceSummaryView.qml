@@ -63,7 +63,7 @@ Rectangle {
             visible: !summary.hasSource
             text: summary.rules.absentText ?? ""
             textStyle: "caption"
-            color: StudioDesignTokens.secondary
+            color: StudioDesignTokens.colorForRole(summary.rules.absentColor ?? "secondary")
             wrapMode: Text.WordWrap
         }
         // The source picker of the build step; its answers reach the sheet unchanged.

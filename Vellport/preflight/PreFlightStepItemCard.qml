@@ -73,10 +73,11 @@ StudioCard {
                 wrapMode: Text.WordWrap
             }
             StudioText {
+                objectName: "itemExplanation"
                 Layout.fillWidth: true
                 text: card.item ? card.item.explanation : ""
                 textStyle: "subheadline"
-                color: StudioDesignTokens.secondary
+                color: StudioDesignTokens.colorForRole(card.style.explanationColor ?? "secondary")
                 wrapMode: Text.WordWrap
             }
             StudioCard {

@@ -1,5 +1,6 @@
 #include "AppBuildSourceCardModel.h"
 
+#include "StudioColors.h"
 #include "StudioQmlValues.h"
 #include "profiles/VellportLocalization.h"
 
@@ -25,45 +26,50 @@ void AppBuildSourceCardModel::watchSources()
     watch(m_viewModel.data(), &StudioViewModel::profileIconsChanged);
 }
 
+AppSourceState AppBuildSourceCardModel::state() const
+{
+    return m_viewModel ? m_viewModel->appSourceState(QUuid::fromString(profileID())) : AppSourceState();
+}
+
 bool AppBuildSourceCardModel::hasSource() const
 {
-    return m_viewModel && m_viewModel->appSourceStatuses().contains(QUuid::fromString(profileID()));
+    return state().status.has_value();
 }
 
 QVariant AppBuildSourceCardModel::source() const
 {
-    return m_viewModel ? m_viewModel->appSourceStatus(profileID()) : QVariant();
+    const std::optional<AppSourceStatus> status = state().status;
+    return status ? QVariant(StudioQmlValues::toVariant(*status)) : QVariant();
 }
 
 QVariantList AppBuildSourceCardModel::branches() const
 {
-    return m_viewModel ? m_viewModel->appSourceBranches(profileID()) : QVariantList();
+    return StudioQmlValues::toVariantList(state().branches);
 }
 
 QVariantMap AppBuildSourceCardModel::selection() const
 {
-    return m_viewModel ? m_viewModel->appSourceSelection(profileID())
-                       : StudioQmlValues::toVariant(AppSourceSelection::workingCopy());
+    return StudioQmlValues::toVariant(state().selection);
 }
 
 QString AppBuildSourceCardModel::caption() const
 {
-    if (!m_viewModel)
-        return {};
-    const QUuid id = QUuid::fromString(profileID());
-    const auto status = m_viewModel->appSourceStatuses().constFind(id);
-    if (status == m_viewModel->appSourceStatuses().cend())
-        return {};
-    return caption(*status, m_viewModel->appSourceSelections().value(id, AppSourceSelection::workingCopy()));
+    const AppSourceState source = state();
+    return source.status ? caption(*source.status, source.selection) : QString();
 }
 
 QString AppBuildSourceCardModel::absentText() const
 {
-    const QString failure = m_viewModel ? m_viewModel->appSourceFailure(profileID()) : QString();
-    if (!failure.isEmpty())
-        return VellportLocalization::string(QStringLiteral("The app’s Git branch could not be read. %1")).arg(failure);
+    const AppSourceState source = state();
+    if (source.isUnread())
+        return source.unreadSentence();
     return VellportLocalization::string(
         QStringLiteral("No Git branch detected. Xcode will build the current project files."));
+}
+
+QString AppBuildSourceCardModel::absentTextColor() const
+{
+    return state().isUnread() ? StudioColor::primary : StudioColor::secondary;
 }
 
 QImage AppBuildSourceCardModel::appIcon() const
@@ -88,6 +94,13 @@ void AppBuildSourceCardModel::refreshWhenPathChanged()
     m_refreshedPath = shown->sourceProjectPath;
     // A newer refresh of the same app supersedes the one still reading.
     m_viewModel->refreshAppSource(*shown);
+}
+
+void AppBuildSourceCardModel::readAgain()
+{
+    const std::optional<ProjectProfile> shown = profile();
+    if (m_viewModel && shown)
+        m_viewModel->refreshAppSource(*shown);
 }
 
 void AppBuildSourceCardModel::applySelection(const QVariantMap &selection)

@@ -24,8 +24,13 @@ class AppBuildSourceCardModel : public StepProfileModel
     Q_PROPERTY(QVariantList branches READ branches NOTIFY changed)
     Q_PROPERTY(QVariantMap selection READ selection NOTIFY changed)
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
-    // The line in place of the picker without a source: no checkout, or one git gave no answer about.
+    // The line in place of the picker without a source: no checkout, or one git gave no answer about; the colour
+    // role it is drawn in (what says something is wrong reads as body text).
     Q_PROPERTY(QString absentText READ absentText NOTIFY changed)
+    Q_PROPERTY(QString absentTextColor READ absentTextColor NOTIFY changed)
+    // The latest read got no answer: the card offers to read again (disabled while a read runs).
+    Q_PROPERTY(bool offersReadAgain READ offersReadAgain NOTIFY changed)
+    Q_PROPERTY(bool isReading READ isReading NOTIFY changed)
     Q_PROPERTY(QImage appIcon READ appIcon NOTIFY changed)
 
 public:
@@ -44,17 +49,24 @@ public:
     QVariantMap selection() const;
     QString caption() const;
     QString absentText() const;
+    QString absentTextColor() const;
+    bool offersReadAgain() const { return state().isUnread(); }
+    bool isReading() const { return state().isReading; }
     QImage appIcon() const;
 
     // The card is shown: reads the app's source when asked to, then again whenever the project path changes.
     Q_INVOKABLE void appear();
     // The picker's choice, stored in the studio for the app (choosing the working copy retires its tip).
     Q_INVOKABLE void applySelection(const QVariantMap &selection);
+    // Reads the app's source again, after a read git gave no answer to.
+    Q_INVOKABLE void readAgain();
 
 protected:
     void watchSources() override;
 
 private:
+    // The app's source as the studio shows it (StudioViewModel::appSourceState).
+    AppSourceState state() const;
     void refreshWhenPathChanged();
 
     QPointer<StudioViewModel> m_viewModel;

@@ -8,8 +8,8 @@ import Vellport.Studio
 import Vellport.Steps
 
 // The Build Setup screen's card that says which source Xcode builds for the release: the app's icon and title,
-// the app source picker when the project lies in a git checkout (else the no-Git line) and a line naming what
-// will be built. It reads the app's source each time it is shown when `refreshOnAppear` (AppBuildSourceCardModel).
+// the app source picker when the project lies in a git checkout (else the no-Git line, or why git gave the latest
+// read no answer, with a button that reads again) and a line naming what will be built. It reads the app's source each time it is shown when `refreshOnAppear` (AppBuildSourceCardModel).
 // While there is no checkout the card itself is the Build stage's guide actions 1 and 2; otherwise the picker's
 // menu and toggle are.
 Item {
@@ -87,12 +87,25 @@ Item {
                 }
 
                 StudioText {
+                    objectName: "buildSourceAbsentText"
                     Layout.fillWidth: true
                     visible: !rules.hasSource
                     text: rules.absentText
                     textStyle: "caption"
-                    color: StudioDesignTokens.secondary
+                    color: StudioDesignTokens.colorForRole(rules.absentTextColor)
                     wrapMode: Text.WordWrap
+                }
+                // After a read git gave no answer to; the review's source row leads here.
+                StudioButton {
+                    objectName: "buildSourceReadAgain"
+                    visible: rules.offersReadAgain
+                    enabled: !rules.isReading
+                    controlSize: "small"
+                    symbol: "arrow.clockwise"
+                    busy: rules.isReading
+                    text: qsTranslate("Vellport", "Read Again")
+                    OnboardingTarget.identity: "buildSourceReadAgain"
+                    onClicked: rules.readAgain()
                 }
 
                 AppSourceSelectionPicker {

@@ -50,6 +50,9 @@ public:
     // The control of the step where the finding is put right, by its scroll identity (StudioRouter::focusedControl);
     // empty for the step as a whole.
     QString control = {};
+    // The words of the item's step button for a finding put right by one action at `control`; empty for the step's
+    // own.
+    QString action = {};
 
     // The step's raw value, 1 to 8.
     int stepValue() const { return rawValue(step); }

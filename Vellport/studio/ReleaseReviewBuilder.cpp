@@ -196,12 +196,18 @@ ReleasePreFlightItem ReleaseReviewBuilder::appSourceCheck(const ReleaseReviewFin
 {
     const StudioStep step = StudioStep::xcodeScheme;
     if (source.failure) {
-        return item(appSourceItem, step, ReleasePreFlightStatus::blocker,
-            QStringLiteral("App source could not be read"),
-            QStringLiteral("Vellport could not read which branch and changes the app’s Git repository holds. ")
-                + *source.failure,
-            QStringLiteral("Vellport builds only a source its review has shown. Close this review and ship again "
-                           "once Git answers."));
+        // Its own row, not the scheme's: it leads to the build source card's button that reads the source again.
+        ReleasePreFlightItem unread
+            = item(appSourceItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("App source could not be read"),
+                QStringLiteral("Vellport could not read which branch and changes the app’s Git repository holds. ")
+                    + *source.failure,
+                QStringLiteral("Vellport builds only a source its review has shown. Read it again in Build Setup and "
+                               "ship once Git answers."));
+        unread.stepTitle = appSourceTitle;
+        unread.icon = QStringLiteral("arrow.triangle.branch");
+        unread.control = appSourceReadAgainControl;
+        unread.action = QStringLiteral("Open Build Source");
+        return unread;
     }
     if (!source.status) {
         return item(appSourceItem, step, ReleasePreFlightStatus::ready,

@@ -119,11 +119,15 @@ public:
     // scroll identity of the Distribute stage's first coach mark, which it bears.
     static inline const QString liveSiteURLControl = QStringLiteral("guide-action-6-1");
 
+    // The build source card's button that reads the app's source again (Build Setup), where the review's row of a
+    // source git gave no answer about leads; the row's own title.
+    static inline const QString appSourceReadAgainControl = QStringLiteral("buildSourceReadAgain");
+    static inline const QString appSourceTitle = QStringLiteral("App Source");
+
     // The signing row's headlines while the chosen certificate is looked for, and once it is known to be
     // missing; the stepper's signing node says the same.
     static inline const QString keychainCheckingHeadline = QStringLiteral("Checking Keychain for the certificate");
-    static inline const QString certificateMissingHeadline
-        = QStringLiteral("Developer ID certificate not in Keychain");
+    static inline const QString certificateMissingHeadline = QStringLiteral("Developer ID certificate not in Keychain");
 
     static ReleasePreFlightCheck releaseCheck(const ReleaseReviewInput &input);
     // The check with its app source row and the source it hands on made from `source` (another choice of the

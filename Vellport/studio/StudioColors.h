@@ -10,6 +10,7 @@ inline const QString green = QStringLiteral("systemGreen");
 inline const QString orange = QStringLiteral("systemOrange");
 inline const QString red = QStringLiteral("systemRed");
 inline const QString secondary = QStringLiteral("secondary");
+inline const QString primary = QStringLiteral("primary");
 inline const QString gray = QStringLiteral("gray");
 inline const QString accent = QStringLiteral("accent");
 } // namespace StudioColor

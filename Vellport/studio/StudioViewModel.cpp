@@ -396,6 +396,22 @@ void StudioViewModel::setAppSourceFailure(const QUuid &profileID, const std::opt
         m_appSourceFailures.remove(profileID);
     ++m_appSourcesRevision;
     Q_EMIT appSourcesChanged();
+    // The readiness line of the sidebar and the command bar says it too.
+    bumpStepStatuses();
+}
+
+AppSourceState StudioViewModel::appSourceState(const QUuid &profileID) const
+{
+    AppSourceState state;
+    state.selection = m_appSourceSelections.value(profileID, AppSourceSelection::workingCopy());
+    state.failure = m_appSourceFailures.value(profileID);
+    state.isReading = m_appSourceReads.value(profileID) > 0;
+    if (state.isUnread())
+        return state;
+    if (const auto status = m_appSourceStatuses.constFind(profileID); status != m_appSourceStatuses.cend())
+        state.status = *status;
+    state.branches = m_appSourceBranches.value(profileID);
+    return state;
 }
 
 // MARK: Switching apps and drafts
@@ -760,13 +776,13 @@ void StudioViewModel::removeProfileVersionInfo(const QString &profileID)
 
 QVariant StudioViewModel::appSourceStatus(const QString &profileID) const
 {
-    const auto found = m_appSourceStatuses.constFind(QUuid::fromString(profileID));
-    return found == m_appSourceStatuses.cend() ? QVariant() : QVariant(StudioQmlValues::toVariant(*found));
+    const std::optional<AppSourceStatus> status = appSourceState(QUuid::fromString(profileID)).status;
+    return status ? QVariant(StudioQmlValues::toVariant(*status)) : QVariant();
 }
 
 QVariantList StudioViewModel::appSourceBranches(const QString &profileID) const
 {
-    return StudioQmlValues::toVariantList(m_appSourceBranches.value(QUuid::fromString(profileID)));
+    return StudioQmlValues::toVariantList(appSourceState(QUuid::fromString(profileID)).branches);
 }
 
 QString StudioViewModel::appSourceFailure(const QString &profileID) const

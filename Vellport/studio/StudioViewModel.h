@@ -12,6 +12,7 @@
 // Per-app maps reach QML through invokable getters keyed by the profile id text, each with a revision property
 // that changes with its map; pictures through the studio image provider (StudioImageProvider).
 
+#include "AppSourceState.h"
 #include "ProfileReadiness.h"
 #include "ReleaseNotesViewModel.h"
 #include "ReleasePipeline.h"
@@ -181,6 +182,9 @@ public:
     const QSet<QUuid> &chosenAppSources() const { return m_chosenAppSources; }
     // Why the app's last source read got no answer from git; the app keeps what was read and chosen before.
     const QHash<QUuid, QString> &appSourceFailures() const { return m_appSourceFailures; }
+    // The app's source as every mark shows it: once the latest read got no answer, why, and no status or branches
+    // an earlier read found.
+    AppSourceState appSourceState(const QUuid &profileID) const;
     const QHash<QUuid, Draft> &drafts() const { return m_drafts; }
     // An app's website status as last read, with the folder it was read from ("~" expanded). The website status
     // refresh and the review both write it.
@@ -404,6 +408,7 @@ public:
     Q_INVOKABLE QString profileIconSource(const QString &profileID) const;
     Q_INVOKABLE QVariant profileVersionInfo(const QString &profileID) const;
     Q_INVOKABLE void removeProfileVersionInfo(const QString &profileID);
+    // The status and branches as appSourceState shows them.
     Q_INVOKABLE QVariant appSourceStatus(const QString &profileID) const;
     Q_INVOKABLE QVariantList appSourceBranches(const QString &profileID) const;
     Q_INVOKABLE QVariantMap appSourceSelection(const QString &profileID) const;
@@ -471,6 +476,19 @@ private:
     private:
         QPointer<StudioViewModel> m_model;
         QString m_kind;
+    };
+    // Counts one read of an app's source as running for as long as it lives; the marks follow its start and end.
+    class AppSourceReadInFlight
+    {
+    public:
+        AppSourceReadInFlight(StudioViewModel *model, QUuid profileID);
+        ~AppSourceReadInFlight();
+        AppSourceReadInFlight(const AppSourceReadInFlight &) = delete;
+        AppSourceReadInFlight &operator=(const AppSourceReadInFlight &) = delete;
+
+    private:
+        QPointer<StudioViewModel> m_model;
+        QUuid m_profileID;
     };
     struct AppSourceReading
     {
@@ -616,6 +634,8 @@ private:
     QHash<QUuid, AppSourceSelection> m_appSourceSelections;
     QSet<QUuid> m_chosenAppSources;
     QHash<QUuid, QString> m_appSourceFailures;
+    // How many reads of each app's source run now.
+    QHash<QUuid, int> m_appSourceReads;
     int m_profileFileStatusesRevision = 0;
     int m_profileIconsRevision = 0;
     int m_cachedAppIconRevision = 0;

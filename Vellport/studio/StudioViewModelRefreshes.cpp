@@ -50,6 +50,26 @@ StudioViewModel::ReadInFlight::~ReadInFlight()
         m_model->m_readsInFlight.erase(running);
 }
 
+StudioViewModel::AppSourceReadInFlight::AppSourceReadInFlight(StudioViewModel *model, QUuid profileID)
+    : m_model(model)
+    , m_profileID(profileID)
+{
+    ++m_model->m_appSourceReads[m_profileID];
+    ++m_model->m_appSourcesRevision;
+    Q_EMIT m_model->appSourcesChanged();
+}
+
+StudioViewModel::AppSourceReadInFlight::~AppSourceReadInFlight()
+{
+    if (!m_model)
+        return;
+    const auto running = m_model->m_appSourceReads.find(m_profileID);
+    if (running != m_model->m_appSourceReads.end() && --*running <= 0)
+        m_model->m_appSourceReads.erase(running);
+    ++m_model->m_appSourcesRevision;
+    Q_EMIT m_model->appSourcesChanged();
+}
+
 QStringList StudioViewModel::readsInFlight() const
 {
     QStringList reads = m_readsInFlight.keys();
@@ -338,6 +358,7 @@ QCoro::Task<StudioViewModel::AppSourceReading> StudioViewModel::readAppSource(Pr
     }
     const ReadInFlight inFlight(this, QStringLiteral("app source"));
     const QUuid id = profile.id;
+    const AppSourceReadInFlight appRead(this, id);
     const quint64 generation = ++m_appSourceGenerations[id];
     const std::optional<QString> project = projectPath(profile);
     if (!project) {

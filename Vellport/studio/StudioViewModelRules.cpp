@@ -196,6 +196,10 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (verdict.isBlocking()) {
         return {StudioColor::red, QStringLiteral("Version Blocked"), verdict.validation.message.value_or(QString())};
     }
+    // The latest read of the app's source got no answer: the build source card says so and the review builds
+    // nothing until one reads it, whatever an earlier read found.
+    if (const AppSourceState source = appSourceState(profile.id); source.isUnread())
+        return {StudioColor::orange, QStringLiteral("Source Not Read"), source.unreadSentence()};
     const QString &identity = profile.notarization.signingIdentity;
     if (identity.isEmpty()) {
         return {StudioColor::orange, QStringLiteral("Choose Signing"),

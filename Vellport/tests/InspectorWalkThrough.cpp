@@ -4,6 +4,7 @@
 // feed path that lands in profiles.json, publish on GitHub, and check a pending release until it is live; and draws
 // the column's states, light and dark.
 
+#include "DrawnContrast.h"
 #include "GitSandbox.h"
 #include "LoadedShell.h"
 #include "LoopbackHttpServer.h"
@@ -801,6 +802,9 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderThatIsNoRepositorySaysWhy)
     EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::orange);
     EXPECT_EQ(web->property("summary").toString(), QStringLiteral("Folder not found"));
     shoot(inspector, QStringLiteral("inspector-website-folder-not-found"));
+    // What to do next reads at 4.5:1 on the orange callout, measured on the drawn window.
+    QQuickItem *message = inspector.find("websiteCalloutMessage", web);
+    EXPECT_GE(DrawnContrast::ofItem(inspector.window(), message), 4.5) << itemText(message).toStdString();
 }
 
 // The website folder moved away while the app's last release did not reach it: the closed card says the folder is not

@@ -136,6 +136,24 @@ protected:
         QQuickItem *found = shown(name);
         return found ? found->property("text").toString() : QString();
     }
+    // The command bar's status line ("Ready to Ship: Orbit v1.0.0", ...), as its model gives it to the bar.
+    QString commandBarStatus() const
+    {
+        const QList<QQuickItem *> bars = shell->visibleItems([](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("StudioCommandBar");
+        });
+        for (QQuickItem *bar : bars)
+            for (QObject *model : bar->findChildren<QObject *>())
+                if (QByteArray(model->metaObject()->className()) == "StudioCommandBarModel")
+                    return model->property("statusText").toString();
+        return {};
+    }
+    // The sidebar row's readiness of Orbit (its dot's colour and tip).
+    ProfileReadiness sidebarReadiness() const
+    {
+        QQuickItem *row = shell->sidebarRow(QStringLiteral("Orbit"));
+        return row ? row->property("readiness").value<ProfileReadiness>() : ProfileReadiness();
+    }
 
     // The toolbar's Ship button, clicked: the sheet opens at once, checking; true once the review has landed and
     // the user has taken it in.
@@ -693,8 +711,10 @@ protected:
         const QString folder = loading.home.filePath(QStringLiteral("Projects/Orbit"));
         hold = git.path(QStringLiteral("hold"));
         started = git.path(QStringLiteral("monitor-started"));
+        runs = git.path(QStringLiteral("monitor-runs"));
         const QString monitor = git.writeScript(QStringLiteral("monitor.sh"),
-            "if [ -e '" + hold.toUtf8() + "' ]; then touch '" + started.toUtf8() + "'; exec sleep 60; fi\nexit 1");
+            "echo >> '" + runs.toUtf8() + "'\nif [ -e '" + hold.toUtf8() + "' ]; then touch '" + started.toUtf8()
+                + "'; exec sleep 60; fi\nexit 1");
         git.git(folder, {QStringLiteral("config"), QStringLiteral("core.fsmonitor"), monitor});
         developCommit = git.git(folder, {QStringLiteral("rev-parse"), QStringLiteral("develop")}).trimmed();
         if (holdFromStart)
@@ -711,7 +731,53 @@ protected:
     // Lets git's limit cut off each held `git status` as it runs, until `done` holds.
     bool timeOutHeldGit(const std::function<bool()> &done) { return shell->timeOutHeldRuns(started, 15, done); }
     bool readsAppSource() const { return studio()->readsInFlight().contains(QStringLiteral("app source")); }
+    // How many times git read the checkout's status.
+    qsizetype gitStatusRuns() const { return readFile(runs).count('\n'); }
     StudioViewModel *studio() const { return controller()->viewModel(); }
+    // The inspector column, shown through its toolbar button.
+    void showInspector() const
+    {
+        if (!controller()->isInspectorVisible()) {
+            ASSERT_TRUE(click(QStringLiteral("inspectorToggle")));
+        }
+        // Clicked only once it has slid in: the canvas no longer reaches under its card.
+        ASSERT_TRUE(waitUntil([this] {
+            QQuickItem *sentence = shown(QStringLiteral("appSourceSentence"));
+            auto *canvas = window()->findChild<QQuickItem *>(QStringLiteral("centerCanvas"));
+            return sentence && canvas
+                && canvas->mapToScene(QPointF(canvas->width(), 0)).x() <= sentence->mapToScene(QPointF(0, 0)).x();
+        }));
+    }
+    // What the marks of Orbit say of its source: the inspector's card (its sentence, and whether it offers to read
+    // again or shows the picker), the Build Setup card's line in place of the picker, the sidebar's readiness and the
+    // command bar.
+    QString sourceMarks() const
+    {
+        QQuickItem *absent = shown(QStringLiteral("buildSourceAbsentText"));
+        return QStringList {textNow(QStringLiteral("appSourceSentence")),
+            shown(QStringLiteral("appSourceReadAgain")) ? QStringLiteral("read again")
+                                                        : QStringLiteral("no read again"),
+            shown(QStringLiteral("appSourcePicker")) ? QStringLiteral("picker") : QStringLiteral("no picker"),
+            absent ? absent->property("text").toString() : QStringLiteral("Build Setup shows the source"),
+            sidebarReadiness().color + QLatin1Char(' ') + sidebarReadiness().text,
+            commandBarStatus().section(QLatin1Char(':'), 0, 0)}
+            .join(QLatin1Char('|'));
+    }
+    QString unreadMarks() const
+    {
+        return QStringList {kUnread, QStringLiteral("read again"), QStringLiteral("no picker"), kUnread,
+            StudioColor::orange + QStringLiteral(" Source Not Read"), QStringLiteral("Source Not Read")}
+            .join(QLatin1Char('|'));
+    }
+    bool saysDevelop() const
+    {
+        return textNow(QStringLiteral("appSourceSentence"))
+            == QStringLiteral("Builds committed develop at %1.").arg(developCommit.left(7))
+            && shown(QStringLiteral("appSourcePicker")) && !shown(QStringLiteral("appSourceReadAgain"))
+            && !shown(QStringLiteral("buildSourceAbsentText"))
+            && sidebarReadiness().text != QLatin1String("Source Not Read")
+            && !commandBarStatus().startsWith(QLatin1String("Source Not Read"));
+    }
     // Git answers again: the review shows the checked-out branch, committed, and Return builds it in a checkout of its
     // own, never the working copy.
     void shipDevelopOnceGitAnswers()
@@ -726,9 +792,12 @@ protected:
         EXPECT_EQ(shell->engines->checkouts.first(), std::make_pair(QStringLiteral("develop"), developCommit));
     }
 
+    inline static const QString kUnread
+        = QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds.");
     bool holdFromStart = false;
     QString hold;
     QString started;
+    QString runs;
     QString developCommit;
 };
 
@@ -742,27 +811,65 @@ protected:
     }
 };
 
-// The first read of the app's checkout, as the window opens, gets no answer from git: the build source card says so
-// and no source is chosen. Git answers again, and the review proposes the checked-out branch, which the release
-// builds in its own checkout; the working copy was never chosen, so it is not built.
+// The first read of the app's checkout, as the window opens, gets no answer from git: every mark says so and no
+// source is chosen; the inspector's card still offers to read again, which, once git answers, shows the checked-out
+// branch. The review proposes it, and the release builds it in its own checkout; the working copy was never chosen,
+// so it is not built.
 TEST_F(PreFlightSlowGitAtStartWalkThrough, AGitTimeOutAsTheWindowOpensIsNoChoiceOfTheWorkingCopy)
 {
     const QUuid orbit = shell->orbit.id;
     ASSERT_TRUE(timeOutHeldGit([&] { return studio()->appSourceFailures().contains(orbit) && !readsAppSource(); }));
     EXPECT_FALSE(studio()->appSourceSelections().contains(orbit));
-    const QString unread
-        = QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds.");
-    EXPECT_TRUE(waitUntil([&] {
-        return !shell->visibleItems([&](QQuickItem *item) { return item->property("text").toString() == unread; })
-                    .isEmpty();
-    })) << "the build source card does not say the branch could not be read";
+    showInspector();
+    EXPECT_TRUE(waitUntil([&] { return sourceMarks() == unreadMarks(); })) << sourceMarks().toStdString();
+
+    holdGit(false);
+    const qsizetype reads = gitStatusRuns();
+    ASSERT_TRUE(click(QStringLiteral("appSourceReadAgain")));
+    ASSERT_TRUE(waitUntil([&] { return gitStatusRuns() > reads; }, 20000)) << "Read Again read nothing";
+    EXPECT_TRUE(waitUntil([&] { return saysDevelop(); }, 20000)) << sourceMarks().toStdString();
 
     shipDevelopOnceGitAnswers();
 }
 
+// A read that gets no answer after a good one: the inspector card's refresh turns every mark to the unread source,
+// none keeps the branch read before; Read Again, once git answers, brings it back.
+TEST_F(PreFlightSlowGitWalkThrough, ARefreshGitGaveNoAnswerToIsWhatEveryMarkSays)
+{
+    const QUuid orbit = shell->orbit.id;
+    ASSERT_TRUE(waitUntil([&] { return studio()->appSourceStatuses().contains(orbit) && !readsAppSource(); }));
+    showInspector();
+    ASSERT_TRUE(waitUntil([&] { return saysDevelop(); })) << sourceMarks().toStdString();
+
+    holdGit(true);
+    ASSERT_TRUE(click(QStringLiteral("refreshAppSourceBranches")));
+    ASSERT_TRUE(timeOutHeldGit([&] { return studio()->appSourceFailures().contains(orbit) && !readsAppSource(); }));
+    EXPECT_TRUE(waitUntil([&] { return sourceMarks() == unreadMarks(); })) << sourceMarks().toStdString();
+    // The card's header: its summary (shown while it is closed) and its dot.
+    QQuickItem *card = shown(QStringLiteral("appSourceCard"));
+    ASSERT_NE(card, nullptr);
+    const QVariantMap header = card->property("header").toMap();
+    EXPECT_EQ(header.value(QStringLiteral("summary")).toString(), QStringLiteral("Source not read"));
+    EXPECT_EQ(
+        header.value(QStringLiteral("dot")).toMap().value(QStringLiteral("role")).toString(), StudioColor::orange);
+
+    // Read again while git still gives no answer: the button waits for the read, then the card says it again.
+    ASSERT_TRUE(click(QStringLiteral("appSourceReadAgain")));
+    EXPECT_TRUE(waitUntil([&] { return readsAppSource(); }));
+    EXPECT_FALSE(shown(QStringLiteral("appSourceReadAgain"))->isEnabled());
+    ASSERT_TRUE(timeOutHeldGit([&] { return !readsAppSource(); }));
+    EXPECT_TRUE(waitUntil([&] { return sourceMarks() == unreadMarks(); })) << sourceMarks().toStdString();
+
+    holdGit(false);
+    ASSERT_TRUE(click(QStringLiteral("appSourceReadAgain")));
+    EXPECT_TRUE(waitUntil([&] { return saysDevelop(); })) << sourceMarks().toStdString();
+}
+
 // The review's own read of the checkout gets no answer: the source box and the source row say the branch could not
-// be read and why, Return leads to the scheme step instead of shipping and Ship Active Release starts nothing. Reviewed
-// again once git answers, the release builds the branch the review then shows.
+// be read and why; the row is the app source's own, and Return, instead of shipping, opens Build Setup at the build
+// source card's Read Again, which the bar and the sidebar agree with; Ship Active Release starts nothing. Read
+// again with the keyboard once git answers, the card shows the branch, and the release builds the branch the
+// review then shows.
 TEST_F(PreFlightSlowGitWalkThrough, AReviewGitGaveNoAnswerToSaysSoAndShipsNothing)
 {
     const QUuid orbit = shell->orbit.id;
@@ -773,15 +880,17 @@ TEST_F(PreFlightSlowGitWalkThrough, AReviewGitGaveNoAnswerToSaysSoAndShipsNothin
     shell->click(ship);
     ASSERT_TRUE(timeOutHeldGit([this] { return sheetOpen("preFlightSheet") && !controller()->isPreparingRelease(); }));
     shell->pauseBeforePressing();
-    EXPECT_EQ(text(QStringLiteral("noBranchText")),
-        QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds. Nothing is "
-                       "built until a review reads it."));
+    EXPECT_EQ(
+        text(QStringLiteral("noBranchText")), kUnread + QStringLiteral(" Nothing is built until a review reads it."));
     EXPECT_EQ(shown(QStringLiteral("sourcePicker")), nullptr);
     const QStringList row = shownTexts(
         {waitForShown(QStringLiteral("itemCard_") + QString::number(ReleaseReviewBuilder::appSourceItem))});
-    EXPECT_TRUE(row.contains(QStringLiteral("App source could not be read")))
-        << row.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(text(QStringLiteral("footerButton_fix")), QStringLiteral("Fix Scheme \u2192"));
+    for (const QString &said : {QStringLiteral("App Source"), QStringLiteral("App source could not be read"),
+             QStringLiteral("Open Build Source")}) {
+        EXPECT_TRUE(row.contains(said)) << said.toStdString() << " not in " << row.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_FALSE(row.contains(QStringLiteral("Scheme"))) << row.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(text(QStringLiteral("footerButton_fix")), QStringLiteral("Fix App Source \u2192"));
 
     shell->press(Qt::Key_R, Qt::ControlModifier);
     QCoreApplication::processEvents();
@@ -790,6 +899,20 @@ TEST_F(PreFlightSlowGitWalkThrough, AReviewGitGaveNoAnswerToSaysSoAndShipsNothin
     ASSERT_TRUE(waitUntil([this] { return !sheetOpen("preFlightSheet"); }));
     EXPECT_EQ(calls(QStringLiteral("archive")), 0);
     EXPECT_FALSE(pipeline()->isRunning());
+    QQuickItem *readAgain = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        readAgain = shown(QStringLiteral("buildSourceReadAgain"));
+        return readAgain && readAgain->hasActiveFocus();
+    })) << "Build Setup's Read Again is not focused";
+    EXPECT_EQ(textNow(QStringLiteral("buildSourceAbsentText")), kUnread);
+    EXPECT_EQ(sidebarReadiness().text, QStringLiteral("Source Not Read"));
+    EXPECT_TRUE(commandBarStatus().startsWith(QStringLiteral("Source Not Read: Orbit")))
+        << commandBarStatus().toStdString();
+
+    holdGit(false);
+    shell->press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("buildSourceAbsentText")) && !readsAppSource(); }));
+    EXPECT_NE(sidebarReadiness().text, QStringLiteral("Source Not Read"));
 
     shipDevelopOnceGitAnswers();
 }
@@ -803,18 +926,6 @@ protected:
     QStringList cardTexts(qint64 id) const
     {
         return shownTexts({waitForShown(QStringLiteral("itemCard_") + QString::number(id))});
-    }
-    // The command bar's status line ("Ready to Ship: Orbit v1.0.0", ...), as its model gives it to the bar.
-    QString commandBarStatus() const
-    {
-        const QList<QQuickItem *> bars = shell->visibleItems([](QQuickItem *item) {
-            return QByteArray(item->metaObject()->className()).startsWith("StudioCommandBar");
-        });
-        for (QQuickItem *bar : bars)
-            for (QObject *model : bar->findChildren<QObject *>())
-                if (QByteArray(model->metaObject()->className()) == "StudioCommandBarModel")
-                    return model->property("statusText").toString();
-        return {};
     }
     // The stepper's Signing node: the status it shows and its tool tip.
     WizardStepStatus signingNode() const
@@ -854,12 +965,6 @@ protected:
         shell->type(version);
         ReleaseNotesViewModel *editor = controller()->viewModel()->releaseNotesVM();
         return waitUntil([&] { return editor->targetVersion() == version; });
-    }
-    // The sidebar row's readiness of Orbit (its dot's colour and tip).
-    ProfileReadiness sidebarReadiness() const
-    {
-        QQuickItem *row = shell->sidebarRow(QStringLiteral("Orbit"));
-        return row ? row->property("readiness").value<ProfileReadiness>() : ProfileReadiness();
     }
 };
 

@@ -36,10 +36,7 @@ namespace {
 // Small text that says what to do next reads at 4.5:1 against what it is drawn on, measured on the drawn window.
 void expectReadsAsSmallText(QQuickWindow *window, QQuickItem *text)
 {
-    const QImage picture = window->grabWindow();
-    const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
-    EXPECT_GE(DrawnContrast::ofDrawing(picture, drawn, picture.devicePixelRatio()), 4.5)
-        << text->property("text").toString().toStdString();
+    EXPECT_GE(DrawnContrast::ofItem(window, text), 4.5) << text->property("text").toString().toStdString();
 }
 
 class ShellScreenshots : public ShellAppearances
@@ -482,12 +479,32 @@ TEST_P(ShellScreenshots, AnAppSourceGitGaveNoAnswerAbout)
             && sentence->property("text").toString().startsWith(QStringLiteral("The app’s Git branch could not be"));
     }));
     shoot(window, QStringLiteral("shell-main-app-source-unread"));
+    // Why, in the inspector's card and on Build Setup's, is body text, not a quiet caption.
+    for (const char *name : {"appSourceSentence", "buildSourceAbsentText"}) {
+        QQuickItem *sentence = shell.visibleItem(QString::fromLatin1(name));
+        ASSERT_NE(sentence, nullptr) << name;
+        expectReadsAsSmallText(window, sentence);
+    }
 
     shell.press(Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(shell.timeOutHeldRuns(
         started, 15, [&] { return controller->showingPreFlightSheet() && !controller->isPreparingRelease(); }));
     EXPECT_FALSE(studio->preFlightSourceFailure().isEmpty());
     shoot(window, QStringLiteral("shell-review-app-source-unread"));
+    // So it is in the review's source box and in its blocking row.
+    QQuickItem *box = shell.visibleItem(QStringLiteral("noBranchText"));
+    ASSERT_NE(box, nullptr);
+    expectReadsAsSmallText(window, box);
+    scrollToReviewCard(shell, ReleaseReviewBuilder::appSourceItem);
+    QQuickItem *row = shell.visibleItem(QStringLiteral("itemCard_%1").arg(ReleaseReviewBuilder::appSourceItem));
+    ASSERT_NE(row, nullptr);
+    QQuickItem *explanation = nullptr;
+    for (QQuickItem *item : row->findChildren<QQuickItem *>(QStringLiteral("itemExplanation")))
+        explanation = item->isVisible() ? item : explanation;
+    ASSERT_NE(explanation, nullptr);
+    EXPECT_TRUE(
+        explanation->property("text").toString().endsWith(QStringLiteral("Git did not answer within 15 seconds.")));
+    expectReadsAsSmallText(window, explanation);
 }
 
 // Test DMG: the local build's review, in its sheet over the main window.

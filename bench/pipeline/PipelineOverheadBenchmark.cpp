@@ -35,7 +35,7 @@ public:
 
     double insideMs = 0;
 
-    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override
+    QCoro::Task<AppSourceInspector::StatusReading> sourceStatus(QString projectPath, CancellationToken cancel) override
     {
         auto call = m_inner->sourceStatus(projectPath, cancel);
         co_return co_await timed(std::move(call));

@@ -78,11 +78,14 @@ QCoro::Task<void> PipelineManager::runPreflight(PipelineRun &run)
     requireProjectPresent(run.projectURL, profile.appName);
 
     auto readingStatus = engine(m_engines->sourceStatus(run.projectURL, run.cancel));
-    const std::optional<AppSourceStatus> status = co_await readingStatus;
-    if (status) {
+    const AppSourceInspector::StatusReading source = co_await readingStatus;
+    if (const std::optional<AppSourceStatus> &status = source.status) {
         appendLog(QStringLiteral("App source: ") + status->branch + QStringLiteral(" @ ") + status->commit
             + QStringLiteral(" (") + QString::number(status->changedPaths.size())
             + QStringLiteral(" local changes before build)"));
+    } else if (source.failure && !run.cancel.isCancelled()) {
+        // The log says what it could not read rather than nothing; a stop says so itself.
+        appendLog(QStringLiteral("App source: not read. ") + *source.failure);
     }
     appendLog(pipelineSeparatorLine());
     checkCancelled(run);

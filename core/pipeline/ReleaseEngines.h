@@ -11,6 +11,7 @@
 #include "publishing/WebsitePublishingCheckout.h"
 #include "tools/AppInfo.h"
 #include "tools/AppSourceCheckout.h"
+#include "tools/AppSourceInspector.h"
 #include "tools/AppSourceStatus.h"
 #include "tools/SigningCertificate.h"
 #include "tools/VersionInfo.h"
@@ -38,10 +39,10 @@ public:
     // Every call given a CancellationToken ends soon after the run is stopped, whatever its tool or server does,
     // and then throws CancellationError (or gives no answer, where the call says so).
 
-    // Preflight: the app's git working copy (nothing when it can't be read or the run was stopped), a committed
-    // branch checked out into a temporary worktree and its removal (never fails, never cancelled), and the
-    // keychain's signing identities.
-    virtual QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel)
+    // Preflight: the app's git working copy (no status when there is none to read, and why when git gave no answer
+    // or the run was stopped), a committed branch checked out into a temporary worktree and its removal (never
+    // fails, never cancelled), and the keychain's signing identities.
+    virtual QCoro::Task<AppSourceInspector::StatusReading> sourceStatus(QString projectPath, CancellationToken cancel)
         = 0;
     virtual QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel)

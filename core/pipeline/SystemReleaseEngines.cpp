@@ -30,11 +30,11 @@ SystemReleaseEngines::SystemReleaseEngines(QString homeDirectory, QString tempor
     Q_UNUSED(sweeping)
 }
 
-QCoro::Task<std::optional<AppSourceStatus>> SystemReleaseEngines::sourceStatus(
+QCoro::Task<AppSourceInspector::StatusReading> SystemReleaseEngines::sourceStatus(
     QString projectPath, CancellationToken cancel)
 {
     const AppSourceInspector sourceInspector(std::make_shared<SystemGitCommandRunner>(), homeDirectory);
-    auto reading = sourceInspector.status(projectPath, cancel);
+    auto reading = sourceInspector.readStatus(projectPath, cancel);
     co_return co_await reading;
 }
 

@@ -27,7 +27,7 @@ public:
     // shared HTTP session: call them on the main thread.
     explicit SystemReleaseEngines(QString homeDirectory = {}, QString temporaryDirectory = {});
 
-    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override;
+    QCoro::Task<AppSourceInspector::StatusReading> sourceStatus(QString projectPath, CancellationToken cancel) override;
     QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,14 @@ inline double ofDrawing(const QImage &picture, const QRectF &rect, qreal scale)
             farthest = std::max(farthest, ratio(under, picture.pixelColor(x, y)));
     }
     return farthest;
+}
+
+// How an item of the window (a text) stands out from what it is drawn on, in the window as it is drawn now.
+inline double ofItem(QQuickWindow *window, QQuickItem *item)
+{
+    const QImage picture = window->grabWindow();
+    const QRectF drawn = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return ofDrawing(picture, drawn, picture.devicePixelRatio());
 }
 
 } // namespace DrawnContrast

@@ -109,45 +109,46 @@ TEST(InspectorRules, AppSourceSummaryAndSentence)
     const auto shortCommitted = AppSourceSelection::committed(QStringLiteral("hotfix"), QStringLiteral("abc12"));
     const auto workingCopy = AppSourceSelection::workingCopy();
     const AppSourceStatus mainWithChanges = inspectorStatus(QStringLiteral("main"), QStringLiteral("9f8e7d6"), 3);
+    const QString timedOut = QStringLiteral("Git did not answer within 15 seconds.");
+    const QString unread
+        = QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds.");
 
     struct Case
     {
         const char *name;
         AppSourceSelection selection;
         std::optional<AppSourceStatus> status;
+        QString failure;
         QString summary;
         QString sentence;
     };
     const Case cases[] = {
-        {"working copy with three changes", workingCopy, mainWithChanges, QStringLiteral("main · 3 local changes"),
+        {"working copy with three changes", workingCopy, mainWithChanges, {}, QStringLiteral("main · 3 local changes"),
             QStringLiteral("Builds current files on main at 9f8e7d6.")},
         {"one change keeps the wording", workingCopy, inspectorStatus(QStringLiteral("dev"), QStringLiteral("1"), 1),
-            QStringLiteral("dev · 1 local changes"), QStringLiteral("Builds current files on dev at 1.")},
-        {"committed branch", committed, mainWithChanges, QStringLiteral("release · 0123456"),
+            {}, QStringLiteral("dev · 1 local changes"), QStringLiteral("Builds current files on dev at 1.")},
+        {"committed branch", committed, mainWithChanges, {}, QStringLiteral("release · 0123456"),
             QStringLiteral("Builds committed release at 0123456.")},
-        {"short commit shown whole", shortCommitted, mainWithChanges, QStringLiteral("hotfix · abc12"),
+        {"short commit shown whole", shortCommitted, mainWithChanges, {}, QStringLiteral("hotfix · abc12"),
             QStringLiteral("Builds committed hotfix at abc12.")},
-        {"no status yet", workingCopy, std::nullopt, QStringLiteral("Current files"),
+        {"no status yet", workingCopy, std::nullopt, {}, QStringLiteral("Current files"),
             QStringLiteral("No Git branch detected. Vellport builds the current project files.")},
-        {"committed without status", committed, std::nullopt, QStringLiteral("release · 0123456"),
+        {"committed without status", committed, std::nullopt, {}, QStringLiteral("release · 0123456"),
             QStringLiteral("No Git branch detected. Vellport builds the current project files.")},
+        // A read git gave no answer to claims neither the current files nor the branch chosen before.
+        {"never read", workingCopy, std::nullopt, timedOut, QStringLiteral("Source not read"), unread},
+        {"a committed choice kept over a failed read", committed, std::nullopt, timedOut,
+            QStringLiteral("Source not read"), unread},
     };
     for (const Case &test : cases) {
-        EXPECT_EQ(sourceSummary(test.selection, test.status), test.summary) << test.name;
-        EXPECT_EQ(sourceSentence(test.selection, test.status), test.sentence) << test.name;
+        const AppSourceState source {test.status, {}, test.selection, test.failure};
+        EXPECT_EQ(sourceSummary(source), test.summary) << test.name;
+        EXPECT_EQ(sourceSentence(source), test.sentence) << test.name;
+        // The dot is orange and the sentence reads as body text exactly while the source is unread.
+        EXPECT_EQ(sourceTone(source), test.failure.isEmpty() ? std::nullopt : std::optional(Tone {StudioColor::orange}))
+            << test.name;
+        EXPECT_EQ(isSourceSentenceProblem(source), !test.failure.isEmpty()) << test.name;
     }
-    // A read git gave no answer to claims no current files; a status read before still shows.
-    const QString timedOut = QStringLiteral("Git did not answer within 15 seconds.");
-    EXPECT_EQ(sourceSummary(workingCopy, std::nullopt, timedOut), QStringLiteral("Source not read"));
-    EXPECT_EQ(sourceSentence(workingCopy, std::nullopt, timedOut),
-        QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds."));
-    EXPECT_EQ(sourceSummary(committed, std::nullopt, timedOut), QStringLiteral("release · 0123456"));
-    EXPECT_EQ(sourceSentence(workingCopy, mainWithChanges, timedOut),
-        QStringLiteral("Builds current files on main at 9f8e7d6."));
-    // Its dot says so too while nothing was read; a status read before keeps the card's usual dot.
-    EXPECT_EQ(sourceTone(std::nullopt, timedOut), Tone {StudioColor::orange});
-    EXPECT_EQ(sourceTone(mainWithChanges, timedOut), std::nullopt);
-    EXPECT_EQ(sourceTone(std::nullopt, QString()), std::nullopt);
 
     // An empty project path counts as a project; none does not.
     ProjectProfile profile;

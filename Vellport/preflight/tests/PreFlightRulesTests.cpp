@@ -98,7 +98,34 @@ TEST(PreFlightItemCard, VariantHeadingAndStepButtonFollowStatusAndStep)
         EXPECT_EQ(style.consequenceColor, c.headingColor);
         EXPECT_EQ(style.stepButtonLabel, c.label);
         EXPECT_EQ(style.prominentStepButton, c.prominent);
+        // A blocker's explanation reads as body text on its red card; the others stay quieter.
+        EXPECT_EQ(
+            style.explanationColor, c.status == S::blocker ? QStringLiteral("primary") : QStringLiteral("secondary"));
     }
+}
+
+// A finding put right by one action names it on its button and in the footer's Fix, under a title of its own;
+// a ready row of it is still reviewed.
+TEST(PreFlightItemCard, AnItemsOwnActionNamesItsButton)
+{
+    ReleasePreFlightItem unread = reviewItem(2, StudioStep::xcodeScheme, S::blocker);
+    unread.stepTitle = QStringLiteral("App Source");
+    unread.control = QStringLiteral("buildSourceReadAgain");
+    unread.action = QStringLiteral("Open Build Source");
+    EXPECT_EQ(PreFlightRules::cardStyle(unread).stepButtonLabel, QStringLiteral("Open Build Source"));
+    const QVariantMap card = PreFlightRules::card(QVariant::fromValue(unread), true);
+    EXPECT_EQ(card.value("stepButtonLabel").toString(), QStringLiteral("Open Build Source"));
+    EXPECT_EQ(card.value("explanationColor").toString(), QStringLiteral("primary"));
+
+    const PreFlightFooter footer
+        = PreFlightRules::releaseFooter(reviewOf({reviewItem(1, StudioStep::xcodeScheme, S::ready), unread}), {});
+    ASSERT_EQ(buttonKinds(footer.buttons), (QStringList {QStringLiteral("cancel"), QStringLiteral("fix")}));
+    EXPECT_EQ(footer.buttons[1].label, QStringLiteral("Fix App Source \u2192"));
+    EXPECT_EQ(footer.buttons[1].step, rawValue(StudioStep::xcodeScheme));
+    EXPECT_EQ(footer.buttons[1].control, QStringLiteral("buildSourceReadAgain"));
+
+    unread.status = S::ready;
+    EXPECT_EQ(PreFlightRules::cardStyle(unread).stepButtonLabel, QStringLiteral("Review"));
 }
 
 TEST(PreFlightItemCard, AutoFixNeedsBothTheBuildAndTheAction)
@@ -359,11 +386,15 @@ TEST(PreFlightSourceSummary, NoSourceIsNoBranchOnlyOnceTheSourceWasRead)
         SCOPED_TRACE(testing::Message() << "read " << c.read << ", checking " << c.checkingNow << ", failure "
                                         << c.failure.toStdString());
         EXPECT_EQ(PreFlightRules::sourceAbsentText(c.read, c.checkingNow, {}, c.failure), c.text);
-        EXPECT_EQ(PreFlightRules::sourceSummary(QVariant(), {}, c.read, c.checkingNow, {}, c.failure)
-                      .value("absentText")
-                      .toString(),
-            c.text);
+        const QVariantMap summary = PreFlightRules::sourceSummary(QVariant(), {}, c.read, c.checkingNow, {}, c.failure);
+        EXPECT_EQ(summary.value("absentText").toString(), c.text);
+        // What says nothing is built reads as body text on the box's tint.
+        const bool nothingBuilt = c.text == notRead || c.text == noAnswer;
+        EXPECT_EQ(summary.value("absentColor").toString(),
+            nothingBuilt ? QStringLiteral("primary") : QStringLiteral("secondary"));
     }
+    EXPECT_EQ(PreFlightRules::sourceAbsentColor(true, false, QStringLiteral("/Projects/Orbit.xcodeproj")),
+        QStringLiteral("primary"));
     // A source read says nothing of its absence.
     const QVariantMap read = PreFlightRules::sourceSummary(
         QVariantMap {{"branch", "main"}, {"commit", "abc1234"}, {"fullCommit", "abc1234ffff"}}, {}, true, true);

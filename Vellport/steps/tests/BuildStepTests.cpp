@@ -167,7 +167,8 @@ TEST(AppBuildSourceCard, ShownItReadsTheSourceAndTheWorkingCopyRetiresTheTip)
     EXPECT_TRUE(settle([&] { return fixture.git->calls.size() > before; }));
 }
 
-// Without a source the card says whether there is no checkout or git gave no answer about it.
+// Without a source the card says whether there is no checkout or git gave no answer about it; a read that got no
+// answer hides what an earlier read found, offers to read again, and the next read that answers shows the source.
 TEST(AppBuildSourceCard, WithoutASourceItSaysWhetherGitAnswered)
 {
     Studio fixture;
@@ -177,17 +178,45 @@ TEST(AppBuildSourceCard, WithoutASourceItSaysWhetherGitAnswered)
     card.setProfileStore(fixture.store.get());
     card.setViewModel(fixture.studio.get());
     card.setProfileID(idOf(fixture.orbit));
+    const QString unread
+        = QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds.");
+    const auto timeOut = [&](const QString &command) {
+        fixture.git->failures.insert(command, std::make_exception_ptr(ProcessExecutionError::timedOut(15)));
+    };
     // No repository: git says so.
     awaitTask(fixture.studio->refreshAppSource(fixture.orbit));
     EXPECT_FALSE(card.hasSource());
     EXPECT_EQ(card.absentText(), QStringLiteral("No Git branch detected. Xcode will build the current project files."));
+    EXPECT_EQ(card.absentTextColor(), QStringLiteral("secondary"));
+    EXPECT_FALSE(card.offersReadAgain());
 
-    fixture.git->failures.insert(
-        QStringLiteral("rev-parse --show-toplevel"), std::make_exception_ptr(ProcessExecutionError::timedOut(15)));
+    timeOut(QStringLiteral("rev-parse --show-toplevel"));
     awaitTask(fixture.studio->refreshAppSource(fixture.orbit));
     EXPECT_FALSE(card.hasSource());
-    EXPECT_EQ(card.absentText(),
-        QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds."));
+    EXPECT_EQ(card.absentText(), unread);
+    EXPECT_EQ(card.absentTextColor(), QStringLiteral("primary"));
+    EXPECT_TRUE(card.offersReadAgain());
+
+    // A repository read once, then not.
+    fixture.git->failures.clear();
+    appRepository(*fixture.git);
+    card.readAgain();
+    ASSERT_TRUE(settle([&] { return card.hasSource() && !card.isReading(); }));
+    EXPECT_FALSE(card.offersReadAgain());
+    EXPECT_FALSE(card.caption().isEmpty());
+    timeOut(QStringLiteral("status --porcelain=v1 --untracked-files=all"));
+    card.readAgain();
+    ASSERT_TRUE(settle([&] { return card.offersReadAgain() && !card.isReading(); }));
+    EXPECT_FALSE(card.hasSource());
+    EXPECT_FALSE(card.source().isValid());
+    EXPECT_TRUE(card.branches().isEmpty());
+    EXPECT_EQ(card.caption(), QString());
+    EXPECT_EQ(card.absentText(), unread);
+
+    fixture.git->failures.clear();
+    card.readAgain();
+    ASSERT_TRUE(settle([&] { return card.hasSource() && !card.isReading(); }));
+    EXPECT_EQ(card.caption(), QStringLiteral("Builds committed main at ") + kCommit.left(7) + QLatin1Char('.'));
 }
 
 } // namespace

@@ -82,6 +82,103 @@ TEST(StudioSourceRead, ARefreshGitGaveNoAnswerToKeepsWhatWasReadAndChosen)
     }
 }
 
+// A read git gave no answer to after a good one is what every mark shows: the source state the cards show has no
+// status and no branches (the earlier read's green "main (current)" and its committed commit are gone), the readiness
+// line of the sidebar and the command bar says the source is not read, in the card's orange, and moves when the
+// failure comes and goes; the review's blocker is a row of its own that leads to the card's button that reads again.
+// The choice survives the failure and is shown again once git answers.
+TEST(StudioSourceRead, AReadThatFailsAfterAGoodOneIsWhatEveryMarkShows)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const QUuid id = fixture.orbit.id;
+    const QString idText = id.toString(QUuid::WithoutBraces);
+    repositoryWithRelease(*fixture.git);
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    awaitTask(studio.refreshAppSource(fixture.orbit));
+    const AppSourceSelection main = AppSourceSelection::committed(QStringLiteral("main"), kCommit);
+    AppSourceState shown = studio.appSourceState(id);
+    ASSERT_TRUE(shown.status);
+    EXPECT_EQ(shown.branches.size(), 2);
+    EXPECT_EQ(shown.selection, main);
+    EXPECT_FALSE(shown.isUnread());
+    EXPECT_FALSE(shown.isReading);
+    const ProfileReadiness before = studio.profileReadiness(fixture.orbit);
+    EXPECT_NE(before.text, QStringLiteral("Source Not Read"));
+
+    for (const QString &command : {kSourceReadChanges, kSourceListBranches}) {
+        SCOPED_TRACE(command.toStdString() + " times out");
+        QSignalSpy marks(&studio, &StudioViewModel::stepStatusesChanged);
+        timeOut(*fixture.git, command);
+        awaitTask(studio.refreshAppSource(fixture.orbit));
+        shown = studio.appSourceState(id);
+        EXPECT_FALSE(shown.status);
+        EXPECT_TRUE(shown.branches.isEmpty());
+        EXPECT_EQ(shown.selection, main);
+        EXPECT_EQ(shown.failure, kSourceGitTimedOut);
+        const QString sentence
+            = QStringLiteral("The app’s Git branch could not be read. Git did not answer within 15 seconds.");
+        EXPECT_EQ(shown.unreadSentence(), sentence);
+        EXPECT_FALSE(studio.appSourceStatus(idText).isValid());
+        EXPECT_TRUE(studio.appSourceBranches(idText).isEmpty());
+        EXPECT_EQ(studio.profileReadiness(fixture.orbit),
+            (ProfileReadiness {StudioColor::orange, QStringLiteral("Source Not Read"), sentence}));
+        EXPECT_EQ(studio.profileReadiness(idText).text, QStringLiteral("Source Not Read"));
+        EXPECT_GE(marks.count(), 1);
+
+        // The review reads it again and blocks on it, in a row that is not the scheme's.
+        awaitTask(studio.reviewRelease(fixture.orbit));
+        const ReleasePreFlightItem row = itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::appSourceItem);
+        EXPECT_EQ(row.status, ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(row.stepTitle, QStringLiteral("App Source"));
+        EXPECT_EQ(row.step, StudioStep::xcodeScheme);
+        EXPECT_EQ(row.control, ReleaseReviewBuilder::appSourceReadAgainControl);
+        EXPECT_EQ(row.action, QStringLiteral("Open Build Source"));
+        EXPECT_EQ(itemWithID(*studio.preFlightCheck(), ReleaseReviewBuilder::schemeItem).status,
+            ReleasePreFlightStatus::ready);
+
+        // Git answers: the source, the choice and the readiness are back.
+        fixture.git->failures.clear();
+        marks.clear();
+        awaitTask(studio.refreshAppSource(fixture.orbit));
+        shown = studio.appSourceState(id);
+        ASSERT_TRUE(shown.status);
+        EXPECT_EQ(shown.status->branch, QStringLiteral("main"));
+        EXPECT_EQ(shown.branches.size(), 2);
+        EXPECT_EQ(shown.selection, main);
+        EXPECT_EQ(studio.profileReadiness(fixture.orbit), before);
+        EXPECT_GE(marks.count(), 1);
+    }
+}
+
+// The marks can say a read runs: from its start until its answer, whichever way it ends.
+TEST(StudioSourceRead, TheStateSaysWhileAReadRuns)
+{
+    Studio fixture;
+    StudioViewModel &studio = *fixture.studio;
+    const QUuid id = fixture.orbit.id;
+    repositoryWithRelease(*fixture.git);
+    fixture.select(fixture.orbit);
+    fixture.answerScans();
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "git answers" : "git gives no answer");
+        if (!answers)
+            timeOut(*fixture.git, kSourceReadChanges);
+        fixture.git->gated = true;
+        const qsizetype first = fixture.git->gate.count();
+        auto reading = studio.refreshAppSource(fixture.orbit);
+        ASSERT_TRUE(settle([&] { return fixture.git->gate.count() > first; }));
+        EXPECT_TRUE(studio.appSourceState(id).isReading);
+        fixture.git->gated = false;
+        for (qsizetype index = first; index < fixture.git->gate.count(); ++index)
+            fixture.git->answer(index);
+        awaitTask(std::move(reading));
+        EXPECT_FALSE(studio.appSourceState(id).isReading);
+        EXPECT_EQ(studio.appSourceState(id).isUnread(), !answers);
+    }
+}
+
 // Only the user's working copy stays from one read to the next: the one the program fell back to (on a detached
 // HEAD) gives way to the branch checked out later.
 TEST(StudioSourceRead, AWorkingCopyTheProgramFellBackToIsNoChoice)

@@ -126,11 +126,13 @@ QCoro::Task<void> FakeReleaseEngines::removeTemporaryItems(bool keepBuildLog)
 // The canned answers are returned as const: QCoro moves out a returned lvalue of the task's own type, which would
 // leave the next run of the same engines without them.
 
-QCoro::Task<std::optional<AppSourceStatus>> FakeReleaseEngines::sourceStatus(QString, CancellationToken cancel)
+QCoro::Task<AppSourceInspector::StatusReading> FakeReleaseEngines::sourceStatus(QString, CancellationToken cancel)
 {
     auto entering = enter(QStringLiteral("sourceStatus"), {}, cancel);
     co_await entering;
-    co_return std::as_const(status);
+    if (statusFailure)
+        co_return AppSourceInspector::StatusReading {std::nullopt, statusFailure};
+    co_return AppSourceInspector::StatusReading {status, std::nullopt};
 }
 
 QCoro::Task<AppSourceCheckout> FakeReleaseEngines::prepareCheckout(

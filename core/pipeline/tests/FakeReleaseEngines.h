@@ -50,6 +50,8 @@ public:
 
     // Canned answers.
     std::optional<AppSourceStatus> status;
+    // Why git gave the source read no answer; none: it answered with `status`.
+    std::optional<QString> statusFailure;
     QList<SigningCertificate> certificates;
     XcodeProjectInfo project;
     VersionInfo versionInfo;
@@ -95,7 +97,7 @@ public:
     // resolve; its profile, written as the profile file of that home.
     ProjectProfile publishingOrbit(const QString &home);
 
-    QCoro::Task<std::optional<AppSourceStatus>> sourceStatus(QString projectPath, CancellationToken cancel) override;
+    QCoro::Task<AppSourceInspector::StatusReading> sourceStatus(QString projectPath, CancellationToken cancel) override;
     QCoro::Task<AppSourceCheckout> prepareCheckout(
         QString projectURL, QString branch, QString commit, CancellationToken cancel) override;
     QCoro::Task<void> removeCheckout(AppSourceCheckout checkout) override;

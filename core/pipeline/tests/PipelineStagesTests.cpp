@@ -49,6 +49,42 @@ TEST(PipelinePreflight, OpensTheLogAndBuildsTheWorkingCopy)
     EXPECT_EQ(f.manager->steps().size(), 8);
 }
 
+// The line after the project's address says what the read of the app's source found: its branch, commit and
+// changes; that git gave no answer, and why (the line was left out, as for a folder without a repository); nothing
+// for a folder without a repository.
+TEST(PipelinePreflight, TheAppSourceLineSaysWhatTheReadFound)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<AppSourceStatus> status;
+        std::optional<QString> failure;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {"read", AppSourceStatus {QStringLiteral("main"), QStringLiteral("0108726"), QStringLiteral("0108726ffff"), {}},
+            std::nullopt, QStringLiteral("App source: main @ 0108726 (0 local changes before build)")},
+        {"git gave no answer", std::nullopt, QStringLiteral("Git did not answer within 15 seconds."),
+            QStringLiteral("App source: not read. Git did not answer within 15 seconds.")},
+        {"git could not start", std::nullopt, QStringLiteral("git could not be started."),
+            QStringLiteral("App source: not read. git could not be started.")},
+        {"no repository", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PipelineFixture f;
+        f.engines->status = c.status;
+        f.engines->statusFailure = c.failure;
+        f.run();
+        const QStringList lines = f.lines();
+        ASSERT_GE(lines.size(), 5);
+        EXPECT_EQ(lines[2], QStringLiteral("Source: ") + f.projectURL());
+        EXPECT_EQ(lines[3], c.line.value_or(kLogSeparator));
+        // The read decides nothing about what is built.
+        EXPECT_TRUE(f.manager->completedManifest());
+    }
+}
+
 TEST(PipelinePreflight, OpeningWithoutVersionStatusOrIdentity)
 {
     PipelineFixture f;
