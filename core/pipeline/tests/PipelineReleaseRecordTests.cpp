@@ -125,6 +125,23 @@ public:
         return open()->profiles().value(0);
     }
 
+    // Runs `request` and ends the program while the website push is under way, as a quit does: the run is settled
+    // at the quit, then the store goes, then the pipeline.
+    void quitDuringThePush(const RunRequest &request = {})
+    {
+        f.engines->holdAt = QStringLiteral("deploy");
+        f.engines->onHold = [this](const QString &) {
+            QTimer::singleShot(0, [this] {
+                f.manager->settleRunAtQuit();
+                store.reset();
+                f.manager.reset();
+            });
+        };
+        PipelineManager *manager = f.manager.get();
+        awaitTask(manager->runPipeline(f.projectURL(), request.appSource, request.scheme, request.version,
+            request.buildNumber, request.releaseNotes, f.profile));
+    }
+
     PipelineFixture f;
     // How the store reads the website's publishing branch.
     std::shared_ptr<WebsitePushSettling::FeedsReader> reader
@@ -620,18 +637,7 @@ TEST(PipelineReleaseRecords, ARecordFoundNotOnTheBranchSaysHowItsRunEnded)
             EXPECT_TRUE(waitUntil([&] { return world.store->activeCheckingReleaseIDs().isEmpty(); }));
             world.store->flushSaves();
         } else {
-            world.f.engines->holdAt = QStringLiteral("deploy");
-            world.f.engines->onHold = [&](const QString &) {
-                QTimer::singleShot(0, [&] {
-                    world.f.manager->settleRunAtQuit();
-                    world.store.reset();
-                    world.f.manager.reset();
-                });
-            };
-            PipelineManager *manager = world.f.manager.get();
-            awaitTask(
-                manager->runPipeline(world.f.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
-                    QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), world.f.profile));
+            world.quitDuringThePush();
         }
         ASSERT_EQ(historyOf(world.onDisk()), (QStringList {"1.2.0-42*", "1.1.0-41"}));
 
@@ -694,17 +700,7 @@ TEST(PipelineReleaseRecords, ATryAfterAPushNotConfirmedListsTheBuildOnce)
             world.store->flushSaves();
         } else {
             world.f.engines->deployer = nullptr;
-            world.f.engines->holdAt = QStringLiteral("deploy");
-            world.f.engines->onHold = [&](const QString &) {
-                QTimer::singleShot(0, [&] {
-                    world.f.manager->settleRunAtQuit();
-                    world.store.reset();
-                    world.f.manager.reset();
-                });
-            };
-            PipelineManager *manager = world.f.manager.get();
-            awaitTask(manager->runPipeline(world.f.projectURL(), again.appSource, again.scheme, again.version,
-                again.buildNumber, again.releaseNotes, world.f.profile));
+            world.quitDuringThePush(again);
         }
         ASSERT_EQ(historyOf(world.onDisk()), c.history);
 
@@ -778,19 +774,7 @@ TEST(PipelineReleaseRecords, EveryRecordThatTurnsOutPushedIsAnnounced)
             };
         }
         if (c.end == End::quit) {
-            // As the program ends: settled at the quit, then the store goes, then the pipeline.
-            world.f.engines->holdAt = QStringLiteral("deploy");
-            world.f.engines->onHold = [&](const QString &) {
-                QTimer::singleShot(0, [&] {
-                    world.f.manager->settleRunAtQuit();
-                    world.store.reset();
-                    world.f.manager.reset();
-                });
-            };
-            PipelineManager *manager = world.f.manager.get();
-            awaitTask(
-                manager->runPipeline(world.f.projectURL(), AppSourceSelection::workingCopy(), QStringLiteral("Orbit"),
-                    QStringLiteral("1.2.0"), 42, QStringLiteral("- Faster orbits"), world.f.profile));
+            world.quitDuringThePush();
             EXPECT_EQ(announced.size(), c.announced);
             continue;
         }

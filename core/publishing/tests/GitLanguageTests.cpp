@@ -127,10 +127,7 @@ protected:
         desktop.emplace(germanLocale().folder);
         site = sandbox.makeWebsite();
         writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss>44</rss>\n");
-        sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
-        sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
-        sandbox.git.git(
-            site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        sandbox.commitAndPush(site);
         dmg = sandbox.git.path(QStringLiteral("build/Notes.dmg"));
         writeFile(dmg, QByteArray(5000, 'd'));
         sandbox.logIn();

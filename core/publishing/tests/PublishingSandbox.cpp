@@ -54,6 +54,13 @@ QString PublishingSandbox::originOf(const QString &website) const
     return git.git(website, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}).trimmed();
 }
 
+void PublishingSandbox::commitAndPush(const QString &website, const QString &subject) const
+{
+    git.git(website, {QStringLiteral("add"), QStringLiteral("-A")});
+    git.git(website, {QStringLiteral("commit"), QStringLiteral("-qm"), subject});
+    git.git(website, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+}
+
 WebDeployConfig PublishingSandbox::config(const QString &folder)
 {
     WebDeployConfig config;

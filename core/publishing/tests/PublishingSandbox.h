@@ -36,6 +36,8 @@ public:
     // A website repository at `relative` with one commit on main, and a bare "origin" beside it.
     QString makeWebsite(const QString &relative = QStringLiteral("site")) const;
     QString originOf(const QString &website) const;
+    // Stages everything in `website`, commits it as `subject` and pushes main to its origin.
+    void commitAndPush(const QString &website, const QString &subject = QStringLiteral("site")) const;
     // Publishing settings for a website folder: commit and push to main.
     static WebDeployConfig config(const QString &folder);
 

@@ -28,10 +28,7 @@ protected:
         origin = sandbox.originOf(site);
         writeFile(site + QStringLiteral("/index.html"), "<a href=\"downloads/Notes.dmg?v=44\">Download</a>\n");
         writeFile(site + QStringLiteral("/downloads/appcast.xml"), "<rss>44</rss>\n");
-        sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
-        sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
-        sandbox.git.git(
-            site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        sandbox.commitAndPush(site);
         dmg = sandbox.git.path(QStringLiteral("build/Notes-1.2.0.dmg"));
         writeFile(dmg, QByteArray(70000, 'd'));
         config = PublishingSandbox::config(site);
@@ -579,10 +576,7 @@ TEST_F(WebDeployerTest, ANameCommittedInTheOtherSpellingOfItsAccentsIsTheRelease
         writeFile(folder + QLatin1Char('/') + c.appCommitted + QStringLiteral(".md"), "older notes");
         if (c.changed)
             writeFile(folder + QLatin1Char('/') + *c.changed, "committed");
-        sandbox.git.git(repository, {QStringLiteral("add"), QStringLiteral("-A")});
-        sandbox.git.git(repository, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
-        sandbox.git.git(repository,
-            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        sandbox.commitAndPush(repository);
         const auto originTree = [&] {
             return sandbox.git
                 .git(repositoryOrigin,

@@ -127,9 +127,7 @@ protected:
         }
         if (!attributes.isEmpty())
             writeFile(site + QStringLiteral("/.gitattributes"), attributes);
-        git(site, {QStringLiteral("add"), QStringLiteral("-A")});
-        git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("site")});
-        git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        sandbox.commitAndPush(site);
         return site;
     }
     QString git(const QString &folder, const QStringList &arguments) const

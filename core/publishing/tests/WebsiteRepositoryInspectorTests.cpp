@@ -350,10 +350,7 @@ TEST_F(WebsiteRepositoryInspectorTest, ARequiredFilterGitCantStartIsRefusedBefor
         // Written well before the index records them, as in a folder used for a while: its status trusts the index.
         for (const char *name : {"/index.html", "/.gitattributes"})
             setModified(site + QString::fromLatin1(name), -60);
-        sandbox.git.git(site, {QStringLiteral("add"), QStringLiteral("-A")});
-        sandbox.git.git(site, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("page")});
-        sandbox.git.git(
-            site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        sandbox.commitAndPush(site, QStringLiteral("page"));
         // Set after the commit, as when the filter's program went away later.
         for (const auto &[key, value] : c.settings)
             sandbox.git.git(site, {QStringLiteral("config"), key, value});
