@@ -363,6 +363,78 @@ TEST_F(WebsiteHooksTest, APushPutOntoANewerBranchIsDecidedAgain)
     }
 }
 
+// A commit hook that changes or creates a file without staging it: as in the folder's own commit, the change is no part
+// of the commit (what it stages is), and as its own push does, the release publishes the commit alone. The clone is
+// back at the commit once the release is committed, before anything is public, so the push, which comes after the
+// GitHub release, finds nothing left over to stop it.
+TEST_F(WebsiteHooksTest, WhatACommitHookLeavesUnstagedIsNeitherPublishedNorInTheWay)
+{
+    const struct
+    {
+        const char *name;
+        const char *hook;
+        QByteArray body;
+        // What the hook stages besides the release's files.
+        QStringList added;
+    } cases[] = {
+        {"a pre-commit hook changes a release file", "pre-commit", "echo 'left by the hook' >> downloads/Notes.md", {}},
+        {"a pre-commit hook creates files", "pre-commit",
+            "mkdir -p cache && echo 'left by the hook' > cache/stray.txt && echo 'left by the hook' > stray.txt", {}},
+        {"a pre-commit hook changes a file outside the release", "pre-commit",
+            "echo 'left by the hook' >> notes.txt && rm downloads/appcast.xml.bak", {}},
+        {"a commit-msg hook changes the page, a release file", "commit-msg", "echo 'left by the hook' >> index.html",
+            {}},
+        {"a pre-commit hook stages one checksum and leaves another unstaged", "pre-commit",
+            "git hash-object downloads/Notes.dmg > downloads/Notes.sha1 && git add downloads/Notes.sha1"
+            " && cksum downloads/Notes.dmg > downloads/Notes.cksum && echo 'left by the hook' >> notes.txt",
+            {QStringLiteral("downloads/Notes.sha1")}},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        const QString site = makeSite(QStringLiteral("unstaged-%1").arg(index));
+        sandbox.git.commit(site, QStringLiteral("backup"), QStringLiteral("downloads/appcast.xml.bak"), "<rss/>\n");
+        git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString origin = sandbox.originOf(site);
+        writeHook(hooksOf(site), QString::fromLatin1(c.hook), c.body);
+        const QString originBefore = tip(origin);
+        const QString siteStatus = git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+
+        const WebsitePublishingCheckout committed = commit(site);
+        const QString release
+            = git(committed.directory, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        EXPECT_EQ(
+            git(committed.directory,
+                {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=all")}),
+            QString());
+        EXPECT_EQ(tip(origin), originBefore);
+        ASSERT_NO_THROW(push(site, committed)) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Running the website folder's ") + QString::fromLatin1(c.hook)
+            + QStringLiteral(" hook...")));
+        EXPECT_EQ(tip(origin), release);
+        EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(), originBefore);
+        EXPECT_EQ(sandbox.git.gitStatus(origin,
+                      {QStringLiteral("grep"), QStringLiteral("-q"), QStringLiteral("left by the hook"),
+                          QStringLiteral("main")}),
+            1);
+        EXPECT_EQ(git(origin, {QStringLiteral("show"), QStringLiteral("main:downloads/Notes.md")}),
+            QStringLiteral("## 1.2.0\n- Sync\n"));
+        QStringList committedPaths {QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.md"),
+            QStringLiteral("downloads/appcast.xml"), QStringLiteral("downloads/icon.png"),
+            QStringLiteral("index.html")};
+        committedPaths += c.added;
+        committedPaths.sort();
+        EXPECT_EQ(git(origin,
+                      {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("main~1"),
+                          QStringLiteral("main")})
+                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            committedPaths);
+        EXPECT_EQ(git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}), siteStatus);
+    }
+}
+
 // A stop while one of the folder's hooks runs ends it with git, and nothing was pushed anywhere.
 TEST_F(WebsiteHooksTest, AStopWhileAHookRunsEndsItAndPushesNothing)
 {
