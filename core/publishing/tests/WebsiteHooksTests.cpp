@@ -15,9 +15,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 #include <WaitUntil.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -432,6 +436,116 @@ TEST_F(WebsiteHooksTest, WhatACommitHookLeavesUnstagedIsNeitherPublishedNorInThe
                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
             committedPaths);
         EXPECT_EQ(git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}), siteStatus);
+    }
+}
+
+// A host whose origin is a folder on this disk runs its hooks with the environment git hands its receive-pack: they
+// get what the user's own `git push` from the website folder gives them, for a path or a file:// address, with or
+// without a receive-pack command of the folder's own, whether the user's environment sets the variables the program's
+// git runs with or not. None of the program's own settings reaches them. Of the GIT_* variables git sets for a hook
+// (its repository, the incoming objects) none is compared; the search path keeps the program's folders first.
+TEST_F(WebsiteHooksTest, AHostOnThisDiskRunsItsHooksWithTheUsersOwnEnvironment)
+{
+    // What the user's environment sets them to, when it sets them.
+    const QList<std::pair<QByteArray, QByteArray>> users {{"LC_ALL", "POSIX"},
+        {"LANGUAGE", "de:en 'quoted' $HOME \\\nsecond line"}, {"GIT_ASKPASS", "/bin/false"},
+        {"SSH_ASKPASS", "/bin/false"}, {"SSH_ASKPASS_REQUIRE", "force"}, {"GIT_TERMINAL_PROMPT", "1"},
+        {"GIT_PROTOCOL", "version=1"}};
+    const QStringList setByGit {QStringLiteral("GIT_DIR"), QStringLiteral("GIT_QUARANTINE_PATH"),
+        QStringLiteral("GIT_OBJECT_DIRECTORY"), QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"),
+        QStringLiteral("GIT_PUSH_OPTION_COUNT"), QStringLiteral("GIT_EXEC_PATH"), QStringLiteral("PATH")};
+    const struct
+    {
+        const char *name;
+        bool fileAddress;
+        // The origin's receive-pack command in the folder's configuration.
+        QString receivePack;
+        // The user's environment: each of `changed` set to its value, or unset.
+        bool userSetsThem;
+    } cases[] = {
+        {"a path, the user's environment sets the variables", false, {}, true},
+        {"a file:// address, the user's environment sets none of them", true, {}, false},
+        {"the folder's own receive-pack command", false, QStringLiteral("RECEIVED_BY='the site' git-receive-pack"),
+            true},
+        {"the folder's own command named as git's", true, QStringLiteral("git-receive-pack"), false},
+    };
+    const QString records = sandbox.git.path(QStringLiteral("received"));
+    QDir().mkpath(records);
+    const QString phase = records + QStringLiteral("/phase");
+    // What one hook saw, by variable.
+    const auto environment = [&](const QString &record) {
+        QMap<QString, QString> variables;
+        QString last;
+        static const QRegularExpression assignment(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)=(.*)$"));
+        for (const QString &line :
+            QString::fromUtf8(readFile(records + QLatin1Char('/') + record)).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = assignment.match(line);
+            if (match.hasMatch()) {
+                last = match.captured(1);
+                variables.insert(last, match.captured(2));
+            } else if (!last.isEmpty() && !line.isEmpty()) {
+                variables[last] += QLatin1Char('\n') + line;
+            }
+        }
+        for (const QString &set : setByGit)
+            variables.remove(set);
+        return variables;
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        for (const auto &[name, value] : users) {
+            sandbox.git.setVariable(name, value);
+            if (!c.userSetsThem)
+                qunsetenv(name.constData());
+        }
+        const QString site = makeSite(QStringLiteral("host-%1").arg(index));
+        const QString origin = sandbox.originOf(site);
+        if (c.fileAddress) {
+            git(site,
+                {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                    QUrl::fromLocalFile(origin).toString()});
+        }
+        if (!c.receivePack.isEmpty())
+            git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.receivepack"), c.receivePack});
+        for (const char *hook : {"pre-receive", "post-receive"}) {
+            writeHook(origin + QStringLiteral("/hooks"), QString::fromLatin1(hook),
+                "env > \"" + records.toUtf8() + "/$(cat '" + phase.toUtf8() + "')-" + hook + "\"");
+        }
+
+        // The user's own push, from the website folder.
+        writeFile(phase, "user");
+        sandbox.git.commit(site, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+        git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        writeFile(phase, "release");
+        ASSERT_EQ(release(site), std::nullopt) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+        for (const QString &hook : {QStringLiteral("pre-receive"), QStringLiteral("post-receive")}) {
+            SCOPED_TRACE(hook.toStdString());
+            const QMap<QString, QString> users = environment(QStringLiteral("user-") + hook);
+            const QMap<QString, QString> releases = environment(QStringLiteral("release-") + hook);
+            ASSERT_FALSE(users.isEmpty());
+            // As lines, so that a difference shows the variable's name.
+            const auto lines = [](const QMap<QString, QString> &variables) {
+                QStringList all;
+                for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+                    all.append(it.key() + QLatin1Char('=') + it.value());
+                return all;
+            };
+            EXPECT_EQ(lines(releases), lines(users));
+            EXPECT_EQ(releases.value(QStringLiteral("LC_ALL")), c.userSetsThem ? QStringLiteral("POSIX") : QString());
+            EXPECT_EQ(releases.value(QStringLiteral("SSH_ASKPASS_REQUIRE")),
+                c.userSetsThem ? QStringLiteral("force") : QString());
+            EXPECT_EQ(users.value(QStringLiteral("RECEIVED_BY")),
+                c.receivePack.contains(QLatin1String("RECEIVED_BY")) ? QStringLiteral("the site") : QString());
+            EXPECT_EQ(releases.value(QStringLiteral("LANGUAGE")),
+                c.userSetsThem ? QStringLiteral("de:en 'quoted' $HOME \\\nsecond line") : QString());
+            EXPECT_TRUE(std::none_of(releases.keyBegin(), releases.keyEnd(), [](const QString &name) {
+                return name.startsWith(QLatin1String("GIT_CONFIG_KEY_"))
+                    || name.startsWith(QLatin1String("GIT_CONFIG_VALUE_"));
+            }));
+        }
     }
 }
 
