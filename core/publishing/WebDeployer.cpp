@@ -450,6 +450,8 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
                     releasePaths.append(path);
             }
         }
+        auto restoring = restoreCommittedTree(config, inFolder, cancel, publishing);
+        co_await restoring;
     }
 
     // What the commit stores with Git LFS reaches every address before any branch there moves, as the folder's own
@@ -464,6 +466,37 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
     publishing.pushHookCommit = decided.value_or(QString());
     publishing.releaseCommitted = true;
     co_return publishing;
+}
+
+QCoro::Task<void> WebDeployer::restoreCommittedTree(WebDeployConfig config, ProcessRunOptions inFolder,
+    CancellationToken cancel, WebsitePublishingCheckout publishing) const
+{
+    // What a commit hook changed or created without staging it is no part of the commit, as in the folder's own commit,
+    // whose push publishes the commit alone: the clone, the program's own, is brought back to its commit, so that the
+    // check before the push, which comes after the GitHub release, finds nothing left over.
+    auto resetting = runner.run(GitInvocation::command,
+        {QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"), QStringLiteral("HEAD")}, inFolder,
+        cancel);
+    ProcessResult restored = co_await resetting;
+    if (restored.exitCode == 0) {
+        auto cleaning = runner.run(GitInvocation::command,
+            {QStringLiteral("clean"), QStringLiteral("-f"), QStringLiteral("-d"), QStringLiteral("-q")}, inFolder,
+            cancel);
+        restored = co_await cleaning;
+    }
+    if (restored.exitCode != 0) {
+        throw VellportError(kVellportErrorDomain, restored.exitCode,
+            joinedAsSentences(QStringLiteral("Could not bring the release's copy of the website back to its commit "
+                                             "after the website folder's commit hooks ran: ")
+                    + GitCredentialHelper::failedRunWords(restored),
+                QStringLiteral("Nothing was pushed or published.")));
+    }
+    // Whatever would stop the push stops the release here, before anything is public.
+    const WebsiteRepositoryInspector inClone = inspectorIn(publishing);
+    auto checking = inClone.inspect(config, {}, true, cancel);
+    const WebsiteRepositoryStatus status = co_await checking;
+    if (status.blocker)
+        throw makeVellportError(*status.blocker);
 }
 
 QCoro::Task<bool> WebDeployer::pushRelease(WebDeployConfig config, QString folder, QString branch, LogCallback onLog,

@@ -118,6 +118,10 @@ private:
     // The inspector for the clone `publishing`: its git takes the website folder's settings, as every other git run
     // there does, so its status reads the files as the commit will.
     WebsiteRepositoryInspector inspectorIn(const WebsitePublishingCheckout &publishing) const;
+    // After the folder's commit hooks ran in the clone `publishing`: its work tree and index brought back to the
+    // release commit (git with `inFolder`), then the clean-folder check of the push, made now.
+    QCoro::Task<void> restoreCommittedTree(WebDeployConfig config, ProcessRunOptions inFolder, CancellationToken cancel,
+        WebsitePublishingCheckout publishing) const;
     QCoro::Task<bool> pushRelease(WebDeployConfig config, QString folder, QString branch,
         std::function<void(const QString &)> onLog, CancellationToken cancel,
         WebsitePublishingCheckout publishing) const;

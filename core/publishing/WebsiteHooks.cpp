@@ -2,6 +2,7 @@
 
 #include "tools/GitCredentialHelper.h"
 #include "tools/GitInvocation.h"
+#include "tools/ShellCommandLine.h"
 #include "tools/WebsiteRemote.h"
 
 #include <QDir>
@@ -18,22 +19,17 @@ namespace {
 // The most of a hook's words kept while it runs: its last ones.
 constexpr qsizetype kKeptWordsLength = 64 * 1024;
 
-// `text` as one argument of a shell command line.
-QString shellQuoted(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
 // The stand-in git runs for the hook `name` of `directory`: it says on git's error stream, which git shows for its
 // hooks, when the hook starts and how it ended, each line beginning with `token`.
 QByteArray standIn(const QString &directory, const QString &name, const QString &token)
 {
     const QString begins = token + QLatin1Char(' ');
     return (QStringLiteral("#!/bin/sh\n") + QStringLiteral("printf '%s\\n' ")
-        + shellQuoted(begins + QStringLiteral("start ") + name) + QStringLiteral(" >&2\n")
-        + shellQuoted(QDir(directory).filePath(name)) + QStringLiteral(" \"$@\"\nstatus=$?\nprintf '%s\\n' ")
-        + shellQuoted(begins + QStringLiteral("end ") + name + QLatin1Char(' ')) + QStringLiteral("\"$status\" >&2\n")
-        + QStringLiteral("exit $status\n"))
+        + ShellCommandLine::quoted(begins + QStringLiteral("start ") + name) + QStringLiteral(" >&2\n")
+        + ShellCommandLine::quoted(QDir(directory).filePath(name))
+        + QStringLiteral(" \"$@\"\nstatus=$?\nprintf '%s\\n' ")
+        + ShellCommandLine::quoted(begins + QStringLiteral("end ") + name + QLatin1Char(' '))
+        + QStringLiteral("\"$status\" >&2\n") + QStringLiteral("exit $status\n"))
         .toUtf8();
 }
 
@@ -200,7 +196,7 @@ QCoro::Task<std::optional<QString>> WebsiteHooks::decidePush(ProcessRunner runne
         // the origin's settings (its own server, in the website's ".lfsconfig" too) under that name.
         ProcessRunOptions options = remote.options(inClone);
         options.gitConfiguration.append({QStringLiteral("remote.origin.pushurl"), WebsiteRemote::standIn(index)});
-        for (const auto &[option, value] : remote.originOptions)
+        for (const auto &[option, value] : remote.reachingOptions(index))
             options.gitConfiguration.append({QStringLiteral("remote.origin.") + option, value});
         const QString shown = WebsiteRemote::shown(remote.addresses[index].url);
         // Forced: the hook judges the release's commit over whatever the branch there holds now, which the push

@@ -2,6 +2,7 @@
 
 #include "ProcessExecution.h"
 #include "ProcessExecutionError.h"
+#include "ShellCommandLine.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -40,6 +41,11 @@ void keepToolInEnglish(QProcessEnvironment &environment)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("LANGUAGE"));
 }
+
+// Every variable of the inherited environment that git's runs are given otherwise (keepToolInEnglish,
+// keepGitFromAskingForCredentials and GitInvocation::options), but for the search path and git's own settings.
+const QStringList kChangedForGit {QStringLiteral("LC_ALL"), QStringLiteral("LANGUAGE"), QStringLiteral("GIT_ASKPASS"),
+    QStringLiteral("SSH_ASKPASS"), QStringLiteral("SSH_ASKPASS_REQUIRE"), QStringLiteral("GIT_TERMINAL_PROMPT")};
 
 // git must fail instead of asking for a user name or password: no prompt on a terminal, and no askpass program,
 // neither one the inherited environment names nor one of the user's git configuration. git takes no configuration
@@ -120,6 +126,23 @@ QStringList ProcessRunner::searchPath()
 {
     return searchPathPrefix().split(QLatin1Char(':'), Qt::SkipEmptyParts)
         + qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+QString ProcessRunner::inheritedEnvironmentCommands()
+{
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    // The settings run() gave git through the environment: git clears their count for what it starts, but not them.
+    QString commands = QStringLiteral("unset $(env | sed -n -e 's/^\\(GIT_CONFIG_KEY_[0-9][0-9]*\\)=.*/\\1/p' "
+                                      "-e 's/^\\(GIT_CONFIG_VALUE_[0-9][0-9]*\\)=.*/\\1/p'); ");
+    for (const QString &name : kChangedForGit) {
+        if (inherited.contains(name)) {
+            commands += name + QLatin1Char('=') + ShellCommandLine::quoted(inherited.value(name))
+                + QStringLiteral("; export ") + name + QStringLiteral("; ");
+        } else {
+            commands += QStringLiteral("unset ") + name + QStringLiteral("; ");
+        }
+    }
+    return commands;
 }
 
 QCoro::Task<ProcessResult> ProcessRunner::run(

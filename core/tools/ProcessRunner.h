@@ -76,6 +76,14 @@ public:
     QCoro::Task<ProcessResult> run(
         QString command, QStringList arguments, ProcessRunOptions options = {}, CancellationToken cancel = {}) const;
 
+    // Shell commands, each ended by "; ", after which what git starts through the shell on this machine has the
+    // inherited environment back for every variable run() gives git otherwise (removed where the inherited environment
+    // has none), and none of the settings run() hands git through the environment: for a program git starts on the
+    // user's behalf whose own programs see the environment (the receive-pack of an origin on this disk runs that
+    // repository's hooks). The search path stays run()'s, the inherited one with the prefix first (an app started from
+    // the Finder inherits one without Homebrew's folders). The values show on that shell's command line.
+    static QString inheritedEnvironmentCommands();
+
     // "/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin", or VELLPORT_TOOL_SEARCH_PATH when that
     // is set (so a machine without Apple's tools can put stand-ins first).
     static QString searchPathPrefix();

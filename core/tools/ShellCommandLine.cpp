@@ -252,3 +252,8 @@ ShellCommandLine ShellCommandLine::read(const QString &commandLine)
     result.isSimple = simple && result.programs.size() == 1;
     return result;
 }
+
+QString ShellCommandLine::quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}

@@ -20,4 +20,7 @@ struct ShellCommandLine
     // A line the shell can't be read for without running it (an unclosed quote, a command substitution, a
     // here-document, a "for" or a "case", a function) gives one program that can't be told.
     static ShellCommandLine read(const QString &commandLine);
+
+    // `text` as one word of a command line, quoted so the shell takes every character of it as it is.
+    static QString quoted(const QString &text);
 };

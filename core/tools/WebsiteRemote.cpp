@@ -4,6 +4,7 @@
 #include "foundation/Sentences.h"
 #include "tools/GitInvocation.h"
 #include "tools/ProcessExecutionError.h"
+#include "tools/ShellCommandLine.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -318,7 +319,7 @@ ProcessRunOptions WebsiteRemote::localOptions(ProcessRunOptions base) const
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         const QString remote = QStringLiteral("remote.") + remoteName(i) + QLatin1Char('.');
         base.gitConfiguration.append({remote + QStringLiteral("url"), standIn(i)});
-        for (const auto &[option, value] : originOptions)
+        for (const auto &[option, value] : reachingOptions(i))
             base.gitConfiguration.append({remote + option, value});
         // The longest rule that matches an address rewrites it, once: this one alone matches the stand-in.
         base.gitConfiguration.append(
@@ -340,6 +341,40 @@ ProcessRunOptions WebsiteRemote::offlineOptions(ProcessRunOptions base) const
     base.gitConfiguration.append({QStringLiteral("protocol.allow"), QStringLiteral("never")});
     base.gitConfiguration.append({QStringLiteral("protocol.file.allow"), QStringLiteral("never")});
     return withoutHooksOrHousekeeping(std::move(base));
+}
+
+bool WebsiteRemote::isOnThisDisk(const QString &url)
+{
+    return GitInvocation::isPath(url) || url.startsWith(QLatin1String("file://"));
+}
+
+QList<std::pair<QString, QString>> WebsiteRemote::reachingOptions(qsizetype index) const
+{
+    if (!isOnThisDisk(addresses.value(index).url))
+        return originOptions;
+    QList<std::pair<QString, QString>> options;
+    std::optional<QString> receivePack;
+    for (const auto &[option, value] : originOptions) {
+        if (option == QLatin1String("receivepack"))
+            receivePack = value;
+        else
+            options.append({option, value});
+    }
+    QString command = ProcessRunner::inheritedEnvironmentCommands();
+    const QString own = QStringLiteral("git-receive-pack");
+    if (!receivePack || *receivePack == own) {
+        // git asks its own receive-pack for protocol version 0, telling it nothing; any other command is told of the
+        // version 2 git asks for, which a command of the user's is told in their own push as well.
+        const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+        const QString protocol = QStringLiteral("GIT_PROTOCOL");
+        command += QStringLiteral("[ \"${GIT_PROTOCOL-}\" != version=2 ] || ")
+            + (inherited.contains(protocol)
+                    ? QStringLiteral("export GIT_PROTOCOL=") + ShellCommandLine::quoted(inherited.value(protocol))
+                    : QStringLiteral("unset GIT_PROTOCOL"))
+            + QStringLiteral("; ");
+    }
+    options.append({QStringLiteral("receivepack"), command + receivePack.value_or(own)});
+    return options;
 }
 
 QList<qsizetype> WebsiteRemote::pushIndexes() const

@@ -95,6 +95,15 @@ public:
     // for that). Hooks and housekeeping off.
     ProcessRunOptions offlineOptions(ProcessRunOptions base) const;
 
+    // The origin's options for reaching `addresses[index]` (originOptions). For a folder on this disk (isOnThisDisk)
+    // its receive-pack command first gives back the user's own environment
+    // (ProcessRunner::inheritedEnvironmentCommands): git starts it on this machine with the environment of the
+    // program's run, which reaches that repository's hooks. Any other address takes them as they are: git hands no
+    // environment over the network.
+    QList<std::pair<QString, QString>> reachingOptions(qsizetype index) const;
+    // Whether git reaches `url` on this disk, starting its programs itself: a path or a file:// address.
+    static bool isOnThisDisk(const QString &url);
+
     // The indexes of the addresses `git push origin` goes to.
     QList<qsizetype> pushIndexes() const;
     // Whether the folder fetches and pushes its origin at one address alone.

@@ -1742,7 +1742,8 @@ TEST(PipelineEndToEnd, TheReleaseCommitIsTheWebsiteFoldersOwnAndIsTriedBeforeGit
 }
 
 // The website folder's hooks that decide a commit or a push decide the release's before anything is public: the
-// trailer a commit-msg hook adds, which the host's pre-receive hook requires, is in the published commit; a pre-push
+// trailer a commit-msg hook adds, which the host's pre-receive hook requires, is in the published commit; what a
+// pre-commit hook changes without staging it is neither published nor in the way of the push; a pre-push
 // hook that refuses stops the run before the GitHub release, naming the hook and quoting it, and the branch is as it
 // was. A rule of the folder's exclude file that leaves out the release's notes stops the run before anything is built.
 TEST(PipelineEndToEnd, TheWebsiteFoldersHooksAndIgnoreRulesDecideBeforeAnythingIsPublic)
@@ -1761,6 +1762,9 @@ TEST(PipelineEndToEnd, TheWebsiteFoldersHooksAndIgnoreRulesDecideBeforeAnythingI
         {"a commit-msg hook adds the trailer the host requires", "commit-msg",
             "git interpret-trailers --in-place --trailer 'Signed-off-by: Site Owner <owner@example.com>' \"$1\"", true,
             {}, std::nullopt, true},
+        {"a pre-commit hook that leaves its changes unstaged", "pre-commit",
+            "echo 'left by the hook' >> downloads/Orbit.md && echo 'left by the hook' > stray.txt", false, {},
+            std::nullopt, true},
         {"a refusing pre-push hook", "pre-push", "echo 'Pushes are frozen until Monday'; exit 1", false, {},
             QStringLiteral(
                 "The website folder's pre-push hook refused the push to origin/main (\"Pushes are frozen "
@@ -1820,11 +1824,18 @@ TEST(PipelineEndToEnd, TheWebsiteFoldersHooksAndIgnoreRulesDecideBeforeAnythingI
         EXPECT_EQ(gitHub >= 0, !c.error);
         if (!c.error) {
             EXPECT_LT(hookRan, gitHub);
-            EXPECT_TRUE(world.sandbox
-                            .git(world.origin,
-                                {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"),
-                                    QStringLiteral("main")})
-                            .contains(QStringLiteral("\n\nSigned-off-by: Site Owner <owner@example.com>")));
+            EXPECT_EQ(world.sandbox
+                          .git(world.origin,
+                              {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"),
+                                  QStringLiteral("main")})
+                          .contains(QStringLiteral("\n\nSigned-off-by: Site Owner <owner@example.com>")),
+                c.hostWantsSignOff);
+            // What a hook left unstaged is not published, and did not stop the push after the GitHub release.
+            EXPECT_EQ(world.sandbox.gitStatus(world.origin,
+                          {QStringLiteral("grep"), QStringLiteral("-q"), QStringLiteral("left by the hook"),
+                              QStringLiteral("main")}),
+                1);
+            EXPECT_TRUE(world.manager->completedManifest());
         } else {
             EXPECT_EQ(world.originHead(), before);
             EXPECT_FALSE(world.manager->completedManifest());

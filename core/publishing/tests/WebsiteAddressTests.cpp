@@ -83,6 +83,54 @@ protected:
     QString dmg;
 };
 
+// git starts the receive-pack of a folder on this disk itself, handing it its environment: that command alone gives
+// back the user's own first, wrapping the origin's receive-pack command as git would run it; an address over the
+// network keeps the origin's options as they are, git handing no environment over it.
+TEST(WebsiteRemoteOptions, OnlyAFolderOnThisDiskGetsTheUsersOwnEnvironmentBack)
+{
+    const QList<std::pair<QString, QString>> options {{QStringLiteral("proxy"), QStringLiteral("http://proxy:3128")},
+        {QStringLiteral("receivepack"), QStringLiteral("sudo -u git git-receive-pack")}};
+    const struct
+    {
+        const char *name;
+        QString url;
+        bool onThisDisk;
+    } cases[] = {
+        {"a path", QStringLiteral("/srv/site.git"), true},
+        {"a path with a colon after its first slash", QStringLiteral("./sites/a:b.git"), true},
+        {"a file:// address", QStringLiteral("file:///srv/site.git"), true},
+        {"an ssh address", QStringLiteral("ssh://git@example.com/site.git"), false},
+        {"an scp-like address", QStringLiteral("git@example.com:site.git"), false},
+        {"an https address", QStringLiteral("https://example.com/site.git"), false},
+        {"a remote helper", QStringLiteral("ext::ssh example.com %S site.git"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool configured : {true, false}) {
+            WebsiteRemote remote;
+            remote.addresses.append({c.url, true, true});
+            remote.originOptions = configured ? options : options.mid(0, 1);
+            EXPECT_EQ(WebsiteRemote::isOnThisDisk(c.url), c.onThisDisk);
+            const QList<std::pair<QString, QString>> reaching = remote.reachingOptions(0);
+            if (!c.onThisDisk) {
+                EXPECT_EQ(reaching, remote.originOptions);
+                continue;
+            }
+            ASSERT_EQ(reaching.size(), 2);
+            EXPECT_EQ(reaching.first(), options.first());
+            EXPECT_EQ(reaching.last().first, QStringLiteral("receivepack"));
+            EXPECT_TRUE(reaching.last().second.startsWith(ProcessRunner::inheritedEnvironmentCommands()));
+            EXPECT_TRUE(reaching.last().second.endsWith(
+                configured ? QStringLiteral("; sudo -u git git-receive-pack") : QStringLiteral("; git-receive-pack")));
+            // The remotes the program's git pushes to take the same.
+            const ProcessRunOptions run = remote.localOptions({});
+            EXPECT_TRUE(run.gitConfiguration.contains(
+                std::pair(QStringLiteral("remote.") + WebsiteRemote::remoteName(0) + QStringLiteral(".receivepack"),
+                    reaching.last().second)));
+        }
+    }
+}
+
 // A push whose connection the server cuts, or that the folder's own http.lowSpeedTime gives up on, fails with what
 // git says of it; never with the "Everything up-to-date" git closes it with, which would read as if the address held
 // the release. Nothing was pushed.

@@ -15,9 +15,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 #include <WaitUntil.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -359,6 +363,188 @@ TEST_F(WebsiteHooksTest, APushPutOntoANewerBranchIsDecidedAgain)
             EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(), moved);
             EXPECT_EQ(QString::fromUtf8(readFile(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(),
                 QStringLiteral("refs/heads/main ") + released + QStringLiteral(" refs/heads/main ") + moved);
+        }
+    }
+}
+
+// A commit hook that changes or creates a file without staging it: as in the folder's own commit, the change is no part
+// of the commit (what it stages is), and as its own push does, the release publishes the commit alone. The clone is
+// back at the commit once the release is committed, before anything is public, so the push, which comes after the
+// GitHub release, finds nothing left over to stop it.
+TEST_F(WebsiteHooksTest, WhatACommitHookLeavesUnstagedIsNeitherPublishedNorInTheWay)
+{
+    const struct
+    {
+        const char *name;
+        const char *hook;
+        QByteArray body;
+        // What the hook stages besides the release's files.
+        QStringList added;
+    } cases[] = {
+        {"a pre-commit hook changes a release file", "pre-commit", "echo 'left by the hook' >> downloads/Notes.md", {}},
+        {"a pre-commit hook creates files", "pre-commit",
+            "mkdir -p cache && echo 'left by the hook' > cache/stray.txt && echo 'left by the hook' > stray.txt", {}},
+        {"a pre-commit hook changes a file outside the release", "pre-commit",
+            "echo 'left by the hook' >> notes.txt && rm downloads/appcast.xml.bak", {}},
+        {"a commit-msg hook changes the page, a release file", "commit-msg", "echo 'left by the hook' >> index.html",
+            {}},
+        {"a pre-commit hook stages one checksum and leaves another unstaged", "pre-commit",
+            "git hash-object downloads/Notes.dmg > downloads/Notes.sha1 && git add downloads/Notes.sha1"
+            " && cksum downloads/Notes.dmg > downloads/Notes.cksum && echo 'left by the hook' >> notes.txt",
+            {QStringLiteral("downloads/Notes.sha1")}},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        const QString site = makeSite(QStringLiteral("unstaged-%1").arg(index));
+        sandbox.git.commit(site, QStringLiteral("backup"), QStringLiteral("downloads/appcast.xml.bak"), "<rss/>\n");
+        git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        const QString origin = sandbox.originOf(site);
+        writeHook(hooksOf(site), QString::fromLatin1(c.hook), c.body);
+        const QString originBefore = tip(origin);
+        const QString siteStatus = git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+
+        const WebsitePublishingCheckout committed = commit(site);
+        const QString release
+            = git(committed.directory, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        EXPECT_EQ(
+            git(committed.directory,
+                {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=all")}),
+            QString());
+        EXPECT_EQ(tip(origin), originBefore);
+        ASSERT_NO_THROW(push(site, committed)) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("Running the website folder's ") + QString::fromLatin1(c.hook)
+            + QStringLiteral(" hook...")));
+        EXPECT_EQ(tip(origin), release);
+        EXPECT_EQ(git(origin, {QStringLiteral("rev-parse"), QStringLiteral("main~1")}).trimmed(), originBefore);
+        EXPECT_EQ(sandbox.git.gitStatus(origin,
+                      {QStringLiteral("grep"), QStringLiteral("-q"), QStringLiteral("left by the hook"),
+                          QStringLiteral("main")}),
+            1);
+        EXPECT_EQ(git(origin, {QStringLiteral("show"), QStringLiteral("main:downloads/Notes.md")}),
+            QStringLiteral("## 1.2.0\n- Sync\n"));
+        QStringList committedPaths {QStringLiteral("downloads/Notes.dmg"), QStringLiteral("downloads/Notes.md"),
+            QStringLiteral("downloads/appcast.xml"), QStringLiteral("downloads/icon.png"),
+            QStringLiteral("index.html")};
+        committedPaths += c.added;
+        committedPaths.sort();
+        EXPECT_EQ(git(origin,
+                      {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("main~1"),
+                          QStringLiteral("main")})
+                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            committedPaths);
+        EXPECT_EQ(git(site, {QStringLiteral("status"), QStringLiteral("--porcelain")}), siteStatus);
+    }
+}
+
+// A host whose origin is a folder on this disk runs its hooks with the environment git hands its receive-pack: they
+// get what the user's own `git push` from the website folder gives them, for a path or a file:// address, with or
+// without a receive-pack command of the folder's own, whether the user's environment sets the variables the program's
+// git runs with or not. None of the program's own settings reaches them. Of the GIT_* variables git sets for a hook
+// (its repository, the incoming objects) none is compared; the search path keeps the program's folders first.
+TEST_F(WebsiteHooksTest, AHostOnThisDiskRunsItsHooksWithTheUsersOwnEnvironment)
+{
+    // What the user's environment sets them to, when it sets them.
+    const QList<std::pair<QByteArray, QByteArray>> users {{"LC_ALL", "POSIX"},
+        {"LANGUAGE", "de:en 'quoted' $HOME \\\nsecond line"}, {"GIT_ASKPASS", "/bin/false"},
+        {"SSH_ASKPASS", "/bin/false"}, {"SSH_ASKPASS_REQUIRE", "force"}, {"GIT_TERMINAL_PROMPT", "1"},
+        {"GIT_PROTOCOL", "version=1"}};
+    const QStringList setByGit {QStringLiteral("GIT_DIR"), QStringLiteral("GIT_QUARANTINE_PATH"),
+        QStringLiteral("GIT_OBJECT_DIRECTORY"), QStringLiteral("GIT_ALTERNATE_OBJECT_DIRECTORIES"),
+        QStringLiteral("GIT_PUSH_OPTION_COUNT"), QStringLiteral("GIT_EXEC_PATH"), QStringLiteral("PATH")};
+    const struct
+    {
+        const char *name;
+        bool fileAddress;
+        // The origin's receive-pack command in the folder's configuration.
+        QString receivePack;
+        // The user's environment: each of `changed` set to its value, or unset.
+        bool userSetsThem;
+    } cases[] = {
+        {"a path, the user's environment sets the variables", false, {}, true},
+        {"a file:// address, the user's environment sets none of them", true, {}, false},
+        {"the folder's own receive-pack command", false, QStringLiteral("RECEIVED_BY='the site' git-receive-pack"),
+            true},
+        {"the folder's own command named as git's", true, QStringLiteral("git-receive-pack"), false},
+    };
+    const QString records = sandbox.git.path(QStringLiteral("received"));
+    QDir().mkpath(records);
+    const QString phase = records + QStringLiteral("/phase");
+    // What one hook saw, by variable.
+    const auto environment = [&](const QString &record) {
+        QMap<QString, QString> variables;
+        QString last;
+        static const QRegularExpression assignment(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)=(.*)$"));
+        for (const QString &line :
+            QString::fromUtf8(readFile(records + QLatin1Char('/') + record)).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = assignment.match(line);
+            if (match.hasMatch()) {
+                last = match.captured(1);
+                variables.insert(last, match.captured(2));
+            } else if (!last.isEmpty() && !line.isEmpty()) {
+                variables[last] += QLatin1Char('\n') + line;
+            }
+        }
+        for (const QString &set : setByGit)
+            variables.remove(set);
+        return variables;
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        for (const auto &[name, value] : users) {
+            sandbox.git.setVariable(name, value);
+            if (!c.userSetsThem)
+                qunsetenv(name.constData());
+        }
+        const QString site = makeSite(QStringLiteral("host-%1").arg(index));
+        const QString origin = sandbox.originOf(site);
+        if (c.fileAddress) {
+            git(site,
+                {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                    QUrl::fromLocalFile(origin).toString()});
+        }
+        if (!c.receivePack.isEmpty())
+            git(site, {QStringLiteral("config"), QStringLiteral("remote.origin.receivepack"), c.receivePack});
+        for (const char *hook : {"pre-receive", "post-receive"}) {
+            writeHook(origin + QStringLiteral("/hooks"), QString::fromLatin1(hook),
+                "env > \"" + records.toUtf8() + "/$(cat '" + phase.toUtf8() + "')-" + hook + "\"");
+        }
+
+        // The user's own push, from the website folder.
+        writeFile(phase, "user");
+        sandbox.git.commit(site, QStringLiteral("about"), QStringLiteral("about.html"), "about\n");
+        git(site, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        writeFile(phase, "release");
+        ASSERT_EQ(release(site), std::nullopt) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+        for (const QString &hook : {QStringLiteral("pre-receive"), QStringLiteral("post-receive")}) {
+            SCOPED_TRACE(hook.toStdString());
+            const QMap<QString, QString> users = environment(QStringLiteral("user-") + hook);
+            const QMap<QString, QString> releases = environment(QStringLiteral("release-") + hook);
+            ASSERT_FALSE(users.isEmpty());
+            // As lines, so that a difference shows the variable's name.
+            const auto lines = [](const QMap<QString, QString> &variables) {
+                QStringList all;
+                for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+                    all.append(it.key() + QLatin1Char('=') + it.value());
+                return all;
+            };
+            EXPECT_EQ(lines(releases), lines(users));
+            EXPECT_EQ(releases.value(QStringLiteral("LC_ALL")), c.userSetsThem ? QStringLiteral("POSIX") : QString());
+            EXPECT_EQ(releases.value(QStringLiteral("SSH_ASKPASS_REQUIRE")),
+                c.userSetsThem ? QStringLiteral("force") : QString());
+            EXPECT_EQ(users.value(QStringLiteral("RECEIVED_BY")),
+                c.receivePack.contains(QLatin1String("RECEIVED_BY")) ? QStringLiteral("the site") : QString());
+            EXPECT_EQ(releases.value(QStringLiteral("LANGUAGE")),
+                c.userSetsThem ? QStringLiteral("de:en 'quoted' $HOME \\\nsecond line") : QString());
+            EXPECT_TRUE(std::none_of(releases.keyBegin(), releases.keyEnd(), [](const QString &name) {
+                return name.startsWith(QLatin1String("GIT_CONFIG_KEY_"))
+                    || name.startsWith(QLatin1String("GIT_CONFIG_VALUE_"));
+            }));
         }
     }
 }
