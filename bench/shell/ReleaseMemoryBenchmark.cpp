@@ -304,7 +304,10 @@ int main(int argc, char **argv)
     GpuDisplay display;
     const auto opened = display.open();
     if (opened) {
-        gpu.insert(QStringLiteral("QT_QPA_PLATFORM"), opened->first);
+        if (opened->first.isEmpty())
+            gpu.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        else
+            gpu.insert(QStringLiteral("QT_QPA_PLATFORM"), opened->first);
         gpu.insert(QStringLiteral("DISPLAY"), opened->second);
     }
 
