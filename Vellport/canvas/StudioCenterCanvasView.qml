@@ -310,11 +310,26 @@ Rectangle {
     }
     property bool isShown: false
     Component.onCompleted: isShown = true
+    property string previousScreen
     onShownScreenChanged: {
         if (!isShown || (content === "stepScreen" && shownScreen === "StudioFullOverviewView"))
             screenHolder.opacity = 1
         else
             fadeIn.restart()
+        if (previousScreen === "PipelineExecutionCanvasView")
+            releaseGraphicsCaches.restart()
+        previousScreen = shownScreen
+    }
+
+    // Once the screen after a release has come in, the window lets go of the graphics caches the release's frames
+    // filled (glyphs, pipelines, buffers), so a long session of releases holds no more than one.
+    Timer {
+        id: releaseGraphicsCaches
+        interval: 1000
+        onTriggered: {
+            if (canvas.Window.window)
+                canvas.Window.window.releaseResources()
+        }
     }
 
     // The coach-mark scroll: restarted whenever the target, the step or the app changes.

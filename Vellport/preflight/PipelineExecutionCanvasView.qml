@@ -44,6 +44,12 @@ Item {
         return PipelineRunRules.steps(pipelineManager)
     }
 
+    // Drawn through a layer of its own. While a release runs the view changes every frame (the shipping icon's
+    // motion, the rows), and a scene graph renderer keeps each vertex buffer it recycles at the largest size it
+    // ever held, so a GPU window drawing the view directly kept more graphics memory after every release. The
+    // layer's renderer, with all it kept, goes when the view does.
+    layer.enabled: true
+
     implicitWidth: column.implicitWidth + 48
     implicitHeight: column.implicitHeight + 56
 
