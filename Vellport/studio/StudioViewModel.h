@@ -301,6 +301,7 @@ public:
 
     WizardStepStatus stepStatus(StudioStep step, const ProjectProfile &profile) const;
     int stepStatusesRevision() const { return m_stepStatusesRevision; }
+    // The app's readiness line for the sidebar and the command bar, marked when its website folder is lost.
     ProfileReadiness profileReadiness(const ProjectProfile &profile) const;
     std::optional<QImage> profileIcon(const ProjectProfile &profile) const;
     // The website repository path is set and names a folder ("~" expanded).
@@ -552,6 +553,8 @@ private:
     // Checks the active app's notary credentials when what they are checked for changed and no check answered.
     void followNotaryCredentials(const ProjectProfile &active);
     ReleaseReviewInput reviewInput(const ProjectProfile &profile, const ReleaseReviewFindings &findings) const;
+    // The readiness line's colour, phrase and help, the first that holds in order of gravity (profileReadiness).
+    ProfileReadiness readinessLine(const ProjectProfile &profile) const;
     // Publishes a check the review built from these findings.
     void publishReviewedCheck(const ReviewedCheck &reviewed);
     // Builds the shown reviews again from what their checks found, once the keychain's listing is in.

@@ -635,7 +635,8 @@ TEST(StudioViewModel, ReadinessLadder)
     // A linked folder that is gone, or that git can't publish from, blocks as the review blocks.
     ProfileReadiness blockedSite = studio.profileReadiness(profile);
     EXPECT_EQ(blockedSite.text, QStringLiteral("Publishing Blocked"));
-    EXPECT_EQ(blockedSite.help, QStringLiteral("Nothing exists at ~/site. Choose its folder in Distribution."));
+    EXPECT_EQ(blockedSite.help,
+        QStringLiteral("Nothing exists at ~/site. Choose its folder in Distribution, or create a new one."));
     const QString site = fixture.sandbox.home.filePath(QStringLiteral("site"));
     QDir().mkpath(site);
     blockedSite = studio.profileReadiness(profile);
