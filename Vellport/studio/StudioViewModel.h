@@ -119,6 +119,10 @@ public:
         qint64 targetBuild = 1;
         QString releaseNotesText;
         QString selectedScheme;
+        // The version and the build were set by the user (typed, stepped, or moved on after a release); otherwise
+        // they are the editor's proposal, which a later read of the app's versions replaces.
+        bool versionTyped = false;
+        bool buildTyped = false;
         friend bool operator==(const Draft &, const Draft &) = default;
     };
 
@@ -622,6 +626,9 @@ private:
     bool m_isSyncingProfile = false;
     // The editor shows the active app's draft (restored, typed or saved), not defaults or project facts.
     bool m_editorHoldsDraft = false;
+    // The editor's version and build were set by the user for the active app (Draft::versionTyped, buildTyped).
+    bool m_editorVersionTyped = false;
+    bool m_editorBuildTyped = false;
     QHash<QUuid, Draft> m_drafts;
 
     QHash<QUuid, ProfileFileStatus> m_profileFileStatuses;
