@@ -15,8 +15,8 @@ Rectangle {
     // The selected app; empty for none.
     property string profileID
     property string targetVersion
-    // {color, text, help}: the selected app's readiness.
-    property var readiness: ({ color: "gray", text: "Idle", help: "" })
+    // {color, text, help, websiteFolderLost}: the selected app's readiness.
+    property var readiness: ({ color: "gray", text: "Idle", help: "", websiteFolderLost: false })
     // Whether the selected app's project is found (a missing one is what the line says).
     property bool projectFound: true
     property bool isConsoleExpanded: false
@@ -39,6 +39,7 @@ Rectangle {
         readinessColor: bar.readiness.color ?? ""
         readinessText: bar.readiness.text ?? ""
         readinessHelp: bar.readiness.help ?? ""
+        readinessWebsiteFolderLost: bar.readiness.websiteFolderLost ?? false
         projectFound: bar.projectFound
     }
 

@@ -50,6 +50,7 @@ void StudioCommandBarModel::setReadiness(const CommandBarReadiness &readiness)
     m_readinessColor = readiness.color;
     m_readinessText = readiness.text;
     m_readinessHelp = readiness.help;
+    m_readinessWebsiteFolderLost = readiness.websiteFolderLost;
     Q_EMIT inputsChanged();
 }
 
@@ -61,8 +62,8 @@ std::optional<ProjectProfile> StudioCommandBarModel::profile() const
 void StudioCommandBarModel::update()
 {
     m_status = StudioCommandBarRules::status(profile(), m_targetVersion,
-        {m_readinessColor, m_readinessText, m_readinessHelp}, StudioPipelineState::of(m_pipelineManager),
-        m_projectFound);
+        {m_readinessColor, m_readinessText, m_readinessHelp, m_readinessWebsiteFolderLost},
+        StudioPipelineState::of(m_pipelineManager), m_projectFound);
     Q_EMIT statusChanged();
 }
 

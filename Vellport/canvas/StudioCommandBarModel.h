@@ -25,6 +25,7 @@ class StudioCommandBarModel : public QObject
     Q_PROPERTY(QString readinessColor MEMBER m_readinessColor NOTIFY inputsChanged)
     Q_PROPERTY(QString readinessText MEMBER m_readinessText NOTIFY inputsChanged)
     Q_PROPERTY(QString readinessHelp MEMBER m_readinessHelp NOTIFY inputsChanged)
+    Q_PROPERTY(bool readinessWebsiteFolderLost MEMBER m_readinessWebsiteFolderLost NOTIFY inputsChanged)
     // Whether the selected app's project is found, as the canvas reads it: a missing one is what the canvas shows in
     // place of the last run and its summary, and what the status line says.
     Q_PROPERTY(bool projectFound MEMBER m_projectFound NOTIFY inputsChanged)
@@ -86,6 +87,7 @@ private:
     QString m_readinessColor;
     QString m_readinessText;
     QString m_readinessHelp;
+    bool m_readinessWebsiteFolderLost = false;
     bool m_projectFound = true;
     CommandBarStatus m_status;
 };

@@ -81,6 +81,11 @@ CommandBarStatus StudioCommandBarRules::status(const std::optional<ProjectProfil
         return failed;
     }
 
+    // What follows says of the last release on the website what to do next, which needs the website folder: while
+    // that is lost, the readiness says so and how to put it right, as the sidebar and the website card do.
+    if (readiness.websiteFolderLost)
+        return readinessLine;
+
     // The app's last release never reached the website (a quit cut its run short): its record went, this says so
     // until a later release reaches its push.
     if (const auto &missed = profile->releaseNotOnWebsite) {

@@ -3,7 +3,8 @@
 // The rules of the command bar: the one status line it shows for the selected app (a build in progress, the last
 // completed release with its publication, or the release of a run that failed after an address took its push, a
 // failed or cancelled run, a last release that never reached the website, whose push is not confirmed or reached only
-// some addresses, or the app's readiness) and its accessible labels. Texts are looked up in the string table.
+// some addresses (unless the website folder it was published from is lost, which the readiness then says), or the
+// app's readiness) and its accessible labels. Texts are looked up in the string table.
 
 #include "StudioPipelineState.h"
 #include "profiles/ProjectProfile.h"
@@ -42,6 +43,9 @@ struct CommandBarReadiness
     QString color;
     QString text;
     QString help;
+    // The website folder the app's releases were published from is not found (ProfileReadiness::websiteFolderLost):
+    // the readiness goes before what the line says of the last release on the website.
+    bool websiteFolderLost = false;
 };
 
 class StudioCommandBarRules

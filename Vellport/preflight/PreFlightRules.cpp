@@ -112,6 +112,7 @@ PreFlightCardStyle PreFlightRules::cardStyle(const ReleasePreFlightItem &item)
         style.consequenceHeading = QStringLiteral("Gatekeeper & Distribution Impact");
         style.consequenceColor = StudioColor::orange;
         style.prominentStepButton = true;
+        style.explanationColor = StudioColor::primary;
         break;
     case ReleasePreFlightStatus::ready:
     case ReleasePreFlightStatus::skipped:

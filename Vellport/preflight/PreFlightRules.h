@@ -28,7 +28,7 @@ struct PreFlightCardStyle
     QString consequenceColor;
     QString stepButtonLabel;
     bool prominentStepButton = false;
-    // A colour role of StudioColor: a blocker's explanation reads as body text on its tinted card.
+    // A colour role of StudioColor: a blocker's or a warning's explanation reads as body text on its tinted card.
     QString explanationColor = QStringLiteral("secondary");
 };
 

@@ -209,7 +209,7 @@ QVariantMap StudioInspectorController::commandBarReadiness() const
         readiness.help.clear();
     }
     return {{QStringLiteral("color"), readiness.color}, {QStringLiteral("text"), readiness.text},
-        {QStringLiteral("help"), readiness.help}};
+        {QStringLiteral("help"), readiness.help}, {QStringLiteral("websiteFolderLost"), readiness.websiteFolderLost}};
 }
 
 // MARK: State

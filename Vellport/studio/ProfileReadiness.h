@@ -17,12 +17,17 @@ struct ProfileReadiness
     Q_PROPERTY(QString color MEMBER color)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString help MEMBER help)
+    Q_PROPERTY(bool websiteFolderLost MEMBER websiteFolderLost)
 
 public:
     // A colour role of StudioColor.
     QString color = StudioColor::gray;
     QString text;
     QString help;
+    // The website folder the app's releases were published from is not found (StudioViewModel::websiteFolderLost):
+    // shipping again publishes nothing there, so the command bar shows this line in place of what it says of the last
+    // release on the website, whose next step needs the folder.
+    bool websiteFolderLost = false;
 
     friend bool operator==(const ProfileReadiness &, const ProfileReadiness &) = default;
 };

@@ -599,6 +599,13 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
     }
     const std::optional<QString> &found = input.foundWebsiteFolder;
     if (web.websiteRepoPath.isEmpty() && !found) {
+        // Publishing was set up: the folder is not found, not missing from the settings.
+        if (input.websiteFolderLost) {
+            return item(websiteItem, step, ReleasePreFlightStatus::warning, QStringLiteral("Website folder not found"),
+                websiteFolderLeftOutputFolder,
+                QStringLiteral("The disk image is built on this Mac; the website and its update feed keep the "
+                               "previous release."));
+        }
         return item(websiteItem, step, ReleasePreFlightStatus::skipped, QStringLiteral("No website repository"),
             QStringLiteral("The disk image is built on this Mac. Link a website repository in Distribution to publish "
                            "releases."));
@@ -606,7 +613,7 @@ ReleasePreFlightItem ReleaseReviewBuilder::websiteCheck(const ReleaseReviewInput
     if (!writesIntoWebsiteFolder(input)) {
         return item(websiteItem, step, ReleasePreFlightStatus::blocker, QStringLiteral("Website repository not found"),
             QStringLiteral("Nothing exists at ") + web.websiteRepoPath
-                + QStringLiteral(". Choose its folder in Distribution."),
+                + QStringLiteral(". Choose its folder in Distribution, or create a new one."),
             QStringLiteral("The release can't be published to the website."));
     }
     // No folder is set, so the row names the one the release found and goes to.

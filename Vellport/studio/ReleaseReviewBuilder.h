@@ -87,6 +87,9 @@ struct ReleaseReviewInput
     // The website folder the release writes into (the one set, or the one found) is the top of a git working tree,
     // which publishing with commit and push needs.
     bool websiteFolderIsRepositoryRoot = true;
+    // None set, and the app's earlier releases were published from a website folder found in its output folder that
+    // is there no more (StudioViewModel::websiteFolderLost).
+    bool websiteFolderLost = false;
     // Whether the release publishes an update feed, into which website folder, at which address, and what refuses it
     // (SparkleAutoResolver::releaseFeed), as the run asks it.
     ReleaseFeed feed;
@@ -128,6 +131,12 @@ public:
     // missing; the stepper's signing node says the same.
     static inline const QString keychainCheckingHeadline = QStringLiteral("Checking Keychain for the certificate");
     static inline const QString certificateMissingHeadline = QStringLiteral("Developer ID certificate not in Keychain");
+
+    // What to do when the website folder an app's earlier releases were published from is no longer in its output
+    // folder: the review's website row and the readiness line say it.
+    static inline const QString websiteFolderLeftOutputFolder
+        = QStringLiteral("The website folder of the app's earlier releases is no longer in its output folder. Choose "
+                         "it in Distribution, or create a new one.");
 
     static ReleasePreFlightCheck releaseCheck(const ReleaseReviewInput &input);
     // The check with its app source row and the source it hands on made from `source` (another choice of the

@@ -47,6 +47,15 @@ StudioViewModel::StudioViewModel(StudioEnvironment environment, QObject *parent)
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetVersionChanged, this, userEdited);
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetBuildChanged, this, userEdited);
     connect(m_releaseNotesVM, &ReleaseNotesViewModel::releaseNotesTextChanged, this, userEdited);
+    // A version or build the user set stays; one the program proposed gives way to the proposal of a later read.
+    connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetVersionChanged, this, [this] {
+        if (!m_isSyncingProfile)
+            m_editorVersionTyped = true;
+    });
+    connect(m_releaseNotesVM, &ReleaseNotesViewModel::targetBuildChanged, this, [this] {
+        if (!m_isSyncingProfile)
+            m_editorBuildTyped = true;
+    });
 
     // What the step statuses read: the scheme, the editor's version and notes and its verdict on the version and
     // build, the notary check, the update key and helper, the folder statuses (read again with the website's status
@@ -460,6 +469,8 @@ void StudioViewModel::restoreEditorValues(const ProjectProfile &profile)
     const auto stored = m_drafts.constFind(profile.id);
     m_editorHoldsDraft = stored != m_drafts.cend();
     const Draft draft = m_editorHoldsDraft ? *stored : proposedEditorValues(profile);
+    m_editorVersionTyped = draft.versionTyped;
+    m_editorBuildTyped = draft.buildTyped;
     m_releaseNotesVM->setTargetVersion(draft.targetVersion);
     m_releaseNotesVM->setTargetBuild(draft.targetBuild);
     m_releaseNotesVM->setReleaseNotesText(draft.releaseNotesText);
@@ -502,7 +513,7 @@ void StudioViewModel::saveDraft(const QUuid &profileID)
         m_editorHoldsDraft = true;
     m_drafts.insert(profileID,
         Draft {m_releaseNotesVM->targetVersion(), m_releaseNotesVM->targetBuild(), m_releaseNotesVM->releaseNotesText(),
-            m_selectedScheme});
+            m_selectedScheme, m_editorVersionTyped, m_editorBuildTyped});
 }
 
 void StudioViewModel::proposeAboveRelease(const ReleaseManifest &manifest)

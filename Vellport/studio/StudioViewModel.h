@@ -119,6 +119,10 @@ public:
         qint64 targetBuild = 1;
         QString releaseNotesText;
         QString selectedScheme;
+        // The version and the build were set by the user (typed, stepped, or moved on after a release); otherwise
+        // they are the editor's proposal, which a later read of the app's versions replaces.
+        bool versionTyped = false;
+        bool buildTyped = false;
         friend bool operator==(const Draft &, const Draft &) = default;
     };
 
@@ -301,6 +305,7 @@ public:
 
     WizardStepStatus stepStatus(StudioStep step, const ProjectProfile &profile) const;
     int stepStatusesRevision() const { return m_stepStatusesRevision; }
+    // The app's readiness line for the sidebar and the command bar, marked when its website folder is lost.
     ProfileReadiness profileReadiness(const ProjectProfile &profile) const;
     std::optional<QImage> profileIcon(const ProjectProfile &profile) const;
     // The website repository path is set and names a folder ("~" expanded).
@@ -552,6 +557,8 @@ private:
     // Checks the active app's notary credentials when what they are checked for changed and no check answered.
     void followNotaryCredentials(const ProjectProfile &active);
     ReleaseReviewInput reviewInput(const ProjectProfile &profile, const ReleaseReviewFindings &findings) const;
+    // The readiness line's colour, phrase and help, the first that holds in order of gravity (profileReadiness).
+    ProfileReadiness readinessLine(const ProjectProfile &profile) const;
     // Publishes a check the review built from these findings.
     void publishReviewedCheck(const ReviewedCheck &reviewed);
     // Builds the shown reviews again from what their checks found, once the keychain's listing is in.
@@ -619,6 +626,9 @@ private:
     bool m_isSyncingProfile = false;
     // The editor shows the active app's draft (restored, typed or saved), not defaults or project facts.
     bool m_editorHoldsDraft = false;
+    // The editor's version and build were set by the user for the active app (Draft::versionTyped, buildTyped).
+    bool m_editorVersionTyped = false;
+    bool m_editorBuildTyped = false;
     QHash<QUuid, Draft> m_drafts;
 
     QHash<QUuid, ProfileFileStatus> m_profileFileStatuses;

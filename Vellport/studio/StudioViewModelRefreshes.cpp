@@ -330,14 +330,21 @@ QCoro::Task<void> StudioViewModel::refreshVersionInfo(ProjectProfile profile, Ac
         co_return;
     setProfileVersionInfo(profile.id, info);
     m_releaseNotesVM->updateVersionInfo(info);
-    if (!m_drafts.contains(profile.id)) {
-        // The editor still holds what it was given before the read; start from the proposal over the numbers read
-        // instead, without turning them into a draft.
-        const Draft proposed = proposedEditorValues(profile);
-        setSyncingProfile(true);
+    // The editor still holds what it was given before the read, unless the user set the version or the build: start
+    // from the proposal over the numbers read instead, without turning them into a draft. A draft saved meanwhile (a
+    // scheme chosen by the scan, notes typed) takes the proposal too.
+    const Draft proposed = proposedEditorValues(profile);
+    // A read answered at once runs inside the profile's load, which goes on syncing afterwards.
+    const bool syncing = m_isSyncingProfile;
+    setSyncingProfile(true);
+    if (!m_editorVersionTyped)
         m_releaseNotesVM->setTargetVersion(proposed.targetVersion);
+    if (!m_editorBuildTyped)
         m_releaseNotesVM->setTargetBuild(proposed.targetBuild);
-        setSyncingProfile(false);
+    setSyncingProfile(syncing);
+    if (const auto draft = m_drafts.find(profile.id); draft != m_drafts.end()) {
+        draft->targetVersion = m_releaseNotesVM->targetVersion();
+        draft->targetBuild = m_releaseNotesVM->targetBuild();
     }
 }
 

@@ -172,6 +172,13 @@ std::optional<QString> StudioViewModel::localReleaseRefusal(const ProjectProfile
 
 ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile) const
 {
+    ProfileReadiness readiness = readinessLine(profile);
+    readiness.websiteFolderLost = websiteFolderLost(profile);
+    return readiness;
+}
+
+ProfileReadiness StudioViewModel::readinessLine(const ProjectProfile &profile) const
+{
     if (!projectFound(profile)) {
         return {StudioColor::red, QStringLiteral("Project Missing"),
             QStringLiteral("Vellport can't find this app's Xcode project. Relink it before shipping a release.")};
@@ -245,6 +252,12 @@ ProfileReadiness StudioViewModel::profileReadiness(const ProjectProfile &profile
     if (verdict.isWarning()) {
         return {StudioColor::orange, QStringLiteral("Check Version"), verdict.validation.message.value_or(QString())};
     }
+    // Its releases were published from a website folder found in its output folder, which is there no more: shipping
+    // again publishes nothing to the website, so the folder comes before what its last release needs and before the
+    // advice to link one, as the website card says. (A folder set that is gone blocks the release further up.)
+    if (websiteFolderLost(profile))
+        return {StudioColor::orange, QStringLiteral("Website Folder Not Found"),
+            ReleaseReviewBuilder::websiteFolderLeftOutputFolder};
     // The app's last release did not reach the website, or its push is not confirmed there: the app is not ready and
     // green while the window says so.
     if (profile.releaseNotOnWebsite) {
@@ -318,6 +331,7 @@ ReleaseReviewInput StudioViewModel::reviewInput(
     input.websiteFolderExists = websiteRepositoryExists(profile);
     input.foundWebsiteFolder = foundWebsiteFolder(profile);
     input.websiteFolderIsRepositoryRoot = websiteFolderIsRepositoryRoot(profile);
+    input.websiteFolderLost = websiteFolderLost(profile);
     input.feed = releaseFeed(profile);
     const DMGDesignConfig &design = profile.dmgDesign;
     if (design.resolvedBackgroundType() == DMGBackgroundType::custom) {

@@ -828,10 +828,27 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderMovedAwayIsSaidNotFoundAndItsHeaderOp
     ASSERT_TRUE(waitUntil([&] { return cardSummary(web) == QStringLiteral("orbit-site · v1.0.6 not published"); }))
         << cardSummary(web).toStdString();
 
+    // Until then the command bar says the release is not on the website.
+    QObject *bar = inspector.shell.commandBarModel();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->property("statusKind").toString(), QStringLiteral("notOnWebsite"));
+
     ASSERT_TRUE(QDir().rename(site, site + QStringLiteral(" (moved)")));
     ASSERT_TRUE(waitUntil([&] { return cardSummary(web) == QLatin1String("Folder not found"); }))
         << cardSummary(web).toStdString();
     EXPECT_EQ(web->property("dot").toMap().value(QStringLiteral("role")).toString(), StudioColor::orange);
+    // Shipping again can't publish it without the folder: the command bar's line and tool tip and the sidebar's dot
+    // say the folder is not found first.
+    const QString gone
+        = QStringLiteral("Nothing exists at %1. Choose its folder in Distribution, or create a new one.").arg(site);
+    EXPECT_TRUE(waitUntil([&] { return bar->property("statusHelp").toString() == gone; }))
+        << bar->property("statusHelp").toString().toStdString();
+    EXPECT_TRUE(bar->property("statusText").toString().startsWith(QStringLiteral("Publishing Blocked: Orbit v")))
+        << bar->property("statusText").toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem *row = inspector.shell.sidebarRow(QStringLiteral("Orbit"));
+        return row && row->property("readiness").value<ProfileReadiness>().help == gone;
+    }));
     shoot(inspector, QStringLiteral("inspector-website-moved-away"));
     {
         QQuickItem *summary = web->findChild<QQuickItem *>(QStringLiteral("sectionSummary"));
@@ -928,6 +945,7 @@ TEST_P(InspectorWalkThrough, AWebsiteFolderMovedAwayIsSaidNotFoundAndItsHeaderOp
     inspector.toggleCard("webCard");
     EXPECT_TRUE(waitUntil([&] { return cardSummary(web) == QStringLiteral("orbit-site · v1.0.6 not published"); }))
         << cardSummary(web).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return bar->property("statusKind").toString() == QLatin1String("notOnWebsite"); }));
 }
 
 // The stepper over the canvas reads each step's status again whenever the studio changes, not only when the step

@@ -332,6 +332,19 @@ struct LoadedShell : AppFixture
         });
         return rows.isEmpty() ? nullptr : rows.first();
     }
+    // The model of the shown command bar, whose status line ("Ready to Ship: Orbit v1.0.0", ...) and its tool tip
+    // are what the bar draws; null when no bar shows.
+    QObject *commandBarModel() const
+    {
+        const QList<QQuickItem *> bars = visibleItems([](QQuickItem *item) {
+            return QByteArray(item->metaObject()->className()).startsWith("StudioCommandBar");
+        });
+        for (QQuickItem *bar : bars)
+            for (QObject *model : bar->findChildren<QObject *>())
+                if (QByteArray(model->metaObject()->className()) == "StudioCommandBarModel")
+                    return model;
+        return nullptr;
+    }
 
     // An item of an open menu, once the menu has opened and laid its items out; null when none shows.
     QQuickItem *openMenuItem(const std::function<bool(QQuickItem *)> &matches) const

@@ -139,14 +139,8 @@ protected:
     // The command bar's status line ("Ready to Ship: Orbit v1.0.0", ...), as its model gives it to the bar.
     QString commandBarStatus() const
     {
-        const QList<QQuickItem *> bars = shell->visibleItems([](QQuickItem *item) {
-            return QByteArray(item->metaObject()->className()).startsWith("StudioCommandBar");
-        });
-        for (QQuickItem *bar : bars)
-            for (QObject *model : bar->findChildren<QObject *>())
-                if (QByteArray(model->metaObject()->className()) == "StudioCommandBarModel")
-                    return model->property("statusText").toString();
-        return {};
+        QObject *model = shell->commandBarModel();
+        return model ? model->property("statusText").toString() : QString();
     }
     // The sidebar row's readiness of Orbit (its dot's colour and tip).
     ProfileReadiness sidebarReadiness() const

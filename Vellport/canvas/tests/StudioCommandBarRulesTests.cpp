@@ -347,6 +347,57 @@ TEST(StudioCommandBarRules, AMissingProjectGoesBeforeWhatTheLastRunLeft)
         CommandBarStatus::Kind::building);
 }
 
+// The website folder the app's releases were published from is lost: what the bar would say of the last release on
+// the website (not on it, not confirmed, reached only some addresses) has a next step that needs the folder, so the
+// readiness goes first, saying the folder is not found and what to do. The app's own run, running or ended, is still
+// said; without the lost folder the last release is said as before.
+TEST(StudioCommandBarRules, ALostWebsiteFolderGoesBeforeWhatTheLastReleaseNeeds)
+{
+    const CommandBarReadiness lost {StudioColor::orange, QStringLiteral("Website Folder Not Found"),
+        QStringLiteral("Choose it in Distribution, or create a new one."), true};
+    ReleaseManifest pushed = withPublication(
+        makeRelease(QStringLiteral("Notes"), QStringLiteral("1.0.7")), WebsitePublicationState::pending);
+    ReleaseManifest unconfirmed = pushed;
+    unconfirmed.recordedBeforePush = true;
+    ReleaseManifest partial = pushed;
+    partial.websitePublication->pushAddressesNotReached = QStringList {QStringLiteral("/srv/mirror.git")};
+    const struct
+    {
+        const char *what;
+        std::optional<ReleaseNotOnWebsite> notOnWebsite;
+        QList<ReleaseManifest> releases;
+        CommandBarStatus::Kind withTheFolder;
+    } cases[] = {
+        {"not on the website", ReleaseNotOnWebsite {QStringLiteral("1.0.7"), QStringLiteral("8")}, {},
+            CommandBarStatus::Kind::notOnWebsite},
+        {"its push not confirmed", std::nullopt, {unconfirmed}, CommandBarStatus::Kind::websiteNotConfirmed},
+        {"pushed to some addresses", std::nullopt, {partial}, CommandBarStatus::Kind::websiteNeedsAttention},
+        {"pushed", std::nullopt, {pushed}, CommandBarStatus::Kind::readiness},
+    };
+    StudioPipelineState running;
+    running.isRunning = true;
+    running.activeReleaseAppName = QStringLiteral("Notes");
+    StudioPipelineState completed;
+    completed.activeReleaseAppName = QStringLiteral("Notes");
+    completed.completedManifest = makeRelease(QStringLiteral("Notes"), QStringLiteral("1.4"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectProfile profile = makeProfile(QStringLiteral("Notes"));
+        profile.releaseNotOnWebsite = c.notOnWebsite;
+        profile.setReleases(c.releases);
+        const CommandBarStatus status = StudioCommandBarRules::status(profile, QStringLiteral("2.0"), lost, {});
+        EXPECT_EQ(status.kind, CommandBarStatus::Kind::readiness);
+        EXPECT_EQ(status.text, QStringLiteral("Website Folder Not Found: Notes v2.0"));
+        EXPECT_EQ(status.colorRole, StudioColor::orange);
+        EXPECT_EQ(status.help, lost.help);
+        EXPECT_EQ(StudioCommandBarRules::status(profile, QStringLiteral("2.0"), lost, running).kind,
+            CommandBarStatus::Kind::building);
+        EXPECT_EQ(StudioCommandBarRules::status(profile, QStringLiteral("2.0"), lost, completed).kind,
+            CommandBarStatus::Kind::completedRelease);
+        EXPECT_EQ(statusOf(profile, {}).kind, c.withTheFolder);
+    }
+}
+
 TEST(StudioCommandBarRules, ACompletedReleaseOfTheAppWinsOverAnErrorAndACompletedReleaseOfAnotherAppDoesNot)
 {
     StudioPipelineState pipeline;

@@ -11,6 +11,7 @@
 #include "InspectorSparkleModel.h"
 #include "InspectorWebModel.h"
 #include "StudioColors.h"
+#include "StudioCommandBarRules.h"
 #include "StudioTestSupport.h"
 #include "TestFiles.h"
 #include "WebsiteAdvancedSettingsModel.h"
@@ -473,10 +474,15 @@ TEST(MarksAgreement, AFoundFoldersFeedOnThePlaceholderAddressIsRefusedByEveryMar
 // A website folder moved away while the window is open, whatever the app's last release says of the website (it did
 // not reach it, its push is not confirmed, it is live): the folders' watch tells of it, and the website card says at
 // once, closed and in its tool tip, that the folder is not found and what to do, with the warning's dot; the updates
-// card's dot follows its readiness line, which now asks for a public update destination. Moved back, both are as
-// they were. For the folder set, and for one found in the app's output folder.
+// card's dot follows its readiness line, which now asks for a public update destination. The review's website row,
+// the sidebar's readiness and the command bar say the folder is not found with the same next step, before anything
+// that needs the folder (shipping again to publish a release the website lacks, a push to confirm). Moved back, all
+// are as they were. For the folder set, and for one found in the app's output folder.
 TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsReleasesSay)
 {
+    SigningTools tools;
+    tools.identities({{kMarksCertificateHash, kDeveloperID}});
+    tools.xcrun(QStringLiteral("exit 0"));
     Studio fixture;
     StudioViewModel &studio = *fixture.studio;
     const QString home = fixture.sandbox.home.path();
@@ -485,13 +491,20 @@ TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsRele
     studio.refreshSparkleKeyState();
     const ProjectProfile orbit = publishingOrbit(fixture);
     fixture.select(orbit);
+    fixture.answerScans();
+    // Above every release below: only the website decides the readiness line.
+    fixture.edit(QStringLiteral("1.0.7"), 8, QStringLiteral("# Next"));
     ASSERT_TRUE(settle([&] { return studio.isSparkleConfigured(orbit); }));
+    ASSERT_TRUE(settle([&] { return studio.signingVM()->keychainVerdict(kDeveloperID) == KeychainVerdict::holds; }));
+    awaitTask(studio.signingVM()->verifyNotaryCredentials(fixture.stored(orbit.id)));
     InspectorWebModel web;
     showMarkedApp(web, fixture, orbit);
     InspectorSparkleModel updates;
     showMarkedApp(updates, fixture, orbit);
 
     enum class Record { notOnWebsite, unconfirmedPush, live };
+    const QString setFolderGone
+        = QStringLiteral("Nothing exists at ~/site. Choose its folder in Distribution, or create a new one.");
     const struct
     {
         const char *name;
@@ -502,29 +515,47 @@ TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsRele
         const char *folderName;
         const char *summary;
         const char *help;
+        // What the command bar says once the folder is back.
+        CommandBarStatus::Kind barWithTheFolder;
     } cases[] = {
         {"the folder set, its last release not on the website", false, Record::notOnWebsite, "site", "site",
             "site · v1.0.6 not published",
             "Website folder not found. Nothing exists at ~/site. Choose the website repository's folder, or create a "
-            "new one."},
+            "new one.",
+            CommandBarStatus::Kind::notOnWebsite},
         {"the folder set, its last push not confirmed", false, Record::unconfirmedPush, "site", "site",
             "site · v1.0.6 not confirmed",
             "Website folder not found. Nothing exists at ~/site. Choose the website repository's folder, or create a "
-            "new one."},
+            "new one.",
+            CommandBarStatus::Kind::websiteNotConfirmed},
         {"the folder set, its last release live", false, Record::live, "site", "site", "site · v1.0.6 live",
             "Website folder not found. Nothing exists at ~/site. Choose the website repository's folder, or create a "
-            "new one."},
+            "new one.",
+            CommandBarStatus::Kind::readiness},
         {"the output folder's, its last release not on the website", true, Record::notOnWebsite, "Releases", "website",
             "website · v1.0.6 not published",
             "Website folder not found. The website folder of the app's earlier releases is no longer in its output "
-            "folder. Choose it, or create a new one."},
+            "folder. Choose it, or create a new one.",
+            CommandBarStatus::Kind::notOnWebsite},
         {"the output folder's, its last push not confirmed", true, Record::unconfirmedPush, "Releases", "website",
             "website · v1.0.6 not confirmed",
             "Website folder not found. The website folder of the app's earlier releases is no longer in its output "
-            "folder. Choose it, or create a new one."},
+            "folder. Choose it, or create a new one.",
+            CommandBarStatus::Kind::websiteNotConfirmed},
+        {"the output folder's, its last release live", true, Record::live, "Releases", "website",
+            "website · v1.0.6 live",
+            "Website folder not found. The website folder of the app's earlier releases is no longer in its output "
+            "folder. Choose it, or create a new one.",
+            CommandBarStatus::Kind::readiness},
     };
     initGitRepository(home + QStringLiteral("/site"));
     initGitRepository(home + QStringLiteral("/Releases/website"));
+    // The command bar's line, from the readiness the main window hands it.
+    const auto bar = [&](const ProjectProfile &app) {
+        const ProfileReadiness readiness = studio.profileReadiness(app);
+        return StudioCommandBarRules::status(app, QStringLiteral("1.0.7"),
+            {readiness.color, readiness.text, readiness.help, readiness.websiteFolderLost}, StudioPipelineState {});
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ProjectProfile app = fixture.stored(orbit.id);
@@ -534,8 +565,9 @@ TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsRele
         }
         const std::optional<QUrl> feed = studio.releaseFeed(app).address;
         ASSERT_TRUE(feed);
-        ReleaseManifest release = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.6")),
-            c.record == Record::live ? WebsitePublicationState::live : WebsitePublicationState::pending);
+        ReleaseManifest release
+            = withPublication(makeRelease(QStringLiteral("Orbit"), QStringLiteral("1.0.6"), QStringLiteral("7")),
+                c.record == Record::live ? WebsitePublicationState::live : WebsitePublicationState::pending);
         release.websitePublication->feedURL = *feed;
         release.recordedBeforePush = c.record == Record::unconfirmedPush ? std::optional(true) : std::nullopt;
         app.setReleases(c.record == Record::notOnWebsite ? QList<ReleaseManifest>() : QList {release});
@@ -546,6 +578,8 @@ TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsRele
         ASSERT_TRUE(web.isLinked());
         ASSERT_EQ(web.header().summary, QString::fromUtf8(c.summary));
         ASSERT_EQ(updates.header().dot.role, StudioColor::green);
+        ASSERT_FALSE(studio.profileReadiness(app).websiteFolderLost);
+        ASSERT_EQ(bar(app).kind, c.barWithTheFolder);
         // The folder set is seen from the folder it is in; the output folder, from itself.
         EXPECT_TRUE(fixture.watch->folders.contains(c.found ? home + QStringLiteral("/Releases") : home));
 
@@ -567,6 +601,27 @@ TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsRele
             QStringLiteral("Public update destination needed"));
         EXPECT_EQ(updates.header().dot.role, StudioColor::orange);
 
+        // The review's website row: a folder set that is gone blocks the release; one found no more is a warning, as
+        // the release is built without the website.
+        const ReleasePreFlightItem websiteRow
+            = itemWithID(studio.buildReleasePreFlightCheck(app), ReleaseReviewBuilder::websiteItem);
+        EXPECT_EQ(websiteRow.status, c.found ? ReleasePreFlightStatus::warning : ReleasePreFlightStatus::blocker);
+        EXPECT_EQ(
+            websiteRow.explanation, c.found ? ReleaseReviewBuilder::websiteFolderLeftOutputFolder : setFolderGone);
+        // The sidebar's dot and tool tip, and the command bar's line, say the same, never that shipping again
+        // publishes the release or that the app is ready to link a website.
+        const ProfileReadiness readiness = studio.profileReadiness(app);
+        EXPECT_TRUE(readiness.websiteFolderLost);
+        EXPECT_EQ(readiness.text,
+            c.found ? QStringLiteral("Website Folder Not Found") : QStringLiteral("Publishing Blocked"));
+        EXPECT_EQ(readiness.color, c.found ? StudioColor::orange : StudioColor::red);
+        EXPECT_EQ(readiness.help, websiteRow.explanation);
+        const CommandBarStatus line = bar(app);
+        EXPECT_EQ(line.kind, CommandBarStatus::Kind::readiness);
+        EXPECT_EQ(line.text, readiness.text + QStringLiteral(": Orbit v1.0.7"));
+        EXPECT_EQ(line.help, readiness.help);
+        EXPECT_EQ(line.colorRole, readiness.color);
+
         ASSERT_TRUE(QDir().rename(from + QStringLiteral(" moved"), from));
         fixture.watch->notice(home);
         EXPECT_TRUE(web.isLinked());
@@ -574,6 +629,8 @@ TEST(MarksAgreement, AWebsiteFolderMovedAwayIsNotFoundInEveryMarkWhateverItsRele
         EXPECT_EQ(web.header().summary, QString::fromUtf8(c.summary));
         EXPECT_EQ(web.header().help, QString::fromUtf8(c.summary));
         EXPECT_EQ(updates.header().dot.role, StudioColor::green);
+        EXPECT_FALSE(studio.profileReadiness(app).websiteFolderLost);
+        EXPECT_EQ(bar(app).kind, c.barWithTheFolder);
     }
 }
 } // namespace

@@ -98,9 +98,9 @@ TEST(PreFlightItemCard, VariantHeadingAndStepButtonFollowStatusAndStep)
         EXPECT_EQ(style.consequenceColor, c.headingColor);
         EXPECT_EQ(style.stepButtonLabel, c.label);
         EXPECT_EQ(style.prominentStepButton, c.prominent);
-        // A blocker's explanation reads as body text on its red card; the others stay quieter.
-        EXPECT_EQ(
-            style.explanationColor, c.status == S::blocker ? QStringLiteral("primary") : QStringLiteral("secondary"));
+        // A blocker's or a warning's explanation reads as body text on its tinted card; the others stay quieter.
+        EXPECT_EQ(style.explanationColor,
+            c.status == S::blocker || c.status == S::warning ? QStringLiteral("primary") : QStringLiteral("secondary"));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "AwaitTask.h"
 #include "CanvasScreenshotSupport.h"
+#include "DrawnContrast.h"
 #include "PipelineTestSupport.h"
 #include "PreFlightRules.h"
 #include "ReleaseReviewBuilder.h"
@@ -121,6 +122,30 @@ protected:
             return found ? found->property("text").toString() : QString();
         }
     };
+
+    // Where the explanation of each of the review's rows of `status` is drawn in the shown window, by row id, for
+    // the rows the list shows whole.
+    static QHash<qint64, QRectF> explanationsOf(
+        QQuickWindow *window, const QVariant &check, ReleasePreFlightStatus status)
+    {
+        QHash<qint64, QRectF> drawn;
+        QQuickItem *list = Loaded::findItem(window->contentItem(), QStringLiteral("itemsScroll"));
+        if (!list)
+            return drawn;
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (const ReleasePreFlightItem &item : check.value<ReleasePreFlightCheck>().items) {
+            if (item.status != status)
+                continue;
+            QQuickItem *card = Loaded::findItem(window->contentItem(), QStringLiteral("itemCard_%1").arg(item.id));
+            QQuickItem *text = Loaded::findItem(card, QStringLiteral("itemExplanation"));
+            if (!text || !text->isVisible() || text->property("text").toString() != item.explanation)
+                continue;
+            const QRectF rect = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+            if (shown.contains(rect))
+                drawn.insert(item.id, rect);
+        }
+        return drawn;
+    }
 
     static Loaded load(const QByteArray &qml, const QVariantMap &properties)
     {
@@ -435,6 +460,13 @@ ReleasePreFlightStatus statusOf(const QVariant &check, qint64 id)
     return itemWithID(check.value<ReleasePreFlightCheck>(), id).status;
 }
 
+// Each explanation is body text, which reads at 4.5:1 against its card, measured on the drawn sheet.
+void expectExplanationsRead(const QImage &picture, const QHash<qint64, QRectF> &drawn)
+{
+    for (auto it = drawn.cbegin(); it != drawn.cend(); ++it)
+        EXPECT_GE(DrawnContrast::ofDrawing(picture, *it, picture.devicePixelRatio()), 4.5) << "row " << it.key();
+}
+
 TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
 {
     {
@@ -457,7 +489,11 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         EXPECT_FALSE(check.value<ReleasePreFlightCheck>().hasBlockers()) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::versionItem), VS::warning) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::gitHubItem), VS::warning) << statuses(check);
-        shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow, warned.properties(check));
+        QHash<qint64, QRectF> explanations;
+        const QImage warnings = shoot(QStringLiteral("preflight-warnings"), releaseSheetWindow,
+            warned.properties(check), [&] { explanations = explanationsOf(shownWindow, check, VS::warning); });
+        EXPECT_EQ(explanations.size(), 2);
+        expectExplanationsRead(warnings, explanations);
         // Scrolled to its end: the last card stands as far above the list's end as the first below its top.
         shoot(QStringLiteral("preflight-warnings-end"), releaseSheetWindow, warned.properties(check), [this] {
             QQuickItem *scroll = Loaded::findItem(shownWindow->contentItem(), QStringLiteral("itemsScroll"));
@@ -480,7 +516,11 @@ TEST_P(PreFlightViews, ThePicturesShowTheReviewsTheStudioBuilds)
         const QVariant check = blocked.review();
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::notarizationItem), VS::blocker) << statuses(check);
         EXPECT_EQ(statusOf(check, ReleaseReviewBuilder::updatesItem), VS::blocker) << statuses(check);
-        shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow, blocked.properties(check));
+        QHash<qint64, QRectF> explanations;
+        const QImage blockers = shoot(QStringLiteral("preflight-blocked"), releaseSheetWindow,
+            blocked.properties(check), [&] { explanations = explanationsOf(shownWindow, check, VS::blocker); });
+        EXPECT_FALSE(explanations.isEmpty());
+        expectExplanationsRead(blockers, explanations);
     }
     {
         // The feed still on the placeholder address: the one blocker, put right at the Distribution step's Live Site

@@ -584,7 +584,8 @@ TEST(ReleaseReviewBuilder, WebsiteFindingsAndSkippingWebsitePublishing)
 // The website row says where the release's files go: the folder set in Distribution, or, with none set or nothing at
 // the one set, the one the release finds in the app's output folder, named, with the same rules (publishing on or
 // off, the path and address refusals, the review's read of the folder's publishing branch, which the release is
-// published from a clone of); "No website repository" only when there is none. A read the review made of another
+// published from a clone of); "No website repository" only when there is none and there never was one, and a folder
+// the app's earlier releases found in its output folder and is gone is not found. A read the review made of another
 // found folder is of an earlier setting.
 TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
 {
@@ -610,6 +611,8 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
         QString appName = QStringLiteral("Orbit");
         bool repositoryRoot = true;
         std::optional<QString> addressRefusal = std::nullopt;
+        // None set, and the folder the app's earlier releases found in its output folder is there no more.
+        bool lost = false;
         ReleasePreFlightStatus status;
         QString headline;
         QString explanation;
@@ -665,8 +668,17 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
             .setFolderExists = false,
             .status = ReleasePreFlightStatus::blocker,
             .headline = QStringLiteral("Website repository not found"),
-            .explanation = QStringLiteral("Nothing exists at /gone. Choose its folder in Distribution."),
+            .explanation
+            = QStringLiteral("Nothing exists at /gone. Choose its folder in Distribution, or create a new one."),
             .consequence = QStringLiteral("The release can't be published to the website.")},
+        {.what = "none set, the one found for earlier releases gone",
+            .lost = true,
+            .status = ReleasePreFlightStatus::warning,
+            .headline = QStringLiteral("Website folder not found"),
+            .explanation = QStringLiteral("The website folder of the app's earlier releases is no longer in its "
+                                          "output folder. Choose it in Distribution, or create a new one."),
+            .consequence = QStringLiteral(
+                "The disk image is built on this Mac; the website and its update feed keep the previous release.")},
         {.what = "a folder found, pushed, no repository root",
             .foundFolder = found,
             .repositoryRoot = false,
@@ -717,6 +729,7 @@ TEST(ReleaseReviewBuilder, TheWebsiteRowSaysWhereTheReleaseGoes)
         input.websiteFolderExists = !c.setFolder.isEmpty() && c.setFolderExists;
         input.foundWebsiteFolder = c.foundFolder;
         input.websiteFolderIsRepositoryRoot = c.repositoryRoot;
+        input.websiteFolderLost = c.lost;
         input.feed = feedRefused(input.feed, c.addressRefusal);
         input.findings.website = c.read;
         const ReleasePreFlightItem website

@@ -187,6 +187,78 @@ TEST(StudioViewModel, DefaultsShownWhileTheVersionIsReadNeverBecomeTheDraft)
     EXPECT_FALSE(studio.drafts().contains(fixture.comet.id));
 }
 
+// A new app's scheme is chosen by the scan before its versions are read, which saves the app's draft: the read's
+// proposal (the project's version and build, or above the last release its published feed or its history holds) still
+// replaces what the editor showed before it, and the draft takes it, unless the user set the version or the build
+// meanwhile, which stays.
+TEST(StudioViewModel, TheReadsProposalAppliesAfterTheSchemeWasChosenUnlessTheUserSetTheNumbers)
+{
+    const VersionInfo project {QStringLiteral("2.3.1"), 7, std::nullopt, std::nullopt, 8};
+    // The same project with 2.3.1 (9) already in its published feed.
+    const VersionInfo published {QStringLiteral("2.3.1"), 7, QStringLiteral("2.3.1"), 9, 8};
+    ReleaseManifest released;
+    released.appName = QStringLiteral("Orbit");
+    released.version = QStringLiteral("2.3.1");
+    released.buildNumber = QStringLiteral("9");
+    const struct
+    {
+        const char *what;
+        VersionInfo read;
+        QList<ReleaseManifest> releases;
+        std::optional<QString> typedVersion;
+        std::optional<qint64> typedBuild;
+        QString version;
+        qint64 build;
+    } cases[] = {
+        {"nothing set: the project's numbers", project, {}, std::nullopt, std::nullopt, QStringLiteral("2.3.1"), 8},
+        {"nothing set, in the published feed: above it", published, {}, std::nullopt, std::nullopt,
+            QStringLiteral("2.3.2"), 10},
+        {"nothing set, released before: above the release", project, {released}, std::nullopt, std::nullopt,
+            QStringLiteral("2.3.2"), 10},
+        {"the version set", published, {}, QStringLiteral("3.0.0"), std::nullopt, QStringLiteral("3.0.0"), 10},
+        {"the build set", project, {released}, std::nullopt, 42, QStringLiteral("2.3.2"), 42},
+        {"both set", project, {}, QStringLiteral("0.9.0"), 3, QStringLiteral("0.9.0"), 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Studio fixture;
+        StudioViewModel &studio = *fixture.studio;
+        ReleaseNotesViewModel &editor = *studio.releaseNotesVM();
+        fixture.versions->gate = std::make_shared<Gate<VersionInfo>>();
+        Gate<VersionInfo> &reads = *fixture.versions->gate;
+        ProjectProfile orbit = fixture.orbit;
+        orbit.setReleases(c.releases);
+        fixture.store->setSelectedProfile(orbit);
+
+        fixture.select(orbit);
+        ASSERT_EQ(reads.count(), 1);
+        // The scheme scan answers first and chooses the project's first scheme, which is saved with the draft.
+        fixture.answerScans();
+        ASSERT_EQ(studio.selectedScheme(), QStringLiteral("Orbit"));
+        ASSERT_TRUE(studio.drafts().contains(orbit.id));
+        if (c.typedVersion)
+            editor.setTargetVersion(*c.typedVersion);
+        if (c.typedBuild)
+            editor.setTargetBuild(*c.typedBuild);
+        studio.saveDraft(orbit.id);
+
+        reads.answer(0, c.read);
+        ASSERT_TRUE(settle([&] { return !studio.readsInFlight().contains(QStringLiteral("version facts")); }));
+        EXPECT_EQ(editor.targetVersion(), c.version);
+        EXPECT_EQ(editor.targetBuild(), c.build);
+        EXPECT_EQ(studio.drafts().value(orbit.id).targetVersion, c.version);
+        EXPECT_EQ(studio.drafts().value(orbit.id).targetBuild, c.build);
+        EXPECT_EQ(studio.drafts().value(orbit.id).selectedScheme, QStringLiteral("Orbit"));
+        EXPECT_FALSE(studio.versionVerdict(fixture.stored(orbit.id)).isBlocking());
+
+        // Shown again, before its versions are read anew, the app starts from what it had.
+        fixture.select(fixture.comet);
+        fixture.select(orbit);
+        EXPECT_EQ(editor.targetVersion(), c.version);
+        EXPECT_EQ(editor.targetBuild(), c.build);
+    }
+}
+
 TEST(StudioViewModel, ASchemeScanAnsweredAfterTheAppChangedIsDropped)
 {
     Studio fixture;
@@ -635,7 +707,8 @@ TEST(StudioViewModel, ReadinessLadder)
     // A linked folder that is gone, or that git can't publish from, blocks as the review blocks.
     ProfileReadiness blockedSite = studio.profileReadiness(profile);
     EXPECT_EQ(blockedSite.text, QStringLiteral("Publishing Blocked"));
-    EXPECT_EQ(blockedSite.help, QStringLiteral("Nothing exists at ~/site. Choose its folder in Distribution."));
+    EXPECT_EQ(blockedSite.help,
+        QStringLiteral("Nothing exists at ~/site. Choose its folder in Distribution, or create a new one."));
     const QString site = fixture.sandbox.home.filePath(QStringLiteral("site"));
     QDir().mkpath(site);
     blockedSite = studio.profileReadiness(profile);
