@@ -623,6 +623,10 @@ TEST_F(WebsiteHooksTest, IgnoreRulesMeetTheReleasesFilesBeforeTheBuild)
     int index = 0;
     const QString global = sandbox.git.home() + QStringLiteral("/.gitconfig");
     const QByteArray globalBefore = readFile(global);
+    // A temporary folder of this test's own: tests running beside it make scratch folders of their own.
+    const QString temporary = sandbox.git.path(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    sandbox.git.setVariable("TMPDIR", temporary.toUtf8());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ++index;
@@ -687,7 +691,7 @@ TEST_F(WebsiteHooksTest, IgnoreRulesMeetTheReleasesFilesBeforeTheBuild)
             }
             EXPECT_EQ(committed, refusal);
         }
-        EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("Vellport-Ignore-*")}).isEmpty());
+        EXPECT_TRUE(QDir(temporary).entryList({QStringLiteral("Vellport-Ignore-*")}).isEmpty());
         writeFile(global, globalBefore);
     }
 }
