@@ -429,23 +429,17 @@ QCoro::Task<WebsitePublishingCheckout> WebDeployer::commitRelease(WebDeployConfi
     if (committed.result.exitCode != 0 && !committed.result.output.contains(QLatin1String("nothing to commit")))
         throw commitError(committed.result);
 
-    // A file a hook added to the commit (a checksum) went into it alone, as in the folder's own `git commit <paths>`:
-    // the clone's index takes it as committed, so the clone is clean again, and it is published with the rest.
+    // A file a hook added to the commit (a checksum) went into it alone, as in the folder's own `git commit <paths>`,
+    // which leaves the index without it: it is published with the rest, and the clone's index and work tree are then
+    // brought back to the commit as a whole.
     if (!WebsiteHooks::present(publishing.hooksDirectory, WebsiteHooks::commitHooks).isEmpty()) {
         auto comparing = runner.run(GitInvocation::command,
             {QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--no-renames"),
                 QStringLiteral("--name-only"), QStringLiteral("-z")},
             locally, cancel);
         const ProcessResult compared = co_await comparing;
-        const QStringList added = compared.output.split(QChar(0), Qt::SkipEmptyParts);
-        if (compared.exitCode == 0 && !added.isEmpty()) {
-            auto resetting = runner.run(GitInvocation::command,
-                QStringList {QStringLiteral("--literal-pathspecs"), QStringLiteral("reset"), QStringLiteral("-q"),
-                    QStringLiteral("HEAD"), QStringLiteral("--")}
-                    + added,
-                locally, cancel);
-            co_await resetting;
-            for (const QString &path : added) {
+        if (compared.exitCode == 0) {
+            for (const QString &path : compared.output.split(QChar(0), Qt::SkipEmptyParts)) {
                 if (!releasePaths.contains(path))
                     releasePaths.append(path);
             }

@@ -356,16 +356,18 @@ namespace WebsiteRepositoryInspectorDetail {
 QCoro::Task<bool> filterProgramFound(
     std::shared_ptr<const GitCommandRunning> git, QString program, QString folder, CancellationToken cancel)
 {
+    if (program.isEmpty())
+        co_return false;
     if (program.contains(QLatin1Char('/'))) {
         const QFileInfo file(QDir(folder).filePath(program));
         co_return file.isFile() && file.isExecutable();
     }
     // The search path git is given, then the folder of git's own commands, which git puts before it.
-    if (!program.isEmpty() && !QStandardPaths::findExecutable(program, ProcessRunner::searchPath()).isEmpty())
+    if (!QStandardPaths::findExecutable(program, ProcessRunner::searchPath()).isEmpty())
         co_return true;
     auto pendingExecPath = git->run({QStringLiteral("--exec-path")}, folder, cancel);
     const ProcessResult execPath = co_await pendingExecPath;
-    co_return !program.isEmpty() && execPath.exitCode == 0
+    co_return execPath.exitCode == 0
         && !QStandardPaths::findExecutable(program, {execPath.output.trimmed()}).isEmpty();
 }
 

@@ -11,7 +11,8 @@
 // time, and the address (a token in it) never shows on a command line or in a file. Hooks and housekeeping are off in
 // the program's repositories (but for the website folder's hooks that decide a commit or a push, which a run that
 // commits or decides a push turns on for itself: WebsiteHooks), and Git LFS downloads nothing there: every git run in
-// them takes its options from here, the one place that says so. Every operation on the addresses runs on all of them side by side.
+// them takes its options from here, the one place that says so. Every operation on the addresses runs on all of them
+// side by side.
 
 #include "foundation/Cancellation.h"
 #include "foundation/VellportError.h"
